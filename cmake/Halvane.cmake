@@ -1,0 +1,44 @@
+# Shared helpers for every Halvane target.
+
+# Warnings apply to our own code only; Qt's generated sources are left alone.
+function(halvane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(HALVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# halvane_library(<folder> SOURCES ... [LIBS ...])
+# Creates the static library halvane_<lowercase folder>.
+function(halvane_library folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  string(TOLOWER "${folder}" lower)
+  set(target halvane_${lower})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  halvane_warnings(${target})
+endfunction()
+
+# halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])
+# One Qt Test executable registered with CTest; every test runs in its own temporary HOME
+# (TestHome.h sets it before the first path is computed).
+function(halvane_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_compile_definitions(${name} PRIVATE
+    HALVANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    HALVANE_BINARY="$<TARGET_FILE:halvane>")
+  halvane_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABEL}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}")
+endfunction()

@@ -1,0 +1,226 @@
+#include "Support/Paths.h"
+
+#include "Support/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Paths {
+
+namespace {
+
+QString join(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+QString ownPid() { return QString::number(::getpid()); }
+
+// A read that fails, or bytes that aren't valid UTF-8, count as "different".
+bool fileHoldsExactly(const QString& path, const QByteArray& expected)
+{
+    const auto bytes = AtomicFile::read(path);
+    return bytes && *bytes == expected;
+}
+
+bool envPresent(const char* name) { return qEnvironmentVariableIsSet(name); }
+
+void makeFolder(const QString& path) { QDir().mkpath(path); }
+
+void writePid() { AtomicFile::write(pidFile(), ownPid().toUtf8()); }
+
+} // namespace
+
+const QString& home()
+{
+    static const QString value = QDir::homePath();
+    return value;
+}
+
+#define HALVANE_STORED_PATH(name, expr) \
+    const QString& name()               \
+    {                                   \
+        static const QString value = expr; \
+        return value;                   \
+    }
+
+HALVANE_STORED_PATH(root, join(home(), QStringLiteral(".halvane")))
+HALVANE_STORED_PATH(events, join(root(), QStringLiteral("events")))
+HALVANE_STORED_PATH(bin, join(root(), QStringLiteral("bin")))
+HALVANE_STORED_PATH(hook, join(bin(), QStringLiteral("brask-hook")))
+HALVANE_STORED_PATH(widgets, join(root(), QStringLiteral("widgets")))
+HALVANE_STORED_PATH(widgetState, join(root(), QStringLiteral("state")))
+HALVANE_STORED_PATH(pidFile, join(root(), QStringLiteral("app.pid")))
+HALVANE_STORED_PATH(skillFile, join(root(), QStringLiteral("skill/SKILL.md")))
+HALVANE_STORED_PATH(answers, join(root(), QStringLiteral("answers")))
+HALVANE_STORED_PATH(answerFlag, join(root(), QStringLiteral("answer-from-notch")))
+HALVANE_STORED_PATH(braskShim, join(bin(), QStringLiteral("brask")))
+HALVANE_STORED_PATH(appPathFile, join(root(), QStringLiteral("app-path")))
+HALVANE_STORED_PATH(clipboard, join(root(), QStringLiteral("clipboard.json")))
+
+#undef HALVANE_STORED_PATH
+
+QString claudeSettings()
+{
+    if (envPresent("HALVANE_CLAUDE_SETTINGS"))
+        return qEnvironmentVariable("HALVANE_CLAUDE_SETTINGS");
+    return join(home(), QStringLiteral(".claude/settings.json"));
+}
+
+QString codexHome()
+{
+    const QString value = qEnvironmentVariable("CODEX_HOME");
+    if (!value.isEmpty())
+        return value;
+    return join(home(), QStringLiteral(".codex"));
+}
+
+QString codexConfig()
+{
+    if (envPresent("HALVANE_CODEX_CONFIG"))
+        return qEnvironmentVariable("HALVANE_CODEX_CONFIG");
+    return join(codexHome(), QStringLiteral("config.toml"));
+}
+
+QStringList claudeDirs()
+{
+    QStringList candidates;
+    const QString configured = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    if (!configured.isEmpty()) {
+        for (const QString& piece : configured.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QString trimmed = piece;
+            while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
+                trimmed.remove(0, 1);
+            while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+                trimmed.chop(1);
+            if (!trimmed.isEmpty())
+                candidates << trimmed;
+        }
+    }
+    candidates << join(home(), QStringLiteral(".claude")) << join(home(), QStringLiteral(".config/claude"));
+
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString& path : candidates) {
+        const QString key = QDir::cleanPath(QDir(path).absolutePath());
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result << path;
+    }
+    return result;
+}
+
+const QByteArray& shimText()
+{
+    static const QByteArray text =
+        "#!/bin/zsh\n"
+        "# `brask`: the Halvane CLI. Runs the CLI built into Halvane.app.\n"
+        "app=\"$(<\"$HOME/.halvane/app-path\" 2>/dev/null)\"\n"
+        "if [[ ! -x \"$app\" ]]; then echo \"brask: Halvane.app not found. Open Halvane once, then retry.\" >&2; exit 1; fi\n"
+        "exec \"$app\" brask \"$@\"\n";
+    return text;
+}
+
+void ensureDirectories()
+{
+    // ~/.halvane holds the user's data: only its owner may enter it.
+    const bool existed = QFileInfo::exists(root());
+    makeFolder(root());
+    if (!existed)
+        ::chmod(QFile::encodeName(root()).constData(), 0700);
+    makeFolder(events());
+    makeFolder(bin());
+    makeFolder(widgets());
+    makeFolder(widgetState());
+}
+
+void prepare()
+{
+    ensureDirectories();
+    writePid();
+}
+
+void ensurePid()
+{
+    if (!fileHoldsExactly(pidFile(), ownPid().toUtf8()))
+        writePid();
+}
+
+void clearPid()
+{
+    if (fileHoldsExactly(pidFile(), ownPid().toUtf8()))
+        QFile::remove(pidFile());
+}
+
+void writeSkill(const QByteArray& markdown)
+{
+    makeFolder(QFileInfo(skillFile()).absolutePath());
+    if (fileHoldsExactly(skillFile(), markdown))
+        return;
+    AtomicFile::write(skillFile(), markdown);
+}
+
+QString executablePath()
+{
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (path.isEmpty()) {
+        char buffer[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (n > 0)
+            path = QFile::decodeName(QByteArray(buffer, int(n)));
+    }
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted))
+        path.chop(deleted.size());
+    return path;
+}
+
+std::optional<QString> installBrask()
+{
+    const QString exe = executablePath();
+    if (!exe.isEmpty())
+        AtomicFile::write(appPathFile(), exe.toUtf8());
+
+    if (!fileHoldsExactly(braskShim(), shimText())) {
+        if (AtomicFile::write(braskShim(), shimText()))
+            ::chmod(QFile::encodeName(braskShim()).constData(), 0755);
+    }
+
+    const QString linkFolder = join(home(), QStringLiteral(".local/bin"));
+    const QString link = join(linkFolder, QStringLiteral("brask"));
+    if (!QFileInfo::exists(linkFolder))
+        return std::nullopt;
+
+    const QByteArray linkBytes = QFile::encodeName(link);
+    struct stat st {};
+    if (::lstat(linkBytes.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buffer[4096];
+        const ssize_t n = ::readlink(linkBytes.constData(), buffer, sizeof buffer - 1);
+        const QString target = n > 0 ? QFile::decodeName(QByteArray(buffer, int(n))) : QString();
+        if (target == braskShim())
+            return link;
+        return std::nullopt;
+    }
+    if (QFileInfo::exists(link))
+        return std::nullopt;
+    ::symlink(QFile::encodeName(braskShim()).constData(), linkBytes.constData());
+    return link;
+}
+
+void setAnswerFromNotch(bool on)
+{
+    if (on) {
+        makeFolder(answers());
+        QFile flag(answerFlag());
+        if (flag.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            flag.close();
+    } else {
+        QFile::remove(answerFlag());
+    }
+}
+
+} // namespace Paths

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The one table of Halvane's folders and files. Everything lives in ~/.halvane except the
+// coding agents' own configuration files, which environment variables can move.
+// Every operation is best effort: failures are swallowed and the caller carries on.
+namespace Paths {
+
+// Stored paths: computed once per process on first use.
+const QString& home();
+const QString& root();        // ~/.halvane
+const QString& events();      // root/events: the event spool
+const QString& bin();         // root/bin
+const QString& hook();        // bin/brask-hook
+const QString& widgets();     // root/widgets
+const QString& widgetState(); // root/state
+const QString& pidFile();     // root/app.pid
+const QString& skillFile();   // root/skill/SKILL.md
+const QString& answers();     // root/answers
+const QString& answerFlag();  // root/answer-from-notch
+const QString& braskShim();   // bin/brask
+const QString& appPathFile(); // root/app-path
+const QString& clipboard();   // root/clipboard.json
+
+// Computed paths: the environment is read on every call.
+QString claudeSettings();
+QString codexHome();
+QString codexConfig();
+QStringList claudeDirs();
+
+// The exact text of the `brask` shim.
+const QByteArray& shimText();
+
+void ensureDirectories();
+void prepare();
+void ensurePid();
+void clearPid();
+void writeSkill(const QByteArray& markdown);
+std::optional<QString> installBrask();
+void setAnswerFromNotch(bool on);
+
+// The resolved path of the running executable (from /proc/self/exe, never argv[0] or a link),
+// with a trailing " (deleted)" removed as after a rebuild.
+QString executablePath();
+
+} // namespace Paths
