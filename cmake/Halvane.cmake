@@ -42,3 +42,21 @@ function(halvane_test name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}")
 endfunction()
+
+# halvane_test_folder(LABEL <subsystem> LIBS ...)
+# Every tst_<name>.cpp in the calling folder becomes its own test executable tst_<name>,
+# so several people can add tests to one folder without touching this file.
+function(halvane_test_folder)
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS;ENV" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  foreach(file IN LISTS tests)
+    get_filename_component(name "${file}" NAME_WE)
+    halvane_test(${name} SOURCES "${file}" LIBS ${ARG_LIBS} LABEL ${ARG_LABEL} ENV ${ARG_ENV})
+  endforeach()
+endfunction()
+
+# Sources of a folder shared by several subsystems: every .cpp/.h in it joins the library.
+function(halvane_glob_sources out)
+  file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

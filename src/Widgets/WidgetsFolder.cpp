@@ -1,0 +1,1 @@
+// The built-in tab stores live in this library; each store has its own file.
