@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Short texts for the notch, and the one locale-aware number and date formatting that every
+// view, chart and the calculator share.
+namespace Fmt {
+
+// Age of a past date: "now", "5m", "3h", "2d".
+QString ago(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// Token count: "999", "1.5K", "2.0M", "2.5B".
+QString tokens(qint64 count);
+
+// Time left until a future date: "2d 5h", "3h 7m", "12m", "0m".
+QString until(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+// A number in the locale's decimal style: its grouping separator and decimal mark, 0 to
+// `maxFractionDigits` fraction digits (trailing zeros dropped), rounded half to even.
+QString number(double value, int maxFractionDigits, const QLocale& locale = QLocale());
+
+// A date relative to now with named words and wide units: "tomorrow", "in 3 hours", "2 weeks ago".
+QString relative(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                 const QLocale& locale = QLocale());
+
+enum class DateStyle { none, shortStyle, medium, longStyle, full };
+
+// A date and time in the locale's own styles ("Jan 5, 2026", "Monday, January 5, 2026 at 5:00 PM").
+QString date(const QDateTime& date, DateStyle dateStyle, DateStyle timeStyle = DateStyle::none,
+             const QLocale& locale = QLocale());
+
+// The first `count` user-perceived characters of a text (graphemes, so an emoji or an accented
+// letter is never split).
+QString prefix(const QString& text, int count);
+
+// The text cut to `count` user-perceived characters followed by "…" when it is longer.
+QString truncated(const QString& text, int count);
+
+} // namespace Fmt
