@@ -1,0 +1,118 @@
+#include "TestHome.h"
+
+#include "Widgets/ReminderParse/DateRecogniser.h"
+#include "Widgets/ReminderParse/ReminderParser.h"
+
+#include <ctime>
+
+// Wednesday 12 March 2025, 10:00 in New York.
+static QDateTime fixedNow() { return QDateTime(QDate(2025, 3, 12), QTime(10, 0)); }
+
+class TestReminderParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+
+    // The guesses the recogniser makes where the words leave a choice.
+    void defaultsTable()
+    {
+        constexpr auto d = DateRecogniser::defaults;
+        QVERIFY(d.pastTimeMeansTomorrow);
+        QVERIFY(d.bareWeekdayTodayIsToday);
+        QCOMPARE(d.morningHour, 9);
+        QCOMPARE(d.afternoonHour, 15);
+        QCOMPARE(d.eveningHour, 18);
+        QCOMPARE(d.tonightHour, 20);
+        QCOMPARE(d.lastPmHour, 7);
+        QVERIFY(d.relativeDaysAreAllDay);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("date"); // "yyyy-MM-dd HH:mm", empty for none
+        QTest::addColumn<bool>("hasTime");
+        auto row = [](const char* name, const char* in, const char* title, const char* date, bool timed) {
+            QTest::newRow(name) << QString::fromUtf8(in) << QString::fromUtf8(title) << QString(date) << timed;
+        };
+        // The described examples.
+        row("day and time", "call mom tomorrow at 5pm", "call mom", "2025-03-13 17:00", true);
+        row("weekday", "pay rent friday", "pay rent", "2025-03-14 00:00", false);
+        row("trailing connector", "pay rent by friday", "pay rent", "2025-03-14 00:00", false);
+        row("time only", "call mom at 5pm", "call mom", "2025-03-12 17:00", true);
+        row("comma trimmed", "Dentist, tomorrow 9am", "Dentist", "2025-03-13 09:00", true);
+        row("tonight", "submit report tonight", "submit report", "2025-03-12 20:00", true);
+        row("no date", "buy milk", "buy milk", "", false);
+        row("only a date", "tomorrow at 5pm", "tomorrow at 5pm", "2025-03-13 17:00", true);
+        row("inner connector stays", "meet at the cafe friday", "meet at the cafe", "2025-03-14 00:00", false);
+        row("space runs", "call bob   tomorrow   about taxes", "call bob about taxes", "2025-03-13 00:00", false);
+        row("empty", "", "", "", false);
+        row("blank", "  \n ", "", "", false);
+        row("last match only", "call mom today at 5pm and tomorrow at 6pm", "call mom today at 5pm and",
+            "2025-03-13 18:00", true);
+        row("en dash trimmed", "email – tomorrow", "email", "2025-03-13 00:00", false);
+        row("case", "Pay Rent FRIDAY", "Pay Rent", "2025-03-14 00:00", false);
+        // Times.
+        row("bare hour past", "standup at 9", "standup", "2025-03-13 09:00", true);
+        row("bare hour afternoon", "nap at 3", "nap", "2025-03-12 15:00", true);
+        row("past clock", "gym 7:30am", "gym", "2025-03-13 07:30", true);
+        row("24h clock", "deploy 17:45", "deploy", "2025-03-12 17:45", true);
+        row("dotted pm", "call 5 p.m.", "call", "2025-03-12 17:00", true);
+        row("12am", "backup 12am", "backup", "2025-03-13 00:00", true);
+        row("noon", "lunch noon", "lunch", "2025-03-12 12:00", true);
+        row("midnight", "party midnight", "party", "2025-03-13 00:00", true);
+        row("evening", "walk this evening", "walk", "2025-03-12 18:00", true);
+        row("morning passed", "call morning", "call", "2025-03-13 09:00", true);
+        row("afternoon", "tea in the afternoon", "tea", "2025-03-12 15:00", true);
+        // Days.
+        row("weekday today", "sync wednesday", "sync", "2025-03-12 00:00", false);
+        row("next weekday today", "sync next wednesday", "sync", "2025-03-19 00:00", false);
+        row("this weekday", "sync this fri", "sync", "2025-03-14 00:00", false);
+        row("next weekday", "sync next friday", "sync", "2025-03-14 00:00", false);
+        row("month day", "taxes apr 15", "taxes", "2025-04-15 00:00", false);
+        row("month day passed", "birthday jan 5", "birthday", "2026-01-05 00:00", false);
+        row("day of month", "trip 5th of june", "trip", "2025-06-05 00:00", false);
+        row("today as month day", "pay march 12th", "pay", "2025-03-12 00:00", false);
+        row("month day year", "renew jan 5, 2027", "renew", "2027-01-05 00:00", false);
+        row("iso", "renew 2025-06-01", "renew", "2025-06-01 00:00", false);
+        row("numeric", "renew 6/1", "renew", "2025-06-01 00:00", false);
+        row("numeric year", "renew 6/1/26", "renew", "2026-06-01 00:00", false);
+        row("no such day", "party feb 30", "party feb 30", "", false);
+        row("in days", "water plants in 3 days", "water plants", "2025-03-15 00:00", false);
+        row("in weeks", "review in 2 weeks", "review", "2025-03-26 00:00", false);
+        // Relative moments are timed.
+        row("in minutes", "check oven in 20 minutes", "check oven", "2025-03-12 10:20", true);
+        row("in hours", "call back in 2 hours", "call back", "2025-03-12 12:00", true);
+        row("in an hour", "stretch in an hour", "stretch", "2025-03-12 11:00", true);
+        // Combinations in either order.
+        row("time then day", "dinner 7pm friday", "dinner", "2025-03-14 19:00", true);
+        row("at time on day", "dinner at 7pm on friday", "dinner", "2025-03-14 19:00", true);
+        row("day at noon", "meeting friday at noon", "meeting", "2025-03-14 12:00", true);
+        row("day and period", "run tomorrow morning", "run", "2025-03-13 09:00", true);
+        row("in days at time", "call in 3 days at 4pm", "call", "2025-03-15 16:00", true);
+        // Words that only look like dates.
+        row("monkey", "feed the monkey", "feed the monkey", "", false);
+        row("plain number", "buy 2 apples", "buy 2 apples", "", false);
+    }
+
+    void parse()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, title);
+        QFETCH(QString, date);
+        QFETCH(bool, hasTime);
+        const ReminderParsed p = ReminderParser::parse(input, fixedNow());
+        QCOMPARE(p.title, title);
+        QCOMPARE(p.date ? p.date->toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(), date);
+        QCOMPARE(p.hasTime, hasTime);
+    }
+};
+
+HALVANE_TEST_MAIN(TestReminderParser)
+#include "tst_reminderparser.moc"
