@@ -1,0 +1,174 @@
+#include "Custom/CommandRunner.h"
+
+#include "Custom/ScriptProcess.h"
+#include "Custom/WidgetManifest.h"
+#include "Support/Paths.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QProcessEnvironment>
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace CommandRunner {
+
+namespace {
+
+QMutex lookupMutex;
+
+SecretLookup& installedLookup()
+{
+    static SecretLookup lookup = [](const QString&) { return std::optional<QString>(); };
+    return lookup;
+}
+
+SecretLookup currentLookup()
+{
+    QMutexLocker lock(&lookupMutex);
+    return installedLookup();
+}
+
+// The secrets by name, or the name of the first one that has no value.
+struct SecretsOutcome {
+    QMap<QString, QString> values;
+    QString missing;
+};
+
+SecretsOutcome lookUpAll(const QStringList& names, const SecretLookup& lookup)
+{
+    SecretsOutcome outcome;
+    for (const QString& name : names) {
+        const auto value = lookup(name);
+        if (!value || value->isEmpty()) {
+            outcome.missing = name;
+            return outcome;
+        }
+        outcome.values.insert(name, *value);
+    }
+    return outcome;
+}
+
+QProcessEnvironment widgetEnvironment(const Request& request, const QMap<QString, QString>& extra)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), widgetPath(environment.value(QStringLiteral("PATH"))));
+    environment.insert(QStringLiteral("BRASK_WIDGET_DIR"), QDir(request.dir).absolutePath());
+    const QString state = Paths::widgetState() + QLatin1Char('/') + request.widgetId;
+    QDir().mkpath(state);
+    environment.insert(QStringLiteral("BRASK_STATE_DIR"), state);
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    return environment;
+}
+
+void execute(const Request& request, const QMap<QString, QString>& extra, ScriptProcess* run)
+{
+    if (request.entry.isEmpty())
+        return run->failEarly(QStringLiteral("No entry in widget.json"));
+    const QString notFound = QStringLiteral("Entry not found: ") + request.entry;
+    if (!WidgetPaths::isInsidePath(request.entry))
+        return run->failEarly(notFound);
+    if (!WidgetPaths::isPlainName(request.widgetId))
+        return run->failEarly(QStringLiteral("Couldn't start: the widget has no folder name."));
+    const QFileInfo file(QDir(request.dir).absoluteFilePath(request.entry));
+    if (!file.exists())
+        return run->failEarly(notFound);
+
+    // An executable honours its own "#!" line; anything else runs as a zsh script.
+    QString program = file.absoluteFilePath();
+    QStringList arguments;
+    if (!file.isExecutable() || file.isDir()) {
+        program = QStringLiteral("/bin/zsh");
+        arguments << file.absoluteFilePath();
+    }
+    run->start(program, arguments, QDir(request.dir).absolutePath(), widgetEnvironment(request, extra),
+               request.timeout);
+}
+
+} // namespace
+
+void setSecretLookup(SecretLookup lookup)
+{
+    QMutexLocker lock(&lookupMutex);
+    installedLookup() = std::move(lookup);
+}
+
+std::optional<QString> secret(const QString& name)
+{
+    const auto value = currentLookup()(name);
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString missingSecretMessage(const QString& name)
+{
+    return QStringLiteral("Secret %1 isn't set. Ask the user to run `brask secret set %1` in a terminal.").arg(name);
+}
+
+QString timedOutMessage(double timeout)
+{
+    const double whole = std::trunc(timeout);
+    QString seconds;
+    if (!std::isfinite(whole))
+        seconds = QStringLiteral("0");
+    else if (std::fabs(whole) < 9.0e18)
+        seconds = QString::number(qint64(whole));
+    else
+        seconds = QString::number(whole, 'f', 0);
+    return QStringLiteral("Timed out after %1s").arg(seconds);
+}
+
+QString widgetPath(const QString& inherited)
+{
+    QStringList pieces{QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin"),
+                       QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+    for (const QString& piece : inherited.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        pieces << piece;
+    return pieces.join(QLatin1Char(':'));
+}
+
+void runDetailed(const Request& request, QObject* context, std::function<void(const Timed&)> done)
+{
+    QElapsedTimer started;
+    started.start();
+    auto* run = new ScriptProcess(context, started, std::move(done));
+    if (request.secrets.isEmpty()) {
+        execute(request, request.env, run);
+        return;
+    }
+    // Secret look-ups may block on the keyring: never on this thread.
+    auto* watcher = new QFutureWatcher<SecretsOutcome>(run);
+    QObject::connect(watcher, &QFutureWatcher<SecretsOutcome>::finished, run, [request, run, watcher] {
+        const SecretsOutcome outcome = watcher->result();
+        if (!outcome.missing.isEmpty())
+            return run->failEarly(missingSecretMessage(outcome.missing));
+        QMap<QString, QString> extra = request.env;
+        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
+            extra.insert(it.key(), it.value()); // a secret beats an action variable
+        execute(request, extra, run);
+    });
+    watcher->setFuture(QtConcurrent::run(lookUpAll, request.secrets, currentLookup()));
+}
+
+Timed runAndWait(const Request& request)
+{
+    QEventLoop loop;
+    QObject context;
+    Timed outcome;
+    bool finished = false;
+    runDetailed(request, &context, [&](const Timed& timed) {
+        outcome = timed;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec();
+    return outcome;
+}
+
+} // namespace CommandRunner
