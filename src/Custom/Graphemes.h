@@ -2,13 +2,10 @@
 
 #include <QString>
 
-// Lengths and cuts in user-perceived characters (extended grapheme clusters), the way a
-// person counts the letters of a text.
+// Lengths in user-perceived characters (extended grapheme clusters), the way a person counts
+// the letters of a text. Cuts to a length are Fmt::prefix.
 namespace Graphemes {
 
 qsizetype count(const QString& text);
-
-// The first `n` user-perceived characters of `text` (all of it when shorter).
-QString left(const QString& text, qsizetype n);
 
 } // namespace Graphemes

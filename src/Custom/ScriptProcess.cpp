@@ -1,6 +1,6 @@
 #include "Custom/ScriptProcess.h"
 
-#include "Custom/Graphemes.h"
+#include "Support/Fmt.h"
 
 #include <QStringDecoder>
 
@@ -158,7 +158,7 @@ void ScriptProcess::onFinished(int exitCode, QProcess::ExitStatus status)
         const QString trimmed = err.trimmed();
         QString message = QStringLiteral("Exited %1").arg(code);
         if (!trimmed.isEmpty())
-            message += QStringLiteral(": ") + Graphemes::left(trimmed, 300);
+            message += QStringLiteral(": ") + Fmt::prefix(trimmed, 300);
         deliver(CommandRunner::Result::failure(message), trimmed, code);
         return;
     }
