@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Widgets/ClipItem.h"
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QClipboard;
+
+// The clipboard history: plain-text copies of the CLIPBOARD selection (never the X11 PRIMARY
+// selection, which changes on every highlight), newest first, at most 50, kept in clipboard.json.
+class ClipboardStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
+
+public:
+    // Name of the front application at the moment of a copy; none when there is no front window.
+    using FrontApp = std::function<std::optional<QString>()>;
+
+    static constexpr int Limit = 50;
+    static constexpr int MaxCharacters = 5000;
+    static constexpr int PollMs = 600;
+
+    // Marker types that keep a copy out of the history (password managers, transient data).
+    static const QSet<QString>& skipTypes();
+
+    explicit ClipboardStore(FrontApp frontApp = {}, QObject* parent = nullptr);
+
+    const QList<ClipItem>& items() const { return m_items; }
+
+    // Loads clipboard.json and starts watching the clipboard. Called once.
+    void start();
+
+    Q_INVOKABLE void copy(const ClipItem& item);
+    Q_INVOKABLE void remove(const ClipItem& item);
+    Q_INVOKABLE void clear();
+
+    // One look at the clipboard (the timer calls it; tests call it directly).
+    void poll();
+
+signals:
+    void itemsChanged();
+
+private:
+    void setItems(QList<ClipItem> items);
+    void save() const;
+    static bool concealed(const QStringList& formats, const QByteArray& passwordHint);
+
+    QClipboard* m_clipboard = nullptr;
+    FrontApp m_frontApp;
+    QList<ClipItem> m_items;
+    qint64 m_changes = 0;    // CLIPBOARD changes counted so far
+    qint64 m_lastChange = 0; // the change last looked at
+    std::optional<QString> m_ownText; // what copy() last put on the clipboard
+    QTimer m_timer;
+};

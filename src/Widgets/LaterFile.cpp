@@ -1,0 +1,56 @@
+#include "Widgets/LaterFile.h"
+
+#include "Support/Paths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LaterFile {
+
+const QString& path()
+{
+    static const QString value = Paths::root() + QStringLiteral("/later.json");
+    return value;
+}
+
+const QString& lockPath()
+{
+    static const QString value = path() + QStringLiteral(".lock");
+    return value;
+}
+
+std::optional<Stamp> stamp()
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path()).constData(), &st) != 0)
+        return std::nullopt;
+    return Stamp{quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                 qint64(st.st_size)};
+}
+
+Lock::Lock()
+{
+    m_fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        return;
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+    }
+}
+
+Lock::~Lock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing releases the lock
+}
+
+} // namespace LaterFile

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// later.json is shared by the app and `brask later`, each in its own process. Every
+// read-modify-write holds an exclusive lock on later.json.lock, and a change is recognised by
+// the file's identity, which changes with every atomic replace.
+namespace LaterFile {
+
+const QString& path();     // ~/.halvane/later.json
+const QString& lockPath(); // ~/.halvane/later.json.lock
+
+struct Stamp {
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 size = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+// The file's identity now; none when it can't be looked at (missing, no access).
+std::optional<Stamp> stamp();
+
+// Holds the exclusive lock for its lifetime. Where the lock file can't be opened the holder
+// goes on unlocked rather than losing the change.
+class Lock {
+public:
+    Lock();
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace LaterFile

@@ -1,0 +1,269 @@
+#include "Widgets/LaterStore.h"
+
+#include "Support/AtomicFile.h"
+#include "Widgets/Graphemes.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QRegularExpression& tagPattern()
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|\\s)#([\\p{L}\\p{N}_-]{2,30})"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+bool isWebScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QStringList sortedUnique(QStringList words)
+{
+    words.removeDuplicates();
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+QString firstLine(const QString& text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    return end < 0 ? text : text.left(end);
+}
+
+} // namespace
+
+LaterStore::LaterStore(QObject* parent) : QObject(parent)
+{
+    m_timer.setInterval(CheckMs);
+    connect(&m_timer, &QTimer::timeout, this, &LaterStore::checkFile);
+}
+
+QStringList LaterStore::tags() const
+{
+    QStringList all;
+    for (const LaterItem& item : m_items)
+        all += item.tags;
+    return sortedUnique(all);
+}
+
+void LaterStore::start()
+{
+    load();
+    fetchMissingTitles();
+    m_timer.start();
+}
+
+void LaterStore::load()
+{
+    if (const auto bytes = AtomicFile::read(file())) {
+        if (auto decoded = decodeLaterItems(*bytes))
+            setItems(std::move(*decoded));
+    } else {
+        return;
+    }
+    m_fileModified = LaterFile::stamp();
+}
+
+bool LaterStore::save()
+{
+    m_saved = AtomicFile::write(file(), encodeLaterItems(m_items), 0600);
+    m_fileModified = LaterFile::stamp();
+    return m_saved;
+}
+
+void LaterStore::checkFile()
+{
+    if (LaterFile::stamp() == m_fileModified)
+        return;
+    load();
+    fetchMissingTitles();
+}
+
+void LaterStore::refreshIfChanged()
+{
+    if (LaterFile::stamp() != m_fileModified)
+        load();
+}
+
+template <typename Change>
+void LaterStore::edit(Change change)
+{
+    LaterFile::Lock lock;
+    refreshIfChanged();
+    QList<LaterItem> items = m_items;
+    change(items);
+    setItems(std::move(items));
+    save();
+}
+
+void LaterStore::setItems(QList<LaterItem> items)
+{
+    if (items == m_items)
+        return;
+    m_items = std::move(items);
+    emit itemsChanged();
+}
+
+QStringList LaterStore::tags(const QString& text)
+{
+    QStringList words;
+    auto it = tagPattern().globalMatch(text);
+    while (it.hasNext())
+        words << it.next().captured(1).toLower();
+    return sortedUnique(words);
+}
+
+QString LaterStore::stripTags(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|\\s)#[\\p{L}\\p{N}_-]{2,30}"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    QString out = text;
+    out.remove(re);
+    return out.trimmed();
+}
+
+std::optional<QString> LaterStore::asURL(const QString& text)
+{
+    static const QRegularExpression blank(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
+    if (text.isEmpty() || text.contains(blank))
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && text.contains(u':') && isWebScheme(text.section(u':', 0, 0)) && !url.host().isEmpty())
+        return text;
+    static const QRegularExpression domain(QStringLiteral("^[a-z0-9-]+(\\.[a-z0-9-]+)+(/\\S*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (domain.match(text).hasMatch())
+        return QStringLiteral("https://") + text;
+    return std::nullopt;
+}
+
+std::optional<LaterItem> LaterStore::add(const QString& text, const QString& source)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QStringList itemTags = tags(trimmed);
+    const QString body = stripTags(trimmed);
+    if (const auto link = asURL(body))
+        return addLink(*link, std::nullopt, itemTags, source);
+
+    LaterItem note;
+    note.id = QUuid::createUuid();
+    note.kind = LaterItem::Kind::Note;
+    note.title = Graphemes::prefix(firstLine(body), TitleCharacters);
+    note.text = trimmed;
+    note.tags = itemTags;
+    note.created = QDateTime::currentDateTimeUtc();
+    note.source = source;
+    edit([&](QList<LaterItem>& items) { items.prepend(note); });
+    return note;
+}
+
+LaterItem LaterStore::addLink(const QString& url, const std::optional<QString>& title, const QStringList& tags,
+                              const QString& source)
+{
+    bool fetch = false;
+    LaterItem result;
+    edit([&](QList<LaterItem>& items) {
+        const bool titled = title && !title->isEmpty();
+        const auto existing = std::find_if(items.begin(), items.end(),
+                                           [&](const LaterItem& item) { return item.url == url; });
+        if (existing != items.end()) {
+            result = *existing;
+            items.erase(existing);
+            result.created = QDateTime::currentDateTimeUtc();
+            result.tags = sortedUnique(result.tags + tags);
+            if (titled)
+                result.title = *title;
+        } else {
+            result.id = QUuid::createUuid();
+            result.created = QDateTime::currentDateTimeUtc();
+            result.kind = LaterItem::Kind::Link;
+            result.title = titled ? *title : url;
+            result.url = url;
+            result.tags = tags;
+            result.source = source;
+            fetch = !titled;
+        }
+        items.prepend(result);
+    });
+    if (fetch)
+        fetchTitle(result);
+    return result;
+}
+
+QList<LaterItem> LaterStore::filtered(const std::optional<QString>& tag, std::optional<LaterItem::Kind> kind,
+                                      const QString& query) const
+{
+    QString q = query;
+    while (!q.isEmpty() && (q.front() == u' ' || q.front() == u'\t'))
+        q.remove(0, 1);
+    while (!q.isEmpty() && (q.back() == u' ' || q.back() == u'\t'))
+        q.chop(1);
+    q = q.toLower();
+
+    QList<LaterItem> out;
+    for (const LaterItem& item : m_items) {
+        if (tag && !item.tags.contains(*tag))
+            continue;
+        if (kind && item.kind != *kind)
+            continue;
+        if (!q.isEmpty()) {
+            const QString hay = (item.title + u' ' + item.url.value_or(QString()) + u' '
+                                 + item.text.value_or(QString()))
+                                    .toLower();
+            if (!hay.contains(q))
+                continue;
+        }
+        out << item;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const LaterItem& a, const LaterItem& b) {
+        if (a.pinned != b.pinned)
+            return a.pinned;
+        return a.created > b.created;
+    });
+    return out;
+}
+
+void LaterStore::togglePin(const LaterItem& item)
+{
+    LaterFile::Lock lock;
+    refreshIfChanged();
+    QList<LaterItem> items = m_items;
+    const auto it = std::find_if(items.begin(), items.end(), [&](const LaterItem& i) { return i.id == item.id; });
+    if (it == items.end())
+        return;
+    it->pinned = !it->pinned;
+    setItems(std::move(items));
+    save();
+}
+
+void LaterStore::remove(const LaterItem& item)
+{
+    edit([&](QList<LaterItem>& items) { items.removeIf([&](const LaterItem& i) { return i.id == item.id; }); });
+}
+
+void LaterStore::open(const LaterItem& item) const
+{
+    if (!item.url)
+        return;
+    const QUrl url(*item.url);
+    // Only web and mail links are handed to the desktop; a stored "file:" or custom-scheme url
+    // from the shared file is not run.
+    if (url.isValid() && (isWebScheme(url.scheme()) || url.scheme() == QLatin1String("mailto")))
+        QDesktopServices::openUrl(url);
+}
+
+void LaterStore::copy(const LaterItem& item) const
+{
+    if (auto* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(item.url.value_or(item.text.value_or(item.title)));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Widgets/LaterFile.h"
+#include "Widgets/LaterItem.h"
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The Later list of notes and links, kept in later.json. The app and `brask later` each run
+// their own store on the same file: every change takes the file lock, picks up what another
+// process wrote since, applies itself and writes the file, so no writer loses another's items.
+class LaterStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<LaterItem> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(QStringList tags READ tags NOTIFY itemsChanged)
+
+public:
+    static constexpr int CheckMs = 2000;
+    static constexpr int TitleCharacters = 120;
+
+    explicit LaterStore(QObject* parent = nullptr);
+
+    static const QString& file() { return LaterFile::path(); }
+
+    const QList<LaterItem>& items() const { return m_items; }
+    QStringList tags() const;
+
+    // Load, fetch missing titles, then check the file every 2 s (application only).
+    void start();
+    // Replace `items` from the file (a missing or undecodable file keeps them).
+    void load();
+    // False when later.json could not be written.
+    bool save();
+    // Whether the last change reached the file.
+    bool saved() const { return m_saved; }
+
+    std::optional<LaterItem> add(const QString& text, const QString& source);
+    LaterItem addLink(const QString& url, const std::optional<QString>& title, const QStringList& tags,
+                      const QString& source);
+    QList<LaterItem> filtered(const std::optional<QString>& tag, std::optional<LaterItem::Kind> kind,
+                              const QString& query) const;
+    void togglePin(const LaterItem& item);
+    void remove(const LaterItem& item);
+    void open(const LaterItem& item) const;
+    void copy(const LaterItem& item) const;
+
+    static QStringList tags(const QString& text);
+    static QString stripTags(const QString& text);
+    static std::optional<QString> asURL(const QString& text);
+
+    // The 2-second check: reload when another process replaced the file.
+    void checkFile();
+
+signals:
+    void itemsChanged();
+
+private:
+    template <typename Change>
+    void edit(Change change);
+    void refreshIfChanged();
+    void setItems(QList<LaterItem> items);
+    void fetchMissingTitles();
+    void fetchTitle(const LaterItem& item);
+    void startFetch(const QUuid& id, const QUrl& url, const QString& titleBefore);
+    void applyTitle(const QUuid& id, const QString& titleBefore, const QString& title);
+
+    QList<LaterItem> m_items;
+    std::optional<LaterFile::Stamp> m_fileModified;
+    bool m_saved = true;
+    QTimer m_timer;
+    QNetworkAccessManager* m_network = nullptr;
+    QSet<QUuid> m_fetching;
+};

@@ -1,0 +1,76 @@
+// The page-title fetch of LaterStore: links saved without a title get their page's title.
+#include "Widgets/LaterStore.h"
+
+#include "Widgets/LaterTitle.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+void LaterStore::fetchMissingTitles()
+{
+    for (const LaterItem& item : m_items)
+        if (item.kind == LaterItem::Kind::Link && item.url && item.title == *item.url)
+            fetchTitle(item);
+}
+
+void LaterStore::fetchTitle(const LaterItem& item)
+{
+    if (!item.url || m_fetching.contains(item.id))
+        return;
+    const QUrl url(*item.url, QUrl::StrictMode);
+    // Only web pages: a url from the shared file may name any scheme.
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return;
+    m_fetching.insert(item.id);
+    // Queued: a process that never runs its event loop (the command-line tool) fetches nothing.
+    QMetaObject::invokeMethod(
+        this, [this, id = item.id, url, before = item.title] { startFetch(id, url, before); }, Qt::QueuedConnection);
+}
+
+void LaterStore::startFetch(const QUuid& id, const QUrl& url, const QString& titleBefore)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(LaterTitle::TimeoutMs);
+    QNetworkReply* reply = m_network->get(request);
+
+    auto body = std::make_shared<QByteArray>();
+    auto enough = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, enough] {
+        body->append(reply->read(LaterTitle::MaxBytes - body->size()));
+        if (body->size() >= LaterTitle::MaxBytes && !*enough) {
+            *enough = true; // the rest of the page is never looked at
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, enough, id, titleBefore] {
+        reply->deleteLater();
+        m_fetching.remove(id);
+        if (reply->error() != QNetworkReply::NoError && !*enough)
+            return;
+        if (!*enough)
+            body->append(reply->read(LaterTitle::MaxBytes - body->size()));
+        if (const auto title = LaterTitle::extract(*body))
+            applyTitle(id, titleBefore, *title);
+    });
+}
+
+void LaterStore::applyTitle(const QUuid& id, const QString& titleBefore, const QString& title)
+{
+    LaterFile::Lock lock;
+    refreshIfChanged();
+    QList<LaterItem> items = m_items;
+    const auto it = std::find_if(items.begin(), items.end(), [&](const LaterItem& i) { return i.id == id; });
+    // A title that changed meanwhile, or a removed item, is left alone.
+    if (it == items.end() || it->title != titleBefore)
+        return;
+    it->title = title;
+    setItems(std::move(items));
+    save();
+}
