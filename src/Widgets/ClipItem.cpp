@@ -61,7 +61,7 @@ std::optional<ClipItem> decodeOne(const QJsonValue& value)
     ClipItem item;
     item.id = uuid;
     item.text = text.toString();
-    item.date = QDateTime::fromMSecsSinceEpoch(ReferenceEpochMs + qRound64(date.toDouble() * 1000.0), QTimeZone::UTC);
+    item.date = QDateTime::fromMSecsSinceEpoch(ReferenceEpochMs + qRound64(date.toDouble() * 1000.0), Qt::UTC);
     if (app.isString())
         item.app = app.toString();
     return item;

@@ -2,7 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
-#include "Widgets/Graphemes.h"
+#include "Support/Fmt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -65,7 +65,7 @@ void ClipboardStore::poll()
         return;
     if (!data->hasText())
         return;
-    const QString text = Graphemes::prefix(data->text(), MaxCharacters);
+    const QString text = Fmt::prefix(data->text(), MaxCharacters);
     if (text.trimmed().isEmpty())
         return;
     // Some platforms report our own copy-back again later: it is already on top.

@@ -1,7 +1,7 @@
 #include "Widgets/LaterStore.h"
 
 #include "Support/AtomicFile.h"
-#include "Widgets/Graphemes.h"
+#include "Support/Fmt.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -158,7 +158,7 @@ std::optional<LaterItem> LaterStore::add(const QString& text, const QString& sou
     LaterItem note;
     note.id = QUuid::createUuid();
     note.kind = LaterItem::Kind::Note;
-    note.title = Graphemes::prefix(firstLine(body), TitleCharacters);
+    note.title = Fmt::prefix(firstLine(body), TitleCharacters);
     note.text = trimmed;
     note.tags = itemTags;
     note.created = QDateTime::currentDateTimeUtc();
