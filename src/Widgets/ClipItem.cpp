@@ -115,16 +115,5 @@ QByteArray encodeClipItems(const QList<ClipItem>& items)
 
 std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    QList<ClipItem> items;
-    for (const QJsonValue& value : doc.array()) {
-        auto item = decodeOne(value);
-        if (!item)
-            return std::nullopt;
-        items << *item;
-    }
-    return items;
+    return OrderedJson::decodeArray<ClipItem>(json, decodeOne);
 }

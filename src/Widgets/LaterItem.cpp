@@ -130,16 +130,5 @@ QByteArray encodeLaterItems(const QList<LaterItem>& items)
 
 std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    QList<LaterItem> items;
-    for (const QJsonValue& value : doc.array()) {
-        auto item = decodeOne(value);
-        if (!item)
-            return std::nullopt;
-        items << *item;
-    }
-    return items;
+    return OrderedJson::decodeArray<LaterItem>(json, decodeOne);
 }
