@@ -1,0 +1,213 @@
+#include "Agents/AgentStore.h"
+
+#include "Agents/AgentSessionList.h"
+#include "Support/Paths.h"
+
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int tickMs = 3000;
+constexpr double launchMaxAge = 6 * 3600;
+constexpr double needsUserAlertAge = 30;
+constexpr double unseenAge = 60;
+constexpr double settleAge = 60;        // waitingInput and done turn idle after this
+constexpr double idleRemoveAge = 1800;  // an idle session without a process leaves after this
+constexpr double staleRemoveAge = 10800; // any session without a process leaves after this
+
+double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
+
+bool needsUser(AgentState state)
+{
+    return state == AgentState::needsApproval || state == AgentState::waitingInput;
+}
+
+QVariantList toItems(const QList<AgentSession>& sessions)
+{
+    QVariantList items;
+    for (const AgentSession& s : sessions)
+        items.append(AgentSessionList::toVariantMap(s));
+    return items;
+}
+
+} // namespace
+
+AgentStore::AgentStore(QObject* parent)
+    : QObject(parent), m_model(new AgentSessionList(this))
+{
+}
+
+AgentStore::~AgentStore() = default;
+
+void AgentStore::setJump(JumpFunction jump) { m_jump = std::move(jump); }
+
+void AgentStore::setProcessScan(ScanFunction scan) { m_scan = std::move(scan); }
+
+void AgentStore::start()
+{
+    processEvents(launchMaxAge);
+    watchEventsDir();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(tickMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
+    m_timer->start();
+    tick();
+}
+
+void AgentStore::watchEventsDir()
+{
+    if (!QDir(Paths::events()).exists())
+        return; // the tick stays the only reader until the folder appears
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                [this] { processEvents(noLimit); });
+    }
+    if (m_watcher->directories().isEmpty())
+        m_watcher->addPath(Paths::events());
+}
+
+void AgentStore::tick(const QDateTime& now)
+{
+    Paths::ensurePid();
+    if (m_timer && (!m_watcher || m_watcher->directories().isEmpty()))
+        watchEventsDir(); // the folder was missing at start, or was removed and made again
+    processEvents(noLimit, now);
+    prune(now);
+    publish();
+    startScan();
+}
+
+void AgentStore::startScan()
+{
+    if (m_scanning || !m_scan)
+        return;
+    m_scanning = true;
+    m_scan([store = QPointer<AgentStore>(this)](const MergeFunction& merge) {
+        if (!store)
+            return;
+        store->m_scanning = false;
+        if (merge)
+            merge(*store);
+    });
+}
+
+void AgentStore::commit(AgentSession session, AgentState previous, const QDateTime& at, const QDateTime& now)
+{
+    if (session.state != previous) {
+        session.stateSince = at;
+        if (needsUser(session.state) && secondsBetween(at, now) < needsUserAlertAge && onNeedsUser)
+            onNeedsUser(session);
+    }
+    m_dict.insert(session.id, session);
+}
+
+void AgentStore::prune(const QDateTime& now)
+{
+    const auto table = m_dict;
+    for (AgentSession session : table) {
+        const AgentState before = session.state;
+        bool changed = false;
+        if ((before == AgentState::waitingInput || before == AgentState::done)
+            && secondsBetween(session.stateSince, now) > settleAge) {
+            session.state = AgentState::idle;
+            session.message = QStringLiteral("Waiting for your next prompt");
+            changed = true;
+        }
+        const double age = secondsBetween(session.updated, now);
+        if (!session.pid
+            && (age > staleRemoveAge || (before == AgentState::idle && age > idleRemoveAge))) {
+            m_dict.remove(session.id);
+        } else if (changed) {
+            m_dict.insert(session.id, session);
+        }
+    }
+}
+
+void AgentStore::publish()
+{
+    QList<AgentSession> sorted = m_dict.values();
+    std::sort(sorted.begin(), sorted.end(), [](const AgentSession& a, const AgentSession& b) {
+        if (a.state != b.state)
+            return a.state < b.state;
+        if (a.updated != b.updated)
+            return a.updated > b.updated;
+        return a.id < b.id; // a fixed order among equals, so nothing moves for nothing
+    });
+    if (sorted == m_model->sessions())
+        return;
+    m_model->setSessions(sorted);
+    emit sessionsChanged();
+}
+
+const QList<AgentSession>& AgentStore::sessions() const { return m_model->sessions(); }
+
+std::optional<AgentSession> AgentStore::session(const QString& id) const
+{
+    const auto it = m_dict.constFind(id);
+    if (it == m_dict.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QList<AgentSession> AgentStore::needingUser() const
+{
+    QList<AgentSession> list;
+    for (const AgentSession& s : sessions())
+        if (needsUser(s.state))
+            list.append(s);
+    return list;
+}
+
+QList<AgentSession> AgentStore::working() const
+{
+    QList<AgentSession> list;
+    for (const AgentSession& s : sessions())
+        if (s.state == AgentState::working)
+            list.append(s);
+    return list;
+}
+
+QList<AgentSession> AgentStore::unseenDone(const QDateTime& now) const
+{
+    QList<AgentSession> list;
+    for (const AgentSession& s : sessions())
+        if (s.state == AgentState::done && !s.seen && secondsBetween(s.stateSince, now) < unseenAge)
+            list.append(s);
+    return list;
+}
+
+QVariantList AgentStore::needingUserItems() const { return toItems(needingUser()); }
+QVariantList AgentStore::workingItems() const { return toItems(working()); }
+QVariantList AgentStore::unseenDoneItems() const { return toItems(unseenDone()); }
+
+void AgentStore::markSeen()
+{
+    bool changed = false;
+    for (AgentSession& s : m_dict)
+        if (s.state == AgentState::done && !s.seen) {
+            s.seen = true;
+            changed = true;
+        }
+    if (changed)
+        publish();
+}
+
+void AgentStore::dismiss(const AgentSession& session)
+{
+    if (session.pid)
+        m_dismissed.insert(session.id);
+    m_dict.remove(session.id);
+    publish();
+}
+
+void AgentStore::jump(const AgentSession& session)
+{
+    if (m_jump)
+        m_jump(session);
+}

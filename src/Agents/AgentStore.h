@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Agents/AgentSession.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QVariantList>
+
+#include <functional>
+#include <limits>
+
+class AgentSessionList;
+class QFileSystemWatcher;
+class QTimer;
+
+// The agent monitor's store: one record per coding-agent session, fed by the event spool and
+// the process scan, published as a sorted list. Lives on the main thread.
+//
+// Functions that compare with "now" take it as a defaulted parameter, so a caller (a test, a
+// benchmark) can drive the store with its own clock.
+class AgentStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(AgentSessionList* sessionModel READ sessionModel CONSTANT)
+    Q_PROPERTY(QVariantList needingUser READ needingUserItems NOTIFY sessionsChanged)
+    Q_PROPERTY(QVariantList working READ workingItems NOTIFY sessionsChanged)
+    Q_PROPERTY(QVariantList unseenDone READ unseenDoneItems NOTIFY sessionsChanged)
+public:
+    enum class Answer { allow, always, deny };
+    Q_ENUM(Answer)
+
+    static constexpr double noLimit = std::numeric_limits<double>::infinity();
+
+    // Brings a session's window forward. The default does nothing.
+    using JumpFunction = std::function<void(const AgentSession&)>;
+    // One process scan. The tick starts it when none is running; it must call `done` once, on
+    // the main thread, with the merge to run on the store (or an empty function). The default
+    // scan finds nothing.
+    using MergeFunction = std::function<void(AgentStore&)>;
+    using ScanDone = std::function<void(const MergeFunction& merge)>;
+    using ScanFunction = std::function<void(ScanDone done)>;
+
+    explicit AgentStore(QObject* parent = nullptr);
+    ~AgentStore() override;
+
+    // Callbacks, set once before start(). An unset one drops its events.
+    std::function<void(const AgentSession&)> onNeedsUser; // a session newly needs the user
+    std::function<void(const QJsonObject& payload, const QDateTime& at)> onPush;
+    std::function<void(const QJsonObject& payload)> onRemind;
+
+    void setJump(JumpFunction jump);
+    void setProcessScan(ScanFunction scan);
+
+    // Reads the spool (events up to 6 hours old), watches it and starts the 3-second tick.
+    void start();
+
+    const QList<AgentSession>& sessions() const;
+    AgentSessionList* sessionModel() const { return m_model; }
+    std::optional<AgentSession> session(const QString& id) const;
+
+    QList<AgentSession> needingUser() const;
+    QList<AgentSession> working() const;
+    QList<AgentSession> unseenDone(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+
+    Q_INVOKABLE void markSeen();
+    void dismiss(const AgentSession& session);
+    void answer(const AgentSession& session, Answer answer,
+                const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void handBack(const AgentSession& session);
+    void jump(const AgentSession& session);
+
+    // Claude Code's permission decision for an answer, compact with sorted keys; empty when it
+    // can't be written (an empty answer leaves the decision to the terminal).
+    static QByteArray decisionJSON(Answer answer, const PendingPermission& request);
+
+    // One line saying what a tool use does, e.g. "Bash: npm test" or "Read main.cpp".
+    static QString describe(const std::optional<QString>& tool, const QJsonValue& input);
+
+    // The event time from a spool file name: its first ten digits are seconds since 1970, the
+    // further leading digits a fraction of a second; without ten leading digits, `now`.
+    static QDateTime date(QStringView eventName, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    // Upkeep, run by the store's timer and folder watcher.
+    void tick(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void processEvents(double maxAge, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void prune(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void publish();
+
+signals:
+    void sessionsChanged();
+
+private:
+    friend class ProcessMerge; // the merge of scanned processes works on the table
+
+    void watchEventsDir();
+    void apply(const QJsonObject& event, const QDateTime& at, const QString& name, const QDateTime& now);
+    void applyClaude(const QJsonObject& payload, AgentKind kind, const QDateTime& at,
+                     const std::optional<QString>& bundle, const std::optional<QString>& term,
+                     const QString& requestId, const QDateTime& now);
+    void applyCodex(const QJsonObject& payload, const QDateTime& at, const std::optional<QString>& bundle,
+                    const std::optional<QString>& term, const QDateTime& now);
+    void applyCursor(const QJsonObject& payload, const QDateTime& at, const QDateTime& now);
+    void applyOpenCode(const QJsonObject& payload, const QJsonObject& event, const QDateTime& at,
+                       const QDateTime& now);
+    void attachRequest(AgentSession& session, const QJsonObject& payload, const QDateTime& at,
+                       const QString& requestId, const QDateTime& now) const;
+    void commit(AgentSession session, AgentState previous, const QDateTime& at, const QDateTime& now);
+    void releasePending(const QString& id);
+    void writeAnswer(const QString& requestId, const QByteArray& data);
+    void startScan();
+
+    QVariantList needingUserItems() const;
+    QVariantList workingItems() const;
+    QVariantList unseenDoneItems() const;
+
+    AgentSessionList* m_model = nullptr;
+    QHash<QString, AgentSession> m_dict; // the only truth; the published list derives from it
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_scanning = false;
+    QSet<QString> m_dismissed; // dismissed sessions with a process id
+    QSet<QString> m_undeletable; // spool names already applied whose file couldn't be deleted
+    JumpFunction m_jump;
+    ScanFunction m_scan;
+};

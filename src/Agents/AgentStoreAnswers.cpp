@@ -1,0 +1,100 @@
+// The permission relay: the user's answer to a pending request goes back to the waiting hook
+// as one file in the answers folder, named after the request.
+#include "Agents/AgentStore.h"
+
+#include "Support/AtomicFile.h"
+#include "Support/Log.h"
+#include "Support/Paths.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A request id names a file directly inside the answers folder, never anything else.
+bool isSafeRequestId(const QString& id)
+{
+    return !id.isEmpty() && !id.startsWith(QLatin1Char('.')) && !id.contains(QLatin1Char('/'))
+           && !id.contains(QLatin1Char('\\')) && !id.contains(QLatin1String("..")) && !id.contains(QChar(0));
+}
+
+QString answerMessage(AgentStore::Answer answer)
+{
+    switch (answer) {
+    case AgentStore::Answer::allow: return QStringLiteral("Allowed from the notch");
+    case AgentStore::Answer::always: return QStringLiteral("Always allowed from the notch");
+    case AgentStore::Answer::deny: return QStringLiteral("Denied from the notch");
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray AgentStore::decisionJSON(Answer answer, const PendingPermission& request)
+{
+    QJsonObject decision;
+    if (answer == Answer::deny) {
+        decision.insert(QStringLiteral("behavior"), QStringLiteral("deny"));
+        decision.insert(QStringLiteral("message"), QStringLiteral("The user denied this from the notch (Halvane)."));
+    } else {
+        decision.insert(QStringLiteral("behavior"), QStringLiteral("allow"));
+        if (answer == Answer::always && request.alwaysJSON) {
+            QJsonParseError error{};
+            const QJsonDocument parsed = QJsonDocument::fromJson(request.alwaysJSON->toUtf8(), &error);
+            if (error.error == QJsonParseError::NoError && !parsed.isNull()) {
+                const QJsonValue rule = parsed.isObject() ? QJsonValue(parsed.object()) : QJsonValue(parsed.array());
+                decision.insert(QStringLiteral("updatedPermissions"), QJsonArray{rule});
+            }
+        }
+    }
+    const QJsonObject output{
+        {QStringLiteral("hookSpecificOutput"),
+         QJsonObject{{QStringLiteral("decision"), decision},
+                     {QStringLiteral("hookEventName"), QStringLiteral("PermissionRequest")}}},
+    };
+    // Qt writes object keys sorted; a slash only ever occurs inside a string here, and the
+    // decision's established form escapes it.
+    QByteArray json = QJsonDocument(output).toJson(QJsonDocument::Compact);
+    json.replace("/", "\\/");
+    return json;
+}
+
+void AgentStore::writeAnswer(const QString& requestId, const QByteArray& data)
+{
+    if (!isSafeRequestId(requestId)) {
+        Log::line(QStringLiteral("couldn't write answer: the request id \"%1\" isn't a plain file name").arg(requestId));
+        return;
+    }
+    const QString folder = Paths::answers();
+    QDir().mkpath(folder);
+    // The temporary name is hidden, so the waiting hook never sees a half-written answer; the
+    // rename replaces any older answer of the same name in one step.
+    const QString temp = folder + QStringLiteral("/.") + requestId + QStringLiteral(".tmp");
+    const QString path = folder + QLatin1Char('/') + requestId + QStringLiteral(".json");
+    if (!AtomicFile::writeVia(temp, path, data, 0600))
+        Log::line(QStringLiteral("couldn't write answer: ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void AgentStore::answer(const AgentSession& session, Answer answer, const QDateTime& now)
+{
+    const auto it = m_dict.find(session.id);
+    if (it == m_dict.end() || !it->pending)
+        return; // the store's own record decides, not the caller's copy
+    writeAnswer(it->pending->requestId, decisionJSON(answer, *it->pending));
+    it->pending.reset();
+    it->state = AgentState::working;
+    it->stateSince = now;
+    it->message = answerMessage(answer);
+    publish();
+}
+
+void AgentStore::handBack(const AgentSession& session)
+{
+    releasePending(session.id);
+    publish();
+    jump(session);
+}

@@ -1,0 +1,197 @@
+// Claude Code's hook events (and those of unknown agents) as changes of one session.
+#include "Agents/AgentStore.h"
+
+#include "Agents/AgentText.h"
+#include "Support/Paths.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr double requestMaxAge = 590; // the hook waits 600 s for an answer
+
+const QStringList& releasingEvents()
+{
+    static const QStringList names{
+        QStringLiteral("SessionEnd"), QStringLiteral("UserPromptSubmit"), QStringLiteral("PreToolUse"),
+        QStringLiteral("PostToolUse"), QStringLiteral("Stop"), QStringLiteral("PermissionRequest"),
+    };
+    return names;
+}
+
+std::optional<QString> stringOf(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString lastPathComponent(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.section(QLatin1Char('/'), -1);
+}
+
+// The permission suggestions when they are a list of objects.
+std::optional<QJsonObject> firstSuggestion(const QJsonObject& payload)
+{
+    const QJsonValue value = payload.value(QStringLiteral("permission_suggestions"));
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray list = value.toArray();
+    if (list.isEmpty())
+        return std::nullopt;
+    for (const QJsonValue& entry : list)
+        if (!entry.isObject())
+            return std::nullopt;
+    return list.first().toObject();
+}
+
+void applyNotification(AgentSession& session, AgentState previous, const QJsonObject& payload)
+{
+    const QString type = stringOf(payload, QStringLiteral("notification_type")).value_or(QString()).toLower();
+    const QString text = stringOf(payload, QStringLiteral("message")).value_or(QString());
+    const QString lower = text.toLower();
+
+    if (type.contains(QLatin1String("permission")) || lower.contains(QLatin1String("permission"))) {
+        session.state = AgentState::needsApproval;
+        if (previous != AgentState::needsApproval || session.message.isEmpty())
+            session.message = text;
+    } else if (type.contains(QLatin1String("idle")) || lower.contains(QLatin1String("waiting for your input"))) {
+        if (previous == AgentState::idle || previous == AgentState::done)
+            return;
+        session.state = AgentState::waitingInput;
+        session.message = text.isEmpty() ? QStringLiteral("Waiting for your input") : text;
+    } else if (!text.isEmpty() && previous != AgentState::needsApproval) {
+        session.message = text;
+    }
+}
+
+} // namespace
+
+QString AgentStore::describe(const std::optional<QString>& tool, const QJsonValue& input)
+{
+    if (!tool)
+        return QStringLiteral("Working…");
+    const QJsonObject fields = input.toObject();
+    if (const auto command = stringOf(fields, QStringLiteral("command")))
+        if (const auto cleaned = AgentText::cleanCut(*command, 80))
+            return *tool + QStringLiteral(": ") + *cleaned;
+    for (const char* key : {"file_path", "path", "notebook_path"}) {
+        if (!fields.contains(QLatin1String(key)))
+            continue;
+        if (const auto path = stringOf(fields, QLatin1String(key)))
+            return *tool + QLatin1Char(' ') + lastPathComponent(*path);
+        break;
+    }
+    for (const char* key : {"pattern", "url"})
+        if (const auto value = stringOf(fields, QLatin1String(key)))
+            return *tool + QLatin1Char(' ') + *value;
+    if (const auto description = stringOf(fields, QStringLiteral("description")))
+        if (const auto cleaned = AgentText::cleanCut(*description, 80))
+            return *tool + QStringLiteral(": ") + *cleaned;
+    return *tool;
+}
+
+void AgentStore::releasePending(const QString& id)
+{
+    const auto it = m_dict.find(id);
+    if (it == m_dict.end() || !it->pending)
+        return;
+    writeAnswer(it->pending->requestId, {}); // the hook returns and Claude Code asks in its terminal
+    it->pending.reset();
+}
+
+void AgentStore::attachRequest(AgentSession& session, const QJsonObject& payload, const QDateTime& at,
+                               const QString& requestId, const QDateTime& now) const
+{
+    const auto tool = stringOf(payload, QStringLiteral("tool_name"));
+    if (requestId.isEmpty() || !QFileInfo::exists(Paths::answerFlag()) || !tool
+        || *tool == QLatin1String("AskUserQuestion") || *tool == QLatin1String("ExitPlanMode")
+        || at.msecsTo(now) / 1000.0 >= requestMaxAge)
+        return;
+
+    const QJsonObject input = payload.value(QStringLiteral("tool_input")).toObject();
+    PendingPermission request;
+    request.requestId = requestId;
+    request.tool = *tool;
+    request.detail = PendingPermission::detailFor(*tool, input, session.cwd);
+    if (const auto suggestion = firstSuggestion(payload)) {
+        request.alwaysLabel = PendingPermission::label(*suggestion);
+        request.alwaysJSON = QString::fromUtf8(QJsonDocument(*suggestion).toJson(QJsonDocument::Compact));
+    }
+    request.at = at;
+    request.input = input;
+    session.pending = request;
+}
+
+void AgentStore::applyClaude(const QJsonObject& payload, AgentKind kind, const QDateTime& at,
+                             const std::optional<QString>& bundle, const std::optional<QString>& term,
+                             const QString& requestId, const QDateTime& now)
+{
+    const auto sessionId = stringOf(payload, QStringLiteral("session_id"));
+    if (!sessionId)
+        return;
+    const QString id = raw(kind) + QLatin1Char(':') + *sessionId;
+    const QString event = stringOf(payload, QStringLiteral("hook_event_name")).value_or(QString());
+
+    if (releasingEvents().contains(event))
+        releasePending(id);
+    if (event == QLatin1String("SessionEnd")) {
+        m_dict.remove(id);
+        return;
+    }
+
+    AgentSession session = m_dict.value(id, AgentSession::created(kind, *sessionId, at));
+    const AgentState previous = session.state;
+    // A conversation compacted in the middle of a turn starts anew with "compact": the agent is
+    // still at work, so its state stays.
+    const bool compacted = stringOf(payload, QStringLiteral("source")) == QLatin1String("compact")
+                           && m_dict.contains(id);
+
+    if (const auto cwd = stringOf(payload, QStringLiteral("cwd")))
+        session.cwd = *cwd;
+    session.viaHooks = true;
+    session.updated = at;
+    if (bundle)
+        session.bundleId = bundle;
+    if (term)
+        session.term = term;
+    const auto tool = stringOf(payload, QStringLiteral("tool_name"));
+    const QJsonValue input = payload.value(QStringLiteral("tool_input"));
+
+    if (event == QLatin1String("SessionStart")) {
+        if (!compacted) {
+            session.state = AgentState::idle;
+            session.message = QStringLiteral("Session started");
+        }
+    } else if (event == QLatin1String("UserPromptSubmit")) {
+        session.state = AgentState::working;
+        session.message = AgentText::cleanCut(stringOf(payload, QStringLiteral("prompt")).value_or(QString()), 140)
+                              .value_or(QStringLiteral("Working…"));
+        session.tool.reset();
+    } else if (event == QLatin1String("PreToolUse") || event == QLatin1String("PostToolUse")) {
+        session.state = AgentState::working;
+        session.message = describe(tool, input);
+        session.tool = tool;
+    } else if (event == QLatin1String("PermissionRequest")) {
+        session.state = AgentState::needsApproval;
+        session.message = QStringLiteral("Wants to use ") + describe(tool, input);
+        session.tool = tool;
+        attachRequest(session, payload, at, requestId, now);
+    } else if (event == QLatin1String("Notification")) {
+        applyNotification(session, previous, payload);
+    } else if (event == QLatin1String("Stop")) {
+        session.state = AgentState::done;
+        session.message = QStringLiteral("Finished. Your turn.");
+        session.tool.reset();
+        session.seen = false;
+    }
+    commit(session, previous, at, now);
+}

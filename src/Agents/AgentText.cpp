@@ -1,0 +1,63 @@
+#include "Agents/AgentText.h"
+
+#include "Support/Paths.h"
+
+#include <QTextBoundaryFinder>
+
+namespace AgentText {
+
+namespace {
+
+// The position just after the first `n` graphemes, or -1 when the text has no more than `n`.
+qsizetype cutPosition(const QString& text, int n)
+{
+    if (text.size() <= n)
+        return -1; // n code units can't hold more than n graphemes
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (int i = 0; i < n; ++i)
+        if (finder.toNextBoundary() < 0)
+            return -1;
+    const qsizetype position = finder.position();
+    return position < text.size() ? position : -1;
+}
+
+} // namespace
+
+QString prefix(const QString& text, int n)
+{
+    const qsizetype at = cutPosition(text, n);
+    return at < 0 ? text : text.left(at);
+}
+
+QString cut(const QString& text, int n)
+{
+    const qsizetype at = cutPosition(text, n);
+    return at < 0 ? text : text.left(at) + QStringLiteral("…");
+}
+
+std::optional<QString> cleanCut(const QString& text, int n)
+{
+    QString cleaned = text;
+    cleaned.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    return cut(cleaned, n);
+}
+
+const QString& homePath() { return Paths::home(); }
+
+QString tildeHome(const QString& path)
+{
+    const QString& home = homePath();
+    if (home.isEmpty())
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    const QString folder = home.endsWith(QLatin1Char('/')) ? home : home + QLatin1Char('/');
+    if (path.startsWith(folder))
+        return QStringLiteral("~/") + path.mid(folder.size());
+    return path;
+}
+
+} // namespace AgentText

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+// Reads only the complete lines appended to a growing JSON-lines file since the last call on
+// that file. Every complete line reaches the handler exactly once and in file order (again
+// after the file was truncated); an unfinished last line waits for its newline. It knows
+// nothing of JSON: each line is passed on as raw bytes, without its newline, never empty.
+// Not for concurrent use: each reader belongs to one thread or serial queue.
+class IncrementalJSONL final {
+public:
+    static constexpr qint64 readSize = 1024 * 1024;
+
+    using LineHandler = std::function<void(QByteArrayView line)>;
+
+    // Calls `handler` for every new complete line of `path`, synchronously. A file that can't
+    // be opened changes nothing; a failing read keeps what was delivered before it.
+    void readNewLines(const QString& path, const LineHandler& handler);
+
+    // The byte offset just after the last newline handed out for `path` (0 when none).
+    quint64 offset(const QString& path) const { return m_offsets.value(path, 0); }
+    bool hasOffset(const QString& path) const { return m_offsets.contains(path); }
+
+private:
+    QHash<QString, quint64> m_offsets;
+};
