@@ -1,0 +1,199 @@
+#include "Support/Defaults.h"
+
+#include "Support/AtomicFile.h"
+#include "Support/Log.h"
+#include "Support/UserSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QThread>
+
+
+namespace {
+
+bool typeFits(const QString& key, const QJsonValue& value)
+{
+    const UserSettings::Entry* entry = UserSettings::find(key);
+    return entry ? UserSettings::hasType(value, entry->type) : !value.isUndefined() && !value.isNull();
+}
+
+} // namespace
+
+Defaults& Defaults::shared()
+{
+    static Defaults* instance = new Defaults(defaultFilePath());
+    return *instance;
+}
+
+QString Defaults::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/halvane/settings.json");
+}
+
+Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
+{
+    m_announced = current();
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        watch();
+}
+
+Defaults::~Defaults() = default;
+
+void Defaults::watch()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QFileInfo::exists(folder))
+        return;
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        // Writers replace the file by renaming, which shows as a change of its folder.
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::fileChanged);
+    }
+    if (!m_watcher->directories().contains(folder))
+        m_watcher->addPath(folder);
+}
+
+bool Defaults::reloadIfChanged() const
+{
+    // The file is small: comparing its bytes is exact where time stamps are coarse.
+    const auto bytes = AtomicFile::read(m_path);
+    const QByteArray contents = bytes.value_or(QByteArray());
+    if (m_loaded && contents == m_contents)
+        return false;
+    m_loaded = true;
+    m_contents = contents;
+    QJsonObject loaded;
+    if (!contents.trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(contents, &error);
+        if (doc.isObject())
+            loaded = doc.object();
+        else
+            Log::limited(QStringLiteral("settings"),
+                         QStringLiteral("settings file %1 isn't a JSON object; using defaults").arg(m_path));
+    }
+    const bool differs = loaded != m_stored;
+    m_stored = loaded;
+    return differs;
+}
+
+QJsonObject Defaults::current() const
+{
+    QMutexLocker lock(&m_mutex);
+    reloadIfChanged();
+    return m_stored;
+}
+
+QJsonValue Defaults::resolved(const QString& key) const
+{
+    const QJsonValue stored = current().value(key);
+    if (typeFits(key, stored))
+        return stored;
+    if (m_registered.contains(key))
+        return m_registered.value(key);
+    const UserSettings::Entry* entry = UserSettings::find(key);
+    return entry ? entry->whenAbsent : QJsonValue(QJsonValue::Undefined);
+}
+
+QVariant Defaults::value(const QString& key) const
+{
+    const QJsonValue v = resolved(key);
+    return v.isUndefined() ? QVariant() : v.toVariant();
+}
+
+bool Defaults::contains(const QString& key) const { return typeFits(key, current().value(key)); }
+
+bool Defaults::boolValue(const QString& key, bool fallback) const
+{
+    const QJsonValue v = resolved(key);
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+double Defaults::number(const QString& key, double fallback) const
+{
+    const QJsonValue v = resolved(key);
+    return v.isDouble() ? v.toDouble() : fallback;
+}
+
+QString Defaults::string(const QString& key, const QString& fallback) const
+{
+    const QJsonValue v = resolved(key);
+    return v.isString() ? v.toString() : fallback;
+}
+
+QStringList Defaults::stringList(const QString& key) const
+{
+    const QJsonValue v = resolved(key);
+    if (!UserSettings::hasType(v, UserSettings::Type::stringList))
+        return {};
+    QStringList out;
+    for (const QJsonValue& item : v.toArray())
+        out << item.toString();
+    return out;
+}
+
+QJsonObject Defaults::object(const QString& key) const { return resolved(key).toObject(); }
+
+void Defaults::setValue(const QString& key, const QVariant& value)
+{
+    write(key, value.isValid() && !value.isNull() ? QJsonValue::fromVariant(value) : QJsonValue(QJsonValue::Undefined));
+}
+
+void Defaults::remove(const QString& key) { write(key, QJsonValue::Undefined); }
+
+void Defaults::registerDefaults(const QVariantMap& values)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        m_registered.insert(it.key(), QJsonValue::fromVariant(it.value()));
+}
+
+void Defaults::write(const QString& key, const QJsonValue& value)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        reloadIfChanged(); // another process may have written other keys since
+        QJsonObject next = m_stored;
+        if (value.isUndefined() || value.isNull())
+            next.remove(key);
+        else
+            next.insert(key, value);
+        if (next == m_stored)
+            return;
+        m_stored = next;
+        m_announced = next;
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        const QByteArray contents = QJsonDocument(next).toJson(QJsonDocument::Indented);
+        if (AtomicFile::write(m_path, contents, 0600))
+            m_contents = contents;
+        else
+            Log::limited(QStringLiteral("settings-write"), QStringLiteral("couldn't write settings to %1").arg(m_path));
+    }
+    if (QThread::currentThread() == thread() && !m_watcher)
+        watch();
+    emit changed(key);
+}
+
+void Defaults::fileChanged()
+{
+    QJsonObject before;
+    QJsonObject after;
+    {
+        QMutexLocker lock(&m_mutex);
+        reloadIfChanged();
+        before = m_announced;
+        after = m_stored;
+        m_announced = after;
+    }
+    QStringList keys = before.keys() + after.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys)
+        if (before.value(key) != after.value(key))
+            emit changed(key);
+}

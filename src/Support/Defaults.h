@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+class QFileSystemWatcher;
+
+// The user's settings: one JSON object in $XDG_CONFIG_HOME/halvane/settings.json, replaced whole
+// by atomic writes (0600). Every read checks whether the file changed since it was last loaded,
+// so a value written by another process (or by hand) counts at once; there is no stale copy.
+// Arrays and dictionaries are written whole.
+// Reading order for a key: the stored value when it has the type the settings table gives it
+// (another type counts as absent), else a registered default, else the table's "when absent".
+class Defaults final : public QObject {
+    Q_OBJECT
+public:
+    // The process's instance, on its settings file. Lives on the main thread; reads are safe
+    // from any thread.
+    static Defaults& shared();
+    static QString defaultFilePath();
+
+    explicit Defaults(const QString& filePath, QObject* parent = nullptr);
+    ~Defaults() override;
+
+    QString filePath() const { return m_path; }
+
+    Q_INVOKABLE QVariant value(const QString& key) const;
+    Q_INVOKABLE bool contains(const QString& key) const; // stored with the right type
+    // A null or invalid value removes the key. Writing the value already stored does nothing.
+    Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
+    Q_INVOKABLE void remove(const QString& key);
+
+    // Registered values stand only while a key is absent and are never written to the file.
+    void registerDefaults(const QVariantMap& values);
+
+    bool boolValue(const QString& key, bool fallback = false) const;
+    double number(const QString& key, double fallback = 0) const;
+    QString string(const QString& key, const QString& fallback = {}) const;
+    QStringList stringList(const QString& key) const;
+    QJsonObject object(const QString& key) const;
+
+signals:
+    // A key's value changed, in this process or in the file.
+    void changed(const QString& key);
+
+private:
+    QJsonValue resolved(const QString& key) const;
+    QJsonObject current() const;
+    bool reloadIfChanged() const; // true when the file's contents were loaded anew
+    void write(const QString& key, const QJsonValue& value);
+    void fileChanged();
+    void watch();
+
+    QString m_path;
+    mutable QMutex m_mutex;
+    mutable QJsonObject m_stored;
+    mutable QByteArray m_contents; // the file's bytes when last loaded or written
+    mutable bool m_loaded = false;
+    QJsonObject m_announced;    // the stored values that change signals were last sent for
+    QJsonObject m_registered;
+    QFileSystemWatcher* m_watcher = nullptr;
+};
