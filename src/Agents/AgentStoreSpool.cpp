@@ -75,10 +75,12 @@ void AgentStore::processEvents(double maxAge, const QDateTime& now)
         readAny = true;
         const QString path = dir.filePath(name);
         const auto bytes = AtomicFile::read(path);
+        const bool existed = bytes || QFileInfo::exists(path);
         if (!QFile::remove(path) && QFileInfo::exists(path))
             m_undeletable.insert(name);
         if (!bytes) {
-            skipMalformed(name, QStringLiteral("it can't be read"));
+            if (existed) // else another reader (the tool's own store) took it first
+                skipMalformed(name, QStringLiteral("it can't be read"));
             continue;
         }
         QJsonParseError error{};
