@@ -1,14 +1,39 @@
-#include "App/AppMain.h"
-#include "CLI/BraskCLI.h"
+// The process entry: picks the mode from the arguments before any Qt application object
+// exists. `brask` and the hook installer stay light; the notch application is loaded from the
+// UI module.
 
-#include <QStringList>
+#include "App/EntryMode.h"
+#include "App/HookInstallMode.h"
+#include "CLI/BraskCLI.h"
+#include "CLI/UiModule.h"
+#include "Support/Paths.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    if (!args.isEmpty() && args.first() == QLatin1String("brask"))
-        return BraskCLI::main(args.mid(1));
-    return AppMain::run(argc, argv);
+    // Same name in every mode, so settings and lock files agree.
+    QCoreApplication::setApplicationName(QStringLiteral("halvane"));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    const EntryMode::Choice choice = EntryMode::choose(arguments);
+    switch (choice.mode) {
+    case EntryMode::Mode::Brask: {
+        Paths::ensureDirectories();
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        const int status = BraskCLI::main(choice.braskWords);
+        std::fflush(stdout);
+        return status;
+    }
+    case EntryMode::Mode::HookInstall:
+        return HookInstallMode::run(choice.hooks);
+    case EntryMode::Mode::App:
+        break;
+    }
+    return UiModule::runApp(argc, argv);
 }

@@ -1,11 +1,61 @@
 #pragma once
 
+#include <QJsonValue>
+#include <QMap>
+#include <QSet>
+#include <QString>
 #include <QStringList>
 
-// The `brask` command-line tool: one function per command, each returning its exit status
-// (0 done, 1 failed, 2 usage error).
+#include <optional>
+
+// The `brask` command-line tool. Every command is a function taking the parsed words after the
+// command word and returning the exit status: 0 done, 1 failed, 2 usage error. Commands are
+// listed in one table (BraskCommands.cpp).
 namespace BraskCLI {
 
-int main(const QStringList& arguments);
+// The words after the command word. Parsing is greedy on purpose: an option word takes the
+// next word as its value unless that word begins with "--", so flags go after the positional
+// words, at the end, or as "--flag=true".
+struct Args {
+    QStringList positional;
+    QMap<QString, QString> options;
+    QSet<QString> flags;
+
+    Args() = default;
+    explicit Args(const QStringList& words);
+
+    // True when `name` was given without a value or with exactly the value "true".
+    bool flag(const QString& name) const;
+    // The option's value, or nothing when it wasn't given with a value.
+    std::optional<QString> option(const QString& name) const;
+};
+
+// Runs the command named by the first word; with no words prints the main help.
+int main(const QStringList& words);
+
+// Runs a command that renders, inside the UI module, on an off-screen Qt platform. Only the UI
+// module calls this (it owns the rendering libraries the plain tool never maps).
+int mainUi(const QStringList& words);
+
+// The main help, or the output-format help when `topic` is exactly "output".
+void help(const std::optional<QString>& topic);
+
+// Writes "brask: " + message + a newline to standard error in one write.
+void fail(const QString& message);
+
+// Prints `text` and a newline on standard output.
+void print(const QString& text);
+
+// The widget folder named by the first positional word (a name inside the widgets folder, or a
+// path when it holds "/" or is "."); reports through `fail` and returns nothing when there is
+// no such word.
+std::optional<QString> resolve(const Args& args);
+
+// Prints `value` as indented JSON (keys sorted, slashes unescaped).
+void printJSON(const QJsonValue& value);
+
+// The commands of this part of the tool.
+int path(const Args& args);
+int version(const Args& args);
 
 } // namespace BraskCLI

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Quits the application cleanly on SIGTERM and SIGINT: the handler only writes a byte to a
+// pipe, and the event loop does the quitting, so the usual shutdown (pid file removal) runs.
+class SignalQuit final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SignalQuit(QObject* parent = nullptr);
+    ~SignalQuit() override;
+
+private:
+    void onSignal();
+
+    QSocketNotifier* m_notifier = nullptr;
+};

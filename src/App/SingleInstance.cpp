@@ -1,0 +1,69 @@
+#include "App/SingleInstance.h"
+
+#include "Support/Log.h"
+#include "Support/Paths.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+namespace {
+
+bool isOurUrl(const QUrl& url) { return url.isValid() && url.scheme() == QLatin1String("halvane"); }
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent)
+    : QObject(parent)
+    , m_lock(Paths::root() + QStringLiteral("/app.lock"))
+{
+    // Never stale by age: a lock is stale only when the process that took it is gone.
+    m_lock.setStaleLockTime(0);
+}
+
+bool SingleInstance::acquire() { return m_lock.tryLock(0); }
+
+void SingleInstance::listen()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        Log::line(QStringLiteral("no session bus: links from other programs won't reach this app"));
+        return;
+    }
+    if (!bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots)
+        || !bus.registerService(QString::fromLatin1(service)))
+        Log::line(QStringLiteral("couldn't publish io.halvane.Halvane on the session bus: ") + bus.lastError().message());
+}
+
+bool SingleInstance::forward(const std::optional<QUrl>& url) const
+{
+    if (!url) {
+        Log::line(QStringLiteral("already running"));
+        return true;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(objectPath),
+                                                       QString::fromLatin1(service), QStringLiteral("Open"));
+    call << url->toString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        Log::line(QStringLiteral("couldn't hand the link to the running app: ") + reply.errorMessage());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QUrl> SingleInstance::urlArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QUrl url(arguments.at(i), QUrl::StrictMode);
+        if (isOurUrl(url))
+            return url;
+    }
+    return std::nullopt;
+}
+
+void SingleInstance::Open(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (isOurUrl(parsed))
+        Q_EMIT urlReceived(parsed);
+}

@@ -1,0 +1,21 @@
+#include "CLI/BraskCLI.h"
+
+#include "CLI/BraskVersion.h"
+#include "Support/Paths.h"
+
+namespace BraskCLI {
+
+int path(const Args&)
+{
+    print(Paths::widgets());
+    return 0;
+}
+
+int version(const Args&)
+{
+    const QString built = BraskVersion::text();
+    print(QStringLiteral("brask (Halvane ") + (built.isEmpty() ? QStringLiteral("dev") : built) + QLatin1Char(')'));
+    return 0;
+}
+
+} // namespace BraskCLI

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CLI/BraskCLI.h"
+
+#include <QList>
+#include <QStringList>
+
+// The dispatch table of `brask`, in the order the first word is matched.
+namespace BraskCLI {
+
+using Handler = int (*)(const Args&);
+
+// What a command needs around it. Rendering commands run inside the UI module, so the plain
+// tool never maps the graphics libraries: their handler lives in UiCommands.cpp.
+enum class Needs {
+    Nothing,  // no Qt application object (help, version, path)
+    CoreApp,  // a QCoreApplication: event loop, processes, timers
+    Rendering // an off-screen QGuiApplication inside the UI module
+};
+
+struct Command {
+    QStringList words;          // the command word and its aliases
+    Handler run = nullptr;      // nullptr: not available yet (or, for Rendering, see UiCommands)
+    Needs needs = Needs::CoreApp;
+};
+
+const QList<Command>& commands();
+const Command* findCommand(const QString& word);
+
+// Reports that a command of the table has no handler in this build; returns status 1.
+int notAvailable(const QString& word);
+
+// The handlers of the rendering commands; only linked into the UI module.
+Handler renderingHandler(const QString& word);
+
+} // namespace BraskCLI

@@ -1,0 +1,14 @@
+#include "CLI/BraskVersion.h"
+
+namespace BraskVersion {
+
+QString text()
+{
+#ifdef HALVANE_VERSION
+    return QStringLiteral(HALVANE_VERSION);
+#else
+    return {};
+#endif
+}
+
+} // namespace BraskVersion

@@ -1,0 +1,32 @@
+#include "CLI/BraskCommands.h"
+
+#include <QGuiApplication>
+#include <QHash>
+
+namespace BraskCLI {
+
+// Handlers of the rows marked Needs::Rendering in BraskCommands.cpp, keyed by command word.
+// This file is linked only into the UI module, so these handlers may use Qt Gui and Qt Quick.
+Handler renderingHandler(const QString& word)
+{
+    static const QHash<QString, Handler> handlers = {
+    };
+    return handlers.value(word, nullptr);
+}
+
+int mainUi(const QStringList& words)
+{
+    const QString word = words.value(0);
+    const Handler run = renderingHandler(word);
+    if (!run)
+        return notAvailable(word);
+    // Rendering never needs (or touches) the user's display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char arg0[] = "brask";
+    static char* argv[] = {arg0, nullptr};
+    QGuiApplication app(argc, argv);
+    return run(Args(words.mid(1)));
+}
+
+} // namespace BraskCLI

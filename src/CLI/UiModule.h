@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+// The notch application and every command that renders live in a shared module beside the
+// executable (halvane-ui.so). The plain `brask` tool and the hook installer never load it, so
+// they start without mapping Qt Gui, Qt Quick or the engines the views use.
+namespace UiModule {
+
+// Runs the notch application from the module; returns its exit status.
+int runApp(int argc, char** argv);
+
+// Runs a rendering `brask` command (all the words after "brask") from the module.
+int brask(const QStringList& words);
+
+} // namespace UiModule
+
+// The entry points the module exports.
+extern "C" {
+using HalvaneAppMain = int (*)(int argc, char** argv);
+using HalvaneBraskUi = int (*)(const QStringList* words);
+}

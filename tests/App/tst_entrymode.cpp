@@ -1,0 +1,176 @@
+// The process entry's mode choice: as a table, and end to end through the executable
+// (hook-install mode, the one running app, clean quit on SIGTERM).
+
+#include "App/EntryMode.h"
+#include "CLI/RunBinary.h"
+#include "TestHome.h"
+
+#include <QDBusConnection>
+#include <QFile>
+
+#include <csignal>
+
+using EntryMode::HookRequest;
+using EntryMode::Mode;
+
+Q_DECLARE_METATYPE(EntryMode::Mode)
+Q_DECLARE_METATYPE(EntryMode::HookRequest)
+
+namespace {
+
+HookRequest hooks(bool install, const QString& target, bool chain = false) { return {install, target, chain}; }
+
+QByteArray readPid(const QString& home)
+{
+    QFile file(home + QStringLiteral("/.halvane/app.pid"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestEntryMode : public QObject {
+    Q_OBJECT
+
+    // Starts the app in its own HOME and waits until it has written its pid file.
+    static bool startApp(QProcess& app, const QString& home)
+    {
+        app.setProcessEnvironment(binaryEnvironment(home));
+        app.start(QStringLiteral(HALVANE_BINARY), {});
+        if (!app.waitForStarted())
+            return false;
+        const QByteArray pid = QByteArray::number(app.processId());
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired() && app.state() == QProcess::Running) {
+            if (readPid(home) == pid)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    static int terminate(QProcess& app)
+    {
+        ::kill(pid_t(app.processId()), SIGTERM);
+        if (!app.waitForFinished(10000))
+            return -1;
+        return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+    }
+
+private Q_SLOTS:
+    void choose_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QStringList>("braskWords");
+        QTest::addColumn<HookRequest>("hooks");
+
+        const HookRequest none;
+        QTest::newRow("no arguments") << QStringList{} << Mode::App << QStringList{} << none;
+        QTest::newRow("program only") << QStringList{"halvane"} << Mode::App << QStringList{} << none;
+        QTest::newRow("brask alone") << QStringList{"halvane", "brask"} << Mode::Brask << QStringList{} << none;
+        QTest::newRow("brask words")
+            << QStringList{"halvane", "brask", "run", "x"} << Mode::Brask << QStringList{"run", "x"} << none;
+        QTest::newRow("brask beats hook flag")
+            << QStringList{"halvane", "brask", "--install-hooks"} << Mode::Brask << QStringList{"--install-hooks"} << none;
+        QTest::newRow("brask is case-sensitive") << QStringList{"halvane", "Brask"} << Mode::App << QStringList{} << none;
+        QTest::newRow("brask only at index 1")
+            << QStringList{"halvane", "x", "brask"} << Mode::App << QStringList{} << none;
+        QTest::newRow("install all")
+            << QStringList{"halvane", "--install-hooks"} << Mode::HookInstall << QStringList{} << hooks(true, "all");
+        QTest::newRow("codex with chain")
+            << QStringList{"halvane", "--install-hooks", "codex", "--chain"} << Mode::HookInstall << QStringList{}
+            << hooks(true, "codex", true);
+        QTest::newRow("chain taken as the target")
+            << QStringList{"halvane", "--install-hooks", "--chain", "codex"} << Mode::HookInstall << QStringList{}
+            << hooks(true, "--chain", true);
+        QTest::newRow("uninstall opencode")
+            << QStringList{"halvane", "--uninstall-hooks", "opencode"} << Mode::HookInstall << QStringList{}
+            << hooks(false, "opencode");
+        QTest::newRow("first flag decides")
+            << QStringList{"halvane", "--uninstall-hooks", "--install-hooks"} << Mode::HookInstall << QStringList{}
+            << hooks(false, "--install-hooks");
+        QTest::newRow("flag anywhere")
+            << QStringList{"halvane", "x", "--install-hooks", "claude"} << Mode::HookInstall << QStringList{}
+            << hooks(true, "claude");
+        QTest::newRow("url argument") << QStringList{"halvane", "halvane://open"} << Mode::App << QStringList{} << none;
+    }
+
+    void choose()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Mode, mode);
+        const EntryMode::Choice choice = EntryMode::choose(arguments);
+        QCOMPARE(choice.mode, mode);
+        QTEST(choice.braskWords, "braskWords");
+        if (mode == Mode::HookInstall)
+            QTEST(choice.hooks, "hooks");
+    }
+
+    void hookInstallNotAvailableYet()
+    {
+        QTemporaryDir home;
+        const BinaryRun run = runBinary({"--install-hooks", "codex"}, home.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, QByteArray("error: hook installation isn't available yet.\n"));
+    }
+
+    void oneRunningAppAndCleanQuit()
+    {
+        QTemporaryDir home;
+        QProcess app;
+        QVERIFY(startApp(app, home.path()));
+        const QByteArray pid = readPid(home.path());
+        QVERIFY(QFileInfo(home.path() + "/.halvane/bin/brask").isExecutable());
+        QVERIFY(QFileInfo(home.path() + "/.halvane/skill/SKILL.md").isFile());
+
+        // A second launch leaves the first one alone and exits.
+        const BinaryRun second = runBinary({}, home.path());
+        QCOMPARE(second.status, 0);
+        QCOMPARE(readPid(home.path()), pid);
+        QCOMPARE(app.state(), QProcess::Running);
+
+        // The shim reaches the same executable.
+        QProcess shim;
+        shim.setProcessEnvironment(binaryEnvironment(home.path()));
+        shim.start(home.path() + "/.halvane/bin/brask", {"version"});
+        QVERIFY(shim.waitForFinished(10000));
+        QVERIFY(shim.readAllStandardOutput().startsWith("brask (Halvane "));
+
+        QCOMPARE(terminate(app), 0);
+        QVERIFY(!QFile::exists(home.path() + "/.halvane/app.pid"));
+
+        // The lock went with it: the next launch runs.
+        QProcess next;
+        QVERIFY(startApp(next, home.path()));
+        QCOMPARE(terminate(next), 0);
+    }
+
+    void foreignPidFileIsKept()
+    {
+        QTemporaryDir home;
+        QProcess app;
+        QVERIFY(startApp(app, home.path()));
+        QFile pidFile(home.path() + "/.halvane/app.pid");
+        QVERIFY(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pidFile.write("1");
+        pidFile.close();
+        QCOMPARE(terminate(app), 0);
+        QCOMPARE(readPid(home.path()), QByteArray("1"));
+    }
+
+    void secondLaunchForwardsItsUrl()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no D-Bus session bus here (scripts/test provides one)");
+        QTemporaryDir home;
+        QProcess app;
+        QVERIFY(startApp(app, home.path()));
+        const BinaryRun second = runBinary({"halvane://open?tab=agents"}, home.path());
+        QCOMPARE(second.status, 0);
+        QCOMPARE(terminate(app), 0);
+    }
+};
+
+HALVANE_TEST_MAIN(TestEntryMode)
+#include "tst_entrymode.moc"

@@ -1,0 +1,135 @@
+// The `brask` mode of the executable, end to end: output, exit status and files.
+
+#include "CLI/RunBinary.h"
+#include "TestHome.h"
+
+#include <QFileInfo>
+
+class TestBrask : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    BinaryRun brask(const QStringList& words, const QProcessEnvironment& extra = {})
+    {
+        return runBinary(QStringList{"brask"} + words, m_home.path(), extra);
+    }
+
+    static QStringList lines(const QByteArray& out)
+    {
+        QStringList result = QString::fromUtf8(out).split(QLatin1Char('\n'));
+        if (!result.isEmpty() && result.last().isEmpty())
+            result.removeLast();
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_home.isValid()); }
+
+    void mainHelp_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("no words") << QStringList{};
+        QTest::newRow("help") << QStringList{"help"};
+        QTest::newRow("-h") << QStringList{"-h"};
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("other topic") << QStringList{"help", "anything"};
+        QTest::newRow("topic is case-sensitive") << QStringList{"help", "OUTPUT"};
+    }
+
+    void mainHelp()
+    {
+        QFETCH(QStringList, words);
+        const BinaryRun run = brask(words);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+        const QStringList help = lines(run.out);
+        QCOMPARE(help.size(), 30);
+        QCOMPARE(help.first(), QStringLiteral("brask: build widgets for the Halvane notch app"));
+        QCOMPARE(help.at(11), QStringLiteral("Secrets (keyring, injected as env vars listed in \"secrets\")"));
+        QCOMPARE(help.at(23), QStringLiteral("Reminders (your iCalendar reminder lists)"));
+        QCOMPARE(help.at(16), QStringLiteral("  brask push --id ID --text \"…\" [--icon SF.Symbol] [--title T] "
+                                             "[--status ok|warning|critical|running] [--ttl 10m]"));
+        QCOMPARE(help.last(), QStringLiteral("`brask help output` explains the output format. "
+                                             "<name> can also be a path to a widget folder."));
+        // The description column: the 43rd character on lines 5 and 6, the 44th on 7, 9, 10, 13.
+        for (const auto& [line, column] : {std::pair{5, 43}, {6, 43}, {7, 44}, {9, 44}, {10, 44}, {13, 44}}) {
+            const QString text = help.at(line - 1);
+            QVERIFY2(text.at(column - 2) == u' ' && text.at(column - 1) != u' ', qPrintable(text));
+        }
+        QVERIFY(!run.out.contains("version"));
+        QVERIFY(!run.out.contains("_render"));
+    }
+
+    void outputHelp()
+    {
+        const BinaryRun run = brask({"help", "output"});
+        QCOMPARE(run.status, 0);
+        const QStringList help = lines(run.out);
+        QCOMPARE(help.size(), 16);
+        QCOMPARE(help.first(), QStringLiteral("What a widget script prints becomes the UI:"));
+        QCOMPARE(help.at(1), QStringLiteral("  one line                → big stat"));
+        QCOMPARE(help.last(), QStringLiteral("Full guide: ") + m_home.path() + QStringLiteral("/.halvane/skill/SKILL.md"));
+        QVERIFY(run.out.endsWith("SKILL.md\n"));
+    }
+
+    void path()
+    {
+        const BinaryRun run = brask({"path"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, (m_home.path() + QStringLiteral("/.halvane/widgets\n")).toUtf8());
+        // brask mode creates the data folders; the data folder is private.
+        QFileInfo root(m_home.path() + QStringLiteral("/.halvane"));
+        QVERIFY(root.isDir());
+        QCOMPARE(root.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+        QVERIFY(QFileInfo(m_home.path() + QStringLiteral("/.halvane/events")).isDir());
+        QVERIFY(!QFileInfo::exists(m_home.path() + QStringLiteral("/.halvane/app.pid")));
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("version") << QStringLiteral("version");
+        QTest::newRow("--version") << QStringLiteral("--version");
+    }
+
+    void version()
+    {
+        QFETCH(QString, word);
+        const BinaryRun run = brask({word});
+        QCOMPARE(run.status, 0);
+        const QByteArray built = BUILT_VERSION;
+        QCOMPARE(run.out, "brask (Halvane " + (built.isEmpty() ? QByteArray("dev") : built) + ")\n");
+    }
+
+    void unknownCommand_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("capitalised") << QStringLiteral("Help");
+        QTest::newRow("option word") << QStringLiteral("--title");
+        QTest::newRow("made up") << QStringLiteral("frobnicate");
+    }
+
+    void unknownCommand()
+    {
+        QFETCH(QString, word);
+        const BinaryRun run = brask({word, "more"});
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, "brask: Unknown command '" + word.toUtf8() + "'. Run `brask help`.\n");
+    }
+
+    // The plain commands never touch a display: they work with a window system that can't start.
+    void noWindowSystem()
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":nonexistent"));
+        const BinaryRun run = brask({"help"}, env);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err, QByteArray());
+    }
+};
+
+HALVANE_TEST_MAIN(TestBrask)
+#include "tst_brask.moc"
