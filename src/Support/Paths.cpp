@@ -127,11 +127,9 @@ const QByteArray& shimText()
 
 void ensureDirectories()
 {
-    // ~/.halvane holds the user's data: only its owner may enter it.
-    const bool existed = QFileInfo::exists(root());
-    makeFolder(root());
-    if (!existed)
-        ::chmod(QFile::encodeName(root()).constData(), 0700);
+    // ~/.halvane holds the user's data: only its owner may enter it, from its creation on.
+    makeFolder(QFileInfo(root()).path());
+    ::mkdir(QFile::encodeName(root()).constData(), 0700);
     makeFolder(events());
     makeFolder(bin());
     makeFolder(widgets());
@@ -215,9 +213,8 @@ void setAnswerFromNotch(bool on)
 {
     if (on) {
         makeFolder(answers());
-        QFile flag(answerFlag());
-        if (flag.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            flag.close();
+        // Replaced by a rename, so whatever stood at that name (even a link) is never written through.
+        AtomicFile::write(answerFlag(), QByteArray());
     } else {
         QFile::remove(answerFlag());
     }
