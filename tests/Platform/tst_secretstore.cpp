@@ -70,6 +70,9 @@ private slots:
                  QStringLiteral("sécret ✓"));
         QCOMPARE(SecretStore::lookup(service, "OTHER"), std::nullopt);
         QCOMPARE(SecretStore::lookup(service + "-x", "TOKEN"), std::nullopt);
+
+        secretTool({"store", "--label=binary", "service", service, "account", "BINARY"}, "\xff\xfe");
+        QCOMPARE(SecretStore::lookup(service, "BINARY"), std::nullopt); // not UTF-8: not set
     }
 
     void storingAgainReplacesTheItem()
@@ -155,7 +158,7 @@ private slots:
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")
             return;
-        for (const char* account : {"TOKEN", "TWICE", "HAND", "GONE"})
+        for (const char* account : {"TOKEN", "TWICE", "HAND", "GONE", "BINARY"})
             SecretStore::remove(service, account);
     }
 };
