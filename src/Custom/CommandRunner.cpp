@@ -2,6 +2,7 @@
 
 #include "Custom/ScriptProcess.h"
 #include "Custom/WidgetManifest.h"
+#include "Platform/SecretStore.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@ QMutex lookupMutex;
 
 SecretLookup& installedLookup()
 {
-    static SecretLookup lookup = [](const QString&) { return std::optional<QString>(); };
+    // Widget secrets are keyring items of the service "halvane", one per name.
+    static SecretLookup lookup = [](const QString& name) { return SecretStore::lookup(QStringLiteral("halvane"), name); };
     return lookup;
 }
 
