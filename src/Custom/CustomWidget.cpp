@@ -1,0 +1,245 @@
+#include "Custom/CustomWidget.h"
+
+#include "Custom/CommandRunner.h"
+#include "Custom/OutputParser.h"
+#include "Custom/WidgetContentMap.h"
+#include "Support/Defaults.h"
+#include "Support/Fmt.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString DismissedKey = QStringLiteral("dismissedLive");
+
+// "ok" and "refresh" of an action reply: true and false, or the numbers 1 and 0.
+std::optional<bool> replyFlag(const QJsonValue& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble() && (value.toDouble() == 1 || value.toDouble() == 0))
+        return value.toDouble() == 1;
+    return std::nullopt;
+}
+
+QString lastNonEmptyLine(const QString& message)
+{
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (!it->trimmed().isEmpty())
+            return *it;
+    }
+    return message;
+}
+
+CommandRunner::Request request(const CustomWidget& widget, double timeout, QMap<QString, QString> env)
+{
+    CommandRunner::Request r;
+    r.dir = widget.dir();
+    r.entry = widget.manifest().entry;
+    r.timeout = timeout;
+    r.widgetId = widget.id(); // the state folder is keyed by the folder name everywhere
+    r.secrets = widget.manifest().secrets.value_or(QStringList());
+    r.env = std::move(env);
+    return r;
+}
+
+} // namespace
+
+CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetManifest& manifest,
+                           const QDateTime& modified, Clock clock, QObject* parent)
+    : QObject(parent), m_id(id), m_dir(dir), m_manifest(manifest), m_manifestModified(modified), m_clock(std::move(clock))
+{
+    m_liveDismissed = Defaults::shared().stringList(DismissedKey).contains(m_id);
+}
+
+QDateTime CustomWidget::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+void CustomWidget::setManifest(const WidgetManifest& manifest, const QDateTime& modified)
+{
+    m_manifestModified = modified;
+    if (manifest == m_manifest)
+        return;
+    m_manifest = manifest;
+    emit manifestChanged();
+}
+
+void CustomWidget::setContent(const WidgetContent& content)
+{
+    if (content == m_content)
+        return;
+    m_content = content;
+    emit contentChanged();
+}
+
+void CustomWidget::setLive(const std::optional<WidgetLive>& live)
+{
+    if (live == m_live)
+        return;
+    m_live = live;
+    emit liveChanged();
+}
+
+void CustomWidget::setLiveDismissed(bool dismissed)
+{
+    QStringList ids = Defaults::shared().stringList(DismissedKey);
+    ids.removeAll(m_id);
+    if (dismissed)
+        ids << m_id;
+    Defaults::shared().setValue(DismissedKey, ids);
+    if (dismissed == m_liveDismissed)
+        return;
+    m_liveDismissed = dismissed;
+    emit liveDismissedChanged();
+}
+
+void CustomWidget::setLastRun(const std::optional<QDateTime>& when)
+{
+    if (when == m_lastRun)
+        return;
+    m_lastRun = when;
+    emit lastRunChanged();
+}
+
+void CustomWidget::setActions(const QList<WidgetAction>& actions)
+{
+    if (actions == m_actions)
+        return;
+    m_actions = actions;
+    emit actionsChanged();
+}
+
+void CustomWidget::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit runningChanged();
+}
+
+void CustomWidget::setBusyAction(const QString& key)
+{
+    if (key == m_busyAction)
+        return;
+    m_busyAction = key;
+    emit busyActionChanged();
+}
+
+double CustomWidget::interval() const { return WidgetManifest::parseInterval(m_manifest.refresh).value_or(60.0); }
+
+void CustomWidget::run()
+{
+    setRunning(true);
+    CommandRunner::runDetailed(request(*this, m_manifest.refreshTimeout(), {}), this,
+                               [this](const CommandRunner::Timed& timed) {
+        setRunning(false);
+        setLastRun(now());
+        if (!timed.result.ok) {
+            setContent(WidgetContent::makeError(timed.result.text));
+            setLive(std::nullopt);
+            setActions({});
+            return;
+        }
+        const auto [content, live] = OutputParser::parse(timed.result.text);
+        setContent(content);
+        setLive(live);
+        if (!live && m_liveDismissed)
+            setLiveDismissed(false); // the next live activity shows again
+        setActions(OutputParser::rootActions(timed.result.text));
+    });
+}
+
+QString CustomWidget::busyKey(const QString& actionId, const std::optional<QString>& item)
+{
+    return item.value_or(QString()) + QLatin1Char('|') + actionId;
+}
+
+void CustomWidget::perform(const WidgetAction& action, const std::optional<QString>& item)
+{
+    if (!m_busyAction.isEmpty())
+        return;
+    setBusyAction(busyKey(action.id, item));
+    QMap<QString, QString> env{{QStringLiteral("BRASK_ACTION"), action.id}};
+    if (item)
+        env.insert(QStringLiteral("BRASK_ITEM"), *item);
+    const double timeout = std::max(m_manifest.refreshTimeout(), 30.0);
+    CommandRunner::runDetailed(request(*this, timeout, env), this, [this, action](const CommandRunner::Timed& timed) {
+        setBusyAction(QString());
+        if (!timed.result.ok) {
+            show(lastNonEmptyLine(timed.result.text), false);
+            run();
+            return;
+        }
+        applyReply(timed.result.text, action);
+    });
+}
+
+void CustomWidget::perform(const QString& actionId, const QVariant& item)
+{
+    const std::optional<QString> key = item.isValid() && !item.isNull() ? std::optional(item.toString()) : std::nullopt;
+    auto byId = [&](const WidgetAction& a) { return a.id == actionId; };
+    if (!key) {
+        const auto it = std::find_if(m_actions.cbegin(), m_actions.cend(), byId);
+        if (it != m_actions.cend())
+            perform(*it, std::nullopt);
+        return;
+    }
+    for (const WidgetRow& row : m_content.rows) {
+        if (row.key != key)
+            continue;
+        const auto it = std::find_if(row.actions.cbegin(), row.actions.cend(), byId);
+        if (it != row.actions.cend())
+            return perform(*it, key);
+    }
+}
+
+void CustomWidget::applyReply(const QString& output, const WidgetAction& action)
+{
+    const QString done = action.title + QStringLiteral(": done");
+    const QJsonDocument reply = QJsonDocument::fromJson(output.trimmed().toUtf8());
+    if (!reply.isObject()) {
+        show(done, true);
+        run();
+        return;
+    }
+    const QJsonObject object = reply.object();
+    const QJsonValue toast = object.value(QStringLiteral("toast"));
+    show(toast.isString() ? toast.toString() : done, replyFlag(object.value(QStringLiteral("ok"))).value_or(true));
+    if (replyFlag(object.value(QStringLiteral("refresh"))).value_or(true))
+        run();
+}
+
+void CustomWidget::show(const QString& text, bool ok)
+{
+    const QString cut = Fmt::prefix(text, ToastLength);
+    const Toast toast{cut, ok};
+    if (m_toast != toast) {
+        m_toast = toast;
+        emit toastChanged();
+    }
+    QTimer::singleShot(ToastMs, this, [this, cut] {
+        if (m_toast && m_toast->text == cut) {
+            m_toast.reset();
+            emit toastChanged();
+        }
+    });
+}
+
+QVariantMap CustomWidget::contentMap() const { return WidgetContentMap::content(m_content); }
+
+QVariant CustomWidget::liveMap() const { return m_live ? QVariant(WidgetContentMap::live(*m_live)) : QVariant(); }
+
+QVariantList CustomWidget::actionsList() const { return WidgetContentMap::actions(m_actions); }
+
+QVariant CustomWidget::toastMap() const
+{
+    if (!m_toast)
+        return {};
+    return QVariantMap{{QStringLiteral("text"), m_toast->text}, {QStringLiteral("ok"), m_toast->ok}};
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Custom/WidgetAction.h"
+#include "Custom/WidgetContent.h"
+#include "Custom/WidgetLive.h"
+#include "Custom/WidgetManifest.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// One widget folder: its manifest, the view and live activity of its last output, its
+// buttons, and the runs of its script (refreshes and button clicks). Lives on the main thread.
+// QML reads the content, live activity and actions as plain maps and lists (WidgetContentMap).
+class CustomWidget final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString widgetId READ id CONSTANT)
+    Q_PROPERTY(QString dir READ dir CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY manifestChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged)
+    Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged)
+    Q_PROPERTY(QVariantMap content READ contentMap NOTIFY contentChanged)
+    Q_PROPERTY(QVariant live READ liveMap NOTIFY liveChanged)
+    Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged)
+    Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(QVariantList actions READ actionsList NOTIFY actionsChanged)
+    Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged)
+    Q_PROPERTY(QVariant toast READ toastMap NOTIFY toastChanged)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    struct Toast {
+        QString text;
+        bool ok = true;
+        bool operator==(const Toast&) const = default;
+    };
+
+    static constexpr int ToastLength = 120;
+    static constexpr int ToastMs = 3500;
+
+    CustomWidget(const QString& id, const QString& dir, const WidgetManifest& manifest, const QDateTime& modified,
+                 Clock clock = {}, QObject* parent = nullptr);
+
+    QString id() const { return m_id; }
+    QString dir() const { return m_dir; }
+    const WidgetManifest& manifest() const { return m_manifest; }
+    QString title() const { return m_manifest.title; }
+    QString icon() const { return m_manifest.icon.value_or(QString()); }
+    QString refresh() const { return m_manifest.refresh.value_or(QString()); }
+    const WidgetContent& content() const { return m_content; }
+    const std::optional<WidgetLive>& live() const { return m_live; }
+    bool liveDismissed() const { return m_liveDismissed; }
+    const std::optional<QDateTime>& lastRun() const { return m_lastRun; }
+    bool running() const { return m_running; }
+    const QList<WidgetAction>& actions() const { return m_actions; }
+    QString busyAction() const { return m_busyAction; }
+    const std::optional<Toast>& toast() const { return m_toast; }
+    QDateTime manifestModified() const { return m_manifestModified; }
+
+    void setManifest(const WidgetManifest& manifest, const QDateTime& modified);
+    void setContent(const WidgetContent& content);
+    void setLive(const std::optional<WidgetLive>& live);
+    void setLiveDismissed(bool dismissed);
+    void setLastRun(const std::optional<QDateTime>& when);
+    void setActions(const QList<WidgetAction>& actions);
+
+    // The seconds between refreshes: the manifest's "refresh", or 60.
+    double interval() const;
+
+    // Starts one refresh run in the background; the result arrives on the main thread.
+    Q_INVOKABLE void run();
+
+    // Runs the script for one button; `item` is the list row's key (none for a widget button).
+    // A widget performs one action at a time: a click while one is busy is ignored.
+    void perform(const WidgetAction& action, const std::optional<QString>& item);
+
+    // The same from a view: the action is found among the widget's buttons or the row's.
+    Q_INVOKABLE void perform(const QString& actionId, const QVariant& item = {});
+
+    // "item|id": the busy key a view compares with `busyAction`.
+    static QString busyKey(const QString& actionId, const std::optional<QString>& item);
+
+    QVariantMap contentMap() const;
+    QVariant liveMap() const;
+    QDateTime lastRunDate() const { return m_lastRun.value_or(QDateTime()); }
+    QVariantList actionsList() const;
+    QVariant toastMap() const;
+
+signals:
+    void manifestChanged();
+    void contentChanged();
+    void liveChanged();
+    void liveDismissedChanged();
+    void lastRunChanged();
+    void runningChanged();
+    void actionsChanged();
+    void busyActionChanged();
+    void toastChanged();
+
+private:
+    void setRunning(bool running);
+    void setBusyAction(const QString& key);
+    void show(const QString& text, bool ok);
+    void applyReply(const QString& output, const WidgetAction& action);
+    QDateTime now() const;
+
+    QString m_id;
+    QString m_dir;
+    WidgetManifest m_manifest;
+    WidgetContent m_content;
+    std::optional<WidgetLive> m_live;
+    bool m_liveDismissed = false;
+    std::optional<QDateTime> m_lastRun;
+    bool m_running = false;
+    QList<WidgetAction> m_actions;
+    QString m_busyAction;
+    std::optional<Toast> m_toast;
+    QDateTime m_manifestModified;
+    Clock m_clock;
+};
