@@ -54,8 +54,21 @@ std::optional<QString> resolve(const Args& args);
 // Prints `value` as indented JSON (keys sorted, slashes unescaped).
 void printJSON(const QJsonValue& value);
 
+// `path` with a leading "~" (alone or followed by "/") replaced by the home folder.
+QString expandTilde(const QString& path);
+
+// Where `brask skill install` puts the skill document: a label for the user and the folder
+// that holds SKILL.md. Reads only --dir and --agent (default "all"); creates nothing.
+struct SkillTarget {
+    QString label;
+    QString folder;
+    bool operator==(const SkillTarget&) const = default;
+};
+QList<SkillTarget> skillTargets(const Args& args);
+
 // The commands of this part of the tool.
 int path(const Args& args);
 int version(const Args& args);
+int skill(const Args& args);
 
 } // namespace BraskCLI

@@ -17,7 +17,7 @@ const QList<Command>& commands()
         {{"list", "ls"}, nullptr},
         {{"rm", "remove"}, nullptr},
         {{"secret"}, nullptr},
-        {{"skill"}, nullptr},
+        {{"skill"}, &skill, Needs::Nothing},
         {{"later"}, nullptr},
         {{"remind"}, nullptr},
         {{"_render-later"}, nullptr, Needs::Rendering},

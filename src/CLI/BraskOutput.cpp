@@ -32,6 +32,8 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
+} // namespace
+
 QString expandTilde(const QString& path)
 {
     if (path == QLatin1String("~"))
@@ -40,8 +42,6 @@ QString expandTilde(const QString& path)
         return Paths::home() + path.mid(1);
     return path;
 }
-
-} // namespace
 
 void fail(const QString& message)
 {

@@ -119,6 +119,21 @@ private Q_SLOTS:
         QCOMPARE(run.err, "brask: Unknown command '" + word.toUtf8() + "'. Run `brask help`.\n");
     }
 
+    // `brask` starts fast because the executable maps no graphics library; commands that need
+    // one run in the UI module (see UiCommands.cpp).
+    void executableStaysLight()
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {"-d", HALVANE_BINARY});
+        if (!readelf.waitForFinished() || readelf.exitCode() != 0)
+            QSKIP("readelf isn't available");
+        const QByteArray needed = readelf.readAllStandardOutput();
+        QVERIFY(needed.contains("libQt6Core"));
+        for (const char* heavy : {"libQt6Gui", "libQt6Quick", "libQt6Qml", "libQt6Widgets", "libav", "libtesseract",
+                                  "libqpdf", "libopencv"})
+            QVERIFY2(!needed.contains(heavy), heavy);
+    }
+
     // The plain commands never touch a display: they work with a window system that can't start.
     void noWindowSystem()
     {
