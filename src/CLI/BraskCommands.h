@@ -14,9 +14,11 @@ using Handler = int (*)(const Args&);
 // tool never maps the graphics libraries: their handler lives in UiCommands.cpp.
 enum class Needs {
     Nothing,  // no Qt application object (help, version, path)
-    CoreApp,  // a QCoreApplication: event loop, processes, timers
-    Rendering // an off-screen QGuiApplication inside the UI module
+    CoreApp,  // a QCoreApplication, made by the dispatcher: event loop, processes, timers
+    Rendering // an off-screen QGuiApplication inside the UI module, made by BraskCLI::mainUi
 };
+// Handlers never create an application object of their own. The executable links only what the
+// plain handlers reference, and must stay free of Qt Gui and Qt Quick (a test checks it).
 
 struct Command {
     QStringList words;          // the command word and its aliases
