@@ -129,9 +129,14 @@ private Q_SLOTS:
             QSKIP("readelf isn't available");
         const QByteArray needed = readelf.readAllStandardOutput();
         QVERIFY(needed.contains("libQt6Core"));
-        for (const char* heavy : {"libQt6Gui", "libQt6Quick", "libQt6Qml", "libQt6Widgets", "libav", "libtesseract",
-                                  "libqpdf", "libopencv"})
-            QVERIFY2(!needed.contains(heavy), heavy);
+        for (const char* heavy : {"libQt6Gui", "libQt6Quick", "libQt6Qml", "libQt6Widgets", "libQt6Svg", "libav",
+                                  "libtesseract", "libqpdf", "libopencv"}) {
+            const QByteArray why = QByteArray("the executable links ") + heavy +
+                                   ": a plain brask command reaches an object file that uses it. Keep the graphics "
+                                   "code in a source file of its own, or run the command in the UI module "
+                                   "(Needs::Rendering, src/CLI/UiCommands.cpp).";
+            QVERIFY2(!needed.contains(heavy), why.constData());
+        }
     }
 
     // The plain commands never touch a display: they work with a window system that can't start.
