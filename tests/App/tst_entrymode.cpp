@@ -48,9 +48,9 @@ class TestEntryMode : public QObject {
         return false;
     }
 
-    static int terminate(QProcess& app)
+    static int terminate(QProcess& app, int signo = SIGTERM)
     {
-        ::kill(pid_t(app.processId()), SIGTERM);
+        ::kill(pid_t(app.processId()), signo);
         if (!app.waitForFinished(10000))
             return -1;
         return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
         pidFile.write("1");
         pidFile.close();
-        QCOMPARE(terminate(app), 0);
+        QCOMPARE(terminate(app, SIGINT), 0);
         QCOMPARE(readPid(home.path()), QByteArray("1"));
     }
 
