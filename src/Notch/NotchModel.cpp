@@ -1,0 +1,233 @@
+#include "Notch/NotchModel.h"
+
+#include "Notch/NotchSettings.h"
+#include "Notch/NotchStyle.h"
+#include "Support/Defaults.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+const QString kScaleKey = QStringLiteral("notchScale");
+const QString kStyleKey = QStringLiteral("notchStyle");
+const QString kHiddenKey = QStringLiteral("hiddenTabs");
+const QString kOrderKey = QStringLiteral("tabOrder");
+
+} // namespace
+
+NotchModel::NotchModel(QObject* parent)
+    : QObject(parent)
+    , m_scale(NotchSettings::doubleValue(kScaleKey, 1.0))
+    , m_style(NotchSettings::stringValue(kStyleKey, QStringLiteral("black")))
+    , m_tabOrder(NotchSettings::stringList(kOrderKey))
+{
+    const QStringList hidden = NotchSettings::stringList(kHiddenKey);
+    m_hiddenTabs = QSet<QString>(hidden.begin(), hidden.end());
+    m_scheduler = [this](int ms, std::function<void()> job) { QTimer::singleShot(ms, this, std::move(job)); };
+}
+
+void NotchModel::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+}
+
+void NotchModel::setTab(const NotchTab& tab)
+{
+    if (m_tab == tab)
+        return;
+    const NotchTab old = m_tab;
+    m_tab = tab;
+    applyDirection(old, tab);
+    emit tabChanged();
+}
+
+void NotchModel::applyDirection(const NotchTab& from, const NotchTab& to)
+{
+    const qsizetype oldIndex = m_visibleTabs.indexOf(from);
+    const qsizetype newIndex = m_visibleTabs.indexOf(to);
+    if (oldIndex < 0 || newIndex < 0)
+        return;
+    const int direction = oldIndex < newIndex ? 1 : -1;
+    if (direction == m_tabDirection)
+        return;
+    m_tabDirection = direction;
+    emit tabDirectionChanged();
+}
+
+void NotchModel::setVisibleTabKeys(const QStringList& keys)
+{
+    QList<NotchTab> tabs;
+    for (const QString& key : keys)
+        if (const auto tab = NotchTab::fromKey(key))
+            tabs << *tab;
+    setVisibleTabs(tabs);
+}
+
+void NotchModel::setNotchSize(const QSizeF& size)
+{
+    if (m_notchSize == size)
+        return;
+    m_notchSize = size;
+    emit notchSizeChanged();
+}
+
+void NotchModel::setHasNotch(bool on)
+{
+    if (m_hasNotch == on)
+        return;
+    m_hasNotch = on;
+    emit hasNotchChanged();
+}
+
+void NotchModel::setScale(double scale)
+{
+    Defaults::shared().setValue(kScaleKey, scale);
+    if (qFuzzyCompare(m_scale, scale))
+        return;
+    m_scale = scale;
+    emit scaleChanged();
+}
+
+void NotchModel::setStyle(const QString& style)
+{
+    Defaults::shared().setValue(kStyleKey, style);
+    if (m_style == style)
+        return;
+    m_style = style;
+    emit styleChanged();
+}
+
+QColor NotchModel::openColor() const { return NotchStyle::colorOf(m_style); }
+
+QStringList NotchModel::hiddenTabList() const
+{
+    QStringList list(m_hiddenTabs.begin(), m_hiddenTabs.end());
+    list.sort();
+    return list;
+}
+
+void NotchModel::setFocusLaterInput(bool on)
+{
+    if (m_focusLaterInput == on)
+        return;
+    m_focusLaterInput = on;
+    emit focusLaterInputChanged();
+}
+
+void NotchModel::setClipCycle(std::optional<int> index)
+{
+    if (m_clipCycle == index)
+        return;
+    m_clipCycle = index;
+    emit clipCycleChanged();
+}
+
+void NotchModel::setBannerShowing(bool on)
+{
+    if (m_bannerShowing == on)
+        return;
+    m_bannerShowing = on;
+    emit bannerShowingChanged();
+}
+
+void NotchModel::select(const NotchTab& tab) { setTab(tab); }
+
+void NotchModel::selectKey(const QString& key)
+{
+    if (const auto tab = NotchTab::fromKey(key))
+        select(*tab);
+}
+
+void NotchModel::step(int offset)
+{
+    const qsizetype index = m_visibleTabs.indexOf(m_tab);
+    if (index < 0) {
+        if (!m_visibleTabs.isEmpty())
+            select(m_visibleTabs.first());
+        return;
+    }
+    const qsizetype target = index + offset;
+    if (target < 0 || target >= m_visibleTabs.size())
+        return;
+    select(m_visibleTabs.at(target));
+}
+
+void NotchModel::setHidden(const NotchTab& tab, bool hidden)
+{
+    const bool changed = hidden ? !m_hiddenTabs.contains(tab.key()) : m_hiddenTabs.contains(tab.key());
+    if (hidden)
+        m_hiddenTabs.insert(tab.key());
+    else
+        m_hiddenTabs.remove(tab.key());
+    Defaults::shared().setValue(kHiddenKey, hiddenTabList());
+    if (changed)
+        emit hiddenTabsChanged();
+    if (hidden && m_tab == tab)
+        setTab(NotchTab::Kind::Agents);
+}
+
+void NotchModel::setHiddenKey(const QString& key, bool hidden)
+{
+    if (const auto tab = NotchTab::fromKey(key))
+        setHidden(*tab, hidden);
+}
+
+void NotchModel::setOrder(const QList<NotchTab>& tabs)
+{
+    QStringList keys;
+    for (const NotchTab& tab : tabs)
+        keys << tab.key();
+    Defaults::shared().setValue(kOrderKey, keys);
+    if (keys == m_tabOrder)
+        return;
+    m_tabOrder = keys;
+    emit tabOrderChanged();
+}
+
+QList<NotchTab> NotchModel::ordered(const QList<NotchTab>& tabs) const
+{
+    QHash<QString, qsizetype> rank;
+    // A key repeated by hand: its first position wins.
+    for (qsizetype i = m_tabOrder.size() - 1; i >= 0; --i)
+        rank[m_tabOrder.at(i)] = i;
+    QList<std::pair<qsizetype, NotchTab>> ranked;
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        ranked.append({ rank.value(tabs.at(i).key(), i + 10000), tabs.at(i) });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<NotchTab> out;
+    for (const auto& entry : ranked)
+        out << entry.second;
+    return out;
+}
+
+QStringList NotchModel::orderedKeys(const QStringList& keys) const
+{
+    QList<NotchTab> tabs;
+    for (const QString& key : keys)
+        if (const auto tab = NotchTab::fromKey(key))
+            tabs << *tab;
+    QStringList out;
+    for (const NotchTab& tab : ordered(tabs))
+        out << tab.key();
+    return out;
+}
+
+void NotchModel::flash(const QString& icon, const QString& text, const QString& detail, double seconds)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_flash = NotchFlash { id, icon, text, detail };
+    emit flashMessageChanged();
+    m_scheduler(qRound(seconds * 1000), [this, id] {
+        if (!m_flash || m_flash->id != id)
+            return;
+        m_flash.reset();
+        emit flashMessageChanged();
+    });
+}

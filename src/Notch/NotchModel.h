@@ -1,0 +1,168 @@
+#pragma once
+
+#include "Notch/NotchTab.h"
+
+#include <QColor>
+#include <QObject>
+#include <QSet>
+#include <QSizeF>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// A short notice shown beside the closed notch.
+struct NotchFlash {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString icon MEMBER icon CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString detail MEMBER detail CONSTANT)
+
+public:
+    QString id;
+    QString icon;
+    QString text;
+    QString detail;
+    bool operator==(const NotchFlash&) const = default;
+};
+
+// The one store that describes the notch panel: open or closed, the selected
+// tab, the measured notch, the user's size, style, tab order and hidden tabs,
+// and a few short-lived notices.
+class NotchModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY modeChanged)
+    Q_PROPERTY(NotchTab tab READ tab NOTIFY tabChanged)
+    Q_PROPERTY(QString tabKey READ tabKey NOTIFY tabChanged)
+    Q_PROPERTY(int tabDirection READ tabDirection NOTIFY tabDirectionChanged)
+    Q_PROPERTY(QSizeF notchSize READ notchSize NOTIFY notchSizeChanged)
+    Q_PROPERTY(bool hasNotch READ hasNotch NOTIFY hasNotchChanged)
+    Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
+    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY styleChanged)
+    Q_PROPERTY(QColor openColor READ openColor NOTIFY styleChanged)
+    Q_PROPERTY(QSizeF windowSize READ windowSize NOTIFY scaleChanged)
+    Q_PROPERTY(double liveSide READ liveSide CONSTANT)
+    Q_PROPERTY(double ear READ ear CONSTANT)
+    Q_PROPERTY(QStringList hiddenTabs READ hiddenTabList NOTIFY hiddenTabsChanged)
+    Q_PROPERTY(QStringList tabOrder READ tabOrder NOTIFY tabOrderChanged)
+    Q_PROPERTY(bool focusLaterInput READ focusLaterInput WRITE setFocusLaterInput NOTIFY focusLaterInputChanged)
+    Q_PROPERTY(QVariant clipCycle READ clipCycleVariant NOTIFY clipCycleChanged)
+    Q_PROPERTY(QVariant flashMessage READ flashVariant NOTIFY flashMessageChanged)
+    Q_PROPERTY(bool bannerShowing READ bannerShowing WRITE setBannerShowing NOTIFY bannerShowingChanged)
+
+public:
+    enum class Mode { Collapsed, Expanded };
+    Q_ENUM(Mode)
+
+    // Runs `job` after `ms` milliseconds; replaced in tests so time never has to
+    // pass.
+    using Scheduler = std::function<void(int ms, std::function<void()> job)>;
+
+    explicit NotchModel(QObject* parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    bool expanded() const { return m_mode == Mode::Expanded; }
+    void setMode(Mode mode); // the window controller's expand and collapse only
+
+    NotchTab tab() const { return m_tab; }
+    QString tabKey() const { return m_tab.key(); }
+    void setTab(const NotchTab& tab); // direct change; the direction rule still runs
+    int tabDirection() const { return m_tabDirection; }
+
+    QList<NotchTab> visibleTabs() const { return m_visibleTabs; }
+    void setVisibleTabs(const QList<NotchTab>& tabs) { m_visibleTabs = tabs; }
+    Q_INVOKABLE void setVisibleTabKeys(const QStringList& keys);
+
+    QSizeF notchSize() const { return m_notchSize; }
+    void setNotchSize(const QSizeF& size);
+    bool hasNotch() const { return m_hasNotch; }
+    void setHasNotch(bool on);
+
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+    QString style() const { return m_style; }
+    void setStyle(const QString& style);
+    QColor openColor() const;
+    QSizeF windowSize() const { return { 680 * m_scale + 80, 300 * m_scale + 50 }; }
+    QSizeF openSize() const { return { 680 * m_scale, 300 * m_scale }; }
+
+    double liveSide() const { return 104; }
+    double ear() const { return 8; }
+
+    bool openedByHotkey() const { return m_openedByHotkey; }
+    void setOpenedByHotkey(bool on) { m_openedByHotkey = on; }
+    bool engaged() const { return m_engaged; }
+    void setEngaged(bool on) { m_engaged = on; }
+
+    QSet<QString> hiddenTabs() const { return m_hiddenTabs; }
+    QStringList hiddenTabList() const;
+    QStringList tabOrder() const { return m_tabOrder; }
+
+    bool focusLaterInput() const { return m_focusLaterInput; }
+    void setFocusLaterInput(bool on);
+    std::optional<int> clipCycle() const { return m_clipCycle; }
+    void setClipCycle(std::optional<int> index);
+    std::optional<NotchFlash> flashMessage() const { return m_flash; }
+    bool bannerShowing() const { return m_bannerShowing; }
+    void setBannerShowing(bool on);
+
+    // Selects a tab with the tab animation; selecting the tab already selected
+    // does nothing.
+    void select(const NotchTab& tab);
+    Q_INVOKABLE void selectKey(const QString& key);
+    // Moves through the visible tabs by `offset`, without wrapping.
+    Q_INVOKABLE void step(int offset);
+    Q_INVOKABLE void setHidden(const NotchTab& tab, bool hidden);
+    Q_INVOKABLE void setHiddenKey(const QString& key, bool hidden);
+    void setOrder(const QList<NotchTab>& tabs);
+    // The tabs sorted by the user's order; tabs the user never ordered follow in
+    // input order.
+    QList<NotchTab> ordered(const QList<NotchTab>& tabs) const;
+    Q_INVOKABLE QStringList orderedKeys(const QStringList& keys) const;
+    // Shows a notice for `seconds`; a newer notice is never cut short by an older
+    // one's timer.
+    Q_INVOKABLE void flash(const QString& icon, const QString& text, const QString& detail, double seconds);
+
+    void setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+
+signals:
+    void modeChanged();
+    void tabChanged();
+    void tabDirectionChanged();
+    void notchSizeChanged();
+    void hasNotchChanged();
+    void scaleChanged();
+    void styleChanged();
+    void hiddenTabsChanged();
+    void tabOrderChanged();
+    void focusLaterInputChanged();
+    void clipCycleChanged();
+    void flashMessageChanged();
+    void bannerShowingChanged();
+
+private:
+    QVariant clipCycleVariant() const { return m_clipCycle ? QVariant(*m_clipCycle) : QVariant(); }
+    QVariant flashVariant() const { return m_flash ? QVariant::fromValue(*m_flash) : QVariant(); }
+    void applyDirection(const NotchTab& from, const NotchTab& to);
+
+    Mode m_mode = Mode::Collapsed;
+    NotchTab m_tab = NotchTab::Kind::Agents;
+    int m_tabDirection = 1;
+    QList<NotchTab> m_visibleTabs;
+    QSizeF m_notchSize { 200, 32 };
+    bool m_hasNotch = true;
+    double m_scale = 1.0;
+    QString m_style;
+    bool m_openedByHotkey = false;
+    bool m_engaged = false;
+    QSet<QString> m_hiddenTabs;
+    QStringList m_tabOrder;
+    bool m_focusLaterInput = false;
+    std::optional<int> m_clipCycle;
+    std::optional<NotchFlash> m_flash;
+    bool m_bannerShowing = false;
+    Scheduler m_scheduler;
+};

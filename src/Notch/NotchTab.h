@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+// One tab of the open notch: a built-in tab, or the tab of a custom widget
+// (carrying its id).
+class NotchTab final {
+    Q_GADGET
+    Q_PROPERTY(QString key READ key CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString symbol READ symbol CONSTANT)
+    Q_PROPERTY(bool isCustom READ isCustom CONSTANT)
+    Q_PROPERTY(QString customId READ customId CONSTANT)
+
+public:
+    enum class Kind {
+        Agents,
+        Usage,
+        Clipboard,
+        Later,
+        Reminders,
+        Media,
+        Shelf,
+        Screenshots,
+        Tools,
+        Focus,
+        Today,
+        System,
+        Custom
+    };
+
+    NotchTab() = default;
+    NotchTab(Kind kind)
+        : m_kind(kind)
+    {
+    } // NOLINT: a built-in kind is a tab
+    static NotchTab custom(const QString& id) { return NotchTab(Kind::Custom, id); }
+
+    // The twelve built-in tabs in their default order (also the order the URL
+    // handler matches names).
+    static const QList<NotchTab>& builtIns();
+    // The tab whose persisted key this is ("agents", "custom:<id>"), if any.
+    static std::optional<NotchTab> fromKey(const QString& key);
+
+    Kind kind() const { return m_kind; }
+    bool isCustom() const { return m_kind == Kind::Custom; }
+    QString customId() const { return m_id; }
+    QString key() const;
+    QString title() const;
+    QString symbol() const;
+
+    bool operator==(const NotchTab& other) const
+    {
+        return m_kind == other.m_kind && (m_kind != Kind::Custom || m_id == other.m_id);
+    }
+
+private:
+    NotchTab(Kind kind, QString id)
+        : m_kind(kind)
+        , m_id(std::move(id))
+    {
+    }
+
+    Kind m_kind = Kind::Agents;
+    QString m_id;
+};
+
+size_t qHash(const NotchTab& tab, size_t seed = 0);
+
+Q_DECLARE_METATYPE(NotchTab)
