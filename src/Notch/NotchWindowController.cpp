@@ -1,0 +1,283 @@
+#include "Notch/NotchWindowController.h"
+
+#include "Notch/NotchModel.h"
+#include "Notch/NotchSettings.h"
+#include "Platform/DesktopWindows.h"
+#include "Platform/NotchWindowLayer.h"
+#include "Platform/PointerMonitor.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDisplayKey = QStringLiteral("notchDisplay");
+const QString kHideInFullScreenKey = QStringLiteral("hideInFullScreen");
+const QString kOpenOnHoverKey = QStringLiteral("openOnHover");
+const QString kHoverDelayKey = QStringLiteral("hoverDelay");
+
+constexpr double kPseudoNotchWidth = 180;
+constexpr int kCollapseMs = 350;
+constexpr int kCollapseWhileDraggingMs = 800;
+constexpr int kDragOpenMs = 50;
+// Within this distance of the notch the pointer is tracked closely.
+constexpr double kCloseMargin = 160;
+
+} // namespace
+
+NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens,
+    PointerMonitor& pointer, DesktopWindows& desktop, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_panel(panel)
+    , m_screens(screens)
+    , m_pointer(pointer)
+    , m_desktop(desktop)
+{
+    layout();
+    m_panel.showWithoutFocus();
+    updateInputRegion();
+    connect(&m_pointer, &PointerMonitor::moved, this, [this](QPoint, bool dragging) { mouseMoved(dragging); });
+    connect(&m_pointer, &PointerMonitor::pressed, this, &NotchWindowController::pressed);
+    connect(&m_screens, &ScreenInfo::screensChanged, this, &NotchWindowController::screensChanged);
+    connect(&m_desktop, &DesktopWindows::desktopChanged, this,
+        [this] { QTimer::singleShot(kVisibilityDelayMs, this, &NotchWindowController::updateVisibility); });
+    connect(&m_model, &NotchModel::bannerShowingChanged, this, &NotchWindowController::updateInputRegion);
+    connect(&m_model, &NotchModel::scaleChanged, this, &NotchWindowController::layout);
+}
+
+bool NotchWindowController::followsPointer() const
+{
+    return NotchSettings::stringValue(kDisplayKey, QStringLiteral("follow")) == QLatin1String("follow");
+}
+
+std::optional<ScreenFacts> NotchWindowController::builtIn() const
+{
+    const QList<ScreenFacts> all = m_screens.screens();
+    for (const auto& pick : { &ScreenFacts::builtIn, &ScreenFacts::primary })
+        for (const ScreenFacts& s : all)
+            if (s.*pick)
+                return s;
+    if (all.isEmpty())
+        return std::nullopt;
+    return all.first();
+}
+
+std::optional<ScreenFacts> NotchWindowController::chosenScreen() const
+{
+    if (m_current && followsPointer())
+        for (const ScreenFacts& s : m_screens.screens())
+            if (s.name == *m_current)
+                return s;
+    return builtIn();
+}
+
+void NotchWindowController::layout()
+{
+    const auto screen = chosenScreen();
+    if (!screen)
+        return;
+    // Linux displays have no camera notch: a pseudo-notch as tall as the top panel is drawn.
+    const double height = std::clamp(double(screen->topPanelHeight()), 24.0, 32.0);
+    m_model.setNotchSize({ kPseudoNotchWidth, height });
+    m_model.setHasNotch(false);
+    const QSizeF size = m_model.windowSize();
+    const QRect& g = screen->geometry;
+    m_panel.setFrame(
+        QRect(qRound(g.x() + g.width() / 2.0 - size.width() / 2), g.y(), qRound(size.width()), qRound(size.height())));
+    updateInputRegion();
+}
+
+QRectF NotchWindowController::rect(double width, double height) const
+{
+    const auto screen = chosenScreen();
+    if (!screen)
+        return QRectF(0, 0, 0, 0);
+    const QRect& g = screen->geometry;
+    return QRectF(g.x() + g.width() / 2.0 - width / 2, g.y(), width, height);
+}
+
+QRectF NotchWindowController::hotRect() const
+{
+    const QSizeF notch = m_model.notchSize();
+    return rect(notch.width() + 40, notch.height() + 6);
+}
+
+QRectF NotchWindowController::expandedRect() const
+{
+    const QSizeF open = m_model.openSize();
+    return rect(open.width(), open.height()).adjusted(-16, -16, 16, 16);
+}
+
+QRectF NotchWindowController::bannerRect() const
+{
+    const QSizeF notch = m_model.notchSize();
+    return rect(std::max(notch.width() + 280, 480.0), notch.height() + 58);
+}
+
+bool NotchWindowController::pointerInside(const QRectF& area) const { return area.contains(m_pointer.position()); }
+
+void NotchWindowController::updateInputRegion()
+{
+    QRegion region;
+    if (m_model.expanded()) {
+        region = expandedRect().toAlignedRect();
+    } else {
+        region = hotRect().toAlignedRect();
+        if (m_model.bannerShowing())
+            region += bannerRect().toAlignedRect();
+    }
+    m_panel.setInputRegion(region);
+}
+
+void NotchWindowController::updateVisibility()
+{
+    const auto screen = chosenScreen();
+    if (!screen)
+        return;
+    // No Linux screen has a notch, so the full-screen rule applies on every screen.
+    const bool hide = NotchSettings::boolValue(kHideInFullScreenKey, true) && !m_model.expanded()
+        && m_desktop.hasFullScreenWindow(screen->geometry);
+    if (hide) {
+        if (m_panel.isVisible())
+            m_panel.hide();
+    } else if (!m_panel.isVisible()) {
+        m_panel.showWithoutFocus();
+        updateInputRegion();
+    }
+}
+
+void NotchWindowController::screensChanged()
+{
+    if (m_current) {
+        const QList<ScreenFacts> all = m_screens.screens();
+        if (std::none_of(all.begin(), all.end(), [this](const ScreenFacts& s) { return s.name == *m_current; }))
+            m_current.reset();
+    }
+    layout();
+}
+
+void NotchWindowController::followPointer()
+{
+    if (!followsPointer() || m_model.expanded())
+        return;
+    const QPoint at = m_pointer.position();
+    for (const ScreenFacts& s : m_screens.screens()) {
+        if (!s.geometry.contains(at))
+            continue;
+        const auto chosen = chosenScreen();
+        if (chosen && chosen->name == s.name)
+            return;
+        m_current = s.name;
+        layout();
+        updateVisibility();
+        return;
+    }
+}
+
+void NotchWindowController::trackCloseness()
+{
+    const QRectF area = m_model.expanded() ? expandedRect() : hotRect().united(bannerRect());
+    m_pointer.setClose(
+        m_model.expanded() || pointerInside(area.adjusted(-kCloseMargin, 0, kCloseMargin, kCloseMargin)));
+}
+
+void NotchWindowController::mouseMoved(bool dragging)
+{
+    followPointer();
+    trackCloseness();
+    if (m_model.expanded()) {
+        if (pointerInside(expandedRect())) {
+            m_collapseWork.cancel();
+            m_model.setEngaged(true);
+            m_model.setOpenedByHotkey(false);
+            return;
+        }
+        // A hot-key opening stays open until the pointer has engaged and left.
+        if (m_model.openedByHotkey() || m_collapseWork.isPending())
+            return;
+        m_collapseWork.schedule(dragging ? kCollapseWhileDraggingMs : kCollapseMs, [this] {
+            if (!pointerInside(expandedRect()))
+                collapse();
+        });
+        return;
+    }
+    const bool inHot = pointerInside(hotRect());
+    if (m_model.bannerShowing() && pointerInside(bannerRect()) && !inHot) {
+        m_hoverWork.cancel();
+        return;
+    }
+    const bool wanted = inHot && (dragging || NotchSettings::boolValue(kOpenOnHoverKey, true));
+    if (!wanted) {
+        m_hoverWork.cancel();
+        return;
+    }
+    if (m_hoverWork.isPending())
+        return; // the delay counts from the first move into the area
+    const int delay = dragging ? kDragOpenMs : qRound(NotchSettings::doubleValue(kHoverDelayKey, 0.15) * 1000);
+    m_hoverWork.schedule(delay, [this, dragging] {
+        if (!pointerInside(hotRect()))
+            return;
+        std::optional<NotchTab> tab;
+        if (dragging)
+            tab = (dragHoldsFiles && dragHoldsFiles()) ? NotchTab::Kind::Shelf : NotchTab::Kind::Later;
+        expand(tab, false);
+    });
+}
+
+void NotchWindowController::pressed(QPoint position)
+{
+    if (!m_model.expanded() || expandedRect().contains(position))
+        return;
+    if (ownWindowAt && ownWindowAt(position))
+        return; // clicks in this application's own windows don't close the notch
+    collapse();
+}
+
+void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus)
+{
+    if (byHotkey)
+        followPointer();
+    if (!m_panel.isVisible())
+        m_panel.showWithoutFocus();
+    if (!tab && preferredTab)
+        tab = preferredTab();
+    if (tab)
+        m_model.setTab(*tab);
+    m_model.setOpenedByHotkey(byHotkey);
+    if (!m_model.expanded()) {
+        m_model.setEngaged(false);
+        m_model.setMode(NotchModel::Mode::Expanded);
+    }
+    updateInputRegion();
+    trackCloseness();
+    if (takeFocus.value_or(byHotkey))
+        m_panel.takeFocus();
+    if (onExpand)
+        onExpand();
+}
+
+void NotchWindowController::collapse()
+{
+    m_hoverWork.cancel();
+    m_collapseWork.cancel();
+    m_model.setOpenedByHotkey(false);
+    if (!m_model.expanded())
+        return;
+    m_model.setMode(NotchModel::Mode::Collapsed);
+    updateInputRegion();
+    trackCloseness();
+    if (m_panel.hasFocus()) {
+        m_panel.giveBackFocus();
+        m_panel.showWithoutFocus();
+    }
+}
+
+void NotchWindowController::toggle()
+{
+    if (m_model.expanded())
+        collapse();
+    else
+        expand(std::nullopt, true);
+}

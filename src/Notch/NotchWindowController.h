@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Notch/DelayedJob.h"
+#include "Notch/NotchTab.h"
+#include "Platform/ScreenInfo.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class DesktopWindows;
+class NotchModel;
+class NotchPanel;
+class PointerMonitor;
+
+// Owns the notch panel: measures the notch of the chosen screen, places the panel at the top
+// centre, hides it over other applications' full-screen windows, opens it when the pointer rests
+// on it or a drag arrives, and closes it when the pointer leaves or a click lands elsewhere.
+// expand() and collapse() are the only way anything opens or closes the notch.
+class NotchWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens, PointerMonitor& pointer,
+        DesktopWindows& desktop, QObject* parent = nullptr);
+
+    // Asked for the tab to show when the notch opens without one.
+    std::function<std::optional<NotchTab>()> preferredTab;
+    // Called after every opening.
+    std::function<void()> onExpand;
+    // Whether the drag in progress carries files (a drag of files opens the Shelf, others Later).
+    std::function<bool()> dragHoldsFiles;
+    // Whether one of this application's own windows (not the panel) is at a global point: clicks
+    // there don't close the notch.
+    std::function<bool(QPoint)> ownWindowAt;
+
+    void expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus = std::nullopt);
+    void collapse();
+    // A tap on the closed notch opens it as the hot key would.
+    Q_INVOKABLE void expandFromTap() { expand(std::nullopt, true); }
+    Q_INVOKABLE void toggle();
+
+    void layout();
+    void updateVisibility();
+
+    std::optional<ScreenFacts> chosenScreen() const;
+    QRectF rect(double width, double height) const;
+    QRectF hotRect() const;
+    QRectF expandedRect() const;
+    QRectF bannerRect() const;
+    bool pointerInside(const QRectF& area) const;
+
+    const DelayedJob& hoverWork() const { return m_hoverWork; }
+    const DelayedJob& collapseWork() const { return m_collapseWork; }
+    // For tests and benchmarks: run a pending job now.
+    void runHoverWork() { m_hoverWork.runNow(); }
+    void runCollapseWork() { m_collapseWork.runNow(); }
+
+    static constexpr int kVisibilityDelayMs = 600;
+
+private:
+    void mouseMoved(bool dragging);
+    void pressed(QPoint position);
+    void followPointer();
+    void screensChanged();
+    void updateInputRegion();
+    void trackCloseness();
+    std::optional<ScreenFacts> builtIn() const;
+    bool followsPointer() const;
+
+    NotchModel& m_model;
+    NotchPanel& m_panel;
+    ScreenInfo& m_screens;
+    PointerMonitor& m_pointer;
+    DesktopWindows& m_desktop;
+    std::optional<QString> m_current; // name of the screen the notch follows
+    DelayedJob m_hoverWork { this };
+    DelayedJob m_collapseWork { this };
+};

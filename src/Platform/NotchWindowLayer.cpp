@@ -1,0 +1,81 @@
+#include "Platform/NotchWindowLayer.h"
+
+#include "Platform/X11Ewmh.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+NotchWindowLayer::NotchWindowLayer(QWindow* window)
+    : m_window(window)
+{
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Shown without activation, so the user's application keeps the keyboard.
+    window->setProperty("_q_showWithoutActivating", true);
+}
+
+void NotchWindowLayer::setFrame(const QRect& frame)
+{
+    if (!m_window || m_window->geometry() == frame)
+        return;
+    m_window->setGeometry(frame);
+    applyInputRegion();
+}
+
+QRect NotchWindowLayer::frame() const { return m_window ? m_window->geometry() : QRect(); }
+
+void NotchWindowLayer::setInputRegion(const QRegion& global)
+{
+    if (global == m_input)
+        return;
+    m_input = global;
+    applyInputRegion();
+}
+
+void NotchWindowLayer::applyInputRegion()
+{
+    if (!m_window || !m_window->handle())
+        return;
+    X11Ewmh::setInputRegion(m_window, m_input.translated(-m_window->geometry().topLeft()));
+}
+
+bool NotchWindowLayer::isVisible() const { return m_window && m_window->isVisible(); }
+
+void NotchWindowLayer::showWithoutFocus()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    applyInputRegion();
+    if (!m_stateSet) {
+        X11Ewmh::keepAboveOnAllDesktops(m_window);
+        m_stateSet = true;
+    }
+}
+
+void NotchWindowLayer::hide()
+{
+    if (m_window)
+        m_window->hide();
+    m_stateSet = false;
+}
+
+void NotchWindowLayer::takeFocus()
+{
+    if (!m_window)
+        return;
+    const uint32_t active = X11Ewmh::activeWindow();
+    if (active && active != uint32_t(m_window->winId()))
+        m_previousActive = active;
+    if (X11::available())
+        X11Ewmh::activate(uint32_t(m_window->winId()));
+    m_window->requestActivate();
+}
+
+bool NotchWindowLayer::hasFocus() const { return m_window && m_window->isActive(); }
+
+void NotchWindowLayer::giveBackFocus()
+{
+    if (m_previousActive)
+        X11Ewmh::activate(m_previousActive);
+    m_previousActive = 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+class QWindow;
+
+// The X11 connection Qt already holds, and the few helpers every X11 service of the platform
+// layer shares. Everything answers "nothing" when the application doesn't run on X11.
+namespace X11 {
+
+using Window = uint32_t;
+using Atom = uint32_t;
+
+// True when Qt runs on the xcb platform (X11 or XWayland).
+bool available();
+xcb_connection_t* connection();
+Window root();
+Atom atom(const char* name);
+
+// A 32-bit property (CARDINAL, WINDOW, ATOM lists); empty when absent or unreadable.
+QList<uint32_t> cardinals(Window window, Atom property, Atom type);
+// The window's rectangle in root coordinates, if it can be read.
+std::optional<QRect> rootGeometry(Window window);
+
+// Sends a _NET_* client message to the root window, as EWMH asks of pagers and applications.
+void sendRootMessage(Window window, Atom type, const uint32_t (&data)[5]);
+
+} // namespace X11

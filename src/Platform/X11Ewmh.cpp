@@ -1,0 +1,125 @@
+#include "Platform/X11Ewmh.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace X11Ewmh {
+
+namespace {
+
+    constexpr uint32_t kStateAdd = 1;
+    constexpr uint32_t kSourcePager = 2;
+
+} // namespace
+
+void keepAboveOnAllDesktops(QWindow* window)
+{
+    if (!X11::available() || !window)
+        return;
+    const X11::Window id = X11::Window(window->winId());
+    const X11::Atom state = X11::atom("_NET_WM_STATE");
+    X11::sendRootMessage(
+        id, state, { kStateAdd, X11::atom("_NET_WM_STATE_ABOVE"), X11::atom("_NET_WM_STATE_STICKY"), kSourcePager, 0 });
+    X11::sendRootMessage(id, state,
+        { kStateAdd, X11::atom("_NET_WM_STATE_SKIP_TASKBAR"), X11::atom("_NET_WM_STATE_SKIP_PAGER"), kSourcePager, 0 });
+    X11::sendRootMessage(id, X11::atom("_NET_WM_DESKTOP"), { 0xFFFFFFFFu, kSourcePager, 0, 0, 0 });
+}
+
+void setInputRegion(QWindow* window, const QRegion& region)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !window)
+        return;
+    const qreal ratio = window->devicePixelRatio();
+    QList<xcb_rectangle_t> rects;
+    for (const QRect& r : region) {
+        const QRect px(QPoint(qRound(r.x() * ratio), qRound(r.y() * ratio)),
+            QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
+        rects.append({ int16_t(px.x()), int16_t(px.y()), uint16_t(px.width()), uint16_t(px.height()) });
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+        X11::Window(window->winId()), 0, 0, uint32_t(rects.size()), rects.constData());
+    xcb_flush(c);
+}
+
+X11::Window activeWindow()
+{
+    const auto ids = X11::cardinals(X11::root(), X11::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+void activate(X11::Window window)
+{
+    if (window)
+        X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), { kSourcePager, XCB_CURRENT_TIME, 0, 0, 0 });
+}
+
+} // namespace X11Ewmh
+
+X11DesktopWindows::X11DesktopWindows(QObject* parent)
+    : DesktopWindows(parent)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c)
+        return;
+    m_activeAtom = X11::atom("_NET_ACTIVE_WINDOW");
+    m_desktopAtom = X11::atom("_NET_CURRENT_DESKTOP");
+    // Add property changes to the events this client already takes from the root window.
+    xcb_get_window_attributes_reply_t* attrs
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, X11::root()), nullptr);
+    const uint32_t mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::free(attrs);
+    xcb_change_window_attributes(c, X11::root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11DesktopWindows::~X11DesktopWindows()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11DesktopWindows::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* prop = static_cast<const xcb_property_notify_event_t*>(message);
+    if (prop->window == X11::root() && (prop->atom == m_activeAtom || prop->atom == m_desktopAtom))
+        emit desktopChanged();
+    return false;
+}
+
+bool X11DesktopWindows::hasFullScreenWindow(const QRect& screen) const
+{
+    if (!X11::available())
+        return false;
+    const X11::Atom fullScreen = X11::atom("_NET_WM_STATE_FULLSCREEN");
+    const X11::Atom stateAtom = X11::atom("_NET_WM_STATE");
+    const X11::Atom pidAtom = X11::atom("_NET_WM_PID");
+    const uint32_t ownPid = uint32_t(::getpid());
+    const auto windows = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    for (const X11::Window w : windows) {
+        if (!X11::cardinals(w, stateAtom, XCB_ATOM_ATOM).contains(fullScreen))
+            continue;
+        const auto pid = X11::cardinals(w, pidAtom, XCB_ATOM_CARDINAL);
+        if (!pid.isEmpty() && pid.first() == ownPid)
+            continue;
+        const auto rect = X11::rootGeometry(w);
+        if (!rect)
+            continue;
+        if (std::abs(rect->x() - screen.x()) < 2 && std::abs(rect->y() - screen.y()) < 2
+            && std::abs(rect->width() - screen.width()) < 2 && std::abs(rect->height() - screen.height()) < 2)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform/DesktopWindows.h"
+#include "Platform/X11.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QRegion>
+
+class QWindow;
+
+// The EWMH side of the X11 layer: window states, the active window, the input shape, and the
+// root-window property changes that tell of a new desktop or active window.
+namespace X11Ewmh {
+
+// Keeps `window` above other windows and on every desktop; call after it is shown.
+void keepAboveOnAllDesktops(QWindow* window);
+// Sets the region of `window` (in its own coordinates) that receives pointer input; everywhere
+// else clicks reach the windows below.
+void setInputRegion(QWindow* window, const QRegion& region);
+X11::Window activeWindow();
+// Asks the window manager to activate `window` (as a pager would, so focus stealing rules allow it).
+void activate(X11::Window window);
+
+} // namespace X11Ewmh
+
+class X11DesktopWindows final : public DesktopWindows, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit X11DesktopWindows(QObject* parent = nullptr);
+    ~X11DesktopWindows() override;
+
+    bool hasFullScreenWindow(const QRect& screen) const override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    X11::Atom m_activeAtom = 0;
+    X11::Atom m_desktopAtom = 0;
+};

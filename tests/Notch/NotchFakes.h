@@ -1,0 +1,72 @@
+#pragma once
+
+// Stand-ins for the window system, so the controller's rules run without a display.
+
+#include "Platform/DesktopWindows.h"
+#include "Platform/NotchWindowLayer.h"
+#include "Platform/PointerMonitor.h"
+#include "Platform/ScreenInfo.h"
+
+class FakePanel final : public NotchPanel {
+public:
+    void setFrame(const QRect& f) override { frameRect = f; }
+    QRect frame() const override { return frameRect; }
+    void setInputRegion(const QRegion& r) override { input = r; }
+    bool isVisible() const override { return visible; }
+    void showWithoutFocus() override { visible = true; }
+    void hide() override { visible = false; }
+    void takeFocus() override { focused = true; }
+    bool hasFocus() const override { return focused; }
+    void giveBackFocus() override
+    {
+        focused = false;
+        ++focusReturns;
+    }
+
+    QRect frameRect;
+    QRegion input;
+    bool visible = false;
+    bool focused = false;
+    int focusReturns = 0;
+};
+
+class FakeScreens final : public ScreenInfo {
+public:
+    QList<ScreenFacts> screens() const override { return list; }
+    void set(const QList<ScreenFacts>& screens)
+    {
+        list = screens;
+        emit screensChanged();
+    }
+    QList<ScreenFacts> list;
+};
+
+class FakePointer final : public PointerMonitor {
+public:
+    QPoint position() const override { return at; }
+    bool dragInProgress() const override { return dragging; }
+    void moveTo(QPoint p, bool drag = false)
+    {
+        at = p;
+        dragging = drag;
+        emit moved(p, drag);
+    }
+    void click(QPoint p)
+    {
+        at = p;
+        emit pressed(p);
+    }
+    QPoint at { -1000, -1000 };
+    bool dragging = false;
+};
+
+class FakeDesktop final : public DesktopWindows {
+public:
+    bool hasFullScreenWindow(const QRect& screen) const override { return fullScreen.contains(screen); }
+    QList<QRect> fullScreen;
+};
+
+inline ScreenFacts screen(const QString& name, QRect geometry, int topPanel, bool builtIn = false, bool primary = false)
+{
+    return ScreenFacts { name, geometry, geometry.adjusted(0, topPanel, 0, 0), builtIn, primary };
+}

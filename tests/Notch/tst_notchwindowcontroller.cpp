@@ -1,0 +1,352 @@
+#include "Notch/NotchModel.h"
+#include "Notch/NotchWindowController.h"
+#include "NotchFakes.h"
+#include "Support/Defaults.h"
+#include "TestHome.h"
+
+namespace {
+
+using Kind = NotchTab::Kind;
+
+void setSetting(const char* key, const QVariant& value)
+{
+    Defaults::shared().setValue(QString::fromLatin1(key), value);
+}
+
+} // namespace
+
+class TestNotchWindowController : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        NotchModel model;
+        FakePanel panel;
+        FakeScreens screens;
+        FakePointer pointer;
+        FakeDesktop desktop;
+        std::unique_ptr<NotchWindowController> controller;
+
+        explicit Rig(const QList<ScreenFacts>& list = { screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) })
+        {
+            screens.list = list;
+            controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop);
+        }
+        QPoint notchCentre() const { return controller->hotRect().center().toPoint(); }
+    };
+
+private slots:
+    void init()
+    {
+        for (const char* key : { "notchDisplay", "hideInFullScreen", "openOnHover", "hoverDelay", "notchScale" })
+            Defaults::shared().remove(QString::fromLatin1(key));
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<int>("topPanel");
+        QTest::addColumn<QSizeF>("notch");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("1920x1080, 27 panel")
+            << QRect(0, 0, 1920, 1080) << 27 << QSizeF(180, 27) << QRect(580, 0, 760, 350);
+        QTest::newRow("hidden panel") << QRect(0, 0, 1366, 768) << 0 << QSizeF(180, 24) << QRect(303, 0, 760, 350);
+        QTest::newRow("tall panel") << QRect(0, 0, 2560, 1440) << 40 << QSizeF(180, 32) << QRect(900, 0, 760, 350);
+        QTest::newRow("offset screen") << QRect(1920, 200, 1280, 1024) << 25 << QSizeF(180, 25)
+                                       << QRect(2180, 200, 760, 350);
+    }
+
+    void placement()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(int, topPanel);
+        QFETCH(QSizeF, notch);
+        QFETCH(QRect, frame);
+        Rig rig({ screen("DP-1", geometry, topPanel, false, true) });
+        QCOMPARE(rig.model.notchSize(), notch);
+        QVERIFY(!rig.model.hasNotch());
+        QCOMPARE(rig.panel.frameRect, frame);
+        QVERIFY(rig.panel.visible);
+        // Closed: only the hover area beneath the notch takes clicks.
+        QCOMPARE(rig.panel.input, QRegion(rig.controller->hotRect().toAlignedRect()));
+        QCOMPARE(rig.controller->hotRect().top(), double(geometry.top()));
+        QCOMPARE(rig.controller->hotRect().width(), notch.width() + 40);
+    }
+
+    void screenChoice_data()
+    {
+        QTest::addColumn<QList<ScreenFacts>>("screens");
+        QTest::addColumn<QString>("expected");
+        const auto laptop = screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, false);
+        const auto external = screen("HDMI-1", { 1920, 0, 2560, 1440 }, 27, false, true);
+        const auto other = screen("DP-2", { 4480, 0, 1920, 1080 }, 27);
+        QTest::newRow("laptop panel wins over primary") << QList { external, laptop } << "eDP-1";
+        QTest::newRow("else primary") << QList { other, external } << "HDMI-1";
+        QTest::newRow("else first") << QList { other } << "DP-2";
+    }
+
+    void screenChoice()
+    {
+        QFETCH(QList<ScreenFacts>, screens);
+        QFETCH(QString, expected);
+        Rig rig(screens);
+        QCOMPARE(rig.controller->chosenScreen()->name, expected);
+    }
+
+    void noScreenDoesNothing()
+    {
+        Rig rig(QList<ScreenFacts> {});
+        QCOMPARE(rig.controller->rect(100, 100), QRectF(0, 0, 0, 0));
+        rig.pointer.moveTo({ 10, 10 });
+        QVERIFY(!rig.model.expanded());
+    }
+
+    void followsPointerUnlessPinned()
+    {
+        const auto laptop = screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true);
+        const auto external = screen("HDMI-1", { 1920, 0, 2560, 1440 }, 30);
+        {
+            Rig rig({ laptop, external });
+            rig.pointer.moveTo({ 3000, 700 });
+            QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("HDMI-1"));
+            QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 1920 + 1280);
+            QCOMPARE(rig.model.notchSize(), QSizeF(180, 30));
+            // Unplugged: back to the laptop panel.
+            rig.screens.set({ laptop });
+            QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 960);
+        }
+        setSetting("notchDisplay", QStringLiteral("builtin"));
+        Rig rig({ laptop, external });
+        rig.pointer.moveTo({ 3000, 700 });
+        QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("eDP-1"));
+        rig.controller->expand(std::nullopt, true);
+        QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 960);
+    }
+
+    void openNotchDoesNotMoveScreens()
+    {
+        Rig rig({ screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true), screen("HDMI-1", { 1920, 0, 1920, 1080 }, 27) });
+        rig.controller->expand(std::nullopt, false);
+        rig.pointer.moveTo({ 2500, 500 });
+        QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("eDP-1"));
+        rig.controller->collapse();
+        rig.pointer.moveTo({ 2501, 500 });
+        QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("HDMI-1"));
+    }
+
+    void hoverOpensAfterDelay()
+    {
+        Rig rig;
+        setSetting("hoverDelay", 0.45);
+        rig.pointer.moveTo(rig.notchCentre());
+        QVERIFY(rig.controller->hoverWork().isPending());
+        QCOMPARE(rig.controller->hoverWork().interval(), 450);
+        QVERIFY(!rig.model.expanded());
+        rig.controller->runHoverWork();
+        QVERIFY(rig.model.expanded());
+        QVERIFY(!rig.panel.focused); // a hover never takes the keyboard
+        QCOMPARE(rig.panel.input, QRegion(rig.controller->expandedRect().toAlignedRect()));
+    }
+
+    void hoverDelayCountsFromFirstEntry()
+    {
+        Rig rig;
+        rig.pointer.moveTo(rig.notchCentre());
+        QCOMPARE(rig.controller->hoverWork().interval(), 150);
+        rig.pointer.moveTo(rig.notchCentre() + QPoint(3, 0));
+        QVERIFY(rig.controller->hoverWork().isPending());
+        QCOMPARE(rig.controller->hoverWork().schedules(), 1); // not restarted by the second move
+        rig.pointer.moveTo({ 100, 600 });
+        rig.pointer.moveTo(rig.notchCentre());
+        QCOMPARE(rig.controller->hoverWork().schedules(), 2); // leaving and re-entering restarts it
+    }
+
+    void leavingCancelsHover()
+    {
+        Rig rig;
+        rig.pointer.moveTo(rig.notchCentre());
+        rig.pointer.moveTo({ 100, 600 });
+        QVERIFY(!rig.controller->hoverWork().isPending());
+        setSetting("openOnHover", false);
+        rig.pointer.moveTo(rig.notchCentre());
+        QVERIFY(!rig.controller->hoverWork().isPending());
+    }
+
+    void dragOpens_data()
+    {
+        QTest::addColumn<bool>("files");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("files open the shelf") << true << "shelf";
+        QTest::newRow("text opens later") << false << "later";
+    }
+
+    void dragOpens()
+    {
+        QFETCH(bool, files);
+        QFETCH(QString, tab);
+        setSetting("openOnHover", false);
+        Rig rig;
+        rig.controller->dragHoldsFiles = [files] { return files; };
+        rig.pointer.moveTo(rig.notchCentre(), true);
+        QCOMPARE(rig.controller->hoverWork().interval(), 50);
+        rig.controller->runHoverWork();
+        QVERIFY(rig.model.expanded());
+        QCOMPARE(rig.model.tabKey(), tab);
+    }
+
+    void leaveCloses_data()
+    {
+        QTest::addColumn<bool>("dragging");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("pointer") << false << 350;
+        QTest::newRow("while dragging") << true << 800;
+    }
+
+    void leaveCloses()
+    {
+        QFETCH(bool, dragging);
+        QFETCH(int, delay);
+        Rig rig;
+        rig.controller->expand(std::nullopt, false);
+        rig.pointer.moveTo(rig.notchCentre());
+        QVERIFY(rig.model.engaged());
+        rig.pointer.moveTo({ 100, 900 }, dragging);
+        QCOMPARE(rig.controller->collapseWork().interval(), delay);
+        rig.controller->runCollapseWork();
+        QVERIFY(!rig.model.expanded());
+    }
+
+    void returningWithinDelayKeepsItOpen()
+    {
+        Rig rig;
+        rig.controller->expand(std::nullopt, false);
+        rig.pointer.moveTo({ 100, 900 });
+        QVERIFY(rig.controller->collapseWork().isPending());
+        rig.pointer.moveTo(rig.notchCentre());
+        QVERIFY(!rig.controller->collapseWork().isPending());
+        QVERIFY(rig.model.expanded());
+    }
+
+    void hotkeyOpeningStaysUntilEngagedAndLeft()
+    {
+        Rig rig;
+        rig.pointer.moveTo({ 100, 900 });
+        rig.controller->expand(std::nullopt, true);
+        QVERIFY(rig.panel.focused);
+        rig.pointer.moveTo({ 120, 900 });
+        QVERIFY(!rig.controller->collapseWork().isPending());
+        rig.pointer.moveTo(rig.notchCentre());
+        rig.pointer.moveTo({ 100, 900 });
+        QVERIFY(rig.controller->collapseWork().isPending());
+        rig.controller->runCollapseWork();
+        QVERIFY(!rig.model.expanded());
+        QCOMPARE(rig.panel.focusReturns, 1);
+    }
+
+    void expandChoosesTab()
+    {
+        Rig rig;
+        rig.model.setTab(NotchTab(Kind::Shelf));
+        rig.controller->expand(std::nullopt, false);
+        QCOMPARE(rig.model.tabKey(), QStringLiteral("shelf")); // no preference: current tab stays
+        rig.controller->collapse();
+        int expansions = 0;
+        rig.controller->preferredTab = [] { return std::optional<NotchTab>(NotchTab(Kind::Agents)); };
+        rig.controller->onExpand = [&] { ++expansions; };
+        rig.controller->expand(std::nullopt, false);
+        QCOMPARE(rig.model.tabKey(), QStringLiteral("agents"));
+        rig.controller->expand(NotchTab(Kind::Later), false, true);
+        QCOMPARE(rig.model.tabKey(), QStringLiteral("later"));
+        QVERIFY(rig.panel.focused);
+        QCOMPARE(expansions, 2);
+    }
+
+    void reopeningKeepsEngaged()
+    {
+        Rig rig;
+        rig.controller->expand(std::nullopt, false);
+        rig.pointer.moveTo(rig.notchCentre());
+        rig.controller->expand(NotchTab(Kind::Agents), false);
+        QVERIFY(rig.model.engaged());
+        rig.controller->collapse();
+        rig.controller->expand(NotchTab(Kind::Agents), false);
+        QVERIFY(!rig.model.engaged());
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("ownWindow");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("elsewhere") << QPoint(100, 900) << false << true;
+        QTest::newRow("inside the panel") << QPoint(960, 100) << false << false;
+        QTest::newRow("own settings window") << QPoint(100, 900) << true << false;
+    }
+
+    void clicks()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(bool, ownWindow);
+        QFETCH(bool, closes);
+        Rig rig;
+        rig.controller->ownWindowAt = [ownWindow](QPoint) { return ownWindow; };
+        rig.controller->expand(std::nullopt, true);
+        rig.pointer.click(at);
+        QCOMPARE(rig.model.expanded(), !closes);
+    }
+
+    void fullScreen_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<QVariant>("hideSetting");
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("full-screen hides") << true << QVariant() << false << false;
+        QTest::newRow("setting off") << true << QVariant(false) << false << true;
+        QTest::newRow("open notch never hides") << true << QVariant() << true << true;
+        QTest::newRow("no full-screen window") << false << QVariant() << false << true;
+    }
+
+    void fullScreen()
+    {
+        QFETCH(bool, fullScreen);
+        QFETCH(QVariant, hideSetting);
+        QFETCH(bool, expanded);
+        QFETCH(bool, visible);
+        if (hideSetting.isValid())
+            setSetting("hideInFullScreen", hideSetting);
+        Rig rig;
+        if (fullScreen)
+            rig.desktop.fullScreen << QRect(0, 0, 1920, 1080);
+        if (expanded)
+            rig.controller->expand(std::nullopt, false);
+        rig.controller->updateVisibility();
+        QCOMPARE(rig.panel.visible, visible);
+        rig.desktop.fullScreen.clear();
+        rig.controller->updateVisibility();
+        QVERIFY(rig.panel.visible);
+    }
+
+    void fullScreenCheckRunsAfterDesktopChange()
+    {
+        Rig rig;
+        rig.desktop.fullScreen << QRect(0, 0, 1920, 1080);
+        emit rig.desktop.desktopChanged();
+        QVERIFY(rig.panel.visible); // the window manager gets a moment to settle first
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.panel.visible, 3000);
+    }
+
+    void bannerTakesClicksButNeverOpens()
+    {
+        Rig rig;
+        rig.model.setBannerShowing(true);
+        QVERIFY(rig.panel.input.contains(rig.controller->bannerRect().toAlignedRect().bottomLeft() + QPoint(1, -1)));
+        const QPoint overBanner = rig.controller->bannerRect().bottomLeft().toPoint() + QPoint(5, -5);
+        rig.pointer.moveTo(overBanner);
+        QVERIFY(!rig.controller->hoverWork().isPending());
+        rig.model.setBannerShowing(false);
+        QCOMPARE(rig.panel.input, QRegion(rig.controller->hotRect().toAlignedRect()));
+    }
+};
+
+HALVANE_TEST_MAIN(TestNotchWindowController)
+#include "tst_notchwindowcontroller.moc"
