@@ -1,6 +1,5 @@
 #include "Notch/NotchModel.h"
 
-#include "Notch/NotchSettings.h"
 #include "Notch/NotchStyle.h"
 #include "Support/Defaults.h"
 
@@ -21,11 +20,11 @@ const QString kOrderKey = QStringLiteral("tabOrder");
 
 NotchModel::NotchModel(QObject* parent)
     : QObject(parent)
-    , m_scale(NotchSettings::doubleValue(kScaleKey, 1.0))
-    , m_style(NotchSettings::stringValue(kStyleKey, QStringLiteral("black")))
-    , m_tabOrder(NotchSettings::stringList(kOrderKey))
+    , m_scale(Defaults::shared().number(kScaleKey, 1.0))
+    , m_style(Defaults::shared().string(kStyleKey, QStringLiteral("black")))
+    , m_tabOrder(Defaults::shared().stringList(kOrderKey))
 {
-    const QStringList hidden = NotchSettings::stringList(kHiddenKey);
+    const QStringList hidden = Defaults::shared().stringList(kHiddenKey);
     m_hiddenTabs = QSet<QString>(hidden.begin(), hidden.end());
     m_scheduler = [this](int ms, std::function<void()> job) { QTimer::singleShot(ms, this, std::move(job)); };
 }

@@ -1,8 +1,8 @@
 #include "Notch/NotchWindowController.h"
 
 #include "Notch/NotchModel.h"
-#include "Notch/NotchSettings.h"
 #include "Platform/DesktopWindows.h"
+#include "Support/Defaults.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 
@@ -49,7 +49,7 @@ NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& pane
 
 bool NotchWindowController::followsPointer() const
 {
-    return NotchSettings::stringValue(kDisplayKey, QStringLiteral("follow")) == QLatin1String("follow");
+    return Defaults::shared().string(kDisplayKey, QStringLiteral("follow")) == QLatin1String("follow");
 }
 
 std::optional<ScreenFacts> NotchWindowController::builtIn() const
@@ -137,7 +137,7 @@ void NotchWindowController::updateVisibility()
     if (!screen)
         return;
     // No Linux screen has a notch, so the full-screen rule applies on every screen.
-    const bool hide = NotchSettings::boolValue(kHideInFullScreenKey, true) && !m_model.expanded()
+    const bool hide = Defaults::shared().boolValue(kHideInFullScreenKey, true) && !m_model.expanded()
         && m_desktop.hasFullScreenWindow(screen->geometry);
     if (hide) {
         if (m_panel.isVisible())
@@ -208,14 +208,14 @@ void NotchWindowController::mouseMoved(bool dragging)
         m_hoverWork.cancel();
         return;
     }
-    const bool wanted = inHot && (dragging || NotchSettings::boolValue(kOpenOnHoverKey, true));
+    const bool wanted = inHot && (dragging || Defaults::shared().boolValue(kOpenOnHoverKey, true));
     if (!wanted) {
         m_hoverWork.cancel();
         return;
     }
     if (m_hoverWork.isPending())
         return; // the delay counts from the first move into the area
-    const int delay = dragging ? kDragOpenMs : qRound(NotchSettings::doubleValue(kHoverDelayKey, 0.15) * 1000);
+    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().number(kHoverDelayKey, 0.15) * 1000);
     m_hoverWork.schedule(delay, [this, dragging] {
         if (!pointerInside(hotRect()))
             return;
