@@ -1,5 +1,7 @@
 #include "CLI/BraskCommands.h"
 
+#include "CLI/WidgetCommands.h"
+
 namespace BraskCLI {
 
 // To add a command: write its function in its own file of this folder, declare it in a header
@@ -9,13 +11,13 @@ const QList<Command>& commands()
 {
     static const QList<Command> table = {
         {{"help", "-h", "--help"}, nullptr, Needs::Nothing}, // handled by the dispatcher
-        {{"new"}, nullptr},
-        {{"validate", "check"}, nullptr},
-        {{"run"}, nullptr},
+        {{"new"}, &newWidget},
+        {{"validate", "check"}, &validate},
+        {{"run"}, &run},
         {{"preview"}, nullptr, Needs::Rendering},
         {{"push"}, nullptr},
-        {{"list", "ls"}, nullptr},
-        {{"rm", "remove"}, nullptr},
+        {{"list", "ls"}, &listWidgets},
+        {{"rm", "remove"}, &removeWidget},
         {{"secret"}, nullptr},
         {{"skill"}, &skill, Needs::Nothing},
         {{"later"}, nullptr},

@@ -1,5 +1,7 @@
 #include "CLI/WidgetValidator.h"
 
+#include "Support/Symbols.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -46,7 +48,7 @@ void setSymbolLookup(SymbolLookup lookup) { installedLookup() = std::move(lookup
 bool symbolKnown(const QString& name)
 {
     const SymbolLookup& lookup = installedLookup();
-    return lookup ? lookup(name) : !name.isEmpty();
+    return lookup ? lookup(name) : Symbols::isKnown(name);
 }
 
 QString jsonError(const QJsonParseError& error)
