@@ -1,9 +1,10 @@
 #include "CLI/WidgetCommands.h"
 
+#include "CLI/WidgetValidator.h"
+
 #include "Custom/WidgetEditing.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
-#include "Support/Symbols.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,7 @@ int newWidget(const Args& args)
     }
     const QString title = args.option(QStringLiteral("title")).value_or(titleFromName(name));
     const QString icon = args.option(QStringLiteral("icon")).value_or(QStringLiteral("puzzlepiece.extension"));
-    if (!Symbols::isKnown(icon)) {
+    if (!Validator::symbolKnown(icon)) {
         BraskCLI::fail(QStringLiteral("\"%1\" isn't an SF Symbol. Try cpu, chart.bar, list.bullet, bolt, bell…").arg(icon));
         return 1;
     }

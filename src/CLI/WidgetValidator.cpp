@@ -1,8 +1,8 @@
 #include "CLI/WidgetValidator.h"
 
-#include "Support/Symbols.h"
-
+#include <QFile>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 
@@ -41,6 +41,26 @@ SymbolLookup& installedLookup()
     return lookup;
 }
 
+// The names of the bundled symbol table, read without the icon renderer so that the plain
+// `brask` commands never map the graphics libraries.
+bool inSymbolTable(const QString& name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        QFile file(QStringLiteral(":/symbols/symbols.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (!line.isEmpty() && !line.startsWith('#'))
+                out.insert(QString::fromUtf8(line.simplified().split(' ').first()));
+        }
+        out.remove(QStringLiteral("_unknown"));
+        return out;
+    }();
+    return names.contains(name);
+}
+
 } // namespace
 
 void setSymbolLookup(SymbolLookup lookup) { installedLookup() = std::move(lookup); }
@@ -48,7 +68,7 @@ void setSymbolLookup(SymbolLookup lookup) { installedLookup() = std::move(lookup
 bool symbolKnown(const QString& name)
 {
     const SymbolLookup& lookup = installedLookup();
-    return lookup ? lookup(name) : Symbols::isKnown(name);
+    return lookup ? lookup(name) : inSymbolTable(name);
 }
 
 QString jsonError(const QJsonParseError& error)
