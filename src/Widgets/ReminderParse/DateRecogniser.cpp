@@ -94,11 +94,12 @@ QDate monthDay(int m, int d, int year, const QDate& today)
 
 QDate readDay(const QString& s, const QDate& today)
 {
-    static const QRegularExpression numbers(QStringLiteral("\\d+"));
+    thread_local const QRegularExpression numbers(QStringLiteral("\\d+"));
     QList<int> n;
     for (const auto& m : numbers.globalMatch(s))
         n << m.captured().toInt();
-    const QStringList words = s.split(QRegularExpression(QStringLiteral("[\\s,.]+")), Qt::SkipEmptyParts);
+    thread_local const QRegularExpression separators(QStringLiteral("[\\s,.]+"));
+    const QStringList words = s.split(separators, Qt::SkipEmptyParts);
     if (s == u"today")
         return today;
     if (s == u"tomorrow")
@@ -145,7 +146,7 @@ Clock readTime(const QString& s)
         return {QTime(defaults.eveningHour, 0)};
     if (s.endsWith(u"noon"))
         return {QTime(12, 0)};
-    static const QRegularExpression clock(QStringLiteral("(\\d{1,2})(?::(\\d{2}))?\\s*([ap])?"));
+    thread_local const QRegularExpression clock(QStringLiteral("(\\d{1,2})(?::(\\d{2}))?\\s*([ap])?"));
     const auto m = clock.match(s);
     int h = m.captured(1).toInt();
     const int minute = m.captured(2).toInt();

@@ -7,12 +7,12 @@
 namespace ReminderParser {
 namespace {
 
-const QRegularExpression timeOfDay(QStringLiteral(
+thread_local const QRegularExpression timeOfDay(QStringLiteral(
     "\\d{1,2}(:\\d{2})?\\s*(am|pm|a\\.m\\.|p\\.m\\.)|\\b\\d{1,2}:\\d{2}\\b|\\bat\\s+\\d{1,2}\\b"
     "|\\b(noon|midnight|morning|afternoon|evening|tonight)\\b"));
-const QRegularExpression trailingConnector(QStringLiteral("\\s+(at|on|by|due|for)\\s*$"),
+thread_local const QRegularExpression trailingConnector(QStringLiteral("\\s+(at|on|by|due|for)\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression spaceRuns(QStringLiteral("\\s{2,}"));
+thread_local const QRegularExpression spaceRuns(QStringLiteral("\\s{2,}"));
 
 bool isTrimmed(QChar c)
 {

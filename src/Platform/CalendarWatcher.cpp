@@ -1,0 +1,39 @@
+#include "Platform/CalendarWatcher.h"
+
+#include "Platform/Calendars.h"
+
+#include <QDir>
+
+CalendarWatcher::CalendarWatcher(QString root, int debounceMs, QObject* parent)
+    : QObject(parent), m_root(std::move(root))
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(debounceMs);
+    connect(&m_debounce, &QTimer::timeout, this, &CalendarWatcher::changed);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CalendarWatcher::onChange);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarWatcher::onChange);
+    rewatch();
+}
+
+void CalendarWatcher::rewatch()
+{
+    QStringList wanted;
+    if (QDir(m_root).exists()) {
+        wanted << m_root;
+        for (const Calendars::Collection& c : Calendars::collections(m_root))
+            wanted << c.path;
+    }
+    const QStringList watched = m_watcher.directories();
+    for (const QString& dir : watched)
+        if (!wanted.contains(dir))
+            m_watcher.removePath(dir);
+    for (const QString& dir : wanted)
+        if (!watched.contains(dir))
+            m_watcher.addPath(dir);
+}
+
+void CalendarWatcher::onChange()
+{
+    rewatch(); // a new collection folder is watched from now on
+    m_debounce.start();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Support/Failure.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Changes to a to-do in an .ics file that another program may have written. Only the properties
+// this program owns change (STATUS, COMPLETED, PERCENT-COMPLETE, DUE and the VALARMs); every
+// other line, its order, folding and line endings stay exactly as they were.
+namespace ICalEdit {
+
+struct Due {
+    QDateTime date;
+    bool hasTime = false;
+};
+
+// Marks the to-do `uid` done. A recurring to-do instead moves its DUE to the next occurrence
+// (this occurrence is done, the series goes on); `movedTo` then tells where.
+Result<QByteArray> complete(const QByteArray& ics, const QString& uid, const QDateTime& now,
+                            std::optional<Due>* movedTo = nullptr);
+
+// Marks it not done again; `due`, when given, is written back (undoing a move of a recurring one).
+Result<QByteArray> reopen(const QByteArray& ics, const QString& uid, const std::optional<Due>& due);
+
+// DUE becomes `target` to the minute, with exactly one alarm at `target`.
+Result<QByteArray> snooze(const QByteArray& ics, const QString& uid, const QDateTime& target);
+
+// A new calendar file holding one to-do.
+QByteArray newTodo(const QString& uid, const QString& title, const std::optional<Due>& due,
+                   const QDateTime& now);
+
+} // namespace ICalEdit

@@ -1,0 +1,102 @@
+#include "Platform/ICalTime.h"
+
+namespace {
+
+QDateTime wall(icaltimetype t, const QTimeZone& zone)
+{
+    const QDate d(t.year, t.month, t.day);
+    if (t.is_date)
+        return QDateTime(d, QTime(0, 0));
+    return QDateTime(d, QTime(t.hour, t.minute, t.second), zone);
+}
+
+} // namespace
+
+ICalZone::ICalZone(icalproperty* property, icalcomponent* calendar)
+{
+    icalparameter* param = property ? icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) : nullptr;
+    const char* tzid = param ? icalparameter_get_tzid(param) : nullptr;
+    if (!tzid || !*tzid)
+        return;
+    const QTimeZone iana{QByteArray(tzid)};
+    if (iana.isValid()) {
+        m_qt = iana;
+        return;
+    }
+    if (calendar)
+        m_ical = icalcomponent_get_timezone(calendar, tzid);
+}
+
+QDateTime ICalZone::toDateTime(icaltimetype t) const
+{
+    if (icaltime_is_null_time(t))
+        return {};
+    if (t.is_date)
+        return wall(t, {});
+    if (icaltime_is_utc(t))
+        return wall(t, QTimeZone::utc());
+    if (m_qt.isValid())
+        return wall(t, m_qt);
+    if (m_ical) {
+        icaltimetype u = t;
+        icaltimezone_convert_time(&u, m_ical, icaltimezone_get_utc_timezone());
+        return wall(u, QTimeZone::utc());
+    }
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+}
+
+icaltimetype ICalZone::toWall(const QDateTime& instant, bool isDate) const
+{
+    QDateTime w = instant.toLocalTime();
+    if (m_qt.isValid())
+        w = instant.toTimeZone(m_qt);
+    else if (m_ical)
+        w = instant.toUTC(); // close enough for choosing where iteration starts
+    icaltimetype t = icaltime_null_time();
+    t.year = w.date().year();
+    t.month = w.date().month();
+    t.day = w.date().day();
+    t.is_date = isDate ? 1 : 0;
+    if (!isDate) {
+        t.hour = w.time().hour();
+        t.minute = w.time().minute();
+        t.second = w.time().second();
+    }
+    return t;
+}
+
+namespace ICalTime {
+
+QDateTime read(icalproperty* property, icalcomponent* calendar)
+{
+    if (!property)
+        return {};
+    icalvalue* value = icalproperty_get_value(property);
+    if (!value)
+        return {};
+    const icalvalue_kind kind = icalvalue_isa(value);
+    if (kind != ICAL_DATETIME_VALUE && kind != ICAL_DATE_VALUE)
+        return {};
+    const icaltimetype t = icalvalue_get_datetime(value);
+    if (!icaltime_is_valid_time(t))
+        return {};
+    return ICalZone(property, calendar).toDateTime(t);
+}
+
+bool isDate(icalproperty* property)
+{
+    icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
+    return value && icalvalue_get_datetime(value).is_date;
+}
+
+QByteArray utcText(const QDateTime& instant)
+{
+    return instant.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+QByteArray dateText(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+}
+
+} // namespace ICalTime

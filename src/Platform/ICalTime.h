@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <libical/ical.h>
+
+// How the times of an iCalendar property become instants: all-day values are floating local
+// days, UTC values are UTC, a TZID names an IANA zone (or a VTIMEZONE of the same file), and
+// anything else is floating local time.
+class ICalZone final {
+public:
+    ICalZone() = default;
+    // The zone of a date-time property (its TZID parameter), resolved against `calendar`.
+    ICalZone(icalproperty* property, icalcomponent* calendar);
+
+    QDateTime toDateTime(icaltimetype t) const;
+    // The wall time in this zone of an instant, as libical iterates recurrences in it.
+    icaltimetype toWall(const QDateTime& instant, bool isDate) const;
+
+private:
+    QTimeZone m_qt;
+    icaltimezone* m_ical = nullptr;
+};
+
+namespace ICalTime {
+
+// The value of a date-time property as an instant; invalid when absent or unreadable.
+QDateTime read(icalproperty* property, icalcomponent* calendar);
+
+bool isDate(icalproperty* property);
+
+QByteArray utcText(const QDateTime& instant); // 20250313T170000Z
+QByteArray dateText(const QDate& day);        // 20250313
+
+} // namespace ICalTime

@@ -1,0 +1,98 @@
+#include "Widgets/CalendarStore.h"
+
+#include "Platform/CalendarWatcher.h"
+#include "Platform/Calendars.h"
+#include "Platform/ICalRead.h"
+#include "Support/AtomicFile.h"
+#include "Support/Log.h"
+#include "Widgets/CalendarColor.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+CalendarStore::CalendarStore(QString root, QObject* parent) : QObject(parent), m_root(std::move(root))
+{
+    m_timer.setInterval(300'000);
+    connect(&m_timer, &QTimer::timeout, this, [this] { load(); });
+}
+
+CalendarStore::CalendarStore() : CalendarStore(Calendars::root()) {}
+
+CalendarStore::~CalendarStore() = default;
+
+void CalendarStore::start()
+{
+    requestAccess();
+    m_watcher = std::make_unique<CalendarWatcher>(m_root);
+    connect(m_watcher.get(), &CalendarWatcher::changed, this, [this] { load(); });
+    m_timer.start();
+}
+
+void CalendarStore::requestAccess()
+{
+    if (!m_authorized) {
+        m_authorized = true;
+        emit authorizedChanged();
+    }
+    load();
+}
+
+void CalendarStore::load(const QDateTime& now)
+{
+    if (!m_authorized)
+        return;
+    const quint64 generation = ++m_generation;
+    auto* watcher = new QFutureWatcher<QList<Event>>(this);
+    connect(watcher, &QFutureWatcher<QList<Event>>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation) // an older load finishing late is dropped
+            return;
+        m_events = watcher->result();
+        emit eventsChanged(); // every time: the times shown move on even when the list doesn't
+    });
+    watcher->setFuture(QtConcurrent::run([root = m_root, now] { return read(root, now); }));
+}
+
+QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDateTime& now)
+{
+    // From an hour ago to 36 absolute hours after the start of today (so noon tomorrow, or an
+    // hour either side of it on a daylight-saving day).
+    const QDateTime from = now.addSecs(-3600);
+    const QDateTime to = QDateTime(now.toLocalTime().date(), QTime(0, 0)).addSecs(36 * 3600);
+    struct Found {
+        CalendarOccurrence occurrence;
+        QColor color;
+    };
+    QList<Found> found;
+    for (const Calendars::Collection& c : Calendars::collections(root)) {
+        const QColor color = calendarColor(c.color);
+        for (const QString& path : Calendars::itemFiles(c)) {
+            const auto bytes = AtomicFile::read(path);
+            bool ok = false;
+            const auto occurrences = bytes ? ICalRead::events(*bytes, from, to, &ok) : QList<CalendarOccurrence>();
+            if (!ok)
+                Log::limited(QStringLiteral("calendar-read"),
+                             QStringLiteral("skipped unreadable calendar file %1").arg(QFileInfo(path).fileName()));
+            for (const CalendarOccurrence& o : occurrences)
+                if (o.end > now)
+                    found << Found{o, color};
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.occurrence.start < b.occurrence.start; });
+    if (found.size() > maxEvents)
+        found.resize(maxEvents);
+    QList<Event> events;
+    for (const auto& [o, color] : found) {
+        // Occurrences of one recurring event share its UID; the start tells them apart.
+        const QString id = o.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                           : o.uid + u'/' + o.start.toUTC().toString(Qt::ISODate);
+        events << Event{id,      o.summary.isEmpty() ? QStringLiteral("Untitled") : o.summary,
+                        o.start, o.end, o.allDay, color, joinURL(o.url, o.location, o.description)};
+    }
+    return events;
+}

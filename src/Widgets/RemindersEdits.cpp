@@ -1,0 +1,89 @@
+// Complete (with undo), snooze and open: each edits the reminder's own file in place.
+#include "Widgets/RemindersStore.h"
+
+#include "Support/AtomicFile.h"
+#include "Support/Log.h"
+
+bool RemindersStore::rewrite(const QString& id, const std::function<Result<QByteArray>(const QByteArray&)>& edit,
+                             const char* what)
+{
+    const QString path = m_files.value(id);
+    if (path.isEmpty())
+        return false; // gone since the last load: nothing to do
+    const auto bytes = AtomicFile::read(path);
+    if (!bytes)
+        return false;
+    const Result<QByteArray> changed = edit(*bytes);
+    QString error;
+    if (!changed)
+        error = changed.error().message;
+    else if (!AtomicFile::write(path, *changed, 0600))
+        error = QStringLiteral("could not write %1").arg(path);
+    if (!error.isEmpty() && what)
+        Log::line(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), error));
+    return error.isEmpty();
+}
+
+void RemindersStore::complete(const Item& item, const QDateTime& now)
+{
+    std::optional<ICalEdit::Due> moved;
+    const bool ok = rewrite(
+        item.id, [&](const QByteArray& ics) { return ICalEdit::complete(ics, item.id, now, &moved); }, "complete");
+    if (!ok)
+        return;
+    const qsizetype removed = m_items.removeIf([&](const Item& i) { return i.id == item.id; });
+    // A recurring reminder only moved on; undo puts its old due date back.
+    m_undoDue.reset();
+    if (moved && item.due)
+        m_undoDue = ICalEdit::Due{*item.due, item.hasTime};
+    setJustCompleted(item);
+    m_undoTimer.start();
+    if (removed > 0) {
+        emit itemsChanged();
+        emit changed();
+    }
+}
+
+void RemindersStore::undoComplete()
+{
+    if (!m_justCompleted)
+        return;
+    const QString id = m_justCompleted->id;
+    if (m_files.value(id).isEmpty())
+        return;
+    rewrite(id, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue); }, nullptr);
+    m_undoTimer.stop();
+    m_undoDue.reset();
+    setJustCompleted(std::nullopt);
+    load();
+}
+
+void RemindersStore::snooze(const Item& item, int minutes, const QDateTime& now)
+{
+    const QDateTime target = now.addSecs(qint64(minutes) * 60);
+    const bool ok = rewrite(
+        item.id, [&](const QByteArray& ics) { return ICalEdit::snooze(ics, item.id, target); }, "snooze");
+    if (!ok)
+        return;
+    for (Item& i : m_items) {
+        if (i.id == item.id) {
+            i.due = target;
+            i.hasTime = true;
+            emit itemsChanged();
+            emit changed();
+            break;
+        }
+    }
+}
+
+void RemindersStore::open(const Item& item)
+{
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    if (item.url && item.url->isValid() && schemes.contains(item.url->scheme().toLower())) {
+        m_opener(*item.url);
+        return;
+    }
+    const QString path = m_files.value(item.id);
+    if (!path.isEmpty())
+        m_opener(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,80 @@
+// The one order of the reminders, their sections by due date and the reminder due now.
+#include "Widgets/RemindersStore.h"
+
+#include <QCollator>
+
+namespace {
+
+int rank(int priority) { return priority == 0 ? 10 : priority; }
+
+QDateTime startOfDay(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
+
+} // namespace
+
+QList<RemindersStore::Section> RemindersStore::allSections()
+{
+    return {Section::overdue, Section::today, Section::upcoming, Section::later, Section::noDate};
+}
+
+QString RemindersStore::raw(Section section)
+{
+    switch (section) {
+    case Section::overdue: return QStringLiteral("Overdue");
+    case Section::today: return QStringLiteral("Today");
+    case Section::upcoming: return QStringLiteral("Next 7 days");
+    case Section::later: return QStringLiteral("Later");
+    case Section::noDate: return QStringLiteral("No date");
+    }
+    return {};
+}
+
+bool RemindersStore::order(const Item& a, const Item& b)
+{
+    if (a.due.has_value() != b.due.has_value())
+        return a.due.has_value();
+    if (a.due && *a.due != *b.due)
+        return *a.due < *b.due;
+    if (rank(a.priority) != rank(b.priority))
+        return rank(a.priority) < rank(b.priority);
+    thread_local const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a.title, b.title) < 0;
+}
+
+RemindersStore::Section RemindersStore::section(const Item& item, const QDateTime& now)
+{
+    if (!item.due)
+        return Section::noDate;
+    const QDateTime due = item.due->toLocalTime();
+    const QDate today = now.toLocalTime().date();
+    if (!item.hasTime && due.date() < today)
+        return Section::overdue;
+    if (item.hasTime && due < now)
+        return Section::overdue;
+    if (due.date() == today)
+        return Section::today;
+    if (due < startOfDay(today.addDays(8)))
+        return Section::upcoming;
+    return Section::later;
+}
+
+int RemindersStore::overdueCount(const QDateTime& now) const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(),
+                             [&](const Item& i) { return section(i, now) == Section::overdue; }));
+}
+
+std::optional<RemindersStore::Item> RemindersStore::dueNow(const QDateTime& now) const
+{
+    const Item* best = nullptr;
+    for (const Item& i : m_items) {
+        if (!i.hasTime || !i.due || *i.due > now || i.due->msecsTo(now) >= 1800 * 1000)
+            continue;
+        if (!best || *i.due > *best->due)
+            best = &i;
+    }
+    return best ? std::optional(*best) : std::nullopt;
+}

@@ -1,0 +1,142 @@
+#include "Widgets/RemindersStore.h"
+
+#include "Platform/CalendarWatcher.h"
+#include "Platform/Calendars.h"
+#include "Support/AtomicFile.h"
+#include "Support/Fmt.h"
+#include "Widgets/CalendarColor.h"
+#include "Widgets/RemindersLoad.h"
+
+#include <QDesktopServices>
+#include <QFutureWatcher>
+#include <QUuid>
+#include <QtConcurrent>
+
+RemindersStore::RemindersStore(QString root, QObject* parent)
+    : QObject(parent), m_root(std::move(root)), m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
+{
+    m_undoTimer.setSingleShot(true);
+    m_undoTimer.setInterval(5000);
+    connect(&m_undoTimer, &QTimer::timeout, this, [this] { setJustCompleted(std::nullopt); });
+    // Time passing moves reminders between sections without any file changing.
+    m_tick.setInterval(30'000);
+    connect(&m_tick, &QTimer::timeout, this, &RemindersStore::changed);
+}
+
+RemindersStore::RemindersStore() : RemindersStore(Calendars::root()) {}
+
+RemindersStore::~RemindersStore() = default;
+
+void RemindersStore::start()
+{
+    requestAccess();
+    m_watcher = std::make_unique<CalendarWatcher>(m_root);
+    connect(m_watcher.get(), &CalendarWatcher::changed, this, &RemindersStore::load);
+    m_tick.start();
+}
+
+void RemindersStore::requestAccess()
+{
+    // Files on disk need no permission: access is always granted.
+    if (!m_authorized) {
+        m_authorized = true;
+        emit authorizedChanged();
+    }
+    load();
+}
+
+void RemindersStore::load()
+{
+    if (!m_authorized)
+        return;
+    QList<Calendars::Collection> collections = Calendars::collections(m_root);
+    QList<List> lists;
+    for (const Calendars::Collection& c : RemindersLoading::byTitle(collections))
+        lists << List{c.id, c.title, calendarColor(c.color)};
+    if (lists != m_lists) {
+        m_lists = lists;
+        emit listsChanged();
+    }
+    const quint64 generation = ++m_generation;
+    auto* watcher = new QFutureWatcher<RemindersLoad>(this);
+    connect(watcher, &QFutureWatcher<RemindersLoad>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_generation) // an older load finishing late is dropped
+            publish(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([collections] { return RemindersLoading::read(collections); }));
+}
+
+void RemindersStore::publish(const RemindersLoad& result)
+{
+    m_files = result.files;
+    m_todoLists = result.todoLists;
+    if (result.items != m_items) {
+        m_items = result.items;
+        emit itemsChanged();
+        emit changed();
+    }
+    emit loaded();
+}
+
+void RemindersStore::setJustCompleted(std::optional<Item> item)
+{
+    if (item == m_justCompleted)
+        return;
+    m_justCompleted = std::move(item);
+    emit justCompletedChanged();
+}
+
+RemindersStore::Parsed RemindersStore::parse(const QString& text, const QDateTime& now)
+{
+    return ReminderParser::parse(text, now);
+}
+
+// The first list holding to-dos by title, else the first list, else a new "Reminders" list.
+QString RemindersStore::defaultListPath()
+{
+    const QList<Calendars::Collection> collections = RemindersLoading::byTitle(Calendars::collections(m_root));
+    for (const Calendars::Collection& c : collections)
+        if (m_todoLists.contains(c.id))
+            return c.path;
+    if (!collections.isEmpty())
+        return collections.first().path;
+    const auto made = Calendars::create(m_root, QStringLiteral("Reminders"), QStringLiteral("Reminders"));
+    if (m_watcher)
+        m_watcher->rewatch();
+    return made ? made->path : QString();
+}
+
+RemindersStore::AddResult RemindersStore::add(const QString& text, const std::optional<QString>& listID,
+                                              const QDateTime& now)
+{
+    if (!m_authorized)
+        return {false, QStringLiteral("Allow Reminders access first.")};
+    const Parsed parsed = parse(text, now);
+    if (parsed.title.isEmpty())
+        return {false, QStringLiteral("Type what to remember.")};
+
+    QString folder;
+    for (const Calendars::Collection& c : Calendars::collections(m_root))
+        if (listID && c.id == *listID)
+            folder = c.path;
+    if (folder.isEmpty())
+        folder = defaultListPath();
+    if (folder.isEmpty())
+        return {false, QStringLiteral("Could not create the Reminders list.")};
+
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    std::optional<ICalEdit::Due> due;
+    if (parsed.date)
+        due = ICalEdit::Due{*parsed.date, parsed.hasTime};
+    const QByteArray bytes = ICalEdit::newTodo(uid, parsed.title, due, now);
+    if (!AtomicFile::write(folder + u'/' + Calendars::fileNameFor(uid), bytes, 0600))
+        return {false, QStringLiteral("Could not save the reminder.")};
+    load();
+
+    if (!parsed.date)
+        return {true, QStringLiteral("Added")};
+    const QString when = parsed.hasTime ? Fmt::relative(*parsed.date, now)
+                                        : Fmt::date(*parsed.date, Fmt::DateStyle::medium);
+    return {true, QStringLiteral("Added · ") + when};
+}
