@@ -72,8 +72,10 @@ QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDate
         const QColor color = calendarColor(c.color);
         for (const QString& path : Calendars::itemFiles(c)) {
             const auto bytes = AtomicFile::read(path);
+            if (!bytes)
+                continue; // removed since the folder was listed
             bool ok = false;
-            const auto occurrences = bytes ? ICalRead::events(*bytes, from, to, &ok) : QList<CalendarOccurrence>();
+            const auto occurrences = ICalRead::events(*bytes, from, to, &ok);
             if (!ok)
                 Log::limited(QStringLiteral("calendar-read"),
                              QStringLiteral("skipped unreadable calendar file %1").arg(QFileInfo(path).fileName()));

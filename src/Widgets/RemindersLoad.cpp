@@ -51,8 +51,10 @@ RemindersLoad read(const QList<Calendars::Collection>& collections)
         bool holdsTodos = false;
         for (const QString& path : Calendars::itemFiles(c)) {
             const auto bytes = AtomicFile::read(path);
+            if (!bytes)
+                continue; // removed since the folder was listed
             bool ok = false;
-            const QList<CalendarTodo> todos = bytes ? ICalRead::todos(*bytes, &ok) : QList<CalendarTodo>();
+            const QList<CalendarTodo> todos = ICalRead::todos(*bytes, &ok);
             if (!ok) {
                 Log::limited(QStringLiteral("calendar-read"),
                              QStringLiteral("skipped unreadable calendar file %1").arg(QFileInfo(path).fileName()));

@@ -1,0 +1,390 @@
+#include "TestHome.h"
+
+#include "Platform/Calendars.h"
+#include "Support/AtomicFile.h"
+#include "Widgets/RemindersStore.h"
+
+#include <QProcess>
+#include <ctime>
+
+using Item = RemindersStore::Item;
+using Section = RemindersStore::Section;
+
+namespace {
+
+// Wednesday 12 March 2025, 10:00 in New York.
+QDateTime fixedNow() { return QDateTime(QDate(2025, 3, 12), QTime(10, 0)); }
+
+Item item(const QString& title, std::optional<QDateTime> due = std::nullopt, bool hasTime = true, int priority = 0)
+{
+    Item i;
+    i.id = title;
+    i.title = title;
+    i.due = due;
+    i.hasTime = due && hasTime;
+    i.priority = priority;
+    return i;
+}
+
+// A to-do as another program writes it: folded lines, properties we don't own, an alarm.
+const QByteArray foreignTodo =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Tasks 1.0//EN\r\nBEGIN:VTODO\r\n"
+    "UID:foreign-1\r\nDTSTAMP:20250301T120000Z\r\nSUMMARY:Water the plants\r\n"
+    "DESCRIPTION:Use the blue can\\, not the green one.\r\n"
+    "X-OTHER-APP-COLOR:teal\r\nCATEGORIES:home,garden\r\n"
+    "X-LONG-NOTE:this line is folded because it is longer than seventy-five octets\r\n  and it goes on\r\n"
+    "PRIORITY:1\r\nDUE:20250312T140000Z\r\nSTATUS:NEEDS-ACTION\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Plants\r\nEND:VALARM\r\n"
+    "END:VTODO\r\nEND:VCALENDAR\r\n";
+
+QByteArray todo(const QString& uid, const QByteArray& extra)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8() + "\r\n" + extra
+           + "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+QStringList titles(const QList<Item>& items)
+{
+    QStringList out;
+    for (const Item& i : items)
+        out << i.title;
+    return out;
+}
+
+// The lines of a file that aren't the properties the store owns.
+QByteArrayList foreignLines(const QByteArray& ics)
+{
+    QByteArrayList out;
+    int alarm = 0;
+    for (const QByteArray& line : ics.split('\n')) {
+        alarm += line.startsWith("BEGIN:VALARM");
+        if (!alarm && !line.startsWith("STATUS") && !line.startsWith("COMPLETED") && !line.startsWith("PERCENT")
+            && !line.startsWith("DUE"))
+            out << line;
+        alarm -= line.startsWith("END:VALARM");
+    }
+    return out;
+}
+
+} // namespace
+
+class TestReminders : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+
+    QString file(const QString& list, const QString& name) { return m_root.path() + '/' + list + '/' + name; }
+
+    void write(const QString& list, const QString& name, const QByteArray& bytes, const QString& title = {})
+    {
+        QDir().mkpath(m_root.path() + '/' + list);
+        if (!title.isEmpty())
+            QVERIFY(AtomicFile::write(m_root.path() + '/' + list + "/displayname", title.toUtf8()));
+        QVERIFY(AtomicFile::write(file(list, name), bytes));
+    }
+
+    void loadInto(RemindersStore& store)
+    {
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.requestAccess();
+        QVERIFY(loaded.wait(5000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void init()
+    {
+        for (const QString& d : QDir(m_root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(m_root.path() + '/' + d).removeRecursively();
+    }
+
+    void sections_data()
+    {
+        QTest::addColumn<QDateTime>("due");
+        QTest::addColumn<bool>("hasTime");
+        QTest::addColumn<int>("section");
+        const QDateTime now = fixedNow();
+        const QDateTime today(now.date(), QTime(0, 0));
+        QTest::newRow("all-day yesterday") << today.addDays(-1) << false << int(Section::overdue);
+        QTest::newRow("all-day today") << today << false << int(Section::today);
+        QTest::newRow("timed a minute ago") << now.addSecs(-60) << true << int(Section::overdue);
+        QTest::newRow("timed in a minute") << now.addSecs(60) << true << int(Section::today);
+        QTest::newRow("tomorrow") << today.addDays(1) << false << int(Section::upcoming);
+        QTest::newRow("a second before day 8") << today.addDays(8).addSecs(-1) << true << int(Section::upcoming);
+        QTest::newRow("start of day 8") << today.addDays(8) << true << int(Section::later);
+        QTest::newRow("no date") << QDateTime() << false << int(Section::noDate);
+    }
+
+    void sections()
+    {
+        QFETCH(QDateTime, due);
+        QFETCH(bool, hasTime);
+        QFETCH(int, section);
+        const Item i = item("x", due.isValid() ? std::optional(due) : std::nullopt, hasTime);
+        QCOMPARE(int(RemindersStore::section(i, fixedNow())), section);
+        QCOMPARE(RemindersStore::raw(RemindersStore::allSections().at(section)),
+                 QStringList({"Overdue", "Today", "Next 7 days", "Later", "No date"}).at(section));
+    }
+
+    void order()
+    {
+        const QDateTime t = fixedNow();
+        QList<Item> items = {item("none b"), item("later", t.addDays(1)), item("p9", t, true, 9),
+                             item("None a"), item("p0", t), item("P1 b", t, true, 1), item("p1 A", t, true, 1),
+                             item("none p5", std::nullopt, true, 5)};
+        std::stable_sort(items.begin(), items.end(), &RemindersStore::order);
+        QCOMPARE(titles(items), QStringList({"p1 A", "P1 b", "p9", "p0", "later", "none p5", "None a", "none b"}));
+    }
+
+    void overdueAndDueNow()
+    {
+        const QDateTime now = fixedNow();
+        write("home", "a.ics", todo("five", "SUMMARY:five\r\nDUE:" + now.addSecs(-300).toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1() + "\r\n"));
+        write("home", "b.ics", todo("ten", "SUMMARY:ten\r\nDUE:" + now.addSecs(-600).toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1() + "\r\n"));
+        write("home", "c.ics", todo("old", "SUMMARY:old\r\nDUE:" + now.addSecs(-1800).toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1() + "\r\n"));
+        write("home", "d.ics", todo("day", "SUMMARY:day\r\nDUE;VALUE=DATE:20250311\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        QCOMPARE(store.overdueCount(now), 4);
+        QCOMPARE(store.dueNow(now).value_or(Item()).title, QStringLiteral("five"));
+        QCOMPARE(store.dueNow(now.addSecs(1499)).value_or(Item()).title, QStringLiteral("five"));
+        QCOMPARE(store.dueNow(now.addSecs(1500)), std::nullopt); // "five" due exactly 1800 s ago
+    }
+
+    void readsEveryField()
+    {
+        write("home", "foreign.ics", foreignTodo, "Home");
+        write("home", "untitled.ics", todo("bare", "URL:https://example.com/x\r\n"));
+        write("work", "done.ics", todo("done", "SUMMARY:done\r\nSTATUS:COMPLETED\r\n"), "Work");
+        QVERIFY(AtomicFile::write(m_root.path() + "/work/color", "#34C759FF\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        QCOMPARE(titles(store.items()), QStringList({"Water the plants", "Untitled"}));
+        const Item& plants = store.items().first();
+        QCOMPARE(plants.id, QStringLiteral("foreign-1"));
+        QCOMPARE(plants.list, QStringLiteral("Home"));
+        QCOMPARE(plants.listID, QStringLiteral("home"));
+        QCOMPARE(plants.priority, 1);
+        QCOMPARE(plants.notes, QStringLiteral("Use the blue can, not the green one."));
+        QCOMPARE(plants.color, QColor(0x0A, 0x84, 0xFF));
+        QCOMPARE(plants.due->toUTC(), QDateTime(QDate(2025, 3, 12), QTime(14, 0), Qt::UTC));
+        QVERIFY(plants.hasTime);
+        QCOMPARE(store.items().last().url, QUrl("https://example.com/x"));
+        QCOMPARE(store.lists().size(), 2);
+        QCOMPARE(store.lists().last().color, QColor("#34C759"));
+    }
+
+    void completeKeepsForeignPropertiesAndUndoRestores()
+    {
+        write("home", "foreign.ics", foreignTodo);
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        const Item plants = store.items().first();
+        store.complete(plants, fixedNow());
+        QVERIFY(store.items().isEmpty()); // at once, before any reload
+        QCOMPARE(store.justCompleted(), plants);
+        const QByteArray done = *AtomicFile::read(file("home", "foreign.ics"));
+        QVERIFY(done.contains("STATUS:COMPLETED\r\n"));
+        QVERIFY(done.contains("COMPLETED:20250312T140000Z\r\n"));
+        QVERIFY(done.contains("PERCENT-COMPLETE:100\r\n"));
+        QVERIFY(done.contains("TRIGGER:-PT15M")); // completing leaves the alarm alone
+        QCOMPARE(foreignLines(done), foreignLines(foreignTodo));
+
+        RemindersStore fresh(m_root.path());
+        loadInto(fresh);
+        QVERIFY(fresh.items().isEmpty());
+
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.undoComplete();
+        QCOMPARE(store.justCompleted(), std::nullopt);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(titles(store.items()), QStringList({"Water the plants"}));
+        const QByteArray reopened = *AtomicFile::read(file("home", "foreign.ics"));
+        QVERIFY(reopened.contains("STATUS:NEEDS-ACTION\r\n"));
+        QVERIFY(!reopened.contains("COMPLETED:"));
+        QCOMPARE(foreignLines(reopened), foreignLines(foreignTodo));
+    }
+
+    void undoWindowIsForTheLastCompletionOnly()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
+        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
+        RemindersStore store(m_root.path());
+        store.setUndoWindow(300);
+        loadInto(store);
+        store.complete(store.items().first());
+        QTest::qWait(200);
+        store.complete(store.items().first());
+        QCOMPARE(store.justCompleted()->title, QStringLiteral("B"));
+        QTest::qWait(200); // A's window would have closed by now
+        QCOMPARE(store.justCompleted()->title, QStringLiteral("B"));
+        QTRY_COMPARE(store.justCompleted(), std::nullopt);
+        store.undoComplete(); // nothing to undo any more
+        QVERIFY(AtomicFile::read(file("home", "b.ics"))->contains("STATUS:COMPLETED"));
+    }
+
+    void completingARecurringReminderMovesItsDue()
+    {
+        write("home", "weekly.ics", todo("weekly", "SUMMARY:Bins out\r\nDTSTART;VALUE=DATE:20250305\r\n"
+                                                   "DUE;VALUE=DATE:20250305\r\nRRULE:FREQ=WEEKLY\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        store.complete(store.items().first(), fixedNow());
+        const QByteArray moved = *AtomicFile::read(file("home", "weekly.ics"));
+        QVERIFY(moved.contains("DUE;VALUE=DATE:20250312\r\n"));
+        QVERIFY(!moved.contains("STATUS:COMPLETED"));
+        QVERIFY(moved.contains("DTSTART;VALUE=DATE:20250305\r\n"));
+        store.undoComplete();
+        QVERIFY(AtomicFile::read(file("home", "weekly.ics"))->contains("DUE;VALUE=DATE:20250305\r\n"));
+    }
+
+    void snoozeSetsTheMinuteAndOneAlarm()
+    {
+        write("home", "foreign.ics", foreignTodo);
+        write("home", "nodate.ics", todo("nodate", "SUMMARY:No date\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        const QDateTime now = fixedNow().addSecs(42);
+        const QList<Item> before = store.items();
+        store.snooze(before.last(), 10, now);
+        QCOMPARE(store.items().last().due, now.addSecs(600));
+        QVERIFY(store.items().last().hasTime);
+        QCOMPARE(titles(store.items()), titles(before)); // changed in place, not re-sorted
+        const QByteArray snoozed = *AtomicFile::read(file("home", "nodate.ics"));
+        QVERIFY(snoozed.contains("DUE:20250312T141000Z\r\n"));
+        QCOMPARE(snoozed.count("BEGIN:VALARM"), 1);
+        QVERIFY(snoozed.contains("TRIGGER;VALUE=DATE-TIME:20250312T141042Z\r\n"));
+
+        store.snooze(before.first(), 10, now);
+        const QByteArray foreign = *AtomicFile::read(file("home", "foreign.ics"));
+        QCOMPARE(foreign.count("BEGIN:VALARM"), 1); // the other program's alarm is replaced
+        QVERIFY(!foreign.contains("TRIGGER:-PT15M"));
+        QCOMPARE(foreignLines(foreign), foreignLines(foreignTodo));
+    }
+
+    void aReminderDeletedElsewhereIsLeftAlone()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        QVERIFY(QFile::remove(file("home", "a.ics")));
+        store.complete(store.items().first());
+        store.snooze(store.items().first(), 10);
+        QCOMPARE(store.justCompleted(), std::nullopt);
+        QCOMPARE(titles(store.items()), QStringList({"A"}));
+    }
+
+    void add_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("timed") << "call mom tomorrow at 5pm" << true << "Added · tomorrow";
+        QTest::newRow("in hours") << "stretch in 3 hours" << true << "Added · in 3 hours";
+        QTest::newRow("all-day") << "pay rent friday" << true << "Added · Mar 14, 2025";
+        QTest::newRow("no date") << "buy milk" << true << "Added";
+        QTest::newRow("blank") << "   " << false << "Type what to remember.";
+    }
+
+    void add()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        RemindersStore store(m_root.path());
+        QCOMPARE(store.add(text).message, QStringLiteral("Allow Reminders access first."));
+        loadInto(store);
+        const auto result = store.add(text, std::nullopt, fixedNow());
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.message, message);
+        // With no list yet, the first add makes one.
+        QCOMPARE(QDir(m_root.path() + "/Reminders").exists(), ok);
+    }
+
+    void addGoesToTheChosenOrDefaultList()
+    {
+        write("b-lists", "x.ics", todo("x", "SUMMARY:x\r\n"), "Zeta");
+        write("a-lists", "y.ics", todo("y", "SUMMARY:y\r\n"), "Errands");
+        QDir().mkpath(m_root.path() + "/a-empty");
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        QVERIFY(store.add("buy milk", QStringLiteral("b-lists")).ok);
+        QVERIFY(store.add("buy bread", QStringLiteral("no-such-list")).ok);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(QDir(m_root.path() + "/b-lists").entryList({"*.ics"}).size(), 2);
+        QCOMPARE(QDir(m_root.path() + "/a-lists").entryList({"*.ics"}).size(), 2); // "Errands" sorts first
+        QCOMPARE(QDir(m_root.path() + "/a-empty").entryList({"*.ics"}).size(), 0);
+    }
+
+    void addedReminderIsAToDoOtherReadersParse()
+    {
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import icalendar"}) != 0)
+            QSKIP("python3-icalendar is not installed (scripts/deps installs it)");
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        QVERIFY(store.add("Ring \"Bob\", the plumber; ask about pipes tomorrow at 5pm", std::nullopt, fixedNow()).ok);
+        const QStringList files = QDir(m_root.path() + "/Reminders").entryList({"*.ics"});
+        QCOMPARE(files.size(), 1);
+        QProcess python;
+        python.start("/usr/bin/python3", {"-c",
+                                          "import sys, icalendar\n"
+                                          "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                                          "for c in cal.walk('VTODO'):\n"
+                                          "    print(c['SUMMARY'])\n"
+                                          "    print(c.decoded('DUE').isoformat())\n"
+                                          "    print(c['STATUS'])\n"
+                                          "    for a in c.walk('VALARM'): print(a.decoded('TRIGGER').isoformat())\n",
+                                          m_root.path() + "/Reminders/" + files.first()});
+        QVERIFY(python.waitForFinished(10000));
+        QCOMPARE(python.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, QStringList({"Ring \"Bob\", the plumber; ask about pipes", "2025-03-13T21:00:00+00:00",
+                                     "NEEDS-ACTION", "2025-03-13T21:00:00+00:00"}));
+    }
+
+    void fileNamesComeSafelyFromUids_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("uuid") << "0F8E3C1A-6B7D-4E2F-9A1B-2C3D4E5F6A7B" << true;
+        QTest::newRow("with at") << "1234@example.com" << true;
+        QTest::newRow("slash") << "../../etc/passwd" << false;
+        QTest::newRow("leading dot") << ".hidden" << false;
+        QTest::newRow("space") << "a b" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void fileNamesComeSafelyFromUids()
+    {
+        QFETCH(QString, uid);
+        QFETCH(bool, kept);
+        const QString name = Calendars::fileNameFor(uid);
+        QVERIFY(name.endsWith(".ics"));
+        QVERIFY(!name.contains('/'));
+        QVERIFY(!name.startsWith('.'));
+        QCOMPARE(name == uid + ".ics", kept);
+    }
+
+    void openUsesTheLinkOrTheFile()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\nURL:https://example.com/a\r\n"));
+        write("home", "b.ics", todo("b", "SUMMARY:B\r\nURL:javascript:alert(1)\r\n"));
+        RemindersStore store(m_root.path());
+        QList<QUrl> opened;
+        store.setOpener([&](const QUrl& url) { opened << url; });
+        loadInto(store);
+        for (const Item& i : store.items())
+            store.open(i);
+        QCOMPARE(opened, QList<QUrl>({QUrl("https://example.com/a"), QUrl::fromLocalFile(file("home", "b.ics"))}));
+    }
+};
+
+HALVANE_TEST_MAIN(TestReminders)
+#include "tst_reminders.moc"
