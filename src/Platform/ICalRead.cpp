@@ -88,11 +88,11 @@ CalendarOccurrence occurrenceOf(icalcomponent* event, const QDateTime& start, qi
     o.location = text(event, ICAL_LOCATION_PROPERTY);
     o.description = text(event, ICAL_DESCRIPTION_PROPERTY);
     o.url = text(event, ICAL_URL_PROPERTY);
-    o.start = start;
+    o.start = start.toUTC();
     o.allDay = allDay;
     // All-day events are floating local days: whole days later, at local midnight.
-    o.end = allDay ? QDateTime(start.date().addDays(qMax<qint64>(1, (length + 86399) / 86400)), QTime(0, 0))
-                   : start.addSecs(length);
+    o.end = allDay ? QDateTime(start.date().addDays(qMax<qint64>(1, (length + 86399) / 86400)), QTime(0, 0)).toUTC()
+                   : o.start.addSecs(length);
     return o;
 }
 
@@ -132,7 +132,7 @@ QList<CalendarTodo> todos(const QByteArray& ics, bool* ok)
         t.url = text(c, ICAL_URL_PROPERTY);
         icalproperty* due = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
         if (const QDateTime d = ICalTime::read(due, calendarOf(c)); d.isValid()) {
-            t.due = d;
+            t.due = d.toUTC(); // instants compare fast in UTC; callers show them in local time
             t.dueHasTime = !ICalTime::isDate(due);
         }
         if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY))

@@ -3,11 +3,9 @@
 #include "Platform/CalendarWatcher.h"
 #include "Platform/Calendars.h"
 #include "Platform/ICalRead.h"
-#include "Support/AtomicFile.h"
-#include "Support/Log.h"
+#include "Widgets/CalendarFiles.h"
 #include "Widgets/CalendarColor.h"
 
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QUuid>
 #include <QtConcurrent>
@@ -67,23 +65,18 @@ QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDate
         CalendarOccurrence occurrence;
         QColor color;
     };
-    QList<Found> found;
-    for (const Calendars::Collection& c : Calendars::collections(root)) {
-        const QColor color = calendarColor(c.color);
-        for (const QString& path : Calendars::itemFiles(c)) {
-            const auto bytes = AtomicFile::read(path);
-            if (!bytes)
-                continue; // removed since the folder was listed
+    const QList<Calendars::Collection> collections = Calendars::collections(root);
+    const auto files = CalendarFiles::parseAll<QList<CalendarOccurrence>>(
+        collections, [&](const QByteArray& bytes) -> std::optional<QList<CalendarOccurrence>> {
             bool ok = false;
-            const auto occurrences = ICalRead::events(*bytes, from, to, &ok);
-            if (!ok)
-                Log::limited(QStringLiteral("calendar-read"),
-                             QStringLiteral("skipped unreadable calendar file %1").arg(QFileInfo(path).fileName()));
-            for (const CalendarOccurrence& o : occurrences)
-                if (o.end > now)
-                    found << Found{o, color};
-        }
-    }
+            QList<CalendarOccurrence> occurrences = ICalRead::events(bytes, from, to, &ok);
+            return ok ? std::optional(std::move(occurrences)) : std::nullopt;
+        });
+    QList<Found> found;
+    for (const auto& file : files)
+        for (const CalendarOccurrence& o : file.value)
+            if (o.end > now)
+                found << Found{o, calendarColor(collections[file.collection].color)};
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.occurrence.start < b.occurrence.start; });
     if (found.size() > maxEvents)

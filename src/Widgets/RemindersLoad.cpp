@@ -1,12 +1,10 @@
 #include "Widgets/RemindersLoad.h"
 
 #include "Platform/ICalRead.h"
-#include "Support/AtomicFile.h"
-#include "Support/Log.h"
+#include "Widgets/CalendarFiles.h"
 #include "Widgets/CalendarColor.h"
 
 #include <QCollator>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -45,31 +43,27 @@ QList<Calendars::Collection> byTitle(QList<Calendars::Collection> collections)
 
 RemindersLoad read(const QList<Calendars::Collection>& collections)
 {
-    RemindersLoad out;
-    for (const Calendars::Collection& c : byTitle(collections)) {
-        const QColor color = calendarColor(c.color);
-        bool holdsTodos = false;
-        for (const QString& path : Calendars::itemFiles(c)) {
-            const auto bytes = AtomicFile::read(path);
-            if (!bytes)
-                continue; // removed since the folder was listed
+    const QList<Calendars::Collection> sorted = byTitle(collections);
+    const auto files = CalendarFiles::parseAll<QList<CalendarTodo>>(
+        sorted, [](const QByteArray& bytes) -> std::optional<QList<CalendarTodo>> {
             bool ok = false;
-            const QList<CalendarTodo> todos = ICalRead::todos(*bytes, &ok);
-            if (!ok) {
-                Log::limited(QStringLiteral("calendar-read"),
-                             QStringLiteral("skipped unreadable calendar file %1").arg(QFileInfo(path).fileName()));
-                continue;
-            }
-            holdsTodos = holdsTodos || !todos.isEmpty();
-            for (const CalendarTodo& t : todos) {
-                if (t.completed || t.uid.isEmpty() || out.files.contains(t.uid))
-                    continue;
-                out.files.insert(t.uid, path);
-                out.items << itemOf(t, c, color);
-            }
-        }
-        if (holdsTodos)
+            QList<CalendarTodo> todos = ICalRead::todos(bytes, &ok);
+            return ok ? std::optional(std::move(todos)) : std::nullopt;
+        });
+    RemindersLoad out;
+    QList<QColor> colors;
+    for (const Calendars::Collection& c : sorted)
+        colors << calendarColor(c.color);
+    for (const auto& file : files) {
+        const Calendars::Collection& c = sorted[file.collection];
+        if (!file.value.isEmpty() && !out.todoLists.contains(c.id))
             out.todoLists << c.id;
+        for (const CalendarTodo& t : file.value) {
+            if (t.completed || t.uid.isEmpty() || out.files.contains(t.uid))
+                continue;
+            out.files.insert(t.uid, file.path);
+            out.items << itemOf(t, c, colors[file.collection]);
+        }
     }
     std::stable_sort(out.items.begin(), out.items.end(), &RemindersStore::order);
     return out;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/Calendars.h"
+
+#include <QList>
+#include <QtConcurrent>
+
+#include <functional>
+#include <optional>
+
+// Reads and parses every item file of some collections on the thread pool (thousands of small
+// files: the waiting for the disk and the parsing both spread over the cores), and hands back
+// the results in collection and file-name order. `parse` gets the path and the bytes and
+// answers nothing for a file it can't read, which is then skipped with a log line.
+namespace CalendarFiles {
+
+template <typename T>
+struct Parsed {
+    qsizetype collection = 0; // index into the collections given
+    QString path;
+    T value;
+};
+
+std::optional<QByteArray> readFile(const QString& path);
+void logUnreadable(const QString& path);
+
+template <typename T>
+QList<Parsed<T>> parseAll(const QList<Calendars::Collection>& collections,
+                          const std::function<std::optional<T>(const QByteArray&)>& parse)
+{
+    QList<std::pair<qsizetype, QString>> files;
+    for (qsizetype i = 0; i < collections.size(); ++i)
+        for (const QString& path : Calendars::itemFiles(collections[i]))
+            files.append({i, path});
+    const QList<std::optional<Parsed<T>>> parsed = QtConcurrent::blockingMapped(
+        files, [&](const std::pair<qsizetype, QString>& f) -> std::optional<Parsed<T>> {
+            const auto bytes = readFile(f.second);
+            if (!bytes)
+                return std::nullopt; // removed since the folder was listed
+            auto value = parse(*bytes);
+            if (!value) {
+                logUnreadable(f.second);
+                return std::nullopt;
+            }
+            return Parsed<T>{f.first, f.second, std::move(*value)};
+        });
+    QList<Parsed<T>> out;
+    for (const auto& p : parsed)
+        if (p)
+            out << *p;
+    return out;
+}
+
+} // namespace CalendarFiles
