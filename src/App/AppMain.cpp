@@ -1,13 +1,12 @@
 #include "App/AppMain.h"
 
+#include "App/AppDelegate.h"
+
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
-#include "CLI/SkillContent.h"
 #include "Support/Paths.h"
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(HalvanePlugin)
@@ -28,16 +27,12 @@ int run(int argc, char** argv)
         return instance.forward(SingleInstance::urlArgument(QCoreApplication::arguments())) ? 0 : 1;
     instance.listen();
 
-    Paths::prepare();
-    Paths::writeSkill(SkillContent::markdown());
-    Paths::installBrask();
     SignalQuit signalQuit;
+    // At quit only the pid file goes, and only when it is ours.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &Paths::clearPid);
 
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Halvane/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
+    AppDelegate delegate;
+    delegate.launch();
     return app.exec();
 }
 

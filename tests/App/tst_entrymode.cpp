@@ -121,7 +121,8 @@ private Q_SLOTS:
         QProcess app;
         QVERIFY(startApp(app, home.path()));
         const QByteArray pid = readPid(home.path());
-        QVERIFY(QFileInfo(home.path() + "/.halvane/bin/brask").isExecutable());
+        // The pid file comes first in the launch; the shim and the skill follow it.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.path() + "/.halvane/bin/brask").isExecutable(), 5000);
         QVERIFY(QFileInfo(home.path() + "/.halvane/skill/SKILL.md").isFile());
 
         // A second launch leaves the first one alone and exits.
@@ -151,6 +152,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         QProcess app;
         QVERIFY(startApp(app, home.path()));
+        // Let the launch finish: the agent store restores its own pid once as it starts.
+        QTest::qWait(700);
         QFile pidFile(home.path() + "/.halvane/app.pid");
         QVERIFY(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
         pidFile.write("1");

@@ -1,0 +1,232 @@
+#include "App/AppDelegate.h"
+
+#include "Agents/AgentStore.h"
+#include "App/LiveFeed.h"
+#include "App/SettingsOpener.h"
+#include "App/TrayMenu.h"
+#include "App/UpdateController.h"
+#include "CLI/SkillContent.h"
+#include "Notch/LiveActivitySource.h"
+#include "Notch/NotchGeometry.h"
+#include "Notch/NotchModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Notch/SymbolImageProvider.h"
+#include "Platform/NotchWindowLayer.h"
+#include "Platform/PlatformInfo.h"
+#include "Platform/ScreenInfo.h"
+#include "Platform/SystemSound.h"
+#include "Platform/X11.h"
+#include "Platform/X11Ewmh.h"
+#include "Platform/X11PointerMonitor.h"
+#include "Support/Defaults.h"
+#include "Support/Log.h"
+#include "Support/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+
+AppDelegate* s_shared = nullptr;
+
+const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : m_model(std::make_unique<NotchModel>())
+    , m_agents(std::make_unique<AgentStore>())
+    , m_updates(std::make_unique<UpdateController>())
+    , m_live(std::make_unique<LiveActivitySource>())
+    , m_geometry(std::make_unique<NotchGeometry>())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (s_shared == this)
+        s_shared = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() { return s_shared; }
+
+void AppDelegate::launch()
+{
+    s_shared = this;
+    registerDefaults();
+    Paths::prepare();
+    Paths::writeSkill(SkillContent::markdown());
+    Paths::installBrask();
+    clearAnswers();
+    Paths::setAnswerFromNotch(Defaults::shared().boolValue(QStringLiteral("answerFromNotch"), true));
+    buildNotch();
+    wireCallbacks();
+    m_agents->start();
+    m_tray = std::make_unique<TrayMenu>(*this);
+    SettingsOpener::setOpenWindow([this](const QString& id) { openWindow(id); });
+    if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
+        showWelcome(0);
+}
+
+void AppDelegate::registerDefaults()
+{
+    Defaults::shared().registerDefaults({
+        { QStringLiteral("approvalSound"), true },
+        { QStringLiteral("peekOnApproval"), true },
+        { QStringLiteral("showMediaLive"), true },
+        { QStringLiteral("claudeLiveLimits"), false },
+        { QStringLiteral("clipCycleEnabled"), true },
+        { QStringLiteral("answerFromNotch"), true },
+    });
+}
+
+void AppDelegate::clearAnswers() { QDir(Paths::answers()).removeRecursively(); }
+
+bool AppDelegate::buildNotch()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "NotchModel", m_model.get());
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "AgentStore", m_agents.get());
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "UpdateController", m_updates.get());
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "LiveActivities", m_live.get());
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "NotchGeometry", m_geometry.get());
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "App", static_cast<QObject*>(this));
+
+    if (!X11::available()) {
+        Log::line(QStringLiteral("no X11 display: the notch, pointer tracking and global hot keys aren't "
+                                 "available on this session; agents, hooks and the tray still run"));
+        return false;
+    }
+    m_engine->load(QUrl(kModule + QStringLiteral("NotchWindow.qml")));
+    m_window
+        = m_engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+    if (!m_window) {
+        Log::line(QStringLiteral("couldn't create the notch window"));
+        return false;
+    }
+    m_window->setObjectName(QStringLiteral("notch"));
+    m_screens = std::make_unique<QtScreenInfo>();
+    m_pointer = std::make_unique<X11PointerMonitor>();
+    m_desktop = std::make_unique<X11DesktopWindows>();
+    m_layer = std::make_unique<NotchWindowLayer>(m_window);
+    m_notch = std::make_unique<NotchWindowController>(*m_model, *m_layer, *m_screens, *m_pointer, *m_desktop);
+    m_notch->ownWindowAt = [window = m_window](QPoint at) {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w != window && w->isVisible() && w->geometry().contains(at))
+                return true;
+        return false;
+    };
+    m_notch->dragHoldsFiles = LiveFeed::dragFilesWatcher(m_window);
+    m_notch->preferredTab = [this] { return preferredTab(); };
+    m_notch->onExpand = [this] {
+        if (m_model->tab() == NotchTab(NotchTab::Kind::Agents))
+            m_agents->markSeen();
+    };
+    return true;
+}
+
+std::optional<NotchTab> AppDelegate::preferredTab() const
+{
+    if (!m_agents->needingUser().isEmpty())
+        return NotchTab(NotchTab::Kind::Agents);
+    return std::nullopt;
+}
+
+void AppDelegate::wireCallbacks()
+{
+    m_agents->onNeedsUser = [this](const AgentSession&) { agentNeedsUser(); };
+    LiveFeed::connect(*m_model, *m_agents, *m_live);
+}
+
+void AppDelegate::agentNeedsUser()
+{
+    if (Defaults::shared().boolValue(QStringLiteral("approvalSound"), true))
+        SystemSound::play(QStringLiteral("Tink"));
+    if (!Defaults::shared().boolValue(QStringLiteral("peekOnApproval"), true) || !m_notch || m_model->expanded())
+        return;
+    m_notch->expand(NotchTab(NotchTab::Kind::Agents), false);
+    m_peekCollapse.schedule(kPeekMs, [this] {
+        if (!m_notch || !m_model->expanded())
+            return;
+        if (m_model->engaged() && m_notch->pointerInside(m_notch->expandedRect()))
+            return;
+        m_notch->collapse();
+    });
+}
+
+void AppDelegate::expandFromTap()
+{
+    if (m_notch && !m_model->expanded())
+        m_notch->expandFromTap();
+}
+
+void AppDelegate::showMenu(int x, int y)
+{
+    if (m_tray)
+        m_tray->popup(x, y);
+}
+
+void AppDelegate::openSettings(const std::optional<QString>& page)
+{
+    if (m_notch)
+        m_notch->collapse();
+    if (page)
+        Defaults::shared().setValue(QStringLiteral("settingsPage"), *page);
+    SettingsOpener::open(QStringLiteral("settings"));
+}
+
+void AppDelegate::newWidget()
+{
+    if (m_notch)
+        m_notch->expand(std::nullopt, true, true);
+}
+
+void AppDelegate::openFeedback(bool bug)
+{
+    Q_UNUSED(bug)
+    if (m_notch)
+        m_notch->collapse();
+    SettingsOpener::open(QStringLiteral("feedback"));
+}
+
+void AppDelegate::showWelcome(int attempt)
+{
+    if (m_notch)
+        m_notch->collapse();
+    if (!SettingsOpener::canOpenWindows() && attempt < 20) {
+        QTimer::singleShot(250, this, [this, attempt] { showWelcome(attempt + 1); });
+        return;
+    }
+    SettingsOpener::open(QStringLiteral("welcome"));
+}
+
+void AppDelegate::openWindow(const QString& id)
+{
+    // Each window is a QML file of the module named after its id ("settings" → SettingsWindow.qml).
+    const QString file = id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml");
+    if (!QFile::exists(QStringLiteral(":/qt/qml/Halvane/") + file)) {
+        Log::limited(QStringLiteral("window-") + id, QStringLiteral("no %1 window in this build").arg(id));
+        return;
+    }
+    QQmlComponent component(m_engine.get(), QUrl(kModule + file));
+    QObject* object = component.create();
+    auto* window = qobject_cast<QWindow*>(object);
+    if (!window) {
+        Log::line(QStringLiteral("couldn't open the %1 window: %2").arg(id, component.errorString().trimmed()));
+        delete object;
+        return;
+    }
+    window->setObjectName(id);
+    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            window->deleteLater();
+    });
+    window->show();
+    window->requestActivate();
+}

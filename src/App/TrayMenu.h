@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QMenu;
+class QSystemTrayIcon;
+class AppDelegate;
+
+// The menu of the tray icon: open the notch, new widget, welcome, settings, the widgets folder,
+// updates, feedback and quit. Without a tray host the same menu opens from the open notch.
+class TrayMenu final : public QObject {
+    Q_OBJECT
+public:
+    explicit TrayMenu(AppDelegate& app, QObject* parent = nullptr);
+    ~TrayMenu() override;
+
+    QMenu* menu() const { return m_menu; }
+    bool hasTray() const { return m_tray != nullptr; }
+    // Shows the menu at a global point (the open notch's menu button).
+    Q_INVOKABLE void popup(int x, int y);
+
+private:
+    void build();
+
+    AppDelegate& m_app;
+    QMenu* m_menu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The described system sounds, played from the freedesktop sound theme: "Tink" (an agent needs
+// the user, an alert dismissed while others remain) and "Glass" (the first alert queued).
+// Silent where no sound player or theme file exists.
+namespace SystemSound {
+
+// The theme file a described sound maps to; empty for an unknown name.
+QString themeFile(const QString& name);
+void play(const QString& name);
+
+} // namespace SystemSound

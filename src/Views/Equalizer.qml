@@ -1,0 +1,29 @@
+import QtQuick
+
+// Four bars moving with the clock; every instance shows the same heights at the same moment.
+Row {
+    id: eq
+    property color color: "pink"
+    property real t: Date.now() / 1000
+    spacing: 2
+    height: 14
+
+    Timer {
+        interval: 120
+        repeat: true
+        running: eq.visible
+        onTriggered: eq.t = Date.now() / 1000
+    }
+
+    Repeater {
+        model: 4
+        Rectangle {
+            required property int index
+            anchors.verticalCenter: parent.verticalCenter
+            width: 2.5
+            radius: 1.25
+            color: eq.color
+            height: Math.abs(Math.sin(eq.t * (0.7 * index + 2.2) + index)) * 9 + 4
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import Halvane
+
+// One live activity across the closed notch: the mark and a short text on the left wing, a short
+// text or an equalizer on the right wing, the notch itself left clear.
+Item {
+    id: view
+    required property var live
+    property real notchWidth: 180
+    property real side: 104
+    readonly property bool hasAgentMark: (live.agent || "").length > 0 && live.agent !== "other"
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.horizontalCenter: parent.horizontalCenter
+
+        Item { // left wing
+            width: view.side
+            height: view.height
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 12
+                spacing: 6
+                Item {
+                    width: 18
+                    height: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    AgentIcon {
+                        visible: view.hasAgentMark
+                        kind: view.live.agent || "other"
+                        size: 18
+                    }
+                    Rectangle { // status dot
+                        visible: view.hasAgentMark && view.live.style !== "spin"
+                        x: 18 - 7 + 2
+                        y: 18 - 7 + 2
+                        width: 7
+                        height: 7
+                        radius: 3.5
+                        color: view.live.tint
+                        border.color: "black"
+                        border.width: 1.5
+                    }
+                    Rectangle {
+                        visible: view.hasAgentMark && view.live.style === "spin"
+                        x: 18 - 11 + 3
+                        y: 18 - 11 + 3
+                        width: 11
+                        height: 11
+                        radius: 5.5
+                        color: "black"
+                        SpinnerRing { anchors.centerIn: parent; width: 7; height: 7; color: "white" }
+                    }
+                    SpinnerRing {
+                        visible: !view.hasAgentMark && view.live.style === "spin"
+                        anchors.centerIn: parent
+                        color: view.live.tint
+                    }
+                    SymbolImage {
+                        id: plainIcon
+                        visible: !view.hasAgentMark && view.live.style !== "spin"
+                        anchors.centerIn: parent
+                        name: view.live.icon
+                        tint: view.live.tint
+                        size: 13
+                        SequentialAnimation on opacity {
+                            running: plainIcon.visible && view.live.style === "pulse"
+                            loops: Animation.Infinite
+                            NumberAnimation { to: 0.35; duration: 600; easing.type: Easing.InOutSine }
+                            NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutSine }
+                        }
+                    }
+                }
+                Text {
+                    visible: (view.live.leftText || "").length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, view.side - 12 - 18 - 6 - 4)
+                    text: view.live.leftText || ""
+                    color: Qt.rgba(1, 1, 1, 0.9)
+                    font.pointSize: 8.625 // 11.5 px
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+
+        Item { width: view.notchWidth; height: 1 }
+
+        Item { // right wing
+            width: view.side
+            height: view.height
+            Equalizer {
+                visible: view.live.style === "wave"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                color: "#FF375F"
+            }
+            Text {
+                visible: view.live.style !== "wave"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                width: Math.min(implicitWidth, view.side - 12)
+                horizontalAlignment: Text.AlignRight
+                text: view.live.rightText || ""
+                color: view.live.rightTint
+                font.pointSize: 8.625 // 11.5 px
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+}
