@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Support/Failure.h"
+
+#include <QImage>
+#include <QString>
+
+// What the image operations need of the image engine module (HEIC through libheif, the
+// cut-out through OpenCV's GrabCut).
+class ImageEngine {
+public:
+    virtual ~ImageEngine() = default;
+    // The first image of a HEIF file with its orientation applied; a null image when unreadable.
+    virtual QImage readHeif(const QString& path) = 0;
+    virtual bool writeHeif(const QImage& image, const QString& path, int quality) = 0;
+    // A Grayscale8 mask of the image's size, 255 where the subject is; a null image when the
+    // subject and the background could not be told apart (nearly nothing or nearly everything).
+    virtual QImage subjectMask(const QImage& image) = 0;
+};
+
+namespace Engines {
+ImageEngine* image();
+}

@@ -1,0 +1,257 @@
+#include "Actions/FileActions.h"
+
+#include "Actions/AudioOps.h"
+#include "Actions/FileKind.h"
+#include "Actions/VideoOps.h"
+
+#include <QClipboard>
+#include <QCollator>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace {
+
+using A = FileAction::Action;
+
+QStringList sortedByName(QStringList files)
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    });
+    return files;
+}
+
+QString baseName(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+}
+
+void copyToClipboard(const QString& text)
+{
+    // Only an application with a display has a clipboard.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::clipboard())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace
+
+FileActions::FileActions(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(4); }
+
+FileActions::~FileActions() { pool_.waitForDone(); }
+
+void FileActions::waitForRuns() { pool_.waitForDone(); }
+
+void FileActions::setOptions(const Options& options)
+{
+    if (options == options_)
+        return;
+    options_ = options;
+    options_.compressLevel = std::clamp(options_.compressLevel, 0, 2);
+    emit optionsChanged();
+}
+
+void FileActions::setPhase(Phase phase, const QString& failure)
+{
+    if (phase == phase_ && failure == failure_)
+        return;
+    phase_ = phase;
+    failure_ = failure;
+    emit phaseChanged();
+}
+
+void FileActions::setProgress(double value)
+{
+    if (value == progress_)
+        return;
+    progress_ = value;
+    emit progressChanged();
+}
+
+void FileActions::setJob(std::optional<Job> job)
+{
+    if (job == job_)
+        return;
+    job_ = std::move(job);
+    emit jobChanged();
+}
+
+void FileActions::start(FileAction::Action action, const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    if (action == A::Shelf) {
+        emit shelveRequested(files);
+        return;
+    }
+    if (action == A::Edit) {
+        const auto image = std::find_if(files.begin(), files.end(), FileKind::isImage);
+        if (image != files.end())
+            emit editRequested(*image);
+        return;
+    }
+    results_.clear();
+    text_.reset();
+    note_.reset();
+    emit outputsChanged();
+    setProgress(0);
+    const QStringList ordered = action == A::Merge ? sortedByName(files) : files;
+    const QUuid id = QUuid::createUuid();
+    setJob(Job{id, action, ordered});
+    Options options = options_;
+    if (action == A::MakePDF || action == A::Merge)
+        options.pdfName = files.size() == 1 ? baseName(files.front()) : QStringLiteral("Combined");
+    if (action == A::Convert)
+        options.format = FileOps::sourceFormat(ordered.front()) == FileOps::ImageFormat::Jpeg ? FileOps::ImageFormat::Png
+                                                                                          : FileOps::ImageFormat::Jpeg;
+    const QString first = ordered.front();
+    const bool timed = VideoOps::isVideo(first) || AudioOps::isAudio(first);
+    if (timed)
+        options.videoDuration = options.rangeStart = options.rangeEnd = 0;
+    setOptions(options);
+    setPhase(Phase::Options);
+    if (timed)
+        probeDuration(id, first, action);
+    if (action == A::Ocr || action == A::RemoveBackground || action == A::PdfText)
+        run();
+}
+
+void FileActions::probeDuration(const QUuid& id, const QString& file, Action action)
+{
+    pool_.start([this, id, file, action] {
+        const double d = VideoOps::duration(file);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, d, action] {
+                // A probe that comes back after another job started is dropped.
+                if (!job_ || job_->id != id)
+                    return;
+                Options options = options_;
+                options.videoDuration = d;
+                options.rangeEnd = (action == A::Gif && d > 5) ? 5 : d;
+                setOptions(options);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+FileActionSnapshot FileActions::snapshot() const
+{
+    FileActionSnapshot s;
+    if (job_) {
+        s.action = job_->action;
+        s.files = job_->files;
+    }
+    const Options& o = options_;
+    const int level = std::clamp(o.compressLevel, 0, 2);
+    s.format = o.format;
+    s.quality = o.quality;
+    s.resizeMode = o.resizeMode;
+    s.resizePercent = o.resizePercent;
+    s.resizeWidth = o.resizeWidth;
+    s.compressQuality = compressQuality[level];
+    s.compressMaxSide = compressMaxSide[level] > 0 ? std::optional<int>(compressMaxSide[level]) : std::nullopt;
+    s.pageSpec = o.pageSpec;
+    s.separatePages = o.separatePages;
+    s.rotation = o.rotation;
+    s.pdfName = o.pdfName;
+    s.audioFormat = o.audioFormat;
+    s.videoLevel = o.videoLevel;
+    s.gifWidth = o.gifWidth;
+    s.gifFPS = o.gifFPS;
+    s.rangeStart = o.rangeStart;
+    s.rangeEnd = o.rangeEnd > o.rangeStart ? o.rangeEnd : o.videoDuration;
+    return s;
+}
+
+bool FileActions::isCurrent(const QUuid& id, quint64 run) const { return job_ && job_->id == id && runs_ == run; }
+
+void FileActions::run()
+{
+    if (!job_)
+        return;
+    setPhase(Phase::Running);
+    setProgress(0);
+    const FileActionSnapshot work = snapshot();
+    const QUuid id = job_->id;
+    const quint64 run = ++runs_;
+    pool_.start([this, work, id, run] {
+        const auto progress = [this, id, run](double value) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, run, value] {
+                    if (isCurrent(id, run))
+                        setProgress(std::clamp(value, 0.0, 1.0));
+                },
+                Qt::QueuedConnection);
+        };
+        const FileActionOutput output = FileActionWork::perform(work, progress);
+        QMetaObject::invokeMethod(this, [this, id, run, output] { finish(id, run, output); }, Qt::QueuedConnection);
+    });
+}
+
+void FileActions::finish(const QUuid& id, quint64 run, const FileActionOutput& output)
+{
+    if (!isCurrent(id, run))
+        return;
+    const Action action = job_->action;
+    results_ = output.results;
+    text_ = output.text;
+    if (text_ && !text_->isEmpty())
+        copyToClipboard(*text_);
+    if (results_.isEmpty() && (!text_ || text_->isEmpty())) {
+        emit outputsChanged();
+        QString message = output.skipped.value(0);
+        if (message.isEmpty())
+            message = (action == A::Ocr || action == A::PdfText) ? QStringLiteral("No text found.")
+                                                                 : QStringLiteral("Nothing was made.");
+        setPhase(Phase::Failed, message);
+        return;
+    }
+    const QString summary = FileActionWork::note(action, output);
+    note_ = summary.isEmpty() ? std::nullopt : std::optional<QString>(summary);
+    emit outputsChanged();
+    setPhase(Phase::Done);
+    emit notice(QStringLiteral("checkmark.circle.fill"), FileAction::title(action), QStringLiteral("Done"), 2.0);
+}
+
+void FileActions::move(int position, int step)
+{
+    if (!job_)
+        return;
+    const int target = position + step;
+    if (position < 0 || position >= job_->files.size() || target < 0 || target >= job_->files.size())
+        return;
+    Job changed = *job_;
+    changed.files.swapItemsAt(position, target);
+    setJob(changed);
+}
+
+void FileActions::remove(const QString& file)
+{
+    if (!job_)
+        return;
+    Job changed = *job_;
+    changed.files.removeAll(file);
+    if (changed.files.isEmpty())
+        setJob(std::nullopt);
+    else
+        setJob(changed);
+}
+
+void FileActions::close()
+{
+    setJob(std::nullopt);
+    setPhase(Phase::Options);
+}
+
+void FileActions::backToOptions()
+{
+    if (phase_ == Phase::Failed)
+        setPhase(Phase::Options);
+}
