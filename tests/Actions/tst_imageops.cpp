@@ -138,8 +138,8 @@ private slots:
         p.fillRect(0, 0, 150, 200, Qt::transparent);
         p.end();
         withHole.save(transparent);
-        const auto png = FileOps::compress(transparent, 0.7, 100);
-        QVERIFY(png.has_value());
+        const auto png = FileOps::compress(transparent, 0.7, 30);
+        QVERIFY2(png.has_value(), png ? "" : qPrintable(png.error().message));
         QVERIFY(png->endsWith(".png"));
     }
 
