@@ -4,12 +4,21 @@
 
 namespace TextRecognition {
 
+namespace {
+
+Engine* engine()
+{
+    return static_cast<Engine*>(EngineModule::instance("halvane_engine_ocr", "halvane_ocr_engine"));
+}
+
+} // namespace
+
 Result<QString> recognize(const QImage& image, const QString& languages)
 {
-    auto* engine = static_cast<Engine*>(EngineModule::instance("halvane_engine_ocr", "halvane_ocr_engine"));
-    if (!engine)
+    Engine* recogniser = engine();
+    if (!recogniser)
         return fail(QStringLiteral("Text recognition isn't available on this computer."));
-    return engine->recognize(image, languages);
+    return recogniser->recognize(image, languages);
 }
 
 } // namespace TextRecognition

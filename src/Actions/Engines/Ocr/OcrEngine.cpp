@@ -5,12 +5,18 @@
 
 #include <QHash>
 
+#include <omp.h>
+
 #include <memory>
 
 namespace {
 
 class TesseractEngine final : public TextRecognition::Engine {
 public:
+    // Tesseract's own OpenMP teams only slow it down when every caller thread has its own
+    // recogniser (many times over on a busy machine): run each recognition on its thread alone.
+    TesseractEngine() { omp_set_max_active_levels(0); }
+
     Result<QString> recognize(const QImage& image, const QString& languages) override
     {
         tesseract::TessBaseAPI* api = recogniser(languages);

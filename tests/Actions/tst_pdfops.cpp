@@ -1,0 +1,210 @@
+#include "Actions/FileOps.h"
+#include "ActionsFixture.h"
+#include "Platform/TextRecognition.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+class TestPdfOps : public QObject {
+    Q_OBJECT
+
+    QString dir;
+
+    int pagesOf(const QString& path)
+    {
+        const auto count = FileOps::pageCount(path);
+        return count ? *count : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ActionsFixture::moveTemporaryFolder();
+        dir = ActionsFixture::work(QStringLiteral("pdf"));
+    }
+
+    void pageText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("blank") << "  " << 3 << QList<int>{0, 1, 2};
+        QTest::newRow("range and single") << "1-3, 5" << 9 << QList<int>{0, 1, 2, 4};
+        QTest::newRow("reversed") << "5-3" << 9 << QList<int>{2, 3, 4};
+        QTest::newRow("duplicates kept") << "2,2" << 9 << QList<int>{1, 1};
+        QTest::newRow("blanks split") << "1 - 3" << 9 << QList<int>{0, 2};
+        QTest::newRow("junk piece") << "x-4" << 9 << QList<int>{3};
+        QTest::newRow("zero") << "0" << 9 << QList<int>{};
+        QTest::newRow("leading hyphen") << "-2" << 9 << QList<int>{1};
+        QTest::newRow("double comma") << "1,,3" << 9 << QList<int>{0, 2};
+        QTest::newRow("three numbers") << "1-2-3" << 9 << QList<int>{};
+        QTest::newRow("en dash") << QString::fromUtf8("1–3") << 9 << QList<int>{};
+        QTest::newRow("past the end") << "2-5" << 3 << QList<int>{1, 2};
+        QTest::newRow("plus sign") << "+2" << 3 << QList<int>{1};
+    }
+
+    void pageText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(FileOps::pages(text, count), expected);
+    }
+
+    void mergeSkipsOtherKindsAndCounts()
+    {
+        const QString folder = ActionsFixture::fresh("merge");
+        const QString a = ActionsFixture::pdf(folder + "/a.pdf", 2);
+        const QString img = ActionsFixture::image(folder + "/b.jpg", 300, 200);
+        const QString txt = ActionsFixture::junk(folder + "/c.txt");
+        const auto out = FileOps::merge({a, img, txt}, "Combined");
+        QVERIFY2(out.has_value(), out ? "" : qPrintable(out.error().message));
+        QCOMPARE(QFileInfo(*out).fileName(), QStringLiteral("Combined.pdf"));
+        QCOMPARE(pagesOf(*out), 3);
+        const auto second = FileOps::merge({a}, "Combined");
+        QCOMPARE(QFileInfo(*second).fileName(), QStringLiteral("Combined (2).pdf"));
+        // A name typed by the user can't leave the folder.
+        const auto typed = FileOps::merge({a}, "../escape");
+        QCOMPARE(QFileInfo(*typed).absolutePath(), folder);
+    }
+
+    void mergeFailures()
+    {
+        const QString folder = ActionsFixture::fresh("mergefail");
+        const auto nothing = FileOps::merge({ActionsFixture::junk(folder + "/t.txt")}, "Combined");
+        QCOMPARE(nothing.error().message, QStringLiteral("Nothing to put in a PDF."));
+        const QString good = ActionsFixture::pdf(folder + "/good.pdf", 1);
+        const auto broken = FileOps::merge({good, ActionsFixture::junk(folder + "/bad.pdf")}, "Combined");
+        QCOMPARE(broken.error().message, QStringLiteral("Can't open bad.pdf."));
+        const auto badImage = FileOps::merge({good, ActionsFixture::junk(folder + "/bad.png")}, "Combined");
+        QCOMPARE(badImage.error().message, QStringLiteral("Can't read bad.png."));
+        QVERIFY(!QFileInfo::exists(folder + "/Combined.pdf")); // the failed merges left nothing
+    }
+
+    void extract()
+    {
+        const QString folder = ActionsFixture::fresh("extract");
+        const QString report = ActionsFixture::pdf(folder + "/Report.pdf", 3);
+        const auto one = FileOps::extract(report, "1-2, 3", false);
+        QVERIFY(one.has_value());
+        QCOMPARE(QFileInfo(one->front()).fileName(), QStringLiteral("Report (pages 1-2,3).pdf"));
+        QCOMPARE(pagesOf(one->front()), 3);
+        const auto each = FileOps::extract(report, "2,2", true);
+        QVERIFY(each.has_value());
+        QCOMPARE(each->size(), 2);
+        QCOMPARE(QFileInfo(each->at(0)).fileName(), QStringLiteral("Report (page 2).pdf"));
+        QCOMPARE(QFileInfo(each->at(1)).fileName(), QStringLiteral("Report (page 2 2).pdf"));
+        QCOMPARE(pagesOf(each->at(1)), 1);
+        const auto whole = FileOps::extract(report, "", false);
+        QCOMPARE(QFileInfo(whole->front()).fileName(), QStringLiteral("Report (pages).pdf"));
+        const auto none = FileOps::extract(report, "9", false);
+        QCOMPARE(none.error().message, QString::fromUtf8("No pages match “9”. Report.pdf has 3."));
+    }
+
+    void rotate()
+    {
+        const QString folder = ActionsFixture::fresh("rotate");
+        const QString src = ActionsFixture::pdf(folder + "/turn.pdf", 2);
+        const auto left = FileOps::rotate(src, -90);
+        QVERIFY(left.has_value());
+        QCOMPARE(QFileInfo(*left).fileName(), QStringLiteral("turn (rotated).pdf"));
+        const auto back = FileOps::rotate(*left, 450);
+        QVERIFY(back.has_value());
+        // 270 + 450 = 720: upright again; the rendered page is portrait as at the start.
+        const auto images = FileOps::pdfToImages(*back, 0.5);
+        const auto turned = FileOps::pdfToImages(*left, 0.5);
+        QVERIFY(images && turned);
+        const QSize upright = QImageReader(images->front()).size();
+        const QSize sideways = QImageReader(turned->front()).size();
+        QVERIFY(upright.height() > upright.width());
+        QCOMPARE(sideways, upright.transposed());
+    }
+
+    void pagesToImages()
+    {
+        const QString folder = ActionsFixture::fresh("toimages");
+        const QString src = ActionsFixture::pdf(folder + "/Deck.pdf", 12);
+        QDir().mkpath(folder + "/Deck pages");
+        const auto pages = FileOps::pdfToImages(src, 2);
+        QVERIFY2(pages.has_value(), pages ? "" : qPrintable(pages.error().message));
+        QCOMPARE(pages->size(), 12);
+        QCOMPARE(pages->front(), folder + "/Deck pages (2)/Page 01.png");
+        QCOMPARE(pages->back(), folder + "/Deck pages (2)/Page 12.png");
+        const QSize size = QImageReader(pages->front()).size();
+        QCOMPARE(size.width(), int(QPageSize(QPageSize::A5).sizePoints().width() * 2));
+    }
+
+    void textLayer()
+    {
+        const QString folder = ActionsFixture::fresh("text");
+        const auto text = FileOps::pdfText(ActionsFixture::pdf(folder + "/t.pdf", 2));
+        QVERIFY(text.has_value());
+        QVERIFY2(text->contains("Page 1 text") && text->contains("Page 2 text"), qPrintable(*text));
+    }
+
+    void scannedTextIsRecognised()
+    {
+        const QString folder = ActionsFixture::fresh("scan");
+        QImage scan(1200, 500, QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        QPainter p(&scan);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(64);
+        p.setFont(font);
+        p.drawText(60, 200, "SCANNED INVOICE");
+        p.end();
+        const QString img = folder + "/scan.png";
+        scan.save(img);
+        const auto pdf = FileOps::merge({img}, "scan");
+        QVERIFY(pdf.has_value());
+        const auto text = FileOps::pdfText(*pdf);
+        QVERIFY2(text.has_value(), text ? "" : qPrintable(text.error().message));
+        QVERIFY2(text->contains("INVOICE"), qPrintable(*text));
+    }
+
+    void compressDownsamplesImages()
+    {
+        const QString folder = ActionsFixture::fresh("compress");
+        // A page holding a large raw image: the compressed copy must be smaller and still open.
+        QImage big(2400, 1800, QImage::Format_RGB32);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x)
+                big.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+        big.save(folder + "/photo.png");
+        const auto pdf = FileOps::merge({folder + "/photo.png"}, "photo");
+        QVERIFY(pdf.has_value());
+        const auto out = FileOps::compressPDF(*pdf);
+        QVERIFY2(out.has_value(), out ? "" : qPrintable(out.error().message));
+        QCOMPARE(QFileInfo(*out).fileName(), QStringLiteral("photo (compressed).pdf"));
+        QVERIFY(FileOps::fileSize(*out) < FileOps::fileSize(*pdf));
+        QCOMPARE(pagesOf(*out), 1);
+
+        const QString textOnly = ActionsFixture::pdf(folder + "/plain.pdf", 1);
+        const auto again = FileOps::compressPDF(textOnly);
+        if (!again) {
+            QCOMPARE(again.error().message, QStringLiteral("plain.pdf is already as small as this gets."));
+            QVERIFY(!QFileInfo::exists(folder + "/plain (compressed).pdf"));
+        }
+    }
+
+    void lockedAndBroken()
+    {
+        const QString folder = ActionsFixture::fresh("locked");
+        const QString open = ActionsFixture::pdf(folder + "/open.pdf", 1);
+        QProcess qpdf;
+        qpdf.start("qpdf", {"--encrypt", "user", "owner", "256", "--", open, folder + "/secret.pdf"});
+        QVERIFY(qpdf.waitForFinished() && qpdf.exitCode() == 0);
+        const QString secret = folder + "/secret.pdf";
+        QCOMPARE(FileOps::rotate(secret, 90).error().message, QStringLiteral("secret.pdf is password-protected."));
+        QCOMPARE(FileOps::pdfText(secret).error().message, QStringLiteral("secret.pdf is password-protected."));
+        QCOMPARE(FileOps::pdfToImages(secret, 1).error().message, QStringLiteral("secret.pdf is password-protected."));
+        QCOMPARE(FileOps::merge({secret}, "x").error().message, QStringLiteral("secret.pdf is password-protected."));
+        const QString junk = ActionsFixture::junk(folder + "/junk.pdf");
+        QCOMPARE(FileOps::extract(junk, "1", false).error().message, QStringLiteral("Can't open junk.pdf."));
+        QCOMPARE(FileOps::compressPDF(junk).error().message, QStringLiteral("Can't open junk.pdf."));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestPdfOps)
+#include "tst_pdfops.moc"
