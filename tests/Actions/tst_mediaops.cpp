@@ -1,0 +1,210 @@
+#include "Actions/AudioOps.h"
+#include "Actions/RangePickerFormat.h"
+#include "Actions/VideoOps.h"
+#include "ActionsFixture.h"
+#include "MediaProbe.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutex>
+
+class TestMediaOps : public QObject {
+    Q_OBJECT
+
+    QString dir;
+    QString clip;   // 2 s, 320×240, H.264 + AAC, .mp4
+    QString silent; // 2 s, no sound, .mov
+
+    static QString name(const Result<QString>& r) { return r ? QFileInfo(*r).fileName() : "error: " + r.error().message; }
+
+private slots:
+    void initTestCase()
+    {
+        ActionsFixture::moveTemporaryFolder();
+        dir = ActionsFixture::work(QStringLiteral("media"));
+        clip = ActionsFixture::video(dir + "/clip.mp4", 2);
+        silent = ActionsFixture::video(dir + "/screen.mov", 2, false);
+        QVERIFY(!clip.isEmpty() && !silent.isEmpty());
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0") << 0.0 << "0s";
+        QTest::newRow("45") << 45.0 << "45s";
+        QTest::newRow("59.4") << 59.4 << "59s";
+        QTest::newRow("59.5") << 59.5 << "1m00s";
+        QTest::newRow("65") << 65.0 << "1m05s";
+        QTest::newRow("720") << 720.0 << "12m00s";
+        QTest::newRow("3700") << 3700.0 << "61m40s";
+        QTest::newRow("nan") << std::nan("") << "0s";
+    }
+
+    void labels()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, label);
+        QCOMPARE(RangePickerFormat::label(seconds), label);
+    }
+
+    void probing()
+    {
+        QVERIFY(qAbs(VideoOps::duration(clip) - 2.0) < 0.1);
+        QVERIFY(VideoOps::hasAudio(clip));
+        QVERIFY(!VideoOps::hasAudio(silent));
+        QCOMPARE(VideoOps::duration(ActionsFixture::junk(dir + "/junk.mp4")), 0.0);
+    }
+
+    void compressLevels()
+    {
+        const QString big = ActionsFixture::video(dir + "/big.mov", 2, true, "1920x1080");
+        QList<double> seen;
+        QMutex lock;
+        const auto light = VideoOps::compress(big, VideoOps::Compression::Light, [&](double f) {
+            QMutexLocker l(&lock);
+            seen << f;
+        });
+        QCOMPARE(name(light), QStringLiteral("big (compressed).mp4"));
+        const auto facts = MediaProbe::read(*light);
+        QCOMPARE(facts.videoCodec, QStringLiteral("hevc"));
+        QCOMPARE(facts.videoTag, QStringLiteral("hvc1"));
+        QCOMPARE(facts.audioCodec, QStringLiteral("aac"));
+        QVERIFY(qAbs(facts.duration - 2.0) < 0.15);
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.last(), 1.0);
+        for (double f : seen)
+            QVERIFY(f >= 0 && f <= 1);
+
+        const auto smallest = VideoOps::compress(big, VideoOps::Compression::Smallest);
+        QCOMPARE(MediaProbe::read(*smallest).height, 540);
+        QCOMPARE(MediaProbe::read(*smallest).videoCodec, QStringLiteral("h264"));
+    }
+
+    void compressAlreadySmall()
+    {
+        // Already squeezed to the bone: re-encoding at a sane quality can only grow it.
+        const QString tiny = dir + "/tiny.mp4";
+        QVERIFY(ActionsFixture::ffmpeg({"-f", "lavfi", "-i", "color=c=gray:size=64x48:rate=5:duration=1", "-c:v", "libx264",
+                                        "-crf", "51", "-preset", "veryslow", tiny}));
+        const auto out = VideoOps::compress(tiny, VideoOps::Compression::Smallest);
+        QCOMPARE(name(out), QStringLiteral("error: tiny.mp4 is already smaller than this setting makes it."));
+        QVERIFY(!QFileInfo::exists(dir + "/tiny (compressed).mp4"));
+    }
+
+    void toMP4()
+    {
+        QCOMPARE(name(VideoOps::toMP4(silent)), QStringLiteral("screen.mp4"));
+        const auto again = VideoOps::toMP4(clip);
+        QCOMPARE(name(again), QStringLiteral("clip (converted).mp4"));
+        QCOMPARE(MediaProbe::read(*again).width, 320);
+    }
+
+    void trim()
+    {
+        const auto out = VideoOps::trim(clip, 1, 2);
+        QCOMPARE(name(out), QString::fromUtf8("clip (1s–2s).mp4"));
+        const auto facts = MediaProbe::read(*out);
+        QVERIFY2(facts.duration > 0.9 && facts.duration < 1.2, qPrintable(QString::number(facts.duration)));
+        QCOMPARE(facts.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(facts.audioCodec, QStringLiteral("aac"));
+        // A .mov stays QuickTime; an empty range gives the first tenth of a second.
+        const auto first = VideoOps::trim(silent, 0, 0);
+        QCOMPARE(name(first), QString::fromUtf8("screen (0s–0s).mov"));
+        QCOMPARE(name(VideoOps::trim(clip, 5, 9)), QStringLiteral("error: Pick an end time after the start."));
+    }
+
+    void extractAudio()
+    {
+        const auto out = VideoOps::extractAudio(clip);
+        QCOMPARE(name(out), QStringLiteral("clip.m4a"));
+        const auto facts = MediaProbe::read(*out);
+        QCOMPARE(facts.audioCodec, QStringLiteral("aac"));
+        QVERIFY(facts.videoCodec.isEmpty());
+        QCOMPARE(name(VideoOps::extractAudio(silent)), QStringLiteral("error: screen.mov has no sound."));
+    }
+
+    void mute()
+    {
+        const auto out = VideoOps::mute(clip);
+        QCOMPARE(name(out), QStringLiteral("clip (muted).mp4"));
+        const auto facts = MediaProbe::read(*out);
+        QVERIFY(facts.audioCodec.isEmpty());
+        QCOMPARE(facts.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(name(VideoOps::mute(silent)), QStringLiteral("screen (muted).mov"));
+        const QString tone = ActionsFixture::tone(dir + "/onlysound.mov");
+        QCOMPARE(name(VideoOps::mute(tone)), QStringLiteral("error: No video in onlysound.mov."));
+    }
+
+    void portraitStaysPortrait()
+    {
+        const QString turned = dir + "/phone.mp4";
+        QVERIFY(ActionsFixture::ffmpeg({"-i", clip, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}));
+        const auto muted = VideoOps::mute(turned);
+        QVERIFY(muted.has_value());
+        QVERIFY(!MediaProbe::read(*muted).rotation.isEmpty());
+        const auto frame = VideoOps::frame(turned, 1);
+        QVERIFY(frame.has_value());
+        QCOMPARE(QImageReader(*frame).size(), QSize(240, 320));
+    }
+
+    void frame()
+    {
+        const auto out = VideoOps::frame(clip, 1);
+        QCOMPARE(name(out), QStringLiteral("clip (frame at 1s).png"));
+        QCOMPARE(QImageReader(*out).size(), QSize(320, 240));
+        // Past the end: the last frame, 0.05 s before the end.
+        QCOMPARE(name(VideoOps::frame(clip, 60)), QStringLiteral("clip (frame at 2s).png"));
+        QVERIFY(!VideoOps::frame(ActionsFixture::junk(dir + "/broken.mov"), 1));
+    }
+
+    void convertAudio_data()
+    {
+        QTest::addColumn<AudioOps::Format>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("wav") << AudioOps::Format::WAV << "song.wav" << "pcm_s16le";
+        QTest::newRow("aiff") << AudioOps::Format::AIFF << "song.aiff" << "pcm_s16be";
+        QTest::newRow("m4a") << AudioOps::Format::M4A << "song.m4a" << "aac";
+    }
+
+    void convertAudio()
+    {
+        QFETCH(AudioOps::Format, format);
+        QFETCH(QString, expected);
+        QFETCH(QString, codec);
+        const QString folder = ActionsFixture::fresh("convert-" + expected);
+        const QString song = ActionsFixture::tone(folder + "/song.mp3", 1.5, 22050);
+        const auto out = AudioOps::convert(song, format);
+        QCOMPARE(name(out), expected);
+        const auto facts = MediaProbe::read(*out);
+        QCOMPARE(facts.audioCodec, codec);
+        QCOMPARE(facts.sampleRate, 22050);
+        QCOMPARE(facts.channels, 2);
+        QVERIFY(qAbs(facts.duration - 1.5) < 0.1);
+    }
+
+    void convertSameFormat()
+    {
+        const QString folder = ActionsFixture::fresh("same");
+        const QString wav = ActionsFixture::tone(folder + "/song.wav");
+        QCOMPARE(name(AudioOps::convert(wav, AudioOps::Format::WAV)), QStringLiteral("song (converted).wav"));
+        QVERIFY(AudioOps::convert(ActionsFixture::junk(folder + "/bad.mp3"), AudioOps::Format::WAV)
+                    .error().message.startsWith("Export failed: "));
+        QVERIFY(!QFileInfo::exists(folder + "/bad.wav"));
+    }
+
+    void trimAudio()
+    {
+        const QString folder = ActionsFixture::fresh("trimaudio");
+        const QString song = ActionsFixture::tone(folder + "/song.wav", 3);
+        const auto out = AudioOps::trim(song, 1, 2.5);
+        QCOMPARE(name(out), QString::fromUtf8("song (1s–3s).m4a"));
+        const auto facts = MediaProbe::read(*out);
+        QCOMPARE(facts.audioCodec, QStringLiteral("aac"));
+        QVERIFY2(qAbs(facts.duration - 1.5) < 0.1, qPrintable(QString::number(facts.duration)));
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestMediaOps)
+#include "tst_mediaops.moc"
