@@ -5,7 +5,6 @@
 #include "Actions/VideoOps.h"
 
 #include <QClipboard>
-#include <QCollator>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -15,13 +14,42 @@ namespace {
 
 using A = FileAction::Action;
 
+// File-name order as a file manager shows it: case-insensitive, embedded numbers by value
+// (1, 2, 10). Written out because the collator's numeric mode needs ICU and a real locale.
+int compareNames(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype si = i, sj = j;
+            while (i < a.size() && a[i].isDigit())
+                ++i;
+            while (j < b.size() && b[j].isDigit())
+                ++j;
+            QStringView x = QStringView(a).mid(si, i - si), y = QStringView(b).mid(sj, j - sj);
+            while (x.size() > 1 && x.front() == u'0')
+                x = x.mid(1);
+            while (y.size() > 1 && y.front() == u'0')
+                y = y.mid(1);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            if (const int c = x.compare(y); c != 0)
+                return c;
+            continue;
+        }
+        const int c = QString::compare(QString(a[i]), QString(b[j]), Qt::CaseInsensitive);
+        if (c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+    return int(a.size() - i) - int(b.size() - j);
+}
+
 QStringList sortedByName(QStringList files)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
-        return collator.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return compareNames(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
     });
     return files;
 }

@@ -1,0 +1,306 @@
+#include "Actions/FileActions.h"
+#include "ActionsFixture.h"
+#include "MediaProbe.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSignalSpy>
+
+using A = FileAction::Action;
+using Phase = FileActions::Phase;
+
+class TestFileActions : public QObject {
+    Q_OBJECT
+
+    QString dir;
+
+    static void runToEnd(FileActions& store)
+    {
+        store.run();
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() == Phase::Done || store.phase() == Phase::Failed, 60000);
+    }
+
+    static QStringList names(const QStringList& paths)
+    {
+        QStringList out;
+        for (const QString& p : paths)
+            out << QFileInfo(p).fileName();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ActionsFixture::moveTemporaryFolder();
+        dir = ActionsFixture::work(QStringLiteral("store"));
+    }
+
+    void startSetsUpTheJob()
+    {
+        FileActions store;
+        store.start(A::Merge, {"/x/10.pdf", "/x/2.pdf", "/x/1.pdf"});
+        QCOMPARE(store.jobFiles(), (QStringList{"/x/1.pdf", "/x/2.pdf", "/x/10.pdf"}));
+        QCOMPARE(store.options().pdfName, QStringLiteral("Combined"));
+        QCOMPARE(store.phase(), Phase::Options);
+        store.start(A::MakePDF, {"/x/Scan.jpeg"});
+        QCOMPARE(store.options().pdfName, QStringLiteral("Scan"));
+        store.start(A::MakePDF, {"/x/b.png", "/x/a.png"});
+        QCOMPARE(store.jobFiles(), (QStringList{"/x/b.png", "/x/a.png"}));
+        store.start(A::Convert, {"/x/a.jpg"});
+        QCOMPARE(store.options().format, FileOps::ImageFormat::Png);
+        store.start(A::Convert, {"/x/a.heic"});
+        QCOMPARE(store.options().format, FileOps::ImageFormat::Jpeg);
+        const auto before = store.job();
+        store.start(A::Convert, {});
+        QCOMPARE(store.job(), before);
+    }
+
+    void optionsSurviveJobs()
+    {
+        FileActions store;
+        FileActions::Options o = store.options();
+        o.quality = 0.4;
+        o.resizeWidth = 640;
+        o.rotation = 180;
+        store.setOptions(o);
+        store.start(A::Rotate, {"/x/a.pdf"});
+        store.start(A::Resize, {"/x/a.png"});
+        QCOMPARE(store.options().quality, 0.4);
+        QCOMPARE(store.options().resizeWidth, 640);
+        QCOMPARE(store.options().rotation, 180);
+    }
+
+    void shelfAndEditMakeNoJob()
+    {
+        FileActions store;
+        QSignalSpy shelved(&store, &FileActions::shelveRequested);
+        QSignalSpy edited(&store, &FileActions::editRequested);
+        store.start(A::Shelf, {"/x/a.pdf"});
+        store.start(A::Edit, {"/x/a.pdf", "/x/b.png", "/x/c.jpg"});
+        store.start(A::Edit, {"/x/a.pdf"});
+        QVERIFY(!store.hasJob());
+        QCOMPARE(shelved.size(), 1);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(edited.front().front().toString(), QStringLiteral("/x/b.png"));
+    }
+
+    void moveAndRemove()
+    {
+        FileActions store;
+        store.start(A::MakePDF, {"/x/a.png", "/x/b.png", "/x/a.png", "/x/c.png"});
+        store.move(0, -1);
+        store.move(3, 1);
+        QCOMPARE(store.jobFiles(), (QStringList{"/x/a.png", "/x/b.png", "/x/a.png", "/x/c.png"}));
+        store.move(1, -1);
+        QCOMPARE(store.jobFiles(), (QStringList{"/x/b.png", "/x/a.png", "/x/a.png", "/x/c.png"}));
+        store.remove("/x/z.png");
+        QCOMPARE(store.jobFiles().size(), 4);
+        store.remove("/x/a.png");
+        QCOMPARE(store.jobFiles(), (QStringList{"/x/b.png", "/x/c.png"}));
+        store.remove("/x/b.png");
+        store.remove("/x/c.png");
+        QVERIFY(!store.hasJob());
+    }
+
+    void durationProbe()
+    {
+        const QString clip = ActionsFixture::video(dir + "/twelve.mp4", 12, false, "64x48");
+        FileActions store;
+        store.start(A::Gif, {clip});
+        QTRY_VERIFY(store.videoDuration() > 11.9);
+        QCOMPARE(store.options().rangeEnd, 5.0);
+        store.start(A::Trim, {clip});
+        QTRY_VERIFY(store.options().rangeEnd > 11.9);
+        // A probe that returns after another job started is dropped.
+        store.start(A::Trim, {clip});
+        store.start(A::Rotate, {"/x/a.pdf"});
+        QTest::qWait(500);
+        QCOMPARE(store.options().videoDuration, 0.0);
+    }
+
+    void convertAndResizeRun()
+    {
+        const QString folder = ActionsFixture::fresh("run");
+        const QString photo = ActionsFixture::image(folder + "/photo.jpg", 3000, 2000);
+        FileActions store;
+        QSignalSpy notices(&store, &FileActions::notice);
+        store.start(A::Convert, {photo});
+        FileActions::Options o = store.options();
+        o.format = FileOps::ImageFormat::Jpeg;
+        store.setOptions(o);
+        runToEnd(store);
+        QCOMPARE(names(store.results()), QStringList{"photo (converted).jpg"});
+        QVERIFY(store.note().contains(QString::fromUtf8(" → ")));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.front().at(1).toString(), QStringLiteral("Convert"));
+
+        store.start(A::Resize, {photo});
+        o = store.options();
+        o.resizeMode = 0;
+        o.resizePercent = 50;
+        store.setOptions(o);
+        QSignalSpy progress(&store, &FileActions::progressChanged);
+        runToEnd(store);
+        QCOMPARE(names(store.results()), QStringList{QString::fromUtf8("photo (1500×1000).jpg")});
+        QCOMPARE(store.progress(), 1.0);
+    }
+
+    void compressSkipsAndFails()
+    {
+        const QString folder = ActionsFixture::fresh("compress");
+        const QString a = ActionsFixture::image(folder + "/a.png", 900, 600);
+        const QString b = ActionsFixture::image(folder + "/b.png", 900, 600);
+        const QString small = ActionsFixture::image(folder + "/small.jpg", 16, 16, false, 10);
+        FileActions store;
+        FileActions::Options o = store.options();
+        o.compressLevel = 0;
+        store.setOptions(o);
+        store.start(A::Compress, {a, small, b});
+        runToEnd(store);
+        QCOMPARE(store.phase(), Phase::Done);
+        QCOMPARE(store.results().size(), 2);
+        QVERIFY2(store.note().endsWith("1 skipped: small.jpg is already as small as this gets."), qPrintable(store.note()));
+        QVERIFY(store.note().contains("% smaller"));
+
+        store.start(A::Compress, {small});
+        runToEnd(store);
+        QCOMPARE(store.phase(), Phase::Failed);
+        QCOMPARE(store.failure(), QStringLiteral("small.jpg is already as small as this gets."));
+        QVERIFY(store.note().isEmpty());
+    }
+
+    void textActions()
+    {
+        const QString folder = ActionsFixture::fresh("text");
+        QImage page(1000, 240, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(64);
+        p.setFont(font);
+        p.drawText(40, 150, "Quarterly report");
+        p.end();
+        page.save(folder + "/words.png");
+        const QString broken = ActionsFixture::junk(folder + "/broken.png");
+        FileActions store;
+        store.start(A::Ocr, {folder + "/words.png"});
+        QCOMPARE(store.phase(), Phase::Running); // no options: it runs at once
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QCOMPARE(store.text().trimmed(), QStringLiteral("Quarterly report"));
+        QVERIFY(store.results().isEmpty());
+
+        store.start(A::Ocr, {folder + "/words.png", broken});
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QCOMPARE(store.phase(), Phase::Failed);
+        QCOMPARE(store.failure(), QStringLiteral("Can't read broken.png."));
+        QVERIFY(store.extractedText() == std::nullopt);
+
+        QImage blank(300, 200, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        blank.save(folder + "/blank.png");
+        store.start(A::Ocr, {folder + "/blank.png"});
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QCOMPARE(store.failure(), QStringLiteral("No text found."));
+
+        const QString one = ActionsFixture::pdf(folder + "/one.pdf", 1);
+        const QString two = ActionsFixture::pdf(folder + "/two.pdf", 1);
+        store.start(A::PdfText, {one, two});
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QCOMPARE(store.text(), QStringLiteral("Page 1 text\n\nPage 1 text"));
+        QVERIFY(store.note().isEmpty());
+    }
+
+    void lateResultsOfAnEarlierJobAreDropped()
+    {
+        const QString folder = ActionsFixture::fresh("late");
+        const QString photo = ActionsFixture::image(folder + "/late.png", 2000, 1500);
+        FileActions store;
+        store.start(A::Convert, {photo});
+        store.run();
+        store.start(A::Rotate, {"/x/a.pdf"}); // replaces the job while the first one works
+        store.waitForRuns();
+        QTest::qWait(200);
+        QCOMPARE(store.phase(), Phase::Options);
+        QVERIFY(store.results().isEmpty());
+        QCOMPARE(store.progress(), 0.0);
+        QVERIFY(QFileInfo::exists(folder + "/late.jpg")); // the earlier job still ran to its end
+    }
+
+    void firstFileActionsAndNothingMade()
+    {
+        const QString folder = ActionsFixture::fresh("first");
+        const QString a = ActionsFixture::pdf(folder + "/a.pdf", 2);
+        const QString b = ActionsFixture::pdf(folder + "/b.pdf", 2);
+        FileActions store;
+        store.start(A::Rotate, {a, b});
+        runToEnd(store);
+        QCOMPARE(names(store.results()), QStringList{"a (rotated).pdf"});
+        store.start(A::Extract, {a});
+        FileActions::Options o = store.options();
+        o.pageSpec = "7";
+        store.setOptions(o);
+        runToEnd(store);
+        QCOMPARE(store.failure(), QString::fromUtf8("No pages match “7”. a.pdf has 2."));
+    }
+
+    void gif()
+    {
+        const QString clip = ActionsFixture::video(dir + "/moving.mp4", 2, false, "640x360");
+        FileActions store;
+        store.start(A::Gif, {clip});
+        QTRY_VERIFY(store.videoDuration() > 1.9);
+        FileActions::Options o = store.options();
+        o.gifWidth = 160;
+        o.gifFPS = 10;
+        store.setOptions(o);
+        runToEnd(store);
+        QCOMPARE(names(store.results()), QStringList{"moving.gif"});
+        const auto facts = MediaProbe::read(store.results().front(), true);
+        QCOMPARE(facts.width, 160);
+        QCOMPARE(facts.height, 90);
+        QCOMPARE(facts.frames, 20);
+        QVERIFY(qAbs(facts.duration - 2.0) < 0.05);
+
+        // A very short range still gives two frames.
+        o.rangeStart = 1;
+        o.rangeEnd = 1.05;
+        store.setOptions(o);
+        runToEnd(store);
+        QCOMPARE(MediaProbe::read(store.results().front(), true).frames, 2);
+    }
+
+    void notes_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<qint64>("in");
+        QTest::addColumn<qint64>("out");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("smaller") << int(A::Compress) << qint64(2 * 1024 * 1024) << qint64(900 * 1024) << QStringList{}
+                                 << QString::fromUtf8("2 MB → 900 KB · 56% smaller");
+        QTest::newRow("larger") << int(A::Convert) << qint64(1000) << qint64(5000) << QStringList{}
+                                << QString::fromUtf8("1000 bytes → 5 KB");
+        QTest::newRow("under one percent") << int(A::Convert) << qint64(100000) << qint64(99500) << QStringList{}
+                                           << QString::fromUtf8("98 KB → 97 KB");
+        QTest::newRow("no size part") << int(A::Mute) << qint64(1000) << qint64(500) << QStringList{"x.mov has no sound.", "y"}
+                                      << "2 skipped: x.mov has no sound.";
+    }
+
+    void notes()
+    {
+        QFETCH(int, action);
+        QFETCH(qint64, in);
+        QFETCH(qint64, out);
+        QFETCH(QStringList, skipped);
+        QFETCH(QString, note);
+        FileActionOutput output;
+        output.results = {"/x/r"};
+        output.inputTotal = in;
+        output.outputTotal = out;
+        output.skipped = skipped;
+        QCOMPARE(FileActionWork::note(A(action), output), note);
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestFileActions)
+#include "tst_fileactions.moc"
