@@ -3,7 +3,6 @@
 #include "Actions/FileKind.h"
 #include "Actions/FileOps.h"
 #include "Actions/MediaExport.h"
-#include "Actions/OutputClaim.h"
 #include "Actions/RangePickerFormat.h"
 #include "Actions/VideoOps.h"
 
@@ -35,14 +34,6 @@ MediaEngine::Job jobFor(Format format)
     return job;
 }
 
-Result<QString> exportTo(const QString& path, const QString& suffix, Format format, const MediaEngine::Job& job,
-                         const Progress& progress)
-{
-    OutputClaim out(FileOps::output(path, suffix, raw(format).toLower()));
-    if (auto done = MediaExport::run(path, out.path(), job, progress); !done)
-        return std::unexpected(done.error());
-    return out.keep();
-}
 
 } // namespace
 
@@ -69,7 +60,8 @@ bool isAudio(const QString& path) { return FileKind::isAudio(path); }
 Result<QString> convert(const QString& path, Format format, const Progress& progress)
 {
     const bool same = QFileInfo(path).suffix().toLower() == raw(format).toLower();
-    return exportTo(path, same ? QStringLiteral("converted") : QString(), format, jobFor(format), progress);
+    return MediaExport::toOutput(path, same ? QStringLiteral("converted") : QString(), raw(format).toLower(), jobFor(format),
+                                  progress);
 }
 
 Result<QString> trim(const QString& path, double start, double end, const Progress& progress)
@@ -81,7 +73,7 @@ Result<QString> trim(const QString& path, double start, double end, const Progre
     job.start = s;
     job.end = e;
     const QString suffix = RangePickerFormat::label(s) + QStringLiteral("–") + RangePickerFormat::label(e);
-    return exportTo(path, suffix, Format::M4A, job, progress);
+    return MediaExport::toOutput(path, suffix, QStringLiteral("m4a"), job, progress);
 }
 
 } // namespace AudioOps

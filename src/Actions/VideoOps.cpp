@@ -6,6 +6,7 @@
 #include "Actions/OutputClaim.h"
 #include "Actions/RangePickerFormat.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -50,14 +51,6 @@ MediaEngine::Job encodeJob(Compression level)
     return job;
 }
 
-Result<QString> exportTo(const QString& path, const QString& suffix, const QString& ext, const MediaEngine::Job& job,
-                         const Progress& progress)
-{
-    OutputClaim out(FileOps::output(path, suffix, ext));
-    if (auto done = MediaExport::run(path, out.path(), job, progress); !done)
-        return std::unexpected(done.error());
-    return out.keep();
-}
 
 } // namespace
 
@@ -88,12 +81,12 @@ bool isVideo(const QString& path) { return FileKind::isVideo(path); }
 
 Result<QString> compress(const QString& path, Compression level, const Progress& progress)
 {
-    OutputClaim out(FileOps::output(path, QStringLiteral("compressed"), QStringLiteral("mp4")));
-    if (auto done = MediaExport::run(path, out.path(), encodeJob(level), progress); !done)
-        return std::unexpected(done.error());
-    if (FileOps::fileSize(out.path()) >= FileOps::fileSize(path))
+    auto out = MediaExport::toOutput(path, QStringLiteral("compressed"), QStringLiteral("mp4"), encodeJob(level), progress);
+    if (out && FileOps::fileSize(*out) >= FileOps::fileSize(path)) {
+        QFile::remove(*out);
         return fail(QStringLiteral("%1 is already smaller than this setting makes it.").arg(FileOps::fileName(path)));
-    return out.keep();
+    }
+    return out;
 }
 
 Result<QString> toMP4(const QString& path, const Progress& progress)
@@ -102,7 +95,7 @@ Result<QString> toMP4(const QString& path, const Progress& progress)
     job.crf = 18;
     job.maxWidth = job.maxHeight = 0;
     const QString suffix = lowerExt(path) == QLatin1String("mp4") ? QStringLiteral("converted") : QString();
-    return exportTo(path, suffix, QStringLiteral("mp4"), job, progress);
+    return MediaExport::toOutput(path, suffix, QStringLiteral("mp4"), job, progress);
 }
 
 Result<QString> trim(const QString& path, double start, double end, const Progress& progress)
@@ -123,7 +116,7 @@ Result<QString> trim(const QString& path, double start, double end, const Progre
     job.faststart = true;
     const QString outExt = ext == QLatin1String("mp4") || ext == QLatin1String("m4v") ? ext : QStringLiteral("mov");
     const QString suffix = RangePickerFormat::label(s) + QStringLiteral("–") + RangePickerFormat::label(e);
-    return exportTo(path, suffix, outExt, job, progress);
+    return MediaExport::toOutput(path, suffix, outExt, job, progress);
 }
 
 Result<QString> extractAudio(const QString& path, const Progress& progress)
@@ -135,7 +128,7 @@ Result<QString> extractAudio(const QString& path, const Progress& progress)
     job.audio = Stream::Encode;
     job.audioCodec = QStringLiteral("aac");
     job.faststart = true;
-    return exportTo(path, QString(), QStringLiteral("m4a"), job, progress);
+    return MediaExport::toOutput(path, QString(), QStringLiteral("m4a"), job, progress);
 }
 
 Result<QString> mute(const QString& path, const Progress& progress)
@@ -148,7 +141,7 @@ Result<QString> mute(const QString& path, const Progress& progress)
     job.container = mp4 ? QStringLiteral("mp4") : QStringLiteral("mov");
     job.video = Stream::Copy;
     job.faststart = true;
-    return exportTo(path, QStringLiteral("muted"), mp4 ? QStringLiteral("mp4") : QStringLiteral("mov"), job, progress);
+    return MediaExport::toOutput(path, QStringLiteral("muted"), mp4 ? QStringLiteral("mp4") : QStringLiteral("mov"), job, progress);
 }
 
 Result<QString> frame(const QString& path, double at)

@@ -51,6 +51,21 @@ inline QImage picture(int w, int h, bool withAlpha = false)
     return image;
 }
 
+// Black text on white, large enough for text recognition.
+inline QImage textImage(const QString& text, int w = 1200, int h = 300, int pixelSize = 64)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(50, h / 2 + pixelSize / 3, text);
+    p.end();
+    return image;
+}
+
 inline QString image(const QString& path, int w, int h, bool withAlpha = false, int quality = 90)
 {
     picture(w, h, withAlpha).save(path, nullptr, quality);

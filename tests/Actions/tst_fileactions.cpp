@@ -172,15 +172,7 @@ private slots:
     void textActions()
     {
         const QString folder = ActionsFixture::fresh("text");
-        QImage page(1000, 240, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter p(&page);
-        QFont font("DejaVu Sans");
-        font.setPixelSize(64);
-        p.setFont(font);
-        p.drawText(40, 150, "Quarterly report");
-        p.end();
-        page.save(folder + "/words.png");
+        ActionsFixture::textImage("Quarterly report").save(folder + "/words.png");
         const QString broken = ActionsFixture::junk(folder + "/broken.png");
         FileActions store;
         store.start(A::Ocr, {folder + "/words.png"});

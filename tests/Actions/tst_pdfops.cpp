@@ -145,16 +145,8 @@ private slots:
     void scannedTextIsRecognised()
     {
         const QString folder = ActionsFixture::fresh("scan");
-        QImage scan(1200, 500, QImage::Format_RGB32);
-        scan.fill(Qt::white);
-        QPainter p(&scan);
-        QFont font("DejaVu Sans");
-        font.setPixelSize(64);
-        p.setFont(font);
-        p.drawText(60, 200, "SCANNED INVOICE");
-        p.end();
         const QString img = folder + "/scan.png";
-        scan.save(img);
+        ActionsFixture::textImage("SCANNED INVOICE", 1200, 500).save(img);
         const auto pdf = FileOps::merge({img}, "scan");
         QVERIFY(pdf.has_value());
         const auto text = FileOps::pdfText(*pdf);

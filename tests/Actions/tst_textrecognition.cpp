@@ -6,19 +6,7 @@
 class TestTextRecognition : public QObject {
     Q_OBJECT
 
-    static QImage rendered(const QString& text)
-    {
-        QImage image(1400, 300, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        QFont font("DejaVu Sans");
-        font.setPixelSize(72);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.drawText(50, 180, text);
-        p.end();
-        return image;
-    }
+    static QImage rendered(const QString& text) { return ActionsFixture::textImage(text, 1400, 300, 72); }
 
 private slots:
     void readsRenderedText()

@@ -147,6 +147,11 @@ Result<void> Lane::feed(AVPacket* packet, double start, double end, const std::f
     int rc = avcodec_send_packet(dec_.get(), packet);
     if (rc < 0 && rc != AVERROR_INVALIDDATA)
         return Av::failure(rc);
+    return receiveFrames(start, end);
+}
+
+Result<void> Lane::receiveFrames(double start, double end)
+{
     Av::Frame frame(av_frame_alloc());
     while (avcodec_receive_frame(dec_.get(), frame.get()) == 0) {
         auto done = decoded(frame.get(), start, end);
@@ -237,13 +242,8 @@ Result<void> Lane::flush(double start, double end, double)
     if (copy_)
         return {};
     avcodec_send_packet(dec_.get(), nullptr);
-    Av::Frame frame(av_frame_alloc());
-    while (avcodec_receive_frame(dec_.get(), frame.get()) == 0) {
-        auto done = decoded(frame.get(), start, end);
-        av_frame_unref(frame.get());
-        if (!done)
-            return done;
-    }
+    if (auto done = receiveFrames(start, end); !done)
+        return done;
     int rc = av_buffersrc_add_frame_flags(chain_.source, nullptr, 0);
     if (rc < 0)
         return Av::failure(rc);

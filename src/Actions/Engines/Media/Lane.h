@@ -29,6 +29,7 @@ public:
 private:
     Result<void> openEncoder(const MediaEngine::Job& job);
     Result<void> copyPacket(AVPacket* packet, double end, double origin);
+    Result<void> receiveFrames(double start, double end);
     Result<void> decoded(AVFrame* frame, double start, double end);
     Result<void> drainSink();
     Result<void> drainEncoder();
