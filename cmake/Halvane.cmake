@@ -60,3 +60,19 @@ function(halvane_glob_sources out)
   file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# The heavy engines are shared modules loaded on first use (Platform/EngineModule), so nothing
+# that links the static libraries maps FFmpeg, qpdf, QtPdf, Tesseract, OpenCV or libsecret at
+# start-up. halvane_engine(<name> SOURCES ... LIBS ...) makes libhalvane_engine_<name>.so.
+set(HALVANE_ENGINE_DIR "${CMAKE_BINARY_DIR}/engines" CACHE INTERNAL "Folder of the built engine modules")
+
+function(halvane_engine name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(halvane_engine_${name} MODULE ${ARG_SOURCES})
+  target_include_directories(halvane_engine_${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(halvane_engine_${name} PRIVATE Qt6::Core Qt6::Gui ${ARG_LIBS})
+  set_target_properties(halvane_engine_${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${HALVANE_ENGINE_DIR}"
+    CXX_VISIBILITY_PRESET hidden)
+  halvane_warnings(halvane_engine_${name})
+endfunction()
