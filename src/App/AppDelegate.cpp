@@ -21,6 +21,7 @@
 #include "Support/Defaults.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
+#include "Usage/UsageStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,7 @@ const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 AppDelegate::AppDelegate()
     : m_model(std::make_unique<NotchModel>())
     , m_agents(std::make_unique<AgentStore>())
+    , m_usage(std::make_unique<UsageStore>())
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -67,6 +69,7 @@ void AppDelegate::launch()
     buildNotch();
     wireCallbacks();
     m_agents->start();
+    m_usage->start();
     m_tray = std::make_unique<TrayMenu>(*this);
     SettingsOpener::setOpenWindow([this](const QString& id) { openWindow(id); });
     if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
@@ -93,6 +96,7 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     qmlRegisterSingletonInstance("Halvane", 1, 0, "NotchModel", m_model.get());
     qmlRegisterSingletonInstance("Halvane", 1, 0, "AgentStore", m_agents.get());
+    qmlRegisterSingletonInstance("Halvane", 1, 0, "UsageStore", m_usage.get());
     qmlRegisterSingletonInstance("Halvane", 1, 0, "UpdateController", m_updates.get());
     qmlRegisterSingletonInstance("Halvane", 1, 0, "LiveActivities", m_live.get());
     qmlRegisterSingletonInstance("Halvane", 1, 0, "NotchGeometry", m_geometry.get());

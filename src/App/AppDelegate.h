@@ -20,6 +20,7 @@ class QQuickWindow;
 class QtScreenInfo;
 class TrayMenu;
 class UpdateController;
+class UsageStore;
 class X11DesktopWindows;
 class X11PointerMonitor;
 class NotchTab;
@@ -39,6 +40,7 @@ public:
 
     NotchModel& model() { return *m_model; }
     AgentStore& agents() { return *m_agents; }
+    UsageStore& usage() { return *m_usage; }
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
@@ -69,6 +71,7 @@ private:
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;
     std::unique_ptr<AgentStore> m_agents;
+    std::unique_ptr<UsageStore> m_usage;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;

@@ -1,0 +1,113 @@
+#include "Usage/UsageStore.h"
+
+#include "Support/Defaults.h"
+#include "Support/Fmt.h"
+#include "Support/UserSettings.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTimer>
+
+UsageStore::UsageStore(QObject* parent)
+    : UsageStore(Options {}, parent)
+{
+}
+
+UsageStore::UsageStore(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_worker(std::make_unique<UsageWorker>(m_options.now, m_options.zone))
+    , m_network(new QNetworkAccessManager(this))
+{
+    connect(&defaults(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == SettingKey::claudeLiveLimits)
+            emit liveLimitsChanged();
+    });
+}
+
+UsageStore::~UsageStore() = default;
+
+Defaults& UsageStore::defaults() const { return m_options.defaults ? *m_options.defaults : Defaults::shared(); }
+
+QDateTime UsageStore::now() const { return m_options.now ? m_options.now() : QDateTime::currentDateTimeUtc(); }
+
+bool UsageStore::liveLimits() const { return defaults().boolValue(SettingKey::claudeLiveLimits, false); }
+
+void UsageStore::start()
+{
+    if (m_timer)
+        return;
+    refresh(false);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(refreshMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { refresh(false); });
+    m_timer->start();
+}
+
+void UsageStore::refresh(bool force)
+{
+    if (!m_busy) {
+        m_busy = true;
+        m_worker->compute(this, [this](const ClaudeUsage& claude, const CodexUsage& codex) {
+            m_busy = false;
+            // The limits belong to the store: a computation never carries any.
+            ClaudeUsage merged = claude;
+            merged.limits = m_claude.limits;
+            merged.limitsError = m_claude.limitsError;
+            merged.limitsUpdated = m_claude.limitsUpdated;
+            setClaude(merged);
+            setCodex(codex);
+            emit computed();
+        });
+    }
+
+    if (liveLimits()) {
+        const QDateTime at = now();
+        if (force || !m_lastLimitsFetch || m_lastLimitsFetch->secsTo(at) > limitsEverySeconds) {
+            m_lastLimitsFetch = at;
+            fetchClaudeLimits();
+        }
+    } else if (!m_claude.limits.isEmpty() || m_claude.limitsError) {
+        ClaudeUsage cleared = m_claude;
+        cleared.limits.clear();
+        cleared.limitsError.reset();
+        setClaude(cleared);
+    }
+}
+
+void UsageStore::fetchClaudeLimits()
+{
+    ClaudeOAuth::fetchLimits(*m_network, m_options.oauth, this, [this](const ClaudeOAuth::Limits& result) {
+        ClaudeUsage next = m_claude;
+        if (result) {
+            next.limits = *result;
+            next.limitsError.reset();
+            next.limitsUpdated = now();
+        } else {
+            next.limitsError = result.error().message;
+        }
+        setClaude(next);
+    });
+}
+
+void UsageStore::setClaude(const ClaudeUsage& value)
+{
+    if (value == m_claude)
+        return;
+    m_claude = value;
+    emit claudeChanged();
+}
+
+void UsageStore::setCodex(const CodexUsage& value)
+{
+    if (value == m_codex)
+        return;
+    m_codex = value;
+    emit codexChanged();
+}
+
+QString UsageStore::tokens(double count) const { return Fmt::tokens(qint64(count)); }
+
+QString UsageStore::until(const QDateTime& date) const { return Fmt::until(date, now()); }
+
+QString UsageStore::ago(const QDateTime& date) const { return Fmt::ago(date, now()); }
