@@ -22,6 +22,7 @@
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
+#include "Views/ViewSingletons.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,13 +95,16 @@ bool AppDelegate::buildNotch()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "NotchModel", m_model.get());
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "AgentStore", m_agents.get());
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "UsageStore", m_usage.get());
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "UpdateController", m_updates.get());
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "LiveActivities", m_live.get());
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "NotchGeometry", m_geometry.get());
-    qmlRegisterSingletonInstance("Halvane", 1, 0, "App", static_cast<QObject*>(this));
+    const auto provide = [this](const char* name, QObject* instance) {
+        ViewSingletons::provide(*m_engine, QString::fromLatin1(name), instance);
+    };
+    provide("NotchModel", m_model.get());
+    provide("AgentStore", m_agents.get());
+    provide("UsageStore", m_usage.get());
+    provide("UpdateController", m_updates.get());
+    provide("LiveActivities", m_live.get());
+    provide("NotchGeometry", m_geometry.get());
+    provide("App", this);
 
     if (!X11::available()) {
         Log::line(QStringLiteral("no X11 display: the notch, pointer tracking and global hot keys aren't "

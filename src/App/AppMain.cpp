@@ -7,9 +7,6 @@
 #include "Support/Paths.h"
 
 #include <QApplication>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(HalvanePlugin)
 
 namespace AppMain {
 

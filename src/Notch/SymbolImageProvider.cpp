@@ -6,7 +6,8 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const Q
 {
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
     const QString name = slash < 0 ? id : id.left(slash);
-    const QColor color = slash < 0 ? QColor(Qt::white) : QColor(id.mid(slash + 1));
+    // The views leave out the "#" (it would start a URL fragment).
+    const QColor color = slash < 0 ? QColor(Qt::white) : QColor(QLatin1Char('#') + id.mid(slash + 1));
     const QSize want = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(16, 16);
     const QImage image = Symbols::render(name, want, color.isValid() ? color : QColor(Qt::white));
     if (size)
