@@ -1,14 +1,17 @@
 #include "App/AppDelegate.h"
 
+#include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
 #include "App/TrayMenu.h"
 #include "App/UpdateController.h"
 #include "CLI/SkillContent.h"
+#include "Custom/CustomWidgetStore.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchPeek.h"
 #include "Notch/NotchWindowController.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Platform/NotchWindowLayer.h"
@@ -23,6 +26,11 @@
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
+#include "Widgets/CalendarStore.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/PushStore.h"
+#include "Widgets/RemindersStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +52,13 @@ AppDelegate::AppDelegate()
     : m_model(std::make_unique<NotchModel>())
     , m_agents(std::make_unique<AgentStore>())
     , m_usage(std::make_unique<UsageStore>())
+    , m_clipboard(std::make_unique<ClipboardStore>())
+    , m_calendar(std::make_unique<CalendarStore>())
+    , m_custom(std::make_unique<CustomWidgetStore>())
+    , m_pushes(std::make_unique<PushStore>())
+    , m_later(std::make_unique<LaterStore>())
+    , m_reminders(std::make_unique<RemindersStore>())
+    , m_fileActions(std::make_unique<FileActions>())
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -67,10 +82,17 @@ void AppDelegate::launch()
     Paths::installBrask();
     clearAnswers();
     Paths::setAnswerFromNotch(Defaults::shared().boolValue(QStringLiteral("answerFromNotch"), true));
+    // The notch views and their controller; without an X11 display only the stores run.
     buildNotch();
     wireCallbacks();
+    m_reminders->start();
+    m_pushes->start();
     m_agents->start();
     m_usage->start();
+    m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
+    m_calendar->start();
+    m_custom->start();
+    m_later->start();
     m_tray = std::make_unique<TrayMenu>(*this);
     SettingsOpener::setOpenWindow([this](const QString& id) { openWindow(id); });
     if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
@@ -91,20 +113,34 @@ void AppDelegate::registerDefaults()
 
 void AppDelegate::clearAnswers() { QDir(Paths::answers()).removeRecursively(); }
 
-bool AppDelegate::buildNotch()
+void AppDelegate::registerStores()
 {
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     const auto provide = [this](const char* name, QObject* instance) {
         ViewSingletons::provide(*m_engine, QString::fromLatin1(name), instance);
     };
     provide("NotchModel", m_model.get());
     provide("AgentStore", m_agents.get());
     provide("UsageStore", m_usage.get());
+    provide("ClipboardStore", m_clipboard.get());
+    provide("CalendarStore", m_calendar.get());
+    provide("CustomWidgetStore", m_custom.get());
+    provide("PushStore", m_pushes.get());
+    provide("LaterStore", m_later.get());
+    provide("RemindersStore", m_reminders.get());
+    provide("FileActions", m_fileActions.get());
     provide("UpdateController", m_updates.get());
     provide("LiveActivities", m_live.get());
     provide("NotchGeometry", m_geometry.get());
     provide("App", this);
+}
+
+bool AppDelegate::buildNotch()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    m_feed = std::make_unique<LiveFeed>(
+        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom }, *m_live);
+    registerStores();
 
     if (!X11::available()) {
         Log::line(QStringLiteral("no X11 display: the notch, pointer tracking and global hot keys aren't "
@@ -131,41 +167,28 @@ bool AppDelegate::buildNotch()
         return false;
     };
     m_notch->dragHoldsFiles = LiveFeed::dragFilesWatcher(m_window);
-    m_notch->preferredTab = [this] { return preferredTab(); };
+    m_notch->preferredTab = [this] { return LiveActivities::preferredTab(m_feed->inputs()); };
     m_notch->onExpand = [this] {
         if (m_model->tab() == NotchTab(NotchTab::Kind::Agents))
             m_agents->markSeen();
     };
+    m_peek = std::make_unique<NotchPeek>(*m_model, *m_notch);
     return true;
-}
-
-std::optional<NotchTab> AppDelegate::preferredTab() const
-{
-    if (!m_agents->needingUser().isEmpty())
-        return NotchTab(NotchTab::Kind::Agents);
-    return std::nullopt;
 }
 
 void AppDelegate::wireCallbacks()
 {
+    // Set before the agent store starts, so no event read at start is missed.
     m_agents->onNeedsUser = [this](const AgentSession&) { agentNeedsUser(); };
-    LiveFeed::connect(*m_model, *m_agents, *m_live);
+    m_agents->onPush = [this](const QJsonObject& payload, const QDateTime& at) { m_pushes->apply(payload, at); };
 }
 
 void AppDelegate::agentNeedsUser()
 {
     if (Defaults::shared().boolValue(QStringLiteral("approvalSound"), true))
         SystemSound::play(QStringLiteral("Tink"));
-    if (!Defaults::shared().boolValue(QStringLiteral("peekOnApproval"), true) || !m_notch || m_model->expanded())
-        return;
-    m_notch->expand(NotchTab(NotchTab::Kind::Agents), false);
-    m_peekCollapse.schedule(kPeekMs, [this] {
-        if (!m_notch || !m_model->expanded())
-            return;
-        if (m_model->engaged() && m_notch->pointerInside(m_notch->expandedRect()))
-            return;
-        m_notch->collapse();
-    });
+    if (Defaults::shared().boolValue(QStringLiteral("peekOnApproval"), true) && m_peek)
+        m_peek->peek();
 }
 
 void AppDelegate::expandFromTap()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Notch/DelayedJob.h"
-
 #include <QObject>
 #include <QPointer>
 
@@ -10,7 +8,16 @@
 
 class AgentStore;
 struct AgentSession;
+class CalendarStore;
+class ClipboardStore;
+class CustomWidgetStore;
+class FileActions;
+class LaterStore;
 class LiveActivitySource;
+class LiveFeed;
+class NotchPeek;
+class PushStore;
+class RemindersStore;
 class NotchGeometry;
 class NotchModel;
 class NotchWindowController;
@@ -41,6 +48,13 @@ public:
     NotchModel& model() { return *m_model; }
     AgentStore& agents() { return *m_agents; }
     UsageStore& usage() { return *m_usage; }
+    ClipboardStore& clipboard() { return *m_clipboard; }
+    CalendarStore& calendar() { return *m_calendar; }
+    CustomWidgetStore& custom() { return *m_custom; }
+    PushStore& pushes() { return *m_pushes; }
+    LaterStore& later() { return *m_later; }
+    RemindersStore& reminders() { return *m_reminders; }
+    FileActions& fileActions() { return *m_fileActions; }
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
@@ -55,26 +69,30 @@ public:
 
     // The reaction to an agent that newly needs the user: sound, then a 4-second peek.
     void agentNeedsUser();
-    const DelayedJob& peekCollapse() const { return m_peekCollapse; }
-
-    static constexpr int kPeekMs = 4000;
 
 private:
     void registerDefaults();
     void clearAnswers();
     bool buildNotch();
+    void registerStores();
     void wireCallbacks();
-    void feedLive();
     void openWindow(const QString& id);
-    std::optional<NotchTab> preferredTab() const;
 
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;
     std::unique_ptr<AgentStore> m_agents;
     std::unique_ptr<UsageStore> m_usage;
+    std::unique_ptr<ClipboardStore> m_clipboard;
+    std::unique_ptr<CalendarStore> m_calendar;
+    std::unique_ptr<CustomWidgetStore> m_custom;
+    std::unique_ptr<PushStore> m_pushes;
+    std::unique_ptr<LaterStore> m_later;
+    std::unique_ptr<RemindersStore> m_reminders;
+    std::unique_ptr<FileActions> m_fileActions;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;
+    std::unique_ptr<LiveFeed> m_feed;
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;
@@ -82,7 +100,7 @@ private:
     std::unique_ptr<X11DesktopWindows> m_desktop;
     std::unique_ptr<NotchWindowLayer> m_layer;
     std::unique_ptr<NotchWindowController> m_notch;
+    std::unique_ptr<NotchPeek> m_peek;
     std::unique_ptr<TrayMenu> m_tray;
     QPointer<QQuickWindow> m_window;
-    DelayedJob m_peekCollapse { this };
 };

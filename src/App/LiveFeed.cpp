@@ -1,81 +1,110 @@
 #include "App/LiveFeed.h"
 
 #include "Agents/AgentStore.h"
+#include "Custom/CustomWidgetStore.h"
 #include "Notch/DragPayload.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
+#include "Widgets/PushStore.h"
+#include "Widgets/RemindersStore.h"
 
 #include <QDragEnterEvent>
 #include <QPointer>
 #include <QQuickWindow>
 
-namespace LiveFeed {
-
 namespace {
 
-    QString stateName(AgentState state)
-    {
-        switch (state) {
-        case AgentState::needsApproval:
-            return QStringLiteral("needsApproval");
-        case AgentState::waitingInput:
-            return QStringLiteral("waitingInput");
-        case AgentState::done:
-            return QStringLiteral("done");
-        case AgentState::working:
-            return QStringLiteral("working");
-        case AgentState::idle:
-            return QStringLiteral("idle");
-        }
+QString stateName(AgentState state)
+{
+    switch (state) {
+    case AgentState::needsApproval:
+        return QStringLiteral("needsApproval");
+    case AgentState::waitingInput:
+        return QStringLiteral("waitingInput");
+    case AgentState::done:
+        return QStringLiteral("done");
+    case AgentState::working:
+        return QStringLiteral("working");
+    case AgentState::idle:
         return QStringLiteral("idle");
     }
+    return QStringLiteral("idle");
+}
 
-    QList<LiveInputs::Agent> agentsOf(const QList<AgentSession>& sessions)
+QList<LiveInputs::Agent> agentsOf(const QList<AgentSession>& sessions)
+{
+    QList<LiveInputs::Agent> out;
+    for (const AgentSession& s : sessions)
+        out << LiveInputs::Agent { s.id, s.project(), stateName(s.state), raw(s.kind) };
+    return out;
+}
+
+class DragWatcher final : public QObject {
+public:
+    using QObject::QObject;
+    bool files = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QList<LiveInputs::Agent> out;
-        for (const AgentSession& s : sessions)
-            out << LiveInputs::Agent { s.id, s.project(), stateName(s.state), raw(s.kind) };
-        return out;
+        if (event->type() == QEvent::DragEnter)
+            files = !DragPayload::fileURLs(static_cast<QDragEnterEvent*>(event)->mimeData()).isEmpty();
+        return QObject::eventFilter(watched, event);
     }
-
-    void refresh(NotchModel& model, AgentStore& agents, LiveActivitySource& live)
-    {
-        LiveInputs in;
-        if (const auto flash = model.flashMessage())
-            in.flash = LiveInputs::Flash { flash->id, flash->icon, flash->text, flash->detail };
-        in.needingUser = agentsOf(agents.needingUser());
-        in.working = agentsOf(agents.working());
-        in.unseenDone = agentsOf(agents.unseenDone());
-        live.setInputs(in);
-    }
-
-    class DragWatcher final : public QObject {
-    public:
-        using QObject::QObject;
-        bool files = false;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::DragEnter)
-                files = !DragPayload::fileURLs(static_cast<QDragEnterEvent*>(event)->mimeData()).isEmpty();
-            return QObject::eventFilter(watched, event);
-        }
-    };
+};
 
 } // namespace
 
-void connect(NotchModel& model, AgentStore& agents, LiveActivitySource& live)
+LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent)
+    : QObject(parent)
+    , m_stores(stores)
+    , m_live(live)
 {
-    const auto update = [&model, &agents, &live] { refresh(model, agents, live); };
-    QObject::connect(&model, &NotchModel::flashMessageChanged, &live, update);
-    QObject::connect(&agents, &AgentStore::sessionsChanged, &live, update);
-    update();
+    connect(&m_stores.model, &NotchModel::flashMessageChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.agents, &AgentStore::sessionsChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.pushes, &PushStore::pushesChanged, this, &LiveFeed::refresh);
+    // Also sent as time passes, so a reminder that falls due shows without another edit.
+    connect(&m_stores.reminders, &RemindersStore::changed, this, &LiveFeed::refresh);
+    connect(&m_stores.custom, &CustomWidgetStore::widgetsChanged, this, [this] {
+        watchWidgets();
+        refresh();
+    });
+    watchWidgets();
+    refresh();
 }
 
-std::function<bool()> dragFilesWatcher(QQuickWindow* window)
+void LiveFeed::watchWidgets()
+{
+    for (CustomWidget* w : m_stores.custom.widgets()) {
+        connect(w, &CustomWidget::liveChanged, this, &LiveFeed::refresh, Qt::UniqueConnection);
+        connect(w, &CustomWidget::liveDismissedChanged, this, &LiveFeed::refresh, Qt::UniqueConnection);
+    }
+}
+
+LiveInputs LiveFeed::inputs() const
+{
+    LiveInputs in;
+    if (const auto flash = m_stores.model.flashMessage())
+        in.flash = LiveInputs::Flash { flash->id, flash->icon, flash->text, flash->detail };
+    in.needingUser = agentsOf(m_stores.agents.needingUser());
+    in.working = agentsOf(m_stores.agents.working());
+    in.unseenDone = agentsOf(m_stores.agents.unseenDone());
+    if (const auto top = m_stores.pushes.top())
+        in.pushTop = LiveInputs::Push { top->id, top->icon, top->titleText(), top->text, top->status };
+    if (const auto due = m_stores.reminders.dueNow())
+        in.dueNow = LiveInputs::Reminder { due->id, due->title };
+    for (const CustomWidget* w : m_stores.custom.widgets()) {
+        LiveInputs::Widget widget { w->id(), w->title(), w->liveDismissed(), std::nullopt };
+        if (const auto& live = w->live())
+            widget.live = LiveInputs::WidgetLive { live->icon, live->text, live->status };
+        in.widgets << widget;
+    }
+    return in;
+}
+
+void LiveFeed::refresh() { m_live.setInputs(inputs()); }
+
+std::function<bool()> LiveFeed::dragFilesWatcher(QQuickWindow* window)
 {
     auto* watcher = new DragWatcher(window);
     window->installEventFilter(watcher);
     return [watcher = QPointer<DragWatcher>(watcher)] { return watcher && watcher->files; };
 }
-
-} // namespace LiveFeed

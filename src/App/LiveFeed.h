@@ -1,18 +1,45 @@
 #pragma once
 
+#include "Notch/LiveActivity.h"
+
+#include <QObject>
+
 #include <functional>
 
 class AgentStore;
+class CustomWidgetStore;
 class LiveActivitySource;
 class NotchModel;
+class PushStore;
 class QQuickWindow;
+class RemindersStore;
 
-// Hands the stores' published state to the live activity choice whenever it changes.
-namespace LiveFeed {
+// Hands the stores' published state to the live activity choice whenever one of them changes.
+class LiveFeed final : public QObject {
+    Q_OBJECT
+public:
+    struct Stores {
+        NotchModel& model;
+        AgentStore& agents;
+        PushStore& pushes;
+        RemindersStore& reminders;
+        CustomWidgetStore& custom;
+    };
 
-void connect(NotchModel& model, AgentStore& agents, LiveActivitySource& live);
+    LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);
 
-// Watches drags entering the notch window; the answer says whether the last one carried files.
-std::function<bool()> dragFilesWatcher(QQuickWindow* window);
+    // The stores' state as it is now.
+    LiveInputs inputs() const;
 
-} // namespace LiveFeed
+    // Watches drags entering the notch window; the answer says whether the last one carried files.
+    static std::function<bool()> dragFilesWatcher(QQuickWindow* window);
+
+public slots:
+    void refresh();
+
+private:
+    void watchWidgets();
+
+    Stores m_stores;
+    LiveActivitySource& m_live;
+};

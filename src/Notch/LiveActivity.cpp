@@ -198,4 +198,21 @@ std::optional<LiveActivity> choose(const LiveInputs& in)
     return std::nullopt;
 }
 
+std::optional<NotchTab> preferredTab(const LiveInputs& in)
+{
+    if (!in.needingUser.isEmpty())
+        return NotchTab(NotchTab::Kind::Agents);
+    if (!in.freshShotName.isEmpty())
+        return NotchTab(NotchTab::Kind::Screenshots);
+    const auto firstLive = [&in](bool criticalOnly) -> std::optional<NotchTab> {
+        for (const LiveInputs::Widget& w : in.widgets)
+            if (!w.liveDismissed && w.live && (!criticalOnly || w.live->status == Status::critical))
+                return NotchTab::custom(w.id);
+        return std::nullopt;
+    };
+    if (auto tab = firstLive(true))
+        return tab;
+    return firstLive(false);
+}
+
 } // namespace LiveActivities

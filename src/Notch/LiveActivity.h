@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notch/NotchTab.h"
 #include "Support/Status.h"
 
 #include <QColor>
@@ -93,6 +94,10 @@ namespace LiveActivities {
 // The live activity of highest priority, or none.
 std::optional<LiveActivity> choose(const LiveInputs& in);
 LiveActivity pushLive(const LiveInputs::Push& push);
+
+// The tab the notch opens on when no tab is named: a waiting agent, then a fresh screenshot, then
+// the first widget with a critical live activity, then the first with any; none keeps the tab.
+std::optional<NotchTab> preferredTab(const LiveInputs& in);
 
 // The standard named colours the live activities use.
 QColor named(const char* name);

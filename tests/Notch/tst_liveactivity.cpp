@@ -79,6 +79,34 @@ private slots:
         QCOMPARE(live ? live->id : QString(), id);
     }
 
+    void preferredTab_data()
+    {
+        QTest::addColumn<QStringList>("active");
+        QTest::addColumn<bool>("dismissCritical");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("nothing keeps the tab") << QStringList { "media", "done" } << false << "";
+        QTest::newRow("waiting agent first") << QStringList { "approve", "shot", "criticalWidget" } << false << "agents";
+        QTest::newRow("fresh shot next") << QStringList { "shot", "criticalWidget" } << false << "screenshots";
+        QTest::newRow("critical widget wins though later in the list")
+            << QStringList { "widget", "criticalWidget" } << false << "custom:w2";
+        QTest::newRow("no critical one: the first") << QStringList { "widget" } << false << "custom:w1";
+        QTest::newRow("a dismissed live activity never counts")
+            << QStringList { "widget", "criticalWidget" } << true << "custom:w1";
+    }
+
+    void preferredTab()
+    {
+        QFETCH(QStringList, active);
+        QFETCH(bool, dismissCritical);
+        QFETCH(QString, tab);
+        LiveInputs in = inputs(active);
+        for (auto& w : in.widgets)
+            if (dismissCritical && w.id == QLatin1String("w2"))
+                w.liveDismissed = true;
+        const auto preferred = LiveActivities::preferredTab(in);
+        QCOMPARE(preferred ? preferred->key() : QString(), tab);
+    }
+
     void agentTexts()
     {
         LiveInputs in = inputs({ "approve" });

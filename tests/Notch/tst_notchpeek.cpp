@@ -1,0 +1,99 @@
+#include "Notch/NotchModel.h"
+#include "Notch/NotchPeek.h"
+#include "Notch/NotchWindowController.h"
+#include "NotchFakes.h"
+#include "TestHome.h"
+
+using Kind = NotchTab::Kind;
+
+class TestNotchPeek : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        NotchModel model;
+        FakePanel panel;
+        FakeScreens screens;
+        FakePointer pointer;
+        FakeDesktop desktop;
+        NotchWindowController controller { model, panel, screens, pointer, desktop };
+        NotchPeek peek { model, controller };
+
+        Rig()
+        {
+            screens.set({ screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) });
+            model.setTab(Kind::Clipboard);
+        }
+        QPoint inside() const { return controller.expandedRect().center().toPoint(); }
+    };
+
+private slots:
+    void opensOnAgentsWithoutFocusAndClosesAfterFourSeconds()
+    {
+        Rig rig;
+        rig.peek.peek();
+        QVERIFY(rig.model.expanded());
+        QCOMPARE(rig.model.tab(), NotchTab(Kind::Agents));
+        QVERIFY(!rig.panel.focused);
+        QVERIFY(rig.peek.pendingCollapse().isPending());
+        QCOMPARE(rig.peek.pendingCollapse().interval(), NotchPeek::kPeekMs);
+        rig.peek.runCollapseNow();
+        QVERIFY(!rig.model.expanded());
+    }
+
+    void secondRequestRestartsThePeek()
+    {
+        Rig rig;
+        rig.peek.peek();
+        rig.peek.peek();
+        QCOMPARE(rig.peek.pendingCollapse().schedules(), 2);
+        QVERIFY(rig.model.expanded());
+    }
+
+    void notchTheUserOpenedIsLeftAlone()
+    {
+        Rig rig;
+        rig.controller.expand(NotchTab(Kind::Later), true);
+        rig.peek.peek();
+        QCOMPARE(rig.model.tab(), NotchTab(Kind::Later));
+        QVERIFY(!rig.peek.pendingCollapse().isPending());
+        QCOMPARE(rig.peek.pendingCollapse().schedules(), 0);
+    }
+
+    void endOfPeek_data()
+    {
+        QTest::addColumn<bool>("engaged");
+        QTest::addColumn<bool>("pointerInside");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("engaged, pointer inside") << true << true << true;
+        QTest::newRow("engaged, pointer gone") << true << false << false;
+        QTest::newRow("pointer inside, never engaged") << false << true << false;
+        QTest::newRow("untouched") << false << false << false;
+    }
+
+    void endOfPeek()
+    {
+        QFETCH(bool, engaged);
+        QFETCH(bool, pointerInside);
+        QFETCH(bool, staysOpen);
+        Rig rig;
+        rig.peek.peek();
+        rig.pointer.at = pointerInside ? rig.inside() : QPoint(5, 900);
+        rig.model.setEngaged(engaged);
+        rig.peek.runCollapseNow();
+        QCOMPARE(rig.model.expanded(), staysOpen);
+    }
+
+    void closingOtherwiseEndsThePeek()
+    {
+        Rig rig;
+        rig.peek.peek();
+        rig.controller.collapse();
+        QVERIFY(!rig.peek.pendingCollapse().isPending());
+        // A later peek opens again.
+        rig.peek.peek();
+        QVERIFY(rig.model.expanded());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestNotchPeek)
+#include "tst_notchpeek.moc"
