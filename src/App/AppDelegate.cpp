@@ -173,6 +173,9 @@ bool AppDelegate::buildNotch()
             m_agents->markSeen();
     };
     m_peek = std::make_unique<NotchPeek>(*m_model, *m_notch);
+    const auto liveShowing = [this] { m_notch->setLiveShowing(m_live->live().has_value()); };
+    connect(m_live.get(), &LiveActivitySource::currentChanged, m_notch.get(), liveShowing);
+    liveShowing();
     return true;
 }
 

@@ -116,19 +116,45 @@ QRectF NotchWindowController::bannerRect() const
     return rect(std::max(notch.width() + 280, 480.0), notch.height() + 58);
 }
 
+QRectF NotchWindowController::surfaceRect() const
+{
+    if (m_model.expanded()) {
+        const QSizeF open = m_model.openSize();
+        return rect(open.width(), open.height());
+    }
+    const QSizeF notch = m_model.notchSize();
+    const double wings = m_liveShowing ? 2 * m_model.liveSide() : 0;
+    return rect(notch.width() + 2 * m_model.ear() + wings, notch.height());
+}
+
+void NotchWindowController::setLiveShowing(bool showing)
+{
+    if (showing == m_liveShowing)
+        return;
+    m_liveShowing = showing;
+    updateInputRegion();
+}
+
 bool NotchWindowController::pointerInside(const QRectF& area) const { return area.contains(m_pointer.position()); }
 
 void NotchWindowController::updateInputRegion()
 {
-    QRegion region;
+    QRegion input;
+    QRegion drawn;
     if (m_model.expanded()) {
-        region = expandedRect().toAlignedRect();
+        input = expandedRect().toAlignedRect();
+        drawn = input;
     } else {
-        region = hotRect().toAlignedRect();
-        if (m_model.bannerShowing())
-            region += bannerRect().toAlignedRect();
+        // The hover area, and the wings of a live activity, whose tap opens the notch.
+        drawn = surfaceRect().toAlignedRect();
+        input = drawn + hotRect().toAlignedRect();
+        if (m_model.bannerShowing()) {
+            input += bannerRect().toAlignedRect();
+            drawn += bannerRect().toAlignedRect();
+        }
     }
-    m_panel.setInputRegion(region);
+    m_panel.setInputRegion(input);
+    m_panel.setDrawnRegion(drawn);
 }
 
 void NotchWindowController::updateVisibility()

@@ -45,12 +45,16 @@ public:
 
     void layout();
     void updateVisibility();
+    // Whether the closed notch shows a live activity on its wings (they are drawn and take clicks).
+    void setLiveShowing(bool showing);
 
     std::optional<ScreenFacts> chosenScreen() const;
     QRectF rect(double width, double height) const;
     QRectF hotRect() const;
     QRectF expandedRect() const;
     QRectF bannerRect() const;
+    // The black surface as drawn: the closed notch with its wings, or the open panel.
+    QRectF surfaceRect() const;
     bool pointerInside(const QRectF& area) const;
 
     const DelayedJob& hoverWork() const { return m_hoverWork; }
@@ -76,6 +80,7 @@ private:
     ScreenInfo& m_screens;
     PointerMonitor& m_pointer;
     DesktopWindows& m_desktop;
+    bool m_liveShowing = false;
     std::optional<QString> m_current; // name of the screen the notch follows
     DelayedJob m_hoverWork { this };
     DelayedJob m_collapseWork { this };

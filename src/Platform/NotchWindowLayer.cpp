@@ -31,11 +31,25 @@ void NotchWindowLayer::setInputRegion(const QRegion& global)
     applyInputRegion();
 }
 
+void NotchWindowLayer::setDrawnRegion(const QRegion& global)
+{
+    if (global == m_drawn)
+        return;
+    m_drawn = global;
+    applyInputRegion();
+}
+
 void NotchWindowLayer::applyInputRegion()
 {
     if (!m_window || !m_window->handle())
         return;
-    X11Ewmh::setInputRegion(m_window, m_input.translated(-m_window->geometry().topLeft()));
+    const QPoint origin = m_window->geometry().topLeft();
+    X11Ewmh::setInputRegion(m_window, m_input.translated(-origin));
+    // Without a compositing manager the transparent part of the window would show as a black box.
+    if (X11Ewmh::compositingManagerRunning())
+        X11Ewmh::setBoundingRegion(m_window, std::nullopt);
+    else
+        X11Ewmh::setBoundingRegion(m_window, m_drawn.translated(-origin));
 }
 
 bool NotchWindowLayer::isVisible() const { return m_window && m_window->isVisible(); }

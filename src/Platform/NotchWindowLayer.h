@@ -16,6 +16,9 @@ public:
     virtual QRect frame() const = 0;
     // The parts of the panel (global coordinates) that take pointer input.
     virtual void setInputRegion(const QRegion& global) = 0;
+    // The parts of the panel (global coordinates) that are drawn. Where no compositing manager
+    // blends the window's transparent rest into the desktop, only these parts are shown.
+    virtual void setDrawnRegion(const QRegion& global) = 0;
     virtual bool isVisible() const = 0;
     virtual void showWithoutFocus() = 0;
     virtual void hide() = 0;
@@ -27,7 +30,7 @@ public:
 };
 
 // The Linux panel: a QWindow with the tool, frameless and stay-on-top flags, EWMH above and
-// sticky, and an X input shape.
+// sticky, an X input shape, and a bounding shape while no compositing manager runs.
 class NotchWindowLayer final : public NotchPanel {
 public:
     explicit NotchWindowLayer(QWindow* window);
@@ -35,6 +38,7 @@ public:
     void setFrame(const QRect& frame) override;
     QRect frame() const override;
     void setInputRegion(const QRegion& global) override;
+    void setDrawnRegion(const QRegion& global) override;
     bool isVisible() const override;
     void showWithoutFocus() override;
     void hide() override;
@@ -49,6 +53,7 @@ private:
 
     QPointer<QWindow> m_window;
     QRegion m_input;
+    QRegion m_drawn;
     uint32_t m_previousActive = 0;
     bool m_stateSet = false;
 };

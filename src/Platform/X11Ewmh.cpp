@@ -31,21 +31,61 @@ void keepAboveOnAllDesktops(QWindow* window)
     X11::sendRootMessage(id, X11::atom("_NET_WM_DESKTOP"), { 0xFFFFFFFFu, kSourcePager, 0, 0, 0 });
 }
 
+namespace {
+
+    QList<xcb_rectangle_t> pixelRects(QWindow* window, const QRegion& region)
+    {
+        const qreal ratio = window->devicePixelRatio();
+        QList<xcb_rectangle_t> rects;
+        for (const QRect& r : region) {
+            const QRect px(QPoint(qRound(r.x() * ratio), qRound(r.y() * ratio)),
+                QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
+            rects.append({ int16_t(px.x()), int16_t(px.y()), uint16_t(px.width()), uint16_t(px.height()) });
+        }
+        return rects;
+    }
+
+} // namespace
+
 void setInputRegion(QWindow* window, const QRegion& region)
 {
     xcb_connection_t* c = X11::connection();
     if (!c || !window)
         return;
-    const qreal ratio = window->devicePixelRatio();
-    QList<xcb_rectangle_t> rects;
-    for (const QRect& r : region) {
-        const QRect px(QPoint(qRound(r.x() * ratio), qRound(r.y() * ratio)),
-            QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
-        rects.append({ int16_t(px.x()), int16_t(px.y()), uint16_t(px.width()), uint16_t(px.height()) });
-    }
+    const QList<xcb_rectangle_t> rects = pixelRects(window, region);
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
         X11::Window(window->winId()), 0, 0, uint32_t(rects.size()), rects.constData());
     xcb_flush(c);
+}
+
+void setBoundingRegion(QWindow* window, const std::optional<QRegion>& region)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !window)
+        return;
+    const auto id = X11::Window(window->winId());
+    if (!region) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
+    } else {
+        const QList<xcb_rectangle_t> rects = pixelRects(window, *region);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+            uint32_t(rects.size()), rects.constData());
+    }
+    xcb_flush(c);
+}
+
+bool compositingManagerRunning()
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c)
+        return false;
+    // The selection is named after the X screen; the notch lives on the first (Xinerama/RandR
+    // desktops have only one).
+    xcb_get_selection_owner_reply_t* reply
+        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, X11::atom("_NET_WM_CM_S0")), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    free(reply);
+    return owned;
 }
 
 X11::Window activeWindow()

@@ -6,6 +6,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QRegion>
 
+#include <optional>
+
 class QWindow;
 
 // The EWMH side of the X11 layer: window states, the active window, the input shape, and the
@@ -17,6 +19,12 @@ void keepAboveOnAllDesktops(QWindow* window);
 // Sets the region of `window` (in its own coordinates) that receives pointer input; everywhere
 // else clicks reach the windows below.
 void setInputRegion(QWindow* window, const QRegion& region);
+// Sets the region of `window` (in its own coordinates) that is shown at all; none removes the
+// bounding shape, so the whole window shows.
+void setBoundingRegion(QWindow* window, const std::optional<QRegion>& region);
+// Whether a compositing manager owns the screen's _NET_WM_CM_S selection (and so blends
+// transparent windows into the desktop).
+bool compositingManagerRunning();
 X11::Window activeWindow();
 // Asks the window manager to activate `window` (as a pager would, so focus stealing rules allow it).
 void activate(X11::Window window);

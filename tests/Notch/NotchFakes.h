@@ -12,6 +12,7 @@ public:
     void setFrame(const QRect& f) override { frameRect = f; }
     QRect frame() const override { return frameRect; }
     void setInputRegion(const QRegion& r) override { input = r; }
+    void setDrawnRegion(const QRegion& r) override { drawn = r; }
     bool isVisible() const override { return visible; }
     void showWithoutFocus() override { visible = true; }
     void hide() override { visible = false; }
@@ -25,6 +26,7 @@ public:
 
     QRect frameRect;
     QRegion input;
+    QRegion drawn;
     bool visible = false;
     bool focused = false;
     int focusReturns = 0;

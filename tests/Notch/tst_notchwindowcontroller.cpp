@@ -346,6 +346,32 @@ private slots:
         rig.model.setBannerShowing(false);
         QCOMPARE(rig.panel.input, QRegion(rig.controller->hotRect().toAlignedRect()));
     }
+
+    // The drawn surface is what shows without a compositing manager and what takes clicks: the
+    // live activity's wings join it while one shows, the open panel replaces it.
+    void drawnSurfaceFollowsLiveActivityAndOpening()
+    {
+        Rig rig;
+        const QRect notch = rig.controller->surfaceRect().toAlignedRect();
+        QCOMPARE(notch.width(), 180 + 16);
+        QCOMPARE(rig.panel.drawn, QRegion(notch));
+
+        rig.controller->setLiveShowing(true);
+        const QRect withWings = rig.controller->surfaceRect().toAlignedRect();
+        QCOMPARE(withWings.width(), 180 + 16 + 208);
+        QCOMPARE(withWings.center().x(), notch.center().x());
+        QCOMPARE(rig.panel.drawn, QRegion(withWings));
+        const QPoint wing(withWings.left() + 10, withWings.center().y());
+        QVERIFY(rig.panel.input.contains(wing));
+        QVERIFY(!rig.panel.input.contains(wing - QPoint(20, 0)));
+
+        rig.controller->expand(std::nullopt, false);
+        QCOMPARE(rig.panel.drawn, QRegion(rig.controller->expandedRect().toAlignedRect()));
+        rig.controller->collapse();
+        rig.controller->setLiveShowing(false);
+        QCOMPARE(rig.panel.drawn, QRegion(notch));
+        QVERIFY(!rig.panel.input.contains(wing));
+    }
 };
 
 HALVANE_TEST_MAIN(TestNotchWindowController)

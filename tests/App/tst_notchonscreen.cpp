@@ -1,0 +1,161 @@
+// The notch on a real X server (a private Xvfb): the composition root's window at the top
+// centre, opened by the pointer resting on it (moved with xdotool), closed after it leaves, and
+// peeking the Agents tab when an agent asks for permission.
+
+#include "Agents/SpoolFixture.h"
+#include "App/AppDelegate.h"
+#include "Notch/NotchModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Support/Defaults.h"
+#include "TestHome.h"
+#include "Xvfb.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+QWindow* notchWindow()
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == QLatin1String("notch"))
+            return w;
+    return nullptr;
+}
+
+bool movePointer(QPoint to)
+{
+    return xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
+}
+
+const QPoint kAway(960, 900);
+
+// A plain window under the notch that counts the clicks it receives.
+class ClickCatcher final : public QWindow {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+} // namespace
+
+class TestNotchOnScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppDelegate> m_app;
+
+    NotchModel& model() { return m_app->model(); }
+
+private slots:
+    void initTestCase()
+    {
+        Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+        Defaults::shared().setValue(QStringLiteral("approvalSound"), false);
+        m_app = std::make_unique<AppDelegate>();
+        m_app->launch();
+        QVERIFY(m_app->notch());
+        QTRY_VERIFY(notchWindow() && notchWindow()->isExposed());
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void init()
+    {
+        QVERIFY(movePointer(kAway));
+        QTRY_VERIFY(!model().expanded());
+        QTest::qWait(400); // long enough for the pointer monitor to have seen the move
+    }
+
+    void sitsAtTheTopCentre()
+    {
+        QWindow* window = notchWindow();
+        const QRect frame = window->geometry();
+        QCOMPARE(frame.top(), 0);
+        QCOMPARE(frame.left() + frame.width() / 2, 960);
+        // The X server agrees.
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QString::number(window->winId()) });
+        QVERIFY(tool.waitForFinished(5000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Position: %1,0").arg(frame.left())), qPrintable(out));
+
+        // And a screenshot of the screen shows the black notch at the top centre, nothing below.
+        QTest::qWait(300);
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (qEnvironmentVariableIsSet("HALVANE_SCREENSHOT"))
+            shot.save(qEnvironmentVariable("HALVANE_SCREENSHOT"));
+        const int height = int(model().notchSize().height());
+        QCOMPARE(QColor(shot.pixel(960, height / 2)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(960 - 70, 2)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(960, height + 40)), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(960 - 300, 2)), QColor(Qt::white));
+    }
+
+    void opensWhileThePointerRestsAndClosesAfterItLeaves()
+    {
+        QVERIFY(movePointer(m_app->notch()->hotRect().center().toPoint()));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        // Opening on hover leaves the keyboard with the user's application.
+        QVERIFY(!notchWindow()->isActive());
+        // Moving within the open panel keeps it open.
+        QVERIFY(movePointer(m_app->notch()->expandedRect().center().toPoint()));
+        QTest::qWait(700);
+        QVERIFY(model().expanded());
+        QVERIFY(movePointer(kAway));
+        QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
+    }
+
+    // Outside the drawn notch the window's input region is empty: clicks reach the window below.
+    void clicksBesideTheNotchReachTheWindowBelow()
+    {
+        ClickCatcher below;
+        below.setGeometry(0, 0, 1920, 1080);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        notchWindow()->raise();
+        QTest::qWait(200);
+
+        const QRect frame = notchWindow()->geometry();
+        const QPoint beside(frame.left() + 40, frame.top() + 200); // inside the frame, outside the notch
+        QVERIFY(movePointer(beside));
+        QVERIFY(xdotool({ QStringLiteral("click"), QStringLiteral("1") }));
+        QTRY_COMPARE(below.presses, 1);
+        QVERIFY(!model().expanded());
+    }
+
+    void permissionRequestPeeksTheAgentsTab()
+    {
+        model().setTab(NotchTab::Kind::Clipboard);
+        const QJsonObject payload { { QStringLiteral("session_id"), QStringLiteral("peek") },
+            { QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest") },
+            { QStringLiteral("tool_name"), QStringLiteral("Bash") }, { QStringLiteral("cwd"), QStringLiteral("/work/proj") } };
+        QVERIFY(!SpoolFixture::write(SpoolFixture::claude(payload), QDateTime::currentDateTimeUtc()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
+        QElapsedTimer open;
+        open.start();
+        QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Agents));
+        QVERIFY(!notchWindow()->isActive());
+        // The pointer stays still and away, so the peek ends after its four seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 8000);
+        QVERIFY2(open.elapsed() > 3500, qPrintable(QString::number(open.elapsed())));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestHome::setUp();
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        fprintf(stderr, "couldn't start Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestNotchOnScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_notchonscreen.moc"
