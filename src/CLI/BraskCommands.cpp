@@ -1,5 +1,6 @@
 #include "CLI/BraskCommands.h"
 
+#include "CLI/SecretCommand.h"
 #include "CLI/WidgetCommands.h"
 
 namespace BraskCLI {
@@ -18,7 +19,7 @@ const QList<Command>& commands()
         {{"push"}, nullptr},
         {{"list", "ls"}, &listWidgets},
         {{"rm", "remove"}, &removeWidget},
-        {{"secret"}, nullptr},
+        {{"secret"}, &secret},
         {{"skill"}, &skill, Needs::Nothing},
         {{"later"}, nullptr},
         {{"remind"}, nullptr},

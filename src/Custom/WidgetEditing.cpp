@@ -1,12 +1,26 @@
 #include "Custom/WidgetEditing.h"
 
+#include "Custom/CustomWidget.h"
+#include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetManifest.h"
+#include "Platform/DesktopApps.h"
 #include "Support/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace WidgetEditing {
+
+namespace {
+
+RemovalUi& removalUi()
+{
+    static RemovalUi ui;
+    return ui;
+}
+
+} // namespace
 
 Result<void> trash(const QString& name)
 {
@@ -20,6 +34,67 @@ Result<void> trash(const QString& name)
     if (QFileInfo::exists(state))
         QFile::moveToTrash(state);
     return {};
+}
+
+const QStringList& editors()
+{
+    static const QStringList ids = {
+        QStringLiteral("cursor.desktop"),      QStringLiteral("code.desktop"),
+        QStringLiteral("dev.zed.Zed.desktop"), QStringLiteral("sublime_text.desktop"),
+        QStringLiteral("windsurf.desktop"),
+    };
+    return ids;
+}
+
+void openInEditor(const CustomWidget& widget)
+{
+    for (const QString& id : editors()) {
+        if (DesktopApps::isInstalled(id)) {
+            DesktopApps::open(id, {widget.dir()});
+            return;
+        }
+    }
+    // The entry must stay inside the widget folder, as the manifest reader also demands.
+    const QString folder = QFileInfo(widget.dir()).canonicalFilePath();
+    const QString entry = QFileInfo(QDir(widget.dir()).filePath(widget.manifest().entry)).canonicalFilePath();
+    if (folder.isEmpty() || !entry.startsWith(folder + QLatin1Char('/')))
+        return;
+    const QString editor = DesktopApps::defaultFor(QStringLiteral("text/plain"));
+    if (!editor.isEmpty())
+        DesktopApps::open(editor, {entry});
+}
+
+QString removalQuestion(const QString& title) { return QStringLiteral("Remove “%1”?").arg(title); }
+
+QString removalDetail(const QString& dir, const QString& home)
+{
+    QString shown = dir;
+    if (!home.isEmpty())
+        shown.replace(home, QStringLiteral("~"));
+    return QStringLiteral("Its folder (%1) moves to the Trash. You can put it back from there.").arg(shown);
+}
+
+void setRemovalUi(RemovalUi ui) { removalUi() = std::move(ui); }
+
+void remove(const CustomWidget& widget, CustomWidgetStore& store)
+{
+    const RemovalUi& ui = removalUi();
+    if (!ui.confirm)
+        return;
+    // The modal question runs an event loop, in which a rescan may replace the widget object.
+    const QString dir = widget.dir();
+    const QString title = widget.title();
+    if (ui.collapse)
+        ui.collapse();
+    if (!ui.confirm(removalQuestion(title), removalDetail(dir, Paths::home())))
+        return;
+    const auto trashed = trash(QFileInfo(dir).fileName());
+    if (!trashed) {
+        if (ui.alert)
+            ui.alert(trashed.error().message);
+        return;
+    }
+    store.scan();
 }
 
 } // namespace WidgetEditing

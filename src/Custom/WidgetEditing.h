@@ -3,6 +3,12 @@
 #include "Support/Failure.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CustomWidget;
+class CustomWidgetStore;
 
 // Changes to widget folders made on the user's behalf.
 namespace WidgetEditing {
@@ -11,5 +17,31 @@ namespace WidgetEditing {
 // is one (a failure of that second move is ignored). Only a plain folder name inside the
 // widgets folder is accepted: anything else is "No widget named NAME.".
 Result<void> trash(const QString& name);
+
+// The code editors tried, in order, by desktop id.
+const QStringList& editors();
+
+// Opens the widget folder in the first installed editor; with none, opens the entry file with
+// the default application for plain text (never the file's own handler, which could run a
+// script). Reports nothing.
+void openInEditor(const CustomWidget& widget);
+
+// The question asked before a removal: "Remove “Weather”?" and the folder's fate, with the
+// home folder written as "~".
+QString removalQuestion(const QString& title);
+QString removalDetail(const QString& dir, const QString& home);
+
+// What a removal needs of the running application: collapsing the notch, a modal question
+// (true: move to the Trash) and a modal alert. The command-line tool has none.
+struct RemovalUi {
+    std::function<void()> collapse;
+    std::function<bool(const QString& question, const QString& detail)> confirm;
+    std::function<void(const QString& message)> alert;
+};
+void setRemovalUi(RemovalUi ui);
+
+// Asks, then trashes the widget and rescans the store; an error is shown in an alert and the
+// store is left alone. Does nothing without a removal UI.
+void remove(const CustomWidget& widget, CustomWidgetStore& store);
 
 } // namespace WidgetEditing

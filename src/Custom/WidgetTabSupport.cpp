@@ -1,0 +1,157 @@
+#include "Custom/WidgetTabSupport.h"
+
+#include "Custom/CustomWidget.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetEditing.h"
+#include "Custom/WidgetFormat.h"
+#include "Custom/WidgetSecrets.h"
+#include "Platform/DesktopApps.h"
+#include "Support/Fmt.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace {
+
+CustomWidget* cast(QObject* object) { return qobject_cast<CustomWidget*>(object); }
+
+// A widget whose manifest couldn't be read carries a last run far in the future.
+bool realRun(const QDateTime& when) { return when.isValid() && when.date().year() < 3000; }
+
+template <typename T, typename Work, typename Done>
+void inBackground(QObject* context, Work work, Done done)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, done] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(work));
+}
+
+} // namespace
+
+WidgetTabSupport::WidgetTabSupport(CustomWidgetStore* store, AppHooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_hooks(std::move(hooks))
+{
+}
+
+QString WidgetTabSupport::interval(double seconds) const { return WidgetFormat::interval(seconds); }
+
+QString WidgetTabSupport::entryPath(QObject* object) const
+{
+    const CustomWidget* widget = cast(object);
+    if (!widget)
+        return {};
+    return QStringLiteral("~/.halvane/widgets/%1/%2").arg(widget->id(), widget->manifest().entry);
+}
+
+QString WidgetTabSupport::every(QObject* object) const
+{
+    const CustomWidget* widget = cast(object);
+    if (!widget)
+        return {};
+    const double seconds = WidgetManifest::parseInterval(widget->manifest().refresh).value_or(60);
+    return QStringLiteral("· every ") + interval(seconds);
+}
+
+QString WidgetTabSupport::ran(QObject* object, const QDateTime& now) const
+{
+    const CustomWidget* widget = cast(object);
+    if (!widget || !widget->lastRun() || !realRun(*widget->lastRun()))
+        return {};
+    return QStringLiteral("· ran ") + Fmt::ago(*widget->lastRun(), now);
+}
+
+QString WidgetTabSupport::gaugePercent(double value, double max) const { return WidgetFormat::gaugePercent(value, max); }
+
+double WidgetTabSupport::gaugeFraction(double value, double max) const { return WidgetFormat::gaugeFraction(value, max); }
+
+QVariantList WidgetTabSupport::chartDomain(const QVariantMap& chart) const
+{
+    WidgetContent::ChartSpec spec;
+    for (const QVariant& v : chart.value(QStringLiteral("values")).toList())
+        spec.values << v.toDouble();
+    spec.style = WidgetContent::ChartSpec::styleFromRaw(chart.value(QStringLiteral("style")).toString())
+                     .value_or(WidgetContent::ChartSpec::Style::line);
+    if (chart.contains(QStringLiteral("min")))
+        spec.min = chart.value(QStringLiteral("min")).toDouble();
+    if (chart.contains(QStringLiteral("max")))
+        spec.max = chart.value(QStringLiteral("max")).toDouble();
+    const auto [lower, upper] = WidgetFormat::chartDomain(spec);
+    return {lower, upper};
+}
+
+QString WidgetTabSupport::chartValue(double value, const QString& unit) const { return WidgetFormat::chartValue(value, unit); }
+
+QString WidgetTabSupport::secretLabel(const QString& name, const QString& widgetId) const
+{
+    return WidgetSecrets::label(name, widgetId.isEmpty() ? std::nullopt : std::optional(widgetId));
+}
+
+bool WidgetTabSupport::secretIsPlain(const QString& name) const { return WidgetSecrets::isPlain(name); }
+
+QStringList WidgetTabSupport::secretNames(QObject* object) const
+{
+    const CustomWidget* widget = cast(object);
+    return widget ? widget->manifest().secrets.value_or(QStringList()) : QStringList();
+}
+
+void WidgetTabSupport::checkSecrets(QObject* object)
+{
+    const CustomWidget* widget = cast(object);
+    if (!widget)
+        return;
+    const QString id = widget->id();
+    const QStringList names = secretNames(object);
+    if (names.isEmpty()) {
+        emit secretsChecked(id, {});
+        return;
+    }
+    inBackground<QStringList>(
+        this, [names] { return WidgetSecrets::missing(names); },
+        [this, id](const QStringList& missing) { emit secretsChecked(id, missing); });
+}
+
+void WidgetTabSupport::saveSecrets(const QString& widgetId, const QStringList& names, const QVariantMap& typed)
+{
+    QMap<QString, QString> values;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        values.insert(it.key(), it.value().toString());
+    inBackground<bool>(
+        this, [names, values] { return WidgetSecrets::saveTyped(names, values); },
+        [this, widgetId](bool ok) { emit secretsSaved(widgetId, ok); });
+}
+
+void WidgetTabSupport::openInEditor(QObject* object) const
+{
+    if (const CustomWidget* widget = cast(object))
+        WidgetEditing::openInEditor(*widget);
+}
+
+void WidgetTabSupport::showInFiles(QObject* object) const
+{
+    if (const CustomWidget* widget = cast(object))
+        DesktopApps::showInFileManager(widget->dir());
+}
+
+void WidgetTabSupport::remove(QObject* object) const
+{
+    const CustomWidget* widget = cast(object);
+    if (widget && m_store)
+        WidgetEditing::remove(*widget, *m_store);
+}
+
+void WidgetTabSupport::hideTab(const QString& widgetId) const
+{
+    if (m_hooks.hideTab)
+        m_hooks.hideTab(widgetId);
+}
+
+void WidgetTabSupport::editWithAgent(QObject* object) const
+{
+    if (CustomWidget* widget = cast(object); widget && m_hooks.editWithAgent)
+        m_hooks.editWithAgent(*widget);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+class CustomWidget;
+class CustomWidgetStore;
+
+// What the widget views ask of C++: their texts and numbers, the secret check and save (off the
+// main thread), and the widget commands of the tab's menu. One instance per process, handed to
+// QML as the singleton "WidgetTabs"; the command-line preview makes its own without a store.
+class WidgetTabSupport final : public QObject {
+    Q_OBJECT
+    // "Edit with Agent" appears once the application offers it.
+    Q_PROPERTY(bool canEditWithAgent READ canEditWithAgent CONSTANT)
+
+public:
+    // The running application's part: hiding a tab and opening the editing agent.
+    struct AppHooks {
+        std::function<void(const QString& widgetId)> hideTab;
+        std::function<void(CustomWidget& widget)> editWithAgent;
+    };
+
+    explicit WidgetTabSupport(CustomWidgetStore* store = nullptr, AppHooks hooks = {}, QObject* parent = nullptr);
+
+    bool canEditWithAgent() const { return bool(m_hooks.editWithAgent); }
+
+    Q_INVOKABLE QString interval(double seconds) const;
+    // "~/.halvane/widgets/<id>/<entry>", "· every 5m", and "· ran 2m" (empty when it never ran).
+    Q_INVOKABLE QString entryPath(QObject* widget) const;
+    Q_INVOKABLE QString every(QObject* widget) const;
+    Q_INVOKABLE QString ran(QObject* widget, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+
+    Q_INVOKABLE QString gaugePercent(double value, double max) const;
+    Q_INVOKABLE double gaugeFraction(double value, double max) const;
+    // [lower, upper] of a chart content map.
+    Q_INVOKABLE QVariantList chartDomain(const QVariantMap& chart) const;
+    Q_INVOKABLE QString chartValue(double value, const QString& unit) const;
+
+    Q_INVOKABLE QString secretLabel(const QString& name, const QString& widgetId) const;
+    Q_INVOKABLE bool secretIsPlain(const QString& name) const;
+    // The widget's declared secrets (empty when none).
+    Q_INVOKABLE QStringList secretNames(QObject* widget) const;
+
+    // Looks the declared secrets up in the background; answers with secretsChecked. A widget
+    // that declares none is answered at once, with no background work.
+    Q_INVOKABLE void checkSecrets(QObject* widget);
+    // Saves the typed values (trimmed, empty ones skipped) in the background; answers with
+    // secretsSaved. Values never leave this call other than into the keyring.
+    Q_INVOKABLE void saveSecrets(const QString& widgetId, const QStringList& names, const QVariantMap& typed);
+
+    Q_INVOKABLE void openInEditor(QObject* widget) const;
+    Q_INVOKABLE void showInFiles(QObject* widget) const;
+    Q_INVOKABLE void remove(QObject* widget) const;
+    Q_INVOKABLE void hideTab(const QString& widgetId) const;
+    Q_INVOKABLE void editWithAgent(QObject* widget) const;
+
+signals:
+    void secretsChecked(const QString& widgetId, const QStringList& missing);
+    void secretsSaved(const QString& widgetId, bool ok);
+
+private:
+    QPointer<CustomWidgetStore> m_store;
+    AppHooks m_hooks;
+};
