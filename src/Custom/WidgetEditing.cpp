@@ -3,10 +3,8 @@
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetManifest.h"
-#include "Platform/DesktopApps.h"
 #include "Support/Paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,34 +32,6 @@ Result<void> trash(const QString& name)
     if (QFileInfo::exists(state))
         QFile::moveToTrash(state);
     return {};
-}
-
-const QStringList& editors()
-{
-    static const QStringList ids = {
-        QStringLiteral("cursor.desktop"),      QStringLiteral("code.desktop"),
-        QStringLiteral("dev.zed.Zed.desktop"), QStringLiteral("sublime_text.desktop"),
-        QStringLiteral("windsurf.desktop"),
-    };
-    return ids;
-}
-
-void openInEditor(const CustomWidget& widget)
-{
-    for (const QString& id : editors()) {
-        if (DesktopApps::isInstalled(id)) {
-            DesktopApps::open(id, {widget.dir()});
-            return;
-        }
-    }
-    // The entry must stay inside the widget folder, as the manifest reader also demands.
-    const QString folder = QFileInfo(widget.dir()).canonicalFilePath();
-    const QString entry = QFileInfo(QDir(widget.dir()).filePath(widget.manifest().entry)).canonicalFilePath();
-    if (folder.isEmpty() || !entry.startsWith(folder + QLatin1Char('/')))
-        return;
-    const QString editor = DesktopApps::defaultFor(QStringLiteral("text/plain"));
-    if (!editor.isEmpty())
-        DesktopApps::open(editor, {entry});
 }
 
 QString removalQuestion(const QString& title) { return QStringLiteral("Remove “%1”?").arg(title); }
