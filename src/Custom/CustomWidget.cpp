@@ -199,6 +199,22 @@ void CustomWidget::perform(const QString& actionId, const QVariant& item)
     }
 }
 
+void CustomWidget::performAction(const QVariantMap& map, const QVariant& item)
+{
+    WidgetAction action;
+    action.id = map.value(QStringLiteral("id")).toString();
+    if (action.id.isEmpty())
+        return;
+    action.title = map.value(QStringLiteral("title")).toString();
+    if (map.contains(QStringLiteral("icon")))
+        action.icon = map.value(QStringLiteral("icon")).toString();
+    if (map.contains(QStringLiteral("confirm")))
+        action.confirm = map.value(QStringLiteral("confirm")).toString();
+    action.destructive = map.value(QStringLiteral("destructive")).toBool();
+    const std::optional<QString> key = item.isValid() && !item.isNull() ? std::optional(item.toString()) : std::nullopt;
+    perform(action, key);
+}
+
 void CustomWidget::applyReply(const QString& output, const WidgetAction& action)
 {
     const QString done = action.title + QStringLiteral(": done");

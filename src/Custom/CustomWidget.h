@@ -82,6 +82,10 @@ public:
     // The same from a view: the action is found among the widget's buttons or the row's.
     Q_INVOKABLE void perform(const QString& actionId, const QVariant& item = {});
 
+    // A button a view drew, as its map (WidgetContentMap::actions): also reaches the rows of a
+    // list inside a stack and rows without a key, which the id alone can't find.
+    Q_INVOKABLE void performAction(const QVariantMap& action, const QVariant& item = {});
+
     // "item|id": the busy key a view compares with `busyAction`.
     static QString busyKey(const QString& actionId, const std::optional<QString>& item);
 
