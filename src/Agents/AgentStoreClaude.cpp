@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using AgentText::lastPathComponent;
+using AgentText::stringOf;
+
 namespace {
 
 constexpr double requestMaxAge = 590; // the hook waits 600 s for an answer
@@ -19,23 +22,6 @@ const QStringList& releasingEvents()
         QStringLiteral("PostToolUse"), QStringLiteral("Stop"), QStringLiteral("PermissionRequest"),
     };
     return names;
-}
-
-std::optional<QString> stringOf(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-QString lastPathComponent(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (path == QLatin1String("/"))
-        return path;
-    return path.section(QLatin1Char('/'), -1);
 }
 
 // The permission suggestions when they are a list of objects.

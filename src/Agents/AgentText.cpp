@@ -45,6 +45,23 @@ std::optional<QString> cleanCut(const QString& text, int n)
     return cut(cleaned, n);
 }
 
+QString lastPathComponent(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.section(QLatin1Char('/'), -1);
+}
+
+std::optional<QString> stringOf(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
 const QString& homePath() { return Paths::home(); }
 
 QString tildeHome(const QString& path)

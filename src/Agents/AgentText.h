@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,12 @@ std::optional<QString> cleanCut(const QString& text, int n);
 // Only the home folder itself or home + "/" match, so /home/alice stays as it is for the home
 // /home/al.
 QString tildeHome(const QString& path);
+
+// The last component of a path ("main.cpp" of "/src/main.cpp"); trailing slashes are ignored.
+QString lastPathComponent(QString path);
+
+// A member of an event payload when it is a string; any other type counts as missing.
+std::optional<QString> stringOf(const QJsonObject& object, const QString& key);
 
 // The current user's home folder, computed once per process.
 const QString& homePath();
