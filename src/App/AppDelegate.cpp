@@ -2,6 +2,8 @@
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
+#include "Agents/Hooks/HookScript.h"
+#include "Agents/Hooks/OpenCodePlugin.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
 #include "App/TrayMenu.h"
@@ -78,6 +80,8 @@ void AppDelegate::launch()
     s_shared = this;
     registerDefaults();
     Paths::prepare();
+    HookScript::install();
+    OpenCodePlugin::refreshIfInstalled();
     Paths::writeSkill(SkillContent::markdown());
     Paths::installBrask();
     clearAnswers();

@@ -1,14 +1,63 @@
 #include "App/HookInstallMode.h"
 
+#include "Agents/Hooks/HookInstaller.h"
+#include "Agents/Hooks/HookScript.h"
+#include "Agents/Hooks/OpenCodePlugin.h"
+#include "Support/Paths.h"
+
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace HookInstallMode {
 
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+int failed(const Failure& failure)
+{
+    std::fputs(("error: " + failure.message + u'\n').toUtf8().constData(), stderr);
+    return 1;
+}
+
+QString installedWord(bool installed) { return installed ? QStringLiteral("installed") : QStringLiteral("not installed"); }
+
+} // namespace
+
 int run(const EntryMode::HookRequest& request)
 {
-    Q_UNUSED(request);
-    std::fputs("error: hook installation isn't available yet.\n", stderr);
-    return 1;
+    Paths::ensureDirectories();
+    HookScript::install();
+    const QString& target = request.target;
+    const bool all = target == QLatin1String("all");
+
+    if (all || target == QLatin1String("claude")) {
+        const auto done = request.install ? HookInstaller::installClaude() : HookInstaller::uninstallClaude();
+        if (!done)
+            return failed(done.error());
+        say(QStringLiteral("Claude Code: %1 (%2)")
+                .arg(installedWord(HookInstaller::claudeInstalled()), Paths::claudeSettings()));
+    }
+    if (all || target == QLatin1String("codex")) {
+        const auto done = request.install ? HookInstaller::installCodex(request.chain) : HookInstaller::uninstallCodex();
+        if (!done)
+            return failed(done.error());
+        say(QStringLiteral("Codex: %1 (%2)").arg(HookInstaller::codexStatus().description(), Paths::codexConfig()));
+    }
+    const bool openCode = target == QLatin1String("opencode") || (all && QFileInfo::exists(OpenCodePlugin::configDir()));
+    if (!openCode)
+        return 0;
+    const auto done = request.install ? OpenCodePlugin::install() : OpenCodePlugin::uninstall();
+    if (!done)
+        return failed(done.error());
+    const QString file = OpenCodePlugin::pluginFile();
+    say(QStringLiteral("OpenCode: %1 (%2)").arg(installedWord(QFileInfo::exists(file)), file));
+    return 0;
 }
 
 } // namespace HookInstallMode

@@ -46,8 +46,11 @@ bool writeVia(const QString& tempPath, const QString& path, const QByteArray& da
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok)
+    if (!ok) {
+        const int reason = errno; // callers report why the write failed, not why the clean-up did
         ::unlink(temp.constData());
+        errno = reason;
+    }
     return ok;
 }
 

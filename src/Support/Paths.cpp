@@ -28,6 +28,24 @@ bool fileHoldsExactly(const QString& path, const QByteArray& expected)
 
 bool envPresent(const char* name) { return qEnvironmentVariableIsSet(name); }
 
+// The folders CLAUDE_CONFIG_DIR names: its comma-separated pieces, trimmed of spaces and tabs,
+// empty ones dropped.
+QStringList configuredClaudeDirs()
+{
+    QStringList folders;
+    const QString configured = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    for (const QString& piece : configured.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString trimmed = piece;
+        while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
+            trimmed.remove(0, 1);
+        while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+            trimmed.chop(1);
+        if (!trimmed.isEmpty())
+            folders << trimmed;
+    }
+    return folders;
+}
+
 void makeFolder(const QString& path) { QDir().mkpath(path); }
 
 void writePid() { AtomicFile::write(pidFile(), ownPid().toUtf8()); }
@@ -67,6 +85,10 @@ QString claudeSettings()
 {
     if (envPresent("HALVANE_CLAUDE_SETTINGS"))
         return qEnvironmentVariable("HALVANE_CLAUDE_SETTINGS");
+    // Claude Code reads only the settings of the folder CLAUDE_CONFIG_DIR names.
+    const QStringList configured = configuredClaudeDirs();
+    if (!configured.isEmpty())
+        return join(configured.first(), QStringLiteral("settings.json"));
     return join(home(), QStringLiteral(".claude/settings.json"));
 }
 
@@ -87,19 +109,7 @@ QString codexConfig()
 
 QStringList claudeDirs()
 {
-    QStringList candidates;
-    const QString configured = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
-    if (!configured.isEmpty()) {
-        for (const QString& piece : configured.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            QString trimmed = piece;
-            while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
-                trimmed.remove(0, 1);
-            while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
-                trimmed.chop(1);
-            if (!trimmed.isEmpty())
-                candidates << trimmed;
-        }
-    }
+    QStringList candidates = configuredClaudeDirs();
     candidates << join(home(), QStringLiteral(".claude")) << join(home(), QStringLiteral(".config/claude"));
 
     QStringList result;

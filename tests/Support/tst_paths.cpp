@@ -88,6 +88,31 @@ private slots:
         QTEST(Paths::codexConfig(), "codexConfig");
     }
 
+    // Claude Code reads its settings from the folder CLAUDE_CONFIG_DIR names, and then only there.
+    void claudeSettingsFollowsClaudeConfigDir_data()
+    {
+        QTest::addColumn<QVariant>("configDir");
+        QTest::addColumn<QVariant>("override");
+        QTest::addColumn<QString>("expected");
+        const QString h = TestHome::path();
+        QTest::newRow("unset") << QVariant() << QVariant() << h + "/.claude/settings.json";
+        QTest::newRow("empty") << QVariant("") << QVariant() << h + "/.claude/settings.json";
+        QTest::newRow("one folder") << QVariant("/c/claude") << QVariant() << "/c/claude/settings.json";
+        QTest::newRow("first non-empty piece, trimmed") << QVariant(" , \t/a ,/b") << QVariant() << "/a/settings.json";
+        QTest::newRow("override wins") << QVariant("/a") << QVariant("/o.json") << "/o.json";
+        QTest::newRow("empty override wins too") << QVariant("/a") << QVariant("") << "";
+    }
+    void claudeSettingsFollowsClaudeConfigDir()
+    {
+        QFETCH(QVariant, configDir);
+        QFETCH(QVariant, override);
+        setEnv("CLAUDE_CONFIG_DIR", configDir);
+        setEnv("HALVANE_CLAUDE_SETTINGS", override);
+        QTEST(Paths::claudeSettings(), "expected");
+        qunsetenv("CLAUDE_CONFIG_DIR");
+        qunsetenv("HALVANE_CLAUDE_SETTINGS");
+    }
+
     void claudeDirs_data()
     {
         QTest::addColumn<QVariant>("env");

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Support/Failure.h"
+
+#include <QString>
+#include <QStringList>
+
+// Writes the hook script's command into the configurations of Claude Code, Codex and Cursor,
+// tells whether it is there, brings old entries up to date and takes everything out again,
+// leaving the user's own entries, comments and order as they were. Every entry it adds is
+// recognisable: a command containing `marker`, a Codex notify line naming the hook or the chain
+// script, and Codex comment lines beginning "# Added by Halvane" or "# halvane-original: ".
+// A configuration file is copied beside itself with ".halvane-backup" added just before a
+// change; a call that changes nothing writes neither. Keeps no state: every call reads the files.
+namespace HookInstaller {
+
+// The text that marks every command this application adds to an agent's configuration.
+inline const QString marker = QStringLiteral("brask-hook");
+
+struct CodexStatus {
+    enum class Kind { installed, notInstalled, conflict };
+    Kind kind = Kind::notInstalled;
+    QString line; // conflict: another program's notify line, trimmed of blanks and tabs
+
+    static CodexStatus installed() { return {Kind::installed, {}}; }
+    static CodexStatus notInstalled() { return {Kind::notInstalled, {}}; }
+    static CodexStatus conflict(const QString& line) { return {Kind::conflict, line}; }
+
+    // "installed", "notInstalled" or conflict("…") with the line in backslash-escaped quotes.
+    QString description() const;
+
+    bool operator==(const CodexStatus&) const = default;
+};
+
+// Claude Code (`Paths::claudeSettings()`).
+Result<void> installClaude();
+Result<void> uninstallClaude();
+bool claudeNeedsUpgrade(); // our PermissionRequest entry waits less than 600 s
+Result<void> upgradeClaude();
+bool claudeInstalled(); // the settings text contains the marker
+
+// Codex (`Paths::codexConfig()`), with the chain script that keeps a notify command of the
+// user's own.
+CodexStatus codexStatus();
+Result<void> installCodex(bool chain);
+Result<void> uninstallCodex();
+QString chainScriptPath();
+QString codexLine(); // our notify line
+
+// Cursor (`~/.cursor/hooks.json`).
+bool cursorAvailable();
+bool cursorInstalled();
+Result<void> installCursor();
+Result<void> uninstallCursor();
+QString cursorHooksPath();
+
+// Makes the data folders and writes the hook script, as every install does first.
+void installScript();
+
+// A word for /bin/sh and zsh: in single quotes, each ' written as '\''.
+QString shellQuoted(const QString& word);
+
+// Codex text helpers, exposed for their tests.
+QStringList topLevelLines(const QString& text);
+std::optional<QString> notifyLine(const QString& text);
+Result<QStringList> parseStringArray(const QString& line);
+QByteArray chainScript(const QStringList& original);
+
+} // namespace HookInstaller

@@ -1,0 +1,224 @@
+// Claude Code: one hook group per event in settings.json, each running the hook script.
+#include "Agents/Hooks/HookInstaller.h"
+
+#include "Agents/Hooks/ConfigFile.h"
+#include "Agents/Hooks/HookScript.h"
+#include "Agents/Hooks/JsonTree.h"
+#include "Support/Paths.h"
+
+#include <QJsonObject>
+
+namespace HookInstaller {
+
+namespace {
+
+struct ClaudeEvent {
+    const char* name;
+    bool matcher;
+    int timeout;
+};
+
+// PermissionRequest waits as long as the hook script waits for an answer from the notch.
+constexpr ClaudeEvent claudeEvents[] = {
+    {"SessionStart", false, 5}, {"SessionEnd", false, 5}, {"UserPromptSubmit", false, 5},
+    {"PreToolUse", true, 5},    {"PostToolUse", true, 5}, {"PermissionRequest", true, 600},
+    {"Notification", false, 5}, {"Stop", false, 5},
+};
+
+// The settings as read, and the tree we edit.
+struct Settings {
+    std::optional<QByteArray> bytes;
+    JsonTree tree = JsonTree::object();
+};
+
+Result<Settings> readSettings()
+{
+    const QString path = Paths::claudeSettings();
+    auto bytes = ConfigFile::read(path);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    Settings settings{*bytes, JsonTree::object()};
+    if (!*bytes || (*bytes)->trimmed().isEmpty())
+        return settings;
+    auto tree = JsonTree::parse(**bytes);
+    if (!tree || !tree->isObject())
+        return fail(QStringLiteral("Couldn't parse %1. Fix the JSON and try again.").arg(path));
+    settings.tree = std::move(*tree);
+    return settings;
+}
+
+// Writes the edited settings, backing up the old file first; nothing when nothing changed.
+Result<void> writeSettings(const Settings& before, const JsonTree& after)
+{
+    const QString path = Paths::claudeSettings();
+    if (before.bytes) {
+        if (before.tree == after)
+            return {};
+        if (auto saved = ConfigFile::backup(path, *before.bytes); !saved)
+            return saved;
+    }
+    return ConfigFile::write(path, after.pretty(), 0600);
+}
+
+bool isOurs(const JsonTree& entry) { return entry.string(QStringLiteral("command")).value_or(QString()).contains(marker); }
+
+bool groupHasOurs(const JsonTree& group)
+{
+    const JsonTree* hooks = group.member(QStringLiteral("hooks"));
+    if (!hooks || !hooks->isArray())
+        return false;
+    for (const JsonTree& entry : hooks->items())
+        if (entry.isObject() && isOurs(entry))
+            return true;
+    return false;
+}
+
+JsonTree ourGroup(const ClaudeEvent& event)
+{
+    // /bin/sh runs the command: the path is single-quoted so nothing in it is expanded.
+    QJsonObject entry{{QStringLiteral("type"), QStringLiteral("command")},
+                      {QStringLiteral("command"), shellQuoted(Paths::hook()) + QStringLiteral(" claude")},
+                      {QStringLiteral("timeout"), event.timeout}};
+    JsonTree group = JsonTree::object();
+    if (event.matcher)
+        group.set(QStringLiteral("matcher"), JsonTree::from(QStringLiteral("*")));
+    JsonTree hooks = JsonTree::array();
+    hooks.items().append(JsonTree::object());
+    // Members in the order Claude Code writes them.
+    for (const char* key : {"type", "command", "timeout"})
+        hooks.items().first().set(QLatin1String(key), JsonTree::from(entry.value(QLatin1String(key))));
+    group.set(QStringLiteral("hooks"), hooks);
+    return group;
+}
+
+int timeoutFor(const QString& event) { return event == QLatin1String("PermissionRequest") ? 600 : 5; }
+
+} // namespace
+
+bool claudeInstalled()
+{
+    const auto bytes = ConfigFile::read(Paths::claudeSettings());
+    if (!bytes || !*bytes)
+        return false;
+    const QString text = QString::fromUtf8(**bytes);
+    return text.toUtf8() == **bytes && text.contains(marker);
+}
+
+Result<void> installClaude()
+{
+    installScript();
+    auto settings = readSettings();
+    if (!settings)
+        return std::unexpected(settings.error());
+    JsonTree tree = settings->tree;
+    const JsonTree* existing = tree.member(QStringLiteral("hooks"));
+    JsonTree hooks = existing && existing->isObject() ? *existing : JsonTree::object();
+
+    for (const ClaudeEvent& event : claudeEvents) {
+        const QString name = QLatin1String(event.name);
+        const JsonTree* current = hooks.member(name);
+        JsonTree groups = current && current->isObjectList() ? *current : JsonTree::array();
+        bool present = false;
+        for (const JsonTree& group : groups.items())
+            present = present || groupHasOurs(group);
+        if (present)
+            continue; // its timeout is upgradeClaude()'s business
+        groups.items().append(ourGroup(event));
+        hooks.set(name, groups);
+    }
+    tree.set(QStringLiteral("hooks"), hooks);
+    return writeSettings(*settings, tree);
+}
+
+Result<void> uninstallClaude()
+{
+    auto settings = readSettings();
+    if (!settings)
+        return std::unexpected(settings.error());
+    JsonTree tree = settings->tree;
+    const JsonTree* existing = tree.member(QStringLiteral("hooks"));
+    if (!existing || !existing->isObject())
+        return {};
+    JsonTree hooks = *existing;
+
+    for (const QString& name : hooks.keys()) {
+        JsonTree groups = *hooks.member(name);
+        if (!groups.isObjectList())
+            continue;
+        QList<JsonTree> kept;
+        for (JsonTree group : groups.items()) {
+            JsonTree* entries = group.member(QStringLiteral("hooks"));
+            if (!entries || !entries->isObjectList())
+                continue;
+            entries->items().removeIf([](const JsonTree& entry) { return isOurs(entry); });
+            if (!entries->items().isEmpty())
+                kept << group;
+        }
+        if (kept.isEmpty()) {
+            hooks.remove(name);
+        } else {
+            groups.items() = kept;
+            hooks.set(name, groups);
+        }
+    }
+    if (hooks.isEmpty())
+        tree.remove(QStringLiteral("hooks"));
+    else
+        tree.set(QStringLiteral("hooks"), hooks);
+    return writeSettings(*settings, tree);
+}
+
+bool claudeNeedsUpgrade()
+{
+    const auto settings = readSettings();
+    if (!settings)
+        return false;
+    const JsonTree* hooks = settings->tree.member(QStringLiteral("hooks"));
+    const JsonTree* groups = hooks && hooks->isObject() ? hooks->member(QStringLiteral("PermissionRequest")) : nullptr;
+    if (!groups || !groups->isArray())
+        return false;
+    for (const JsonTree& group : groups->items()) {
+        const JsonTree* entries = group.isObject() ? group.member(QStringLiteral("hooks")) : nullptr;
+        if (!entries || !entries->isArray())
+            continue;
+        for (const JsonTree& entry : entries->items()) {
+            if (!entry.isObject() || !isOurs(entry))
+                continue;
+            const JsonTree* timeout = entry.member(QStringLiteral("timeout"));
+            const QJsonValue value = timeout ? timeout->value() : QJsonValue();
+            return value.isDouble() && value.toDouble() < 600;
+        }
+    }
+    return false;
+}
+
+Result<void> upgradeClaude()
+{
+    auto settings = readSettings();
+    if (!settings)
+        return std::unexpected(settings.error());
+    JsonTree tree = settings->tree;
+    JsonTree* hooks = tree.member(QStringLiteral("hooks"));
+    if (!hooks || !hooks->isObject())
+        return {};
+    for (const QString& name : hooks->keys()) {
+        JsonTree* groups = hooks->member(name);
+        if (!groups->isObjectList())
+            continue;
+        for (JsonTree& group : groups->items()) {
+            JsonTree* entries = group.member(QStringLiteral("hooks"));
+            if (!entries || !entries->isObjectList())
+                continue;
+            for (JsonTree& entry : entries->items()) {
+                const int wanted = timeoutFor(name);
+                const JsonTree* timeout = entry.member(QStringLiteral("timeout"));
+                const QJsonValue current = timeout ? timeout->value() : QJsonValue();
+                if (isOurs(entry) && !(current.isDouble() && current.toDouble() == wanted))
+                    entry.set(QStringLiteral("timeout"), JsonTree::from(wanted));
+            }
+        }
+    }
+    return writeSettings(*settings, tree);
+}
+
+} // namespace HookInstaller

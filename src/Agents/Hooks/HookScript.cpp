@@ -1,0 +1,139 @@
+#include "Agents/Hooks/HookScript.h"
+
+#include "Support/AtomicFile.h"
+#include "Support/Log.h"
+#include "Support/Paths.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace HookScript {
+
+namespace {
+
+// Every hook call of an agent waits for this script, so the common path starts no child
+// process: zsh's own modules make the folder and rename the file, `$(<file)` reads without a
+// fork. Values put into the JSON are escaped; the payload is the agent's own JSON, as it is.
+constexpr char script[] = R"ZSH(#!/bin/zsh
+# Halvane agent hook v4. Installed and updated by Halvane.app.
+# Usage: brask-hook <agent> [json]
+#   Claude Code sends the event JSON on stdin; Codex passes it as the last argument.
+# Drops one event into ~/.halvane/events for the notch. For a Claude Code permission request
+# that the notch may answer, waits for the answer and prints it. Always exits 0.
+
+root="$HOME/.halvane"
+[[ -r $root/app.pid ]] || exit 0
+pid="$(<$root/app.pid)"
+
+# Halvane runs when the pid names a live process whose executable is the one that wrote
+# app-path, so a stale pid taken over by another program doesn't count. Where /proc can't be
+# read, alive is enough.
+running() {
+  [[ $pid == <1-> ]] && kill -0 $pid 2>/dev/null || return 1
+  local -a exe
+  zstat -L -A exe +link /proc/$pid/exe 2>/dev/null && [[ -n $exe[1] ]] || return 0
+  [[ -r $root/app-path ]] || return 1
+  [[ ${exe[1]% (deleted)} == "$(<$root/app-path)" ]]
+}
+
+zmodload -F zsh/stat b:zstat 2>/dev/null
+running || exit 0
+
+zmodload zsh/datetime
+zmodload -F zsh/files b:zf_mkdir b:zf_mv b:zf_rm
+umask 077
+
+# A JSON string's contents, in REPLY.
+escape() {
+  local s=$1 c out
+  s=${s//\\/\\\\}
+  s=${s//\"/\\\"}
+  s=${s//$'\n'/\\n}
+  s=${s//$'\r'/\\r}
+  s=${s//$'\t'/\\t}
+  if [[ $s == *[[:cntrl:]]* ]]; then
+    for c in ${(s::)s}; do
+      if [[ $c == [[:cntrl:]] ]]; then
+        printf -v c '\\u%04x' "'$c"
+      fi
+      out+=$c
+    done
+    s=$out
+  fi
+  REPLY=$s
+}
+
+agent=${1:-claude}
+if [[ -n $2 ]]; then
+  payload=$2
+else
+  payload="$(</dev/stdin)"
+fi
+[[ -n $payload ]] || payload='{}'
+
+# The terminal's window, for bringing it forward: X terminals tell their shell its id.
+bundle=${__CFBundleIdentifier:-}
+[[ -z $bundle && -n $WINDOWID ]] && bundle="x11:$WINDOWID"
+
+events=$root/events
+zf_mkdir -p $events 2>/dev/null
+name="${EPOCHREALTIME//[^0-9]/}-$$"
+tmp="$events/.$name.tmp"
+escape "$agent"; a=$REPLY
+escape "$bundle"; b=$REPLY
+escape "${TERM_PROGRAM:-}"; t=$REPLY
+if printf '{"agent":"%s","bundle":"%s","term":"%s","payload":%s}\n' "$a" "$b" "$t" "$payload" >$tmp 2>/dev/null; then
+  zf_mv -f $tmp $events/$name.json 2>/dev/null
+fi
+
+if [[ $agent == cursor && $payload == *'"beforeSubmitPrompt"'* ]]; then
+  print -r -- '{"continue":true}'
+  exit 0
+fi
+
+asks='"hook_event_name"[[:space:]]*:[[:space:]]*"PermissionRequest"'
+own='"tool_name"[[:space:]]*:[[:space:]]*"(AskUserQuestion|ExitPlanMode)"'
+[[ $agent == claude && -e $root/answer-from-notch && $payload =~ $asks && ! $payload =~ $own ]] || exit 0
+
+# Wait up to ten minutes for the answer file named after this event; an empty one leaves the
+# decision to the agent's own prompt.
+zmodload zsh/zselect
+answer=$root/answers/$name.json
+repeat 2400; do
+  if [[ -e $answer ]]; then
+    cat -- $answer
+    zf_rm -f $answer
+    exit 0
+  fi
+  running || exit 0
+  zselect -t 25
+done
+exit 0
+)ZSH";
+
+} // namespace
+
+const QByteArray& contents()
+{
+    static const QByteArray text(script);
+    return text;
+}
+
+void install()
+{
+    const QString path = Paths::hook();
+    const auto installed = AtomicFile::read(path);
+    if (installed && *installed == contents())
+        return;
+    if (!AtomicFile::write(path, contents())) {
+        Log::line(QStringLiteral("failed to install hook script: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    if (::chmod(QFile::encodeName(path).constData(), 0755) != 0)
+        Log::line(QStringLiteral("failed to install hook script: ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace HookScript

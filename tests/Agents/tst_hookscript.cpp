@@ -1,0 +1,251 @@
+// The real hook script, run by zsh: the events it drops, what it prints, the answer wait.
+#include "Agents/AgentStore.h"
+#include "HookFixture.h"
+#include "SpoolFixture.h"
+#include "TestHome.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+using namespace HookFixture;
+
+namespace {
+
+using Env = QMap<QString, QString>;
+
+const QByteArray permissionRequest
+    = R"({"session_id":"s","hook_event_name" : "PermissionRequest","tool_name":"Bash","tool_input":{"command":"ls"}})";
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// Waits for the script's event file and returns its name without ".json".
+QString awaitEvent()
+{
+    for (int i = 0; i < 200 && events().isEmpty(); ++i)
+        QTest::qWait(25);
+    return events().isEmpty() ? QString() : events().first().chopped(5);
+}
+
+void writeAnswer(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(Paths::answers());
+    const QString path = Paths::answers() + "/" + name + ".json";
+    QVERIFY(AtomicFile::writeVia(Paths::answers() + "/." + name + ".tmp", path, bytes));
+}
+
+} // namespace
+
+class TestHookScript : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        SpoolFixture::clearFolders();
+        pretendRunning();
+        QFile::remove(Paths::answerFlag());
+    }
+
+    void writesOneEvent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Env>("env");
+        QTest::addColumn<QByteArray>("expected"); // the event, compact
+
+        QTest::newRow("Claude Code on standard input")
+            << QStringList{"claude"} << QByteArray(R"({"session_id":"s"})") << Env{{"TERM_PROGRAM", "kitty"}}
+            << QByteArray(R"({"agent":"claude","bundle":"","payload":{"session_id":"s"},"term":"kitty"})");
+        QTest::newRow("Codex passes the JSON as argument; standard input isn't read")
+            << QStringList{"codex", R"({"type":"agent-turn-complete"})"} << QByteArray("ignored") << Env{}
+            << QByteArray(R"({"agent":"codex","bundle":"","payload":{"type":"agent-turn-complete"},"term":""})");
+        QTest::newRow("no arguments, nothing on standard input")
+            << QStringList{} << QByteArray() << Env{}
+            << QByteArray(R"({"agent":"claude","bundle":"","payload":{},"term":""})");
+        QTest::newRow("empty argument falls back to standard input")
+            << QStringList{"codex", ""} << QByteArray("[1]") << Env{}
+            << QByteArray(R"({"agent":"codex","bundle":"","payload":[1],"term":""})");
+        QTest::newRow("the terminal's X window stands for the bundle")
+            << QStringList{"claude"} << QByteArray("{}") << Env{{"WINDOWID", "29360135"}}
+            << QByteArray(R"({"agent":"claude","bundle":"x11:29360135","payload":{},"term":""})");
+        QTest::newRow("a bundle identifier wins over the window")
+            << QStringList{"claude"} << QByteArray("{}") << Env{{"WINDOWID", "7"}, {"__CFBundleIdentifier", "com.x.term"}}
+            << QByteArray(R"({"agent":"claude","bundle":"com.x.term","payload":{},"term":""})");
+        QTest::newRow("names are JSON-escaped")
+            << QStringList{"we\"ird\\agent"} << QByteArray("{}")
+            << Env{{"TERM_PROGRAM", "a\tb\nc\x01" "d"}, {"__CFBundleIdentifier", "q\"b"}}
+            << SpoolFixture::json("{'agent':'we\\'ird\\\\agent','bundle':'q\\'b','payload':{},'term':'a\\tb\\nc\\u0001d'}");
+    }
+
+    void writesOneEvent()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(Env, env);
+        QFETCH(QByteArray, expected);
+
+        const Run result = run(arguments, input, env);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QByteArray());
+        const QStringList files = events();
+        QCOMPARE(files.size(), 1);
+        static const QRegularExpression name(QStringLiteral("^\\d{11,}-\\d+\\.json$"));
+        QVERIFY2(name.match(files.first()).hasMatch(), qPrintable(files.first()));
+        // Dated now by the spool's rule (ten digits of seconds, then the fraction).
+        const QDateTime at = AgentStore::date(files.first().chopped(5));
+        QVERIFY(qAbs(at.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+
+        QFile file(Paths::events() + "/" + files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.endsWith("}\n"));
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        QCOMPARE(error.errorString(), QJsonParseError{}.errorString());
+        QCOMPARE(document.toJson(QJsonDocument::Compact), expected);
+    }
+
+    void cursorPromptIsLetThrough()
+    {
+        Run result = run({"cursor"}, R"({"conversation_id":"c","hook_event_name":"beforeSubmitPrompt"})");
+        QCOMPARE(result.out, QByteArray("{\"continue\":true}\n"));
+        result = run({"cursor"}, R"({"conversation_id":"c","hook_event_name":"afterFileEdit"})");
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(events().size(), 2);
+    }
+
+    // A stale or missing pid file: nothing is written, and a permission request doesn't wait.
+    void doesNothingWhileTheAppIsntRunning_data()
+    {
+        QTest::addColumn<QByteArray>("pid");       // "-": no pid file
+        QTest::addColumn<QByteArray>("appPath");
+        const QByteArray self = Paths::executablePath().toUtf8();
+        QTest::newRow("no pid file") << QByteArray("-") << self;
+        QTest::newRow("dead process") << QByteArray("999999999") << self;
+        QTest::newRow("not a number") << QByteArray("12ab") << self;
+        QTest::newRow("pid taken over by another program") << QByteArray::number(::getpid()) << QByteArray("/opt/other/halvane");
+        QTest::newRow("no app-path") << QByteArray::number(::getpid()) << QByteArray("-");
+    }
+
+    void doesNothingWhileTheAppIsntRunning()
+    {
+        QFETCH(QByteArray, pid);
+        QFETCH(QByteArray, appPath);
+        Paths::setAnswerFromNotch(true);
+        QFile::remove(Paths::pidFile());
+        QFile::remove(Paths::appPathFile());
+        if (pid != "-")
+            AtomicFile::write(Paths::pidFile(), pid);
+        if (appPath != "-")
+            AtomicFile::write(Paths::appPathFile(), appPath);
+
+        const Run result = run({"claude"}, permissionRequest);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QByteArray());
+        QVERIFY(events().isEmpty());
+    }
+
+    void printsTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("decision") << QByteArray(
+            R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
+        QTest::newRow("empty: the terminal decides") << QByteArray();
+        QTest::newRow("bytes as they are") << QByteArray("line one\nline two\n\n");
+    }
+
+    void printsTheAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        Paths::setAnswerFromNotch(true);
+        QProcess hook;
+        start(hook, {"claude"}, permissionRequest);
+        const QString name = awaitEvent();
+        QVERIFY(!name.isEmpty());
+        QTest::qWait(300); // at least one round of the wait
+        QCOMPARE(hook.state(), QProcess::Running);
+
+        writeAnswer(name, answer);
+        QVERIFY(hook.waitForFinished(10000));
+        QCOMPARE(hook.exitCode(), 0);
+        QCOMPARE(hook.readAllStandardOutput(), answer);
+        QVERIFY(!QFile::exists(Paths::answers() + "/" + name + ".json"));
+    }
+
+    // These run to their end at once (the helper fails a run that waits).
+    void waitsOnlyForRequestsTheNotchAnswers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("marker");
+        QTest::newRow("no marker") << QStringList{"claude"} << permissionRequest << false;
+        QTest::newRow("AskUserQuestion") << QStringList{"claude"}
+            << QByteArray(R"({"hook_event_name":"PermissionRequest","tool_name" :"AskUserQuestion"})") << true;
+        QTest::newRow("ExitPlanMode") << QStringList{"claude"}
+            << QByteArray(R"({"hook_event_name":"PermissionRequest","tool_name":"ExitPlanMode"})") << true;
+        QTest::newRow("another event") << QStringList{"claude"}
+            << QByteArray(R"({"hook_event_name":"PreToolUse","tool_name":"Bash"})") << true;
+        QTest::newRow("another agent") << QStringList{"cursor"} << permissionRequest << true;
+    }
+
+    void waitsOnlyForRequestsTheNotchAnswers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, marker);
+        Paths::setAnswerFromNotch(marker);
+        const Run result = run(arguments, payload);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(events().size(), 1);
+    }
+
+    // The application quits while the script waits: the script gives the agent back its prompt.
+    void stopsWaitingWhenTheAppQuits()
+    {
+        QProcess app;
+        app.start("sleep", {"60"});
+        QVERIFY(app.waitForStarted());
+        AtomicFile::write(Paths::pidFile(), QByteArray::number(app.processId()));
+        AtomicFile::write(Paths::appPathFile(),
+                          QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(app.processId())).toUtf8());
+        Paths::setAnswerFromNotch(true);
+
+        QProcess hook;
+        start(hook, {"claude"}, permissionRequest);
+        QVERIFY(!awaitEvent().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(hook.state(), QProcess::Running);
+        app.kill();
+        app.waitForFinished();
+        QVERIFY(hook.waitForFinished(10000));
+        QCOMPARE(hook.exitCode(), 0);
+        QCOMPARE(hook.readAllStandardOutput(), QByteArray());
+    }
+
+    void installKeepsAnIdenticalScript()
+    {
+        QCOMPARE(AtomicFile::read(Paths::hook()).value_or(""), HookScript::contents());
+        QCOMPARE(modeOf(Paths::hook()), 0755);
+        QVERIFY(HookScript::contents().startsWith("#!/bin/zsh\n# Halvane agent hook v4. Installed and updated by Halvane.app.\n"));
+
+        ::chmod(QFile::encodeName(Paths::hook()).constData(), 0700);
+        HookScript::install();
+        QCOMPARE(modeOf(Paths::hook()), 0700); // identical text: left alone
+
+        AtomicFile::write(Paths::hook(), "#!/bin/zsh\n# v3\n", 0600);
+        HookScript::install();
+        QCOMPARE(AtomicFile::read(Paths::hook()).value_or(""), HookScript::contents());
+        QCOMPARE(modeOf(Paths::hook()), 0755);
+    }
+};
+
+HALVANE_TEST_MAIN(TestHookScript)
+#include "tst_hookscript.moc"
