@@ -145,7 +145,14 @@ const JsonTree* JsonTree::member(const QString& key) const
     return nullptr;
 }
 
-JsonTree* JsonTree::member(const QString& key) { return const_cast<JsonTree*>(std::as_const(*this).member(key)); }
+JsonTree* JsonTree::member(const QString& key)
+{
+    // Non-const access, so a list shared with a copy of this tree detaches before we write.
+    for (qsizetype i = m_members.size() - 1; i >= 0; --i)
+        if (m_members[i].first == key)
+            return &m_members[i].second;
+    return nullptr;
+}
 
 QStringList JsonTree::keys() const
 {

@@ -1,0 +1,256 @@
+// The OpenCode plug-in loaded by Node as OpenCode loads it, and its installer.
+#include "Agents/Hooks/OpenCodePlugin.h"
+#include "HookFixture.h"
+#include "SpoolFixture.h"
+#include "TestHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace HookFixture;
+
+namespace {
+
+// Imports the plug-in, creates it for the project "/w/proj" and hands it the events of `steps`
+// (a JSON list of {"at": milliseconds, "event": …}) with the clock at each step's time.
+// Prints "ok" when no call threw.
+constexpr char driver[] = R"JS(
+import { pathToFileURL } from "node:url";
+const [modulePath, stepsJson] = process.argv.slice(2);
+const { HalvanePlugin } = await import(pathToFileURL(modulePath).href);
+let now = 0;
+Date.now = () => now;
+const hooks = await HalvanePlugin({ directory: "/w/proj" });
+for (const step of JSON.parse(stepsJson)) {
+  now = step.at;
+  await hooks.event(step.event === "undefined" ? undefined : { event: step.event });
+}
+const throwing = { type: "session.status", get properties() { throw new Error("boom"); } };
+await hooks.event({ event: throwing });
+console.log("ok");
+)JS";
+
+struct NodeRun {
+    bool ok = false;
+    QByteArray err;
+};
+
+NodeRun runNode(const QString& module, const QJsonArray& steps)
+{
+    static QTemporaryDir scripts;
+    const QString script = scripts.path() + "/driver.mjs";
+    if (!QFile::exists(script)) {
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write(driver);
+    }
+    QProcess node;
+    node.setProcessEnvironment(environment());
+    node.start("node", {script, module, QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
+    NodeRun result;
+    if (!node.waitForFinished(30000))
+        return result;
+    result.ok = node.exitCode() == 0 && node.readAllStandardOutput() == "ok\n";
+    result.err = node.readAllStandardError();
+    return result;
+}
+
+QJsonObject step(qint64 at, const QJsonObject& event) { return {{"at", at}, {"event", event}}; }
+
+QJsonObject ocEvent(const QString& type, const QJsonObject& properties) { return {{"type", type}, {"properties", properties}}; }
+
+QJsonObject runningTool(const QString& session, const QString& tool)
+{
+    return ocEvent("message.part.updated",
+                 {{"part", QJsonObject{{"type", "tool"}, {"sessionID", session}, {"tool", tool},
+                                       {"state", QJsonObject{{"status", "running"}, {"input", "secret"}}}}}});
+}
+
+// The spool's events in name order, each as {"name", "event"}.
+QList<std::pair<QString, QJsonObject>> spool()
+{
+    QList<std::pair<QString, QJsonObject>> result;
+    for (const QString& name : events()) {
+        QFile file(Paths::events() + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        result.append({name, QJsonDocument::fromJson(file.readAll()).object()});
+    }
+    return result;
+}
+
+} // namespace
+
+class TestOpenCodePlugin : public QObject {
+    Q_OBJECT
+
+    QString configDir() const { return TestHome::path() + "/.config/opencode"; }
+
+private slots:
+    void init()
+    {
+        SpoolFixture::clearFolders();
+        QDir(configDir()).removeRecursively();
+        pretendRunning();
+    }
+
+    void forwardsWhatTheNotchNeeds_data()
+    {
+        QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::newRow("status object")
+            << ocEvent("session.status", {{"sessionID", "s1"}, {"status", QJsonObject{{"type", "busy"}, {"attempt", 2}}}})
+            << QJsonObject{{"type", "session.status"}, {"sessionID", "s1"}, {"status", "busy"}};
+        QTest::newRow("session info, only four fields")
+            << ocEvent("session.updated",
+                     {{"info", QJsonObject{{"id", "s2"}, {"title", "Fix it"}, {"parentID", "p"}, {"directory", "/w"},
+                                           {"share", QJsonObject{{"url", "x"}}}}}})
+            << QJsonObject{{"type", "session.updated"}, {"sessionID", "s2"},
+                           {"info", QJsonObject{{"id", "s2"}, {"title", "Fix it"}, {"parentID", "p"}, {"directory", "/w"}}}};
+        QTest::newRow("permission with its pattern")
+            << ocEvent("permission.asked", {{"sessionID", "s"}, {"permission", QJsonObject{{"type", "bash"}, {"pattern", QJsonArray{"git push"}}}}})
+            << QJsonObject{{"type", "permission.asked"}, {"sessionID", "s"}, {"permission", "bash"}, {"patterns", QJsonArray{"git push"}}};
+        QTest::newRow("permission named by its type")
+            << ocEvent("permission.asked", {{"sessionID", "s"}, {"type", "edit"}, {"patterns", "src/*"}})
+            << QJsonObject{{"type", "permission.asked"}, {"sessionID", "s"}, {"permission", "edit"}, {"patterns", "src/*"}};
+        QTest::newRow("first question")
+            << ocEvent("question.asked", {{"sessionID", "s"}, {"questions", QJsonArray{QJsonObject{{"question", "Which?"}}, QJsonObject{{"question", "No"}}}}})
+            << QJsonObject{{"type", "question.asked"}, {"sessionID", "s"}, {"question", "Which?"}};
+    }
+
+    void forwardsWhatTheNotchNeeds()
+    {
+        QFETCH(QJsonObject, event);
+        QVERIFY(OpenCodePlugin::install());
+        const NodeRun node = runNode(OpenCodePlugin::pluginFile(), {step(1700000000123, event)});
+        QVERIFY2(node.ok, node.err.constData());
+
+        const auto written = spool();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().first, QStringLiteral("1700000000123000001-%1.json").arg(written.first().second["pid"].toInt()));
+        const QJsonObject object = written.first().second;
+        QCOMPARE(object["agent"].toString(), QString("opencode"));
+        QCOMPARE(object["directory"].toString(), QString("/w/proj"));
+        QVERIFY(object["pid"].toInt() > 0);
+        QTEST(object["payload"].toObject(), "payload");
+    }
+
+    void sendsOnlyTheListedTypesAndToolsOncePerSecond()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        const QJsonArray steps{
+            step(10000, ocEvent("message.updated", {{"info", QJsonObject{{"id", "m"}, {"text", "private"}}}})),
+            step(10000, ocEvent("session.created", {{"info", QJsonObject{{"id", "s"}}}})),
+            step(10000, runningTool("s", "bash")),
+            step(10500, runningTool("s", "read")),  // 500 ms after the last report: dropped
+            step(11001, runningTool("s", "edit")),  // 1,001 ms after it: sent
+            step(11001, ocEvent("session.idle", {{"sessionID", "s"}})),
+            step(11002, QJsonObject{{"properties", QJsonObject{}}}), // no type
+        };
+        const NodeRun node = runNode(OpenCodePlugin::pluginFile(), steps);
+        QVERIFY2(node.ok, node.err.constData());
+
+        QStringList got;
+        for (const auto& [name, object] : spool()) {
+            const QJsonObject payload = object["payload"].toObject();
+            got << name.section('-', 0, 0) + " " + payload["type"].toString() + " " + payload["sessionID"].toString() + " "
+                       + payload["tool"].toString();
+        }
+        QCOMPARE(got, (QStringList{"10000000001 session.created s ", "10000000002 tool.running s bash",
+                                   "11001000003 tool.running s edit", "11001000004 session.idle s "}));
+    }
+
+    void counterWrapsAfterSixDigits()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        QByteArray source = OpenCodePlugin::source();
+        QVERIFY(source.contains("let counter = 0;"));
+        source.replace("let counter = 0;", "let counter = 999998;");
+        const QString copy = TestHome::path() + "/wrapping.mjs";
+        QVERIFY(AtomicFile::write(copy, source));
+        const QJsonObject idle = ocEvent("session.idle", {{"sessionID", "s"}});
+        const NodeRun node = runNode(copy, {step(5000, idle), step(5000, idle)});
+        QVERIFY2(node.ok, node.err.constData());
+        QStringList stamps;
+        for (const auto& entry : spool())
+            stamps << entry.first.section('-', 0, 0);
+        QCOMPARE(stamps, (QStringList{"5000000000", "5000999999"})); // names sort by text, so 000000 comes first
+    }
+
+    void silentWhileTheAppIsntRunning()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        AtomicFile::write(Paths::appPathFile(), "/opt/other/program"); // our pid, someone else's program
+        NodeRun node = runNode(OpenCodePlugin::pluginFile(), {step(1, ocEvent("session.idle", {{"sessionID", "s"}}))});
+        QVERIFY2(node.ok, node.err.constData());
+        QFile::remove(Paths::pidFile());
+        node = runNode(OpenCodePlugin::pluginFile(), {step(1, ocEvent("session.idle", {{"sessionID", "s"}}))});
+        QVERIFY2(node.ok, node.err.constData());
+        QVERIFY(events().isEmpty());
+    }
+
+    void neverThrowsIntoOpenCode()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        // The spool folder can't be made: the write fails quietly.
+        QDir(Paths::events()).removeRecursively();
+        QVERIFY(AtomicFile::write(Paths::events(), "not a folder"));
+        const NodeRun node = runNode(OpenCodePlugin::pluginFile(),
+                                     {step(1, ocEvent("session.idle", {{"sessionID", "s"}})), step(2, QJsonObject()),
+                                      QJsonObject{{"at", 3}, {"event", "undefined"}}});
+        QFile::remove(Paths::events());
+        QVERIFY2(node.ok, node.err.constData());
+    }
+
+    void pluginFolder_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("none") << QStringList{} << "plugins";
+        QTest::newRow("only plugin") << QStringList{"plugin"} << "plugin";
+        QTest::newRow("both") << QStringList{"plugin", "plugins"} << "plugins";
+    }
+
+    void pluginFolder()
+    {
+        QFETCH(QStringList, existing);
+        for (const QString& name : existing)
+            QDir().mkpath(configDir() + "/" + name);
+        QCOMPARE(OpenCodePlugin::configDir(), configDir());
+        QFETCH(QString, folder);
+        QCOMPARE(OpenCodePlugin::pluginDir(), configDir() + "/" + folder);
+    }
+
+    void configFolderFromTheEnvironment()
+    {
+        qputenv("OPENCODE_CONFIG_DIR", "/x/oc");
+        QCOMPARE(OpenCodePlugin::configDir(), QString("/x/oc"));
+        qputenv("OPENCODE_CONFIG_DIR", "");
+        qputenv("XDG_CONFIG_HOME", "/x/config");
+        QCOMPARE(OpenCodePlugin::configDir(), QString("/x/config/opencode"));
+        qunsetenv("OPENCODE_CONFIG_DIR");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + "/.config"));
+    }
+
+    void installRefreshUninstall()
+    {
+        const QString file = OpenCodePlugin::pluginFile();
+        OpenCodePlugin::refreshIfInstalled();
+        QVERIFY(!QFile::exists(file)); // never installs by itself
+        QVERIFY(OpenCodePlugin::uninstall()); // nothing to remove is fine
+
+        QVERIFY(OpenCodePlugin::install());
+        QCOMPARE(AtomicFile::read(file).value_or(""), OpenCodePlugin::source());
+        AtomicFile::write(file, "// older version\n");
+        OpenCodePlugin::refreshIfInstalled();
+        QCOMPARE(AtomicFile::read(file).value_or(""), OpenCodePlugin::source());
+
+        QVERIFY(OpenCodePlugin::uninstall());
+        QVERIFY(!QFile::exists(file));
+    }
+};
+
+HALVANE_TEST_MAIN(TestOpenCodePlugin)
+#include "tst_opencodeplugin.moc"

@@ -1,0 +1,102 @@
+// The whole road of a permission request, in a home folder whose name a shell would expand:
+// Claude Code's installed command run by /bin/sh, the hook's event read by the store, the
+// answer from the notch printed back to Claude Code.
+#include "Agents/AgentStore.h"
+#include "Agents/Hooks/HookInstaller.h"
+#include "HookFixture.h"
+#include "SpoolFixture.h"
+#include "TestHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString claudeCommand(const char* event)
+{
+    QFile file(Paths::claudeSettings());
+    file.open(QIODevice::ReadOnly);
+    const QJsonObject hooks = QJsonDocument::fromJson(file.readAll()).object()["hooks"].toObject();
+    return hooks[event][0]["hooks"][0]["command"].toString();
+}
+
+} // namespace
+
+class TestPermissionRoad : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Paths::home().contains("$HOME"));
+        HookFixture::pretendRunning();
+        Paths::setAnswerFromNotch(true);
+        QVERIFY(HookInstaller::installClaude());
+    }
+
+    void answerFromTheNotchReachesClaudeCode()
+    {
+        const QString command = claudeCommand("PermissionRequest");
+        QVERIFY(command.contains(HookInstaller::marker));
+        QProcess claude; // runs the hook as Claude Code does
+        claude.setProcessEnvironment(HookFixture::environment());
+        claude.start("/bin/sh", {"-c", command});
+        QVERIFY(claude.waitForStarted());
+        claude.write(R"({"session_id":"s1","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
+                     R"("tool_input":{"command":"git push"},"cwd":"/w/p"})");
+        claude.closeWriteChannel();
+
+        AgentStore store;
+        QTRY_VERIFY_WITH_TIMEOUT((store.processEvents(AgentStore::noLimit), store.session("claude:s1").has_value()), 10000);
+        const AgentSession session = *store.session("claude:s1");
+        QCOMPARE(session.state, AgentState::needsApproval);
+        QVERIFY(session.pending);
+        QCOMPARE(claude.state(), QProcess::Running); // waiting for the notch
+
+        store.answer(session, AgentStore::Answer::deny);
+        QVERIFY(claude.waitForFinished(10000));
+        QCOMPARE(claude.exitCode(), 0);
+        QCOMPARE(claude.readAllStandardOutput(),
+                 QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"deny","message":"The user denied this )"
+                            R"(from the notch (Halvane)."},"hookEventName":"PermissionRequest"}})"));
+        QVERIFY(QDir(Paths::answers()).isEmpty(QDir::Files | QDir::Hidden));
+    }
+
+    void otherAgentsFindTheScriptToo()
+    {
+        SpoolFixture::clearFolders();
+        // Codex reads the path back from its TOML line.
+        QVERIFY(HookInstaller::installCodex(false));
+        const auto arguments = HookInstaller::parseStringArray(HookInstaller::codexLine());
+        QVERIFY(arguments);
+        QCOMPARE(*arguments, (QStringList{Paths::hook(), "codex"}));
+        // Cursor runs its command through the shell as well.
+        QVERIFY(HookInstaller::installCursor());
+        QFile file(HookInstaller::cursorHooksPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(file.readAll())["hooks"]["beforeSubmitPrompt"][0]["command"].toString();
+        QProcess cursor;
+        cursor.setProcessEnvironment(HookFixture::environment());
+        cursor.start("/bin/sh", {"-c", command});
+        cursor.write(R"({"conversation_id":"c","hook_event_name":"beforeSubmitPrompt"})");
+        cursor.closeWriteChannel();
+        QVERIFY(cursor.waitForFinished(10000));
+        QCOMPARE(cursor.readAllStandardOutput(), QByteArray("{\"continue\":true}\n"));
+        QCOMPARE(HookFixture::events().size(), 1);
+    }
+};
+
+// A home folder with every character that a careless quote lets a shell expand.
+int main(int argc, char** argv)
+{
+    TestHome::setUp();
+    const QString home = TestHome::path() + "/it's $HOME `id` \"q\" \\x";
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    QCoreApplication app(argc, argv);
+    TestPermissionRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_permissionroad.moc"
