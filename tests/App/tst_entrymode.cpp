@@ -106,15 +106,6 @@ private Q_SLOTS:
             QTEST(choice.hooks, "hooks");
     }
 
-    void hookInstallNotAvailableYet()
-    {
-        QTemporaryDir home;
-        const BinaryRun run = runBinary({"--install-hooks", "codex"}, home.path());
-        QCOMPARE(run.status, 1);
-        QCOMPARE(run.out, QByteArray());
-        QCOMPARE(run.err, QByteArray("error: hook installation isn't available yet.\n"));
-    }
-
     void oneRunningAppAndCleanQuit()
     {
         QTemporaryDir home;
