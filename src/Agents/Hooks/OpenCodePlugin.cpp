@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace OpenCodePlugin {
 
 namespace {
@@ -157,8 +159,9 @@ Result<void> uninstall()
     const QString file = pluginFile();
     if (!QFileInfo(file).isSymLink() && !QFileInfo::exists(file))
         return {};
+    errno = 0;
     if (!QFile::remove(file))
-        return std::unexpected(Failure{QStringLiteral("Couldn't remove %1.").arg(file)});
+        return std::unexpected(ConfigFile::failure(QStringLiteral("remove"), file));
     return {};
 }
 
