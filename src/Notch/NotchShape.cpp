@@ -1,5 +1,7 @@
 #include "Notch/NotchShape.h"
 
+#include <QPainterPath>
+
 #include <algorithm>
 
 QList<NotchShape::Segment> NotchShape::segments(const QRectF& rect) const
@@ -34,4 +36,21 @@ QString NotchShape::svgPath(const QRectF& rect) const
             path += QStringLiteral(" L %1 %2").arg(n(s.to.x()), n(s.to.y()));
     }
     return path + QStringLiteral(" Z");
+}
+
+QRegion NotchShape::region(const QRectF& rect) const
+{
+    QPainterPath path;
+    const QList<Segment> parts = segments(rect);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const Segment& s = parts.at(i);
+        if (i == 0)
+            path.moveTo(s.to);
+        else if (s.control)
+            path.quadTo(*s.control, s.to);
+        else
+            path.lineTo(s.to);
+    }
+    path.closeSubpath();
+    return QRegion(path.toFillPolygon().toPolygon());
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 #include <optional>
@@ -24,4 +25,6 @@ struct NotchShape {
     QList<Segment> segments(const QRectF& rect) const;
     // The same outline as SVG path data, for the view's shape.
     QString svgPath(const QRectF& rect) const;
+    // The pixels inside the outline, for the window system's shape.
+    QRegion region(const QRectF& rect) const;
 };

@@ -1,6 +1,7 @@
 #include "Notch/NotchWindowController.h"
 
 #include "Notch/NotchModel.h"
+#include "Notch/NotchShape.h"
 #include "Platform/DesktopWindows.h"
 #include "Support/Defaults.h"
 #include "Platform/NotchWindowLayer.h"
@@ -143,11 +144,11 @@ void NotchWindowController::updateInputRegion()
     QRegion drawn;
     if (m_model.expanded()) {
         input = expandedRect().toAlignedRect();
-        drawn = input;
+        drawn = NotchShape { 12, 28 * m_model.scale() }.region(surfaceRect());
     } else {
         // The hover area, and the wings of a live activity, whose tap opens the notch.
-        drawn = surfaceRect().toAlignedRect();
-        input = drawn + hotRect().toAlignedRect();
+        drawn = NotchShape { 8, m_liveShowing ? 13.0 : 10.0 }.region(surfaceRect());
+        input = hotRect().toAlignedRect() | surfaceRect().toAlignedRect();
         if (m_model.bannerShowing()) {
             input += bannerRect().toAlignedRect();
             drawn += bannerRect().toAlignedRect();

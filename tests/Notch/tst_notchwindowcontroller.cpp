@@ -354,22 +354,31 @@ private slots:
         Rig rig;
         const QRect notch = rig.controller->surfaceRect().toAlignedRect();
         QCOMPARE(notch.width(), 180 + 16);
-        QCOMPARE(rig.panel.drawn, QRegion(notch));
+        QCOMPARE(rig.panel.drawn.boundingRect(), notch);
+        // The notch outline, not its rectangle: the bottom corners are cut round.
+        QVERIFY(rig.panel.drawn.contains(notch.center()));
+        QVERIFY(!rig.panel.drawn.contains(notch.bottomLeft() + QPoint(9, -1)));
+        QVERIFY(!rig.panel.drawn.contains(notch.bottomRight() + QPoint(-9, -1)));
 
         rig.controller->setLiveShowing(true);
         const QRect withWings = rig.controller->surfaceRect().toAlignedRect();
         QCOMPARE(withWings.width(), 180 + 16 + 208);
         QCOMPARE(withWings.center().x(), notch.center().x());
-        QCOMPARE(rig.panel.drawn, QRegion(withWings));
-        const QPoint wing(withWings.left() + 10, withWings.center().y());
+        QCOMPARE(rig.panel.drawn.boundingRect(), withWings);
+        const QPoint wing(withWings.left() + 20, withWings.center().y());
         QVERIFY(rig.panel.input.contains(wing));
-        QVERIFY(!rig.panel.input.contains(wing - QPoint(20, 0)));
+        QVERIFY(rig.panel.drawn.contains(wing));
+        QVERIFY(!rig.panel.input.contains(wing - QPoint(30, 0)));
 
         rig.controller->expand(std::nullopt, false);
-        QCOMPARE(rig.panel.drawn, QRegion(rig.controller->expandedRect().toAlignedRect()));
+        const QRect open = rig.controller->surfaceRect().toAlignedRect();
+        QCOMPARE(QSizeF(open.size()), rig.model.openSize());
+        QVERIFY(open.contains(rig.panel.drawn.boundingRect()));
+        QVERIFY(rig.panel.drawn.boundingRect().width() > open.width() - 12);
+        QVERIFY(rig.panel.drawn.contains(open.center()));
         rig.controller->collapse();
         rig.controller->setLiveShowing(false);
-        QCOMPARE(rig.panel.drawn, QRegion(notch));
+        QCOMPARE(rig.panel.drawn.boundingRect(), notch);
         QVERIFY(!rig.panel.input.contains(wing));
     }
 };
