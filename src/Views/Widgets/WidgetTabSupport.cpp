@@ -1,4 +1,4 @@
-#include "Custom/WidgetTabSupport.h"
+#include "Views/Widgets/WidgetTabSupport.h"
 
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
