@@ -93,6 +93,7 @@ signals:
 
 private:
     friend class ProcessMerge; // the merge of scanned processes works on the table
+    friend class AgentStoreTestAccess; // tests put sessions in the table as the merge would
 
     void watchEventsDir();
     void apply(const QJsonObject& event, const QDateTime& at, const QString& name, const QDateTime& now);

@@ -7,9 +7,8 @@
 
 using namespace SpoolFixture;
 
-// Stands in for the process merge, which is the one other writer of the session table: it
-// puts a session found by the process scan into the store.
-class ProcessMerge {
+// Puts a session into the store's table as the merge of a process scan would.
+class AgentStoreTestAccess {
 public:
     static void seedForTest(AgentStore& store, const AgentSession& session) { store.m_dict.insert(session.id, session); }
 };
@@ -267,7 +266,7 @@ private slots:
         scanned.hostName = "kitty";
         scanned.bundleId = "x11:0x1";
         scanned.branch = "main";
-        ProcessMerge::seedForTest(store, scanned);
+        AgentStoreTestAccess::seedForTest(store, scanned);
         send(store, "opencode", {event});
 
         QCOMPARE(store.sessions().size(), 1);
@@ -298,7 +297,7 @@ private slots:
         AgentStore store;
         AgentSession scanned = AgentSession::created(AgentKind::codex, "t", now().addSecs(-30));
         scanned.id = "codex:t";
-        ProcessMerge::seedForTest(store, scanned);
+        AgentStoreTestAccess::seedForTest(store, scanned);
         send(store, "codex", {"{'type':'agent-turn-complete','thread-id':'t'}"});
         QCOMPARE(store.session("codex:t")->viaHooks, false);
         QCOMPARE(store.session("codex:t")->state, AgentState::done);

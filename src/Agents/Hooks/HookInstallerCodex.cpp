@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <sys/stat.h>
-
 namespace HookInstaller {
 
 namespace {
