@@ -24,6 +24,8 @@ constexpr char script[] = R"ZSH(#!/bin/zsh
 # Drops one event into ~/.halvane/events for the notch. For a Claude Code permission request
 # that the notch may answer, waits for the answer and prints it. Always exits 0.
 
+# Whatever the user's .zshenv set, this runs with zsh's own options.
+emulate -R zsh
 root="$HOME/.halvane"
 [[ -r $root/app.pid ]] || exit 0
 pid="$(<$root/app.pid)"
@@ -104,7 +106,7 @@ zmodload zsh/zselect
 answer=$root/answers/$name.json
 repeat 2400; do
   if [[ -e $answer ]]; then
-    cat -- $answer
+    command cat -- $answer
     zf_rm -f $answer
     exit 0
   fi
