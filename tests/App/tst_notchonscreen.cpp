@@ -7,6 +7,7 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
+#include "Support/Paths.h"
 #include "TestHome.h"
 #include "Xvfb.h"
 
@@ -31,6 +32,12 @@ bool movePointer(QPoint to)
 
 const QPoint kAway(960, 900);
 
+QJsonObject permissionRequest(const QString& session)
+{
+    return { { QStringLiteral("session_id"), session }, { QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest") },
+        { QStringLiteral("tool_name"), QStringLiteral("Bash") }, { QStringLiteral("cwd"), QStringLiteral("/work/proj") } };
+}
+
 // A plain window under the notch that counts the clicks it receives.
 class ClickCatcher final : public QWindow {
 public:
@@ -49,14 +56,27 @@ class TestNotchOnScreen : public QObject {
     NotchModel& model() { return m_app->model(); }
 
 private slots:
+    // The launch empties the answers folder, mirrors the setting into the marker, and sets the
+    // agent store's callbacks before it starts: a request already in the spool peeks the notch.
     void initTestCase()
     {
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Defaults::shared().setValue(QStringLiteral("approvalSound"), false);
+        QDir().mkpath(Paths::answers());
+        QFile stale(Paths::answers() + QStringLiteral("/stale.json"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        QVERIFY(!SpoolFixture::write(SpoolFixture::claude(permissionRequest(QStringLiteral("early"))),
+            QDateTime::currentDateTimeUtc()).isEmpty());
+
         m_app = std::make_unique<AppDelegate>();
         m_app->launch();
         QVERIFY(m_app->notch());
+        QVERIFY(!QFile::exists(stale.fileName()));
+        QVERIFY(QFile::exists(Paths::answerFlag()));
         QTRY_VERIFY(notchWindow() && notchWindow()->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
+        QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Agents));
     }
 
     void cleanupTestCase() { m_app.reset(); }
@@ -125,13 +145,31 @@ private slots:
         QVERIFY(!model().expanded());
     }
 
+    // The menu's "Settings…" opens the settings window once; asking again raises the same one.
+    void settingsOpensOneWindow()
+    {
+        const auto settingsWindows = [] {
+            int n = 0;
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                n += w->isVisible() && w->objectName() == QLatin1String("settings") ? 1 : 0;
+            return n;
+        };
+        m_app->openSettings();
+        QTRY_COMPARE(settingsWindows(), 1);
+        m_app->openSettings();
+        QTest::qWait(200);
+        QCOMPARE(settingsWindows(), 1);
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("settings"))
+                w->close();
+        QTRY_COMPARE(settingsWindows(), 0);
+    }
+
     void permissionRequestPeeksTheAgentsTab()
     {
         model().setTab(NotchTab::Kind::Clipboard);
-        const QJsonObject payload { { QStringLiteral("session_id"), QStringLiteral("peek") },
-            { QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest") },
-            { QStringLiteral("tool_name"), QStringLiteral("Bash") }, { QStringLiteral("cwd"), QStringLiteral("/work/proj") } };
-        QVERIFY(!SpoolFixture::write(SpoolFixture::claude(payload), QDateTime::currentDateTimeUtc()).isEmpty());
+        QVERIFY(!SpoolFixture::write(SpoolFixture::claude(permissionRequest(QStringLiteral("peek"))),
+            QDateTime::currentDateTimeUtc()).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
         QElapsedTimer open;
         open.start();
