@@ -125,6 +125,55 @@ private slots:
         QCOMPARE(count(*image, right, pink) > 0, !rightText);
     }
 
+    void ring_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("rightHalf");
+        QTest::addColumn<bool>("leftHalf");
+        QTest::newRow("zero: the track only") << 0.0 << false << false;
+        QTest::newRow("half: from the top clockwise") << 0.5 << true << false;
+        QTest::newRow("above one: full") << 1.2 << true << true;
+        QTest::newRow("negative: the track only") << -0.3 << false << false;
+    }
+
+    // The progress ring starts at the top and runs clockwise; the value is clamped to 0…1.
+    void ring()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, rightHalf);
+        QFETCH(bool, leftHalf);
+        OffscreenRenderer::Options options;
+        options.properties = { { "value", value }, { "color", QColor(Qt::red) }, { "lineWidth", 6 } };
+        options.settleMs = 50;
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Components/Ring"), QSize(40, 40), options);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
+        const auto red = [](QRgb p) { return qAlpha(p) > 150 && qRed(p) > 150 && qGreen(p) < 80; };
+        // Points on the ring's centre line: right (3 o'clock) and left (9 o'clock).
+        QCOMPARE(count(*image, QRect(34, 18, 3, 4), red) > 0, rightHalf);
+        QCOMPARE(count(*image, QRect(3, 18, 3, 4), red) > 0, leftHalf);
+        // The track is always there, faint.
+        QVERIFY(qAlpha(image->pixel(4, 20)) > 0);
+    }
+
+    void sharedComponentsLoad_data()
+    {
+        QTest::addColumn<QString>("view");
+        for (const char* name : { "Components/HoverRow", "Components/Pressable", "Components/Blur", "Components/Ring",
+                 "SpinnerRing", "Equalizer", "AgentIcon" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // Every shared component builds and draws without a QML warning.
+    void sharedComponentsLoad()
+    {
+        QFETCH(QString, view);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        OffscreenRenderer::Options options;
+        options.settleMs = 20;
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view(view), QSize(40, 40), options);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
+    }
+
     void failures()
     {
         const auto missing = OffscreenRenderer::render(OffscreenRenderer::view("NoSuchView"), QSize(10, 10));

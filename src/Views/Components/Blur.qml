@@ -1,0 +1,17 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// Blurs its content by `radius`, for the blur-and-fade transitions of the notch. The software
+// scene graph (off-screen renders) has no shader effects, so there the content shows unblurred.
+Item {
+    id: blur
+    property real radius: 0
+    default property alias content: inner.data
+
+    Item {
+        id: inner
+        anchors.fill: parent
+        layer.enabled: blur.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: FastBlur { radius: blur.radius }
+    }
+}
