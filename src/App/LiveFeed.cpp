@@ -5,6 +5,7 @@
 #include "Notch/DragPayload.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/RemindersStore.h"
 
@@ -91,6 +92,7 @@ LiveInputs LiveFeed::inputs() const
         in.pushTop = LiveInputs::Push { top->id, top->icon, top->titleText(), top->text, top->status };
     if (const auto due = m_stores.reminders.dueNow())
         in.dueNow = LiveInputs::Reminder { due->id, due->title };
+    in.showMediaLive = Defaults::shared().boolValue(QStringLiteral("showMediaLive"), true);
     for (const CustomWidget* w : m_stores.custom.widgets()) {
         LiveInputs::Widget widget { w->id(), w->title(), w->liveDismissed(), std::nullopt };
         if (const auto& live = w->live())

@@ -31,35 +31,69 @@ Item {
         }
     }
 
+    // The open notch: fades in growing from 86 % at the top and sharpening from a blur of 8.
     Loader {
         active: root.expanded
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.surfaceWidth - 24 * root.scaleFactor
         height: root.surfaceHeight
-        sourceComponent: Item {
+        sourceComponent: Blur {
+            id: openBlur
+            radius: 8
+            opacity: 0
+            scale: 0.86
+            transformOrigin: Item.Top
+            Component.onCompleted: {
+                radius = 0
+                opacity = 1
+                scale = 1
+            }
+            Behavior on radius { SequentialAnimation { PauseAnimation { duration: 40 } NumberAnimation { duration: 380; easing.type: Easing.OutCubic } } }
+            Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 40 } NumberAnimation { duration: 300 } } }
+            Behavior on scale { SequentialAnimation { PauseAnimation { duration: 40 } SpringAnimation { spring: 4; damping: 0.3; epsilon: 0.002 } } }
             ExpandedView {
                 anchors.top: parent.top
                 anchors.horizontalCenter: parent.horizontalCenter
                 scale: root.scaleFactor
                 transformOrigin: Item.Top
-                opacity: 0
-                Component.onCompleted: opacity = 1
-                Behavior on opacity { NumberAnimation { duration: 180 } }
             }
         }
     }
 
+    // The live activity beside the notch; a new activity (another id) fades in from a blur of 4.
     Loader {
         active: root.live !== null && root.live !== undefined
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.surfaceWidth - 16
         height: root.notch.height
-        sourceComponent: LiveActivityView {
-            live: root.live
-            notchWidth: root.notch.width
-            side: NotchModel.liveSide
+        sourceComponent: Blur {
+            id: liveBlur
+            readonly property string liveId: root.live ? root.live.id : ""
+            property bool animate: true
+            radius: 4
+            opacity: 0
+            Component.onCompleted: appear()
+            onLiveIdChanged: {
+                animate = false
+                radius = 4
+                opacity = 0
+                animate = true
+                appear()
+            }
+            function appear() {
+                radius = 0
+                opacity = 1
+            }
+            Behavior on radius { enabled: liveBlur.animate; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            Behavior on opacity { enabled: liveBlur.animate; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            LiveActivityView {
+                anchors.fill: parent
+                live: root.live
+                notchWidth: root.notch.width
+                side: NotchModel.liveSide
+            }
         }
     }
 }

@@ -55,6 +55,7 @@ private slots:
         QVERIFY(live.live());
 
         const QSize size = model.windowSize().toSize();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         OffscreenRenderer::Options options;
         options.singletons = { { "NotchModel", &model }, { "LiveActivities", &live }, { "NotchGeometry", &geometry } };
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
