@@ -1,5 +1,6 @@
 import QtQuick
 import Halvane
+import Qt5Compat.GraphicalEffects
 
 // The one view of the notch panel: the black notch-shaped surface with, while open, the open
 // notch, and while closed, the live activity of highest priority beside the notch.
@@ -21,6 +22,16 @@ Item {
         topRadius: root.expanded ? 12 : 8
         bottomRadius: root.expanded ? 28 * root.scaleFactor : (root.live ? 13 : 10)
         fillColor: root.expanded ? NotchModel.openColor : "black"
+        // The open panel casts a soft shadow into the window's margin (the closed notch none).
+        // The software scene graph has no shader effects, so there it has none.
+        layer.enabled: root.expanded && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: DropShadow {
+            transparentBorder: true
+            verticalOffset: 12
+            radius: 24
+            samples: 49
+            color: Qt.rgba(0, 0, 0, 0.5)
+        }
 
         Behavior on width { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
         Behavior on height { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
