@@ -1,6 +1,7 @@
 #include "Agents/AgentStore.h"
 
 #include "Agents/AgentSessionList.h"
+#include "Platform/AppWindows.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -210,4 +211,6 @@ void AgentStore::jump(const AgentSession& session)
 {
     if (m_jump)
         m_jump(session);
+    else
+        systemJump(session);
 }

@@ -10,9 +10,12 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <limits>
 
 class AgentSessionList;
+class AppWindows;
+class ProcessScanner;
 class QFileSystemWatcher;
 class QTimer;
 
@@ -52,6 +55,26 @@ public:
 
     void setJump(JumpFunction jump);
     void setProcessScan(ScanFunction scan);
+    // The running system: its desktop applications name the hosts and take the jumps, and
+    // the process scanner finds the agents. The composition root calls this once.
+    void connectSystem(std::shared_ptr<AppWindows> apps);
+    void setAppWindows(std::shared_ptr<AppWindows> apps);
+
+    // The terminal table: the TERM_PROGRAM a terminal sets, to its application id.
+    static const QHash<QString, QString>& terminalBundles();
+    // The Cursor editor's application id.
+    static QString cursorBundle();
+
+    struct Host {
+        std::optional<QString> bundle;
+        std::optional<QString> name;
+        bool operator==(const Host&) const = default;
+    };
+    // Names the application an agent process runs under: the hint when that application is
+    // installed (or, for an "x11:" hint, when that window exists), else the first ancestor
+    // that owns a window. Remembered per process id until the cache grows past 400 entries.
+    Host host(const QList<qint32>& ancestors, const std::optional<QString>& hint);
+    qsizetype hostCacheSize() const { return m_hostCache.size(); }
 
     // Reads the spool (events up to 6 hours old), watches it and starts the 3-second tick.
     void start();
@@ -69,6 +92,8 @@ public:
     void answer(const AgentSession& session, Answer answer,
                 const QDateTime& now = QDateTime::currentDateTimeUtc());
     void handBack(const AgentSession& session);
+    // Brings the session forward: Cursor opens its folder; otherwise the multiplexer's pane is
+    // picked and the terminal window activated (the injected jump replaces all of it).
     void jump(const AgentSession& session);
 
     // Claude Code's permission decision for an answer, compact with sorted keys; empty when it
@@ -111,6 +136,7 @@ private:
     void releasePending(const QString& id);
     void writeAnswer(const QString& requestId, const QByteArray& data);
     void startScan();
+    void systemJump(const AgentSession& session);
 
     QVariantList needingUserItems() const;
     QVariantList workingItems() const;
@@ -125,4 +151,7 @@ private:
     QSet<QString> m_undeletable; // spool names already applied whose file couldn't be deleted
     JumpFunction m_jump;
     ScanFunction m_scan;
+    std::shared_ptr<AppWindows> m_apps;
+    ProcessScanner* m_scanner = nullptr;
+    QHash<qint32, Host> m_hostCache;
 };

@@ -4,6 +4,8 @@
 #include "Agents/AgentStore.h"
 #include "Agents/Hooks/HookScript.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
+#include "Agents/FocusRunner.h"
+#include "Platform/AppWindows.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
 #include "App/TrayMenu.h"
@@ -188,6 +190,11 @@ void AppDelegate::wireCallbacks()
     // Set before the agent store starts, so no event read at start is missed.
     m_agents->onNeedsUser = [this](const AgentSession&) { agentNeedsUser(); };
     m_agents->onPush = [this](const QJsonObject& payload, const QDateTime& at) { m_pushes->apply(payload, at); };
+    m_agents->connectSystem(std::make_shared<AppWindows>());
+    FocusRunner::onCmuxDenied = [model = QPointer<NotchModel>(m_model.get())] {
+        if (model)
+            model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
+    };
 }
 
 void AppDelegate::agentNeedsUser()

@@ -100,6 +100,37 @@ void activate(X11::Window window)
         X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), { kSourcePager, XCB_CURRENT_TIME, 0, 0, 0 });
 }
 
+QList<ClientWindow> clientWindows()
+{
+    QList<ClientWindow> out;
+    xcb_connection_t* c = X11::connection();
+    if (!c)
+        return out;
+    const X11::Atom pidAtom = X11::atom("_NET_WM_PID");
+    auto list = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (list.isEmpty()) // window managers that keep only the mapping order
+        list = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    for (const X11::Window w : list) {
+        ClientWindow client;
+        client.id = w;
+        const auto pid = X11::cardinals(w, pidAtom, XCB_ATOM_CARDINAL);
+        client.pid = pid.isEmpty() ? 0 : qint32(pid.first());
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        if (reply && reply->format == 8) {
+            // Two zero-terminated strings: instance, then class.
+            const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                xcb_get_property_value_length(reply));
+            const QList<QByteArray> parts = value.split('\0');
+            client.instance = QString::fromLocal8Bit(parts.value(0));
+            client.className = QString::fromLocal8Bit(parts.value(1));
+        }
+        std::free(reply);
+        out.append(client);
+    }
+    return out;
+}
+
 } // namespace X11Ewmh
 
 X11DesktopWindows::X11DesktopWindows(QObject* parent)

@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QRegion>
+#include <QString>
 
 #include <optional>
 
@@ -28,6 +29,16 @@ bool compositingManagerRunning();
 X11::Window activeWindow();
 // Asks the window manager to activate `window` (as a pager would, so focus stealing rules allow it).
 void activate(X11::Window window);
+
+// A window the window manager manages, with its owner's process id and WM_CLASS.
+struct ClientWindow {
+    X11::Window id = 0;
+    qint32 pid = 0;
+    QString instance;
+    QString className;
+};
+// The managed windows in stacking order, bottom to top; empty without a window manager.
+QList<ClientWindow> clientWindows();
 
 } // namespace X11Ewmh
 

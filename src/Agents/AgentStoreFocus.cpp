@@ -1,0 +1,112 @@
+// The store's side of bringing a session forward: the host application of an agent process,
+// and the jump to a session's editor, pane and terminal window.
+#include "Agents/AgentStore.h"
+
+#include "Agents/FocusRunner.h"
+#include "Agents/ProcessMerge.h"
+#include "Agents/ProcessScanner.h"
+#include "Platform/AppIds.h"
+#include "Platform/AppWindows.h"
+#include "Platform/Processes.h"
+
+const QHash<QString, QString>& AgentStore::terminalBundles()
+{
+    static const QHash<QString, QString> table{
+        {"Apple_Terminal", "com.apple.Terminal"}, {"iTerm.app", "com.googlecode.iterm2"},
+        {"ghostty", "com.mitchellh.ghostty"},     {"WarpTerminal", "dev.warp.Warp-Stable"},
+        {"vscode", "com.microsoft.VSCode"},       {"WezTerm", "com.github.wez.wezterm"},
+        {"zed", "dev.zed.Zed"},
+    };
+    return table;
+}
+
+QString AgentStore::cursorBundle() { return QStringLiteral("com.todesktop.230313mzl4w4u92"); }
+
+void AgentStore::setAppWindows(std::shared_ptr<AppWindows> apps) { m_apps = std::move(apps); }
+
+void AgentStore::connectSystem(std::shared_ptr<AppWindows> apps)
+{
+    setAppWindows(std::move(apps));
+    if (!m_scanner)
+        m_scanner = new ProcessScanner(this);
+    setProcessScan([scanner = m_scanner](ScanDone done) {
+        scanner->scan([done = std::move(done)](const QList<ProcessScanner::Item>& items) {
+            done([items](AgentStore& store) { ProcessMerge::merge(store, items); });
+        });
+    });
+}
+
+AgentStore::Host AgentStore::host(const QList<qint32>& ancestors, const std::optional<QString>& hint)
+{
+    if (!m_apps)
+        return {};
+    if (hint) {
+        if (const auto windowId = AppWindows::x11Window(*hint)) {
+            if (const auto window = m_apps->window(*windowId))
+                return {hint, m_apps->applicationOf(*window).name};
+        } else if (m_apps->isInstalled(*hint)) {
+            const auto windows = m_apps->running(*hint);
+            if (!windows.isEmpty())
+                if (const auto name = m_apps->applicationOf(windows.first()).name)
+                    return {hint, name};
+            return {hint, m_apps->installedName(*hint)};
+        }
+    }
+    for (const qint32 pid : ancestors) {
+        if (const auto it = m_hostCache.constFind(pid); it != m_hostCache.constEnd()) {
+            if (it->bundle)
+                return *it;
+            continue;
+        }
+        if (const auto app = m_apps->application(pid)) {
+            const Host found{app->bundle, app->name};
+            m_hostCache.insert(pid, found);
+            return found;
+        }
+        m_hostCache.insert(pid, {});
+    }
+    return {};
+}
+
+void AgentStore::systemJump(const AgentSession& session)
+{
+    if (session.kind == AgentKind::cursor && !session.cwd.isEmpty() && m_apps && m_apps->isInstalled(cursorBundle())) {
+        m_apps->openWith(cursorBundle(), session.cwd);
+        return;
+    }
+    if (session.focus)
+        FocusRunner::focus(*session.focus); // runs in the background while the window comes forward
+    if (!m_apps)
+        return;
+
+    // The window the hook or the agent's environment named.
+    if (session.bundleId)
+        if (const auto id = AppWindows::x11Window(*session.bundleId))
+            if (m_apps->window(*id)) {
+                m_apps->activate(*id);
+                return;
+            }
+    // The terminal the agent runs in, found by its process's ancestry.
+    if (session.pid) {
+        if (const auto info = Processes::info(*session.pid))
+            if (const auto window = m_apps->firstWindowOf(Processes::ancestors(info->parent))) {
+                m_apps->activate(window->id);
+                return;
+            }
+    }
+    QStringList candidates;
+    if (session.bundleId && !AppWindows::x11Window(*session.bundleId))
+        candidates.append(*session.bundleId);
+    if (session.term && terminalBundles().contains(*session.term))
+        candidates.append(terminalBundles().value(*session.term));
+    for (const AppIds::App& app : AppIds::all())
+        if (app.terminal)
+            candidates.append(app.bundleId);
+    for (const QString& bundle : candidates) {
+        const auto windows = m_apps->running(bundle);
+        if (!windows.isEmpty()) {
+            m_apps->activate(windows.first().id);
+            return;
+        }
+    }
+}

@@ -1,0 +1,325 @@
+#include "Agents/ProcessScanner.h"
+
+#include "Platform/Processes.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+
+#include <unistd.h>
+
+namespace {
+
+const QStringList openCodeSubcommands{"run", "serve", "web", "acp", "mcp", "auth", "models", "upgrade",
+                                      "export", "import", "stats", "github", "agent", "debug", "attach"};
+const QStringList terminalExclusions{"-p", "--print", "mcp", "exec", "app-server", "--version"};
+const QStringList hostedClaudeExclusions{"-p", "--print", "--version", "mcp"};
+const QStringList claudeSessionOptions{"--session-id", "--resume", "-r"};
+const QStringList openCodeSessionOptions{"--session", "-s"};
+const QStringList scriptRunners{"node", "nodejs", "bun"};
+
+constexpr double recentRollout = 10800; // a hosted Codex rollout counts while this fresh
+
+QString fileName(const QString& path) { return path.section(u'/', -1); }
+
+bool containsAny(const QStringList& args, const QStringList& words)
+{
+    for (const QString& arg : args)
+        if (words.contains(arg))
+            return true;
+    return false;
+}
+
+std::optional<QDateTime> modificationDate(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const QDateTime date = info.lastModified();
+    return date.isValid() ? std::optional(date.toUTC()) : std::nullopt;
+}
+
+bool isRollout(const QString& path)
+{
+    return path.contains(QLatin1String("/sessions/")) && path.endsWith(QLatin1String(".jsonl"));
+}
+
+// An agent installed as a Node package runs as "node <script>": the script names the agent.
+std::optional<AgentKind> scriptKind(const QString& script)
+{
+    const QString name = fileName(script);
+    if (name == QLatin1String("claude") || script.contains(QLatin1String("/@anthropic-ai/claude-code/")))
+        return AgentKind::claude;
+    if (name == QLatin1String("codex") || script.contains(QLatin1String("/@openai/codex/")))
+        return AgentKind::codex;
+    if (name == QLatin1String("opencode") || script.contains(QLatin1String("/opencode-ai/")))
+        return AgentKind::opencode;
+    return std::nullopt;
+}
+
+} // namespace
+
+const QStringList ProcessScanner::envAllowlist{
+    "TERM_PROGRAM",      "__CFBundleIdentifier",  "CMUX_BUNDLE_ID",       "CMUX_WORKSPACE_ID",
+    "CMUX_SURFACE_ID",   "CMUX_PANEL_ID",         "CMUX_BUNDLED_CLI_PATH", "ORCA_TERMINAL_HANDLE",
+    "ORCA_CLI_BIN_DIR",  "HALVANE_STUDIO",        "WINDOWID",
+};
+
+ProcessScanner::ProcessScanner(QObject* parent)
+    : QObject(parent)
+{
+    m_queue.setMaxThreadCount(1);
+    m_queue.setObjectName(QStringLiteral("halvane.processes"));
+}
+
+ProcessScanner::~ProcessScanner() { m_queue.waitForDone(); }
+
+void ProcessScanner::scan(Completion completion)
+{
+    QPointer<ProcessScanner> self(this);
+    m_queue.start([this, self, completion = std::move(completion)] {
+        const QList<Item> items = scanNow();
+        // Delivered on this object's thread; dropped when the scanner is gone by then.
+        QMetaObject::invokeMethod(this, [completion, items] { completion(items); }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<AgentKind> ProcessScanner::kindOf(const QString& exe, QStringList& args)
+{
+    const QString exeName = fileName(exe);
+    QString argName = args.isEmpty() ? QString() : fileName(args.first());
+    if (scriptRunners.contains(exeName) && args.size() >= 2) {
+        if (const auto kind = scriptKind(args.at(1))) {
+            args.removeFirst(); // the script stands where the agent's own executable would
+            argName = raw(*kind);
+        }
+    }
+    if (exeName == QLatin1String("claude") || argName == QLatin1String("claude")
+        || exe.contains(QLatin1String("/claude/versions/")))
+        return AgentKind::claude;
+    if (exeName == QLatin1String("codex") || argName == QLatin1String("codex")
+        || (exeName.startsWith(QLatin1String("codex-")) && exe.contains(QLatin1String("/@openai/codex/"))))
+        return AgentKind::codex;
+    if (exeName == QLatin1String("opencode") || exeName == QLatin1String("opencode.exe")
+        || argName == QLatin1String("opencode")) {
+        if (args.size() >= 2 && openCodeSubcommands.contains(args.at(1)))
+            return std::nullopt;
+        return AgentKind::opencode;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ProcessScanner::argValue(const QStringList& args, const QStringList& names)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (names.contains(arg) && i + 1 < args.size() && !args.at(i + 1).startsWith(u'-'))
+            return args.at(i + 1);
+        for (const QString& name : names)
+            if (arg.startsWith(name + u'='))
+                return arg.mid(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ProcessScanner::sessionForClaude(qint32 pid, const QStringList& args) const
+{
+    if (auto id = claudeRegistrySessionId(pid))
+        return id;
+    return argValue(args, claudeSessionOptions);
+}
+
+void ProcessScanner::cachedActivity(Item& item)
+{
+    if (!item.transcript || !item.modified)
+        return;
+    const auto it = m_activityCache.constFind(*item.transcript);
+    if (it != m_activityCache.constEnd() && it->mtime == *item.modified) {
+        item.activity = it->activity;
+        item.activityAt = it->at;
+        return;
+    }
+    const auto [activity, at] = lastActivity(*item.transcript, item.kind);
+    m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
+    item.activity = activity;
+    item.activityAt = at;
+}
+
+QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
+{
+    const uid_t me = ::getuid();
+    QList<Item> items;
+    for (const qint32 pid : Processes::allPids()) {
+        if (pid < 1)
+            continue;
+        const auto info = Processes::info(pid);
+        if (!info || info->uid != me)
+            continue;
+        const QString exe = Processes::executablePath(pid);
+        if (exe.isEmpty())
+            continue;
+        QStringList args = Processes::arguments(pid);
+        const auto kind = kindOf(exe, args);
+        if (!kind)
+            continue;
+        const QHash<QString, QString> env = Processes::environment(pid, envAllowlist);
+        if (env.contains(QStringLiteral("HALVANE_STUDIO")))
+            continue;
+        const QList<qint32> ancestors = Processes::ancestors(info->parent);
+        const bool hasTerminal = info->tty != 0 && info->tty != 0xFFFFFFFFu;
+
+        if (!hasTerminal) {
+            if (!hasAppAncestor(ancestors))
+                continue;
+            if (*kind == AgentKind::codex && args.contains(QStringLiteral("app-server")))
+                items += appHostedCodex(pid, ancestors, now);
+            else if (*kind == AgentKind::claude && !containsAny(args, hostedClaudeExclusions))
+                if (auto item = appHostedClaude(pid, args, ancestors))
+                    items.append(*item);
+            continue;
+        }
+
+        if (containsAny(args, terminalExclusions))
+            continue;
+        Item item;
+        item.kind = *kind;
+        item.pid = pid;
+        item.cwd = Processes::cwd(pid).value_or(QString());
+        item.ancestors = ancestors;
+        switch (*kind) {
+        case AgentKind::claude:
+            item.sessionId = sessionForClaude(pid, args);
+            if (item.sessionId)
+                item.transcript = claudeTranscript(*item.sessionId);
+            break;
+        case AgentKind::codex:
+            for (const QString& path : Processes::openFiles(pid)) {
+                if (isRollout(path)) {
+                    item.transcript = path;
+                    item.sessionId = codexSessionId(path);
+                    break;
+                }
+            }
+            break;
+        default:
+            item.sessionId = argValue(args, openCodeSessionOptions);
+            break;
+        }
+        if (item.transcript) {
+            item.modified = modificationDate(*item.transcript);
+            item.title = title(*item.transcript, item.kind);
+        }
+        cachedActivity(item);
+        std::tie(item.hostBundleId, item.focus) = host(env, Processes::deviceName(info->tty));
+        item.branch = gitBranch(item.cwd);
+        items.append(item);
+    }
+    return settle(items);
+}
+
+std::optional<ProcessScanner::Item> ProcessScanner::appHostedClaude(qint32 pid, const QStringList& args,
+                                                                    const QList<qint32>& ancestors)
+{
+    Item item;
+    item.kind = AgentKind::claude;
+    item.pid = pid;
+    item.cwd = Processes::cwd(pid).value_or(QString());
+    item.ancestors = ancestors;
+    item.sessionId = sessionForClaude(pid, args);
+    if (item.sessionId)
+        item.transcript = claudeTranscript(*item.sessionId);
+    if (!item.transcript && !item.cwd.isEmpty()) {
+        if (const auto newest = newestClaudeTranscript(item.cwd)) {
+            item.transcript = newest;
+            item.sessionId = QFileInfo(*newest).completeBaseName();
+        }
+    }
+    if (!item.transcript)
+        return std::nullopt;
+    item.modified = modificationDate(*item.transcript);
+    cachedActivity(item);
+    item.title = title(*item.transcript, item.kind);
+    if (!item.cwd.isEmpty())
+        item.branch = gitBranch(item.cwd);
+    return item;
+}
+
+QList<ProcessScanner::Item> ProcessScanner::appHostedCodex(qint32 pid, const QList<qint32>& ancestors,
+                                                           const QDateTime& now)
+{
+    QList<Item> items;
+    QSet<QString> seen;
+    for (const QString& path : Processes::openFiles(pid)) {
+        if (!isRollout(path) || seen.contains(path))
+            continue;
+        seen.insert(path);
+        const auto modified = modificationDate(path);
+        if (!modified || modified->secsTo(now) >= recentRollout)
+            continue;
+        Item item;
+        item.kind = AgentKind::codex;
+        item.pid = pid;
+        item.cwd = codexCwd(path).value_or(QString());
+        item.sessionId = codexSessionId(path);
+        item.transcript = path;
+        item.modified = modified;
+        item.ancestors = ancestors;
+        cachedActivity(item);
+        item.title = title(path, item.kind);
+        if (!item.cwd.isEmpty())
+            item.branch = gitBranch(item.cwd);
+        items.append(item);
+    }
+    return items;
+}
+
+QList<ProcessScanner::Item> ProcessScanner::settle(const QList<Item>& items)
+{
+    QSet<QString> hosted;
+    QSet<QPair<int, qint32>> parents; // (kind, parent pid) of every item
+    for (const Item& item : items) {
+        if (item.sessionId && (item.focus || item.hostBundleId))
+            hosted.insert(*item.sessionId);
+        if (!item.ancestors.isEmpty())
+            parents.insert({int(item.kind), item.ancestors.first()});
+    }
+    QList<Item> kept;
+    QSet<QString> keys;
+    for (const Item& item : items) {
+        // A launcher (an npm wrapper) whose child is the same agent: the child is the session.
+        if (!item.sessionId && parents.contains({int(item.kind), item.pid}))
+            continue;
+        if (!item.sessionId) {
+            kept.append(item);
+            continue;
+        }
+        const QString key = raw(item.kind) + u':' + *item.sessionId;
+        if (!item.focus && !item.hostBundleId && hosted.contains(*item.sessionId))
+            continue;
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        kept.append(item);
+    }
+    return kept;
+}
+
+QString ProcessScanner::Activity::describe() const
+{
+    switch (kind) {
+    case Kind::tool:
+        return QStringLiteral("tool(%1)").arg(detail);
+    case Kind::approval:
+        return QStringLiteral("approval(%1)").arg(detail);
+    case Kind::thinking:
+        return QStringLiteral("thinking");
+    case Kind::replied:
+        return QStringLiteral("replied");
+    case Kind::finished:
+        return QStringLiteral("finished");
+    case Kind::interrupted:
+        return QStringLiteral("interrupted");
+    }
+    return {};
+}

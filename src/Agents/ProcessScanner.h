@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Agents/AgentKind.h"
+#include "Agents/FocusTarget.h"
+#include "Usage/IncrementalJSONL.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Finds the coding agents running on this machine, with or without hooks, and reads what
+// their transcripts say. One scan at a time runs on the scanner's own serial queue
+// ("halvane.processes"); the caches below are touched only there. Reads only: it never
+// signals, changes or starts a process.
+class ProcessScanner final : public QObject {
+    Q_OBJECT
+public:
+    // The last thing a transcript says the agent did.
+    struct Activity {
+        enum class Kind { tool, approval, thinking, replied, finished, interrupted };
+        Kind kind = Kind::thinking;
+        QString detail; // the tool's name, or what waits for approval
+
+        static Activity tool(const QString& name) { return {Kind::tool, name}; }
+        static Activity approval(const QString& what) { return {Kind::approval, what}; }
+        static Activity of(Kind kind) { return {kind, {}}; }
+        bool operator==(const Activity&) const = default;
+        QString describe() const;
+    };
+
+    // One agent session as the scan finds it running.
+    struct Item {
+        AgentKind kind = AgentKind::claude;
+        qint32 pid = 0;
+        QString cwd;
+        std::optional<QString> sessionId;
+        std::optional<QString> transcript;
+        std::optional<QDateTime> modified;
+        std::optional<QString> title;
+        std::optional<QString> branch;
+        std::optional<Activity> activity;
+        std::optional<QDateTime> activityAt;
+        QList<qint32> ancestors;
+        std::optional<QString> hostBundleId;
+        std::optional<FocusTarget> focus;
+        bool operator==(const Item&) const = default;
+    };
+
+    struct TitleState {
+        IncrementalJSONL reader;
+        std::optional<QString> custom;
+        std::optional<QString> summary;
+        std::optional<QString> firstPrompt;
+    };
+
+    using Completion = std::function<void(const QList<Item>& items)>;
+
+    // The only variables read from another process's environment. WINDOWID (set by most X
+    // terminals) names the terminal window the agent runs in.
+    static const QStringList envAllowlist;
+
+    explicit ProcessScanner(QObject* parent = nullptr);
+    ~ProcessScanner() override;
+
+    // Queues one scan; `completion` runs on this object's thread with the items. Scans run one
+    // after the other in the order they were asked for.
+    void scan(Completion completion);
+    // One whole scan, synchronously; for the queue, tests and the benchmark.
+    QList<Item> scanNow(const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    // Transcript readers (ProcessScannerTranscripts.cpp, ProcessScannerTitles.cpp).
+    std::optional<QString> claudeRegistrySessionId(qint32 pid) const;
+    std::optional<QString> claudeTranscript(const QString& sessionId);
+    static std::optional<QString> newestClaudeTranscript(const QString& cwd,
+                                                         const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static std::pair<std::optional<Activity>, std::optional<QDateTime>> lastActivity(const QString& path, AgentKind kind);
+    static std::optional<Activity> claudeActivity(const QJsonObject& line);
+    static std::optional<Activity> codexActivity(const QJsonObject& line);
+    std::optional<QString> title(const QString& path, AgentKind kind);
+    static void claudeTitleLine(QByteArrayView line, TitleState& state);
+    static void codexTitleLine(QByteArrayView line, TitleState& state);
+    static bool isRealPrompt(const QString& text);
+    static QString codexSessionId(const QString& rolloutPath);
+    static std::optional<QString> codexCwd(const QString& rolloutPath);
+    static std::optional<QString> gitBranch(const QString& folder);
+
+    // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
+    static std::optional<QString> argValue(const QStringList& args, const QStringList& names);
+    static std::pair<std::optional<QString>, std::optional<FocusTarget>> host(const QHash<QString, QString>& env,
+                                                                               const std::optional<QString>& tty);
+    // Whether an agent without a terminal runs under a desktop application: an editor of the
+    // application table, or any visible application with a desktop file, never a terminal.
+    static bool hasAppAncestor(const QList<qint32>& ancestors);
+    // The kind of agent a process runs, from its executable and argument vector; the
+    // arguments are shifted past the interpreter when the agent is a script run by Node.
+    static std::optional<AgentKind> kindOf(const QString& exe, QStringList& args);
+    // Drops duplicate sessions (the hosted one wins, else the first) and the wrapper
+    // processes that only start the real agent as their child.
+    static QList<Item> settle(const QList<Item>& items);
+
+private:
+    void cachedActivity(Item& item);
+    std::optional<Item> appHostedClaude(qint32 pid, const QStringList& args, const QList<qint32>& ancestors);
+    QList<Item> appHostedCodex(qint32 pid, const QList<qint32>& ancestors, const QDateTime& now);
+    std::optional<QString> sessionForClaude(qint32 pid, const QStringList& args) const;
+
+    struct CachedActivity {
+        QDateTime mtime;
+        std::optional<Activity> activity;
+        std::optional<QDateTime> at;
+    };
+
+    QThreadPool m_queue;
+    QHash<QString, CachedActivity> m_activityCache;
+    QHash<QString, QString> m_transcriptCache;
+    QHash<QString, std::shared_ptr<TitleState>> m_titles;
+};

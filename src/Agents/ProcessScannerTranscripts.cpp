@@ -1,0 +1,299 @@
+// What the agents leave on disk, read into session facts: Claude Code's session registry and
+// transcripts, Codex rollout files, and the git branch of a working folder.
+#include "Agents/ProcessScanner.h"
+
+#include "Support/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr qint64 tailBytes = 65536;
+constexpr qint64 headBytes = 65536;
+constexpr double recentTranscript = 10800;
+constexpr int gitLevels = 12;
+
+const QRegularExpression& uuidRegex()
+{
+    static const QRegularExpression re(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"));
+    return re;
+}
+
+const QStringList codexWorking{"task_started", "user_message", "function_call_output", "custom_tool_call_output",
+                               "exec_command_end", "reasoning", "agent_reasoning"};
+const QStringList codexTools{"function_call", "custom_tool_call", "local_shell_call", "exec_command_begin"};
+
+std::optional<QJsonObject> parseObject(QByteArrayView line)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+std::optional<QDateTime> isoDate(const QString& text)
+{
+    // Qt's ISO reader takes the stamp with and without fractional seconds.
+    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, Qt::ISODate);
+    return date.isValid() ? std::optional(date.toUTC()) : std::nullopt;
+}
+
+QList<QByteArray> nonEmptyLines(const QByteArray& data)
+{
+    QList<QByteArray> lines = data.split('\n');
+    lines.removeIf([](const QByteArray& line) { return line.isEmpty(); });
+    return lines;
+}
+
+} // namespace
+
+std::optional<QString> ProcessScanner::claudeRegistrySessionId(qint32 pid) const
+{
+    for (const QString& dir : Paths::claudeDirs()) {
+        QFile file(dir + QStringLiteral("/sessions/") + QString::number(pid) + QStringLiteral(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const auto object = parseObject(file.read(1 << 20));
+        if (!object)
+            continue;
+        for (auto it = object->begin(); it != object->end(); ++it) {
+            if (it.key().toLower().remove(u'_') == QLatin1String("sessionid") && it->isString()
+                && !it->toString().isEmpty())
+                return it->toString();
+        }
+        for (const QJsonValue value : *object) {
+            const QString text = value.toString();
+            if (value.isString() && text.size() == 36 && uuidRegex().match(text).hasMatch())
+                return text;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ProcessScanner::claudeTranscript(const QString& sessionId)
+{
+    if (sessionId.isEmpty() || sessionId.contains(u'/'))
+        return std::nullopt; // an id from another process's arguments never becomes a path part
+    if (const auto it = m_transcriptCache.constFind(sessionId); it != m_transcriptCache.constEnd() && QFile::exists(*it))
+        return *it;
+    const QString fileName = sessionId + QStringLiteral(".jsonl");
+    for (const QString& dir : Paths::claudeDirs()) {
+        const QString projects = dir + QStringLiteral("/projects");
+        for (const QString& entry : QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            const QString path = projects + u'/' + entry + u'/' + fileName;
+            if (QFileInfo(path).isFile()) {
+                m_transcriptCache.insert(sessionId, path);
+                return path;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ProcessScanner::newestClaudeTranscript(const QString& cwd, const QDateTime& now)
+{
+    QString project = cwd;
+    project.replace(u'/', u'-').replace(u'.', u'-');
+    for (const QString& dir : Paths::claudeDirs()) {
+        const QDir folder(dir + QStringLiteral("/projects/") + project);
+        if (!folder.exists())
+            continue;
+        std::optional<QFileInfo> newest;
+        for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Unsorted)) {
+            if (info.suffix() != QLatin1String("jsonl") || !info.lastModified().isValid())
+                continue;
+            if (!newest || info.lastModified() > newest->lastModified())
+                newest = info;
+        }
+        if (newest && newest->lastModified().secsTo(now) < recentTranscript)
+            return newest->filePath();
+    }
+    return std::nullopt;
+}
+
+std::pair<std::optional<ProcessScanner::Activity>, std::optional<QDateTime>> ProcessScanner::lastActivity(
+    const QString& path, AgentKind kind)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    const bool cut = size > tailBytes;
+    if (!file.seek(cut ? size - tailBytes : 0))
+        return {};
+    const QByteArray data = file.readAll();
+    if (data.isEmpty() && size > 0)
+        return {};
+    QList<QByteArray> lines = nonEmptyLines(data);
+    if (cut && !lines.isEmpty())
+        lines.removeFirst(); // it may start in the middle of a line
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const auto object = parseObject(*it);
+        if (!object)
+            continue;
+        const auto activity = kind == AgentKind::codex ? codexActivity(*object) : claudeActivity(*object);
+        if (!activity)
+            continue;
+        std::optional<QDateTime> at;
+        if (const QJsonValue stamp = object->value(QLatin1String("timestamp")); stamp.isString())
+            at = isoDate(stamp.toString());
+        return {activity, at};
+    }
+    return {};
+}
+
+std::optional<ProcessScanner::Activity> ProcessScanner::claudeActivity(const QJsonObject& line)
+{
+    const QString type = line.value(QLatin1String("type")).toString();
+    if (type != QLatin1String("user") && type != QLatin1String("assistant"))
+        return std::nullopt;
+    if (line.value(QLatin1String("isMeta")).toBool() || line.value(QLatin1String("isSidechain")).toBool())
+        return std::nullopt;
+    const QJsonValue message = line.value(QLatin1String("message"));
+    if (!message.isObject())
+        return std::nullopt;
+    const QJsonValue content = message.toObject().value(QLatin1String("content"));
+    QList<QJsonObject> blocks;
+    if (content.isArray())
+        for (const QJsonValue block : content.toArray())
+            if (block.isObject())
+                blocks.append(block.toObject());
+    auto blockType = [](const QJsonObject& block) { return block.value(QLatin1String("type")).toString(); };
+    auto hasBlock = [&](const char* kind) {
+        return std::any_of(blocks.cbegin(), blocks.cend(), [&](const QJsonObject& b) { return blockType(b) == QLatin1String(kind); });
+    };
+
+    if (type == QLatin1String("assistant")) {
+        for (auto it = blocks.crbegin(); it != blocks.crend(); ++it) {
+            if (blockType(*it) != QLatin1String("tool_use"))
+                continue;
+            const QJsonValue name = it->value(QLatin1String("name"));
+            return Activity::tool(name.isString() ? name.toString() : QStringLiteral("a tool"));
+        }
+        return Activity::of(hasBlock("text") ? Activity::Kind::replied : Activity::Kind::thinking);
+    }
+
+    QString text;
+    if (content.isString()) {
+        text = content.toString();
+    } else {
+        for (const QJsonObject& block : blocks)
+            if (blockType(block) == QLatin1String("text")) {
+                text = block.value(QLatin1String("text")).toString();
+                break;
+            }
+    }
+    if (text.contains(QLatin1String("[Request interrupted")))
+        return Activity::of(Activity::Kind::interrupted);
+    if (hasBlock("tool_result"))
+        return Activity::of(Activity::Kind::thinking);
+    text = text.trimmed();
+    if (text.startsWith(QLatin1String("<local-command")) || text.startsWith(QLatin1String("<command-name>"))
+        || text.startsWith(QLatin1String("Caveat:")))
+        return std::nullopt;
+    if (text.isEmpty())
+        return std::nullopt;
+    return Activity::of(Activity::Kind::thinking);
+}
+
+std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJsonObject& line)
+{
+    const QJsonValue payloadValue = line.value(QLatin1String("payload"));
+    if (!payloadValue.isObject())
+        return std::nullopt;
+    const QJsonObject payload = payloadValue.toObject();
+    const QJsonValue typeValue = payload.value(QLatin1String("type"));
+    if (!typeValue.isString())
+        return std::nullopt;
+    const QString type = typeValue.toString().toLower();
+    if (type.contains(QLatin1String("approval"))) {
+        const QJsonValue command = payload.value(QLatin1String("command"));
+        if (command.isArray()) {
+            QStringList words;
+            for (const QJsonValue word : command.toArray())
+                words.append(word.toString());
+            return Activity::approval(words.join(u' '));
+        }
+        const QJsonValue reason = payload.value(QLatin1String("reason"));
+        return Activity::approval(reason.isString() ? reason.toString() : QStringLiteral("a command"));
+    }
+    if (type == QLatin1String("task_complete") || type == QLatin1String("turn_complete"))
+        return Activity::of(Activity::Kind::finished);
+    if (type == QLatin1String("turn_aborted") || type.contains(QLatin1String("interrup")))
+        return Activity::of(Activity::Kind::interrupted);
+    if (codexTools.contains(type)) {
+        const QJsonValue name = payload.value(QLatin1String("name"));
+        return Activity::tool(name.isString() ? name.toString() : QStringLiteral("a command"));
+    }
+    if (codexWorking.contains(type))
+        return Activity::of(Activity::Kind::thinking);
+    return std::nullopt;
+}
+
+QString ProcessScanner::codexSessionId(const QString& rolloutPath)
+{
+    const QString name = QFileInfo(rolloutPath).completeBaseName();
+    const QStringList parts = name.split(u'-', Qt::SkipEmptyParts);
+    if (parts.size() > 4)
+        return parts.mid(parts.size() - 5).join(u'-');
+    return name;
+}
+
+std::optional<QString> ProcessScanner::codexCwd(const QString& rolloutPath)
+{
+    QFile file(rolloutPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = nonEmptyLines(file.read(headBytes));
+    if (lines.isEmpty())
+        return std::nullopt;
+    const auto object = parseObject(lines.first());
+    if (!object)
+        return std::nullopt;
+    const QJsonValue payload = object->value(QLatin1String("payload"));
+    if (payload.isObject() && payload.toObject().value(QLatin1String("cwd")).isString())
+        return payload.toObject().value(QLatin1String("cwd")).toString();
+    if (object->value(QLatin1String("cwd")).isString())
+        return object->value(QLatin1String("cwd")).toString();
+    return std::nullopt;
+}
+
+std::optional<QString> ProcessScanner::gitBranch(const QString& folder)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    QDir dir(folder);
+    for (int level = 0; level < gitLevels; ++level) {
+        const QFileInfo dotGit(dir.filePath(QStringLiteral(".git")));
+        if (dotGit.exists()) {
+            QString gitDir = dotGit.filePath();
+            if (dotGit.isFile()) {
+                QFile file(gitDir);
+                if (file.open(QIODevice::ReadOnly)) {
+                    const QString text = QString::fromUtf8(file.read(4096));
+                    if (text.startsWith(QLatin1String("gitdir:")))
+                        gitDir = dir.absoluteFilePath(text.mid(7).trimmed());
+                }
+            }
+            QFile head(gitDir + QStringLiteral("/HEAD"));
+            if (!head.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const QString ref = QString::fromUtf8(head.read(4096)).trimmed();
+            if (ref.startsWith(QLatin1String("ref: refs/heads/")))
+                return ref.mid(16);
+            return ref.left(7);
+        }
+        if (!dir.cdUp())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}

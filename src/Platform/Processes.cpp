@@ -1,0 +1,235 @@
+#include "Platform/Processes.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace Processes {
+
+namespace {
+
+    QByteArray procPath(qint32 pid, const char* entry)
+    {
+        return "/proc/" + QByteArray::number(pid) + '/' + entry;
+    }
+
+    // A whole /proc file with plain system calls: these files report no size, and a QFile per
+    // read would cost more than the read on a scan of every process.
+    QByteArray readAll(const QByteArray& path, qsizetype cap = 1 << 20)
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        QByteArray data;
+        char buffer[4096];
+        while (data.size() < cap) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            data.append(buffer, n);
+        }
+        ::close(fd);
+        return data;
+    }
+
+    QString readLink(const QByteArray& path)
+    {
+        char buffer[4096];
+        const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) >= sizeof buffer)
+            return {};
+        return QString::fromUtf8(buffer, n);
+    }
+
+    QList<QByteArray> splitNul(const QByteArray& data)
+    {
+        QList<QByteArray> parts;
+        qsizetype start = 0;
+        while (start < data.size()) {
+            qsizetype end = data.indexOf('\0', start);
+            if (end < 0)
+                end = data.size();
+            parts.append(data.mid(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+
+    bool isCharDevice(const QByteArray& path, dev_t device)
+    {
+        struct stat st {};
+        return ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
+    }
+
+} // namespace
+
+QList<qint32> allPids()
+{
+    QList<qint32> pids;
+    DIR* dir = ::opendir("/proc");
+    if (!dir)
+        return pids;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] < '1' || name[0] > '9')
+            continue;
+        bool ok = false;
+        const qint32 pid = QByteArray(name).toInt(&ok);
+        if (ok)
+            pids.append(pid);
+    }
+    ::closedir(dir);
+    return pids;
+}
+
+std::optional<Info> info(qint32 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(procPath(pid, "").constData(), &st) != 0)
+        return std::nullopt;
+    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    // "pid (name) state ppid pgrp session tty_nr ...": the name may hold spaces and parentheses.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 5)
+        return std::nullopt;
+    bool parentOk = false;
+    bool ttyOk = false;
+    Info out;
+    out.uid = st.st_uid;
+    out.parent = fields.at(1).toInt(&parentOk);
+    out.tty = quint32(fields.at(4).toLongLong(&ttyOk));
+    if (!parentOk || !ttyOk)
+        return std::nullopt;
+    return out;
+}
+
+QString executablePath(qint32 pid)
+{
+    QString path = readLink(procPath(pid, "exe"));
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path;
+}
+
+QStringList arguments(qint32 pid)
+{
+    QStringList args;
+    QByteArray data = readAll(procPath(pid, "cmdline"));
+    if (data.endsWith('\0'))
+        data.chop(1);
+    if (data.isEmpty())
+        return args;
+    for (const QByteArray& part : splitNul(data))
+        args.append(QString::fromUtf8(part));
+    return args;
+}
+
+QHash<QString, QString> environment(qint32 pid, const QStringList& allowlist)
+{
+    QHash<QString, QString> env;
+    const QByteArray data = readAll(procPath(pid, "environ"), 4 << 20);
+    for (const QByteArray& entry : splitNul(data)) {
+        if (entry.isEmpty())
+            break; // an empty entry ends the environment
+        const qsizetype eq = entry.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString name = QString::fromUtf8(entry.left(eq));
+        if (allowlist.contains(name))
+            env.insert(name, QString::fromUtf8(entry.mid(eq + 1)));
+    }
+    return env;
+}
+
+QStringList openFiles(qint32 pid)
+{
+    QStringList paths;
+    const QByteArray folder = procPath(pid, "fd");
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return paths;
+    QList<int> fds;
+    while (const dirent* entry = ::readdir(dir)) {
+        bool ok = false;
+        const int fd = QByteArray(entry->d_name).toInt(&ok);
+        if (ok)
+            fds.append(fd);
+    }
+    ::closedir(dir);
+    std::sort(fds.begin(), fds.end());
+    for (int fd : fds) {
+        const QString target = readLink(folder + '/' + QByteArray::number(fd));
+        if (target.startsWith(u'/')) // sockets, pipes and anonymous inodes have no path
+            paths.append(target.endsWith(QLatin1String(" (deleted)")) ? target.chopped(10) : target);
+    }
+    return paths;
+}
+
+std::optional<QString> cwd(qint32 pid)
+{
+    const QString path = readLink(procPath(pid, "cwd"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+QList<qint32> ancestors(qint32 parent, int limit)
+{
+    QList<qint32> list;
+    qint32 id = parent;
+    while (id >= 2 && list.size() < limit) {
+        list.append(id);
+        const auto next = info(id);
+        if (!next)
+            break;
+        id = next->parent;
+    }
+    return list;
+}
+
+std::optional<QString> deviceName(quint32 tty)
+{
+    if (tty == 0 || tty == 0xFFFFFFFFu)
+        return std::nullopt;
+    const dev_t device = dev_t(tty);
+    const unsigned maj = major(device);
+    const unsigned min = minor(device);
+    QByteArray name;
+    if (maj >= 136 && maj <= 143)
+        name = "pts/" + QByteArray::number((maj - 136) * 256 + min);
+    else if (maj == 4)
+        name = min < 64 ? "tty" + QByteArray::number(min) : "ttyS" + QByteArray::number(min - 64);
+    if (!name.isEmpty() && isCharDevice("/dev/" + name, device))
+        return QString::fromLatin1(name);
+    // Anything else (consoles of other drivers): look for the device among /dev's entries.
+    const QStringList entries = QDir(QStringLiteral("/dev")).entryList(QDir::System | QDir::Files);
+    for (const QString& entry : entries)
+        if (isCharDevice(QFile::encodeName(QStringLiteral("/dev/") + entry), device))
+            return entry;
+    return std::nullopt;
+}
+
+bool alive(qint32 pid)
+{
+    if (pid < 1)
+        return false;
+    return ::kill(pid, 0) == 0;
+}
+
+} // namespace Processes

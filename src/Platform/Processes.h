@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <sys/types.h>
+
+// Running processes as the agent monitor reads them, from /proc. Every call answers "nothing"
+// for a process that has gone, belongs to someone the kernel won't show us, or can't be read;
+// none of them signals, changes or starts a process.
+namespace Processes {
+
+// The few facts of /proc/<pid>/stat and the owner of /proc/<pid>.
+struct Info {
+    uid_t uid = 0;
+    qint32 parent = 0;
+    quint32 tty = 0; // the controlling terminal's device number; 0 when there is none
+};
+
+// Every process id, in the kernel's order.
+QList<qint32> allPids();
+std::optional<Info> info(qint32 pid);
+// The executable's path, with a trailing " (deleted)" removed; empty when unreadable.
+QString executablePath(qint32 pid);
+// The argument vector as the process shows it now (a process may rewrite it).
+QStringList arguments(qint32 pid);
+// Only the variables named in `allowlist` are kept: another process's environment holds its
+// secrets, so nothing else is ever copied out of it. A later entry replaces an earlier one.
+QHash<QString, QString> environment(qint32 pid, const QStringList& allowlist);
+// The paths of the open files, in descriptor order (sockets, pipes and the like left out).
+QStringList openFiles(qint32 pid);
+std::optional<QString> cwd(qint32 pid);
+// The parent ids starting at `parent`, nearest first, at most `limit`; stops below pid 2.
+QList<qint32> ancestors(qint32 parent, int limit = 16);
+// The terminal's name under /dev, such as "pts/3"; none for no terminal or an unknown device.
+std::optional<QString> deviceName(quint32 tty);
+// Whether the process exists (signal 0).
+bool alive(qint32 pid);
+
+} // namespace Processes

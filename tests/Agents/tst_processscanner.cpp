@@ -1,0 +1,388 @@
+// The process scanner on real processes this test starts (under a pseudo-terminal with
+// `script`, without one with `setsid`): kinds from executable names and argument vectors,
+// exclusions, the environment allow-list, app-hosted agents, and processes that are gone.
+#include "Agents/ProcessScanner.h"
+#include "Platform/Processes.h"
+#include "TestHome.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <unistd.h>
+
+using Item = ProcessScanner::Item;
+
+class TestProcessScanner : public QObject {
+    Q_OBJECT
+
+    QString m_dir;
+    QList<QProcess*> m_running;
+
+    static QString sh(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
+
+    // Starts `command` (a shell line that ends in an exec) in `cwd`, under a pty when asked.
+    QProcess* start(QString command, const QString& cwd, bool terminal = true,
+                    const QStringList& env = {})
+    {
+        command.replace("@idle@", "/usr/bin/python3 -c 'import time; time.sleep(300)'");
+        auto* p = new QProcess(this);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString& pair : env)
+            e.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        e.insert("SECRET_TOKEN", "hunter2");
+        p->setProcessEnvironment(e);
+        p->setWorkingDirectory(cwd);
+        if (terminal)
+            p->start("script", {"-qfec", command, "/dev/null"});
+        else
+            p->start("setsid", {"-w", "bash", "-c", command});
+        p->waitForStarted();
+        m_running.append(p);
+        return p;
+    }
+
+    QString folder(const QString& name)
+    {
+        const QString path = m_dir + "/" + name;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    static QString copyOf(const QString& program, const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        QFile::copy(program, path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    // Scans until an item with `cwd` shows (or `tries` scans passed).
+    static std::optional<Item> find(ProcessScanner& scanner, const QString& cwd, int tries = 50)
+    {
+        for (int i = 0; i < tries; ++i) {
+            for (const Item& item : scanner.scanNow())
+                if (item.cwd == cwd)
+                    return item;
+            QThread::msleep(40);
+        }
+        return std::nullopt;
+    }
+
+private slots:
+    void initTestCase() { m_dir = TestHome::path() + "/procs"; }
+
+    void cleanup()
+    {
+        for (QProcess* p : std::as_const(m_running)) {
+            if (p->processId() > 0) // never 0: that would be this test's own group
+                ::kill(-pid_t(p->processId()), SIGKILL);
+            p->kill();
+            p->waitForFinished(2000);
+            delete p;
+        }
+        m_running.clear();
+    }
+
+    void terminalAgentsByNameAndArguments_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sessionId");
+        const QString sleep = "/bin/sleep";
+        QTest::newRow("argv0 claude, --resume id") << "exec -a claude @idle@ --resume abc" << "claude" << "abc";
+        QTest::newRow("claude --resume=id") << "exec -a claude @idle@ --resume=def" << "claude" << "def";
+        QTest::newRow("claude --resume -x") << "exec -a claude @idle@ --resume -x" << "claude" << "";
+        QTest::newRow("native versions path") << "exec @versions@ 300" << "claude" << "";
+        QTest::newRow("executable named claude") << "exec @claude@ 300" << "claude" << "";
+        QTest::newRow("npm script under node") << "exec node @npm@" << "claude" << "";
+        QTest::newRow("opencode") << "exec -a opencode sleep 300" << "opencode" << "";
+        QTest::newRow("opencode --session") << "exec -a opencode @idle@ --session ses_1" << "opencode" << "ses_1";
+        QTest::newRow("opencode.exe") << "exec @opencode.exe@ 300" << "opencode" << "";
+    }
+
+    void terminalAgentsByNameAndArguments()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, kind);
+        QFETCH(QString, sessionId);
+        const QString bin = folder("bin");
+        command.replace("@versions@", sh(copyOf("/bin/sleep", bin + "/native/claude/versions/2.1.0")));
+        command.replace("@claude@", sh(copyOf("/bin/sleep", bin + "/claude")));
+        command.replace("@opencode.exe@", sh(copyOf("/bin/sleep", bin + "/opencode.exe")));
+        const QString npm = bin + "/lib/node_modules/@anthropic-ai/claude-code/cli.js";
+        QDir().mkpath(QFileInfo(npm).path());
+        QFile js(npm);
+        QVERIFY(js.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        js.write("setTimeout(() => {}, 300000);\n");
+        js.close();
+        command.replace("@npm@", sh(npm));
+
+        const QString cwd = folder(QTest::currentDataTag());
+        QDir().mkpath(cwd + "/.git");
+        QFile head(cwd + "/.git/HEAD");
+        QVERIFY(head.open(QIODevice::WriteOnly));
+        head.write("ref: refs/heads/main\n");
+        head.close();
+        start(command, cwd, true, {"WINDOWID=4194317"});
+        ProcessScanner scanner;
+        const auto item = find(scanner, cwd);
+        QVERIFY2(item, qPrintable(command));
+        QCOMPARE(raw(item->kind), kind);
+        QCOMPARE(item->sessionId.value_or(QString()), sessionId);
+        QCOMPARE(item->branch, QString("main"));
+        QCOMPARE(item->hostBundleId, QString("x11:4194317"));
+        QVERIFY(!item->ancestors.isEmpty());
+        QVERIFY(item->ancestors.size() <= 16);
+    }
+
+    void exclusionsAndOtherProcesses_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("env");
+        QTest::newRow("claude -p") << "exec -a claude @idle@ -p" << QStringList();
+        QTest::newRow("claude --version") << "exec -a claude @idle@ --version" << QStringList();
+        QTest::newRow("codex exec") << "exec -a codex @idle@ exec" << QStringList();
+        QTest::newRow("opencode run") << "exec -a opencode tail run -f /dev/null" << QStringList();
+        QTest::newRow("opencode serve") << "exec -a opencode tail serve -f /dev/null" << QStringList();
+        QTest::newRow("studio agent") << "exec -a claude sleep 300" << QStringList{"HALVANE_STUDIO=1"};
+        QTest::newRow("not an agent") << "exec -a claudette sleep 300" << QStringList();
+    }
+
+    void exclusionsAndOtherProcesses()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, env);
+        const QString cwd = folder(QString("x-") + QTest::currentDataTag());
+        start(command, cwd, true, env);
+        // Wait until the process runs its final program, then scan once more.
+        ProcessScanner scanner;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (Processes::cwd(pid) == cwd && Processes::executablePath(pid).contains(QRegularExpression("/(sleep|tail|python[0-9.]*)$")))
+                        return true;
+                return false;
+            }(),
+            5000);
+        QCOMPARE(find(scanner, cwd, 1), std::nullopt);
+    }
+
+    void onlyAllowlistedVariablesAreRead()
+    {
+        const QString cwd = folder("env");
+        start("exec -a claude sleep 300", cwd, true, {"TERM_PROGRAM=ghostty", "WINDOWID=77"});
+        ProcessScanner scanner;
+        const auto item = find(scanner, cwd);
+        QVERIFY(item);
+        const auto env = Processes::environment(item->pid, ProcessScanner::envAllowlist);
+        QCOMPARE(env.value("TERM_PROGRAM"), QString("ghostty"));
+        QVERIFY(!env.contains("SECRET_TOKEN"));
+        QVERIFY(!env.contains("PATH"));
+    }
+
+    void codexRolloutHeldOpen()
+    {
+        const QString cwd = folder("codex");
+        const QString rollout = TestHome::path() + "/.codex/sessions/2026/01/05/rollout-2026-01-05T09-00-00-0199a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b.jsonl";
+        QDir().mkpath(QFileInfo(rollout).path());
+        QFile::remove(rollout);
+        QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/codex-rollout.jsonl"), rollout);
+        start("exec -a codex sleep 300 3<" + sh(rollout), cwd);
+        ProcessScanner scanner;
+        const auto item = find(scanner, cwd);
+        QVERIFY(item);
+        QCOMPARE(item->kind, AgentKind::codex);
+        QCOMPARE(item->sessionId, QString("0199a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b"));
+        QCOMPARE(item->transcript, rollout);
+        QCOMPARE(item->title, QString("Add a dark mode toggle to the settings page"));
+        QCOMPARE(item->activity, ProcessScanner::Activity::approval("git push"));
+        QVERIFY(item->modified);
+    }
+
+    void claudeRegistryGivesSessionAndTranscript()
+    {
+        const QString cwd = folder("registry");
+        start("exec -a claude sleep 300", cwd);
+        ProcessScanner scanner;
+        auto item = find(scanner, cwd);
+        QVERIFY(item);
+        QCOMPARE(item->sessionId, std::nullopt);
+        const QString claude = TestHome::path() + "/.claude";
+        QDir().mkpath(claude + "/sessions");
+        QFile reg(claude + "/sessions/" + QString::number(item->pid) + ".json");
+        QVERIFY(reg.open(QIODevice::WriteOnly));
+        reg.write(R"({"sessionId":"sess-42","cwd":"x"})");
+        reg.close();
+        QDir().mkpath(claude + "/projects/p");
+        QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/claude-session.jsonl"), claude + "/projects/p/sess-42.jsonl");
+        item = find(scanner, cwd);
+        QCOMPARE(item->sessionId, QString("sess-42"));
+        QCOMPARE(item->title, QString("Fix the flaky login test please"));
+        QCOMPARE(item->activity, ProcessScanner::Activity::of(ProcessScanner::Activity::Kind::replied));
+    }
+
+    void withoutTerminalOnlyUnderADesktopApp()
+    {
+        const QString cwd = folder("hosted");
+        // The working folder's project holds a fresh transcript.
+        QString project = cwd;
+        project.replace('/', '-').replace('.', '-');
+        const QString projects = TestHome::path() + "/.claude/projects/" + project;
+        QDir().mkpath(projects);
+        QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/claude-session.jsonl"), projects + "/hosted-1.jsonl");
+        QFile(projects + "/hosted-1.jsonl").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QFile touch(projects + "/hosted-1.jsonl");
+        QVERIFY(touch.open(QIODevice::ReadWrite));
+        touch.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        touch.close();
+
+        // Under a plain shell: not a session.
+        start("(exec -a claude sleep 300) & wait", cwd, false);
+        ProcessScanner scanner;
+        QTest::qWait(300);
+        QCOMPARE(find(scanner, cwd, 3), std::nullopt);
+        cleanup();
+
+        // Under a program with a desktop file: a session with the newest transcript.
+        const QString editor = copyOf("/bin/bash", m_dir + "/apps/fake-editor");
+        const QString apps = TestHome::path() + "/.local/share/applications";
+        QDir().mkpath(apps);
+        QFile desktop(apps + "/fake-editor.desktop");
+        QVERIFY(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        desktop.write("[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=" + editor.toUtf8() + " %F\n");
+        desktop.close();
+        auto* p = new QProcess(this);
+        p->setWorkingDirectory(cwd);
+        p->start("setsid", {"-w", editor, "-c", "(exec -a claude sleep 300) & (exec -a claude /usr/bin/python3 -c \"import time; time.sleep(300)\" -p) & wait"});
+        QVERIFY(p->waitForStarted());
+        m_running.append(p);
+        const auto item = find(scanner, cwd);
+        QVERIFY(item);
+        QCOMPARE(item->sessionId, QString("hosted-1"));
+        QCOMPARE(item->hostBundleId, std::nullopt);
+        QCOMPARE(item->activity, ProcessScanner::Activity::of(ProcessScanner::Activity::Kind::replied));
+        int count = 0;
+        for (const Item& i : scanner.scanNow())
+            count += i.cwd == cwd;
+        QCOMPARE(count, 1); // the "-p" run is left out
+    }
+
+    void goneAndForeignProcessesAreSkipped()
+    {
+        const QString cwd = folder("gone");
+        QProcess* p = start("exec -a claude sleep 300", cwd);
+        ProcessScanner scanner;
+        const auto item = find(scanner, cwd);
+        QVERIFY(item);
+        ::kill(pid_t(item->pid), SIGKILL);
+        p->waitForFinished(3000);
+        QTRY_VERIFY(!Processes::alive(item->pid) || !find(scanner, cwd, 1));
+        QCOMPARE(find(scanner, cwd, 1), std::nullopt);
+        QCOMPARE(Processes::info(item->pid), std::nullopt);
+        QCOMPARE(Processes::arguments(item->pid), QStringList());
+        QCOMPARE(Processes::cwd(item->pid), std::nullopt);
+
+        if (::getuid() != 0)
+            QSKIP("another user's process needs root to start");
+        const QString other = folder("other");
+        QFile::setPermissions(other, QFile::Permissions(0x7777));
+        start("exec setpriv --reuid=65534 --regid=65534 --clear-groups bash -c 'exec -a claude sleep 300'", other);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (Processes::cwd(pid) == other && Processes::arguments(pid).value(0) == "claude")
+                        return true;
+                return false;
+            }(),
+            5000);
+        QCOMPARE(find(scanner, other, 1), std::nullopt);
+    }
+
+    void scanDeliversOnTheCallersThread()
+    {
+        ProcessScanner scanner;
+        QThread* delivered = nullptr;
+        bool done = false;
+        scanner.scan([&](const QList<Item>&) {
+            delivered = QThread::currentThread();
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QCOMPARE(delivered, QThread::currentThread());
+    }
+
+    void argValues_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<std::optional<QString>>("value");
+        const QStringList names{"--session-id", "--resume", "-r"};
+        QTest::newRow("separate") << QStringList{"claude", "-r", "x"} << std::optional<QString>("x");
+        QTest::newRow("equals") << QStringList{"claude", "--session-id=y"} << std::optional<QString>("y");
+        QTest::newRow("dash follows") << QStringList{"claude", "--resume", "--x"} << std::optional<QString>();
+        QTest::newRow("last") << QStringList{"claude", "--resume"} << std::optional<QString>();
+        QTest::newRow("none") << QStringList{"claude"} << std::optional<QString>();
+    }
+
+    void argValues()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(std::optional<QString>, value);
+        QCOMPARE(ProcessScanner::argValue(args, {"--session-id", "--resume", "-r"}), value);
+    }
+
+    void hostFromEnvironment()
+    {
+        const QString cli = copyOf("/bin/true", m_dir + "/tools/cmux");
+        const QString orcaBin = folder("Orca.app/Contents/Resources/bin");
+        copyOf("/bin/true", orcaBin + "/orca");
+        using Env = QHash<QString, QString>;
+        QCOMPARE(ProcessScanner::host({}, "pts/1"), std::make_pair(std::optional<QString>(), std::optional<FocusTarget>()));
+        auto cmux = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", "ws"}, {"CMUX_BUNDLED_CLI_PATH", cli},
+                                             {"CMUX_PANEL_ID", "p1"}}, QString("pts/4"));
+        QCOMPARE(cmux.first, QString("com.cmuxterm.app"));
+        const FocusTarget cmuxTarget{FocusTarget::Cmux{cli, "ws", QString("p1"), QString("pts/4")}};
+        QCOMPARE(cmux.second, cmuxTarget);
+        auto missingTool = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", "ws"}, {"CMUX_BUNDLE_ID", "b"},
+                                                    {"CMUX_BUNDLED_CLI_PATH", m_dir + "/none"}}, std::nullopt);
+        QCOMPARE(missingTool.first, QString("b"));
+        QCOMPARE(missingTool.second, std::nullopt);
+        auto emptyWorkspace = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", ""}, {"__CFBundleIdentifier", "x.y"}}, std::nullopt);
+        QCOMPARE(emptyWorkspace.first, QString("x.y"));
+        auto orca = ProcessScanner::host(Env{{"TERM_PROGRAM", "ghostty"}, {"ORCA_TERMINAL_HANDLE", "h7"},
+                                             {"ORCA_CLI_BIN_DIR", orcaBin}}, std::nullopt);
+        const FocusTarget orcaTarget{FocusTarget::Orca{orcaBin + "/orca", "h7"}};
+        QCOMPARE(orca.second, orcaTarget);
+        QCOMPARE(orca.first, std::nullopt); // no Info.plist in that bundle
+        QCOMPARE(ProcessScanner::host(Env{{"WINDOWID", "123"}}, std::nullopt).first, QString("x11:123"));
+    }
+
+    void settleDuplicates()
+    {
+        auto item = [](AgentKind kind, qint32 pid, const char* sid, bool hosted = false, qint32 parent = 1) {
+            Item i;
+            i.kind = kind;
+            i.pid = pid;
+            if (sid)
+                i.sessionId = QString(sid);
+            if (hosted)
+                i.hostBundleId = QString("x11:1");
+            i.ancestors = {parent};
+            return i;
+        };
+        // Hosted wins over the hostless twin; the first of two terminal twins wins; a wrapper
+        // whose child is the same agent goes; kinds don't collide.
+        const QList<Item> items{item(AgentKind::claude, 10, "s"),        item(AgentKind::claude, 11, "s", true),
+                                item(AgentKind::codex, 12, "t"),         item(AgentKind::codex, 13, "t"),
+                                item(AgentKind::opencode, 14, "t"),      item(AgentKind::codex, 20, nullptr),
+                                item(AgentKind::codex, 21, "u", false, 20), item(AgentKind::claude, 30, nullptr)};
+        QList<qint32> pids;
+        for (const Item& i : ProcessScanner::settle(items))
+            pids.append(i.pid);
+        QCOMPARE(pids, (QList<qint32>{11, 12, 14, 21, 30}));
+    }
+};
+
+HALVANE_TEST_MAIN(TestProcessScanner)
+#include "tst_processscanner.moc"

@@ -1,0 +1,281 @@
+// The transcript readers: last activity from a transcript's tail, titles read incrementally,
+// Claude Code's session registry and project folders, Codex rollout names and folders, and the
+// git branch of a working folder.
+#include "Agents/ProcessScanner.h"
+#include "TestHome.h"
+
+#include <QJsonDocument>
+
+using Activity = ProcessScanner::Activity;
+using Kind = Activity::Kind;
+Q_DECLARE_METATYPE(std::optional<Activity>)
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(HALVANE_FIXTURES "/agents/") + QLatin1String(name); }
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+void appendFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(data);
+}
+
+QByteArray line(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n'; }
+
+QJsonObject claudeLine(const char* type, const QJsonValue& content, const QString& stamp = {})
+{
+    QJsonObject o{{"type", type}, {"message", QJsonObject{{"role", type}, {"content", content}}}};
+    if (!stamp.isEmpty())
+        o.insert("timestamp", stamp);
+    return o;
+}
+
+QJsonObject codexLine(const QJsonObject& payload) { return {{"timestamp", "2026-01-05T09:00:00Z"}, {"payload", payload}}; }
+
+} // namespace
+
+class TestTranscripts : public QObject {
+    Q_OBJECT
+
+    QString m_dir;
+
+private slots:
+    void init()
+    {
+        m_dir = TestHome::path() + "/t";
+        QDir(m_dir).removeRecursively();
+        QDir().mkpath(m_dir);
+        QDir(TestHome::path() + "/.claude").removeRecursively();
+    }
+
+    void claudeActivityOfOneLine_data()
+    {
+        QTest::addColumn<QJsonObject>("line");
+        QTest::addColumn<std::optional<Activity>>("expected");
+        const QJsonObject text{{"type", "text"}, {"text", "hi"}};
+        const QJsonObject bash{{"type", "tool_use"}, {"name", "Bash"}};
+        QTest::newRow("text then Bash") << claudeLine("assistant", QJsonArray{text, bash}) << std::optional(Activity::tool("Bash"));
+        QTest::newRow("tool without name") << claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}}})
+                                           << std::optional(Activity::tool("a tool"));
+        QTest::newRow("only text") << claudeLine("assistant", QJsonArray{text}) << std::optional(Activity::of(Kind::replied));
+        QTest::newRow("no blocks") << claudeLine("assistant", QJsonArray{}) << std::optional(Activity::of(Kind::thinking));
+        QTest::newRow("interrupted") << claudeLine("user", "[Request interrupted by user]")
+                                     << std::optional(Activity::of(Kind::interrupted));
+        QTest::newRow("tool result") << claudeLine("user", QJsonArray{QJsonObject{{"type", "tool_result"}}})
+                                     << std::optional(Activity::of(Kind::thinking));
+        QTest::newRow("prompt") << claudeLine("user", "do it") << std::optional(Activity::of(Kind::thinking));
+        QTest::newRow("command") << claudeLine("user", "  <command-name>/cost</command-name>") << std::optional<Activity>();
+        QTest::newRow("caveat") << claudeLine("user", "Caveat: x") << std::optional<Activity>();
+        QTest::newRow("empty prompt") << claudeLine("user", "  ") << std::optional<Activity>();
+        QJsonObject side = claudeLine("assistant", QJsonArray{text});
+        side.insert("isSidechain", true);
+        QTest::newRow("sidechain") << side << std::optional<Activity>();
+        QJsonObject meta = claudeLine("user", "do it");
+        meta.insert("isMeta", true);
+        QTest::newRow("meta") << meta << std::optional<Activity>();
+        QTest::newRow("summary type") << QJsonObject{{"type", "summary"}, {"summary", "x"}} << std::optional<Activity>();
+        QTest::newRow("message not object") << QJsonObject{{"type", "user"}, {"message", "x"}} << std::optional<Activity>();
+    }
+
+    void claudeActivityOfOneLine()
+    {
+        QFETCH(QJsonObject, line);
+        QFETCH(std::optional<Activity>, expected);
+        QCOMPARE(ProcessScanner::claudeActivity(line), expected);
+    }
+
+    void codexActivityOfOneLine_data()
+    {
+        QTest::addColumn<QJsonObject>("payload");
+        QTest::addColumn<std::optional<Activity>>("expected");
+        QTest::newRow("git push") << QJsonObject{{"type", "exec_approval_request"}, {"command", QJsonArray{"git", "push"}}}
+                                  << std::optional(Activity::approval("git push"));
+        QTest::newRow("approval reason") << QJsonObject{{"type", "Apply_Patch_Approval"}, {"reason", "write files"}}
+                                         << std::optional(Activity::approval("write files"));
+        QTest::newRow("bare approval") << QJsonObject{{"type", "approval"}} << std::optional(Activity::approval("a command"));
+        QTest::newRow("aborted") << QJsonObject{{"type", "turn_aborted"}} << std::optional(Activity::of(Kind::interrupted));
+        QTest::newRow("interrupt") << QJsonObject{{"type", "user_interrupt"}} << std::optional(Activity::of(Kind::interrupted));
+        QTest::newRow("complete") << QJsonObject{{"type", "task_complete"}} << std::optional(Activity::of(Kind::finished));
+        QTest::newRow("reasoning") << QJsonObject{{"type", "agent_reasoning"}} << std::optional(Activity::of(Kind::thinking));
+        QTest::newRow("named tool") << QJsonObject{{"type", "function_call"}, {"name", "shell"}}
+                                    << std::optional(Activity::tool("shell"));
+        QTest::newRow("unnamed tool") << QJsonObject{{"type", "exec_command_begin"}} << std::optional(Activity::tool("a command"));
+        QTest::newRow("other") << QJsonObject{{"type", "token_count"}} << std::optional<Activity>();
+        QTest::newRow("no type") << QJsonObject{{"name", "x"}} << std::optional<Activity>();
+    }
+
+    void codexActivityOfOneLine()
+    {
+        QFETCH(QJsonObject, payload);
+        QFETCH(std::optional<Activity>, expected);
+        QCOMPARE(ProcessScanner::codexActivity(codexLine(payload)), expected);
+    }
+
+    void lastActivityReadsTheTail()
+    {
+        // The fixtures hold meta, command, broken and sidechain lines that never decide.
+        auto [claude, claudeAt] = ProcessScanner::lastActivity(fixture("claude-session.jsonl"), AgentKind::claude);
+        QCOMPARE(claude, Activity::of(Kind::replied));
+        QCOMPARE(claudeAt, QDateTime::fromString("2026-01-05T10:00:07.250Z", Qt::ISODateWithMs));
+        auto [codex, codexAt] = ProcessScanner::lastActivity(fixture("codex-rollout.jsonl"), AgentKind::codex);
+        QCOMPARE(codex, Activity::approval("git push"));
+        QCOMPARE(codexAt, QDateTime::fromString("2026-01-05T09:00:05Z", Qt::ISODate));
+
+        // A stamp without fraction gives a time; no stamp gives none; unreadable gives nothing.
+        const QString path = m_dir + "/a.jsonl";
+        writeFile(path, line(claudeLine("user", "go", "2026-01-05T10:00:00Z")));
+        QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::claude).second,
+                 QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+        writeFile(path, line(claudeLine("user", "go")));
+        QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::claude),
+                 std::make_pair(std::optional(Activity::of(Kind::thinking)), std::optional<QDateTime>()));
+        QCOMPARE(ProcessScanner::lastActivity(m_dir + "/missing.jsonl", AgentKind::claude).first, std::nullopt);
+    }
+
+    void lastActivityDropsTheCutFirstLine()
+    {
+        // Over 64 KiB: a line cut by the window must not decide.
+        const QString path = m_dir + "/big.jsonl";
+        const QByteArray filler = line(claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}, {"name", "Read"}}}));
+        // Make the cut fall inside one very long assistant line that names Edit.
+        const QByteArray longTool = line(claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}, {"name", "Edit"}, {"pad", QString(66000, u'y')}}}));
+        writeFile(path, longTool + filler);
+        QVERIFY(QFileInfo(path).size() > 65536);
+        QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::claude).first, Activity::tool("Read"));
+        const QByteArray wholeTool = line(claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}, {"name", "Write"}, {"pad", QString(60000, u'y')}}}));
+        writeFile(path, filler.repeated(100) + wholeTool);
+        QVERIFY(QFileInfo(path).size() > 65536);
+        QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::claude).first, Activity::tool("Write"));
+        writeFile(path, longTool);
+        // Only one line, and it is cut: nothing decides.
+        QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::claude).first, std::nullopt);
+    }
+
+    void titlesFollowPrecedenceAndReadOnce()
+    {
+        ProcessScanner scanner;
+        const QString path = m_dir + "/c.jsonl";
+        QFile::copy(fixture("claude-session.jsonl"), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(scanner.title(path, AgentKind::claude), QString("Fix the flaky login test please"));
+        appendFile(path, line({{"type", "summary"}, {"summary", "Login test fix"}}));
+        QCOMPARE(scanner.title(path, AgentKind::claude), QString("Login test fix"));
+        appendFile(path, line({{"type", "custom-title"}, {"customTitle", "\n"}}));
+        QCOMPARE(scanner.title(path, AgentKind::claude), QString("Login test fix"));
+        appendFile(path, line({{"type", "custom-title"}, {"customTitle", QString(61, u'a')}}));
+        QCOMPARE(scanner.title(path, AgentKind::claude), QString(60, u'a') + "…");
+        appendFile(path, line({{"type", "custom-title"}, {"title", QString(60, u'b')}}));
+        QCOMPARE(scanner.title(path, AgentKind::claude), QString(60, u'b'));
+        // A later first prompt never replaces the first one; the texts stay when the file shrinks.
+        writeFile(path, line(claudeLine("user", "Another prompt")));
+        QCOMPARE(scanner.title(path, AgentKind::claude), QString(60, u'b'));
+
+        const QString rollout = m_dir + "/r.jsonl";
+        QFile::copy(fixture("codex-rollout.jsonl"), rollout);
+        QFile(rollout).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(scanner.title(rollout, AgentKind::codex), QString("Add a dark mode toggle to the settings page"));
+        appendFile(rollout, line(codexLine({{"type", "thread_renamed"}, {"thread_name", "Dark mode"}})));
+        QCOMPARE(scanner.title(rollout, AgentKind::codex), QString("Dark mode"));
+    }
+
+    void realPrompts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("real");
+        QTest::newRow("prompt") << "fix it" << true;
+        QTest::newRow("bare slash command") << " /init " << false;
+        QTest::newRow("slash command with words") << "/review the last commit" << true;
+        QTest::newRow("tag") << "<command-name>" << false;
+        QTest::newRow("caveat") << "Caveat: x" << false;
+        QTest::newRow("interrupted") << "[Request interrupted by user]" << false;
+        QTest::newRow("agents file") << "# AGENTS.md instructions" << false;
+        QTest::newRow("blank") << " \n " << false;
+    }
+
+    void realPrompts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, real);
+        QCOMPARE(ProcessScanner::isRealPrompt(text), real);
+    }
+
+    void claudeRegistryAndProjects()
+    {
+        ProcessScanner scanner;
+        const QString claude = TestHome::path() + "/.claude";
+        const QString config = TestHome::path() + "/.config/claude";
+        const QString uuid = "0a1b2c3d-4e5f-6789-abcd-ef0123456789";
+        writeFile(claude + "/sessions/100.json", R"({"pid":100,"sessionId":"abc-session"})");
+        writeFile(claude + "/sessions/101.json", R"({"pid":101,"session_id":""})");
+        writeFile(config + "/sessions/101.json", R"({"other":")" + uuid.toUtf8() + R"("})");
+        writeFile(claude + "/sessions/102.json", R"({"name":"x )" + uuid.toUtf8() + R"("})");
+        writeFile(claude + "/sessions/103.json", "not json");
+        QCOMPARE(scanner.claudeRegistrySessionId(100), QString("abc-session"));
+        QCOMPARE(scanner.claudeRegistrySessionId(101), uuid); // the second folder's bare UUID
+        QCOMPARE(scanner.claudeRegistrySessionId(102), std::nullopt);
+        QCOMPARE(scanner.claudeRegistrySessionId(103), std::nullopt);
+        QCOMPARE(scanner.claudeRegistrySessionId(104), std::nullopt);
+
+        writeFile(config + "/projects/-home-dev-app/abc-session.jsonl", "{}\n");
+        QCOMPARE(scanner.claudeTranscript("abc-session"), config + "/projects/-home-dev-app/abc-session.jsonl");
+        QCOMPARE(scanner.claudeTranscript("../abc-session"), std::nullopt);
+        QCOMPARE(scanner.claudeTranscript("none"), std::nullopt);
+
+        // The newest transcript of a folder's project, only under three hours old.
+        const QString project = claude + "/projects/-home-dev-my-app";
+        writeFile(project + "/old.jsonl", "{}\n");
+        writeFile(project + "/new.jsonl", "{}\n");
+        writeFile(project + "/notes.txt", "x");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QFile old(project + "/old.jsonl");
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(now.addSecs(-600), QFileDevice::FileModificationTime));
+        old.close();
+        QCOMPARE(ProcessScanner::newestClaudeTranscript("/home/dev/my.app", now), project + "/new.jsonl");
+        QCOMPARE(ProcessScanner::newestClaudeTranscript("/home/dev/my.app", now.addSecs(10800)), std::nullopt);
+    }
+
+    void codexRollouts()
+    {
+        QCOMPARE(ProcessScanner::codexSessionId("/x/sessions/2026/01/05/rollout-2026-01-05T09-00-00-0199a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b.jsonl"),
+                 QString("0199a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b"));
+        QCOMPARE(ProcessScanner::codexSessionId("/x/sessions/short-name.jsonl"), QString("short-name"));
+        QCOMPARE(ProcessScanner::codexCwd(fixture("codex-rollout.jsonl")), QString("/home/dev/shop"));
+        const QString top = m_dir + "/top.jsonl";
+        writeFile(top, "\n{\"cwd\":\"/srv/top\",\"payload\":{\"id\":1}}\n");
+        QCOMPARE(ProcessScanner::codexCwd(top), QString("/srv/top"));
+        writeFile(top, "[1]\n");
+        QCOMPARE(ProcessScanner::codexCwd(top), std::nullopt);
+    }
+
+    void gitBranches()
+    {
+        const QString repo = m_dir + "/repo";
+        writeFile(repo + "/.git/HEAD", "ref: refs/heads/feature/login\n");
+        QDir().mkpath(repo + "/a/b/c/d/e/f/g/h/i/j/k/l");
+        QCOMPARE(ProcessScanner::gitBranch(repo), QString("feature/login"));
+        QCOMPARE(ProcessScanner::gitBranch(repo + "/a/b/c/d/e/f/g/h/i/j/k"), QString("feature/login")); // 12th folder
+        QCOMPARE(ProcessScanner::gitBranch(repo + "/a/b/c/d/e/f/g/h/i/j/k/l"), std::nullopt);        // 13 levels
+        QCOMPARE(ProcessScanner::gitBranch(QString()), std::nullopt);
+
+        // A worktree: ".git" is a file naming the real git folder relative to the folder.
+        const QString tree = m_dir + "/wt";
+        writeFile(tree + "/.git", "gitdir: ../repo/.git/worktrees/wt\n");
+        writeFile(repo + "/.git/worktrees/wt/HEAD", "3f5e9a1c0b7d2e4f6a8b9c0d1e2f3a4b5c6d7e8f\n");
+        QCOMPARE(ProcessScanner::gitBranch(tree), QString("3f5e9a1")); // detached
+        writeFile(tree + "/.git", "garbage");
+        QCOMPARE(ProcessScanner::gitBranch(tree), std::nullopt);
+    }
+};
+
+HALVANE_TEST_MAIN(TestTranscripts)
+#include "tst_transcripts.moc"
