@@ -10,7 +10,6 @@ using AgentText::stringOf;
 
 namespace {
 
-const QString cursorBundle = QStringLiteral("com.todesktop.230313mzl4w4u92");
 const QString finished = QStringLiteral("Finished. Your turn.");
 const QString workingText = QStringLiteral("Working…");
 
@@ -123,7 +122,7 @@ void AgentStore::applyCursor(const QJsonObject& payload, const QDateTime& at, co
     const AgentState previous = session.state;
     if (const auto root = firstOfStrings(payload.value(QStringLiteral("workspace_roots"))))
         session.cwd = *root;
-    session.bundleId = cursorBundle;
+    session.bundleId = cursorBundle();
     session.hostName = QStringLiteral("Cursor");
     session.viaHooks = true;
     session.updated = at;

@@ -3,7 +3,7 @@
 // 4-second limit, the debug log, and the jump's choice of window on a fake window list.
 #include "Agents/AgentStore.h"
 #include "Agents/FocusRunner.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/AppWindows.h"
 #include "Platform/Keychain.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class FakeApps final : public DesktopApps {
+class FakeApps final : public AppWindows {
 public:
     QList<Window> list;
     mutable QList<quint32> activated;
@@ -214,7 +214,7 @@ private slots:
     {
         auto apps = std::make_shared<FakeApps>();
         AgentStore store;
-        store.setDesktopApps(apps);
+        store.setAppWindows(apps);
         QProcess child;
         child.start("sleep", {"30"});
         QVERIFY(child.waitForStarted());
@@ -249,7 +249,7 @@ private slots:
     {
         auto apps = std::make_shared<FakeApps>();
         AgentStore store;
-        store.setDesktopApps(apps);
+        store.setAppWindows(apps);
         apps->list = {{0x10, 0, "xterm", "XTerm"}};
         AgentSession s = AgentSession::created(AgentKind::cursor, "c", QDateTime::currentDateTimeUtc());
         s.cwd = "/home/dev/my app";
@@ -267,7 +267,7 @@ private slots:
     {
         auto apps = std::make_shared<FakeApps>();
         AgentStore store;
-        store.setDesktopApps(apps);
+        store.setAppWindows(apps);
         apps->list = {{0x10, 0, "xterm", "XTerm"}, {0x20, 700, "konsole", "konsole"}};
         using Host = AgentStore::Host;
         QCOMPARE(store.host({}, QString("x11:16")), (Host{QString("x11:16"), QString("XTerm")}));
@@ -297,7 +297,7 @@ private slots:
     {
         QFETCH(QString, bundle);
         QFETCH(std::optional<quint32>, window);
-        QCOMPARE(DesktopApps::x11Window(bundle), window);
+        QCOMPARE(AppWindows::x11Window(bundle), window);
     }
 };
 
