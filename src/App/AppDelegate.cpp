@@ -12,6 +12,7 @@
 #include "App/UpdateController.h"
 #include "CLI/SkillContent.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
@@ -62,6 +63,7 @@ AppDelegate::AppDelegate()
     , m_pushes(std::make_unique<PushStore>())
     , m_later(std::make_unique<LaterStore>())
     , m_reminders(std::make_unique<RemindersStore>())
+    , m_builder(std::make_unique<WidgetBuilder>())
     , m_fileActions(std::make_unique<FileActions>())
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
@@ -91,6 +93,7 @@ void AppDelegate::launch()
     // The notch views and their controller; without an X11 display only the stores run.
     buildNotch();
     wireCallbacks();
+    wireBuilder();
     m_reminders->start();
     m_pushes->start();
     m_agents->start();
@@ -133,6 +136,7 @@ void AppDelegate::registerStores()
     provide("PushStore", m_pushes.get());
     provide("LaterStore", m_later.get());
     provide("RemindersStore", m_reminders.get());
+    provide("WidgetBuilder", m_builder.get());
     provide("FileActions", m_fileActions.get());
     provide("UpdateController", m_updates.get());
     provide("LiveActivities", m_live.get());
@@ -145,7 +149,7 @@ bool AppDelegate::buildNotch()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_feed = std::make_unique<LiveFeed>(
-        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom }, *m_live);
+        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
     registerStores();
 
     if (!X11::available()) {
@@ -177,6 +181,9 @@ bool AppDelegate::buildNotch()
     m_notch->onExpand = [this] {
         if (m_model->tab() == NotchTab(NotchTab::Kind::Agents))
             m_agents->markSeen();
+        // A build going on, or a result not seen yet, is what the notch was opened for.
+        if (m_builder->phase().kind == WidgetBuilder::Phase::Kind::running || m_builder->unseen())
+            m_builder->setIsOpen(true);
     };
     m_peek = std::make_unique<NotchPeek>(*m_model, *m_notch);
     const auto liveShowing = [this] { m_notch->setLiveShowing(m_live->live().has_value()); };
@@ -195,6 +202,28 @@ void AppDelegate::wireCallbacks()
         if (model)
             model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
     };
+}
+
+void AppDelegate::wireBuilder()
+{
+    WidgetBuilder::Host host;
+    host.store = m_custom.get();
+    host.flash = [this](const QString& icon, const QString& text, const QString& detail, double seconds) {
+        m_model->flash(icon, text, detail, seconds);
+    };
+    host.notchExpanded = [this] { return m_model->expanded(); };
+    host.collapseNotch = [this] {
+        if (m_notch)
+            m_notch->collapse();
+    };
+    host.prepareTools = [] {
+        Paths::writeSkill(SkillContent::markdown());
+        Paths::installBrask();
+    };
+    host.unhideTab = [this](const QString& key) { m_model->setHiddenKey(key, false); };
+    host.selectTab = [this](const QString& key) { m_model->selectKey(key); };
+    host.keepNotchOpen = [this] { m_model->setOpenedByHotkey(true); };
+    m_builder->setHost(host);
 }
 
 void AppDelegate::agentNeedsUser()
@@ -228,6 +257,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
 
 void AppDelegate::newWidget()
 {
+    m_builder->openNew();
     if (m_notch)
         m_notch->expand(std::nullopt, true, true);
 }

@@ -27,6 +27,7 @@ class QQuickWindow;
 class QtScreenInfo;
 class TrayMenu;
 class UpdateController;
+class WidgetBuilder;
 class UsageStore;
 class X11DesktopWindows;
 class X11PointerMonitor;
@@ -51,6 +52,7 @@ public:
     ClipboardStore& clipboard() { return *m_clipboard; }
     CalendarStore& calendar() { return *m_calendar; }
     CustomWidgetStore& custom() { return *m_custom; }
+    WidgetBuilder& builder() { return *m_builder; }
     PushStore& pushes() { return *m_pushes; }
     LaterStore& later() { return *m_later; }
     RemindersStore& reminders() { return *m_reminders; }
@@ -76,6 +78,7 @@ private:
     bool buildNotch();
     void registerStores();
     void wireCallbacks();
+    void wireBuilder();
     void openWindow(const QString& id);
 
     // Stores, in the order they are created.
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<PushStore> m_pushes;
     std::unique_ptr<LaterStore> m_later;
     std::unique_ptr<RemindersStore> m_reminders;
+    std::unique_ptr<WidgetBuilder> m_builder;
     std::unique_ptr<FileActions> m_fileActions;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;

@@ -2,6 +2,7 @@
 
 #include "Agents/AgentStore.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
 #include "Notch/DragPayload.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
@@ -68,6 +69,9 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
         watchWidgets();
         refresh();
     });
+    connect(&m_stores.builder, &WidgetBuilder::phaseChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.builder, &WidgetBuilder::unseenChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.builder, &WidgetBuilder::agentChanged, this, &LiveFeed::refresh);
     watchWidgets();
     refresh();
 }
@@ -99,6 +103,9 @@ LiveInputs LiveFeed::inputs() const
             widget.live = LiveInputs::WidgetLive { live->icon, live->text, live->status };
         in.widgets << widget;
     }
+    const WidgetBuilder& builder = m_stores.builder;
+    in.builder = LiveInputs::Builder { builder.property("phase").toString(), builder.unseen(),
+        builder.agent() ? raw(builder.agent()->kind) : QString() };
     return in;
 }
 

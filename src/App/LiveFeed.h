@@ -13,6 +13,7 @@ class NotchModel;
 class PushStore;
 class QQuickWindow;
 class RemindersStore;
+class WidgetBuilder;
 
 // Hands the stores' published state to the live activity choice whenever one of them changes.
 class LiveFeed final : public QObject {
@@ -24,6 +25,7 @@ public:
         PushStore& pushes;
         RemindersStore& reminders;
         CustomWidgetStore& custom;
+        WidgetBuilder& builder;
     };
 
     LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);

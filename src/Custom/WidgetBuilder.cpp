@@ -3,6 +3,7 @@
 #include "Custom/CommandRunner.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetManifest.h"
+#include "Custom/WidgetSecrets.h"
 #include "Platform/TerminalLauncher.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
@@ -385,6 +386,27 @@ void WidgetBuilder::refreshMissingSecrets()
         }
         return missing;
     }));
+}
+
+void WidgetBuilder::saveSecrets(const QStringList& names, const QVariantMap& typed)
+{
+    QMap<QString, QString> values;
+    for (const QString& name : names)
+        values.insert(name, typed.value(name).toString());
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        const bool ok = watcher->result();
+        watcher->deleteLater();
+        emit secretsSaved(ok);
+        refreshMissingSecrets();
+    });
+    watcher->setFuture(QtConcurrent::run([names, values] { return WidgetSecrets::saveTyped(names, values); }));
+}
+
+void WidgetBuilder::keepNotchOpen()
+{
+    if (m_host && m_host->keepNotchOpen)
+        m_host->keepNotchOpen();
 }
 
 // MARK: the terminal hand-off

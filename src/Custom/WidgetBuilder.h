@@ -43,6 +43,8 @@ class WidgetBuilder final : public QObject {
     Q_PROPERTY(QString result READ resultText NOTIFY resultChanged)
     Q_PROPERTY(bool unseen READ unseen NOTIFY unseenChanged)
     Q_PROPERTY(QStringList missingSecrets READ missingSecrets NOTIFY missingSecretsChanged)
+    Q_PROPERTY(QVariantList gallery READ galleryEntries CONSTANT)
+    Q_PROPERTY(QStringList galleryCategories READ galleryCategories CONSTANT)
 
 public:
     struct Phase {
@@ -75,6 +77,11 @@ public:
         std::function<bool()> notchExpanded;
         std::function<void()> collapseNotch;
         std::function<void()> prepareTools; // the skill document and the `brask` shim
+        std::function<void(const QString& tabKey)> unhideTab;
+        std::function<void(const QString& tabKey)> selectTab;
+        // The Studio's text field has the keyboard: the open notch stays open under a pointer
+        // that is elsewhere.
+        std::function<void()> keepNotchOpen;
     };
 
     // Opens a hand-off script in a terminal; true when a terminal was started.
@@ -114,6 +121,10 @@ public:
     // the main thread (after a run finishes and after a save), so a redraw never asks the keyring.
     const QStringList& missingSecrets() const { return m_missingSecrets; }
     Q_INVOKABLE void refreshMissingSecrets();
+    // Stores the typed values in the keyring off the main thread (trimmed; empty ones skipped),
+    // then answers with secretsSaved and recomputes the missing secrets.
+    Q_INVOKABLE void saveSecrets(const QStringList& names, const QVariantMap& typed);
+    Q_INVOKABLE void keepNotchOpen();
 
     Q_INVOKABLE void openNew();
     Q_INVOKABLE void openGallery();
@@ -125,6 +136,11 @@ public:
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void openInTerminal();
     Q_INVOKABLE void chooseAgent(const QString& command);
+
+    // Adds a ready-made widget: installs it, has the store rescan and run it, shows its tab,
+    // closes the Studio, selects the tab 0.15 s later and flashes "Added". Returns the error
+    // text of a failed install (nothing else happens then), else an empty text.
+    Q_INVOKABLE QString addFromGallery(const QString& id, const QVariantMap& values);
 
     // The end of a run, with the agent's exit status.
     void finished(int code);
@@ -174,6 +190,7 @@ signals:
     void resultChanged();
     void unseenChanged();
     void missingSecretsChanged();
+    void secretsSaved(bool ok);
 
 private:
     void setPhase(const Phase& phase);
@@ -207,6 +224,8 @@ private:
     QString targetText() const { return m_target.value_or(QString()); }
     void setTargetText(const QString& name);
     QString resultText() const { return m_result.value_or(QString()); }
+    QVariantList galleryEntries() const;
+    QStringList galleryCategories() const;
 
     bool m_isOpen = false;
     bool m_showGallery = true;

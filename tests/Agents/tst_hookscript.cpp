@@ -152,6 +152,18 @@ private slots:
         QVERIFY(events().isEmpty());
     }
 
+    // An agent run by the Widget Studio writes nothing, not even a permission request.
+    void studioRunsWriteNothing()
+    {
+        Paths::setAnswerFromNotch(true);
+        Run result = run({"claude"}, permissionRequest, Env{{"HALVANE_STUDIO", "1"}});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.out, QByteArray());
+        QVERIFY(events().isEmpty());
+        result = run({"claude"}, R"({"session_id":"s"})", Env{{"HALVANE_STUDIO", "0"}});
+        QCOMPARE(events().size(), 1);
+    }
+
     void printsTheAnswer_data()
     {
         QTest::addColumn<QByteArray>("answer");

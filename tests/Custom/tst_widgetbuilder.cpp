@@ -41,6 +41,7 @@ private slots:
     void describe();
     void openRules();
     void handOffFile();
+    void galleryAdd();
 
 private:
     void writeAgent(const QString& command, const QByteArray& body);
@@ -628,6 +629,39 @@ void WidgetBuilderTest::handOffFile()
     QVERIFY(opened[0].endsWith(".command"));
     QCOMPARE(QFile(opened[0]).permissions() & 0x7777, QFile::Permissions(0x7755));
     QCOMPARE(readText(opened[0]), WidgetBuilder::handOffScript(Paths::widgets() + "/clock", "codex resume th-9"));
+}
+
+void WidgetBuilderTest::galleryAdd()
+{
+    QStringList unhidden;
+    QStringList selected;
+    auto h = host();
+    h.unhideTab = [&unhidden](const QString& key) { unhidden << key; };
+    h.selectTab = [&selected](const QString& key) { selected << key; };
+    WidgetBuilder builder;
+    builder.setHost(h);
+    builder.setIsOpen(true);
+
+    // The widgets folder can't be made: the error comes back and nothing else happens.
+    QDir().mkpath(Paths::root());
+    QFile blocker(Paths::widgets());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(builder.addFromGallery("countdown", {}).startsWith("Couldn't create the folder"));
+    QVERIFY(builder.isOpen());
+    QVERIFY(m_flashes.isEmpty() && unhidden.isEmpty());
+    QFile::remove(Paths::widgets());
+
+    QCOMPARE(builder.addFromGallery("countdown", {{"EVENT", "Launch"}, {"DATE", "2027-03-01"}}), QString());
+    QVERIFY(!builder.isOpen());
+    QCOMPARE(unhidden, QStringList({"custom:countdown"}));
+    QVERIFY(selected.isEmpty()); // a moment later, once the notch shows the tab bar again
+    QTRY_COMPARE(selected, QStringList({"custom:countdown"}));
+    QCOMPARE(m_flashes, QList<QStringList>({{"hourglass", "Countdown", "Added", "2"}}));
+    CustomWidget* widget = m_store->widget("countdown");
+    QVERIFY(widget);
+    QCOMPARE(widget->title(), QStringLiteral("Launch"));
+    QTRY_COMPARE_WITH_TIMEOUT(widget->content().kind, WidgetContent::Kind::stat, 10000);
 }
 
 HALVANE_TEST_MAIN(WidgetBuilderTest)

@@ -26,6 +26,10 @@ constexpr char script[] = R"ZSH(#!/bin/zsh
 
 # Whatever the user's .zshenv set, this runs with zsh's own options.
 emulate -R zsh
+
+# An agent the Widget Studio runs is no session of the user's.
+[[ $HALVANE_STUDIO == 1 ]] && exit 0
+
 root="$HOME/.halvane"
 [[ -r $root/app.pid ]] || exit 0
 pid="$(<$root/app.pid)"
