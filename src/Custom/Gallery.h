@@ -2,7 +2,6 @@
 
 #include "Support/Failure.h"
 
-#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -25,7 +24,7 @@ struct GalleryWidget {
     QString id;
     QString title;
     QString symbol;
-    QColor tint;
+    QString tint; // "#RRGGBB"
     QString blurb;
     QString category;
     QString refresh;

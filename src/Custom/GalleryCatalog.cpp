@@ -7,15 +7,15 @@
 
 namespace {
 
-// System accent colours of the cards.
-QColor tint(const char* name)
+// System accent colours of the cards, as QML reads colours.
+QString tint(const char* name)
 {
-    static const QMap<QString, QColor> colours{
-        {QStringLiteral("cyan"), QColor(50, 173, 230)},   {QStringLiteral("orange"), QColor(255, 149, 0)},
-        {QStringLiteral("green"), QColor(52, 199, 89)},   {QStringLiteral("mint"), QColor(0, 199, 190)},
-        {QStringLiteral("blue"), QColor(0, 122, 255)},    {QStringLiteral("red"), QColor(255, 59, 48)},
-        {QStringLiteral("indigo"), QColor(88, 86, 214)},  {QStringLiteral("purple"), QColor(175, 82, 222)},
-        {QStringLiteral("gray"), QColor(142, 142, 147)},  {QStringLiteral("yellow"), QColor(255, 204, 0)},
+    static const QMap<QString, QString> colours{
+        {QStringLiteral("cyan"), QStringLiteral("#32ADE6")},   {QStringLiteral("orange"), QStringLiteral("#FF9500")},
+        {QStringLiteral("green"), QStringLiteral("#34C759")},  {QStringLiteral("mint"), QStringLiteral("#00C7BE")},
+        {QStringLiteral("blue"), QStringLiteral("#007AFF")},   {QStringLiteral("red"), QStringLiteral("#FF3B30")},
+        {QStringLiteral("indigo"), QStringLiteral("#5856D6")}, {QStringLiteral("purple"), QStringLiteral("#AF52DE")},
+        {QStringLiteral("gray"), QStringLiteral("#8E8E93")},   {QStringLiteral("yellow"), QStringLiteral("#FFCC00")},
     };
     return colours.value(QString::fromLatin1(name));
 }
