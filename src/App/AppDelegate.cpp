@@ -19,6 +19,7 @@
 #include "Notch/NotchPeek.h"
 #include "Notch/NotchWindowController.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PlatformInfo.h"
 #include "Platform/ScreenInfo.h"
@@ -148,6 +149,7 @@ bool AppDelegate::buildNotch()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     m_feed = std::make_unique<LiveFeed>(
         LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
     registerStores();

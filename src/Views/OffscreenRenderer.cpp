@@ -1,6 +1,7 @@
 #include "Views/OffscreenRenderer.h"
 
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "Views/ViewSingletons.h"
 
 #include <QEventLoop>
@@ -56,6 +57,7 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     // Declared in order so that the view goes first, then its window, then the engine.
     QQmlEngine engine;
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     for (const Singleton& s : options.singletons)
         ViewSingletons::provide(engine, s.name, s.instance);
 
