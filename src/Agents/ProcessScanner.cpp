@@ -85,6 +85,20 @@ void ProcessScanner::scan(Completion completion)
     });
 }
 
+bool ProcessScanner::mayBeAgent(const QString& exe, const QByteArray& commandLine)
+{
+    const QString exeName = fileName(exe);
+    static const QStringList names{"claude", "codex", "opencode", "opencode.exe"};
+    if (names.contains(exeName) || scriptRunners.contains(exeName) || exeName.startsWith(QLatin1String("codex-"))
+        || exe.contains(QLatin1String("/claude/versions/")))
+        return true;
+    // The first argument's last path component, compared as bytes.
+    QByteArrayView first(commandLine.constData(), qstrnlen(commandLine.constData(), size_t(commandLine.size())));
+    if (const qsizetype slash = first.lastIndexOf('/'); slash >= 0)
+        first = first.sliced(slash + 1);
+    return first == "claude" || first == "codex" || first == "opencode";
+}
+
 std::optional<AgentKind> ProcessScanner::kindOf(const QString& exe, QStringList& args)
 {
     const QString exeName = fileName(exe);
@@ -151,17 +165,20 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     const uid_t me = ::getuid();
     QList<Item> items;
     for (const qint32 pid : Processes::allPids()) {
-        if (pid < 1)
-            continue;
-        const auto info = Processes::info(pid);
-        if (!info || info->uid != me)
+        if (pid < 1 || Processes::owner(pid) != me)
             continue;
         const QString exe = Processes::executablePath(pid);
         if (exe.isEmpty())
             continue;
-        QStringList args = Processes::arguments(pid);
+        const QByteArray commandLine = Processes::commandLine(pid);
+        if (!mayBeAgent(exe, commandLine))
+            continue; // most processes: decided without building their argument list
+        QStringList args = Processes::splitArguments(commandLine);
         const auto kind = kindOf(exe, args);
         if (!kind)
+            continue;
+        const auto info = Processes::info(pid);
+        if (!info || info->uid != me)
             continue;
         const QHash<QString, QString> env = Processes::environment(pid, envAllowlist);
         if (env.contains(QStringLiteral("HALVANE_STUDIO")))

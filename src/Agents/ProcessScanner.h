@@ -103,6 +103,8 @@ public:
     // The kind of agent a process runs, from its executable and argument vector; the
     // arguments are shifted past the interpreter when the agent is a script run by Node.
     static std::optional<AgentKind> kindOf(const QString& exe, QStringList& args);
+    // A cheap first look that lets most processes go before their arguments are decoded.
+    static bool mayBeAgent(const QString& exe, const QByteArray& commandLine);
     // Drops duplicate sessions (the hosted one wins, else the first) and the wrapper
     // processes that only start the real agent as their child.
     static QList<Item> settle(const QList<Item>& items);

@@ -30,7 +30,7 @@ namespace {
         if (fd < 0)
             return {};
         QByteArray data;
-        char buffer[4096];
+        char buffer[8192];
         while (data.size() < cap) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
@@ -127,10 +127,12 @@ QString executablePath(qint32 pid)
     return path;
 }
 
-QStringList arguments(qint32 pid)
+QByteArray commandLine(qint32 pid) { return readAll(procPath(pid, "cmdline")); }
+
+QStringList splitArguments(const QByteArray& commandLine)
 {
     QStringList args;
-    QByteArray data = readAll(procPath(pid, "cmdline"));
+    QByteArray data = commandLine;
     if (data.endsWith('\0'))
         data.chop(1);
     if (data.isEmpty())
@@ -138,6 +140,16 @@ QStringList arguments(qint32 pid)
     for (const QByteArray& part : splitNul(data))
         args.append(QString::fromUtf8(part));
     return args;
+}
+
+QStringList arguments(qint32 pid) { return splitArguments(commandLine(pid)); }
+
+std::optional<uid_t> owner(qint32 pid)
+{
+    struct stat st {};
+    if (pid < 1 || ::stat(procPath(pid, "").constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_uid;
 }
 
 QHash<QString, QString> environment(qint32 pid, const QStringList& allowlist)

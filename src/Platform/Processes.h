@@ -27,6 +27,11 @@ std::optional<Info> info(qint32 pid);
 QString executablePath(qint32 pid);
 // The argument vector as the process shows it now (a process may rewrite it).
 QStringList arguments(qint32 pid);
+// The same as the kernel keeps it: the arguments, each ended by a zero byte.
+QByteArray commandLine(qint32 pid);
+QStringList splitArguments(const QByteArray& commandLine);
+// The owner of the process (one stat call); none when it is gone.
+std::optional<uid_t> owner(qint32 pid);
 // Only the variables named in `allowlist` are kept: another process's environment holds its
 // secrets, so nothing else is ever copied out of it. A later entry replaces an earlier one.
 QHash<QString, QString> environment(qint32 pid, const QStringList& allowlist);
