@@ -1,5 +1,7 @@
 #include "CLI/BraskCommands.h"
 
+#include "CLI/EventCommands.h"
+#include "CLI/LaterCommand.h"
 #include "CLI/SecretCommand.h"
 #include "CLI/WidgetCommands.h"
 
@@ -16,13 +18,13 @@ const QList<Command>& commands()
         {{"validate", "check"}, &validate},
         {{"run"}, &run},
         {{"preview"}, nullptr, Needs::Rendering},
-        {{"push"}, nullptr},
+        {{"push"}, &push},
         {{"list", "ls"}, &listWidgets},
         {{"rm", "remove"}, &removeWidget},
         {{"secret"}, &secret},
         {{"skill"}, &skill, Needs::Nothing},
-        {{"later"}, nullptr},
-        {{"remind"}, nullptr},
+        {{"later"}, &later},
+        {{"remind"}, &remind},
         {{"_render-later"}, nullptr, Needs::Rendering},
         {{"_render-tab"}, nullptr, Needs::Rendering},
         {{"_render-shot"}, nullptr, Needs::Rendering},

@@ -72,8 +72,10 @@ void ClipboardStore::poll()
     if (m_clipboard->ownsClipboard() && m_ownText && *m_ownText == text)
         return;
 
+    // Canonically equivalent texts (a precomposed "é" and "e" with a combining accent) are one entry.
+    const QString canonical = text.normalized(QString::NormalizationForm_C);
     QList<ClipItem> items = m_items;
-    items.removeIf([&](const ClipItem& item) { return item.text == text; });
+    items.removeIf([&](const ClipItem& item) { return item.text.normalized(QString::NormalizationForm_C) == canonical; });
     items.prepend(ClipItem{QUuid::createUuid(), text, QDateTime::currentDateTimeUtc(),
                            m_frontApp ? m_frontApp() : std::nullopt});
     while (items.size() > Limit)

@@ -24,13 +24,36 @@ const QString& lockPath()
     return value;
 }
 
+namespace {
+
+Stamp stampOf(const struct stat& st)
+{
+    return Stamp{quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                 qint64(st.st_size)};
+}
+
+} // namespace
+
 std::optional<Stamp> stamp()
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path()).constData(), &st) != 0)
         return std::nullopt;
-    return Stamp{quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                 qint64(st.st_size)};
+    return stampOf(st);
+}
+
+std::optional<Snapshot> read()
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0)
+        return std::nullopt;
+    Snapshot snapshot{file.readAll(), stampOf(st)};
+    if (file.error() != QFile::NoError)
+        return std::nullopt;
+    return snapshot;
 }
 
 Lock::Lock()

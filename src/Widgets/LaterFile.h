@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,14 @@ struct Stamp {
 
 // The file's identity now; none when it can't be looked at (missing, no access).
 std::optional<Stamp> stamp();
+
+// The file's bytes with the identity of exactly the file they came from: a stamp taken apart
+// from the read could belong to a newer file and hide it from the next check.
+struct Snapshot {
+    QByteArray bytes;
+    Stamp stamp;
+};
+std::optional<Snapshot> read();
 
 // Holds the exclusive lock for its lifetime. Where the lock file can't be opened the holder
 // goes on unlocked rather than losing the change.

@@ -132,3 +132,5 @@ std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json)
 {
     return OrderedJson::decodeArray<LaterItem>(json, decodeOne);
 }
+
+#include "moc_LaterItem.cpp"

@@ -3,9 +3,6 @@
 #include "Support/AtomicFile.h"
 #include "Support/Fmt.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -54,22 +51,15 @@ QStringList LaterStore::tags() const
     return sortedUnique(all);
 }
 
-void LaterStore::start()
-{
-    load();
-    fetchMissingTitles();
-    m_timer.start();
-}
-
 void LaterStore::load()
 {
-    if (const auto bytes = AtomicFile::read(file())) {
-        if (auto decoded = decodeLaterItems(*bytes))
-            setItems(std::move(*decoded));
-    } else {
+    const auto snapshot = LaterFile::read();
+    if (!snapshot)
         return;
-    }
-    m_fileModified = LaterFile::stamp();
+    if (auto decoded = decodeLaterItems(snapshot->bytes))
+        setItems(std::move(*decoded));
+    // Also after a failed decode: the broken file isn't read again until it changes.
+    m_fileModified = snapshot->stamp;
 }
 
 bool LaterStore::save()
@@ -77,6 +67,19 @@ bool LaterStore::save()
     m_saved = AtomicFile::write(file(), encodeLaterItems(m_items), 0600);
     m_fileModified = LaterFile::stamp();
     return m_saved;
+}
+
+void LaterStore::fetchMissingTitles()
+{
+    for (const LaterItem& item : m_items)
+        if (item.kind == LaterItem::Kind::Link && item.url && item.title == *item.url)
+            fetchTitle(item);
+}
+
+void LaterStore::fetchTitle(const LaterItem& item)
+{
+    if (m_titleFetch)
+        m_titleFetch(item);
 }
 
 void LaterStore::checkFile()
@@ -251,19 +254,4 @@ void LaterStore::remove(const LaterItem& item)
     edit([&](QList<LaterItem>& items) { items.removeIf([&](const LaterItem& i) { return i.id == item.id; }); });
 }
 
-void LaterStore::open(const LaterItem& item) const
-{
-    if (!item.url)
-        return;
-    const QUrl url(*item.url);
-    // Only web and mail links are handed to the desktop; a stored "file:" or custom-scheme url
-    // from the shared file is not run.
-    if (url.isValid() && (isWebScheme(url.scheme()) || url.scheme() == QLatin1String("mailto")))
-        QDesktopServices::openUrl(url);
-}
-
-void LaterStore::copy(const LaterItem& item) const
-{
-    if (auto* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(item.url.value_or(item.text.value_or(item.title)));
-}
+#include "moc_LaterStore.cpp"

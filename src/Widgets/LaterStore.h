@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -30,7 +31,9 @@ public:
     const QList<LaterItem>& items() const { return m_items; }
     QStringList tags() const;
 
-    // Load, fetch missing titles, then check the file every 2 s (application only).
+    // Load, fetch missing titles, then check the file every 2 s (application only). Only a
+    // started store fetches page titles: the command-line tool's store never runs an event loop,
+    // and the app fetches the titles of the links it added when its check picks them up.
     void start();
     // Replace `items` from the file (a missing or undecodable file keeps them).
     void load();
@@ -66,6 +69,7 @@ private:
     void setItems(QList<LaterItem> items);
     void fetchMissingTitles();
     void fetchTitle(const LaterItem& item);
+    void fetchTitleNow(const LaterItem& item);
     void startFetch(const QUuid& id, const QUrl& url, const QString& titleBefore);
     void applyTitle(const QUuid& id, const QString& titleBefore, const QString& title);
 
@@ -73,6 +77,7 @@ private:
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
     QTimer m_timer;
+    std::function<void(const LaterItem&)> m_titleFetch; // set by start()
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;
 };

@@ -1,4 +1,5 @@
-// The page-title fetch of LaterStore: links saved without a title get their page's title.
+// The page-title fetch of LaterStore: links saved without a title get their page's title. Only
+// the started store (the app) reaches this file, so the command-line tool doesn't link Qt Network.
 #include "Widgets/LaterStore.h"
 
 #include "Widgets/LaterTitle.h"
@@ -11,14 +12,15 @@
 
 #include <memory>
 
-void LaterStore::fetchMissingTitles()
+void LaterStore::start()
 {
-    for (const LaterItem& item : m_items)
-        if (item.kind == LaterItem::Kind::Link && item.url && item.title == *item.url)
-            fetchTitle(item);
+    m_titleFetch = [this](const LaterItem& item) { fetchTitleNow(item); };
+    load();
+    fetchMissingTitles();
+    m_timer.start();
 }
 
-void LaterStore::fetchTitle(const LaterItem& item)
+void LaterStore::fetchTitleNow(const LaterItem& item)
 {
     if (!item.url || m_fetching.contains(item.id))
         return;
@@ -27,7 +29,7 @@ void LaterStore::fetchTitle(const LaterItem& item)
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return;
     m_fetching.insert(item.id);
-    // Queued: a process that never runs its event loop (the command-line tool) fetches nothing.
+    // Queued, so an edit that starts a fetch has finished (and saved) before it begins.
     QMetaObject::invokeMethod(
         this, [this, id = item.id, url, before = item.title] { startFetch(id, url, before); }, Qt::QueuedConnection);
 }

@@ -269,7 +269,7 @@ private slots:
     {
         PageServer server("<html><title>Served page</title></html>");
         LaterStore store;
-        store.load();
+        store.start(); // only a started store fetches
         const LaterItem link = store.addLink(server.url(), std::nullopt, {}, QStringLiteral("drop"));
         QCOMPARE(link.title, server.url());
         QTRY_COMPARE(store.items().first().title, QStringLiteral("Served page"));
