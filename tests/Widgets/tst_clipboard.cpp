@@ -157,6 +157,18 @@ private slots:
         QCOMPARE(store.items().last().text, QStringLiteral("copy 1"));
     }
 
+    void canonicallyEqualTextsAreOneEntry()
+    {
+        ClipboardStore store;
+        store.start();
+        copyText(QStringLiteral("caf\u00e9"));
+        store.poll();
+        copyText(QStringLiteral("cafe\u0301"));
+        store.poll();
+        QCOMPARE(store.items().size(), 1);
+        QCOMPARE(store.items().first().text, QStringLiteral("cafe\u0301")); // kept as copied
+    }
+
     void copyBackKeepsTheEntry()
     {
         ClipboardStore store;

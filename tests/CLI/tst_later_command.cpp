@@ -1,0 +1,139 @@
+#include "TestHome.h"
+
+#include "RunningAppFixture.h"
+#include "Widgets/LaterStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace RunningAppFixture;
+
+// `brask later` on later.json, alone and racing the app's own Later store.
+class LaterCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Paths::ensureDirectories();
+        QFile::remove(LaterStore::file());
+    }
+
+    void addAndList()
+    {
+        Run run = brask({"later"});
+        QCOMPARE(run.out, QStringLiteral("Nothing saved.\n"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(brask({"later", "list", "--json"}).out, QStringLiteral("[\n]\n"));
+
+        run = brask({"later", "add", "example.com/a", "#read"});
+        QCOMPARE(run.out, QStringLiteral("✓ saved link: https://example.com/a  #read\n"));
+        QCOMPARE(run.status, 0);
+        // A tag given with hashes and capitals is recorded once, in lower case.
+        QCOMPARE(brask({"later", "add", "buy milk #Home", "--tag", "#Errands#"}).out,
+                 QStringLiteral("✓ saved note: buy milk  #errands #home\n"));
+        // A title for a text that is no link is ignored; for a link it is the title.
+        QCOMPARE(brask({"later", "add", "just an idea", "--title", "Ignored"}).out,
+                 QStringLiteral("✓ saved note: just an idea\n"));
+        QCOMPARE(brask({"later", "add", "https://qt.io/x", "#Docs", "--title", "Qt"}).out,
+                 QStringLiteral("✓ saved link: Qt  #docs\n"));
+
+        LaterStore store;
+        store.load();
+        QCOMPARE(store.items().size(), 4);
+        for (const LaterItem& item : store.items())
+            QCOMPARE(item.source, QStringLiteral("cli"));
+        store.togglePin(store.items().last()); // the first link, pinned: listed first
+
+        run = brask({"later", "ls"});
+        QCOMPARE(run.out, QStringLiteral("📌 https://example.com/a  https://example.com/a  #read\n"
+                                         "🔗 Qt  https://qt.io/x  #docs\n"
+                                         "📝 just an idea\n"
+                                         "📝 buy milk  #errands #home\n"));
+        QCOMPARE(brask({"later", "list", "MILK "}).out, QStringLiteral("📝 buy milk  #errands #home\n"));
+        // The tag is compared exactly as typed.
+        QCOMPARE(brask({"later", "list", "--tag", "Home"}).out, QStringLiteral("Nothing saved.\n"));
+        QCOMPARE(brask({"later", "list", "--tag", "home"}).out, QStringLiteral("📝 buy milk  #errands #home\n"));
+
+        const QJsonArray listed = QJsonDocument::fromJson(brask({"later", "list", "--tag", "home", "--json"}).out.toUtf8()).array();
+        QCOMPARE(listed.size(), 1);
+        const QJsonObject note = listed.first().toObject();
+        QCOMPARE(note.keys(), (QStringList{"created", "id", "kind", "pinned", "tags", "text", "title", "url"}));
+        QVERIFY(note.value("url").isNull());
+        QCOMPARE(note.value("text").toString(), QStringLiteral("buy milk #Home #Errands"));
+        QCOMPARE(note.value("tags").toArray(), (QJsonArray{"errands", "home"}));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(note.value("id").toString())
+                    .hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"))
+                    .match(note.value("created").toString())
+                    .hasMatch());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("add without text") << QStringList{"add"} << 2
+                                          << "brask: Usage: brask later add \"a note, idea or link #tag\" [--title T] [--tag t]\n";
+        QTest::newRow("blank text") << QStringList{"add", " ", "\n"} << 1 << "";
+        QTest::newRow("unknown sub-command") << QStringList{"find", "x"} << 2
+                                             << "brask: Usage: brask later add \"…\" | brask later list [--tag t] [--json]\n";
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        const Run run = brask(QStringList{"later"} + words);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.status, status);
+        QVERIFY(!QFile::exists(LaterStore::file()));
+    }
+
+    // "✓ saved" only when later.json was written.
+    void unwritableFileIsReported()
+    {
+        const QString blocker = Paths::root() + QStringLiteral("/.later.json.tmp");
+        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/x"))); // the temporary name can't be created
+        const Run run = brask({"later", "add", "a note"});
+        QDir(blocker).removeRecursively();
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, "brask: Couldn't save " + LaterStore::file() + ".\n");
+        QCOMPARE(run.status, 1);
+    }
+
+    // The app's store adds items while `brask later add` runs in a loop: nobody's item is lost.
+    void racingTheAppLosesNothing()
+    {
+        constexpr int rounds = 40;
+        LaterStore app;
+        app.start();
+        QProcess loop;
+        QStringList script;
+        for (int i = 0; i < rounds; ++i)
+            script << QStringLiteral("\"$0\" brask later add \"from the tool %1\" >/dev/null || exit 1").arg(i);
+        loop.start(QStringLiteral("/bin/sh"), {"-c", script.join(u'\n'), QStringLiteral(HALVANE_BINARY)});
+        QSignalSpy finished(&loop, &QProcess::finished);
+        int added = 0;
+        while (finished.isEmpty()) {
+            app.add(QStringLiteral("from the app %1").arg(added++), QStringLiteral("typed"));
+            QTest::qWait(2);
+        }
+        QCOMPARE(loop.exitCode(), 0);
+        QVERIFY(added > 1);
+
+        LaterStore check;
+        check.load();
+        QCOMPARE(check.items().size(), rounds + added);
+        app.checkFile(); // the app's 2-second check shows everything too
+        QCOMPARE(app.items().size(), rounds + added);
+    }
+};
+
+HALVANE_TEST_MAIN(LaterCommandTest)
+#include "tst_later_command.moc"

@@ -1,0 +1,69 @@
+#include "TestHome.h"
+
+#include "Support/Defaults.h"
+#include "Widgets/ShelfStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+class ShelfTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QUrl file(const QString& name)
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.exists() && f.open(QIODevice::WriteOnly))
+            f.write("x");
+        return QUrl::fromLocalFile(m_dir.filePath(name));
+    }
+
+private slots:
+    void addRemoveAndSave()
+    {
+        Defaults settings(m_dir.filePath(QStringLiteral("settings.json")));
+        ShelfStore shelf(settings);
+        shelf.start();
+        QVERIFY(shelf.files().isEmpty());
+
+        const QUrl a = file(QStringLiteral("a.png"));
+        const QUrl b = file(QStringLiteral("b.pdf"));
+        QSignalSpy changed(&shelf, &ShelfStore::filesChanged);
+        shelf.add({a, QUrl(QStringLiteral("https://example.com/x.png")), b, a});
+        QCOMPARE(shelf.files(), (QList<QUrl>{a, b}));
+        shelf.add({b});
+        QCOMPARE(shelf.files().size(), 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(settings.stringList(shelf.key), (QStringList{a.toLocalFile(), b.toLocalFile()}));
+
+        shelf.remove(a);
+        QCOMPARE(settings.stringList(shelf.key), QStringList{b.toLocalFile()});
+
+        // Setting the list doesn't save it; Clear then saves.
+        shelf.setFiles({});
+        QCOMPARE(settings.stringList(shelf.key).size(), 1);
+        shelf.save();
+        QVERIFY(settings.stringList(shelf.key).isEmpty());
+    }
+
+    void startDropsMissingFilesButKeepsTheSetting()
+    {
+        Defaults settings(m_dir.filePath(QStringLiteral("settings2.json")));
+        const QUrl kept = file(QStringLiteral("kept.txt"));
+        const QUrl gone = file(QStringLiteral("gone.txt"));
+        settings.setValue(QStringLiteral("shelfFiles"), QStringList{gone.toLocalFile(), kept.toLocalFile()});
+        QFile::remove(gone.toLocalFile());
+
+        ShelfStore shelf(settings);
+        shelf.start();
+        QCOMPARE(shelf.files(), QList<QUrl>{kept});
+        QCOMPARE(settings.stringList(shelf.key).size(), 2); // until the next save
+        shelf.add({});
+        QCOMPARE(settings.stringList(shelf.key), QStringList{kept.toLocalFile()});
+    }
+};
+
+HALVANE_TEST_MAIN(ShelfTest)
+#include "tst_shelf.moc"
