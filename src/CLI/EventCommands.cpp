@@ -82,7 +82,8 @@ int push(const Args& args)
 {
     const auto id = args.option(QStringLiteral("id"));
     if (!id || id->isEmpty()) {
-        BraskCLI::fail(QStringLiteral("Usage: brask push --id ID --text \"…\" [--icon sym] [--status s] [--ttl 10m] | --clear"));
+        BraskCLI::fail(
+            QStringLiteral("Usage: brask push --id ID --text \"…\" [--icon sym] [--status s] [--ttl 10m] | --clear"));
         return 2;
     }
     if (!notchRunning()) {
@@ -119,7 +120,8 @@ int push(const Args& args)
             payload.insert(QStringLiteral("ttl"), *ttl);
         }
     }
-    return writeEvent({{QStringLiteral("agent"), QStringLiteral("push")}, {QStringLiteral("payload"), payload}}) ? 0 : 1;
+    const QJsonObject event{{QStringLiteral("agent"), QStringLiteral("push")}, {QStringLiteral("payload"), payload}};
+    return writeEvent(event) ? 0 : 1;
 }
 
 int remind(const Args& args)
@@ -152,7 +154,8 @@ int remind(const Args& args)
     std::optional<QJsonObject> answer;
     while (!(answer = answerFor(requestId))) {
         if (waited.elapsed() >= RemindWaitMs) {
-            BraskCLI::fail(QStringLiteral("No answer from Halvane. Is Reminders access allowed? Open the notch's Reminders tab."));
+            BraskCLI::fail(
+                QStringLiteral("No answer from Halvane. Is Reminders access allowed? Open the notch's Reminders tab."));
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(RemindPollMs));
@@ -160,7 +163,9 @@ int remind(const Args& args)
     const QJsonValue okValue = answer->value(QLatin1String("ok"));
     const bool ok = okValue.isBool() && okValue.toBool();
     const QJsonValue message = answer->value(QLatin1String("message"));
-    const QString said = message.isString() ? message.toString() : ok ? QStringLiteral("Added") : QStringLiteral("Failed");
+    const QString said = message.isString() ? message.toString()
+                         : ok               ? QStringLiteral("Added")
+                                            : QStringLiteral("Failed");
     print((ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + said);
     return ok ? 0 : 1;
 }

@@ -5,22 +5,47 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
 
+// Digits at [from, from + count) as a number; -1 when any of them isn't an ASCII digit.
+int digits(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// Internet date-time with whole seconds only ("2024-01-02T03:04:05Z" or with "+02:00"): a
+// fraction is refused. Read by hand: a file of thousands of items is read on every change.
 std::optional<QDateTime> parseCreated(const QString& text)
 {
-    // Internet date-time with whole seconds only: a fraction is refused.
-    static const QRegularExpression form(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
-    if (!form.match(text).hasMatch())
+    if (text.size() != 20 && text.size() != 25)
         return std::nullopt;
-    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
+    const auto at = [&](qsizetype i, char16_t c) { return text.at(i).unicode() == c; };
+    if (!at(4, u'-') || !at(7, u'-') || !at(10, u'T') || !at(13, u':') || !at(16, u':'))
         return std::nullopt;
-    return date.toUTC();
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    const int h = digits(text, 11, 2), m = digits(text, 14, 2), sec = digits(text, 17, 2);
+    if (!date.isValid() || !QTime::isValid(h, m, sec))
+        return std::nullopt;
+    int offset = 0;
+    if (text.size() == 20) {
+        if (!at(19, u'Z'))
+            return std::nullopt;
+    } else {
+        const int oh = digits(text, 20, 2), om = digits(text, 23, 2);
+        if ((!at(19, u'+') && !at(19, u'-')) || !at(22, u':') || oh < 0 || om < 0 || oh > 23 || om > 59)
+            return std::nullopt;
+        offset = (oh * 60 + om) * 60 * (at(19, u'-') ? -1 : 1);
+    }
+    return QDateTime(date, QTime(h, m, sec), Qt::UTC).addSecs(-offset);
 }
 
 // An optional string member: absent or null is fine, any other type rejects the element.

@@ -14,7 +14,8 @@ void LaterStore::open(const LaterItem& item) const
     const QUrl url(*item.url);
     // Only web and mail links are handed to the desktop; a stored "file:" or custom-scheme url
     // from the shared file is not run.
-    if (url.isValid() && ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) || url.scheme() == QLatin1String("mailto")))
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    if (url.isValid() && schemes.contains(url.scheme()))
         QDesktopServices::openUrl(url);
 }
 

@@ -182,6 +182,8 @@ private slots:
         QTest::addColumn<QByteArray>("element");
         QTest::newRow("no tags") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note","title":"b","pinned":false,"created":"2024-01-02T03:04:05Z"})");
         QTest::newRow("fraction") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note","title":"b","tags":[],"pinned":false,"created":"2024-01-02T03:04:05.5Z"})");
+        QTest::newRow("bad month") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note","title":"b","tags":[],"pinned":false,"created":"2024-13-02T03:04:05Z"})");
+        QTest::newRow("no zone") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note","title":"b","tags":[],"pinned":false,"created":"2024-01-02T03:04:05"})");
         QTest::newRow("kind") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"idea","title":"b","tags":[],"pinned":false,"created":"2024-01-02T03:04:05Z"})");
     }
     void rejectsBadFiles()
@@ -192,6 +194,11 @@ private slots:
         LaterStore store;
         store.load();
         QCOMPARE(store.items().size(), 1);
+        QCOMPARE(store.items()[0].created, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+
+        // A zone offset is read and kept as UTC.
+        writeFile("[" + QByteArray(good).replace("03:04:05Z", "05:04:05+02:00") + "]");
+        store.checkFile();
         QCOMPARE(store.items()[0].created, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
 
         writeFile("[" + good + "," + element + "]");
