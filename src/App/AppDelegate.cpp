@@ -20,6 +20,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Views/AgentImageProvider.h"
+#include "Platform/FrontApplication.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PlatformInfo.h"
 #include "Platform/ScreenInfo.h"
@@ -36,7 +37,9 @@
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/PushStore.h"
+#include "Widgets/RemindRequest.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/ShelfStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +61,8 @@ AppDelegate::AppDelegate()
     : m_model(std::make_unique<NotchModel>())
     , m_agents(std::make_unique<AgentStore>())
     , m_usage(std::make_unique<UsageStore>())
-    , m_clipboard(std::make_unique<ClipboardStore>())
+    , m_clipboard(std::make_unique<ClipboardStore>([] { return FrontApplication::name(); }))
+    , m_shelf(std::make_unique<ShelfStore>())
     , m_calendar(std::make_unique<CalendarStore>())
     , m_custom(std::make_unique<CustomWidgetStore>())
     , m_pushes(std::make_unique<PushStore>())
@@ -100,6 +104,7 @@ void AppDelegate::launch()
     m_agents->start();
     m_usage->start();
     m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
+    m_shelf->start();
     m_calendar->start();
     m_custom->start();
     m_later->start();
@@ -132,6 +137,7 @@ void AppDelegate::registerStores()
     provide("AgentStore", m_agents.get());
     provide("UsageStore", m_usage.get());
     provide("ClipboardStore", m_clipboard.get());
+    provide("ShelfStore", m_shelf.get());
     provide("CalendarStore", m_calendar.get());
     provide("CustomWidgetStore", m_custom.get());
     provide("PushStore", m_pushes.get());
@@ -199,6 +205,7 @@ void AppDelegate::wireCallbacks()
     // Set before the agent store starts, so no event read at start is missed.
     m_agents->onNeedsUser = [this](const AgentSession&) { agentNeedsUser(); };
     m_agents->onPush = [this](const QJsonObject& payload, const QDateTime& at) { m_pushes->apply(payload, at); };
+    m_agents->onRemind = [this](const QJsonObject& payload) { remindFromCLI(payload); };
     m_agents->connectSystem(std::make_shared<AppWindows>());
     FocusRunner::onCmuxDenied = [model = QPointer<NotchModel>(m_model.get())] {
         if (model)
@@ -226,6 +233,19 @@ void AppDelegate::wireBuilder()
     host.selectTab = [this](const QString& key) { m_model->selectKey(key); };
     host.keepNotchOpen = [this] { m_model->setOpenedByHotkey(true); };
     m_builder->setHost(host);
+}
+
+// `brask remind`: the reminder is added and answered in tmp/remind-result.json, then flashed.
+void AppDelegate::remindFromCLI(const QJsonObject& payload)
+{
+    const auto outcome = RemindRequest::answer(*m_reminders, payload);
+    if (!outcome)
+        return;
+    if (outcome->ok)
+        m_model->flash(QStringLiteral("checklist"), QStringLiteral("Reminder"), QStringLiteral("Added"), 2.5);
+    else
+        m_model->flash(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Reminders"),
+                       QStringLiteral("Not added"), 2.5);
 }
 
 void AppDelegate::agentNeedsUser()

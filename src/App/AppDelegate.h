@@ -18,10 +18,12 @@ class LiveFeed;
 class NotchPeek;
 class PushStore;
 class RemindersStore;
+class ShelfStore;
 class NotchGeometry;
 class NotchModel;
 class NotchWindowController;
 class NotchWindowLayer;
+class QJsonObject;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QtScreenInfo;
@@ -50,6 +52,7 @@ public:
     AgentStore& agents() { return *m_agents; }
     UsageStore& usage() { return *m_usage; }
     ClipboardStore& clipboard() { return *m_clipboard; }
+    ShelfStore& shelf() { return *m_shelf; }
     CalendarStore& calendar() { return *m_calendar; }
     CustomWidgetStore& custom() { return *m_custom; }
     WidgetBuilder& builder() { return *m_builder; }
@@ -79,6 +82,7 @@ private:
     void registerStores();
     void wireCallbacks();
     void wireBuilder();
+    void remindFromCLI(const QJsonObject& payload);
     void openWindow(const QString& id);
 
     // Stores, in the order they are created.
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<AgentStore> m_agents;
     std::unique_ptr<UsageStore> m_usage;
     std::unique_ptr<ClipboardStore> m_clipboard;
+    std::unique_ptr<ShelfStore> m_shelf;
     std::unique_ptr<CalendarStore> m_calendar;
     std::unique_ptr<CustomWidgetStore> m_custom;
     std::unique_ptr<PushStore> m_pushes;
