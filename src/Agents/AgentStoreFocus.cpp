@@ -82,8 +82,8 @@ void AgentStore::systemJump(const AgentSession& session)
     // The window the hook or the agent's environment named.
     if (session.bundleId)
         if (const auto id = AppWindows::x11Window(*session.bundleId))
-            if (m_apps->window(*id)) {
-                m_apps->activate(*id);
+            if (const auto window = m_apps->window(*id)) {
+                m_apps->activate(window->id);
                 return;
             }
     // The terminal the agent runs in, found by its process's ancestry.

@@ -94,11 +94,28 @@ std::optional<AppWindows::App> AppWindows::application(qint32 pid) const
     return std::nullopt;
 }
 
+QList<quint32> AppWindows::parents(quint32 window) const
+{
+    QList<quint32> out;
+    for (const X11::Window w : X11Ewmh::parents(window))
+        out.append(w);
+    return out;
+}
+
 std::optional<AppWindows::Window> AppWindows::window(quint32 id) const
 {
-    for (const Window& w : windows())
-        if (w.id == id)
-            return w;
+    const QList<Window> all = windows();
+    auto find = [&](quint32 wanted) -> std::optional<Window> {
+        for (const Window& w : all)
+            if (w.id == wanted)
+                return w;
+        return std::nullopt;
+    };
+    if (auto direct = find(id))
+        return direct;
+    for (const quint32 parent : parents(id))
+        if (auto holder = find(parent))
+            return holder;
     return std::nullopt;
 }
 

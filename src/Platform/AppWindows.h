@@ -30,6 +30,8 @@ public:
 
     // The windows the window manager manages, bottom to top. The X11 layer by default.
     virtual QList<Window> windows() const;
+    // The windows that hold `window`, nearest first. The X11 layer by default.
+    virtual QList<quint32> parents(quint32 window) const;
     // Asks the window manager to raise and focus `window`.
     virtual void activate(quint32 window) const;
     // Starts a program detached, with an argument list (never through a shell).
@@ -44,6 +46,7 @@ public:
     std::optional<App> application(qint32 pid) const;
     // The application a window belongs to: the table's row, else its desktop file, else its class.
     App applicationOf(const Window& window) const;
+    // The managed window `id`, or the managed window that holds it.
     std::optional<Window> window(quint32 id) const;
     // The topmost window of the first of `pids` that has one.
     std::optional<Window> firstWindowOf(const QList<qint32>& pids) const;

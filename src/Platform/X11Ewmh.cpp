@@ -131,6 +131,23 @@ QList<ClientWindow> clientWindows()
     return out;
 }
 
+QList<X11::Window> parents(X11::Window window)
+{
+    QList<X11::Window> out;
+    xcb_connection_t* c = X11::connection();
+    const X11::Window root = X11::root();
+    while (c && window && window != root && out.size() < 32) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            break;
+        window = tree->parent;
+        std::free(tree);
+        if (window && window != root)
+            out.append(window);
+    }
+    return out;
+}
+
 } // namespace X11Ewmh
 
 X11DesktopWindows::X11DesktopWindows(QObject* parent)

@@ -39,6 +39,9 @@ struct ClientWindow {
 };
 // The managed windows in stacking order, bottom to top; empty without a window manager.
 QList<ClientWindow> clientWindows();
+// The windows above `window` up to the root, nearest first (a terminal's WINDOWID may name an
+// inner window of its top-level window).
+QList<X11::Window> parents(X11::Window window);
 
 } // namespace X11Ewmh
 

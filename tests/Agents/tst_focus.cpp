@@ -20,6 +20,7 @@ public:
     mutable QList<quint32> activated;
     mutable QList<QStringList> launched;
     QList<Window> windows() const override { return list; }
+    QList<quint32> parents(quint32 window) const override { return window == 0x11 ? QList<quint32>{0x10} : QList<quint32>{}; }
     void activate(quint32 window) const override { activated.append(window); }
     bool launch(const QStringList& command) const override
     {
@@ -223,7 +224,7 @@ private slots:
                       {0x30, 0, "com.mitchellh.ghostty", "com.mitchellh.ghostty"}, {0x40, 0, "xterm", "XTerm"}};
         AgentSession s = AgentSession::created(AgentKind::claude, "a", QDateTime::currentDateTimeUtc());
 
-        s.bundleId = "x11:0x10"; // the hook's window
+        s.bundleId = "x11:0x11"; // the hook's window: an inner window of 0x10
         store.jump(s);
         s.bundleId = "x11:99"; // gone: the terminal found by ancestry (this test owns window 0x20)
         s.pid = qint32(child.processId());
