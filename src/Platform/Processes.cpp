@@ -239,9 +239,12 @@ std::optional<QString> deviceName(quint32 tty)
 
 bool alive(qint32 pid)
 {
-    if (pid < 1)
+    if (pid < 1 || ::kill(pid, 0) != 0)
         return false;
-    return ::kill(pid, 0) == 0;
+    // An ended process stays a zombie until its parent reaps it: it no longer runs.
+    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
 
 } // namespace Processes

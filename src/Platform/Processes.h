@@ -42,7 +42,7 @@ std::optional<QString> cwd(qint32 pid);
 QList<qint32> ancestors(qint32 parent, int limit = 16);
 // The terminal's name under /dev, such as "pts/3"; none for no terminal or an unknown device.
 std::optional<QString> deviceName(quint32 tty);
-// Whether the process exists (signal 0).
+// Whether the process runs: it exists (signal 0) and is not a zombie.
 bool alive(qint32 pid);
 
 } // namespace Processes

@@ -111,7 +111,7 @@ private slots:
 
         // Stopping the agent: gone after the next tick.
         ::kill(pid_t(*one.pid), SIGKILL);
-        QTRY_VERIFY(!Processes::alive(*one.pid) || Processes::info(*one.pid) == std::nullopt);
+        QTRY_VERIFY(!Processes::alive(*one.pid));
         m_store->tick();
         QTRY_VERIFY_WITH_TIMEOUT(!sessionIn(project(1)), 3000);
         QVERIFY(sessionIn(project(2)));
