@@ -154,6 +154,8 @@ void AppDelegate::registerStores()
 bool AppDelegate::buildNotch()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Qt 6.4 doesn't look for modules in the resources by itself; views in subfolders import it.
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     m_feed = std::make_unique<LiveFeed>(

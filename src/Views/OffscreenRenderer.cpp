@@ -56,6 +56,8 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
 
     // Declared in order so that the view goes first, then its window, then the engine.
     QQmlEngine engine;
+    // Qt 6.4 doesn't look for modules in the resources by itself; views in subfolders import it.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     for (const Singleton& s : options.singletons)
