@@ -56,14 +56,12 @@ Item {
         }
         Text {
             width: parent.width
-            height: 2 * fontMetrics.height
             text: card.entry.blurb
             color: Qt.rgba(1, 1, 1, 0.55)
             font.pixelSize: 10
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            FontMetrics { id: fontMetrics; font.pixelSize: 10 }
         }
     }
 

@@ -126,6 +126,8 @@ Item {
         opacity: gallery.picked ? 1 : 0
         x: gallery.picked ? 0 : 24
         visible: opacity > 0
+        focus: gallery.picked !== null
+        onFocusChanged: if (focus) forceActiveFocus()
         Behavior on opacity { SpringAnimation { spring: 5; damping: 0.86; epsilon: 0.01 } }
         Behavior on x { SpringAnimation { spring: 5; damping: 0.86 } }
         readonly property var entry: gallery.picked ? gallery.picked : ({ id: "", title: "", symbol: "", tint: "white", blurb: "", refresh: "", params: [] })
