@@ -1,4 +1,6 @@
+#include "Custom/CommandRunner.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetSecrets.h"
 #include "Custom/WidgetBuilder.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
@@ -42,6 +44,7 @@ private slots:
     void openRules();
     void handOffFile();
     void galleryAdd();
+    void missingSecretsAreCachedAndRefreshedAfterASave();
 
 private:
     void writeAgent(const QString& command, const QByteArray& body);
@@ -84,6 +87,12 @@ success)
   printf '%s\n' '{"type":"assistant","message":{"content":[{"type":"tool_use","name":"Bash","input":{"command":"brask validate load-average"}}]}}'
   printf '%s\n' '{"type":"assistant","message":{"content":[{"type":"text","text":"**Shows** the load average.\nWIDGET: load-average"}]}}'
   exit 1 ;;
+secret)
+  mkdir -p keyed
+  printf '{"title":"Keyed","entry":"run.sh","secrets":["HV_TEST_TOKEN","HV_TEST_USER"]}' > keyed/widget.json
+  printf '#!/bin/sh\necho "$HV_TEST_TOKEN"\n' > keyed/run.sh
+  chmod +x keyed/run.sh
+  printf '%s\n' 'WIDGET: keyed' ;;
 edit)
   echo "# touched" >> run.sh
   printf '%s\n' '{"type":"result","result":"Changed it.","session_id":"sess-456"}' ;;
@@ -662,6 +671,30 @@ void WidgetBuilderTest::galleryAdd()
     QVERIFY(widget);
     QCOMPARE(widget->title(), QStringLiteral("Launch"));
     QTRY_COMPARE_WITH_TIMEOUT(widget->content().kind, WidgetContent::Kind::stat, 10000);
+}
+
+void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
+{
+    qputenv("FAKE_AGENT_MODE", "secret");
+    writeAgent("claude", fakeClaude);
+    WidgetSecrets::remove("HV_TEST_TOKEN");
+    WidgetSecrets::remove("HV_TEST_USER");
+    WidgetBuilder builder;
+    builder.setHost(host());
+    builder.setAgent(claude);
+    builder.setPrompt("needs a key");
+    builder.build();
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
+    QTRY_COMPARE(builder.missingSecrets(), QStringList({"HV_TEST_TOKEN", "HV_TEST_USER"}));
+
+    // Only the typed value is stored (trimmed); the list is computed again afterwards.
+    QSignalSpy saved(&builder, &WidgetBuilder::secretsSaved);
+    builder.saveSecrets({"HV_TEST_TOKEN", "HV_TEST_USER"}, {{"HV_TEST_TOKEN", "  s3cret \n"}});
+    QTRY_COMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().first().toBool(), true);
+    QTRY_COMPARE(builder.missingSecrets(), QStringList({"HV_TEST_USER"}));
+    QCOMPARE(CommandRunner::secret("HV_TEST_TOKEN"), std::optional<QString>("s3cret"));
+    WidgetSecrets::remove("HV_TEST_TOKEN");
 }
 
 HALVANE_TEST_MAIN(WidgetBuilderTest)

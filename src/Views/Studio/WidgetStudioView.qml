@@ -319,6 +319,11 @@ Item {
                         running: studio.running
                     }
                     onCountChanged: if (count > 0) Qt.callLater(positionViewAtEnd)
+                    // A new step rises in from below as it fades in.
+                    add: Transition {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 }
+                        NumberAnimation { property: "y"; from: ViewTransition.destination.y + 10; duration: 250; easing.type: Easing.OutQuad }
+                    }
                 }
                 RowLayout {
                     id: working
