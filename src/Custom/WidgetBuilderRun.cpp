@@ -22,6 +22,7 @@ namespace {
 
 // A line longer than this without a newline is not an event; it is dropped.
 constexpr qsizetype BufferCap = CommandRunner::OutputCap;
+constexpr int FindAgentsTimeoutMs = 15000;
 
 const QList<WidgetBuilder::Agent>& candidates()
 {
@@ -88,7 +89,12 @@ QList<WidgetBuilder::Agent> WidgetBuilder::findAgents()
                                QStringLiteral("for c in claude codex opencode; do command -v $c >/dev/null && echo $c; done")});
     if (!shell.waitForStarted())
         return {};
-    shell.waitForFinished(-1);
+    // A start-up file that never ends (one waiting on a network share) must not hold a worker
+    // thread forever: after 15 s the answer is what was printed so far.
+    if (!shell.waitForFinished(FindAgentsTimeoutMs)) {
+        shell.kill();
+        shell.waitForFinished();
+    }
     const QStringList words = decodeUtf8(shell.readAllStandardOutput()).value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QList<Agent> found;
     for (const Agent& candidate : candidates()) {
