@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPointer>
 #include <QSet>
 
 #include <unistd.h>
@@ -77,8 +76,7 @@ ProcessScanner::~ProcessScanner() { m_queue.waitForDone(); }
 
 void ProcessScanner::scan(Completion completion)
 {
-    QPointer<ProcessScanner> self(this);
-    m_queue.start([this, self, completion = std::move(completion)] {
+    m_queue.start([this, completion = std::move(completion)] {
         const QList<Item> items = scanNow();
         // Delivered on this object's thread; dropped when the scanner is gone by then.
         QMetaObject::invokeMethod(this, [completion, items] { completion(items); }, Qt::QueuedConnection);

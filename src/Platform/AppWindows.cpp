@@ -6,7 +6,7 @@
 #include "Platform/X11Ewmh.h"
 
 #include <QFileInfo>
-#include <QProcess>
+#include "Platform/DesktopApps.h"
 
 namespace {
 
@@ -42,13 +42,6 @@ QList<AppWindows::Window> AppWindows::windows() const
 }
 
 void AppWindows::activate(quint32 window) const { X11Ewmh::activate(window); }
-
-bool AppWindows::launch(const QStringList& command) const
-{
-    if (command.isEmpty())
-        return false;
-    return QProcess::startDetached(command.first(), command.mid(1));
-}
 
 bool AppWindows::isInstalled(const QString& bundleId) const { return entryFor(bundleId).has_value(); }
 
@@ -132,9 +125,7 @@ std::optional<AppWindows::Window> AppWindows::firstWindowOf(const QList<qint32>&
 bool AppWindows::openWith(const QString& bundleId, const QString& path) const
 {
     const auto entry = entryFor(bundleId);
-    if (!entry || entry->exec.isEmpty())
-        return false;
-    return launch(DesktopEntries::command(*entry, {path}));
+    return entry && DesktopApps::open(entry->id + QStringLiteral(".desktop"), {path});
 }
 
 std::optional<quint32> AppWindows::x11Window(const QString& bundle)

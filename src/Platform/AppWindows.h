@@ -34,8 +34,6 @@ public:
     virtual QList<quint32> parents(quint32 window) const;
     // Asks the window manager to raise and focus `window`.
     virtual void activate(quint32 window) const;
-    // Starts a program detached, with an argument list (never through a shell).
-    virtual bool launch(const QStringList& command) const;
 
     // A desktop file of one of the application's desktop ids exists.
     bool isInstalled(const QString& bundleId) const;
@@ -50,8 +48,9 @@ public:
     std::optional<Window> window(quint32 id) const;
     // The topmost window of the first of `pids` that has one.
     std::optional<Window> firstWindowOf(const QList<qint32>& pids) const;
-    // Opens `path` with the installed application; false when it isn't installed.
-    bool openWith(const QString& bundleId, const QString& path) const;
+    // Opens `path` with the installed application through its desktop file (DesktopApps);
+    // false when it isn't installed or didn't start.
+    virtual bool openWith(const QString& bundleId, const QString& path) const;
 
     // "x11:<window id>" (decimal or 0x-hex), as the hook script and the scan report a
     // terminal window; none for any other text.

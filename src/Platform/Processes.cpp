@@ -155,17 +155,25 @@ std::optional<uid_t> owner(qint32 pid)
 QHash<QString, QString> environment(qint32 pid, const QStringList& allowlist)
 {
     QHash<QString, QString> env;
-    const QByteArray data = readAll(procPath(pid, "environ"), 4 << 20);
-    for (const QByteArray& entry : splitNul(data)) {
+    QByteArray data = readAll(procPath(pid, "environ"), 4 << 20);
+    // Views into the one buffer, so only the allowed values are ever copied out of it.
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\0', start);
+        if (end < 0)
+            end = data.size();
+        const QByteArrayView entry(data.constData() + start, end - start);
         if (entry.isEmpty())
             break; // an empty entry ends the environment
+        start = end + 1;
         const qsizetype eq = entry.indexOf('=');
         if (eq < 0)
             continue;
-        const QString name = QString::fromUtf8(entry.left(eq));
+        const QString name = QString::fromUtf8(entry.first(eq));
         if (allowlist.contains(name))
-            env.insert(name, QString::fromUtf8(entry.mid(eq + 1)));
+            env.insert(name, QString::fromUtf8(entry.sliced(eq + 1)));
     }
+    data.fill('\0'); // the buffer held the other process's whole environment, its secrets too
     return env;
 }
 

@@ -18,13 +18,15 @@ class FakeApps final : public AppWindows {
 public:
     QList<Window> list;
     mutable QList<quint32> activated;
-    mutable QList<QStringList> launched;
+    mutable QList<QStringList> opened;
     QList<Window> windows() const override { return list; }
     QList<quint32> parents(quint32 window) const override { return window == 0x11 ? QList<quint32>{0x10} : QList<quint32>{}; }
     void activate(quint32 window) const override { activated.append(window); }
-    bool launch(const QStringList& command) const override
+    bool openWith(const QString& bundleId, const QString& path) const override
     {
-        launched.append(command);
+        if (!isInstalled(bundleId))
+            return false;
+        opened.append({bundleId, path});
         return true;
     }
 };
@@ -259,7 +261,7 @@ private slots:
         writeText(TestHome::path() + "/.local/share/applications/cursor.desktop",
                   "[Desktop Entry]\nType=Application\nName=Cursor\nExec=/opt/Cursor/cursor --no-sandbox %F\n");
         store.jump(s);
-        QCOMPARE(apps->launched, (QList<QStringList>{{"/opt/Cursor/cursor", "--no-sandbox", "/home/dev/my app"}}));
+        QCOMPARE(apps->opened, (QList<QStringList>{{"com.todesktop.230313mzl4w4u92", "/home/dev/my app"}}));
         QCOMPARE(apps->activated.size(), 1);
         QFile::remove(TestHome::path() + "/.local/share/applications/cursor.desktop");
     }

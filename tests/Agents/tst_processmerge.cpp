@@ -20,7 +20,6 @@ class NoWindows final : public AppWindows {
 public:
     QList<Window> windows() const override { return {}; }
     void activate(quint32) const override {}
-    bool launch(const QStringList&) const override { return false; }
 };
 
 Item item(AgentKind kind, qint32 pid, std::optional<QString> sid, std::optional<Activity> activity = {},
