@@ -1,4 +1,5 @@
 #include "CLI/BraskCommands.h"
+#include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -10,6 +11,7 @@ namespace BraskCLI {
 Handler renderingHandler(const QString& word)
 {
     static const QHash<QString, Handler> handlers = {
+        {QStringLiteral("preview"), &preview},
     };
     return handlers.value(word, nullptr);
 }

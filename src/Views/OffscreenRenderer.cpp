@@ -60,6 +60,8 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    // Qt 6.4 doesn't search the modules' resource prefix itself; views in subfolders need it.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     for (const Singleton& s : options.singletons)
         ViewSingletons::provide(engine, s.name, s.instance);
 
@@ -84,9 +86,13 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     item->setParentItem(window.contentItem());
     item->setSize(size);
     // The software scene graph needs no graphics device, so the control is not initialised.
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const qreal scale = options.scale > 0 ? options.scale : 1;
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
-    window.setRenderTarget(QQuickRenderTarget::fromPaintDevice(&image));
+    QQuickRenderTarget target = QQuickRenderTarget::fromPaintDevice(&image);
+    target.setDevicePixelRatio(scale);
+    window.setRenderTarget(target);
 
     settle(options.settleMs);
     control.polishItems();

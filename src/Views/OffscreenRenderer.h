@@ -30,12 +30,14 @@ public:
         QList<Singleton> singletons;
         int settleMs = 400; // time for images, layouts and entry animations before the grab
         QColor background = Qt::transparent;
+        qreal scale = 1; // pixels per device-independent pixel of the image
     };
 
     // A view file of the module by its name: "LiveActivityView" → its qrc URL.
     static QUrl view(const QString& name);
 
-    // The view at `source` (an Item) rendered at `size` in device-independent pixels.
+    // The view at `source` (an Item) rendered at `size` in device-independent pixels; the image
+    // has `options.scale` times as many pixels each way.
     static Result<QImage> render(const QUrl& source, QSize size, const Options& options);
     static Result<QImage> render(const QUrl& source, QSize size);
 

@@ -1,0 +1,100 @@
+#include "CLI/Ui/WidgetPreview.h"
+
+#include "CLI/WidgetCommands.h"
+#include "CLI/WidgetValidator.h"
+#include "Custom/CustomWidget.h"
+#include "Custom/OutputParser.h"
+#include "Views/Widgets/WidgetTabSupport.h"
+#include "Notch/NotchGeometry.h"
+#include "Views/OffscreenRenderer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+
+namespace BraskCLI {
+
+namespace {
+
+constexpr int kWidth = 712;
+constexpr qreal kScale = 2;
+
+} // namespace
+
+std::optional<PreviewImage> renderPreview(CustomWidget& widget, qreal scale, QString* error)
+{
+    const int height = widget.live() ? 343 : 297;
+    // Instances of its own: the preview never reaches a running application.
+    WidgetTabSupport tabs;
+    NotchGeometry geometry;
+    OffscreenRenderer::Options options;
+    options.properties = {{QStringLiteral("widget"), QVariant::fromValue<QObject*>(&widget)}};
+    options.singletons = {{QStringLiteral("WidgetTabs"), &tabs}, {QStringLiteral("NotchGeometry"), &geometry}};
+    options.scale = scale;
+    auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Custom/WidgetPreviewCard")),
+                                           QSize(kWidth, height), options);
+    if (!image) {
+        *error = image.error().message;
+        return std::nullopt;
+    }
+    return PreviewImage{*image, height};
+}
+
+int preview(const Args& args)
+{
+    const auto dir = resolve(args);
+    if (!dir)
+        return 2;
+    const auto path = args.option(QStringLiteral("png")) ? args.option(QStringLiteral("png")) : args.option(QStringLiteral("out"));
+    if (!path) {
+        BraskCLI::fail(QStringLiteral("Usage: brask preview <name> --png /tmp/widget.png"));
+        return 2;
+    }
+    const auto check = Validator::manifest(*dir);
+    if (!check.manifest) {
+        for (const Issue& issue : check.issues)
+            BraskCLI::fail(issue.at + QStringLiteral(": ") + issue.problem);
+        return 1;
+    }
+    const WidgetManifest& manifest = *check.manifest;
+    CustomWidget widget(QFileInfo(*dir).fileName(), *dir, manifest, QDateTime::currentDateTimeUtc());
+
+    const auto timed = timedRun(*dir, manifest, manifest.timeout.value_or(10));
+    if (timed.result.ok) {
+        const auto [content, live] = OutputParser::parse(timed.result.text);
+        widget.setContent(content);
+        widget.setLive(live);
+        widget.setActions(OutputParser::rootActions(timed.result.text));
+    } else {
+        widget.setContent(WidgetContent::makeError(timed.result.text));
+    }
+    widget.setLastRun(QDateTime::currentDateTimeUtc());
+
+    const QString file = expandTilde(*path);
+    QString error;
+    const auto rendered = renderPreview(widget, kScale, &error);
+    if (!rendered) {
+        // The renderer's sentence names what went wrong ("Rendering failed: …").
+        BraskCLI::fail(error.isEmpty() ? QStringLiteral("Rendering failed.") : error);
+        return 1;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "png").write(rendered->image)) {
+        BraskCLI::fail(QStringLiteral("Rendering failed."));
+        return 1;
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(png) != png.size()) {
+        BraskCLI::fail(QStringLiteral("Couldn't write %1: %2").arg(file, out.errorString()));
+        return 1;
+    }
+    out.close();
+    print(QStringLiteral("Wrote %1 (%2×%3 pt). Open it and check it reads well.").arg(file).arg(kWidth).arg(rendered->heightPoints));
+    if (!timed.result.ok)
+        print(QStringLiteral("Note: the script failed (%1); the preview shows the error state.").arg(timed.result.text));
+    return 0;
+}
+
+} // namespace BraskCLI

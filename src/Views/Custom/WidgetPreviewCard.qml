@@ -1,0 +1,97 @@
+import QtQuick
+import Halvane
+
+// What `brask preview` draws: the widget's live activity beside a notch (when it has one) above
+// the open notch panel showing the widget's tab, on a grey ground. 712 points wide; 343 high
+// with a live activity, 297 without.
+Rectangle {
+    id: card
+    required property var widget
+    readonly property var live: widget.live
+    readonly property bool hasLive: live !== undefined && live !== null
+    color: Qt.rgba(0.16, 0.16, 0.16, 1)
+
+    WidgetTones { id: tones }
+
+    Column {
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 14
+
+        Item {
+            objectName: "previewPill"
+            visible: card.hasLive
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 398
+            height: 32
+            NotchShape {
+                x: -8
+                width: parent.width + 16
+                height: parent.height
+                topRadius: 8
+                bottomRadius: 13
+                fillColor: "black"
+            }
+            LiveActivityView {
+                anchors.fill: parent
+                notchWidth: 190
+                side: 104
+                live: {
+                    const tint = card.hasLive ? tones.tone(card.live.status, "white") : "white"
+                    return {
+                        "id": "p", "icon": card.hasLive ? card.live.icon : "", "tint": tint,
+                        "leftText": card.widget.title, "rightText": card.hasLive ? card.live.text : "",
+                        "rightTint": tint, "style": "plain", "agent": ""
+                    }
+                }
+            }
+        }
+
+        // The open notch: square top corners, round bottom ones.
+        Rectangle {
+            objectName: "previewPanel"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 680
+            height: panel.implicitHeight + 28
+            radius: 28
+            color: "black"
+            Rectangle {
+                width: parent.width
+                height: parent.radius
+                color: "black"
+            }
+
+            Column {
+                id: panel
+                y: 14
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 644
+                spacing: 8
+                Row {
+                    x: 8
+                    spacing: 6
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: card.widget.icon.length > 0 ? card.widget.icon : "puzzlepiece.extension"
+                        tint: Qt.rgba(1, 1, 1, 0.9)
+                        size: 11
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.widget.title
+                        color: Qt.rgba(1, 1, 1, 0.9)
+                        font.pointSize: 9.375 // 12.5 px
+                        font.weight: Font.DemiBold
+                    }
+                }
+                CustomWidgetView {
+                    width: 644
+                    height: 214
+                    widget: card.widget
+                    previewMode: true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,342 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Halvane
+
+// Draws one parsed widget output: text, a big number, a gauge, a grid of tiles, a list, a
+// chart, a stack of smaller contents, an error, or a small spinner before the first run.
+Item {
+    id: view
+    property var content: ({ "type": "empty" }) // a WidgetContentMap
+    property string fallbackTitle
+    property bool compact: false
+    property bool actionsEnabled: false // list rows show their actions only with a handler
+    property string busy: ""            // busy key of the action being performed ("row|id")
+    property bool previewMode: false    // drawn for a still image: row actions without hover
+    signal action(var action, var itemKey)
+
+    readonly property string type: content && content.type ? content.type : "empty"
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    WidgetTones { id: tones }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: {
+            switch (view.type) {
+            case "text": return textView
+            case "stat": return statView
+            case "progress": return progressView
+            case "stats": return view.compact ? compactStatsView : statsView
+            case "list": return listView
+            case "chart": return chartView
+            case "stack": return stackView
+            case "error": return view.compact ? compactErrorView : errorView
+            }
+            return emptyView
+        }
+    }
+
+    Component {
+        id: textView
+        ScrollView {
+            implicitHeight: body.implicitHeight
+            leftPadding: view.compact ? 4 : 10
+            rightPadding: leftPadding
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            TextEdit {
+                id: body
+                width: view.width - 2 * (view.compact ? 4 : 10)
+                text: view.content.text
+                color: "white"
+                font.family: "monospace"
+                font.pointSize: (view.compact ? 11 : 12) * 0.75 // px
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
+                selectedTextColor: "black"
+                selectionColor: Qt.rgba(1, 1, 1, 0.7)
+            }
+        }
+    }
+
+    Component {
+        id: statView
+        Item {
+            implicitHeight: statColumn.implicitHeight
+            Column {
+                id: statColumn
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: view.compact ? 1 : 4
+                Text {
+                    objectName: "statValue"
+                    width: parent.width
+                    height: Math.ceil((view.compact ? 26 : 44) * 1.25)
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: view.content.value
+                    color: tones.values(view.content.status)
+                    font.pointSize: (view.compact ? 26 : 44) * 0.75 // px
+                    font.weight: Font.DemiBold
+                    // Shrinks to 40 % of its size before it is cut.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: Math.max(1, Math.floor(font.pointSize * 0.4))
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    visible: view.content.label !== undefined
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: view.content.label || ""
+                    color: tones.muted
+                    font.pointSize: (view.compact ? 10.5 : 12) * 0.75 // px
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+    }
+
+    Component {
+        id: progressView
+        Item {
+            readonly property real pad: view.compact ? 4 : 30
+            implicitHeight: gauge.implicitHeight
+            Column {
+                id: gauge
+                x: parent.pad
+                width: parent.width - 2 * parent.pad
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: view.compact ? 6 : 10
+                Item {
+                    width: parent.width
+                    height: percent.implicitHeight
+                    Text {
+                        anchors.baseline: percent.baseline
+                        width: parent.width - percent.implicitWidth - 8
+                        text: view.content.label !== undefined ? view.content.label : view.fallbackTitle
+                        color: "white"
+                        font.pointSize: (view.compact ? 12 : 14) * 0.75 // px
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        id: percent
+                        objectName: "gaugePercent"
+                        anchors.right: parent.right
+                        text: WidgetTabs.gaugePercent(view.content.value, view.content.max)
+                        color: tones.values(view.content.status)
+                        font.pointSize: (view.compact ? 20 : 30) * 0.75 // px
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Bar {
+                    objectName: "gaugeBar"
+                    width: parent.width
+                    height: view.compact ? 8 : 10
+                    value: WidgetTabs.gaugeFraction(view.content.value, view.content.max)
+                    color: tones.bars(view.content.status)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: compactStatsView
+        Item {
+            readonly property var items: (view.content.items || []).slice(0, 5)
+            implicitHeight: tiles.implicitHeight
+            Row {
+                id: tiles
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: parent.parent.items
+                    StatTile {
+                        required property var modelData
+                        item: modelData
+                        small: true
+                        width: (tiles.width - tiles.spacing * (tiles.parent.items.length - 1)) / tiles.parent.items.length
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: statsView
+        Flickable {
+            id: flick
+            readonly property real inner: width - 12
+            // Adaptive columns: as many of at least 140 as fit, 10 apart.
+            readonly property int columns: Math.max(1, Math.floor((inner + 10) / 150))
+            implicitHeight: grid.implicitHeight
+            contentHeight: grid.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Grid {
+                id: grid
+                x: 6
+                width: flick.inner
+                columns: flick.columns
+                columnSpacing: 10
+                rowSpacing: 10
+                y: Math.max(0, (flick.height - height) / 2)
+                Repeater {
+                    model: view.content.items || []
+                    StatTile {
+                        required property var modelData
+                        item: modelData
+                        width: (grid.width - grid.columnSpacing * (grid.columns - 1)) / grid.columns
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: listView
+        ListView {
+            implicitHeight: contentHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: view.content.items || []
+            delegate: WidgetListRow {
+                required property var modelData
+                width: ListView.view.width
+                row: modelData
+                actionsEnabled: view.actionsEnabled
+                busy: view.busy
+                previewMode: view.previewMode
+                onAction: (action, itemKey) => view.action(action, itemKey)
+            }
+        }
+    }
+
+    Component {
+        id: chartView
+        Item {
+            readonly property real pad: view.compact ? 4 : 20
+            implicitHeight: chartItem.implicitHeight
+            ChartView {
+                id: chartItem
+                x: parent.pad
+                width: parent.width - 2 * parent.pad
+                height: parent.height
+                spec: view.content
+                compact: view.compact
+            }
+        }
+    }
+
+    Component {
+        id: stackView
+        Item {
+            readonly property bool horizontal: view.content.horizontal === true
+            readonly property var items: view.content.items || []
+            implicitHeight: horizontal ? row.implicitHeight : column.implicitHeight
+
+            RowLayout {
+                id: row
+                visible: parent.horizontal
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                spacing: 12
+                Repeater {
+                    model: row.visible ? row.parent.items : []
+                    StackChild {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 1 // share the width evenly
+                        childContent: modelData
+                        fallbackTitle: view.fallbackTitle
+                        actionsEnabled: view.actionsEnabled
+                        busy: view.busy
+                        previewMode: view.previewMode
+                        onAction: (action, itemKey) => view.action(action, itemKey)
+                    }
+                }
+            }
+            ColumnLayout {
+                id: column
+                visible: !parent.horizontal
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                spacing: 10
+                Repeater {
+                    model: column.visible ? column.parent.items : []
+                    StackChild {
+                        required property var modelData
+                        // Text, lists and charts share the leftover height; the rest keep theirs.
+                        readonly property bool stretches: ["text", "list", "chart"].indexOf(modelData.type) >= 0
+                        Layout.fillWidth: true
+                        Layout.fillHeight: stretches
+                        Layout.preferredHeight: stretches ? -1 : implicitHeight
+                        childContent: modelData
+                        fallbackTitle: view.fallbackTitle
+                        actionsEnabled: view.actionsEnabled
+                        busy: view.busy
+                        previewMode: view.previewMode
+                        onAction: (action, itemKey) => view.action(action, itemKey)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: compactErrorView
+        Row {
+            spacing: 6
+            SymbolImage {
+                name: "exclamationmark.triangle"
+                tint: tones.orange
+                size: 11
+                y: 2
+            }
+            Text {
+                id: message
+                objectName: "errorLabel"
+                width: view.width - 17
+                text: view.content.text
+                color: tones.orange
+                font.pointSize: 8.25 // 11 px
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Component {
+        id: errorView
+        EmptyState {
+            symbol: "exclamationmark.triangle"
+            title: "Widget failed"
+            detail: view.content.text
+        }
+    }
+
+    Component {
+        id: emptyView
+        Item {
+            implicitHeight: 16
+            SpinnerRing {
+                objectName: "emptySpinner"
+                anchors.centerIn: parent
+                width: 16
+                height: 16
+                color: tones.muted
+            }
+        }
+    }
+}
