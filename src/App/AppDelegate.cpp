@@ -13,6 +13,7 @@
 #include "CLI/SkillContent.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
+#include "Custom/WidgetEditing.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
@@ -33,6 +34,7 @@
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
+#include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
@@ -47,6 +49,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -148,7 +152,33 @@ void AppDelegate::registerStores()
     provide("UpdateController", m_updates.get());
     provide("LiveActivities", m_live.get());
     provide("NotchGeometry", m_geometry.get());
+    provide("WidgetTabs", m_widgetTabs.get());
     provide("App", this);
+}
+
+// The custom widget tab's commands that need the running application: hiding its tab, and the
+// question and alert around moving a widget to the Trash.
+void AppDelegate::installWidgetTabs()
+{
+    WidgetTabSupport::AppHooks hooks;
+    hooks.hideTab = [this](const QString& id) { m_model->setHidden(NotchTab::custom(id), true); };
+    m_widgetTabs = std::make_unique<WidgetTabSupport>(m_custom.get(), hooks);
+    WidgetEditing::setRemovalUi({
+        [this] {
+            if (m_notch)
+                m_notch->collapse();
+        },
+        [](const QString& question, const QString& detail) {
+            QMessageBox box(QMessageBox::Warning, question, question);
+            box.setInformativeText(detail);
+            QPushButton* trash = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
+            box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(trash);
+            box.exec();
+            return box.clickedButton() == trash;
+        },
+        [](const QString& message) { QMessageBox::warning(nullptr, QStringLiteral("Halvane"), message); },
+    });
 }
 
 bool AppDelegate::buildNotch()
@@ -160,6 +190,7 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     m_feed = std::make_unique<LiveFeed>(
         LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
+    installWidgetTabs();
     registerStores();
 
     if (!X11::available()) {

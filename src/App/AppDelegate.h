@@ -31,6 +31,7 @@ class TrayMenu;
 class UpdateController;
 class WidgetBuilder;
 class UsageStore;
+class WidgetTabSupport;
 class X11DesktopWindows;
 class X11PointerMonitor;
 class NotchTab;
@@ -78,6 +79,7 @@ public:
 private:
     void registerDefaults();
     void clearAnswers();
+    void installWidgetTabs();
     bool buildNotch();
     void registerStores();
     void wireCallbacks();
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;
     std::unique_ptr<LiveFeed> m_feed;
+    std::unique_ptr<WidgetTabSupport> m_widgetTabs;
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;

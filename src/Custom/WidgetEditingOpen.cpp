@@ -13,9 +13,8 @@ namespace WidgetEditing {
 const QStringList& editors()
 {
     static const QStringList ids = {
-        QStringLiteral("cursor.desktop"),      QStringLiteral("code.desktop"),
-        QStringLiteral("dev.zed.Zed.desktop"), QStringLiteral("sublime_text.desktop"),
-        QStringLiteral("windsurf.desktop"),
+        QStringLiteral("cursor"),       QStringLiteral("code"),     QStringLiteral("dev.zed.Zed"),
+        QStringLiteral("sublime_text"), QStringLiteral("windsurf"),
     };
     return ids;
 }
