@@ -27,7 +27,6 @@ Item {
         if (widget)
             WidgetTabs.checkSecrets(widget)
     }
-    Component.onCompleted: checkSecrets()
     onWidgetChanged: { missing = []; checkSecrets() }
     Connections {
         target: tab.widget
@@ -52,16 +51,20 @@ Item {
         anchors.fill: parent
         spacing: 8
 
-        ListRowBackground {
+        // A row background highlighted in the banner's tone (none once dismissed).
+        Rectangle {
             id: banner
             objectName: "liveBanner"
             visible: tab.hasLive
+            readonly property color highlight: tab.dismissed ? "transparent" : tab.bannerTone
             Layout.fillWidth: true
             Layout.leftMargin: 6
             Layout.rightMargin: 6
             Layout.preferredHeight: bannerRow.implicitHeight + 12
-            hover: false
-            highlight: tab.dismissed ? "transparent" : tab.bannerTone
+            radius: 12
+            color: Qt.rgba(highlight.r, highlight.g, highlight.b, highlight.a * 0.14)
+            border.width: 0.5
+            border.color: Qt.rgba(highlight.r, highlight.g, highlight.b, highlight.a * 0.35)
 
             RowLayout {
                 id: bannerRow
@@ -210,20 +213,50 @@ Item {
         return widget && widget.lastRun !== undefined ? WidgetTabs.ran(widget, now) : ""
     }
 
-    NotchMenu {
+    // Offered only where the application has the Widget Studio.
+    Action {
+        id: editAction
+        text: "Edit with Agent…"
+        onTriggered: WidgetTabs.editWithAgent(tab.widget)
+    }
+    Component.onCompleted: {
+        checkSecrets()
+        if (WidgetTabs.canEditWithAgent)
+            menu.insertAction(0, editAction)
+    }
+
+    // The widget commands, drawn in the notch's dark look (the menu opens inside the notch).
+    Menu {
         id: menu
-        NotchMenuItem {
-            visible: WidgetTabs.canEditWithAgent
-            height: visible ? implicitHeight : 0
-            text: "Edit with Agent…"
-            onTriggered: WidgetTabs.editWithAgent(tab.widget)
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 200
+            color: Qt.rgba(0.11, 0.11, 0.12, 0.98)
+            radius: 10
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+            border.width: 0.5
         }
-        NotchMenuItem { text: "Open in Editor"; onTriggered: WidgetTabs.openInEditor(tab.widget) }
-        NotchMenuItem { text: "Show in Files"; onTriggered: WidgetTabs.showInFiles(tab.widget) }
+        delegate: MenuItem {
+            id: entry
+            implicitHeight: visible ? 24 : 0
+            contentItem: Text {
+                leftPadding: 6
+                text: entry.text
+                color: "white"
+                font.pointSize: 9.75 // 13 px
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 6
+                color: entry.highlighted ? Qt.rgba(0.25, 0.45, 1, 0.9) : "transparent"
+            }
+        }
+        Action { text: "Open in Editor"; onTriggered: WidgetTabs.openInEditor(tab.widget) }
+        Action { text: "Show in Files"; onTriggered: WidgetTabs.showInFiles(tab.widget) }
         MenuSeparator {
             contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.1) }
         }
-        NotchMenuItem { text: "Hide Tab"; onTriggered: WidgetTabs.hideTab(tab.widget.widgetId) }
-        NotchMenuItem { text: "Remove Widget…"; onTriggered: WidgetTabs.remove(tab.widget) }
+        Action { text: "Hide Tab"; onTriggered: WidgetTabs.hideTab(tab.widget.widgetId) }
+        Action { text: "Remove Widget…"; onTriggered: WidgetTabs.remove(tab.widget) }
     }
 }

@@ -1,0 +1,141 @@
+#include "Custom/CommandRunner.h"
+#include "Custom/CustomWidget.h"
+#include "Notch/SymbolImageProvider.h"
+#include "Support/Paths.h"
+#include "TestHome.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/ViewSingletons.h"
+#include "Views/Widgets/WidgetTabSupport.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <memory>
+
+// The custom widget tab around the content: live banner, secrets card, footer and toast,
+// driven by a real widget folder and the real runner (with a stand-in secret lookup).
+class CustomWidgetViewTest : public QObject {
+    Q_OBJECT
+
+    WidgetTabSupport tabs;
+    QQmlEngine engine;
+    QStringList readable; // the secrets the stand-in lookup can read
+
+    static QList<QQuickItem*> named(QQuickItem* root, const QString& name)
+    {
+        QList<QQuickItem*> found;
+        for (QQuickItem* child : root->childItems()) {
+            if (child->objectName() == name)
+                found << child;
+            found << named(child, name);
+        }
+        return found;
+    }
+    static QQuickItem* one(QQuickItem* root, const char* name) { return named(root, QLatin1String(name)).value(0); }
+    static QString text(QQuickItem* root, const char* name) { return one(root, name)->property("text").toString(); }
+
+    std::unique_ptr<CustomWidget> widget(const QStringList& secrets = {})
+    {
+        const QString dir = Paths::widgets() + QStringLiteral("/fx");
+        QDir().mkpath(dir);
+        QFile script(dir + QStringLiteral("/run.sh"));
+        script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        script.write("#!/bin/sh\nif [ -n \"$BRASK_ACTION\" ]; then echo '{\"toast\": \"Restarted\", \"refresh\": false}'; exit 0; fi\n"
+                     "echo 42\n");
+        script.close();
+        script.setPermissions(QFile::Permissions(0x7700));
+        WidgetManifest manifest;
+        manifest.title = QStringLiteral("Fixture");
+        manifest.entry = QStringLiteral("run.sh");
+        manifest.refresh = QStringLiteral("5m");
+        if (!secrets.isEmpty())
+            manifest.secrets = secrets;
+        auto w = std::make_unique<CustomWidget>(QStringLiteral("fx"), dir, manifest, QDateTime::currentDateTimeUtc());
+        w->setContent(WidgetContent::makeStat(QStringLiteral("42"), {}, {}));
+        return w;
+    }
+
+    std::unique_ptr<QQuickItem> view(CustomWidget& w)
+    {
+        QQmlComponent component(&engine, OffscreenRenderer::view(QStringLiteral("Custom/CustomWidgetView")));
+        auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"widget", QVariant::fromValue<QObject*>(&w)}}));
+        if (!item)
+            qWarning() << component.errors();
+        return std::unique_ptr<QQuickItem>(item);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        ViewSingletons::provide(engine, QStringLiteral("WidgetTabs"), &tabs);
+        CommandRunner::setSecretLookup([this](const QString& name) {
+            return readable.contains(name) ? std::optional(QStringLiteral("value")) : std::nullopt;
+        });
+    }
+
+    void footerAndBanner()
+    {
+        const auto w = widget();
+        const auto tab = view(*w);
+        QVERIFY(tab);
+        QVERIFY(!one(tab.get(), "liveBanner")->isVisible());
+        QVERIFY(!one(tab.get(), "secretsCard")->isVisible());
+        QCOMPARE(text(tab.get(), "footerText"),
+                 QStringLiteral("<font face=\"monospace\">~/.halvane/widgets/fx/run.sh</font> · every 5m "));
+
+        w->setLastRun(QDateTime::currentDateTimeUtc().addSecs(-125));
+        QVERIFY(text(tab.get(), "footerText").endsWith(QStringLiteral("· every 5m · ran 2m")));
+        // A manifest that couldn't be read: its last run lies in the far future, and no age shows.
+        w->setLastRun(QDateTime(QDate(4000, 1, 1), QTime(0, 0), Qt::UTC));
+        QVERIFY(!text(tab.get(), "footerText").contains(QStringLiteral("ran")));
+
+        w->setLive(WidgetLive{QStringLiteral("bolt.fill"), QStringLiteral("Disk 91%"), std::nullopt});
+        QVERIFY(one(tab.get(), "liveBanner")->isVisible());
+        QCOMPARE(text(tab.get(), "liveText"), QStringLiteral("Showing beside the notch: Disk 91%"));
+        QCOMPARE(one(tab.get(), "liveBanner")->property("highlight").value<QColor>(), QColor(Qt::white));
+        QCOMPARE(one(tab.get(), "liveButton")->property("title").toString(), QStringLiteral("Dismiss"));
+
+        w->setLiveDismissed(true);
+        QCOMPARE(text(tab.get(), "liveText"), QStringLiteral("Alert dismissed · comes back next time it triggers"));
+        QCOMPARE(one(tab.get(), "liveButton")->property("title").toString(), QStringLiteral("Show again"));
+        QCOMPARE(one(tab.get(), "liveBanner")->property("highlight").value<QColor>().alpha(), 0);
+        w->setLiveDismissed(false);
+    }
+
+    void toastTakesTheFootersPlace()
+    {
+        const auto w = widget();
+        w->setActions({WidgetAction{QStringLiteral("restart"), QStringLiteral("Restart"), {}, {}, false}});
+        const auto tab = view(*w);
+        QVERIFY(one(tab.get(), "footerText")->isVisible());
+        w->performAction({{"id", "restart"}, {"title", "Restart"}});
+        QTRY_VERIFY(one(tab.get(), "toast")->isVisible());
+        QCOMPARE(text(tab.get(), "toast"), QStringLiteral("Restarted"));
+        QVERIFY(!one(tab.get(), "footerText")->isVisible());
+    }
+
+    void secretsCardFollowsTheCheck()
+    {
+        readable.clear();
+        const auto w = widget({QStringLiteral("FX_API_KEY"), QStringLiteral("FX_USER"), QStringLiteral("FX_HOST")});
+        const auto tab = view(*w);
+        QTRY_VERIFY(one(tab.get(), "secretsCard")->isVisible());
+        QCOMPARE(text(tab.get(), "secretsHeading"), QStringLiteral("Fixture needs 3 keys"));
+        QCOMPARE(named(tab.get(), QStringLiteral("secretField")).size(), 3);
+
+        readable = {QStringLiteral("FX_API_KEY"), QStringLiteral("FX_HOST")};
+        w->setLastRun(QDateTime::currentDateTimeUtc()); // every applied run checks again
+        QTRY_COMPARE(text(tab.get(), "secretsHeading"), QStringLiteral("Fixture needs a key"));
+
+        readable << QStringLiteral("FX_USER");
+        w->setLastRun(QDateTime::currentDateTimeUtc().addSecs(1));
+        QTRY_VERIFY(!one(tab.get(), "secretsCard")->isVisible());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(CustomWidgetViewTest)
+#include "tst_customwidgetview.moc"
