@@ -76,3 +76,12 @@ function(halvane_engine name)
     CXX_VISIBILITY_PRESET hidden)
   halvane_warnings(halvane_engine_${name})
 endfunction()
+
+# Tests that use the real keyring run one at a time: some lock and unlock it on purpose.
+function(halvane_keyring_tests)
+  foreach(name IN LISTS ARGN)
+    if(TEST ${name})
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK keyring)
+    endif()
+  endforeach()
+endfunction()
