@@ -6,16 +6,22 @@
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/FocusRunner.h"
 #include "Platform/AppWindows.h"
+#include "App/DesktopEntry.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
 #include "App/TrayMenu.h"
 #include "App/UpdateController.h"
 #include "CLI/SkillContent.h"
+#include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Custom/WidgetEditing.h"
+#include "Notch/AlertCenter.h"
+#include "Notch/DropTarget.h"
+#include "Notch/HotKey.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
+#include "Notch/NotchInput.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchPeek.h"
 #include "Notch/NotchWindowController.h"
@@ -74,6 +80,8 @@ AppDelegate::AppDelegate()
     , m_reminders(std::make_unique<RemindersStore>())
     , m_builder(std::make_unique<WidgetBuilder>())
     , m_fileActions(std::make_unique<FileActions>())
+    , m_alerts(std::make_unique<AlertCenter>())
+    , m_command(std::make_unique<CommandStore>())
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -97,6 +105,7 @@ void AppDelegate::launch()
     OpenCodePlugin::refreshIfInstalled();
     Paths::writeSkill(SkillContent::markdown());
     Paths::installBrask();
+    DesktopEntry::install(Paths::executablePath());
     clearAnswers();
     Paths::setAnswerFromNotch(Defaults::shared().boolValue(QStringLiteral("answerFromNotch"), true));
     // The notch views and their controller; without an X11 display only the stores run.
@@ -111,7 +120,9 @@ void AppDelegate::launch()
     m_shelf->start();
     m_calendar->start();
     m_custom->start();
-    m_later->start();
+    wireAlerts();
+    m_alerts->start();
+    registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*this);
     SettingsOpener::setOpenWindow([this](const QString& id) { openWindow(id); });
     if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
@@ -149,6 +160,9 @@ void AppDelegate::registerStores()
     provide("RemindersStore", m_reminders.get());
     provide("WidgetBuilder", m_builder.get());
     provide("FileActions", m_fileActions.get());
+    provide("AlertCenter", m_alerts.get());
+    provide("CommandStore", m_command.get());
+    provide("DropTarget", m_drop.get());
     provide("UpdateController", m_updates.get());
     provide("LiveActivities", m_live.get());
     provide("NotchGeometry", m_geometry.get());
@@ -188,6 +202,7 @@ bool AppDelegate::buildNotch()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    m_drop = std::make_unique<DropTarget>(*m_model);
     m_feed = std::make_unique<LiveFeed>(
         LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
     installWidgetTabs();
@@ -230,6 +245,7 @@ bool AppDelegate::buildNotch()
     const auto liveShowing = [this] { m_notch->setLiveShowing(m_live->live().has_value()); };
     connect(m_live.get(), &LiveActivitySource::currentChanged, m_notch.get(), liveShowing);
     liveShowing();
+    wireOpenNotch();
     return true;
 }
 

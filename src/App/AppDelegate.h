@@ -8,6 +8,13 @@
 
 class AgentStore;
 struct AgentSession;
+class AlertCenter;
+class CommandStore;
+class DropTarget;
+class HotKey;
+class NotchInput;
+class QJsonObject;
+class QUrl;
 class CalendarStore;
 class ClipboardStore;
 class CustomWidgetStore;
@@ -61,12 +68,22 @@ public:
     LaterStore& later() { return *m_later; }
     RemindersStore& reminders() { return *m_reminders; }
     FileActions& fileActions() { return *m_fileActions; }
+    AlertCenter& alerts() { return *m_alerts; }
+    CommandStore& command() { return *m_command; }
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
     // The views' entry points: a tap on the closed notch, the open notch's menu button.
     Q_INVOKABLE void expandFromTap();
     Q_INVOKABLE void showMenu(int x, int y);
+
+    // The open notch's menus: "newWidget", "settings", "widgetsFolder", "quit"; and a tab's
+    // "run", "dismissAlert", "hide", "editor", "reveal", "remove", "manageTabs".
+    Q_INVOKABLE void notchMenu(const QString& item);
+    Q_INVOKABLE void tabMenu(const QString& item, const QString& tabKey);
+
+    // Links of the "halvane" scheme, from a second launch or the command line.
+    void openUrls(const QList<QUrl>& urls);
 
     void openSettings(const std::optional<QString>& page = std::nullopt);
     void newWidget();
@@ -86,6 +103,13 @@ private:
     void wireBuilder();
     void remindFromCLI(const QJsonObject& payload);
     void openWindow(const QString& id);
+    void openUrl(const QUrl& url);
+    void toggleNotch();
+    void laterHotkey();
+    void registerHotKeys();
+    void wireOpenNotch();
+    void wireAlerts();
+    void removeWidget(const QString& id, const QString& title);
 
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;
@@ -100,6 +124,8 @@ private:
     std::unique_ptr<RemindersStore> m_reminders;
     std::unique_ptr<WidgetBuilder> m_builder;
     std::unique_ptr<FileActions> m_fileActions;
+    std::unique_ptr<AlertCenter> m_alerts;
+    std::unique_ptr<CommandStore> m_command;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;
@@ -114,5 +140,9 @@ private:
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<NotchPeek> m_peek;
     std::unique_ptr<TrayMenu> m_tray;
+    std::unique_ptr<NotchInput> m_input;
+    std::unique_ptr<DropTarget> m_drop;
+    std::unique_ptr<HotKey> m_hotKey;
+    std::unique_ptr<HotKey> m_laterHotKey;
     QPointer<QQuickWindow> m_window;
 };

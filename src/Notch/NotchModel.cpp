@@ -230,3 +230,11 @@ void NotchModel::flash(const QString& icon, const QString& text, const QString& 
         emit flashMessageChanged();
     });
 }
+
+QStringList NotchModel::builtInKeys()
+{
+    QStringList keys;
+    for (const NotchTab& tab : NotchTab::builtIns())
+        keys << tab.key();
+    return keys;
+}

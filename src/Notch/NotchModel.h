@@ -52,6 +52,7 @@ class NotchModel final : public QObject {
     Q_PROPERTY(QVariant clipCycle READ clipCycleVariant NOTIFY clipCycleChanged)
     Q_PROPERTY(QVariant flashMessage READ flashVariant NOTIFY flashMessageChanged)
     Q_PROPERTY(bool bannerShowing READ bannerShowing WRITE setBannerShowing NOTIFY bannerShowingChanged)
+    Q_PROPERTY(QStringList builtInKeys READ builtInKeys CONSTANT)
 
 public:
     enum class Mode { Collapsed, Expanded };
@@ -122,6 +123,10 @@ public:
     // input order.
     QList<NotchTab> ordered(const QList<NotchTab>& tabs) const;
     Q_INVOKABLE QStringList orderedKeys(const QStringList& keys) const;
+    // The keys of the twelve built-in tabs in their default order, and any tab by its key (for
+    // its title and symbol).
+    static QStringList builtInKeys();
+    Q_INVOKABLE NotchTab tabFor(const QString& key) const { return NotchTab::fromKey(key).value_or(NotchTab()); }
     // Shows a notice for `seconds`; a newer notice is never cut short by an older
     // one's timer.
     Q_INVOKABLE void flash(const QString& icon, const QString& text, const QString& detail, double seconds);

@@ -1,45 +1,139 @@
 import QtQuick
 import Halvane
 
-// The open notch: the selected tab's title, and the menu of the application (the tray menu, also
-// reachable here when no tray host runs).
+// The open notch: the header row, then either one full-area screen that another part of the app
+// has open (the clip-cycle preview, the command bar, the file-action panel, the Widget Studio, in
+// that priority) or the tab bar above the selected tab's content. The whole view is the drop
+// target of the open notch. Screens of later subsystems plug in through their module paths
+// (Open/ViewSlot.qml); the tab content through the table in Open/TabHost.qml.
 Item {
     id: open
     width: 656
     height: 300
 
-    Text {
-        x: 16
-        y: NotchModel.notchSize.height / 2 - height / 2
-        text: NotchModel.tab.title
-        color: "white"
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
+    readonly property bool cycling: NotchModel.clipCycle !== undefined && NotchModel.clipCycle !== null
+    readonly property bool commandOpen: CommandStore.isOpen
+    readonly property bool jobOpen: FileActions.hasJob
+    readonly property bool studioOpen: typeof WidgetBuilder !== "undefined" && WidgetBuilder.isOpen
+
+    // The visible tabs: the built-ins, then one per custom widget in the store's order, put in
+    // the user's order, without the hidden ones. Mirrored into the model for keys and swipes.
+    readonly property var widgets: CustomWidgetStore.widgets
+    readonly property var tabs: {
+        const keys = NotchModel.builtInKeys.slice()
+        for (const w of widgets)
+            keys.push("custom:" + w.widgetId)
+        const hidden = NotchModel.hiddenTabs
+        return NotchModel.orderedKeys(keys).filter(k => hidden.indexOf(k) < 0)
+    }
+    onTabsChanged: NotchModel.setVisibleTabKeys(tabs)
+    Component.onCompleted: NotchModel.setVisibleTabKeys(tabs)
+
+    function widgetOf(key) {
+        if (!key.startsWith("custom:"))
+            return null
+        const id = key.substring(7)
+        for (const w of widgets)
+            if (w.widgetId === id)
+                return w
+        return null
+    }
+    function titleOf(key) {
+        if (!key.startsWith("custom:"))
+            return NotchModel.tabFor(key).title
+        const w = widgetOf(key)
+        return w ? w.title : key.substring(7)
+    }
+    function symbolOf(key) {
+        if (!key.startsWith("custom:"))
+            return NotchModel.tabFor(key).symbol
+        const w = widgetOf(key)
+        return w && w.icon ? w.icon : "puzzlepiece.extension"
     }
 
-    Rectangle {
-        id: menuButton
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        y: NotchModel.notchSize.height / 2 - height / 2
-        width: 26
-        height: 22
-        radius: 11
-        color: menuArea.containsMouse ? Qt.rgba(1, 1, 1, 0.17) : Qt.rgba(1, 1, 1, 0.08)
-        SymbolImage {
-            anchors.centerIn: parent
-            name: "ellipsis"
-            tint: "white"
-            size: 13
+    Column {
+        anchors.fill: parent
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        anchors.bottomMargin: 14
+        spacing: 8
+
+        OpenHeader {
+            id: header
+            width: parent.width
+            titleKey: open.commandOpen ? "search" : open.studioOpen ? "studio" : NotchModel.tabKey
+            title: open.commandOpen ? "Search" : open.studioOpen ? "Widget Studio" : open.titleOf(NotchModel.tabKey)
+            symbol: open.commandOpen ? "magnifyingglass" : open.studioOpen ? "wand.and.stars"
+                                                                             : open.symbolOf(NotchModel.tabKey)
         }
-        MouseArea {
-            id: menuArea
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: {
-                const p = menuButton.mapToGlobal(0, menuButton.height + 4)
-                App.showMenu(p.x, p.y)
+
+        // The main area.
+        Item {
+            id: main
+            width: parent.width
+            height: parent.height - header.height - parent.spacing
+
+            readonly property string screen: open.cycling ? "Clipboard/ClipCycleView.qml"
+                : open.commandOpen ? "Command/CommandBarView.qml"
+                : open.jobOpen ? "Actions/FileActionPanel.qml"
+                : open.studioOpen ? "Custom/WidgetStudioView.qml" : ""
+
+            ViewSlot {
+                id: screenSlot
+                anchors.fill: parent
+                path: main.screen
+                visible: main.screen !== ""
+                opacity: visible ? 1 : 0
+                scale: visible ? 1 : 0.98
+                transformOrigin: Item.Top
+                Behavior on opacity { NumberAnimation { duration: 240 } }
+                Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            }
+
+            Column {
+                anchors.fill: parent
+                visible: main.screen === ""
+                TabBar {
+                    id: tabBar
+                    width: parent.width
+                    height: 28
+                    tabs: open.tabs
+                    titleOf: open.titleOf
+                    symbolOf: open.symbolOf
+                    widgetOf: open.widgetOf
+                }
+                TabHost {
+                    width: parent.width
+                    height: parent.height - tabBar.height
+                    widget: open.widgetOf(NotchModel.tabKey)
+                    title: open.titleOf(NotchModel.tabKey)
+                    symbol: open.symbolOf(NotchModel.tabKey)
+                }
             }
         }
+    }
+
+    // The open notch as one drop target; the drag's data reaches DropTarget from the window.
+    DropArea {
+        anchors.fill: parent
+        onEntered: DropTarget.targeted = true
+        onExited: DropTarget.targeted = false
+        onDropped: (drop) => {
+            DropTarget.drop()
+            drop.accept(Qt.CopyAction)
+        }
+    }
+
+    // The action grid over the main area while a drag of files that fit actions is over the notch.
+    // Its view comes with the file actions: it gets `actions` and `summary`, and its tiles call
+    // DropTarget.hovering = action, DropTarget.leaveTile(action) and DropTarget.dropOn(action).
+    ViewSlot {
+        anchors.fill: parent
+        anchors.topMargin: NotchModel.notchSize.height + 8
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        anchors.bottomMargin: 14
+        path: DropTarget.showActions ? "Actions/DropActionsGrid.qml" : ""
+        properties: ({ "actions": DropTarget.actions, "summary": DropTarget.summary })
     }
 }

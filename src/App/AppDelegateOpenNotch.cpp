@@ -1,0 +1,256 @@
+// The ways into the running app that don't go through the notch itself (links of the "halvane"
+// scheme, the global hot keys), and the wiring of the open notch's keys, drops, menus and banners.
+#include "App/AppDelegate.h"
+
+#include "Actions/FileActions.h"
+#include "Agents/AgentStore.h"
+#include "App/SettingsOpener.h"
+#include "Command/CommandStore.h"
+#include "Custom/CustomWidget.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetEditing.h"
+#include "Notch/AlertCenter.h"
+#include "Notch/DropTarget.h"
+#include "Notch/HotKey.h"
+#include "Notch/NotchInput.h"
+#include "Notch/NotchModel.h"
+#include "Notch/NotchUrl.h"
+#include "Notch/NotchWindowController.h"
+#include "Platform/FileManager.h"
+#include "Support/Paths.h"
+#include "Widgets/CalendarStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/RemindersStore.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QQuickWindow>
+
+#include <X11/keysym.h>
+
+namespace {
+
+const Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+// A view of the module is in this build (views of later subsystems arrive one by one).
+bool hasView(const QString& path) { return QFile::exists(QStringLiteral(":/qt/qml/Halvane/") + path); }
+
+QStringList localPaths(const QList<QUrl>& urls)
+{
+    QStringList out;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            out << url.toLocalFile();
+    return out;
+}
+
+} // namespace
+
+void AppDelegate::openUrls(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls)
+        openUrl(url);
+}
+
+void AppDelegate::openUrl(const QUrl& url)
+{
+    const NotchUrl parsed = NotchUrl::parse(url);
+    switch (parsed.action) {
+    case NotchUrl::Action::Ignore:
+        return;
+    case NotchUrl::Action::Close:
+        if (m_notch)
+            m_notch->collapse();
+        return;
+    case NotchUrl::Action::Toggle:
+        toggleNotch();
+        return;
+    case NotchUrl::Action::Settings:
+        if (m_notch)
+            m_notch->collapse();
+        SettingsOpener::open(QStringLiteral("settings"));
+        return;
+    case NotchUrl::Action::Jump: {
+        QList<std::optional<qint32>> pids;
+        for (const AgentSession& session : m_agents->sessions())
+            pids << session.pid;
+        const auto index = NotchUrl::jumpIndex(pids, parsed.pid);
+        if (!index)
+            return;
+        const AgentSession session = m_agents->sessions().at(*index);
+        if (m_notch)
+            m_notch->collapse();
+        m_agents->jump(session);
+        return;
+    }
+    case NotchUrl::Action::Open:
+        if (m_notch)
+            m_notch->expand(parsed.tab, true);
+        return;
+    }
+}
+
+void AppDelegate::toggleNotch()
+{
+    if (!m_notch)
+        return;
+    if (m_model->expanded())
+        m_notch->collapse();
+    else
+        m_notch->expand(std::nullopt, true);
+}
+
+void AppDelegate::laterHotkey()
+{
+    // No browser's tabs can be read on Linux, so the key always opens Later ready for typing.
+    m_model->setFocusLaterInput(true);
+    if (m_notch)
+        m_notch->expand(NotchTab(NotchTab::Kind::Later), true);
+}
+
+void AppDelegate::registerHotKeys()
+{
+    // Ctrl+Alt+L is the lock key of some desktops: a refusal is logged by HotKey.
+    m_hotKey = std::make_unique<HotKey>(XK_space, kCtrlAlt, [this] { toggleNotch(); });
+    m_later->start();
+    m_laterHotKey = std::make_unique<HotKey>(XK_l, kCtrlAlt, [this] { laterHotkey(); });
+}
+
+void AppDelegate::wireOpenNotch()
+{
+    m_input = std::make_unique<NotchInput>(*m_model, *m_notch, [this]() -> CommandBar* { return m_command.get(); });
+    m_input->setPanel(m_window);
+    qApp->installEventFilter(m_input.get());
+
+    // Closing the notch closes the command bar, so the next opening shows the tabs.
+    connect(m_model.get(), &NotchModel::modeChanged, this, [this] {
+        if (!m_model->expanded())
+            m_command->close();
+    });
+
+    m_drop->watch(m_window);
+    m_drop->actionsFor = [](const QList<QUrl>& urls) {
+        QStringList out;
+        // Without the grid's view in this build every file drop goes to the shelf.
+        if (!hasView(QStringLiteral("Actions/DropActionsGrid.qml")))
+            return out;
+        for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
+            out << FileAction::raw(action);
+        return out;
+    };
+    m_drop->start = [this](const QString& raw, const QList<QUrl>& files) {
+        if (const auto action = FileAction::fromRaw(raw))
+            m_fileActions->start(*action, localPaths(files));
+    };
+    m_drop->addLink = [this](const QString& url) { m_later->addLink(url, std::nullopt, {}, QStringLiteral("drop")); };
+    m_drop->addText = [this](const QString& text) { m_later->add(text, QStringLiteral("drop")); };
+    connect(m_model.get(), &NotchModel::modeChanged, m_drop.get(), [this] {
+        if (m_model->expanded())
+            m_drop->reset();
+    });
+    connect(m_fileActions.get(), &FileActions::shelveRequested, this,
+        [this](const QStringList&) { m_model->select(NotchTab::Kind::Shelf); });
+    connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
+}
+
+void AppDelegate::wireAlerts()
+{
+    m_alerts->reminders = [store = QPointer<RemindersStore>(m_reminders.get())]()
+        -> std::optional<QList<AlertReminder>> {
+        if (!store || !store->authorized())
+            return std::nullopt;
+        QList<AlertReminder> out;
+        for (const RemindersStore::Item& item : store->items()) {
+            AlertReminder r { item.id, item.title, item.due, item.hasTime, item.list, item.color, {}, {} };
+            r.snooze = [store, item](int minutes) {
+                if (store)
+                    store->snooze(item, minutes);
+            };
+            r.complete = [store, item] {
+                if (store)
+                    store->complete(item);
+            };
+            out << r;
+        }
+        return out;
+    };
+    m_alerts->meetings = [store = QPointer<CalendarStore>(m_calendar.get())]() -> std::optional<QList<AlertMeeting>> {
+        if (!store || !store->authorized())
+            return std::nullopt;
+        QList<AlertMeeting> out;
+        for (const CalendarStore::Event& e : store->events())
+            out << AlertMeeting { e.id, e.title, e.start, e.end, e.allDay, e.color, e.joinURL };
+        return out;
+    };
+}
+
+void AppDelegate::notchMenu(const QString& item)
+{
+    if (item == QLatin1String("newWidget")) {
+        newWidget();
+    } else if (item == QLatin1String("settings")) {
+        if (m_notch)
+            m_notch->collapse();
+        SettingsOpener::open(QStringLiteral("settings"));
+    } else if (item == QLatin1String("widgetsFolder")) {
+        QDir().mkpath(Paths::widgets());
+        QDesktopServices::openUrl(QUrl::fromLocalFile(Paths::widgets()));
+    } else if (item == QLatin1String("quit")) {
+        QCoreApplication::quit();
+    }
+}
+
+void AppDelegate::tabMenu(const QString& item, const QString& tabKey)
+{
+    const auto tab = NotchTab::fromKey(tabKey);
+    if (!tab)
+        return;
+    if (item == QLatin1String("hide")) {
+        m_model->setHidden(*tab, true);
+        return;
+    }
+    if (item == QLatin1String("manageTabs")) {
+        openSettings(QStringLiteral("tabs"));
+        return;
+    }
+    CustomWidget* widget = nullptr;
+    for (CustomWidget* w : m_custom->widgets())
+        if (tab->isCustom() && w->id() == tab->customId()) {
+            widget = w;
+            break;
+        }
+    if (!widget)
+        return;
+    if (item == QLatin1String("run")) {
+        widget->run();
+    } else if (item == QLatin1String("dismissAlert")) {
+        widget->setLiveDismissed(true);
+    } else if (item == QLatin1String("editor")) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(widget->dir()));
+    } else if (item == QLatin1String("reveal")) {
+        FileManager::reveal(widget->dir());
+    } else if (item == QLatin1String("remove")) {
+        removeWidget(widget->id(), widget->title());
+    }
+}
+
+void AppDelegate::removeWidget(const QString& id, const QString& title)
+{
+    if (m_notch)
+        m_notch->collapse();
+    QMessageBox ask(QMessageBox::Warning, QStringLiteral("Remove \u201C%1\u201D?").arg(title), QString());
+    ask.setText(ask.windowTitle());
+    QPushButton* trash = ask.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+    ask.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    ask.exec();
+    if (ask.clickedButton() != trash)
+        return;
+    if (const auto done = WidgetEditing::trash(id); !done)
+        QMessageBox::warning(nullptr, QStringLiteral("Couldn\u2019t remove the widget"), done.error().message);
+    m_custom->scan();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// One button of a banner. Two actions are the same when their id and title are.
+struct AlertAction {
+    QString id;
+    QString title;
+    bool prominent = false;
+    std::function<void()> run;
+    bool operator==(const AlertAction& other) const { return id == other.id && title == other.title; }
+};
+
+// One banner under the closed notch.
+struct Alert {
+    QString id;
+    QString icon;
+    QColor tint;
+    QString title;
+    QString subtitle;
+    QList<AlertAction> actions;
+    std::optional<QDateTime> expires; // none: never
+    bool operator==(const Alert&) const = default;
+};
+
+// A timed reminder as the alert center sees it, with what its buttons do.
+struct AlertReminder {
+    QString id;
+    QString title;
+    std::optional<QDateTime> due;
+    bool hasTime = false;
+    QString list;
+    QColor color;
+    std::function<void(int minutes)> snooze;
+    std::function<void()> complete;
+};
+
+// A calendar event as the alert center sees it.
+struct AlertMeeting {
+    QString id;
+    QString title;
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    QColor color;
+    std::optional<QUrl> joinURL;
+};
+
+// The queue of banner alerts: reminders that just fell due and meetings about to start. Each
+// alert is raised at most once per run; it leaves the queue when the user acts on it or when it
+// expires. The first alert of the queue is the one shown.
+class AlertCenter final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariant current READ currentItem NOTIFY queueChanged)
+    Q_PROPERTY(int count READ count NOTIFY queueChanged)
+
+public:
+    static constexpr int CheckMs = 10000;
+    static constexpr int FirstCheckMs = 3000;
+
+    explicit AlertCenter(QObject* parent = nullptr);
+
+    // The sources, read at each check; no value when the store is gone or not allowed.
+    std::function<std::optional<QList<AlertReminder>>()> reminders;
+    std::function<std::optional<QList<AlertMeeting>>()> meetings;
+    // Replaceable for tests.
+    std::function<void(const QString& name)> playSound;
+    std::function<void(const QUrl&)> openUrl;
+
+    // Checks every 10 s, the first time 3 s from now.
+    void start();
+
+    const QList<Alert>& queue() const { return m_queue; }
+    const Alert* current() const { return m_queue.isEmpty() ? nullptr : &m_queue.first(); }
+    int count() const { return int(m_queue.size()); }
+    bool isHandled(const QString& id) const { return m_handled.contains(id); }
+
+    void post(const Alert& alert);
+    Q_INVOKABLE void dismiss(const QString& id);
+    // A banner button: runs that action of the queued alert.
+    Q_INVOKABLE void run(const QString& alertId, const QString& actionId);
+
+    void check(const QDateTime& now = QDateTime::currentDateTime());
+
+    Alert reminderAlert(const AlertReminder& item);
+    Alert meetingAlert(const AlertMeeting& event, const QDateTime& now);
+    // "Starts in 2 min", "Starting now", "Started 3 min ago", from the seconds until the start.
+    static QString meetingStatus(qint64 secondsUntilStart);
+
+signals:
+    void queueChanged();
+
+private:
+    QVariant currentItem() const;
+
+    QList<Alert> m_queue;
+    QSet<QString> m_handled;
+    QTimer m_timer;
+};

@@ -1,0 +1,98 @@
+#include "Notch/HotKey.h"
+
+#include "Platform/GlobalKeys.h"
+#include "Support/Log.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+namespace {
+
+QHash<quint32, HotKey*>& registry()
+{
+    static QHash<quint32, HotKey*> keys;
+    return keys;
+}
+
+quint32 s_nextID = 1;
+
+QString keyName(quint32 keysym)
+{
+    switch (keysym) {
+    case XK_space:
+        return QStringLiteral("Space");
+    case XK_Return:
+        return QStringLiteral("Return");
+    case XK_Tab:
+        return QStringLiteral("Tab");
+    default:
+        break;
+    }
+    if (keysym >= 0x20 && keysym < 0x7f)
+        return QString(QChar(char16_t(keysym))).toUpper();
+    return QStringLiteral("0x%1").arg(keysym, 0, 16);
+}
+
+} // namespace
+
+HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action)
+    : HotKey(keysym, modifiers, std::move(action), GlobalKeys::shared())
+{
+}
+
+HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, GlobalKeys& keys)
+    : m_keys(keys)
+    , m_keysym(keysym)
+    , m_modifiers(modifiers)
+    , m_action(std::move(action))
+    , m_id(s_nextID++)
+{
+    m_registered = m_keys.grab(keysym, modifiers);
+    if (!m_registered) {
+        Log::line(m_keys.available()
+                ? QStringLiteral("couldn't register the hot key %1: another program holds it").arg(text())
+                : QStringLiteral("couldn't register the hot key %1: global keys need an X11 session").arg(text()));
+        return;
+    }
+    registry().insert(m_id, this);
+    m_connection = QObject::connect(&keys, &GlobalKeys::pressed, &keys,
+        [source = &keys, id = m_id, keysym, modifiers](quint32 sym, Qt::KeyboardModifiers mods) {
+            if (sym != keysym || mods != modifiers)
+                return;
+            // The action runs from the event loop, never inside the source's event handling; a
+            // key unregistered meanwhile does nothing.
+            QTimer::singleShot(0, source, [id] {
+                if (HotKey* key = registry().value(id))
+                    key->m_action();
+            });
+        });
+}
+
+HotKey::~HotKey() { unregister(); }
+
+void HotKey::unregister()
+{
+    if (!m_registered)
+        return;
+    QObject::disconnect(m_connection);
+    m_keys.ungrab(m_keysym, m_modifiers);
+    m_registered = false;
+    registry().remove(m_id);
+}
+
+QString HotKey::text() const
+{
+    QStringList parts;
+    if (m_modifiers & Qt::MetaModifier)
+        parts << QStringLiteral("Super");
+    if (m_modifiers & Qt::ControlModifier)
+        parts << QStringLiteral("Ctrl");
+    if (m_modifiers & Qt::AltModifier)
+        parts << QStringLiteral("Alt");
+    if (m_modifiers & Qt::ShiftModifier)
+        parts << QStringLiteral("Shift");
+    parts << keyName(m_keysym);
+    return parts.join(QLatin1Char('+'));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The desktop's file manager.
+namespace FileManager {
+
+// Shows the folder that holds `path` with `path` selected (org.freedesktop.FileManager1), or
+// opens that folder where no file manager answers on the session bus.
+void reveal(const QString& path);
+
+} // namespace FileManager

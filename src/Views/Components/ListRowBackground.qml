@@ -1,0 +1,15 @@
+import QtQuick
+
+// The background of a list row: faint while hovered, or tinted when the row is highlighted
+// (a highlight ignores hover).
+Rectangle {
+    property bool hover: false
+    property color highlight: "transparent"
+    readonly property bool highlighted: highlight.a > 0
+    radius: 12
+    border.width: 0.5
+    color: highlighted ? Qt.rgba(highlight.r, highlight.g, highlight.b, 0.14)
+                       : hover ? Qt.rgba(1, 1, 1, 0.075) : "transparent"
+    border.color: highlighted ? Qt.rgba(highlight.r, highlight.g, highlight.b, 0.35)
+                              : hover ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+}

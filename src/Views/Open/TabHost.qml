@@ -1,0 +1,66 @@
+import QtQuick
+import Halvane
+
+// The content of the selected tab. Each tab's view comes from the subsystem that owns it and is
+// found by one rule: the table below maps the tab's key to a file of the Halvane module, and a
+// custom widget's tab shows "Custom/CustomWidgetView.qml" with its `widget` property set to the
+// CustomWidget. A view whose file isn't in the build yet leaves an empty placeholder with the
+// tab's symbol and title. A view may declare `property bool targeted` (true while a drag is over
+// the open notch; the Shelf uses it). To plug a tab in, add its file at the path named here.
+Item {
+    id: host
+    property string tabKey: NotchModel.tabKey
+    property var widget: null // the CustomWidget of a custom tab; null when it is gone
+    property string title
+    property string symbol
+    clip: true
+
+    readonly property var files: ({
+        "agents": "Agents/AgentsView.qml",
+        "usage": "Usage/UsageView.qml",
+        "clipboard": "Clipboard/ClipboardView.qml",
+        "later": "Later/LaterView.qml",
+        "reminders": "Reminders/RemindersView.qml",
+        "media": "Media/MediaView.qml",
+        "shelf": "Shelf/ShelfView.qml",
+        "screenshots": "Screenshots/ScreenshotsView.qml",
+        "tools": "Tools/QuickToolsView.qml",
+        "focus": "Focus/FocusView.qml",
+        "today": "Today/TodayView.qml",
+        "system": "System/SystemView.qml"
+    })
+    readonly property bool custom: tabKey.startsWith("custom:")
+    readonly property string path: custom ? (widget ? "Custom/CustomWidgetView.qml" : "") : (files[tabKey] || "")
+
+    // Every tab change replaces the content; the new one slides in from the side the
+    // selection moved to.
+    onTabKeyChanged: enter.restart()
+
+    ViewSlot {
+        id: view
+        width: parent.width
+        height: parent.height
+        path: host.path
+        properties: host.custom ? { "widget": host.widget } : {}
+        Binding {
+            target: view.item
+            property: "targeted"
+            value: DropTarget.targeted
+            when: view.item !== null && ("targeted" in view.item)
+        }
+    }
+
+    EmptyPlaceholder {
+        anchors.fill: parent
+        visible: !view.available
+        symbol: host.custom && !host.widget ? "puzzlepiece.extension" : host.symbol
+        title: host.custom && !host.widget ? "Widget removed" : host.title
+        detail: ""
+    }
+
+    ParallelAnimation {
+        id: enter
+        NumberAnimation { target: view; property: "x"; from: NotchModel.tabDirection * 28; to: 0; duration: 340; easing.type: Easing.OutCubic }
+        NumberAnimation { target: host; property: "opacity"; from: 0; to: 1; duration: 220 }
+    }
+}

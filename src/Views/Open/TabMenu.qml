@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Halvane
+
+// The context menu of a tab: hide it, manage the tabs, and for a custom widget whose folder
+// still exists, what can be done with the widget.
+NotchMenu {
+    id: menu
+    property string tabKey
+    property var widget: null // the CustomWidget, when the tab is one and it still exists
+    readonly property bool hasBuilder: typeof WidgetBuilder !== "undefined"
+
+    NotchMenuItem {
+        text: "Edit with Agent…"
+        visible: menu.widget !== null
+        height: visible ? implicitHeight : 0
+        enabled: menu.hasBuilder
+        onTriggered: App.tabMenu("edit", menu.tabKey)
+    }
+    NotchMenuItem {
+        text: "Open in Editor"
+        visible: menu.widget !== null
+        height: visible ? implicitHeight : 0
+        onTriggered: App.tabMenu("editor", menu.tabKey)
+    }
+    NotchMenuItem {
+        text: "Show in Files"
+        visible: menu.widget !== null
+        height: visible ? implicitHeight : 0
+        onTriggered: App.tabMenu("reveal", menu.tabKey)
+    }
+    NotchMenuItem {
+        text: "Run Now"
+        visible: menu.widget !== null
+        height: visible ? implicitHeight : 0
+        onTriggered: App.tabMenu("run", menu.tabKey)
+    }
+    NotchMenuItem {
+        text: "Dismiss Alert"
+        visible: menu.widget !== null && !menu.widget.liveDismissed && menu.widget.live !== undefined
+            && menu.widget.live !== null
+        height: visible ? implicitHeight : 0
+        onTriggered: App.tabMenu("dismissAlert", menu.tabKey)
+    }
+    MenuSeparator {
+        visible: menu.widget !== null
+        height: visible ? implicitHeight : 0
+        contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
+    }
+    NotchMenuItem { text: "Hide Tab"; onTriggered: App.tabMenu("hide", menu.tabKey) }
+    NotchMenuItem {
+        text: "Remove Widget…"
+        visible: menu.widget !== null
+        height: visible ? implicitHeight : 0
+        onTriggered: App.tabMenu("remove", menu.tabKey)
+    }
+    MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
+    NotchMenuItem { text: "Manage Tabs…"; onTriggered: App.tabMenu("manageTabs", menu.tabKey) }
+}

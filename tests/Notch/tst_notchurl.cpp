@@ -1,0 +1,68 @@
+#include "Notch/NotchUrl.h"
+#include "TestHome.h"
+
+using Action = NotchUrl::Action;
+
+Q_DECLARE_METATYPE(NotchUrl::Action)
+
+class TestNotchUrl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void forms_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("tab"); // key, "" for none
+        QTest::addColumn<int>("pid"); // -1 for none
+
+        QTest::newRow("close") << "halvane://close" << Action::Close << "" << -1;
+        QTest::newRow("toggle") << "halvane://toggle" << Action::Toggle << "" << -1;
+        QTest::newRow("settings") << "halvane://settings" << Action::Settings << "" << -1;
+        QTest::newRow("other scheme") << "https://close" << Action::Ignore << "" << -1;
+        QTest::newRow("jump with pid") << "halvane://jump?pid=4242" << Action::Jump << "" << 4242;
+        QTest::newRow("jump, pid not a number") << "halvane://jump?pid=abc" << Action::Jump << "" << -1;
+        QTest::newRow("jump, pid too big") << "halvane://jump?pid=99999999999" << Action::Jump << "" << -1;
+        QTest::newRow("jump, first pid wins") << "halvane://jump?x=1&pid=7&pid=8" << Action::Jump << "" << 7;
+        QTest::newRow("jump without pid") << "halvane://jump" << Action::Jump << "" << -1;
+        QTest::newRow("no host") << "halvane:" << Action::Open << "" << -1;
+        QTest::newRow("other host, no tab") << "halvane://open" << Action::Open << "" << -1;
+        QTest::newRow("title with encoded space") << "halvane://open?tab=Quick%20Tools" << Action::Open << "tools"
+                                                  << -1;
+        QTest::newRow("title without space") << "halvane://x?tab=quicktools" << Action::Open << "tools" << -1;
+        QTest::newRow("key, upper case") << "halvane://open?tab=TOOLS" << Action::Open << "tools" << -1;
+        QTest::newRow("now playing by title") << "halvane://open?tab=now%20playing" << Action::Open << "media"
+                                              << -1;
+        QTest::newRow("media by key") << "halvane://open?tab=media" << Action::Open << "media" << -1;
+        QTest::newRow("later") << "halvane://open?tab=later" << Action::Open << "later" << -1;
+        QTest::newRow("ai usage by title") << "halvane://open?tab=AI%20Usage" << Action::Open << "usage" << -1;
+        QTest::newRow("unknown is a custom tab") << "halvane://open?tab=Weather" << Action::Open
+                                                 << "custom:weather" << -1;
+        QTest::newRow("custom keeps spaces") << "halvane://open?tab=My%20Stocks" << Action::Open
+                                             << "custom:my stocks" << -1;
+        QTest::newRow("empty tab value") << "halvane://open?tab=" << Action::Open << "" << -1;
+    }
+
+    void forms()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, tab);
+        QFETCH(int, pid);
+        const NotchUrl parsed = NotchUrl::parse(QUrl(url));
+        QTEST(parsed.action, "action");
+        QCOMPARE(parsed.tab ? parsed.tab->key() : QString(), tab);
+        QCOMPARE(parsed.pid ? int(*parsed.pid) : -1, pid);
+    }
+
+    void jumpTargets()
+    {
+        const QList<std::optional<qint32>> pids { 100, std::nullopt, 200, std::nullopt };
+        QCOMPARE(NotchUrl::jumpIndex(pids, 200), std::optional<qsizetype>(2));
+        QCOMPARE(NotchUrl::jumpIndex(pids, std::nullopt), std::optional<qsizetype>(1));
+        QCOMPARE(NotchUrl::jumpIndex(pids, 300), std::nullopt);
+        QCOMPARE(NotchUrl::jumpIndex({ 1, 2 }, std::nullopt), std::nullopt);
+    }
+};
+
+HALVANE_TEST_MAIN(TestNotchUrl)
+#include "tst_notchurl.moc"

@@ -1,0 +1,99 @@
+#include "Actions/FileActions.h"
+#include "Agents/AgentStore.h"
+#include "Command/CommandStore.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/DropTarget.h"
+#include "Notch/NotchModel.h"
+#include "TestHome.h"
+#include "Views/OffscreenRenderer.h"
+#include "Widgets/RemindersStore.h"
+
+namespace {
+
+// The stores the open notch reads, as the application gives them.
+struct Stores {
+    NotchModel model;
+    AgentStore agents;
+    CustomWidgetStore custom;
+    RemindersStore reminders { TestHome::path() + "/calendars" };
+    FileActions fileActions;
+    CommandStore command;
+    DropTarget drop { model };
+
+    QImage render()
+    {
+        OffscreenRenderer::Options options;
+        options.singletons = { { "NotchModel", &model }, { "AgentStore", &agents }, { "CustomWidgetStore", &custom },
+            { "RemindersStore", &reminders }, { "FileActions", &fileActions }, { "CommandStore", &command },
+            { "DropTarget", &drop } };
+        options.background = Qt::black;
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("ExpandedView"), { 656, 300 }, options);
+        if (!image) {
+            qWarning() << image.error().message;
+            return {};
+        }
+        return *image;
+    }
+};
+
+QStringList keys(const QList<NotchTab>& tabs)
+{
+    QStringList out;
+    for (const NotchTab& t : tabs)
+        out << t.key();
+    return out;
+}
+
+// How many columns of `row` hold something lighter than the black surface.
+int litColumns(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) > 90) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+} // namespace
+
+class TestExpandedView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twelveTabsInDefaultOrder()
+    {
+        Stores stores;
+        const QImage image = stores.render();
+        QVERIFY(!image.isNull());
+        QCOMPARE(keys(stores.model.visibleTabs()),
+            (QStringList { "agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
+                "tools", "focus", "today", "system" }));
+        const double header = stores.model.notchSize().height();
+        // The title left of the notch, the search pill and menu right of it, nothing under the notch.
+        QVERIFY(litColumns(image, QRect(8, 4, 200, int(header) - 6)) > 30);
+        QVERIFY(litColumns(image, QRect(656 - 140, 4, 130, int(header) - 6)) > 30);
+        QCOMPARE(litColumns(image, QRect(328 - 80, 2, 160, int(header) - 4)), 0);
+        // The tab bar: the selected tab's pill with its title, then eleven icons and the plus.
+        QVERIFY(litColumns(image, QRect(0, int(header) + 8, 656, 28)) > 150);
+    }
+
+    void hiddenAndOrderedTabs()
+    {
+        Stores stores;
+        stores.model.setHidden(NotchTab::Kind::Usage, true);
+        stores.model.setOrder({ NotchTab::Kind::System, NotchTab::Kind::Agents });
+        stores.render();
+        const QStringList shown = keys(stores.model.visibleTabs());
+        QCOMPARE(shown.size(), 11);
+        QCOMPARE(shown.mid(0, 3), (QStringList { "system", "agents", "clipboard" }));
+        QVERIFY(!shown.contains("usage"));
+        stores.model.setHidden(NotchTab::Kind::Usage, false);
+        stores.model.setOrder({});
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestExpandedView)
+#include "tst_expandedview.moc"
