@@ -109,7 +109,6 @@ private:
     void registerHotKeys();
     void wireOpenNotch();
     void wireAlerts();
-    void removeWidget(const QString& id, const QString& title);
 
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;

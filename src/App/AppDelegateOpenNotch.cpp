@@ -8,6 +8,7 @@
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
 #include "Custom/WidgetEditing.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/DropTarget.h"
@@ -156,6 +157,23 @@ void AppDelegate::wireOpenNotch()
     connect(m_fileActions.get(), &FileActions::shelveRequested, this,
         [this](const QStringList&) { m_model->select(NotchTab::Kind::Shelf); });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
+
+    // "Remove Widget…" asks first, in a window of its own.
+    WidgetEditing::setRemovalUi({
+        [this] {
+            if (m_notch)
+                m_notch->collapse();
+        },
+        [](const QString& question, const QString& detail) {
+            QMessageBox ask(QMessageBox::Warning, question, question);
+            ask.setInformativeText(detail);
+            QPushButton* trash = ask.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+            ask.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+            ask.exec();
+            return ask.clickedButton() == trash;
+        },
+        [](const QString& message) { QMessageBox::warning(nullptr, QStringLiteral("Halvane"), message); },
+    });
 }
 
 void AppDelegate::wireAlerts()
@@ -230,27 +248,15 @@ void AppDelegate::tabMenu(const QString& item, const QString& tabKey)
         widget->run();
     } else if (item == QLatin1String("dismissAlert")) {
         widget->setLiveDismissed(true);
+    } else if (item == QLatin1String("edit")) {
+        m_builder->openEdit(*widget);
+        if (m_notch)
+            m_notch->expand(std::nullopt, true, true);
     } else if (item == QLatin1String("editor")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(widget->dir()));
+        WidgetEditing::openInEditor(*widget);
     } else if (item == QLatin1String("reveal")) {
         FileManager::reveal(widget->dir());
     } else if (item == QLatin1String("remove")) {
-        removeWidget(widget->id(), widget->title());
+        WidgetEditing::remove(*widget, *m_custom);
     }
-}
-
-void AppDelegate::removeWidget(const QString& id, const QString& title)
-{
-    if (m_notch)
-        m_notch->collapse();
-    QMessageBox ask(QMessageBox::Warning, QStringLiteral("Remove \u201C%1\u201D?").arg(title), QString());
-    ask.setText(ask.windowTitle());
-    QPushButton* trash = ask.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-    ask.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    ask.exec();
-    if (ask.clickedButton() != trash)
-        return;
-    if (const auto done = WidgetEditing::trash(id); !done)
-        QMessageBox::warning(nullptr, QStringLiteral("Couldn\u2019t remove the widget"), done.error().message);
-    m_custom->scan();
 }
