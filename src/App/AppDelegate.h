@@ -30,7 +30,6 @@ class NotchGeometry;
 class NotchModel;
 class NotchWindowController;
 class NotchWindowLayer;
-class QJsonObject;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QtScreenInfo;

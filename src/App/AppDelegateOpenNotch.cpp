@@ -22,6 +22,7 @@
 #include "Widgets/CalendarStore.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/ShelfStore.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -154,8 +155,14 @@ void AppDelegate::wireOpenNotch()
         if (m_model->expanded())
             m_drop->reset();
     });
-    connect(m_fileActions.get(), &FileActions::shelveRequested, this,
-        [this](const QStringList&) { m_model->select(NotchTab::Kind::Shelf); });
+    // The shelf action of a drop: the files join the shelf, which shows.
+    connect(m_fileActions.get(), &FileActions::shelveRequested, this, [this](const QStringList& files) {
+        QList<QUrl> urls;
+        for (const QString& f : files)
+            urls << QUrl::fromLocalFile(f);
+        m_shelf->add(urls);
+        m_model->select(NotchTab::Kind::Shelf);
+    });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
 
     // "Remove Widget…" asks first, in a window of its own.
