@@ -27,8 +27,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -165,22 +163,6 @@ void AppDelegate::wireOpenNotch()
     });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
 
-    // "Remove Widget…" asks first, in a window of its own.
-    WidgetEditing::setRemovalUi({
-        [this] {
-            if (m_notch)
-                m_notch->collapse();
-        },
-        [](const QString& question, const QString& detail) {
-            QMessageBox ask(QMessageBox::Warning, question, question);
-            ask.setInformativeText(detail);
-            QPushButton* trash = ask.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-            ask.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-            ask.exec();
-            return ask.clickedButton() == trash;
-        },
-        [](const QString& message) { QMessageBox::warning(nullptr, QStringLiteral("Halvane"), message); },
-    });
 }
 
 void AppDelegate::wireAlerts()
