@@ -13,8 +13,9 @@ namespace WidgetEditing {
 const QStringList& editors()
 {
     static const QStringList ids = {
-        QStringLiteral("cursor"),       QStringLiteral("code"),     QStringLiteral("dev.zed.Zed"),
-        QStringLiteral("sublime_text"), QStringLiteral("windsurf"),
+        QStringLiteral("cursor.desktop"),      QStringLiteral("code.desktop"),
+        QStringLiteral("dev.zed.Zed.desktop"), QStringLiteral("sublime_text.desktop"),
+        QStringLiteral("windsurf.desktop"),
     };
     return ids;
 }

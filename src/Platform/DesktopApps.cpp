@@ -1,16 +1,14 @@
 #include "Platform/DesktopApps.h"
 
-#include "Platform/DesktopEntries.h"
-
 // GLib's headers use "signals" as an identifier; Qt defines it as a macro.
 #undef signals
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 #include <memory>
@@ -28,29 +26,50 @@ struct Unref {
 };
 using AppInfo = std::unique_ptr<GAppInfo, Unref>;
 
+AppInfo lookup(const QString& desktopId)
+{
+    if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')))
+        return AppInfo();
+    return AppInfo(G_APP_INFO(g_desktop_app_info_new(desktopId.toUtf8().constData())));
+}
+
+bool launch(GAppInfo* app, const QStringList& paths)
+{
+    GList* files = nullptr;
+    for (const QString& path : paths)
+        files = g_list_append(files, g_file_new_for_path(QFile::encodeName(path).constData()));
+    GError* error = nullptr;
+    const bool ok = g_app_info_launch(app, files, nullptr, &error);
+    g_list_free_full(files, g_object_unref);
+    if (error)
+        g_error_free(error);
+    return ok;
+}
+
+void openFolder(const QString& folder)
+{
+    AppInfo app(g_app_info_get_default_for_type("inode/directory", FALSE));
+    if (app)
+        launch(app.get(), {folder});
+}
+
 } // namespace
 
-bool isInstalled(const QString& desktopId) { return DesktopEntries::find(desktopId).has_value(); }
+bool isInstalled(const QString& desktopId) { return bool(lookup(desktopId)); }
 
 bool open(const QString& desktopId, const QStringList& paths)
 {
-    const auto entry = DesktopEntries::find(desktopId);
-    if (!entry)
-        return false;
-    const QStringList command = DesktopEntries::command(*entry, paths);
-    return !command.isEmpty() && QProcess::startDetached(command.first(), command.mid(1));
+    const AppInfo app = lookup(desktopId);
+    return app && launch(app.get(), paths);
 }
 
 QString defaultFor(const QString& mimeType)
 {
     AppInfo app(g_app_info_get_default_for_type(mimeType.toUtf8().constData(), FALSE));
-    const char* id = app ? g_app_info_get_id(app.get()) : nullptr;
-    if (!id)
+    if (!app)
         return {};
-    QString name = QString::fromUtf8(id);
-    if (name.endsWith(QLatin1String(".desktop")))
-        name.chop(8);
-    return name;
+    const char* id = g_app_info_get_id(app.get());
+    return id ? QString::fromUtf8(id) : QString();
 }
 
 void showInFileManager(const QString& path)
@@ -62,9 +81,8 @@ void showInFileManager(const QString& path)
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder] {
-        // No file manager answers: open the folder with the default folder handler.
         if (watcher->isError())
-            open(defaultFor(QStringLiteral("inode/directory")), {folder});
+            openFolder(folder);
         watcher->deleteLater();
     });
 }

@@ -37,7 +37,7 @@ class WidgetEditingTest : public QObject {
                              + " " + id.toUtf8() + " %F\n";
         if (!mime.isEmpty())
             desktop += "MimeType=" + mime.toUtf8() + ";\n";
-        write(applications() + QLatin1Char('/') + id + QStringLiteral(".desktop"), desktop);
+        write(applications() + QLatin1Char('/') + id, desktop);
     }
 
     QString readLaunched()
@@ -71,33 +71,33 @@ private slots:
 
     void withoutAnEditorTheEntryOpensAsPlainText()
     {
-        installFakeApp(QStringLiteral("fake-text"), QStringLiteral("text/plain"));
+        installFakeApp(QStringLiteral("fake-text.desktop"), QStringLiteral("text/plain"));
         write(home() + QStringLiteral("/.config/mimeapps.list"), "[Default Applications]\ntext/plain=fake-text.desktop\n");
-        QCOMPARE(DesktopApps::defaultFor(QStringLiteral("text/plain")), QStringLiteral("fake-text"));
+        QCOMPARE(DesktopApps::defaultFor(QStringLiteral("text/plain")), QStringLiteral("fake-text.desktop"));
 
         const auto widget = makeWidget(QStringLiteral("weather"));
         WidgetEditing::openInEditor(*widget);
-        QTRY_COMPARE(readLaunched(), QStringLiteral("fake-text ") + widget->dir() + QStringLiteral("/run.sh"));
+        QTRY_COMPARE(readLaunched(), QStringLiteral("fake-text.desktop ") + widget->dir() + QStringLiteral("/run.sh"));
         QVERIFY(!QFile::exists(home() + QStringLiteral("/executed")));
     }
 
     void theFirstInstalledEditorGetsTheFolder()
     {
         QFile::remove(launched());
-        installFakeApp(QStringLiteral("code"));
-        installFakeApp(QStringLiteral("cursor"));
-        QTRY_VERIFY(DesktopApps::isInstalled(QStringLiteral("code")) && DesktopApps::isInstalled(QStringLiteral("cursor")));
+        installFakeApp(QStringLiteral("code.desktop"));
+        installFakeApp(QStringLiteral("cursor.desktop"));
+        QTRY_VERIFY(DesktopApps::isInstalled(QStringLiteral("code.desktop")) && DesktopApps::isInstalled(QStringLiteral("cursor.desktop")));
 
         const auto widget = makeWidget(QStringLiteral("weather"));
         WidgetEditing::openInEditor(*widget);
-        QTRY_COMPARE(readLaunched(), QStringLiteral("cursor ") + widget->dir());
+        QTRY_COMPARE(readLaunched(), QStringLiteral("cursor.desktop ") + widget->dir());
     }
 
     void unknownDesktopIdsAreNotInstalled()
     {
-        QVERIFY(!DesktopApps::isInstalled(QStringLiteral("no-such-editor")));
-        QVERIFY(!DesktopApps::isInstalled(QStringLiteral("../applications/code")));
-        QVERIFY(!DesktopApps::open(QStringLiteral("no-such-editor"), {home()}));
+        QVERIFY(!DesktopApps::isInstalled(QStringLiteral("no-such-editor.desktop")));
+        QVERIFY(!DesktopApps::isInstalled(QStringLiteral("../applications/code.desktop")));
+        QVERIFY(!DesktopApps::open(QStringLiteral("no-such-editor.desktop"), {home()}));
     }
 
     void removalTexts()
