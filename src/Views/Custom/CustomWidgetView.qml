@@ -51,20 +51,16 @@ Item {
         anchors.fill: parent
         spacing: 8
 
-        // A row background highlighted in the banner's tone (none once dismissed).
-        Rectangle {
+        ListRowBackground {
             id: banner
             objectName: "liveBanner"
             visible: tab.hasLive
-            readonly property color highlight: tab.dismissed ? "transparent" : tab.bannerTone
             Layout.fillWidth: true
             Layout.leftMargin: 6
             Layout.rightMargin: 6
             Layout.preferredHeight: bannerRow.implicitHeight + 12
-            radius: 12
-            color: Qt.rgba(highlight.r, highlight.g, highlight.b, highlight.a * 0.14)
-            border.width: 0.5
-            border.color: Qt.rgba(highlight.r, highlight.g, highlight.b, highlight.a * 0.35)
+            hover: false
+            highlight: tab.dismissed ? "transparent" : tab.bannerTone
 
             RowLayout {
                 id: bannerRow
@@ -213,50 +209,21 @@ Item {
         return widget && widget.lastRun !== undefined ? WidgetTabs.ran(widget, now) : ""
     }
 
-    // Offered only where the application has the Widget Studio.
-    Action {
-        id: editAction
-        text: "Edit with Agent…"
-        onTriggered: WidgetTabs.editWithAgent(tab.widget)
-    }
-    Component.onCompleted: {
-        checkSecrets()
-        if (WidgetTabs.canEditWithAgent)
-            menu.insertAction(0, editAction)
-    }
+    Component.onCompleted: checkSecrets()
 
-    // The widget commands, drawn in the notch's dark look (the menu opens inside the notch).
-    Menu {
+    NotchMenu {
         id: menu
-        padding: 4
-        background: Rectangle {
-            implicitWidth: 200
-            color: Qt.rgba(0.11, 0.11, 0.12, 0.98)
-            radius: 10
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-            border.width: 0.5
+        NotchMenuItem {
+            // Offered only where the application has the Widget Studio.
+            text: "Edit with Agent…"
+            visible: WidgetTabs.canEditWithAgent
+            height: visible ? implicitHeight : 0
+            onTriggered: WidgetTabs.editWithAgent(tab.widget)
         }
-        delegate: MenuItem {
-            id: entry
-            implicitHeight: visible ? 24 : 0
-            contentItem: Text {
-                leftPadding: 6
-                text: entry.text
-                color: "white"
-                font.pointSize: 9.75 // 13 px
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                radius: 6
-                color: entry.highlighted ? Qt.rgba(0.25, 0.45, 1, 0.9) : "transparent"
-            }
-        }
-        Action { text: "Open in Editor"; onTriggered: WidgetTabs.openInEditor(tab.widget) }
-        Action { text: "Show in Files"; onTriggered: WidgetTabs.showInFiles(tab.widget) }
-        MenuSeparator {
-            contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.1) }
-        }
-        Action { text: "Hide Tab"; onTriggered: WidgetTabs.hideTab(tab.widget.widgetId) }
-        Action { text: "Remove Widget…"; onTriggered: WidgetTabs.remove(tab.widget) }
+        NotchMenuItem { text: "Open in Editor"; onTriggered: WidgetTabs.openInEditor(tab.widget) }
+        NotchMenuItem { text: "Show in Files"; onTriggered: WidgetTabs.showInFiles(tab.widget) }
+        MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
+        NotchMenuItem { text: "Hide Tab"; onTriggered: WidgetTabs.hideTab(tab.widget.widgetId) }
+        NotchMenuItem { text: "Remove Widget…"; onTriggered: WidgetTabs.remove(tab.widget) }
     }
 }
