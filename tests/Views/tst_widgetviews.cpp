@@ -123,7 +123,7 @@ void WidgetViewsTest::everyKindRendersAtItsSize_data()
     QTest::newRow("list") << QByteArray(R"({"type": "list", "items": [{"title": "First", "subtitle": "one", "trailing": "1m"}, {"title": "Second", "status": "warning"}]})");
     QTest::newRow("chart") << QByteArray(R"({"type": "chart", "values": [1, 3, 2, 5], "label": "Load", "value": "5"})");
     QTest::newRow("stack") << QByteArray(R"({"type": "stack", "items": [{"type": "stat", "value": "9"}, {"type": "chart", "style": "bar", "values": [1, 2]}]})");
-    QTest::newRow("horizontal stack") << QByteArray(R"({"type": "stack", "horizontal": true, "items": [{"type": "stat", "value": "1"}, {"type": "progress", "value": 2}]})");
+    QTest::newRow("horizontal stack") << QByteArray(R"({"type": "stack", "direction": "horizontal", "items": [{"type": "stat", "value": "1"}, {"type": "progress", "value": 2}]})");
     QTest::newRow("error") << QByteArray(R"({"type": "stat"})"); // no value: the parser's own error
     QTest::newRow("huge and negative numbers") << QByteArray(R"({"type": "progress", "value": -1e308, "max": 1e-300})");
 }
