@@ -8,7 +8,7 @@ import Halvane
 // buttons, run, and a menu of widget commands. `brask preview` draws the same view.
 Item {
     id: tab
-    required property var widget  // the CustomWidget
+    property var widget: null     // the CustomWidget (the tab host sets it once the view exists)
     property var missing: []      // declared secrets that couldn't be read at the last check
     property bool previewMode: false
     property date now: new Date()

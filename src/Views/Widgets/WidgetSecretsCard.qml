@@ -66,7 +66,7 @@ NotchSurface {
                 anchors.leftMargin: 6
                 anchors.right: note.left
                 anchors.rightMargin: 6
-                text: card.widget.title + " needs " + (card.missing.length === 1 ? "a key" : card.missing.length + " keys")
+                text: (card.widget ? card.widget.title : "") + " needs " + (card.missing.length === 1 ? "a key" : card.missing.length + " keys")
                 color: "white"
                 font.pointSize: 9.375 // 12.5 px
                 font.weight: Font.DemiBold
