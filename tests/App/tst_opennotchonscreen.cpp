@@ -1,0 +1,147 @@
+// The open notch on a real X server (a private Xvfb): the global hot keys grabbed from the X
+// server and pressed with xdotool, the keys of the open notch, and a "halvane:" link handed over
+// by a second launch of the executable.
+
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+#include "Command/CommandStore.h"
+#include "Notch/NotchModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "TestHome.h"
+#include "Xvfb.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QWindow>
+
+namespace {
+
+using Kind = NotchTab::Kind;
+
+bool key(const QString& combination) { return xdotool({ QStringLiteral("key"), combination }); }
+
+} // namespace
+
+class TestOpenNotchOnScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<AppDelegate> m_app;
+
+    NotchModel& model() { return m_app->model(); }
+
+private slots:
+    void initTestCase()
+    {
+        Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+        Defaults::shared().setValue(QStringLiteral("peekOnApproval"), false);
+        // As the application's entry does: the lock, the bus name, then the delegate.
+        Paths::ensureDirectories();
+        m_instance = std::make_unique<SingleInstance>();
+        QVERIFY(m_instance->acquire());
+        m_instance->listen();
+        m_app = std::make_unique<AppDelegate>();
+        connect(m_instance.get(), &SingleInstance::urlReceived, m_app.get(), [this](const QUrl& url) {
+            m_app->openUrls({ url });
+        });
+        m_app->launch();
+        QVERIFY(m_app->notch());
+        QVERIFY(xdotool({ QStringLiteral("mousemove"), QStringLiteral("960"), QStringLiteral("900") }));
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_instance.reset();
+    }
+
+    void init()
+    {
+        m_app->notch()->collapse();
+        QVERIFY(!model().expanded());
+    }
+
+    void toggleHotKey()
+    {
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        // The open notch shows its tabs: the twelve built-ins in the default order, then the
+        // example widgets.
+        QTRY_VERIFY(model().visibleTabs().size() >= 12);
+        QCOMPARE(model().visibleTabs().mid(0, 12), NotchTab::builtIns());
+        for (const NotchTab& tab : model().visibleTabs().mid(12))
+            QVERIFY(tab.isCustom());
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
+    }
+
+    void laterHotKeyOpensLaterReadyToType()
+    {
+        model().setFocusLaterInput(false);
+        model().setTab(Kind::Agents);
+        QVERIFY(key(QStringLiteral("ctrl+alt+l")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QCOMPARE(model().tab(), NotchTab(Kind::Later));
+        QVERIFY(model().focusLaterInput());
+    }
+
+    // A hot-key opening takes the keyboard, so the notch's own keys reach it.
+    void keysOfTheOpenNotch()
+    {
+        model().setTab(Kind::Clipboard);
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_VERIFY(model().visibleTabs().size() >= 12);
+        QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
+
+        QVERIFY(key(QStringLiteral("Right")));
+        QTRY_COMPARE(model().tab(), NotchTab(Kind::Later));
+        QVERIFY(key(QStringLiteral("ctrl+1")));
+        QTRY_COMPARE(model().tab(), NotchTab(Kind::Agents));
+        QVERIFY(key(QStringLiteral("a")));
+        QTRY_VERIFY(m_app->command().isOpen());
+        QCOMPARE(m_app->command().query(), QStringLiteral("a"));
+        QVERIFY(key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!m_app->command().isOpen());
+        QVERIFY(model().expanded());
+        QVERIFY(key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!model().expanded());
+    }
+
+    // A second launch with a link hands it to this instance over the session bus and exits.
+    void linkFromASecondLaunch()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus");
+        model().setTab(Kind::Agents);
+        QProcess second;
+        second.start(QStringLiteral(HALVANE_BINARY), { QStringLiteral("halvane://open?tab=later") });
+        // This process answers on the bus while it waits, so wait with the event loop running.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QCOMPARE(model().tab(), NotchTab(Kind::Later));
+
+        second.start(QStringLiteral(HALVANE_BINARY), { QStringLiteral("halvane://close") });
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestHome::setUp();
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        fprintf(stderr, "couldn't start Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestOpenNotchOnScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_opennotchonscreen.moc"
