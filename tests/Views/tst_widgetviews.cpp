@@ -100,6 +100,7 @@ private slots:
     void everyKindRendersAtItsSize();
     void textsOfEachKind();
     void compactStatsShowFive();
+    void longStatShrinksBeforeItIsCut();
     void chartBounds();
     void chartHoverHeader();
     void busyRowsMatchTheirWholeKey();
@@ -174,6 +175,22 @@ void WidgetViewsTest::compactStatsShowFive()
     QCOMPARE(itemsNamed(full, "tileValue").size(), 7);
     QQuickItem* compact = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", stats}, {"compact", true}});
     QCOMPARE(itemsNamed(compact, "tileValue").size(), 5);
+}
+
+void WidgetViewsTest::longStatShrinksBeforeItIsCut()
+{
+    const auto stat = [this](const QString& value) {
+        QQuickItem* view = make(QStringLiteral("Widgets/WidgetContentView"),
+                                {{"content", WidgetContentMap::content(WidgetContent::makeStat(value, {}, {}))}});
+        view->setSize(QSizeF(644, 214));
+        return itemsNamed(view, "statValue").value(0);
+    };
+    // Twice as wide as the line at full size: it fits once shrunk, so nothing is cut.
+    QQuickItem* shrunk = stat(QString(36, u'8'));
+    QVERIFY(!shrunk->property("truncated").toBool());
+    QVERIFY(shrunk->property("contentWidth").toDouble() <= 644);
+    // Far too long even at 40 %: cut.
+    QVERIFY(stat(QString(200, u'8'))->property("truncated").toBool());
 }
 
 void WidgetViewsTest::chartBounds()
