@@ -125,7 +125,7 @@ std::optional<AppWindows::Window> AppWindows::firstWindowOf(const QList<qint32>&
 bool AppWindows::openWith(const QString& bundleId, const QString& path) const
 {
     const auto entry = entryFor(bundleId);
-    return entry && DesktopApps::open(entry->id, {path});
+    return entry && DesktopApps::open(entry->id + QStringLiteral(".desktop"), {path});
 }
 
 std::optional<quint32> AppWindows::x11Window(const QString& bundle)

@@ -168,31 +168,6 @@ std::optional<Entry> forExecutable(const QString& executable)
     return std::nullopt;
 }
 
-QStringList command(const Entry& entry, const QStringList& files)
-{
-    QStringList out;
-    bool placed = false;
-    for (const QString& word : entry.exec) {
-        if (word == QLatin1String("%f") || word == QLatin1String("%u")) {
-            if (!files.isEmpty())
-                out << files.first();
-            placed = true;
-        } else if (word == QLatin1String("%F") || word == QLatin1String("%U")) {
-            out << files;
-            placed = true;
-        } else if (word.size() == 2 && word.startsWith(u'%')) {
-            continue; // %i, %c, %k and the deprecated codes expand to nothing we use
-        } else {
-            QString text = word;
-            text.replace(QLatin1String("%%"), QLatin1String("%"));
-            out << text;
-        }
-    }
-    if (!placed && !out.isEmpty())
-        out << files;
-    return out;
-}
-
 QStringList splitExec(const QString& exec)
 {
     QStringList words;

@@ -29,9 +29,6 @@ std::optional<Entry> find(const QString& id);
 // The visible application whose Exec program is `executable` (links resolved). Entries that
 // run an interpreter (sh, env, python…) name no program of their own and never match.
 std::optional<Entry> forExecutable(const QString& executable);
-// The command that opens `files` with the entry: Exec with %f/%F/%u/%U replaced and the other
-// field codes dropped; the files are appended when Exec names no field for them.
-QStringList command(const Entry& entry, const QStringList& files);
 // Exec's words, with the desktop-entry quoting rules undone.
 QStringList splitExec(const QString& exec);
 
