@@ -76,7 +76,7 @@ Item {
             readonly property string screen: open.cycling ? "Clipboard/ClipCycleView.qml"
                 : open.commandOpen ? "Command/CommandBarView.qml"
                 : open.jobOpen ? "Actions/FileActionPanel.qml"
-                : open.studioOpen ? "Custom/WidgetStudioView.qml" : ""
+                : open.studioOpen ? "Studio/WidgetStudioView.qml" : ""
 
             ViewSlot {
                 id: screenSlot
