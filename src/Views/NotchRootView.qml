@@ -3,15 +3,23 @@ import Halvane
 import Qt5Compat.GraphicalEffects
 
 // The one view of the notch panel: the black notch-shaped surface with, while open, the open
-// notch, and while closed, the live activity of highest priority beside the notch.
+// notch, and while closed, the first alert banner of the queue, or else the live activity of
+// highest priority beside the notch.
 Item {
     id: root
     readonly property bool expanded: NotchModel.expanded
-    readonly property var live: expanded ? null : LiveActivities.current
+    readonly property var alert: expanded || typeof AlertCenter === "undefined" ? undefined : AlertCenter.current
+    readonly property bool banner: alert !== undefined && alert !== null
+    readonly property var live: expanded || banner ? null : LiveActivities.current
     readonly property size notch: NotchModel.notchSize
     readonly property real scaleFactor: NotchModel.scale
-    readonly property real surfaceWidth: expanded ? 680 * scaleFactor : notch.width + 16 + (live ? 208 : 0)
-    readonly property real surfaceHeight: expanded ? 300 * scaleFactor : notch.height
+    readonly property real surfaceWidth: expanded ? 680 * scaleFactor
+        : banner ? Math.max(notch.width + 280, 480) : notch.width + 16 + (live ? 208 : 0)
+    readonly property real surfaceHeight: expanded ? 300 * scaleFactor : banner ? notch.height + 58 : notch.height
+
+    // The window controller keeps the banner clickable while it shows; only this view writes it.
+    onBannerChanged: NotchModel.bannerShowing = banner
+    Component.onCompleted: NotchModel.bannerShowing = banner
 
     NotchShape {
         id: surface
@@ -19,8 +27,8 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.surfaceWidth
         height: root.surfaceHeight
-        topRadius: root.expanded ? 12 : 8
-        bottomRadius: root.expanded ? 28 * root.scaleFactor : (root.live ? 13 : 10)
+        topRadius: root.expanded || root.banner ? 12 : 8
+        bottomRadius: root.expanded ? 28 * root.scaleFactor : root.banner ? 22 : (root.live ? 13 : 10)
         fillColor: root.expanded ? NotchModel.openColor : "black"
         // The open panel casts a soft shadow into the window's margin (the closed notch none).
         // The software scene graph has no shader effects, so there it has none.
@@ -37,7 +45,7 @@ Item {
         Behavior on height { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
 
         TapHandler {
-            enabled: !root.expanded
+            enabled: !root.expanded && !root.banner
             onTapped: App.expandFromTap()
         }
     }
@@ -105,6 +113,21 @@ Item {
                 notchWidth: root.notch.width
                 side: NotchModel.liveSide
             }
+        }
+    }
+
+    // The alert banner under the closed notch; a new alert fades in.
+    Loader {
+        active: root.banner
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: root.surfaceWidth - 24
+        height: root.surfaceHeight
+        sourceComponent: AlertBanner {
+            alert: root.alert
+            opacity: 0
+            Component.onCompleted: opacity = 1
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         }
     }
 }
