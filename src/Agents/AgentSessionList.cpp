@@ -42,7 +42,7 @@ int AgentSessionList::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant AgentSessionList::toVariant(const std::optional<PendingPermission>& pending)
+QVariant AgentSessionList::toVariant(const std::optional<PendingPermission>& pending, const QString& cwd)
 {
     if (!pending)
         return {};
@@ -50,6 +50,9 @@ QVariant AgentSessionList::toVariant(const std::optional<PendingPermission>& pen
         {QStringLiteral("requestId"), pending->requestId},
         {QStringLiteral("tool"), pending->tool},
         {QStringLiteral("detail"), detailMap(pending->detail)},
+        // The whole command or diff, from the kept tool input, for the card's "Show all".
+        {QStringLiteral("fullDetail"),
+         detailMap(PendingPermission::detailFor(pending->tool, pending->input, cwd, PendingPermission::allLines))},
         {QStringLiteral("alwaysLabel"), optional(pending->alwaysLabel)},
         {QStringLiteral("at"), pending->at},
         {QStringLiteral("input"), pending->input.toVariantMap()},
@@ -78,7 +81,7 @@ QVariantMap AgentSessionList::toVariantMap(const AgentSession& s)
         {QStringLiteral("hostName"), optional(s.hostName)},
         {QStringLiteral("project"), s.project()},
         {QStringLiteral("shortPath"), s.shortPath()},
-        {QStringLiteral("pending"), toVariant(s.pending)},
+        {QStringLiteral("pending"), toVariant(s.pending, s.cwd)},
     };
 }
 
@@ -108,7 +111,7 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case BranchRole: return optional(s.branch);
     case HostNameRole: return optional(s.hostName);
     case ShortPathRole: return s.shortPath();
-    case PendingRole: return toVariant(s.pending);
+    case PendingRole: return toVariant(s.pending, s.cwd);
     case SessionRole: return toVariantMap(s);
     default: return {};
     }

@@ -48,9 +48,9 @@ public:
     void setSessions(const QList<AgentSession>& next);
 
     // A session as QML reads it: every field under its own name, plus project, shortPath and
-    // pending (a map, or null).
+    // pending (a map with its detail and the uncut fullDetail, or null).
     static QVariantMap toVariantMap(const AgentSession& session);
-    static QVariant toVariant(const std::optional<PendingPermission>& pending);
+    static QVariant toVariant(const std::optional<PendingPermission>& pending, const QString& cwd);
 
 signals:
     void countChanged();

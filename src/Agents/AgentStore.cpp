@@ -183,6 +183,7 @@ QList<AgentSession> AgentStore::unseenDone(const QDateTime& now) const
     return list;
 }
 
+QVariantList AgentStore::allItems() const { return toItems(sessions()); }
 QVariantList AgentStore::needingUserItems() const { return toItems(needingUser()); }
 QVariantList AgentStore::workingItems() const { return toItems(working()); }
 QVariantList AgentStore::unseenDoneItems() const { return toItems(unseenDone()); }

@@ -27,6 +27,7 @@ class QTimer;
 class AgentStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(AgentSessionList* sessionModel READ sessionModel CONSTANT)
+    Q_PROPERTY(QVariantList all READ allItems NOTIFY sessionsChanged)
     Q_PROPERTY(QVariantList needingUser READ needingUserItems NOTIFY sessionsChanged)
     Q_PROPERTY(QVariantList working READ workingItems NOTIFY sessionsChanged)
     Q_PROPERTY(QVariantList unseenDone READ unseenDoneItems NOTIFY sessionsChanged)
@@ -88,6 +89,15 @@ public:
     QList<AgentSession> unseenDone(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
 
     Q_INVOKABLE void markSeen();
+
+    // The views' entry points, by session id (a view holds rows, not sessions); an id the
+    // store no longer knows does nothing. `answer` is an Answer value.
+    Q_INVOKABLE void answerById(const QString& id, int answer);
+    Q_INVOKABLE void handBackById(const QString& id);
+    Q_INVOKABLE void jumpById(const QString& id);
+    Q_INVOKABLE void dismissById(const QString& id);
+    // The age of a state for the rows: "now", "5m", "3h", "2d".
+    Q_INVOKABLE QString ago(const QDateTime& since) const;
     void dismiss(const AgentSession& session);
     void answer(const AgentSession& session, Answer answer,
                 const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -138,6 +148,7 @@ private:
     void startScan();
     void systemJump(const AgentSession& session);
 
+    QVariantList allItems() const;
     QVariantList needingUserItems() const;
     QVariantList workingItems() const;
     QVariantList unseenDoneItems() const;

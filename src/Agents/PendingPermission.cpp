@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int shownLines = 9;
-
 QList<PendingPermission::DiffLine> signedLines(QChar sign, const QString& text)
 {
     QList<PendingPermission::DiffLine> lines;
@@ -18,11 +16,12 @@ QList<PendingPermission::DiffLine> signedLines(QChar sign, const QString& text)
     return lines;
 }
 
-PendingPermission::Diff capped(const QString& file, QList<PendingPermission::DiffLine> lines)
+// At most `maxLines` lines (all of them when it is negative) and the count of the others.
+PendingPermission::Diff capped(const QString& file, QList<PendingPermission::DiffLine> lines, int maxLines)
 {
-    const int more = std::max<int>(0, int(lines.size()) - shownLines);
+    const int more = maxLines < 0 ? 0 : std::max<int>(0, int(lines.size()) - maxLines);
     if (more > 0)
-        lines.resize(shownLines);
+        lines.resize(maxLines);
     return {file, lines, more};
 }
 
@@ -63,7 +62,7 @@ QString PendingPermission::shortened(const QString& path, const QString& cwd)
 }
 
 PendingPermission::Detail PendingPermission::detailFor(const QString& tool, const QJsonObject& input,
-                                                       const QString& cwd)
+                                                       const QString& cwd, int maxLines)
 {
     if (const auto command = optionalString(input, QStringLiteral("command")))
         return Command{*command};
@@ -74,7 +73,7 @@ PendingPermission::Detail PendingPermission::detailFor(const QString& tool, cons
 
     if (tool == QLatin1String("Edit"))
         return diff(path, stringOf(input, QStringLiteral("old_string")),
-                    stringOf(input, QStringLiteral("new_string")));
+                    stringOf(input, QStringLiteral("new_string")), maxLines);
     if (tool == QLatin1String("MultiEdit")) {
         QList<DiffLine> lines;
         for (const QJsonValue& edit : input.value(QStringLiteral("edits")).toArray()) {
@@ -84,11 +83,11 @@ PendingPermission::Detail PendingPermission::detailFor(const QString& tool, cons
             lines += signedLines(QLatin1Char('-'), stringOf(e, QStringLiteral("old_string")));
             lines += signedLines(QLatin1Char('+'), stringOf(e, QStringLiteral("new_string")));
         }
-        return capped(path, lines);
+        return capped(path, lines, maxLines);
     }
     if (tool == QLatin1String("Write"))
         return capped(path + QStringLiteral(" (new file)"),
-                      signedLines(QLatin1Char('+'), stringOf(input, QStringLiteral("content"))));
+                      signedLines(QLatin1Char('+'), stringOf(input, QStringLiteral("content"))), maxLines);
 
     for (const char* key : {"url", "query", "pattern"})
         if (const auto text = optionalString(input, QLatin1String(key)))
@@ -97,11 +96,11 @@ PendingPermission::Detail PendingPermission::detailFor(const QString& tool, cons
         return Text{path};
     // QJsonDocument writes compact JSON with sorted keys and unescaped slashes.
     const QString json = QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact));
-    return Text{AgentText::prefix(json, 300)};
+    return Text{maxLines < 0 ? json : AgentText::prefix(json, 300)};
 }
 
 PendingPermission::Detail PendingPermission::diff(const QString& file, const QString& removed,
-                                                  const QString& added)
+                                                  const QString& added, int maxLines)
 {
     QStringList before = removed.split(QLatin1Char('\n'));
     QStringList after = added.split(QLatin1Char('\n'));
@@ -123,7 +122,7 @@ PendingPermission::Detail PendingPermission::diff(const QString& file, const QSt
         lines.append({QLatin1Char('+'), line});
     if (!suffix.isEmpty())
         lines.append({QLatin1Char(' '), suffix.first()});
-    return capped(file, lines);
+    return capped(file, lines, maxLines);
 }
 
 std::optional<QString> PendingPermission::label(const QJsonObject& suggestion)

@@ -47,11 +47,17 @@ struct PendingPermission {
 
     bool operator==(const PendingPermission&) const = default;
 
-    // What the card shows for a tool use: its command, a short diff of an edit, or one line.
-    static Detail detailFor(const QString& tool, const QJsonObject& input, const QString& cwd);
+    static constexpr int shownLines = 9;
+    static constexpr int allLines = -1;
+
+    // What the card shows for a tool use: its command, a diff of an edit cut to `maxLines`
+    // lines, or one line. With `allLines` nothing is cut: the card's "Show all".
+    static Detail detailFor(const QString& tool, const QJsonObject& input, const QString& cwd,
+                            int maxLines = shownLines);
 
     // The change from `removed` to `added` with one context line on each side.
-    static Detail diff(const QString& file, const QString& removed, const QString& added);
+    static Detail diff(const QString& file, const QString& removed, const QString& added,
+                       int maxLines = shownLines);
 
     // The label of the Always choice for one permission suggestion, e.g.
     // "Always allow Bash(npm test) +2 for this session"; none for what can't be labelled.

@@ -85,6 +85,8 @@ public:
     void openUrls(const QList<QUrl>& urls);
 
     void openSettings(const std::optional<QString>& page = std::nullopt);
+    // The views' way to a settings page ("usage").
+    Q_INVOKABLE void openSettingsPage(const QString& page) { openSettings(page); }
     void newWidget();
     void showWelcome(int attempt);
     void openFeedback(bool bug);

@@ -1,0 +1,311 @@
+import QtQuick
+import Halvane
+
+// The Agents tab: every agent session grouped by what it needs from the user under a summary of
+// the counts, with idle sessions older than three hours folded behind a button, and below them
+// the offer to install or upgrade the hooks while any is missing.
+Item {
+    id: view
+    // Old idle sessions are folded; the clock moves on its own so they fold while shown.
+    property bool showOlder: false
+    property date now: new Date()
+    readonly property var sessions: AgentStore.all
+    readonly property var model: AgentStore.sessionModel
+
+    // The hook facts, read again each time the tab comes on screen (AgentSetup is the installer
+    // layer; without it, as in a render of the tab alone, nothing is offered).
+    readonly property var setup: typeof AgentSetup !== "undefined" ? AgentSetup : null
+    property bool claudeHooks: setup ? setup.claudeHooks() : true
+    property string codexStatus: setup ? setup.codexStatus() : "installed"
+    property bool openCode: setup ? setup.openCodeInstalled() : true
+    property bool claudeNeedsUpgrade: setup ? setup.claudeNeedsUpgrade() : false
+    property string error: ""
+
+    function isOld(s) { return s.state === 4 && (view.now - s.stateSince) > 10800 * 1000 }
+    function group(s) {
+        if (s.state <= 1)
+            return "Needs you"
+        if (s.state === 3)
+            return "Working"
+        if (s.state === 2 || view.showOlder || !isOld(s))
+            return "Recent"
+        return ""
+    }
+    readonly property var counts: {
+        const c = { "Needs you": 0, "Working": 0, "Recent": 0, older: 0, done: 0, active: 0 }
+        for (const s of sessions) {
+            const g = group(s)
+            if (g)
+                c[g] += 1
+            if (isOld(s))
+                c.older += 1
+            else
+                c.active += 1
+            if (s.state === 2)
+                c.done += 1
+        }
+        return c
+    }
+    readonly property bool openCodeFolder: setup ? setup.openCodeFolderExists() : false
+    readonly property string bar: {
+        if (claudeHooks && claudeNeedsUpgrade)
+            return "upgrade"
+        if (!claudeHooks || codexStatus !== "installed" || (openCodeFolder && !openCode))
+            return "setup"
+        return ""
+    }
+
+    function readFacts() {
+        if (!setup)
+            return
+        claudeHooks = setup.claudeHooks()
+        codexStatus = setup.codexStatus()
+        openCode = setup.openCodeInstalled()
+    }
+    onVisibleChanged: if (visible) readFacts()
+
+    Timer {
+        interval: 30000
+        repeat: true
+        running: view.visible
+        onTriggered: view.now = new Date()
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 6
+
+        EmptyState {
+            objectName: "empty"
+            visible: view.sessions.length === 0
+            width: parent.width
+            height: parent.height - (barLoader.active ? barLoader.height + 6 : 0)
+            symbol: "terminal"
+            title: "No agent sessions right now"
+            detail: view.claudeHooks
+                ? "Start Claude Code or Codex. Sessions show up here and beside the notch, and you'll know the moment one needs you."
+                : "Install the Claude Code hooks so Halvane knows when an agent needs approval or input."
+        }
+
+        Flickable {
+            id: list
+            visible: view.sessions.length > 0
+            width: parent.width
+            height: parent.height - (barLoader.active ? barLoader.height + 6 : 0)
+            contentHeight: listColumn.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: listColumn
+                x: 4
+                width: list.width - 8
+                spacing: 6
+
+                // Summary: the chips and the active count.
+                Item {
+                    objectName: "summary"
+                    width: parent.width
+                    height: 22
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 4
+                        spacing: 6
+                        Repeater {
+                            model: [
+                                view.counts["Needs you"] > 0 ? [view.counts["Needs you"] + (view.counts["Needs you"] === 1 ? " needs you" : " need you"), "#FF9F0A", true] : null,
+                                view.counts["Working"] > 0 ? [view.counts["Working"] + " working", "#0A84FF", false] : null,
+                                view.counts.done > 0 ? [view.counts.done + " your turn", "#30D158", false] : null
+                            ].filter(c => c !== null)
+                            delegate: Rectangle {
+                                required property var modelData
+                                objectName: "chip"
+                                readonly property color tint: modelData[1]
+                                width: chipRow.width + 16
+                                height: chipRow.height + 7
+                                radius: height / 2
+                                color: Qt.rgba(tint.r, tint.g, tint.b, 0.13)
+                                Row {
+                                    id: chipRow
+                                    anchors.centerIn: parent
+                                    spacing: 5
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: modelData[2] ? 8 : 6
+                                        height: width
+                                        radius: width / 2
+                                        color: modelData[2] ? Qt.rgba(tint.r, tint.g, tint.b, 0.45) : "transparent"
+                                        Rectangle {
+                                            anchors.centerIn: parent
+                                            width: 6
+                                            height: 6
+                                            radius: 3
+                                            color: tint
+                                        }
+                                    }
+                                    Text {
+                                        objectName: "chipText"
+                                        text: modelData[0]
+                                        color: tint
+                                        font.pixelSize: 11
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "activeCount"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: view.counts.active + " active"
+                        color: Qt.rgba(1, 1, 1, 0.55)
+                        font.pixelSize: 11
+                    }
+                }
+
+                Repeater {
+                    model: ["Needs you", "Working", "Recent"]
+                    delegate: Column {
+                        id: section
+                        required property string modelData
+                        objectName: "section:" + modelData
+                        width: listColumn.width
+                        spacing: 6
+                        visible: view.counts[modelData] > 0
+                        SectionLabel {
+                            title: section.modelData
+                            count: view.counts[section.modelData]
+                        }
+                        Repeater {
+                            model: view.model
+                            delegate: AgentRow {
+                                width: section.width
+                                visible: view.group(session) === section.modelData
+                                opacity: visible ? 1 : 0
+                                Behavior on opacity { NumberAnimation { duration: 220 } }
+                            }
+                        }
+                    }
+                }
+
+                // The fold of old idle sessions.
+                Item {
+                    objectName: "olderButton"
+                    visible: view.counts.older > 0
+                    width: parent.width
+                    height: olderPill.height + 2
+                    Rectangle {
+                        id: olderPill
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 2
+                        width: olderRow.width + 20
+                        height: olderRow.height + 8
+                        radius: height / 2
+                        color: Qt.rgba(1, 1, 1, 0.05)
+                        scale: olderArea.pressed ? 0.92 : 1
+                        Row {
+                            id: olderRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            SymbolImage {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron.down"
+                                tint: Qt.rgba(1, 1, 1, 0.55)
+                                size: 9
+                                rotation: view.showOlder ? 180 : 0
+                                Behavior on rotation { NumberAnimation { duration: 250 } }
+                            }
+                            Text {
+                                objectName: "olderText"
+                                text: view.showOlder ? "Hide older sessions"
+                                    : "Show " + view.counts.older + " older idle session" + (view.counts.older === 1 ? "" : "s")
+                                color: Qt.rgba(1, 1, 1, 0.55)
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                            }
+                        }
+                        MouseArea {
+                            id: olderArea
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: view.showOlder = !view.showOlder
+                        }
+                    }
+                }
+            }
+        }
+
+        Loader {
+            id: barLoader
+            width: parent.width
+            active: view.bar !== ""
+            visible: active
+            sourceComponent: view.bar === "upgrade" ? upgradeBanner : setupBar
+        }
+    }
+
+    Component {
+        id: setupBar
+        HookBar {
+            objectName: "setupBar"
+            symbol: "bolt.horizontal.circle"
+            text: view.error ? view.error : "Hooks tell the notch when an agent needs approval."
+            textColor: view.error ? "#FF453A" : Qt.rgba(1, 1, 1, 0.55)
+            PillButton {
+                visible: !view.claudeHooks
+                title: "Install for Claude Code"
+                tint: "#D97857"
+                onClicked: {
+                    const e = view.setup.installClaude()
+                    view.error = e
+                    if (!e)
+                        view.claudeHooks = true
+                }
+            }
+            PillButton {
+                visible: view.openCodeFolder && !view.openCode
+                title: "OpenCode"
+                tint: Qt.rgba(1, 1, 1, 0.2)
+                onClicked: {
+                    const e = view.setup.installOpenCode()
+                    view.error = e
+                    if (!e)
+                        view.openCode = true
+                }
+            }
+            PillButton {
+                visible: view.codexStatus !== "installed"
+                title: "Install for Codex"
+                tint: Qt.rgba(0.55, 0.62, 1.0, 0.6)
+                onClicked: {
+                    const e = view.setup.installCodex()
+                    view.error = e
+                    if (!e)
+                        view.codexStatus = view.setup.codexStatus()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: upgradeBanner
+        HookBar {
+            objectName: "upgradeBanner"
+            symbol: "hand.raised.fill"
+            text: "Update the Claude Code hooks to Allow / Deny permission requests right here."
+            textColor: Qt.rgba(1, 1, 1, 0.55)
+            PillButton {
+                title: "Update hooks"
+                tint: "#D97857"
+                onClicked: {
+                    const e = view.setup.upgradeClaude()
+                    view.error = e
+                    if (!e)
+                        view.claudeNeedsUpgrade = view.setup.claudeNeedsUpgrade()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Halvane
+
+// The answer to a permission request, under the row of the session that asks: what the agent
+// wants to run or change, then Allow, Always (when the agent offered a standing rule), Deny and
+// Terminal (hand the question back). A command or diff cut for space says so, and "Show all"
+// expands the card in place to the whole of it before the user answers.
+Column {
+    id: card
+    required property var session
+    required property var pending
+    property bool expanded: false // "Show all"; forgotten with the card
+    readonly property var detail: expanded && pending.fullDetail ? pending.fullDetail : pending.detail
+    readonly property string kind: detail ? detail.kind : "text"
+    readonly property string alwaysLabel: pending.alwaysLabel || ""
+    readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
+
+    leftPadding: 45
+    spacing: 8
+
+    function answer(value) { AgentStore.answerById(card.session.id, value) }
+
+    // A line saying how much is not shown, with the button that shows it.
+    component CutLine: Row {
+        id: cut
+        property int count
+        property bool canExpand: true
+        signal showAll()
+        spacing: 8
+        leftPadding: 8
+        topPadding: 3
+        bottomPadding: 3
+        Text {
+            objectName: "moreLines"
+            text: "\u2026 " + cut.count + " more line" + (cut.count === 1 ? "" : "s")
+            color: Qt.rgba(1, 1, 1, 0.55)
+            font.pixelSize: 11
+        }
+        Text {
+            objectName: "showAll"
+            visible: cut.canExpand
+            text: "Show all"
+            color: "white"
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -4
+                cursorShape: Qt.PointingHandCursor
+                onClicked: cut.showAll()
+            }
+        }
+    }
+
+    Loader {
+        id: detailArea
+        width: card.width - card.leftPadding
+        sourceComponent: card.kind === "command" ? commandDetail : card.kind === "diff" ? diffDetail : textDetail
+    }
+
+    Component {
+        id: commandDetail
+        Rectangle {
+            readonly property real lineHeight: command.lineCount > 0 ? command.contentHeight / command.lineCount : 15
+            readonly property bool cut: !card.expanded && command.lineCount > 4
+            height: commandClip.height + 16 + (cut ? moreLine.height : 0)
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.5)
+            Item {
+                id: commandClip
+                x: 8
+                y: 8
+                width: parent.width - 16
+                height: card.expanded ? command.contentHeight : Math.min(command.contentHeight, parent.lineHeight * 4)
+                clip: true
+                TextEdit {
+                    id: command
+                    objectName: "command"
+                    width: parent.width
+                    text: "$ " + card.detail.text
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    color: "white"
+                    selectionColor: Qt.rgba(1, 1, 1, 0.25)
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                }
+            }
+            CutLine {
+                id: moreLine
+                anchors.top: commandClip.bottom
+                anchors.topMargin: 2
+                visible: parent.cut
+                count: command.lineCount - 4
+                onShowAll: card.expanded = true
+            }
+        }
+    }
+
+    Component {
+        id: textDetail
+        Rectangle {
+            height: text.height + 16
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.5)
+            Text {
+                id: text
+                objectName: "detailText"
+                x: 8
+                y: 8
+                width: parent.width - 16
+                text: card.detail ? card.detail.text : ""
+                color: "white"
+                font.family: "monospace"
+                font.pixelSize: 12
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Component {
+        id: diffDetail
+        Rectangle {
+            height: diffColumn.height + 4
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.5)
+            clip: true
+            Column {
+                id: diffColumn
+                width: parent.width
+                Text {
+                    objectName: "diffFile"
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 4
+                    bottomPadding: 4
+                    width: parent.width
+                    text: card.detail.file
+                    color: card.muted
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    elide: Text.ElideMiddle
+                }
+                Repeater {
+                    model: card.detail.lines
+                    delegate: Rectangle {
+                        required property var modelData
+                        objectName: "diffLine"
+                        width: diffColumn.width
+                        height: lineText.implicitHeight + 1
+                        color: modelData.sign === "-" ? Qt.rgba(1, 0.27, 0.23, 0.14)
+                             : modelData.sign === "+" ? Qt.rgba(0.19, 0.82, 0.35, 0.12) : "transparent"
+                        Text {
+                            id: lineText
+                            x: 8
+                            y: 0.5
+                            width: parent.width - 16
+                            text: modelData.sign + " " + modelData.text
+                            textFormat: Text.PlainText
+                            color: modelData.sign === "-" ? Qt.rgba(1, 0.55, 0.55, 1)
+                                 : modelData.sign === "+" ? Qt.rgba(0.55, 0.95, 0.60, 1) : card.muted
+                            font.family: "monospace"
+                            font.pixelSize: 11
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+                CutLine {
+                    visible: count > 0
+                    count: card.detail.more || 0
+                    canExpand: !!card.pending.fullDetail
+                    onShowAll: card.expanded = true
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        width: card.width - card.leftPadding
+        spacing: 8
+
+        PillButton {
+            objectName: "allow"
+            title: "Allow"
+            tint: "#30D158"
+            fg: "black"
+            onClicked: card.answer(0)
+        }
+        PillButton {
+            objectName: "always"
+            visible: card.alwaysLabel.length > 0
+            title: "Always"
+            tint: Qt.rgba(0.19, 0.82, 0.35, 0.35)
+            fg: "white"
+            tooltip: card.alwaysLabel
+            onClicked: card.answer(1)
+        }
+        PillButton {
+            objectName: "deny"
+            title: "Deny"
+            tint: Qt.rgba(1, 0.27, 0.23, 0.8)
+            fg: "white"
+            onClicked: card.answer(2)
+        }
+        Text {
+            objectName: "alwaysCaption"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignRight
+            text: card.alwaysLabel.split("Always allow ").join("Always = ")
+            visible: card.alwaysLabel.length > 0
+            color: card.muted
+            font.pixelSize: 10
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+        }
+        Item {
+            visible: card.alwaysLabel.length === 0
+            Layout.fillWidth: true
+        }
+        Item {
+            objectName: "terminal"
+            implicitWidth: terminalRow.implicitWidth
+            implicitHeight: terminalRow.implicitHeight
+            Row {
+                id: terminalRow
+                spacing: 4
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "terminal"
+                    tint: card.muted
+                    size: 11
+                }
+                Text {
+                    text: "Terminal"
+                    color: card.muted
+                    font.pixelSize: 11
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: AgentStore.handBackById(card.session.id)
+                ToolTip.visible: containsMouse
+                ToolTip.text: "Answer in the terminal instead"
+                ToolTip.delay: 600
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+
+// A light sweeping along the bottom edge of a working row, one sweep every 1.8 s. The phase
+// comes from the clock, not a counter, so every shimmer on screen moves together.
+Item {
+    id: shimmer
+    property color color: "#0A84FF"
+    property real phase: 0
+    height: 1.5
+
+    Timer {
+        interval: 33
+        repeat: true
+        running: shimmer.visible
+        triggeredOnStart: true
+        onTriggered: shimmer.phase = (Date.now() % 1800) / 1800
+    }
+    Rectangle {
+        width: shimmer.width * 0.35
+        height: shimmer.height
+        radius: height / 2
+        x: shimmer.phase * 1.35 * shimmer.width - 0.35 * shimmer.width
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(shimmer.color.r, shimmer.color.g, shimmer.color.b, 0) }
+            GradientStop { position: 0.5; color: Qt.rgba(shimmer.color.r, shimmer.color.g, shimmer.color.b, 0.9) }
+            GradientStop { position: 1; color: Qt.rgba(shimmer.color.r, shimmer.color.g, shimmer.color.b, 0) }
+        }
+    }
+}

@@ -1,0 +1,218 @@
+// The Agents tab rendered off-screen with sessions from spool events: groups and summary in
+// every state, the fold of old idle sessions, the approval card for a command, an Edit diff and
+// a Write with "Show all", and an answer from the card reaching the waiting hook's answer file.
+#include "TestHome.h"
+#include "ViewHarness.h"
+
+#include "Agents/AgentStore.h"
+#include "Agents/SpoolFixture.h"
+#include "Support/Paths.h"
+
+Q_IMPORT_QML_PLUGIN(HalvanePlugin)
+
+using namespace SpoolFixture;
+using namespace ViewHarness;
+
+class TestAgentsView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AgentStore> m_store;
+    int m_micros = 0;
+
+    void send(const QString& session, const QString& event, qint64 ageSeconds, QJsonObject extra = {})
+    {
+        extra.insert("session_id", session);
+        extra.insert("hook_event_name", event);
+        extra.insert("cwd", "/home/me/src/" + session);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        write(claude(extra), now.addSecs(-ageSeconds), 4242, ++m_micros % 1000000);
+        m_store->processEvents(AgentStore::noLimit, now);
+    }
+
+    void request(const QString& session, const QString& tool, const QJsonObject& input, bool always = false)
+    {
+        QJsonObject extra { { "tool_name", tool }, { "tool_input", input } };
+        if (always)
+            extra.insert("permission_suggestions",
+                         QJsonArray { QJsonObject { { "type", "addRules" }, { "behavior", "allow" }, { "destination", "session" },
+                                                    { "rules", QJsonArray { QJsonObject { { "toolName", tool },
+                                                                                          { "ruleContent", "npm test" } } } } } });
+        send(session, "PermissionRequest", 1, extra);
+    }
+
+    void endAll()
+    {
+        for (const AgentSession& s : QList<AgentSession>(m_store->sessions()))
+            send(s.sessionId, "SessionEnd", 0);
+    }
+
+    static QString lines(int count, const QString& prefix)
+    {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list << prefix + QString::number(i);
+        return list.join('\n');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Paths::prepare();
+        Paths::setAnswerFromNotch(true);
+        m_store = std::make_unique<AgentStore>();
+        registerStore("AgentStore", m_store.get());
+    }
+
+    void init()
+    {
+        endAll();
+        clearFolders();
+    }
+
+    void empty()
+    {
+        auto window = show("Agents/AgentsView", QSize(640, 220));
+        QVERIFY(window);
+        QQuickItem* empty = item(window->rootObject(), "empty");
+        QVERIFY(empty);
+        QCOMPARE(empty->property("title").toString(), QStringLiteral("No agent sessions right now"));
+        QVERIFY(empty->property("detail").toString().startsWith("Start Claude Code or Codex."));
+        QVERIFY(drawn(window->grabWindow()) > 0.01);
+    }
+
+    void everyState()
+    {
+        request("ask", "Bash", { { "command", "npm test" } });
+        send("wait", "UserPromptSubmit", 300);
+        send("wait", "Notification", 200, { { "message", "Claude is waiting for your input" } });
+        send("done", "Stop", 100);
+        send("busy", "UserPromptSubmit", 20);
+        send("fresh", "SessionStart", 3600);
+        send("old1", "SessionStart", 4 * 3600);
+        send("old2", "SessionStart", 5 * 3600);
+        QCOMPARE(m_store->sessions().size(), 7);
+
+        auto window = show("Agents/AgentsView", QSize(640, 900));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, "chipText"), (QStringList { "2 need you", "1 working", "1 your turn" }));
+        QCOMPARE(texts(root, "activeCount"), QStringList { "5 active" });
+        QCOMPARE(texts(root, "status"),
+                 (QStringList { "Needs approval", "Waiting for you", "Working", "Your turn", "Idle" }));
+        QCOMPARE(texts(root, "title"), (QStringList { "ask", "wait", "busy", "done", "fresh" }));
+        QStringList pills;
+        for (QQuickItem* pill : items(root, "needsPill"))
+            pills << pill->property("title").toString();
+        QCOMPARE(pills, QStringList { "Reply" }); // the request shows its card instead of "Review"
+        QCOMPARE(items(root, "allow").size(), 1);
+        QCOMPARE(texts(root, "olderText"), QStringList { "Show 2 older idle sessions" });
+
+        QMetaObject::invokeMethod(root, [root] { root->setProperty("showOlder", true); });
+        QTRY_COMPARE(texts(root, "olderText"), QStringList { "Hide older sessions" });
+        QCOMPARE(texts(root, "title").size(), 7);
+        QCOMPARE(texts(root, "activeCount"), QStringList { "5 active" });
+        const QImage image = window->grabWindow();
+        QCOMPARE(image.size(), QSize(640, 900));
+        QVERIFY(drawn(image) > 0.05);
+    }
+
+    void onlyOldIdle()
+    {
+        send("old1", "SessionStart", 4 * 3600);
+        auto window = show("Agents/AgentsView", QSize(640, 300));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, "activeCount"), QStringList { "0 active" });
+        QVERIFY(texts(root, "chipText").isEmpty());
+        QVERIFY(texts(root, "title").isEmpty());
+        QCOMPARE(texts(root, "olderText"), QStringList { "Show 1 older idle session" });
+    }
+
+    void bashCommand()
+    {
+        request("ask", "Bash", { { "command", lines(7, "echo step ") } }, true);
+        auto window = show("Agents/AgentsView", QSize(640, 400));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QQuickItem* command = item(root, "command");
+        QVERIFY(command);
+        QCOMPARE(command->property("text").toString(), "$ " + lines(7, "echo step "));
+        QCOMPARE(texts(root, "moreLines"), QStringList { "\u2026 3 more lines" });
+        const double cutHeight = command->parentItem()->height();
+        QCOMPARE(texts(root, "alwaysCaption"), QStringList { "Always = Bash(npm test) for this session" });
+        QVERIFY(item(root, "always"));
+
+        click(window.get(), item(root, "showAll"));
+        QTRY_VERIFY(texts(root, "moreLines").isEmpty());
+        QVERIFY(command->parentItem()->height() > cutHeight * 1.5);
+    }
+
+    void editDiff()
+    {
+        request("ask", "Edit", { { "file_path", "/home/me/src/ask/main.cpp" },
+                                 { "old_string", lines(6, "old ") }, { "new_string", lines(6, "new ") } });
+        auto window = show("Agents/AgentsView", QSize(640, 500));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, "diffFile"), QStringList { "main.cpp" });
+        QCOMPARE(items(root, "diffLine").size(), 9);
+        QCOMPARE(texts(root, "moreLines"), QStringList { "\u2026 3 more lines" });
+        QVERIFY(!item(root, "always")); // no standing rule offered
+        QVERIFY(texts(root, "alwaysCaption").isEmpty());
+
+        click(window.get(), item(root, "showAll"));
+        QTRY_COMPARE(items(root, "diffLine").size(), 12);
+        QVERIFY(texts(root, "moreLines").isEmpty());
+    }
+
+    void writeNewFile()
+    {
+        request("ask", "Write", { { "file_path", "/home/me/src/ask/notes.md" }, { "content", "# Notes\nfirst" } });
+        auto window = show("Agents/AgentsView", QSize(640, 300));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, "diffFile"), QStringList { "notes.md (new file)" });
+        QCOMPARE(items(root, "diffLine").size(), 2);
+        QVERIFY(texts(root, "moreLines").isEmpty());
+    }
+
+    // Done when: the card of an agent in needsApproval answers, and the waiting hook finds it.
+    void answerFromTheCard()
+    {
+        request("ask", "Bash", { { "command", "rm -rf build" } });
+        const QString requestId = m_store->sessions().first().pending->requestId;
+        auto window = show("Agents/AgentsView", QSize(640, 300));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        click(window.get(), item(root, "allow"));
+        QFile answer(Paths::answers() + "/" + requestId + ".json");
+        QVERIFY(answer.open(QIODevice::ReadOnly));
+        const QJsonObject decision = QJsonDocument::fromJson(answer.readAll()).object();
+        QCOMPARE(decision["hookSpecificOutput"].toObject()["decision"].toObject()["behavior"].toString(),
+                 QStringLiteral("allow"));
+        QCOMPARE(m_store->sessions().first().state, AgentState::working);
+        QTRY_VERIFY(!item(root, "allow"));
+        QCOMPARE(texts(root, "status"), QStringList { "Working" });
+        QCOMPARE(texts(root, "message"), QStringList { "Allowed from the notch" });
+    }
+
+    void handBackToTerminal()
+    {
+        request("ask", "Bash", { { "command", "make" } });
+        auto window = show("Agents/AgentsView", QSize(640, 300));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QQuickItem* terminal = item(root, "terminal");
+        QVERIFY(terminal);
+        click(window.get(), terminal);
+        QTRY_VERIFY(!item(root, "allow"));
+        QCOMPARE(m_store->sessions().first().state, AgentState::needsApproval);
+        QStringList pills;
+        for (QQuickItem* pill : items(root, "needsPill"))
+            pills << pill->property("title").toString();
+        QCOMPARE(pills, QStringList { "Review" });
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestAgentsView)
+#include "tst_agentsview.moc"

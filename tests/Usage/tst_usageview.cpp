@@ -1,0 +1,146 @@
+// The AI Usage tab rendered off-screen from fixture logs in the temporary HOME: totals, limits,
+// the error and the offer, and the limit row's colours and rounding.
+#include "UsageFixture.h"
+#include "UsageServer.h"
+#include "ViewHarness.h"
+
+#include "Support/Defaults.h"
+#include "Support/Fmt.h"
+#include "Usage/UsageStore.h"
+
+#include <QSignalSpy>
+
+Q_IMPORT_QML_PLUGIN(HalvanePlugin)
+
+using namespace UsageFixture;
+using namespace ViewHarness;
+
+class TestUsageView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<UsageServer> m_server;
+    std::unique_ptr<UsageStore> m_store;
+
+    std::unique_ptr<QQuickView> showTab()
+    {
+        QSignalSpy computed(m_store.get(), &UsageStore::computed);
+        auto window = show("Usage/UsageView", QSize(656, 236));
+        if (window && computed.isEmpty()) // coming on screen refreshes the store
+            computed.wait(5000);
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        reset();
+        m_defaults = std::make_unique<Defaults>(TestHome::path() + "/settings.json");
+        m_server = std::make_unique<UsageServer>();
+        UsageStore::Options options;
+        options.defaults = m_defaults.get();
+        options.oauth.endpoint = m_server->url();
+        m_store = std::make_unique<UsageStore>(options);
+        registerStore("UsageStore", m_store.get());
+    }
+
+    void nothingFound()
+    {
+        auto window = showTab();
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, "claudeNothing"), QStringList { "No Claude Code usage in the last week." });
+        QCOMPARE(texts(root, "codexNothing"), QStringList { "No Codex sessions found in ~/.codex." });
+        QCOMPARE(texts(root, "limitsOffer"), QStringList { "Show plan limits (%) \u2192" });
+        QCOMPARE(texts(root, "note"), (QStringList { "local logs", "rate limits" }));
+        const QImage image = window->grabWindow();
+        QCOMPARE(image.size(), QSize(656, 236));
+        QVERIFY(drawn(image) > 0.05);
+    }
+
+    void totalsFromLogs()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(now.addSecs(-120), 1200, "m1", "r1", "claude-opus-4-1"));
+        append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(now.addSecs(-60), 34000, "m2", "r2", "claude-opus-4-1"));
+        const QJsonObject limits { { "plan_type", "plus" },
+                                   { "primary", QJsonObject { { "used_percent", 72.0 }, { "window_minutes", 300 } } } };
+        append(codexSessions() + "/2026/a.jsonl",
+               json({ { "timestamp", iso(now.addSecs(-30)) },
+                      { "payload", QJsonObject { { "type", "token_count" }, { "rate_limits", limits },
+                                                 { "info", QJsonObject { { "last_token_usage",
+                                                                           QJsonObject { { "total_tokens", 2500 } } } } } } } }));
+        auto window = showTab();
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, "bigValue"), QStringList { Fmt::tokens(35200) });
+        QVERIFY(texts(root, "bigCaption").value(0).startsWith("tokens this 5h block \u00b7 resets in "));
+        QCOMPARE(texts(root, "statValue"),
+                 (QStringList { Fmt::tokens(35200) + " \u00b7 2 msgs", Fmt::tokens(35200), "opus-4-1",
+                                "2.5K tokens", "2.5K tokens" }));
+        QCOMPARE(texts(root, "note"), (QStringList { "local logs", "plus plan" }));
+        QCOMPARE(texts(root, "limitLabel"), QStringList { "5-hour" });
+        QCOMPARE(texts(root, "limitPercent"), QStringList { "72%" });
+        QCOMPARE(texts(root, "codexAsOf"), QStringList { "limits as of now ago" });
+        QVERIFY(texts(root, "claudeNothing").isEmpty());
+    }
+
+    void planLimitsAndError()
+    {
+        QDir().mkpath(TestHome::path() + "/.claude");
+        QFile login(TestHome::path() + "/.claude/.credentials.json");
+        QVERIFY(login.open(QIODevice::WriteOnly));
+        login.write(R"({"claudeAiOauth":{"accessToken":"t"}})");
+        login.close();
+        m_server->body = R"({"five_hour":{"utilization":95},"seven_day":{"utilization":10},)"
+                         R"("seven_day_opus":{"utilization":3},"seven_day_sonnet":{"utilization":4}})";
+        m_defaults->setValue("claudeLiveLimits", true);
+        auto window = showTab();
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QTRY_COMPARE(texts(root, "limitLabel"), (QStringList { "5-hour", "Weekly", "Weekly \u00b7 Opus", "5-hour" }));
+        QCOMPARE(texts(root, "note").value(0), QStringLiteral("plan limits"));
+        QVERIFY(texts(root, "bigValue").isEmpty());
+        QVERIFY(texts(root, "limitsOffer").isEmpty()); // the setting is on
+
+        m_server->status = 401;
+        m_store->refresh(true);
+        QTRY_COMPARE(texts(root, "limitsError"), QStringList { "Usage request failed (HTTP 401)." });
+        QVERIFY(texts(root, "limitsOffer").isEmpty());
+        QCOMPARE(texts(root, "limitLabel").size(), 4); // the last limits stay on show
+        m_defaults->setValue("claudeLiveLimits", false);
+        m_store->refresh();
+        QTRY_COMPARE(texts(root, "limitsOffer").size(), 1);
+    }
+
+    void limitRow_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("69.6 green") << 69.6 << "70%" << "#30d158";
+        QTest::newRow("89.5 orange") << 89.5 << "90%" << "#ff9f0a";
+        QTest::newRow("90 red") << 90.0 << "90%" << "#ff453a";
+        QTest::newRow("0.4") << 0.4 << "0%" << "#30d158";
+        QTest::newRow("over 100") << 140.0 << "140%" << "#ff453a";
+        QTest::newRow("not a number") << qQNaN() << "\u2013%" << "#30d158";
+    }
+
+    void limitRow()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        const QVariantMap window { { "label", "5-hour" }, { "usedPercent", percent },
+                                   { "resetsAt", QDateTime::currentDateTimeUtc().addSecs(3 * 3600 + 600) } };
+        auto view = show("Usage/LimitRow", QSize(300, 50), { { "window", window } });
+        QVERIFY(view);
+        QQuickItem* percentText = item(view->rootObject(), "limitPercent");
+        QCOMPARE(percentText->property("text").toString(), text);
+        QCOMPARE(percentText->property("color").value<QColor>().name(), colour);
+        QCOMPARE(texts(view->rootObject(), "limitReset"), QStringList { "resets in 3h 9m" });
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestUsageView)
+#include "tst_usageview.moc"
