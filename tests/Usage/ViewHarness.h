@@ -4,25 +4,26 @@
 // graph), so a test can find its items by object name, press its buttons and grab its image.
 // The stores are given as singletons before the first view is created.
 #include "Notch/SymbolImageProvider.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/ViewSingletons.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include <memory>
 
 namespace ViewHarness {
 
-// One instance for every engine of the test (each view gets its own engine).
-inline void registerStore(const char* name, QObject* store)
+// The stores every view of the test gets (each view has its own engine).
+inline QList<OffscreenRenderer::Singleton>& stores()
 {
-    qmlRegisterSingletonType<QObject>("Halvane", 1, 0, name, [store](QQmlEngine*, QJSEngine*) -> QObject* {
-        QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
-        return store;
-    });
+    static QList<OffscreenRenderer::Singleton> list;
+    return list;
 }
+
+inline void registerStore(const char* name, QObject* store) { stores().append({ QString::fromLatin1(name), store }); }
 
 inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const QVariantMap& properties = {})
 {
@@ -32,6 +33,8 @@ inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const Q
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setColor(Qt::black);
     window->setResizeMode(QQuickView::SizeRootObjectToView);
+    for (const OffscreenRenderer::Singleton& s : stores())
+        ViewSingletons::provide(*window->engine(), s.name, s.instance);
     window->setInitialProperties(properties);
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Halvane/") + view + QStringLiteral(".qml")));
     if (window->status() != QQuickView::Ready) {

@@ -8,8 +8,6 @@
 #include "Agents/SpoolFixture.h"
 #include "Support/Paths.h"
 
-Q_IMPORT_QML_PLUGIN(HalvanePlugin)
-
 using namespace SpoolFixture;
 using namespace ViewHarness;
 
@@ -111,9 +109,14 @@ private slots:
         QTRY_COMPARE(texts(root, "olderText"), QStringList { "Hide older sessions" });
         QCOMPARE(texts(root, "title").size(), 7);
         QCOMPARE(texts(root, "activeCount"), QStringList { "5 active" });
-        const QImage image = window->grabWindow();
-        QCOMPARE(image.size(), QSize(640, 900));
-        QVERIFY(drawn(image) > 0.05);
+        OffscreenRenderer::Options options;
+        options.singletons = stores();
+        options.background = Qt::black;
+        const Result<QImage> image
+            = OffscreenRenderer::render(OffscreenRenderer::view("Agents/AgentsView"), QSize(640, 900), options);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
+        QCOMPARE(image->size(), QSize(640, 900));
+        QVERIFY(drawn(*image) > 0.05);
     }
 
     void onlyOldIdle()

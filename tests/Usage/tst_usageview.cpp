@@ -10,8 +10,6 @@
 
 #include <QSignalSpy>
 
-Q_IMPORT_QML_PLUGIN(HalvanePlugin)
-
 using namespace UsageFixture;
 using namespace ViewHarness;
 
@@ -53,9 +51,15 @@ private slots:
         QCOMPARE(texts(root, "codexNothing"), QStringList { "No Codex sessions found in ~/.codex." });
         QCOMPARE(texts(root, "limitsOffer"), QStringList { "Show plan limits (%) \u2192" });
         QCOMPARE(texts(root, "note"), (QStringList { "local logs", "rate limits" }));
-        const QImage image = window->grabWindow();
-        QCOMPARE(image.size(), QSize(656, 236));
-        QVERIFY(drawn(image) > 0.05);
+        // The renderer of the command-line tool draws the same tab.
+        OffscreenRenderer::Options options;
+        options.singletons = stores();
+        options.background = Qt::black;
+        const Result<QImage> image
+            = OffscreenRenderer::render(OffscreenRenderer::view("Usage/UsageView"), QSize(656, 236), options);
+        QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
+        QCOMPARE(image->size(), QSize(656, 236));
+        QVERIFY(drawn(*image) > 0.05);
     }
 
     void totalsFromLogs()
