@@ -60,9 +60,6 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
-    // Qt 6.4 doesn't look in the resources for modules: views in subfolders name each other
-    // through "import Halvane", which needs the path.
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     for (const Singleton& s : options.singletons)
         ViewSingletons::provide(engine, s.name, s.instance);
 
