@@ -2,6 +2,7 @@
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
+#include "Agents/AgentSetup.h"
 #include "Agents/Hooks/HookScript.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/FocusRunner.h"
@@ -70,6 +71,7 @@ const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 AppDelegate::AppDelegate()
     : m_model(std::make_unique<NotchModel>())
     , m_agents(std::make_unique<AgentStore>())
+    , m_agentSetup(std::make_unique<AgentSetup>())
     , m_usage(std::make_unique<UsageStore>())
     , m_clipboard(std::make_unique<ClipboardStore>([] { return FrontApplication::name(); }))
     , m_shelf(std::make_unique<ShelfStore>())
@@ -150,6 +152,7 @@ void AppDelegate::registerStores()
     };
     provide("NotchModel", m_model.get());
     provide("AgentStore", m_agents.get());
+    provide("AgentSetup", m_agentSetup.get());
     provide("UsageStore", m_usage.get());
     provide("ClipboardStore", m_clipboard.get());
     provide("ShelfStore", m_shelf.get());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class AgentSetup;
 class AgentStore;
 struct AgentSession;
 class AlertCenter;
@@ -114,6 +115,7 @@ private:
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;
     std::unique_ptr<AgentStore> m_agents;
+    std::unique_ptr<AgentSetup> m_agentSetup; // the hook facts and installs of the Agents tab
     std::unique_ptr<UsageStore> m_usage;
     std::unique_ptr<ClipboardStore> m_clipboard;
     std::unique_ptr<ShelfStore> m_shelf;

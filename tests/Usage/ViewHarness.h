@@ -73,6 +73,24 @@ inline QQuickItem* item(QQuickItem* root, const QString& name)
     return all.isEmpty() ? nullptr : all.first();
 }
 
+// The visible buttons (items with a `title`) with that title.
+inline void collectTitled(QQuickItem* item, const QString& title, QList<QQuickItem*>& found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->property("title").toString() == title)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectTitled(child, title, found);
+}
+
+inline QQuickItem* button(QQuickItem* root, const QString& title)
+{
+    QList<QQuickItem*> found;
+    collectTitled(root, title, found);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 inline QStringList texts(QQuickItem* root, const QString& name)
 {
     QStringList result;

@@ -4,7 +4,10 @@
 #include "TestHome.h"
 #include "ViewHarness.h"
 
+#include "Agents/AgentSetup.h"
 #include "Agents/AgentStore.h"
+#include "Agents/Hooks/HookInstaller.h"
+#include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/SpoolFixture.h"
 #include "Support/Paths.h"
 
@@ -59,6 +62,9 @@ private slots:
         Paths::setAnswerFromNotch(true);
         m_store = std::make_unique<AgentStore>();
         registerStore("AgentStore", m_store.get());
+        // Without the installers (as in a render of the tab alone) nothing is offered; the
+        // name is known from the start, since the module takes no new names once imported.
+        registerStore("AgentSetup", nullptr);
     }
 
     void init()
@@ -180,6 +186,66 @@ private slots:
     }
 
     // Done when: the card of an agent in needsApproval answers, and the waiting hook finds it.
+    // With the installers: the setup bar offers what is missing, and each install takes its
+    // button away; the whole bar goes once nothing is missing.
+    void setupBar()
+    {
+        AgentSetup setup;
+        stores().last().instance = &setup;
+        auto window = show("Agents/AgentsView", QSize(640, 260));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QVERIFY(item(root, "empty")->property("detail").toString().startsWith("Install the Claude Code hooks"));
+        QVERIFY(item(root, "setupBar"));
+        QVERIFY(button(root, "Install for Codex"));
+        QVERIFY(!button(root, "OpenCode")); // OpenCode isn't on this computer
+
+        click(window.get(), button(root, "Install for Claude Code"));
+        QTRY_VERIFY(!button(root, "Install for Claude Code"));
+        QVERIFY(HookInstaller::claudeInstalled());
+        QVERIFY(item(root, "empty")->property("detail").toString().startsWith("Start Claude Code or Codex."));
+        click(window.get(), button(root, "Install for Codex"));
+        QTRY_VERIFY(!item(root, "setupBar"));
+        QCOMPARE(setup.codexStatus(), QStringLiteral("installed"));
+
+        // OpenCode's folder appears: the bar offers the plug-in when the tab comes back.
+        QDir().mkpath(OpenCodePlugin::configDir());
+        window = show("Agents/AgentsView", QSize(640, 260));
+        root = window->rootObject();
+        click(window.get(), button(root, "OpenCode"));
+        QTRY_VERIFY(!item(root, "setupBar"));
+        QVERIFY(QFileInfo::exists(OpenCodePlugin::pluginFile()));
+
+        // Old hooks: the upgrade banner, which goes after the update.
+        QFile settings(Paths::claudeSettings());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QByteArray text = settings.readAll();
+        settings.close();
+        QVERIFY(text.contains("600"));
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(text.replace("600", "60"));
+        settings.close();
+        window = show("Agents/AgentsView", QSize(640, 260));
+        root = window->rootObject();
+        QVERIFY(item(root, "upgradeBanner"));
+        click(window.get(), button(root, "Update hooks"));
+        QTRY_VERIFY(!item(root, "upgradeBanner"));
+        QVERIFY(!item(root, "setupBar"));
+        QVERIFY(!HookInstaller::claudeNeedsUpgrade());
+
+        // A settings file that isn't a JSON object: the installer's sentence, in red.
+        QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("[1, 2]");
+        settings.close();
+        window = show("Agents/AgentsView", QSize(640, 260));
+        root = window->rootObject();
+        click(window.get(), button(root, "Install for Claude Code"));
+        QTRY_VERIFY(texts(root, "barText").value(0).startsWith("Couldn't parse "));
+        QCOMPARE(item(root, "barText")->property("color").value<QColor>().name(), QStringLiteral("#ff453a"));
+        QVERIFY(button(root, "Install for Claude Code"));
+        stores().last().instance = nullptr;
+    }
+
     void answerFromTheCard()
     {
         request("ask", "Bash", { { "command", "rm -rf build" } });

@@ -14,7 +14,8 @@ Item {
 
     // The hook facts, read again each time the tab comes on screen (AgentSetup is the installer
     // layer; without it, as in a render of the tab alone, nothing is offered).
-    readonly property var setup: typeof AgentSetup !== "undefined" ? AgentSetup : null
+    readonly property var setup: typeof AgentSetup !== "undefined" && AgentSetup
+                                 && typeof AgentSetup.claudeHooks === "function" ? AgentSetup : null
     property bool claudeHooks: setup ? setup.claudeHooks() : true
     property string codexStatus: setup ? setup.codexStatus() : "installed"
     property bool openCode: setup ? setup.openCodeInstalled() : true
@@ -46,7 +47,7 @@ Item {
         }
         return c
     }
-    readonly property bool openCodeFolder: setup ? setup.openCodeFolderExists() : false
+    property bool openCodeFolder: setup ? setup.openCodeFolderExists() : false
     readonly property string bar: {
         if (claudeHooks && claudeNeedsUpgrade)
             return "upgrade"
@@ -61,6 +62,7 @@ Item {
         claudeHooks = setup.claudeHooks()
         codexStatus = setup.codexStatus()
         openCode = setup.openCodeInstalled()
+        openCodeFolder = setup.openCodeFolderExists()
     }
     onVisibleChanged: if (visible) readFacts()
 
