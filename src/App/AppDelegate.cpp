@@ -173,12 +173,17 @@ void AppDelegate::registerStores()
     provide("App", this);
 }
 
-// The custom widget tab's commands that need the running application: hiding its tab, and the
-// question and alert around moving a widget to the Trash.
+// The custom widget tab's commands that need the running application: hiding its tab, editing
+// it with an agent in the Widget Studio, and the question and alert around moving it to the Trash.
 void AppDelegate::installWidgetTabs()
 {
     WidgetTabSupport::AppHooks hooks;
     hooks.hideTab = [this](const QString& id) { m_model->setHidden(NotchTab::custom(id), true); };
+    hooks.editWithAgent = [this](CustomWidget& widget) {
+        m_builder->openEdit(widget);
+        if (m_notch)
+            m_notch->expand(std::nullopt, true, true);
+    };
     m_widgetTabs = std::make_unique<WidgetTabSupport>(m_custom.get(), hooks);
     WidgetEditing::setRemovalUi({
         [this] {
