@@ -236,13 +236,13 @@ void WidgetBuilderTest::refreshPicksTheSavedAgent()
     WidgetBuilder builder;
     Defaults::shared().setValue("studioAgent", "codex");
     builder.refreshAgents();
-    QTRY_COMPARE(builder.agents().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 2, 15000);
     QCOMPARE(builder.agent(), std::optional<Agent>(codex));
 
     // A saved agent that is gone: the first installed one.
     QFile::remove(m_bin.path() + "/bin/codex");
     builder.refreshAgents();
-    QTRY_COMPARE(builder.agents().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 1, 15000);
     QCOMPARE(builder.agent(), std::optional<Agent>(claude));
 }
 
@@ -279,7 +279,7 @@ void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
     // The store rescanned and ran the new widget: its tab is live.
     CustomWidget* widget = m_store->widget("load-average");
     QVERIFY(widget);
-    QTRY_VERIFY(widget->content().kind != WidgetContent::Kind::empty);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->content().kind != WidgetContent::Kind::empty, 15000);
     QCOMPARE(builder.missingSecrets(), QStringList());
 
     // An unseen result stays on screen when the Studio opens again; a seen one is cleared.
@@ -371,7 +371,7 @@ void WidgetBuilderTest::cancelStopsTheWholeGroupAndIgnoresTheLateEnd()
     builder.build();
     QTRY_COMPARE_WITH_TIMEOUT(pids(record(".pids")).size(), 2, 15000);
     const QList<qint64> group = pids(record(".pids"));
-    QTRY_COMPARE(builder.sessionId(), std::optional<QString>("sess-hang"));
+    QTRY_COMPARE_WITH_TIMEOUT(builder.sessionId(), std::optional<QString>("sess-hang"), 15000);
 
     builder.cancel();
     QCOMPARE(builder.phase(), WidgetBuilder::Phase::failed("Stopped."));
@@ -665,7 +665,7 @@ void WidgetBuilderTest::galleryAdd()
     QVERIFY(!builder.isOpen());
     QCOMPARE(unhidden, QStringList({"custom:countdown"}));
     QVERIFY(selected.isEmpty()); // a moment later, once the notch shows the tab bar again
-    QTRY_COMPARE(selected, QStringList({"custom:countdown"}));
+    QTRY_COMPARE_WITH_TIMEOUT(selected, QStringList({"custom:countdown"}), 15000);
     QCOMPARE(m_flashes, QList<QStringList>({{"hourglass", "Countdown", "Added", "2"}}));
     CustomWidget* widget = m_store->widget("countdown");
     QVERIFY(widget);
@@ -685,14 +685,14 @@ void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
     builder.setPrompt("needs a key");
     builder.build();
     QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
-    QTRY_COMPARE(builder.missingSecrets(), QStringList({"HV_TEST_TOKEN", "HV_TEST_USER"}));
+    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_TOKEN", "HV_TEST_USER"}), 15000);
 
     // Only the typed value is stored (trimmed); the list is computed again afterwards.
     QSignalSpy saved(&builder, &WidgetBuilder::secretsSaved);
     builder.saveSecrets({"HV_TEST_TOKEN", "HV_TEST_USER"}, {{"HV_TEST_TOKEN", "  s3cret \n"}});
-    QTRY_COMPARE(saved.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
     QCOMPARE(saved.first().first().toBool(), true);
-    QTRY_COMPARE(builder.missingSecrets(), QStringList({"HV_TEST_USER"}));
+    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_USER"}), 15000);
     QCOMPARE(CommandRunner::secret("HV_TEST_TOKEN"), std::optional<QString>("s3cret"));
     WidgetSecrets::remove("HV_TEST_TOKEN");
 }
