@@ -27,12 +27,20 @@ QImage AgentImageProvider::requestImage(const QString& id, QSize* size, const QS
         image = AgentIcons::icon(*kind).value_or(QImage());
     } else if (kind) {
         if (const auto logo = AgentLogos::logo(*kind)) {
-            const QColor color(variant.isEmpty() ? QStringLiteral("#ffffff") : variant);
+            // The tint arrives as hex digits: a "#" would end the image address.
+            const QString hex = variant.isEmpty() ? QStringLiteral("ffffff") : variant;
+            const QColor color(hex.startsWith(u'#') ? hex : u'#' + hex);
             image = logo->templateImage && color.isValid() ? tinted(logo->image, color) : logo->image;
         }
     }
-    if (!image.isNull() && requestedSize.isValid())
+    if (image.isNull()) {
+        // No picture for this kind: one clear pixel tells the view to fall back, without the
+        // load error an empty image would print.
+        image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    } else if (requestedSize.isValid()) {
         image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     if (size)
         *size = image.size();
     return image;

@@ -4,6 +4,7 @@
 // graph), so a test can find its items by object name, press its buttons and grab its image.
 // The stores are given as singletons before the first view is created.
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
 
@@ -29,6 +30,7 @@ inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const Q
 {
     auto window = std::make_unique<QQuickView>();
     window->engine()->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    window->engine()->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     // Qt 6.4 doesn't look in the resources for modules: "import Halvane" needs the path.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setColor(Qt::black);

@@ -1,5 +1,5 @@
 // image://agent/<kind>: an installed agent application's template mark tinted for the view,
-// its size as asked, and nothing for an agent without a picture.
+// its size as asked, and one clear pixel for an agent without a picture.
 #include "TestHome.h"
 #include "Views/AgentImageProvider.h"
 
@@ -41,11 +41,15 @@ private slots:
         const QImage red = provider.requestImage("claude/#ff0000", &size, QSize(64, 64));
         QCOMPARE(size, QSize(64, 64));
         QCOMPARE(red.pixelColor(32, 32), QColor(Qt::red));
+        // Views pass the tint as bare hex digits ("#" would end the address).
+        QCOMPARE(provider.requestImage("claude/00ff00", &size, QSize()).pixelColor(16, 16), QColor(Qt::green));
 
-        QVERIFY(provider.requestImage("other", &size, QSize(16, 16)).isNull());
-        QCOMPARE(size, QSize(0, 0));
-        QVERIFY(provider.requestImage("codex/icon", &size, QSize()).isNull());
-        QVERIFY(provider.requestImage("nonsense", &size, QSize()).isNull());
+        // Nothing to show: one clear pixel, whatever size was asked, so the view falls back.
+        for (const char* id : { "other", "codex/icon", "nonsense" }) {
+            const QImage none = provider.requestImage(id, &size, QSize(16, 16));
+            QCOMPARE(size, QSize(1, 1));
+            QCOMPARE(none.pixelColor(0, 0).alpha(), 0);
+        }
     }
 };
 
