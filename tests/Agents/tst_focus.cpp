@@ -195,13 +195,20 @@ private slots:
     {
         const QString untrusted = QDir::tempPath() + "/halvane-cmux-" + QString::number(::getpid()) + "/cmux";
         writeText(untrusted, fakeTool, exec);
-        QVERIFY(FocusRunner::isTrustedTool(m_cmux));
         QVERIFY(!FocusRunner::isTrustedTool(untrusted)); // /tmp is writable by everyone
         QVERIFY(!FocusRunner::isTrustedTool("cmux"));
         QVERIFY(!FocusRunner::isTrustedTool(m_tools + "/none"));
         const QString groupWritable = m_tools + "/gw";
         writeText(groupWritable, fakeTool, exec | QFile::WriteGroup);
         QVERIFY(!FocusRunner::isTrustedTool(groupWritable));
+        QVERIFY(FocusRunner::isTrustedTool("/bin/sh"));
+
+        // The fake tool lives in the build folder: trusted only when no folder above it is
+        // writable by others (a checkout under /tmp isn't).
+        if (!FocusRunner::isTrustedTool(m_cmux)) {
+            QDir(QFileInfo(untrusted).path()).removeRecursively();
+            QSKIP("the build folder lies under a folder others can write to");
+        }
 
         if (!Keychain::set("cmux-socket-password", QString("s3cret")))
             QSKIP("no Secret Service in this session");
