@@ -8,7 +8,7 @@
 #include "Platform/X11Ewmh.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
-#include "Xvfb.h"
+#include "XvfbTest.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -118,18 +118,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TestHome::setUp();
-    Xvfb xvfb;
-    if (!xvfb.start()) {
-        fprintf(stderr, "couldn't start Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    TestJumpOnScreen test;
-    return QTest::qExec(&test, argc, argv);
-}
+HALVANE_XVFB_TEST_MAIN(QGuiApplication, TestJumpOnScreen)
 
 #include "tst_jumponscreen.moc"

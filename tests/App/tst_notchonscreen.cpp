@@ -9,7 +9,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
-#include "Xvfb.h"
+#include "XvfbTest.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -181,19 +181,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TestHome::setUp();
-    Xvfb xvfb;
-    if (!xvfb.start()) {
-        fprintf(stderr, "couldn't start Xvfb\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestNotchOnScreen test;
-    return QTest::qExec(&test, argc, argv);
-}
+HALVANE_XVFB_TEST_MAIN(QApplication, TestNotchOnScreen, QApplication::setQuitOnLastWindowClosed(false))
 
 #include "tst_notchonscreen.moc"
