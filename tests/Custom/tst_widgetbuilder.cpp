@@ -60,6 +60,9 @@ private:
 namespace {
 
 using Agent = WidgetBuilder::Agent;
+
+// How long a step of an agent run may take on a busy machine.
+constexpr int kRunWait = 15000;
 const Agent claude{AgentKind::claude, QStringLiteral("claude")};
 const Agent codex{AgentKind::codex, QStringLiteral("codex")};
 
@@ -236,13 +239,13 @@ void WidgetBuilderTest::refreshPicksTheSavedAgent()
     WidgetBuilder builder;
     Defaults::shared().setValue("studioAgent", "codex");
     builder.refreshAgents();
-    QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 2, kRunWait);
     QCOMPARE(builder.agent(), std::optional<Agent>(codex));
 
     // A saved agent that is gone: the first installed one.
     QFile::remove(m_bin.path() + "/bin/codex");
     builder.refreshAgents();
-    QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 1, kRunWait);
     QCOMPARE(builder.agent(), std::optional<Agent>(claude));
 }
 
@@ -263,7 +266,7 @@ void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
     QCOMPARE(Defaults::shared().string("studioAgent"), QStringLiteral("claude"));
     QCOMPARE(texts(builder).mid(0, 2), QStringList({request, "Starting Claude Code…"}));
 
-    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, kRunWait);
     // The agent exited 1, but its marker names a widget that exists.
     QCOMPARE(builder.result(), std::optional<QString>("load-average"));
     QCOMPARE(builder.summary(), std::optional<QString>("Shows the load average."));
@@ -279,7 +282,7 @@ void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
     // The store rescanned and ran the new widget: its tab is live.
     CustomWidget* widget = m_store->widget("load-average");
     QVERIFY(widget);
-    QTRY_VERIFY_WITH_TIMEOUT(widget->content().kind != WidgetContent::Kind::empty, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->content().kind != WidgetContent::Kind::empty, kRunWait);
     QCOMPARE(builder.missingSecrets(), QStringList());
 
     // An unseen result stays on screen when the Studio opens again; a seen one is cleared.
@@ -310,7 +313,7 @@ void WidgetBuilderTest::userTextNeverReachesAShell()
     const QString request = QStringLiteral("x\"; touch %1; echo \"$(touch %1)`touch %1`'").arg(canary);
     builder.setPrompt(request);
     builder.build();
-    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, kRunWait);
     QVERIFY(!QFile::exists(canary));
     QCOMPARE(readText(record(".prompt")), WidgetBuilder::newPrompt(request));
 }
@@ -335,7 +338,7 @@ void WidgetBuilderTest::failures()
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
-    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, kRunWait);
     QCOMPARE(builder.phase(), WidgetBuilder::Phase::failed(message));
     QVERIFY(m_flashes.isEmpty());
     QVERIFY(!builder.result());
@@ -357,7 +360,7 @@ void WidgetBuilderTest::agentMissing()
     // Chosen but gone from the PATH since: the login shell can't find it.
     builder.setAgent(claude);
     builder.build();
-    QTRY_COMPARE_WITH_TIMEOUT(builder.phase(), WidgetBuilder::Phase::failed("The agent stopped (exit 127)."), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase(), WidgetBuilder::Phase::failed("The agent stopped (exit 127)."), kRunWait);
 }
 
 void WidgetBuilderTest::cancelStopsTheWholeGroupAndIgnoresTheLateEnd()
@@ -369,9 +372,9 @@ void WidgetBuilderTest::cancelStopsTheWholeGroupAndIgnoresTheLateEnd()
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
-    QTRY_COMPARE_WITH_TIMEOUT(pids(record(".pids")).size(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pids(record(".pids")).size(), 2, kRunWait);
     const QList<qint64> group = pids(record(".pids"));
-    QTRY_COMPARE_WITH_TIMEOUT(builder.sessionId(), std::optional<QString>("sess-hang"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.sessionId(), std::optional<QString>("sess-hang"), kRunWait);
 
     builder.cancel();
     QCOMPARE(builder.phase(), WidgetBuilder::Phase::failed("Stopped."));
@@ -384,7 +387,7 @@ void WidgetBuilderTest::cancelStopsTheWholeGroupAndIgnoresTheLateEnd()
     builder.setPrompt("a clock, again");
     builder.build();
     QCOMPARE(builder.phase().kind, WidgetBuilder::Phase::Kind::running);
-    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, kRunWait);
     QCOMPARE(builder.phase(), WidgetBuilder::Phase::failed("The agent finished without creating a widget."));
 }
 
@@ -397,7 +400,7 @@ void WidgetBuilderTest::agentKilledMidRun()
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
-    QTRY_COMPARE_WITH_TIMEOUT(pids(record(".pids")).size(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pids(record(".pids")).size(), 2, kRunWait);
     ::kill(pid_t(pids(record(".pids"))[0]), SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(builder.phase(), WidgetBuilder::Phase::failed("The agent stopped (exit 9)."), 10000);
     QVERIFY(builder.unseen());
@@ -411,13 +414,13 @@ void WidgetBuilderTest::followUpContinuesTheConversation()
     builder.setAgent(claude);
     builder.setPrompt("load average");
     builder.build();
-    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, kRunWait);
     const int before = builder.steps().size();
 
     qputenv("FAKE_AGENT_MODE", "edit");
     builder.setPrompt("make it a chart");
     builder.build();
-    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, kRunWait);
     QCOMPARE(builder.steps().first().text, QStringLiteral("load average")); // the timeline was kept
     QVERIFY(builder.steps().size() > before);
     QCOMPARE(readText(record(".prompt")), WidgetBuilder::refinePrompt("make it a chart", QStringLiteral("load-average")));
@@ -439,7 +442,7 @@ void WidgetBuilderTest::markerFallsBackToTargetThenChangedFolder()
     builder.openEditNamed("mine");
     builder.setPrompt("bigger");
     builder.build();
-    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, kRunWait);
     // Nothing changed and no marker: the widget being edited is the result.
     QCOMPARE(builder.result(), std::optional<QString>("mine"));
     QCOMPARE(readText(record(".prompt")), WidgetBuilder::editPrompt("bigger", "mine"));
@@ -453,7 +456,7 @@ void WidgetBuilderTest::markerFallsBackToTargetThenChangedFolder()
     builder.setTarget(std::nullopt);
     builder.setPrompt("new one");
     builder.build();
-    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, kRunWait);
     QCOMPARE(builder.result(), std::optional<QString>("made"));
 }
 
@@ -665,7 +668,7 @@ void WidgetBuilderTest::galleryAdd()
     QVERIFY(!builder.isOpen());
     QCOMPARE(unhidden, QStringList({"custom:countdown"}));
     QVERIFY(selected.isEmpty()); // a moment later, once the notch shows the tab bar again
-    QTRY_COMPARE_WITH_TIMEOUT(selected, QStringList({"custom:countdown"}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(selected, QStringList({"custom:countdown"}), kRunWait);
     QCOMPARE(m_flashes, QList<QStringList>({{"hourglass", "Countdown", "Added", "2"}}));
     CustomWidget* widget = m_store->widget("countdown");
     QVERIFY(widget);
@@ -684,15 +687,15 @@ void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
     builder.setAgent(claude);
     builder.setPrompt("needs a key");
     builder.build();
-    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_TOKEN", "HV_TEST_USER"}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, kRunWait);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_TOKEN", "HV_TEST_USER"}), kRunWait);
 
     // Only the typed value is stored (trimmed); the list is computed again afterwards.
     QSignalSpy saved(&builder, &WidgetBuilder::secretsSaved);
     builder.saveSecrets({"HV_TEST_TOKEN", "HV_TEST_USER"}, {{"HV_TEST_TOKEN", "  s3cret \n"}});
-    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, kRunWait);
     QCOMPARE(saved.first().first().toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_USER"}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_USER"}), kRunWait);
     QCOMPARE(CommandRunner::secret("HV_TEST_TOKEN"), std::optional<QString>("s3cret"));
     WidgetSecrets::remove("HV_TEST_TOKEN");
 }
