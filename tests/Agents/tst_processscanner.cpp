@@ -31,6 +31,8 @@ class TestProcessScanner : public QObject {
         for (const QString& pair : env)
             e.insert(pair.section('=', 0, 0), pair.section('=', 1));
         e.insert("SECRET_TOKEN", "hunter2");
+        // `script` runs the command in $SHELL (else /bin/sh), and `exec -a` needs bash.
+        e.insert("SHELL", "/bin/bash");
         p->setProcessEnvironment(e);
         p->setWorkingDirectory(cwd);
         if (terminal)
