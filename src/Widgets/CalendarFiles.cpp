@@ -15,6 +15,12 @@ std::optional<QByteArray> readFile(const QString& path)
     return f.readAll();
 }
 
+QThreadPool* parsePool()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
 void logUnreadable(const QString& path)
 {
     Log::limited(QStringLiteral("calendar-read"),

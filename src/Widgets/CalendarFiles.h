@@ -3,6 +3,7 @@
 #include "Platform/Calendars.h"
 
 #include <QList>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <functional>
@@ -22,6 +23,11 @@ struct Parsed {
 };
 
 std::optional<QByteArray> readFile(const QString& path);
+
+// The pool the files are parsed on. Not the global one: the stores call parseAll from a job
+// of the global pool, and waiting there for jobs queued behind it deadlocks once every
+// global thread is such a waiting job (two loads at once on a two-core machine).
+QThreadPool* parsePool();
 void logUnreadable(const QString& path);
 
 template <typename T>
@@ -33,7 +39,7 @@ QList<Parsed<T>> parseAll(const QList<Calendars::Collection>& collections,
         for (const QString& path : Calendars::itemFiles(collections[i]))
             files.append({i, path});
     const QList<std::optional<Parsed<T>>> parsed = QtConcurrent::blockingMapped(
-        files, [&](const std::pair<qsizetype, QString>& f) -> std::optional<Parsed<T>> {
+        parsePool(), files, [&](const std::pair<qsizetype, QString>& f) -> std::optional<Parsed<T>> {
             const auto bytes = readFile(f.second);
             if (!bytes)
                 return std::nullopt; // removed since the folder was listed

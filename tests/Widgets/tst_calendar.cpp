@@ -5,6 +5,8 @@
 #include "Support/AtomicFile.h"
 #include "Widgets/CalendarStore.h"
 
+#include <QThreadPool>
+
 #include <ctime>
 
 namespace {
@@ -152,6 +154,9 @@ private slots:
 
     void storeLoadsOffTheMainThreadAndFollowsTheFolder()
     {
+        // One global thread, as busy as on a small machine: a load running there must not
+        // wait for work queued behind itself.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         QTemporaryDir root;
         QDir().mkpath(root.path() + "/cal");
         const QDateTime now = QDateTime::currentDateTime();
