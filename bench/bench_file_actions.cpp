@@ -1,6 +1,8 @@
 // Each file-action family against its reference tool on the same input, one child process per
-// run so wall time and peak memory (max RSS from wait4) are measured the same way for both.
-// Usage: bench_file_actions [work-folder]   (prints one line per family; ratio = ours / tool)
+// run so wall time and peak memory (max RSS, through GNU time when it is installed) are
+// measured alike for both.
+// Usage: bench_file_actions [work-folder]   (prints one line per family; ratio = ours / tool,
+// medians of alternating rounds)
 
 #include "Actions/FileOps.h"
 #include "Actions/VideoOps.h"
@@ -15,11 +17,14 @@
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QFileInfo>
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
 extern char** environ;
@@ -32,8 +37,17 @@ struct Run {
     bool ok = false;
 };
 
-Run spawn(const QStringList& argv)
+// Peak memory goes through GNU time when it is there: a child spawned from this process
+// inherits this process's memory high-water mark (the exec'd image starts from its
+// parent's), while GNU time's own child starts from time's few megabytes.
+const QString timeTool = QStringLiteral("/usr/bin/time");
+
+Run spawn(QStringList argv)
 {
+    QTemporaryFile peakFile;
+    const bool viaTime = QFileInfo(timeTool).isExecutable() && peakFile.open();
+    if (viaTime)
+        argv = QStringList{timeTool, "-f", "%M", "-o", peakFile.fileName()} + argv;
     QList<QByteArray> bytes;
     for (const QString& a : argv)
         bytes << a.toLocal8Bit();
@@ -53,7 +67,28 @@ Run spawn(const QStringList& argv)
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.peakKb = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (viaTime) {
+        // GNU time writes "Command exited with non-zero status N" before the figure on failure.
+        const QList<QByteArray> lines = peakFile.readAll().trimmed().split('\n');
+        run.peakKb = lines.last().trimmed().toLong();
+    }
     return run;
+}
+
+// The median time, the largest peak, and whether every run succeeded.
+Run summary(QList<Run> runs)
+{
+    Run out;
+    if (runs.isEmpty())
+        return out;
+    out.ok = true;
+    for (const Run& r : runs) {
+        out.peakKb = std::max(out.peakKb, r.peakKb);
+        out.ok = out.ok && r.ok;
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    out.seconds = runs[runs.size() / 2].seconds;
+    return out;
 }
 
 bool have(const QString& tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
@@ -129,6 +164,13 @@ void makeInputs(const QString& dir)
 int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--op") {
+        // The running application already has its application object and window system; a
+        // child starts only what its operation uses (PDF pages and video need no GUI).
+        const QByteArray op = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+        if (op == "merge" || op == "mp4") {
+            QCoreApplication app(argc, argv);
+            return child(app.arguments().mid(2));
+        }
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return child(app.arguments().mid(2));
@@ -139,33 +181,51 @@ int main(int argc, char** argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     QDir().mkpath(dir);
     makeInputs(dir);
+    // Sources in the temporary folder send results to Downloads: keep that inside the work
+    // folder, emptied before each run (with the image results) so every run writes the same names.
+    const QString downloads = dir + "/home/Downloads";
+    qputenv("HOME", QFile::encodeName(dir + "/home"));
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto clearDownloads = [&] {
+        QFile::remove(dir + "/ours.jpg");
+        QFile::remove(dir + "/ours.png");
+        QDir(downloads).removeRecursively();
+        QDir().mkpath(downloads);
+    };
     const QString self = QCoreApplication::applicationFilePath();
     const QString photo = dir + "/photo.jpg";
 
-    QFile::remove(dir + "/ours.jpg");
-    const Run oursResize = spawn({self, "--op", "resize", photo, dir + "/ours.jpg"});
-    const Run toolResize = have("convert") ? spawn({"convert", photo, "-resize", "50%", "-quality", "82", dir + "/ref.jpg"}) : Run{};
-    report("resize 24 MP", oursResize, toolResize, "convert");
+    // Each family runs `times` rounds, ours and the tool taking turns to go first (the second
+    // of a pair often gains from a warm cache or loses to a hot core); the median time and
+    // the largest peak are printed.
+    const auto family = [&](const char* name, int times, const QStringList& ours, const QString& toolName,
+                            const QStringList& tool) {
+        const bool runTool = have(toolName);
+        QList<Run> oursRuns, toolRuns;
+        for (int i = 0; i < times; ++i) {
+            clearDownloads();
+            if (i % 2 == 1 && runTool)
+                toolRuns << spawn(tool);
+            oursRuns << spawn(ours);
+            if (i % 2 == 0 && runTool)
+                toolRuns << spawn(tool);
+        }
+        report(name, summary(oursRuns), runTool ? summary(toolRuns) : Run{}, toolName);
+    };
 
-    const Run oursConvert = spawn({self, "--op", "convert", photo, dir + "/ours.png"});
-    const Run toolConvert = have("convert") ? spawn({"convert", photo, dir + "/ref.png"}) : Run{};
-    report("JPEG to PNG", oursConvert, toolConvert, "convert");
-
+    family("resize 24 MP", 5, {self, "--op", "resize", photo, dir + "/ours.jpg"}, "convert",
+           {"convert", photo, "-resize", "50%", "-quality", "82", dir + "/ref.jpg"});
+    family("JPEG to PNG", 3, {self, "--op", "convert", photo, dir + "/ours.png"}, "convert",
+           {"convert", photo, dir + "/ref.png"});
     QStringList docs;
     for (int i = 0; i < 10; ++i)
         docs << dir + QStringLiteral("/doc%1.pdf").arg(i);
-    QDir(dir).remove("Merged.pdf");
-    const Run oursMerge = spawn(QStringList{self, "--op", "merge"} + docs);
-    const Run toolMerge = have("qpdf") ? spawn(QStringList{"qpdf", "--empty", "--pages"} + docs + QStringList{"--", dir + "/ref.pdf"}) : Run{};
-    report("merge 10x100 pp", oursMerge, toolMerge, "qpdf");
-
-    QDir(dir).remove("clip.mp4");
-    const Run oursVideo = spawn({self, "--op", "mp4", dir + "/clip.mov"});
-    const Run toolVideo = have("ffmpeg")
-                              ? spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", dir + "/clip.mov", "-c:v",
-                                       "libx264", "-crf", "18", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                       "-b:a", "96k", "-movflags", "+faststart", dir + "/ref.mp4"})
-                              : Run{};
-    report("1080p 30 s MP4", oursVideo, toolVideo, "ffmpeg");
+    family("merge 10x100 pp", 9, QStringList{self, "--op", "merge"} + docs, "qpdf",
+           QStringList{"qpdf", "--empty", "--pages"} + docs + QStringList{"--", dir + "/ref.pdf"});
+    family("1080p 30 s MP4", 3, {self, "--op", "mp4", dir + "/clip.mov"}, "ffmpeg",
+           {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", dir + "/clip.mov", "-c:v", "libx264", "-crf",
+            "18", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-movflags", "+faststart",
+            dir + "/ref.mp4"});
+    clearDownloads();
     return 0;
 }

@@ -25,12 +25,28 @@ QString name(const QString& path) { return QFileInfo(path).fileName(); }
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// Files up to this size are parsed from memory: qpdf reads a file in many small seeks and
+// reads, which cost more than reading it whole once. Larger ones are read from the file.
+constexpr qint64 inMemoryLimit = 16 * 1024 * 1024;
+
 Result<std::shared_ptr<QPDF>> open(const QString& path)
 {
-    auto pdf = std::make_shared<QPDF>();
+    // The bytes must live as long as the document that reads them: one holder keeps both.
+    struct Holder {
+        QByteArray bytes;
+        QPDF pdf;
+    };
+    auto holder = std::make_shared<Holder>();
+    std::shared_ptr<QPDF> pdf(holder, &holder->pdf);
     pdf->setSuppressWarnings(true);
+    QFile file(path);
+    if (file.size() <= inMemoryLimit && file.open(QIODevice::ReadOnly))
+        holder->bytes = file.readAll();
     try {
-        pdf->processFile(native(path).c_str());
+        if (file.isOpen())
+            pdf->processMemoryFile(native(path).c_str(), holder->bytes.constData(), size_t(holder->bytes.size()));
+        else
+            pdf->processFile(native(path).c_str());
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password)
             return fail(QStringLiteral("%1 is password-protected.").arg(name(path)));
