@@ -141,10 +141,11 @@ void WidgetBuilder::setTargetText(const QString& name)
 
 void WidgetBuilder::setResult(const std::optional<QString>& result)
 {
-    if (m_result == result)
-        return;
-    m_result = result;
-    emit resultChanged();
+    if (m_result != result) {
+        m_result = result;
+        emit resultChanged();
+    }
+    // A follow-up run ends on the same widget but may have declared new secrets.
     refreshMissingSecrets();
 }
 

@@ -96,6 +96,9 @@ secret)
   printf '#!/bin/sh\necho "$HV_TEST_TOKEN"\n' > keyed/run.sh
   chmod +x keyed/run.sh
   printf '%s\n' 'WIDGET: keyed' ;;
+more-secrets)
+  printf '{"title":"Keyed","entry":"run.sh","secrets":["HV_TEST_TOKEN","HV_TEST_USER","HV_TEST_HOST"]}' > widget.json
+  printf '%s\n' '{"type":"result","result":"Added a host.","session_id":"sess-789"}' ;;
 edit)
   echo "# touched" >> run.sh
   printf '%s\n' '{"type":"result","result":"Changed it.","session_id":"sess-456"}' ;;
@@ -678,8 +681,11 @@ void WidgetBuilderTest::galleryAdd()
 
 void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
 {
+    if (qgetenv("HALVANE_KEYRING_READY") != "1")
+        QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
     qputenv("FAKE_AGENT_MODE", "secret");
     writeAgent("claude", fakeClaude);
+    WidgetSecrets::remove("HV_TEST_HOST");
     WidgetSecrets::remove("HV_TEST_TOKEN");
     WidgetSecrets::remove("HV_TEST_USER");
     WidgetBuilder builder;
@@ -697,6 +703,14 @@ void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
     QCOMPARE(saved.first().first().toBool(), true);
     QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_USER"}), kRunWait);
     QCOMPARE(CommandRunner::secret("HV_TEST_TOKEN"), std::optional<QString>("s3cret"));
+
+    // A follow-up run that declares another secret ends on the same widget: asked again.
+    qputenv("FAKE_AGENT_MODE", "more-secrets");
+    builder.setPrompt("also the host");
+    builder.build();
+    QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, kRunWait);
+    QCOMPARE(builder.result(), std::optional<QString>("keyed"));
+    QTRY_COMPARE_WITH_TIMEOUT(builder.missingSecrets(), QStringList({"HV_TEST_USER", "HV_TEST_HOST"}), kRunWait);
     WidgetSecrets::remove("HV_TEST_TOKEN");
 }
 
