@@ -38,7 +38,7 @@ struct NodeRun {
     QByteArray err;
 };
 
-NodeRun runNode(const QString& module, const QJsonArray& steps)
+NodeRun runNode(const QString& module, const QJsonArray& steps, const QProcessEnvironment& env = environment())
 {
     static QTemporaryDir scripts;
     const QString script = scripts.path() + "/driver.mjs";
@@ -48,7 +48,7 @@ NodeRun runNode(const QString& module, const QJsonArray& steps)
         file.write(driver);
     }
     QProcess node;
-    node.setProcessEnvironment(environment());
+    node.setProcessEnvironment(env);
     node.start("node", {script, module, QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
     NodeRun result;
     if (!node.waitForFinished(30000))
@@ -189,6 +189,21 @@ private slots:
         node = runNode(OpenCodePlugin::pluginFile(), {step(1, ocEvent("session.idle", {{"sessionID", "s"}}))});
         QVERIFY2(node.ok, node.err.constData());
         QVERIFY(events().isEmpty());
+    }
+
+    void silentInStudioRuns()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        const QJsonArray idle{step(1, ocEvent("session.idle", {{"sessionID", "s"}}))};
+        QProcessEnvironment env = environment();
+        env.insert("HALVANE_STUDIO", "1");
+        NodeRun node = runNode(OpenCodePlugin::pluginFile(), idle, env);
+        QVERIFY2(node.ok, node.err.constData());
+        QVERIFY(events().isEmpty());
+        env.insert("HALVANE_STUDIO", "0");
+        node = runNode(OpenCodePlugin::pluginFile(), idle, env);
+        QVERIFY2(node.ok, node.err.constData());
+        QCOMPARE(events().size(), 1);
     }
 
     void neverThrowsIntoOpenCode()

@@ -77,8 +77,11 @@ function pick(type, p) {
   };
 }
 
+// An agent the Widget Studio runs is not a session of its own.
+const STUDIO = process.env.HALVANE_STUDIO === "1";
+
 function send(type, properties, directory) {
-  if (!running()) return;
+  if (STUDIO || !running()) return;
   try {
     fs.mkdirSync(EVENTS, { recursive: true, mode: 0o700 });
     counter = (counter + 1) % 1000000;
