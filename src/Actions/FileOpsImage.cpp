@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <array>
+#include <cstring>
 
 namespace FileOps {
 
@@ -101,6 +102,27 @@ Result<QImage> loadImage(const QString& path)
     return image;
 }
 
+namespace {
+
+// The same pixels without the text the reader kept from the source (comments, XMP, …): nothing
+// of a source's metadata goes into a result.
+QImage withoutText(const QImage& image)
+{
+    if (image.textKeys().isEmpty())
+        return image;
+    QImage bare(image.width(), image.height(), image.format());
+    bare.setColorTable(image.colorTable());
+    bare.setColorSpace(image.colorSpace());
+    bare.setDotsPerMeterX(image.dotsPerMeterX());
+    bare.setDotsPerMeterY(image.dotsPerMeterY());
+    bare.setDevicePixelRatio(image.devicePixelRatio());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bare.scanLine(y), image.constScanLine(y), size_t(std::min(bare.bytesPerLine(), image.bytesPerLine())));
+    return bare;
+}
+
+} // namespace
+
 Result<void> write(const QImage& image, const QString& path, ImageFormat format, double quality)
 {
     const int q = std::clamp(int(std::lround(quality * 100)), 0, 100);
@@ -119,7 +141,7 @@ Result<void> write(const QImage& image, const QString& path, ImageFormat format,
     QImageWriter writer(path, type);
     if (lossy(format))
         writer.setQuality(q);
-    const QImage pixels = (format == ImageFormat::Jpeg && image.hasAlphaChannel()) ? flatten(image) : image;
+    const QImage pixels = withoutText((format == ImageFormat::Jpeg && image.hasAlphaChannel()) ? flatten(image) : image);
     if (!writer.write(pixels))
         return fail(QStringLiteral("Couldn't write %1.").arg(name));
     return {};

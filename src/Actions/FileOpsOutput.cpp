@@ -64,9 +64,15 @@ QString claimFirst(const QString& folder, const QString& ext, bool directory, Na
     for (int n = 1;; ++n) {
         const QString candidate = folder + QLatin1Char('/') + nameFor(n) + dotExt;
         const ClaimResult result = claim(candidate, directory);
-        // On an error other than "taken" the writer reports the failure with this name.
-        if (result != ClaimResult::Taken)
-            return candidate;
+        if (result == ClaimResult::Taken)
+            continue;
+        // Some errors (out of file handles) come before the kernel looks at the name: never
+        // hand back a name that is there already, or the writer would replace someone's file.
+        const QFileInfo existing(candidate);
+        if (result == ClaimResult::Error && (existing.exists() || existing.isSymLink()))
+            continue;
+        // On any other error the writer reports the failure with this name.
+        return candidate;
     }
 }
 

@@ -63,14 +63,17 @@ QList<int> pages(const QString& text, int count)
             if (ok)
                 numbers << n;
         }
-        QList<int> contribution;
+        // Only the part of a range that lies within the document is walked: "1-2000000000"
+        // on a short file costs its few pages.
+        int first = 0;
+        int last = -1;
         if (numbers.size() == 1) {
-            contribution << numbers[0];
+            first = last = numbers[0];
         } else if (numbers.size() == 2) {
-            for (int n = std::min(numbers[0], numbers[1]); n <= std::max(numbers[0], numbers[1]); ++n)
-                contribution << n;
+            first = std::max(std::min(numbers[0], numbers[1]), 1);
+            last = std::min(std::max(numbers[0], numbers[1]), count);
         }
-        for (int n : contribution)
+        for (int n = first; n <= last; ++n)
             if (n - 1 >= 0 && n - 1 < count)
                 out << n - 1;
     }

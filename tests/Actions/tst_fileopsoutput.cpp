@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 class TestFileOpsOutput : public QObject {
@@ -93,6 +94,28 @@ private slots:
         QCOMPARE(names.size(), 16);
         QVERIFY(names.contains(dir + "/clip (muted).mov"));
         QVERIFY(names.contains(dir + "/clip (muted 16).mov"));
+    }
+
+    // Out of file handles, the exclusive create fails before the name is looked at: a name that
+    // is there already must still not be handed out.
+    void openErrorsNeverGiveAnExistingName()
+    {
+        const QString dir = ActionsFixture::fresh(QStringLiteral("handles"));
+        const QString taken = dir + "/Photo (compressed).jpg";
+        QFile keep(taken);
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("keep");
+        keep.close();
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = 3; // only the standard streams: every new descriptor fails
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+        const QString out = FileOps::output(dir + "/Photo.png", "compressed", "jpg");
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &old), 0);
+        QCOMPARE(out, dir + "/Photo (compressed 2).jpg");
+        QVERIFY(keep.open(QIODevice::ReadOnly));
+        QCOMPARE(keep.readAll(), QByteArray("keep"));
     }
 
     void typedNames_data()

@@ -56,11 +56,16 @@ private slots:
         QImage image(64, 48, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         image.setPixel(10, 10, qRgba(255, 0, 0, 255));
+        image.setText("Description", "GPS 48.85,2.35"); // what a reader kept from a source
         const QString path = dir + "/written." + FileOps::extension(format);
         QVERIFY(FileOps::write(image, path, format, 0.8).has_value());
         const auto back = FileOps::loadImage(path);
         QVERIFY2(back.has_value(), qPrintable(path));
         QCOMPARE(back->size(), QSize(64, 48));
+        QVERIFY2(!back->text().contains("GPS"), qPrintable(back->text()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("GPS 48.85"));
         const QRgb corner = back->pixel(40, 40);
         if (keepsAlpha)
             QCOMPARE(qAlpha(corner), 0);

@@ -41,6 +41,8 @@ private slots:
         QTest::newRow("en dash") << QString::fromUtf8("1–3") << 9 << QList<int>{};
         QTest::newRow("past the end") << "2-5" << 3 << QList<int>{1, 2};
         QTest::newRow("plus sign") << "+2" << 3 << QList<int>{1};
+        QTest::newRow("huge range on a short file") << "1-2147483647" << 3 << QList<int>{0, 1, 2};
+        QTest::newRow("huge reversed range") << "2000000000-2" << 3 << QList<int>{1, 2};
     }
 
     void pageText()
