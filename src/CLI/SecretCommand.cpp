@@ -69,12 +69,14 @@ int check(const QString& name)
 
 int removeSecret(const QString& name)
 {
-    if (!SecretStore::lookup(WidgetSecrets::service(), name)) {
-        BraskCLI::fail(QStringLiteral("%1 isn't in the keyring.").arg(name));
+    // Removed whether or not its value can be read (a locked keyring, bytes that aren't text).
+    const auto removed = SecretStore::remove(WidgetSecrets::service(), name);
+    if (!removed) {
+        BraskCLI::fail(QStringLiteral("Couldn't remove %1: %2").arg(name, removed.error().message));
         return 1;
     }
-    if (const auto removed = SecretStore::remove(WidgetSecrets::service(), name); !removed) {
-        BraskCLI::fail(QStringLiteral("Couldn't remove %1: %2").arg(name, removed.error().message));
+    if (!*removed) {
+        BraskCLI::fail(QStringLiteral("%1 isn't in the keyring.").arg(name));
         return 1;
     }
     print(QStringLiteral("✓ %1 removed").arg(name));

@@ -102,9 +102,19 @@ void setSecretLookup(SecretLookup lookup)
 std::optional<QString> secret(const QString& name)
 {
     const auto value = currentLookup()(name);
-    if (!value || value->isEmpty())
+    if (!value)
         return std::nullopt;
-    return value;
+    // Line ends only: another tool may have stored the value with a final line feed; blanks stay.
+    const auto lineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    qsizetype first = 0;
+    qsizetype last = value->size();
+    while (first < last && lineEnd(value->at(first)))
+        ++first;
+    while (last > first && lineEnd(value->at(last - 1)))
+        --last;
+    if (first == last)
+        return std::nullopt;
+    return value->sliced(first, last - first);
 }
 
 QString missingSecretMessage(const QString& name)

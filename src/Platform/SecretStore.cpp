@@ -32,7 +32,7 @@ Result<void> store(const QString& service, const QString& account, const QString
     return keyring->store(service, account, value, label);
 }
 
-Result<void> remove(const QString& service, const QString& account)
+Result<bool> remove(const QString& service, const QString& account)
 {
     SecretEngine* keyring = engine();
     if (!keyring)

@@ -23,7 +23,8 @@ std::optional<QString> lookup(const QString& service, const QString& account);
 Result<void> store(const QString& service, const QString& account, const QString& value,
                    const QString& label = {});
 
-// Removes every item of this service and account; removing nothing is no error.
-Result<void> remove(const QString& service, const QString& account);
+// Removes every item of this service and account (readable or not); gives whether there was
+// one. Removing nothing is no error.
+Result<bool> remove(const QString& service, const QString& account);
 
 } // namespace SecretStore

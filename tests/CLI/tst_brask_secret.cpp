@@ -111,6 +111,26 @@ private slots:
         QVERIFY(again.err.startsWith("brask: "));
     }
 
+    // An item stored by another tool whose bytes aren't text can't be read, yet rm removes it.
+    void removesAnItemItCannotRead()
+    {
+        QProcess store;
+        store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=raw"), QStringLiteral("service"),
+                                                    QStringLiteral("halvane"), QStringLiteral("account"), name});
+        QVERIFY(store.waitForStarted());
+        store.write("\xff\xfe raw");
+        store.closeWriteChannel();
+        QVERIFY(store.waitForFinished());
+        QCOMPARE(store.exitCode(), 0);
+        QCOMPARE(brask({QStringLiteral("secret"), QStringLiteral("check"), name}).status, 1);
+        QCOMPARE(brask({QStringLiteral("secret"), QStringLiteral("rm"), name}).status, 0);
+        QProcess search;
+        search.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("service"),
+                                                     QStringLiteral("halvane"), QStringLiteral("account"), name});
+        QVERIFY(search.waitForFinished());
+        QVERIFY(!search.readAllStandardOutput().contains("label = raw"));
+    }
+
     void setNeedsATerminalAndAValue()
     {
         QProcess process;

@@ -58,6 +58,8 @@ private slots:
                 return QStringLiteral("s3cret value");
             if (name == QLatin1String("BRASK_ACTION"))
                 return QStringLiteral("from-keyring");
+            if (name.startsWith(QLatin1String("STORED=")))
+                return name.mid(7);
             return std::nullopt;
         });
     }
@@ -147,6 +149,26 @@ private slots:
                                {{QStringLiteral("BRASK_ACTION"), QStringLiteral("merge")},
                                 {QStringLiteral("BRASK_ITEM"), QStringLiteral("7")}});
         QCOMPARE(timed.result.text, QStringLiteral("s3cret value|from-keyring|7\n"));
+    }
+
+    // What the keyring holds → what a script gets (none: the secret counts as not set).
+    void storedValuesLoseOnlyTheirLineEnds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::newRow("final line feed") << "tok\n" << std::optional<QString>("tok");
+        QTest::newRow("CR LF") << "tok\r\n" << std::optional<QString>("tok");
+        QTest::newRow("blanks stay") << " tok \t" << std::optional<QString>(" tok \t");
+        QTest::newRow("line feeds only") << "\n\n" << std::optional<QString>();
+        QTest::newRow("empty") << "" << std::optional<QString>();
+        QTest::newRow("inner line feed") << "a\nb\n" << std::optional<QString>("a\nb");
+    }
+
+    void storedValuesLoseOnlyTheirLineEnds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(std::optional<QString>, value);
+        QCOMPARE(CommandRunner::secret("STORED=" + stored), value);
     }
 
     void missingSecretStopsTheRun()

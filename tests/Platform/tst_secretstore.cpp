@@ -96,9 +96,11 @@ private slots:
     void removeClearsAndToleratesMissingItems()
     {
         QVERIFY(SecretStore::store(service, "GONE", "x").has_value());
-        QVERIFY(SecretStore::remove(service, "GONE").has_value());
+        const auto removed = SecretStore::remove(service, "GONE");
+        QVERIFY(removed && *removed);
         QCOMPARE(SecretStore::lookup(service, "GONE"), std::nullopt);
-        QVERIFY(SecretStore::remove(service, "GONE").has_value());
+        const auto again = SecretStore::remove(service, "GONE");
+        QVERIFY(again && !*again);
     }
 
     void keychainSetReplacesAndEmptyRemoves_data()

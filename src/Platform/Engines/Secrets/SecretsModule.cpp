@@ -181,7 +181,7 @@ Result<void> storeItem(const QString& name, const QString& account, const QStrin
     return {};
 }
 
-Result<void> removeItems(const QString& name, const QString& account)
+Result<bool> removeItems(const QString& name, const QString& account)
 {
     auto service = connect();
     if (!service)
@@ -199,7 +199,7 @@ Result<void> removeItems(const QString& name, const QString& account)
     }
     if (!allGone)
         return fail(QStringLiteral("The keyring didn't remove the value."));
-    return {};
+    return items->get() != nullptr;
 }
 
 // libsecret and the GLib stack it pulls in cost a few milliseconds to map, so they live in this
@@ -215,7 +215,7 @@ public:
     {
         return storeItem(service, account, value, label);
     }
-    Result<void> remove(const QString& service, const QString& account) override
+    Result<bool> remove(const QString& service, const QString& account) override
     {
         return removeItems(service, account);
     }
