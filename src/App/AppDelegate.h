@@ -80,6 +80,10 @@ public:
     // The open notch's menus: "newWidget", "settings", "widgetsFolder", "quit"; and a tab's
     // "run", "dismissAlert", "hide", "editor", "reveal", "remove", "manageTabs".
     Q_INVOKABLE void notchMenu(const QString& item);
+    // Without a tray host, the tray menu's entries that the open notch's own menu lacks (the
+    // notch is open already, so "Open Notch" is left out too); with one, none.
+    Q_INVOKABLE QStringList menuEntriesWithoutTray() const;
+    Q_INVOKABLE void trayEntry(const QString& text);
     Q_INVOKABLE void tabMenu(const QString& item, const QString& tabKey);
 
     // Links of the "halvane" scheme, from a second launch or the command line.

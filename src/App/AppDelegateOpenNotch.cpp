@@ -5,6 +5,7 @@
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
 #include "App/SettingsOpener.h"
+#include "App/TrayMenu.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
@@ -210,6 +211,22 @@ void AppDelegate::notchMenu(const QString& item)
     } else if (item == QLatin1String("quit")) {
         QCoreApplication::quit();
     }
+}
+
+QStringList AppDelegate::menuEntriesWithoutTray() const
+{
+    if (!m_tray || m_tray->hasTray())
+        return {};
+    const auto ellipsis = QStringLiteral("\u2026");
+    return m_tray->entries({QStringLiteral("Open Notch"), QStringLiteral("New Widget") + ellipsis,
+                            QStringLiteral("Settings") + ellipsis, QStringLiteral("Open Widgets Folder"),
+                            QStringLiteral("Quit Halvane")});
+}
+
+void AppDelegate::trayEntry(const QString& text)
+{
+    if (m_tray)
+        m_tray->trigger(text);
 }
 
 void AppDelegate::tabMenu(const QString& item, const QString& tabKey)

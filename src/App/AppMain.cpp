@@ -10,9 +10,32 @@
 
 namespace AppMain {
 
+namespace {
+
+// X11 (or XWayland) wherever a display is reachable: the notch needs it. Without one the app
+// still runs its stores, hooks and tray, through Wayland where it can and else with no screen.
+// Gives whether it chose, so the choice can be taken back before any child inherits it.
+bool choosePlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+    else
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
+} // namespace
+
 int run(int argc, char** argv)
 {
+    const bool chosePlatform = choosePlatform();
     QApplication app(argc, argv);
+    if (chosePlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.halvane.Halvane"));
     // The notch lives in a tool window; closing a settings window must not end the app.

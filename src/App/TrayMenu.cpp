@@ -71,3 +71,22 @@ void TrayMenu::build()
 }
 
 void TrayMenu::popup(int x, int y) { m_menu->popup(QPoint(x, y)); }
+
+QStringList TrayMenu::entries(const QStringList& besides) const
+{
+    QStringList texts;
+    for (const QAction* action : m_menu->actions())
+        if (!action->isSeparator() && !besides.contains(action->text()))
+            texts << action->text();
+    return texts;
+}
+
+bool TrayMenu::trigger(const QString& text)
+{
+    for (QAction* action : m_menu->actions())
+        if (!action->isSeparator() && action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    return false;
+}

@@ -19,6 +19,10 @@ public:
     bool hasTray() const { return m_tray != nullptr; }
     // Shows the menu at a global point (the open notch's menu button).
     Q_INVOKABLE void popup(int x, int y);
+    // The texts of the entries, in order, leaving out `besides`.
+    QStringList entries(const QStringList& besides) const;
+    // Runs the entry with this text; false when there is none.
+    bool trigger(const QString& text);
 
 private:
     void build();

@@ -32,9 +32,9 @@ class TestEntryMode : public QObject {
     Q_OBJECT
 
     // Starts the app in its own HOME and waits until it has written its pid file.
-    static bool startApp(QProcess& app, const QString& home)
+    static bool startApp(QProcess& app, const QString& home, const QProcessEnvironment& env = {})
     {
-        app.setProcessEnvironment(binaryEnvironment(home));
+        app.setProcessEnvironment(env.isEmpty() ? binaryEnvironment(home) : env);
         app.start(QStringLiteral(HALVANE_BINARY), {});
         if (!app.waitForStarted())
             return false;
@@ -136,6 +136,20 @@ private Q_SLOTS:
         QProcess next;
         QVERIFY(startApp(next, home.path()));
         QCOMPARE(terminate(next), 0);
+    }
+
+    // With no display at all (nor a platform asked for) the app says what it can't do and runs.
+    void runsWithoutADisplay()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = binaryEnvironment(home.path());
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        QProcess app;
+        QVERIFY(startApp(app, home.path(), env));
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += app.readAllStandardError()).contains("Halvane: no X11 display"), 5000);
+        QCOMPARE(terminate(app), 0);
     }
 
     void foreignPidFileIsKept()

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 namespace {
@@ -107,6 +109,30 @@ private slots:
         QVERIFY(model().expanded());
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());
+    }
+
+    // No tray host runs on this X server: the tray's own entries are in the open notch's menu.
+    void trayEntriesWithoutATrayHost()
+    {
+        const QStringList expected{QStringLiteral("Welcome & Setup\u2026"), QStringLiteral("Check for Updates\u2026"),
+                                   QStringLiteral("Send Feedback\u2026"), QStringLiteral("Report a Bug\u2026")};
+        QCOMPARE(m_app->menuEntriesWithoutTray(), expected);
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QStringList shown;
+        QTRY_VERIFY([&] {
+            shown.clear();
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (auto* quick = qobject_cast<QQuickWindow*>(window))
+                    for (QObject* item : quick->findChildren<QObject*>(QStringLiteral("trayEntry")))
+                        shown << item->property("text").toString();
+            return shown.size() == expected.size();
+        }());
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(expected.begin(), expected.end()));
+
+        m_app->trayEntry(QStringLiteral("Check for Updates\u2026"));
+        QTRY_VERIFY(model().flashMessage().has_value());
+        QCOMPARE(model().flashMessage()->text, QStringLiteral("Updates"));
     }
 
     // A second launch with a link hands it to this instance over the session bus and exits.

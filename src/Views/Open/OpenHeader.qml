@@ -114,6 +114,18 @@ Item {
                 NotchMenuItem { text: "New Widget…"; onTriggered: App.notchMenu("newWidget") }
                 NotchMenuItem { text: "Settings…"; onTriggered: App.notchMenu("settings") }
                 NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.notchMenu("widgetsFolder") }
+                // Without a tray icon its other entries are reached from here.
+                Instantiator {
+                    model: App.menuEntriesWithoutTray()
+                    delegate: NotchMenuItem {
+                        required property string modelData
+                        objectName: "trayEntry"
+                        text: modelData
+                        onTriggered: App.trayEntry(modelData)
+                    }
+                    onObjectAdded: (index, object) => menu.insertItem(3 + index, object)
+                    onObjectRemoved: (index, object) => menu.removeItem(object)
+                }
                 MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
                 NotchMenuItem { text: "Quit Halvane"; onTriggered: App.notchMenu("quit") }
             }
