@@ -82,6 +82,12 @@ QVariantMap AgentSessionList::toVariantMap(const AgentSession& s)
         {QStringLiteral("project"), s.project()},
         {QStringLiteral("shortPath"), s.shortPath()},
         {QStringLiteral("pending"), toVariant(s.pending, s.cwd)},
+        // Only which kind of pane a click opens; the tool paths stay in the store.
+        {QStringLiteral("focus"),
+         s.focus ? QVariant(QVariantMap{{QStringLiteral("kind"), std::holds_alternative<FocusTarget::Orca>(s.focus->pane)
+                                                                     ? QStringLiteral("orca")
+                                                                     : QStringLiteral("cmux")}})
+                 : QVariant()},
     };
 }
 
