@@ -4,8 +4,9 @@
 #include <QObject>
 #include <QTimer>
 
-// The "store changed" notification of the calendar folders: a watch on the root and every
-// collection folder, debounced so a sync tool writing a hundred files causes one reload.
+// The "store changed" notification of the calendar folders: a watch on the root (made when
+// missing) and every collection folder, debounced so a sync tool writing a hundred files causes
+// one reload.
 class CalendarWatcher final : public QObject {
     Q_OBJECT
 public:

@@ -22,6 +22,13 @@ QByteArray dueLine(const Due& due)
     return "DUE:" + ICalTime::utcText(due.date);
 }
 
+// Due times are kept to the minute; the alarm keeps the exact moment.
+QDateTime toMinute(const QDateTime& at)
+{
+    const QDateTime local = at.toLocalTime();
+    return QDateTime(local.date(), QTime(local.time().hour(), local.time().minute()));
+}
+
 QList<QByteArray> alarmLines(const QDateTime& at)
 {
     return {"BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:Reminder",
@@ -107,9 +114,7 @@ Result<QByteArray> reopen(const QByteArray& ics, const QString& uid, const std::
 
 Result<QByteArray> snooze(const QByteArray& ics, const QString& uid, const QDateTime& target)
 {
-    const QDateTime local = target.toLocalTime();
-    const QDateTime minute(local.date(), QTime(local.time().hour(), local.time().minute()));
-    ICalLines::Swap swap{"VTODO", {"DUE"}, true, {dueLine({minute, true})}};
+    ICalLines::Swap swap{"VTODO", {"DUE"}, true, {dueLine({toMinute(target), true})}};
     swap.add << alarmLines(target);
     return applied(ics, uid, swap);
 }
@@ -129,7 +134,7 @@ QByteArray newTodo(const QString& uid, const QString& title, const std::optional
     free(withTitle);
     if (!due)
         return text;
-    ICalLines::Swap swap{"VTODO", {}, false, {dueLine(*due)}};
+    ICalLines::Swap swap{"VTODO", {}, false, {dueLine(due->hasTime ? Due{toMinute(due->date), true} : *due)}};
     if (due->hasTime)
         swap.add << alarmLines(due->date);
     return ICalLines::apply(text, uid, swap);

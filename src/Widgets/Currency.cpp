@@ -24,7 +24,8 @@ const QStringList& supported()
 std::optional<Query> currencyQuery(const QString& text)
 {
     thread_local const QRegularExpression pattern(
-        QStringLiteral("^\\s*([\\d.,]+)\\s*([A-Za-z]{3})\\s+(?:to|in|=|→)\\s*([A-Za-z]{3})\\s*$"));
+        QStringLiteral("^\\s*([\\d.,]+)\\s*([A-Za-z]{3})\\s+(?:to|in|=|→)\\s*([A-Za-z]{3})\\s*$"),
+        QRegularExpression::UseUnicodePropertiesOption); // no-break spaces are blanks too
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch() || m.lastCapturedIndex() != 3)
         return std::nullopt;

@@ -54,7 +54,9 @@ void LaterStore::startFetch(const QUuid& id, const QUrl& url, const QString& tit
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, enough, id, titleBefore] {
         reply->deleteLater();
         m_fetching.remove(id);
-        if (reply->error() != QNetworkReply::NoError && !*enough)
+        // Only a failed transfer ends it: a page sent with an error status still has a title.
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (reply->error() != QNetworkReply::NoError && !*enough && !answered)
             return;
         if (!*enough)
             body->append(reply->read(LaterTitle::MaxBytes - body->size()));

@@ -176,6 +176,20 @@ private slots:
         store.load();
         QTRY_COMPARE(store.events().size(), 1);
     }
+
+    // No calendar folder yet when the app starts: the first collection a sync tool writes shows.
+    void followsAFolderMadeLater()
+    {
+        QTemporaryDir home;
+        const QString root = home.path() + "/calendars";
+        CalendarStore store(root);
+        store.start();
+        QTRY_VERIFY(store.authorized());
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(QDir().mkpath(root + "/synced"));
+        QVERIFY(AtomicFile::write(root + "/synced/a.ics", eventText("a", now.addSecs(600), now.addSecs(1200))));
+        QTRY_COMPARE(store.events().size(), 1);
+    }
 };
 
 HALVANE_TEST_MAIN(TestCalendar)

@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("unknown code") << "100 abc to eur" << -1.0 << "" << "";
         QTest::newRow("outside the set") << "100 usd to xau" << -1.0 << "" << "";
         QTest::newRow("two points") << "1.2.3 usd to eur" << -1.0 << "" << "";
+        QTest::newRow("no-break spaces") << QString::fromUtf8("100\u00a0usd\u00a0to eur") << 100.0 << "USD" << "EUR";
     }
 
     void query()

@@ -19,13 +19,14 @@
 class PageServer : public QTcpServer {
 public:
     QByteArray page;
+    QByteArray status = "200 OK";
     explicit PageServer(QByteArray body) : page(std::move(body))
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
                                   + QByteArray::number(page.size()) + "\r\n\r\n" + page);
                     socket->disconnectFromHost();
                 });
@@ -287,6 +288,12 @@ private slots:
         store.addLink(other.url.value(), QStringLiteral("Mine"), {}, QStringLiteral("drop"));
         QTest::qWait(300);
         QCOMPARE(store.items().first().title, QStringLiteral("Mine"));
+
+        // The status isn't looked at: a page sent with an error still names itself.
+        server.page = "<title>Gone page</title>";
+        server.status = "404 Not Found";
+        store.addLink(server.url() + QStringLiteral("?3"), std::nullopt, {}, QStringLiteral("drop"));
+        QTRY_COMPARE(store.items().first().title, QStringLiteral("Gone page"));
     }
 };
 

@@ -29,7 +29,6 @@ private slots:
         QCOMPARE(d.eveningHour, 18);
         QCOMPARE(d.tonightHour, 20);
         QCOMPARE(d.lastPmHour, 7);
-        QVERIFY(d.relativeDaysAreAllDay);
     }
 
     void parse_data()

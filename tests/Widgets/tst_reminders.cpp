@@ -300,9 +300,16 @@ private slots:
         RemindersStore store(m_root.path());
         QCOMPARE(store.add(text).message, QStringLiteral("Allow Reminders access first."));
         loadInto(store);
-        const auto result = store.add(text, std::nullopt, fixedNow());
+        const auto result = store.add(text, std::nullopt, fixedNow().addSecs(42));
         QCOMPARE(result.ok, ok);
         QCOMPARE(result.message, message);
+        // A timed reminder is due on the minute; its alarm rings at the moment meant.
+        if (QTest::currentDataTag() == QLatin1String("in hours")) {
+            const QString added = QDir(m_root.path() + "/Reminders").entryList({"*.ics"}).value(0);
+            const QByteArray ics = *AtomicFile::read(m_root.path() + "/Reminders/" + added);
+            QVERIFY2(ics.contains("DUE:20250312T170000Z\r\n"), ics.constData());
+            QVERIFY(ics.contains("TRIGGER;VALUE=DATE-TIME:20250312T170042Z\r\n"));
+        }
         // With no list yet, the first add makes one.
         QCOMPARE(QDir(m_root.path() + "/Reminders").exists(), ok);
     }

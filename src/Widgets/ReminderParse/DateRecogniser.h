@@ -18,7 +18,6 @@ struct Defaults {
     int eveningHour = 18;
     int tonightHour = 20;
     int lastPmHour = 7;                 // an hour without am/pm: 1…7 → afternoon, 8…12 as is
-    bool relativeDaysAreAllDay = true;  // "in 3 days" has no time; "in 2 hours" does
 };
 
 inline constexpr Defaults defaults{};
