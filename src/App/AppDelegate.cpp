@@ -37,6 +37,7 @@
 #include "Platform/X11Ewmh.h"
 #include "Platform/X11PointerMonitor.h"
 #include "Support/Defaults.h"
+#include "Support/UserSettings.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
@@ -131,17 +132,7 @@ void AppDelegate::launch()
         showWelcome(0);
 }
 
-void AppDelegate::registerDefaults()
-{
-    Defaults::shared().registerDefaults({
-        { QStringLiteral("approvalSound"), true },
-        { QStringLiteral("peekOnApproval"), true },
-        { QStringLiteral("showMediaLive"), true },
-        { QStringLiteral("claudeLiveLimits"), false },
-        { QStringLiteral("clipCycleEnabled"), true },
-        { QStringLiteral("answerFromNotch"), true },
-    });
-}
+void AppDelegate::registerDefaults() { UserSettings::registerDefaults(Defaults::shared()); }
 
 void AppDelegate::clearAnswers() { QDir(Paths::answers()).removeRecursively(); }
 

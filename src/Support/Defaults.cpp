@@ -156,16 +156,23 @@ void Defaults::registerDefaults(const QVariantMap& values)
 
 void Defaults::write(const QString& key, const QJsonValue& value)
 {
+    QStringList others; // keys another writer changed since they were last announced
     {
         QMutexLocker lock(&m_mutex);
         reloadIfChanged(); // another process may have written other keys since
+        others = changedKeys(m_announced, m_stored);
+        m_announced = m_stored;
         QJsonObject next = m_stored;
         if (value.isUndefined() || value.isNull())
             next.remove(key);
         else
             next.insert(key, value);
-        if (next == m_stored)
+        if (next == m_stored) {
+            lock.unlock();
+            for (const QString& other : std::as_const(others))
+                emit changed(other);
             return;
+        }
         m_stored = next;
         m_announced = next;
         QDir().mkpath(QFileInfo(m_path).absolutePath());
@@ -177,6 +184,9 @@ void Defaults::write(const QString& key, const QJsonValue& value)
     }
     if (QThread::currentThread() == thread() && !m_watcher)
         watch();
+    others.removeAll(key);
+    for (const QString& other : std::as_const(others))
+        emit changed(other);
     emit changed(key);
 }
 
@@ -191,9 +201,17 @@ void Defaults::fileChanged()
         after = m_stored;
         m_announced = after;
     }
+    for (const QString& key : changedKeys(before, after))
+        emit changed(key);
+}
+
+QStringList Defaults::changedKeys(const QJsonObject& before, const QJsonObject& after)
+{
     QStringList keys = before.keys() + after.keys();
     keys.removeDuplicates();
-    for (const QString& key : keys)
+    QStringList changed;
+    for (const QString& key : std::as_const(keys))
         if (before.value(key) != after.value(key))
-            emit changed(key);
+            changed << key;
+    return changed;
 }

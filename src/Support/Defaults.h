@@ -53,6 +53,7 @@ private:
     bool reloadIfChanged() const; // true when the file's contents were loaded anew
     void write(const QString& key, const QJsonValue& value);
     void fileChanged();
+    static QStringList changedKeys(const QJsonObject& before, const QJsonObject& after);
     void watch();
 
     QString m_path;

@@ -130,6 +130,17 @@ private slots:
         QStringList keys{spy.at(0).at(0).toString(), spy.at(1).at(0).toString()};
         keys.sort();
         QCOMPARE(keys, (QStringList{"focusMode", "focusVolume"}));
+
+        // Another writer's change is still announced when this process writes first.
+        spy.clear();
+        Defaults tool(path);
+        tool.setValue(SettingKey::notchStyle, "plum");
+        app.setValue(SettingKey::openOnHover, false);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("notchStyle"));
+        QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("openOnHover"));
+        QTest::qWait(200); // the folder watch has nothing left to say
+        QCOMPARE(spy.count(), 2);
     }
 };
 
