@@ -29,7 +29,10 @@ std::optional<QString> nonEmptyString(const QJsonObject& object, const QString& 
 QStringList spoolNames(const QDir& dir)
 {
     QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
-    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
+    // The folder filter ignores case; the writers' names end in lower-case ".json" exactly.
+    names.removeIf([](const QString& name) {
+        return name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".json"));
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -53,11 +53,12 @@ private slots:
         writeRaw(eventName(at, 5) + ".tmp", valid);
         writeRaw(eventName(at, 6) + ".json.tmp", valid);
         writeRaw("notes.txt", valid);
+        writeRaw(eventName(at, 7) + ".JSON", valid);
 
         store.processEvents(AgentStore::noLimit, now());
         QCOMPARE(store.sessions().size(), 1);
         QCOMPARE(store.sessions().first().state, AgentState::done);
-        QCOMPARE(spoolFiles().size(), 4); // the four unread files stay
+        QCOMPARE(spoolFiles().size(), 5); // the five unread files stay
     }
 
     void malformedFileIsRemovedWithoutLosingNeighbours_data()

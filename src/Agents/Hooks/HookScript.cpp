@@ -134,11 +134,8 @@ void install()
     const auto installed = AtomicFile::read(path);
     if (installed && *installed == contents())
         return;
-    if (!AtomicFile::write(path, contents())) {
-        Log::line(QStringLiteral("failed to install hook script: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        return;
-    }
-    if (::chmod(QFile::encodeName(path).constData(), 0755) != 0)
+    // Executable before it takes the old one's place: an agent never finds a script it can't run.
+    if (!AtomicFile::write(path, contents(), 0755))
         Log::line(QStringLiteral("failed to install hook script: ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
