@@ -181,14 +181,17 @@ int main(int argc, char** argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     QDir().mkpath(dir);
     makeInputs(dir);
+    const QStringList inputs = QDir(dir).entryList(QDir::Files);
     // Sources in the temporary folder send results to Downloads: keep that inside the work
-    // folder, emptied before each run (with the image results) so every run writes the same names.
+    // folder, emptied before each run (with the results written beside the inputs, where the
+    // work folder lies elsewhere) so every run writes the same names.
     const QString downloads = dir + "/home/Downloads";
     qputenv("HOME", QFile::encodeName(dir + "/home"));
     qunsetenv("XDG_CONFIG_HOME");
     const auto clearDownloads = [&] {
-        QFile::remove(dir + "/ours.jpg");
-        QFile::remove(dir + "/ours.png");
+        for (const QString& name : QDir(dir).entryList(QDir::Files))
+            if (!inputs.contains(name))
+                QFile::remove(dir + "/" + name);
         QDir(downloads).removeRecursively();
         QDir().mkpath(downloads);
     };

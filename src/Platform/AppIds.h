@@ -8,8 +8,8 @@
 
 // The one table from the application identifiers the agent monitor names (the hosts' own
 // reverse-domain ids) to what identifies that application on this system: its desktop-file
-// ids, the WM_CLASS values of its windows and the names of its executables. The notch code
-// uses the same table for the active application.
+// ids, the WM_CLASS values of its windows and the names of its executables. (The clipboard's
+// front application is any desktop application, so it matches WM_CLASS to desktop files itself.)
 namespace AppIds {
 
 struct App {
