@@ -74,6 +74,9 @@ private slots:
             << json("{'hooks':{'Stop':[{'hooks':[{'type':'command','command':'say done'}]}],"
                     "'PreToolUse':[{'matcher':'Bash','hooks':[{'type':'command','command':'./lint.sh','timeout':30}]}],"
                     "'SubagentStop':'not a list'},'theme':'dark'}");
+        QTest::newRow("the user's empty lists and groups")
+            << json("{'hooks':{'PreCompact':[],'SubagentStop':[{'matcher':'x','hooks':[]}],"
+                    "'Stop':[{'hooks':[]},{'hooks':[{'type':'command','command':'say done'}]}]},'model':'opus'}");
     }
 
     void claudeRoundTrip()
@@ -199,6 +202,8 @@ private slots:
         QTest::newRow("missing") << QByteArray("<missing>") << 1;
         QTest::newRow("user hooks, version 2")
             << json("{'version':2,'hooks':{'stop':[{'command':'./audio.sh'}],'beforeShellExecution':[{'command':'./guard.sh'}]}}") << 2;
+        QTest::newRow("the user's empty list")
+            << json("{'version':1,'hooks':{'beforeShellExecution':[]}}") << 1;
     }
 
     void cursorRoundTrip()

@@ -141,19 +141,29 @@ Result<void> uninstallClaude()
         return {};
     JsonTree hooks = *existing;
 
+    // Only what held our entry is taken out: the user's own groups and events, empty or
+    // not, stay as they were.
+    bool removedAny = false;
     for (const QString& name : hooks.keys()) {
         JsonTree groups = *hooks.member(name);
         if (!groups.isObjectList())
             continue;
         QList<JsonTree> kept;
+        bool removedHere = false;
         for (JsonTree group : groups.items()) {
-            JsonTree* entries = group.member(QStringLiteral("hooks"));
-            if (!entries || !entries->isObjectList())
+            if (!groupHasOurs(group)) {
+                kept << group;
                 continue;
-            entries->items().removeIf([](const JsonTree& entry) { return isOurs(entry); });
+            }
+            JsonTree* entries = group.member(QStringLiteral("hooks"));
+            entries->items().removeIf([](const JsonTree& entry) { return entry.isObject() && isOurs(entry); });
+            removedHere = true;
             if (!entries->items().isEmpty())
                 kept << group;
         }
+        if (!removedHere)
+            continue;
+        removedAny = true;
         if (kept.isEmpty()) {
             hooks.remove(name);
         } else {
@@ -161,6 +171,8 @@ Result<void> uninstallClaude()
             hooks.set(name, groups);
         }
     }
+    if (!removedAny)
+        return {};
     if (hooks.isEmpty())
         tree.remove(QStringLiteral("hooks"));
     else

@@ -145,7 +145,8 @@ Result<void> uninstallCursor()
         JsonTree list = *events.member(name);
         if (!list.isArray())
             continue; // not ours to judge
-        list.items().removeIf(isOurs);
+        if (list.items().removeIf(isOurs) == 0)
+            continue; // the user's own, empty or not
         if (list.items().isEmpty())
             events.remove(name);
         else
