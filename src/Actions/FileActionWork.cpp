@@ -3,6 +3,8 @@
 #include "Actions/Engines/MediaEngine.h"
 #include "Actions/OutputClaim.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace FileActionWork {
@@ -18,6 +20,19 @@ QStringList asList(const Result<T>& result)
         return *result;
     else
         return {*result};
+}
+
+// A per-file failure always says which file it was about: the engines' own sentences ("Export
+// failed: …", "Text recognition failed.") don't know it.
+QString naming(const QString& message, const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (message.contains(name))
+        return message;
+    QString bare = message;
+    if (bare.endsWith(QLatin1Char('.')))
+        bare.chop(1);
+    return QStringLiteral("%1 (%2).").arg(bare, name);
 }
 
 Result<QString> convertOne(const FileActionSnapshot& s, const QString& file)
@@ -62,7 +77,7 @@ void eachSkipping(const QStringList& files, FileActionOutput& out, const std::fu
         if (result)
             out.results << asList(result);
         else
-            out.skipped << result.error().message;
+            out.skipped << naming(result.error().message, files[i]);
         if (perFileProgress && progress)
             progress(double(i + 1) / n);
     }
@@ -77,7 +92,7 @@ void eachText(const QStringList& files, FileActionOutput& out, const std::functi
     for (qsizetype i = 0; i < files.size(); ++i) {
         Result<QString> text = step(files[i]);
         if (!text) {
-            out.skipped = {text.error().message};
+            out.skipped = {naming(text.error().message, files[i])};
             return;
         }
         if (!text->isEmpty())

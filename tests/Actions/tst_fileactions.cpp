@@ -169,6 +169,22 @@ private slots:
         QVERIFY(store.note().isEmpty());
     }
 
+    // Engine failures that don't know the file still name it.
+    void failuresNameTheFile()
+    {
+        const QString folder = ActionsFixture::fresh("broken");
+        QFile broken(folder + "/broken clip.mov");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+        broken.close();
+        FileActions store;
+        store.start(A::ToMP4, {broken.fileName()});
+        runToEnd(store);
+        QCOMPARE(store.phase(), Phase::Failed);
+        QVERIFY2(store.failure().startsWith("Export failed: ") && store.failure().endsWith(" (broken clip.mov)."),
+                 qPrintable(store.failure()));
+    }
+
     void textActions()
     {
         const QString folder = ActionsFixture::fresh("text");
