@@ -81,4 +81,20 @@ QString chartValue(double value, const QString& unit, const QLocale& locale)
     return number + (blank ? QStringLiteral(" ") : QString()) + unit;
 }
 
+QString countingText(const QString& from, const QString& to, double progress, const QLocale& locale)
+{
+    if (!(progress < 1))
+        return to;
+    const auto start = Fmt::findNumber(from, locale);
+    const auto end = Fmt::findNumber(to, locale);
+    if (!start || !end)
+        return to;
+    const double t = std::max(0.0, progress);
+    double value = start->value + (end->value - start->value) * t;
+    // Passing zero reads "0", never "-0".
+    if (std::abs(value) < 0.5 * std::pow(10.0, -end->fractionDigits))
+        value = 0;
+    return QString(to).replace(end->start, end->length, Fmt::number(value, end->fractionDigits, locale));
+}
+
 } // namespace WidgetFormat

@@ -28,4 +28,10 @@ std::pair<double, double> chartDomain(const WidgetContent::ChartSpec& spec);
 // after it, with a blank when the unit is longer than one character ("12.5 ms", "42%", "21°C").
 QString chartValue(double value, const QString& unit, const QLocale& locale = QLocale());
 
+// What a text shows while it counts from one number to the next, `progress` running from 0 to
+// 1: `to` with its number replaced by one part-way between the number of `from` and its own,
+// written with as many fraction digits as its own ("3 ms" → "5 now" passes "4 now"). `to`
+// itself once progress reaches 1, or when either text holds no number.
+QString countingText(const QString& from, const QString& to, double progress, const QLocale& locale = QLocale());
+
 } // namespace WidgetFormat

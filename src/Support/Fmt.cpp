@@ -8,6 +8,7 @@
 #include <unicode/unum.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Fmt {
@@ -45,6 +46,8 @@ UNumberFormat* numberFormat(const QByteArray& locale, int maxFractionDigits)
     unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, 0);
     unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, maxFractionDigits);
     unum_setAttribute(format, UNUM_ROUNDING_MODE, UNUM_ROUND_HALFEVEN);
+    // Reading a number back stops at an "E", as in "5E", rather than taking it for an exponent.
+    unum_setAttribute(format, UNUM_PARSE_NO_EXPONENT, 1);
     cache.insert(key, std::shared_ptr<UNumberFormat>(format, unum_close));
     return format;
 }
@@ -135,6 +138,52 @@ QString number(double value, int maxFractionDigits, const QLocale& locale)
             return fromUChars(buffer, length);
     }
     return QString::number(value, 'f', maxFractionDigits);
+}
+
+std::optional<NumberSpan> findNumber(const QString& text, const QLocale& locale)
+{
+    const auto digit = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    if (digit == text.cend())
+        return std::nullopt;
+    const qsizetype first = digit - text.cbegin();
+    UNumberFormat* format = numberFormat(icuLocale(locale), 2);
+    if (!format)
+        return std::nullopt;
+    const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+    const auto parseFrom = [&](qsizetype start) -> std::optional<NumberSpan> {
+        int32_t end = int32_t(start);
+        UErrorCode status = U_ZERO_ERROR;
+        const double value = unum_parseDouble(format, chars, int32_t(text.size()), &end, &status);
+        if (U_FAILURE(status) || end <= start || !std::isfinite(value))
+            return std::nullopt;
+        return NumberSpan{start, end - start, value, 0};
+    };
+    // A minus sign right before the digits belongs to the number.
+    const QStringView before = QStringView(text).left(first);
+    const QString minus = locale.negativeSign();
+    const qsizetype sign = !minus.isEmpty() && before.endsWith(minus) ? minus.size()
+                           : before.endsWith(u'-') || before.endsWith(u'\u2212') ? 1
+                                                                                 : 0;
+    std::optional<NumberSpan> span;
+    if (sign > 0)
+        span = parseFrom(first - sign);
+    if (!span)
+        span = parseFrom(first);
+    if (!span)
+        return std::nullopt;
+
+    UChar mark[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t markLength = unum_getSymbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL, mark, 8, &status);
+    if (U_SUCCESS(status) && markLength > 0) {
+        const QString written = text.mid(span->start, span->length);
+        const qsizetype at = written.indexOf(fromUChars(mark, markLength));
+        if (at >= 0) {
+            const QStringView fraction = QStringView(written).mid(at + markLength);
+            span->fractionDigits = int(std::count_if(fraction.begin(), fraction.end(), [](QChar c) { return c.isDigit(); }));
+        }
+    }
+    return span;
 }
 
 QString relative(const QDateTime& date, const QDateTime& now, const QLocale& locale)

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // Short texts for the notch, and the one locale-aware number and date formatting that every
 // view, chart and the calculator share.
 namespace Fmt {
@@ -20,6 +22,18 @@ QString until(const QDateTime& date, const QDateTime& now = QDateTime::currentDa
 // A number in the locale's decimal style: its grouping separator and decimal mark, 0 to
 // `maxFractionDigits` fraction digits (trailing zeros dropped), rounded half to even.
 QString number(double value, int maxFractionDigits, const QLocale& locale = QLocale());
+
+// Where the first number of a text lies, read the way `number` writes it for the locale (an
+// optional minus sign, grouping, decimal mark): "$-1,200.5 left" in English starts at 1, is 8
+// long, is worth -1200.5 and has 1 fraction digit.
+struct NumberSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    double value = 0;
+    int fractionDigits = 0;
+};
+// None when the text holds no digit.
+std::optional<NumberSpan> findNumber(const QString& text, const QLocale& locale = QLocale());
 
 // A date relative to now with named words and wide units: "tomorrow", "in 3 hours", "2 weeks ago".
 QString relative(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc(),

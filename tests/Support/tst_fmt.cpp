@@ -95,6 +95,40 @@ private slots:
         QCOMPARE(Fmt::number(value, digits, QLocale(locale)), expected);
     }
 
+    void findNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("start"); // -1: no number
+        QTest::addColumn<int>("length");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("fractionDigits");
+        QTest::newRow("unit after") << "12.5 ms" << "en_US" << 0 << 4 << 12.5 << 1;
+        QTest::newRow("words after") << "5 now" << "en_US" << 0 << 1 << 5.0 << 0;
+        QTest::newRow("currency, sign, grouping") << "$-1,234,567.89" << "en_US" << 1 << 13 << -1234567.89 << 2;
+        QTest::newRow("sticks to the unit") << "21°C" << "en_US" << 0 << 2 << 21.0 << 0;
+        QTest::newRow("text before") << "up 3 today" << "en_US" << 3 << 1 << 3.0 << 0;
+        QTest::newRow("german marks") << "1.234,5 kg" << "de_DE" << 0 << 7 << 1234.5 << 1;
+        QTest::newRow("french grouping") << QStringLiteral("€1\u202f234,25") << "fr_FR" << 1 << 8 << 1234.25 << 2;
+        QTest::newRow("no exponent") << "5E3" << "en_US" << 0 << 1 << 5.0 << 0;
+        QTest::newRow("no digit") << "n/a" << "en_US" << -1 << 0 << 0.0 << 0;
+        QTest::newRow("empty") << "" << "en_US" << -1 << 0 << 0.0 << 0;
+    }
+    void findNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, locale);
+        QFETCH(int, start);
+        const auto span = Fmt::findNumber(text, QLocale(locale));
+        QCOMPARE(span.has_value(), start >= 0);
+        if (!span)
+            return;
+        QCOMPARE(span->start, start);
+        QTEST(int(span->length), "length");
+        QTEST(span->value, "value");
+        QTEST(span->fractionDigits, "fractionDigits");
+    }
+
     void relative_data()
     {
         QTest::addColumn<qint64>("secondsAhead");

@@ -8,9 +8,11 @@
 #include "Views/Widgets/WidgetTabSupport.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -35,6 +37,8 @@ class CustomWidgetViewTest : public QObject {
     }
     static QQuickItem* one(QQuickItem* root, const char* name) { return named(root, QLatin1String(name)).value(0); }
     static QString text(QQuickItem* root, const char* name) { return one(root, name)->property("text").toString(); }
+    static bool fixedPitch(QQuickItem* root, const char* name) { return QFontInfo(one(root, name)->property("font").value<QFont>()).fixedPitch(); }
+    static int highlightAlpha(QQuickItem* root) { return one(root, "liveBanner")->property("highlight").value<QColor>().alpha(); }
 
     std::unique_ptr<CustomWidget> widget(const QStringList& secrets = {})
     {
@@ -84,8 +88,11 @@ private slots:
         QVERIFY(tab);
         QVERIFY(!one(tab.get(), "liveBanner")->isVisible());
         QVERIFY(!one(tab.get(), "secretsCard")->isVisible());
-        QCOMPARE(text(tab.get(), "footerText"),
-                 QStringLiteral("<font face=\"monospace\">~/.halvane/widgets/fx/run.sh</font> · every 5m "));
+        // The path in a monospaced font, the rest in the normal one.
+        QCOMPARE(text(tab.get(), "footerPath"), QStringLiteral("~/.halvane/widgets/fx/run.sh"));
+        QVERIFY(fixedPitch(tab.get(), "footerPath"));
+        QCOMPARE(text(tab.get(), "footerText"), QStringLiteral("· every 5m"));
+        QVERIFY(!fixedPitch(tab.get(), "footerText"));
 
         w->setLastRun(QDateTime::currentDateTimeUtc().addSecs(-125));
         QVERIFY(text(tab.get(), "footerText").endsWith(QStringLiteral("· every 5m · ran 2m")));
@@ -116,6 +123,58 @@ private slots:
         QTRY_VERIFY(one(tab.get(), "toast")->isVisible());
         QCOMPARE(text(tab.get(), "toast"), QStringLiteral("Restarted"));
         QVERIFY(!one(tab.get(), "footerText")->isVisible());
+        QVERIFY(!one(tab.get(), "footerPath")->isVisible());
+    }
+
+    // The secrets card and the live banner come and go with the view's spring, and Dismiss fades
+    // the highlight with it; a still image (previewMode) shows every change at once, so a grab
+    // never catches one half done. "Show again" is instant either way.
+    void animatesExceptInAStillImage_data()
+    {
+        QTest::addColumn<bool>("still");
+        QTest::newRow("live") << false;
+        QTest::newRow("still image") << true;
+    }
+    void animatesExceptInAStillImage()
+    {
+        QFETCH(bool, still);
+        readable.clear();
+        const auto w = widget({QStringLiteral("FX_TOKEN")});
+        QSignalSpy checked(&tabs, &WidgetTabSupport::secretsChecked);
+        const auto tab = view(*w);
+        tab->setProperty("previewMode", still);
+
+        QQuickItem* cardReveal = one(tab.get(), "secretsReveal");
+        QVERIFY(checked.wait());
+        QVERIFY(one(tab.get(), "secretsCard")->isVisible());
+        const qreal card = one(tab.get(), "secretsCard")->height() + 8;
+        if (still)
+            QCOMPARE(cardReveal->implicitHeight(), card);
+        else
+            QVERIFY(cardReveal->implicitHeight() < card);
+        QTRY_COMPARE(cardReveal->implicitHeight(), card);
+
+        QQuickItem* bannerReveal = one(tab.get(), "bannerReveal");
+        w->setLive(WidgetLive{QStringLiteral("bolt.fill"), QStringLiteral("Disk 91%"), Status::warning});
+        QVERIFY(one(tab.get(), "liveBanner")->isVisible());
+        const qreal banner = one(tab.get(), "liveBanner")->height() + 8;
+        QCOMPARE(bannerReveal->implicitHeight(), still ? banner : 0.0);
+        QTRY_COMPARE(bannerReveal->implicitHeight(), banner);
+
+        QQuickItem* button = one(tab.get(), "liveButton");
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(w->liveDismissed());
+        QCOMPARE(highlightAlpha(tab.get()), still ? 0 : 255);
+        QTRY_COMPARE(highlightAlpha(tab.get()), 0);
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(!w->liveDismissed());
+        QCOMPARE(highlightAlpha(tab.get()), 255);
+
+        // Leaving, the banner keeps what it showed until it is gone.
+        w->setLive(std::nullopt);
+        QCOMPARE(bannerReveal->isVisible(), !still);
+        QCOMPARE(text(tab.get(), "liveText"), QStringLiteral("Showing beside the notch: Disk 91%"));
+        QTRY_VERIFY(!bannerReveal->isVisible());
     }
 
     void secretsCardFollowsTheCheck()

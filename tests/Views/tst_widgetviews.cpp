@@ -219,13 +219,31 @@ void WidgetViewsTest::chartHoverHeader()
     QQuickItem* chart = make(QStringLiteral("Widgets/ChartView"),
                              {{"spec", content(R"({"type": "chart", "values": [1, 2, 3, 4.5, 5], "label": "Load", "value": "5 now", "unit": "ms"})")}});
     QCOMPARE(text(chart, "chartLabel"), QStringLiteral("Load"));
+    QObject* value = itemsNamed(chart, "chartValue").value(0);
+    QVERIFY(value);
+    QSignalSpy shown(value, SIGNAL(textChanged(QString)));
+
+    // The label changes at once; the value counts from the number it showed to the hovered one.
     chart->setProperty("hover", 2);
     QCOMPARE(text(chart, "chartLabel"), QStringLiteral("Point 3 of 5"));
-    QCOMPARE(text(chart, "chartValue"), QStringLiteral("3 ms"));
+    QCOMPARE(text(chart, "chartValue"), QStringLiteral("5 ms"));
+    QTRY_COMPARE(text(chart, "chartValue"), QStringLiteral("3 ms"));
+    int last = 5;
+    for (const QList<QVariant>& change : shown) {
+        const QString step = change.first().toString();
+        QVERIFY2(step.endsWith(QLatin1String(" ms")), qPrintable(step));
+        const int number = step.chopped(3).toInt();
+        QVERIFY2(number <= last && number >= 3, qPrintable(step));
+        last = number;
+    }
+
     // Fewer values arrive while the pointer stays on the eighth point: no hover for the header.
     chart->setProperty("hover", 7);
     QCOMPARE(text(chart, "chartLabel"), QStringLiteral("Load"));
-    QCOMPARE(text(chart, "chartValue"), QStringLiteral("5 now"));
+    QTRY_COMPARE(text(chart, "chartValue"), QStringLiteral("5 now"));
+    // New output without a move of the pointer changes the header at once.
+    chart->setProperty("spec", content(R"({"type": "chart", "values": [1, 2], "label": "Load", "value": "2 now"})"));
+    QCOMPARE(text(chart, "chartValue"), QStringLiteral("2 now"));
 }
 
 void WidgetViewsTest::busyRowsMatchTheirWholeKey()

@@ -16,11 +16,37 @@ Item {
     readonly property var live: widget ? widget.live : undefined
     readonly property bool hasLive: live !== undefined && live !== null
     readonly property bool dismissed: widget ? widget.liveDismissed : false
-    readonly property color bannerTone: hasLive ? tones.tone(live.status, "white") : "white"
+    // What the banner and the card show; kept while they leave, so they go out as they were.
+    property var bannerLive: null
+    Binding on bannerLive { when: tab.hasLive; value: tab.live; restoreMode: Binding.RestoreNone }
+    property var cardMissing: []
+    Binding on cardMissing { when: tab.missing.length > 0; value: tab.missing; restoreMode: Binding.RestoreNone }
+    readonly property color bannerTone: bannerLive ? tones.tone(bannerLive.status, "white") : "white"
+    // The banner's highlight: 1 while the activity is shown, 0 once dismissed.
+    property real lit: dismissed ? 0 : 1
+    Behavior on lit {
+        enabled: tab.springing
+        SpringAnimation { spring: tab.spring; damping: tab.damping; epsilon: 0.002 }
+    }
     readonly property var toast: widget ? widget.toast : undefined
     readonly property bool hasToast: toast !== undefined && toast !== null
 
     WidgetTones { id: tones }
+
+    // The view's spring (response 0.35 s, damping 0.85), as SpringAnimation counts it.
+    readonly property real spring: 5.2
+    readonly property real damping: 0.49
+    // True while a change made inside withSpring() takes place: the changes it causes animate.
+    // A still image (previewMode) never animates.
+    property bool springing: false
+    function withSpring(change) {
+        springing = !previewMode
+        try {
+            change()
+        } finally {
+            springing = false
+        }
+    }
 
     // The secret look-up runs in the background; each answer replaces the last.
     function checkSecrets() {
@@ -36,7 +62,7 @@ Item {
         target: WidgetTabs
         function onSecretsChecked(widgetId, names) {
             if (tab.widget && widgetId === tab.widget.widgetId)
-                tab.missing = names
+                tab.withSpring(() => tab.missing = names)
         }
     }
     // Keeps "ran 2m" current.
@@ -49,72 +75,95 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 8
+        spacing: 0 // the banner and the card bring their own gap, which comes and goes with them
 
-        ListRowBackground {
-            id: banner
-            objectName: "liveBanner"
-            visible: tab.hasLive
+        SlideReveal {
+            objectName: "bannerReveal"
+            shown: tab.hasLive
+            animated: !tab.previewMode
+            spring: tab.spring
+            damping: tab.damping
+            gap: 8
             Layout.fillWidth: true
             Layout.leftMargin: 6
             Layout.rightMargin: 6
-            Layout.preferredHeight: bannerRow.implicitHeight + 12
-            hover: false
-            highlight: tab.dismissed ? "transparent" : tab.bannerTone
 
-            RowLayout {
-                id: bannerRow
-                anchors.fill: parent
-                anchors.leftMargin: 10
-                anchors.rightMargin: 10
-                spacing: 8
-                SymbolImage {
-                    id: liveIcon
-                    name: tab.hasLive ? tab.live.icon : ""
-                    tint: tab.bannerTone
-                    size: 11
-                    SequentialAnimation on opacity {
-                        running: tab.hasLive && !tab.dismissed && !tab.previewMode
-                        loops: Animation.Infinite
-                        onRunningChanged: if (!running) liveIcon.opacity = 1
-                        NumberAnimation { to: 0.35; duration: 600; easing.type: Easing.InOutSine }
-                        NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutSine }
+            ListRowBackground {
+                id: banner
+                objectName: "liveBanner"
+                width: parent.width
+                height: bannerRow.implicitHeight + 12
+                hover: false
+                highlight: Qt.rgba(tab.bannerTone.r, tab.bannerTone.g, tab.bannerTone.b, tab.bannerTone.a * tab.lit)
+
+                RowLayout {
+                    id: bannerRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    spacing: 8
+                    SymbolImage {
+                        id: liveIcon
+                        name: tab.bannerLive ? tab.bannerLive.icon : ""
+                        tint: tab.bannerTone
+                        size: 11
+                        SequentialAnimation on opacity {
+                            running: tab.hasLive && !tab.dismissed && !tab.previewMode
+                            loops: Animation.Infinite
+                            onRunningChanged: if (!running) liveIcon.opacity = 1
+                            NumberAnimation { to: 0.35; duration: 600; easing.type: Easing.InOutSine }
+                            NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutSine }
+                        }
                     }
-                }
-                Text {
-                    objectName: "liveText"
-                    Layout.fillWidth: true
-                    text: tab.dismissed ? "Alert dismissed · comes back next time it triggers"
-                                        : "Showing beside the notch: " + (tab.hasLive ? tab.live.text : "")
-                    color: Qt.rgba(1, 1, 1, 0.85)
-                    font.pointSize: 8.625 // 11.5 px
-                    font.weight: Font.Medium
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                PillButton {
-                    objectName: "liveButton"
-                    title: tab.dismissed ? "Show again" : "Dismiss"
-                    tint: tab.dismissed ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(tab.bannerTone.r, tab.bannerTone.g, tab.bannerTone.b, 0.85)
-                    fg: tab.dismissed ? "white" : "black"
-                    tooltip: tab.dismissed ? "" : "Hide it until the condition clears; it alerts again the next time"
-                    onClicked: tab.widget.liveDismissed = !tab.dismissed
+                    Text {
+                        objectName: "liveText"
+                        Layout.fillWidth: true
+                        text: tab.dismissed ? "Alert dismissed · comes back next time it triggers"
+                                            : "Showing beside the notch: " + (tab.bannerLive ? tab.bannerLive.text : "")
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                        font.pointSize: 8.625 // 11.5 px
+                        font.weight: Font.Medium
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    PillButton {
+                        objectName: "liveButton"
+                        title: tab.dismissed ? "Show again" : "Dismiss"
+                        tint: tab.dismissed ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(tab.bannerTone.r, tab.bannerTone.g, tab.bannerTone.b, 0.85)
+                        fg: tab.dismissed ? "white" : "black"
+                        tooltip: tab.dismissed ? "" : "Hide it until the condition clears; it alerts again the next time"
+                        onClicked: {
+                            if (tab.dismissed)
+                                tab.widget.liveDismissed = false
+                            else
+                                tab.withSpring(() => tab.widget.liveDismissed = true)
+                        }
+                    }
                 }
             }
         }
 
-        WidgetSecretsCard {
-            objectName: "secretsCard"
-            visible: tab.missing.length > 0
+        SlideReveal {
+            objectName: "secretsReveal"
+            shown: tab.missing.length > 0
+            animated: tab.springing
+            spring: tab.spring
+            damping: tab.damping
+            gap: 8
             Layout.fillWidth: true
             Layout.leftMargin: 6
             Layout.rightMargin: 6
-            Layout.preferredHeight: implicitHeight
-            widget: tab.widget
-            missing: tab.missing
-            onSaved: {
-                tab.missing = []
-                tab.widget.run()
+
+            WidgetSecretsCard {
+                objectName: "secretsCard"
+                width: parent.width
+                height: implicitHeight
+                widget: tab.widget
+                missing: tab.cardMissing
+                onSaved: {
+                    tab.withSpring(() => tab.missing = [])
+                    tab.widget.run()
+                }
             }
         }
 
@@ -122,6 +171,7 @@ Item {
             objectName: "content"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.bottomMargin: 8
             content: tab.widget ? tab.widget.content : ({ "type": "empty" })
             fallbackTitle: tab.widget ? tab.widget.title : ""
             actionsEnabled: true
@@ -159,18 +209,39 @@ Item {
                 tint: tones.muted
                 size: 10
             }
-            Text {
-                objectName: "footerText"
+            // The entry path in a monospaced font, then the interval and the age; one line, cut
+            // at the end when it doesn't fit.
+            Item {
+                id: entryLine
                 visible: !tab.hasToast
                 Layout.fillWidth: true
-                textFormat: Text.StyledText
-                text: "<font face=\"monospace\">" + htmlText(WidgetTabs.entryPath(tab.widget)) + "</font> "
-                      + htmlText(WidgetTabs.every(tab.widget)) + " " + htmlText(tab.ranText)
-                function htmlText(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;") }
-                color: tones.muted
-                font.pointSize: 7.875 // 10.5 px
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                implicitHeight: Math.max(entryPath.implicitHeight, footerText.implicitHeight)
+                clip: true
+                Text {
+                    id: entryPath
+                    objectName: "footerPath"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width)
+                    text: WidgetTabs.entryPath(tab.widget)
+                    color: tones.muted
+                    font.family: "monospace"
+                    font.pointSize: 7.875 // 10.5 px
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    id: footerText
+                    objectName: "footerText"
+                    x: entryPath.width + space.advanceWidth(" ")
+                    anchors.baseline: entryPath.baseline
+                    width: Math.max(0, parent.width - x)
+                    text: WidgetTabs.every(tab.widget) + (tab.ranText.length > 0 ? " " + tab.ranText : "")
+                    color: tones.muted
+                    font.pointSize: 7.875 // 10.5 px
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    FontMetrics { id: space; font: footerText.font }
+                }
             }
 
             Repeater {

@@ -25,41 +25,35 @@ Item {
 
     WidgetTones { id: tones }
 
+    // These read `spec` itself, not the properties derived from it: they run while it changes.
     function pointLabel(i) {
         const labels = spec.labels
         if (labels && i >= 0 && i < labels.length && labels[i].length > 0)
             return labels[i]
         return ""
     }
-    function format(i) { return WidgetTabs.chartValue(values[i], spec.unit || "") }
+    function format(i) { return WidgetTabs.chartValue(spec.values[i], spec.unit || "") }
 
-    Item {
+    // The header's texts for the current hover; a change of hover animates them.
+    function showHeader(animated) {
+        const n = (spec.values || []).length
+        const pointed = hover >= 0 && hover < n
+        header.show(pointed ? (pointLabel(hover) || ("Point " + (hover + 1) + " of " + n)) : (spec.label || ""),
+                    pointed ? format(hover) : (spec.value || ""),
+                    pointed, animated)
+    }
+    onHoverChanged: showHeader(true)
+    onSpecChanged: showHeader(false)
+    Component.onCompleted: showHeader(false)
+
+    ChartHeader {
         id: header
         visible: chart.hasHeader
         width: parent.width
-        height: visible ? Math.max(leftText.implicitHeight, rightText.implicitHeight) : 0
-        Text {
-            id: leftText
-            objectName: "chartLabel"
-            anchors.baseline: rightText.baseline
-            width: parent.width - rightText.implicitWidth - 8
-            text: chart.hovering ? (chart.pointLabel(chart.hover) || ("Point " + (chart.hover + 1) + " of " + chart.count))
-                                 : (chart.spec.label || "")
-            color: tones.muted
-            font.pointSize: (chart.compact ? 10.5 : 12) * 0.75 // px
-            font.weight: Font.Medium
-            wrapMode: chart.hovering ? Text.NoWrap : Text.WordWrap
-            elide: Text.ElideRight
-        }
-        Text {
-            id: rightText
-            objectName: "chartValue"
-            anchors.right: parent.right
-            text: chart.hovering ? chart.format(chart.hover) : (chart.spec.value || "")
-            color: chart.tone
-            font.pointSize: (chart.compact ? 13 : 18) * 0.75 // px
-            font.weight: Font.DemiBold
-        }
+        height: visible ? implicitHeight : 0
+        compact: chart.compact
+        tone: chart.tone
+        muted: tones.muted
     }
 
     Text {

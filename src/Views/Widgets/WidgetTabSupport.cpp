@@ -86,6 +86,11 @@ QVariantList WidgetTabSupport::chartDomain(const QVariantMap& chart) const
 
 QString WidgetTabSupport::chartValue(double value, const QString& unit) const { return WidgetFormat::chartValue(value, unit); }
 
+QString WidgetTabSupport::countingText(const QString& from, const QString& to, double progress) const
+{
+    return WidgetFormat::countingText(from, to, progress);
+}
+
 QString WidgetTabSupport::secretLabel(const QString& name, const QString& widgetId) const
 {
     return WidgetSecrets::label(name, widgetId.isEmpty() ? std::nullopt : std::optional(widgetId));

@@ -42,6 +42,8 @@ public:
     // [lower, upper] of a chart content map.
     Q_INVOKABLE QVariantList chartDomain(const QVariantMap& chart) const;
     Q_INVOKABLE QString chartValue(double value, const QString& unit) const;
+    // The text of a number counting from one text to the next (progress 0…1).
+    Q_INVOKABLE QString countingText(const QString& from, const QString& to, double progress) const;
 
     Q_INVOKABLE QString secretLabel(const QString& name, const QString& widgetId) const;
     Q_INVOKABLE bool secretIsPlain(const QString& name) const;
