@@ -24,6 +24,7 @@ Item {
         for (const w of widgets)
             keys.push("custom:" + w.widgetId)
         const hidden = NotchModel.hiddenTabs
+        void NotchModel.tabOrder // read by orderedKeys(): a new order recomputes the list
         return NotchModel.orderedKeys(keys).filter(k => hidden.indexOf(k) < 0)
     }
     onTabsChanged: NotchModel.setVisibleTabKeys(tabs)
@@ -60,6 +61,7 @@ Item {
 
         OpenHeader {
             id: header
+            objectName: "openHeader"
             width: parent.width
             titleKey: open.commandOpen ? "search" : open.studioOpen ? "studio" : NotchModel.tabKey
             title: open.commandOpen ? "Search" : open.studioOpen ? "Widget Studio" : open.titleOf(NotchModel.tabKey)

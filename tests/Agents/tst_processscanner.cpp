@@ -60,6 +60,51 @@ class TestProcessScanner : public QObject {
         return path;
     }
 
+    // A copy of bash under `name` that a desktop file in the user's applications folder
+    // launches: the scanner takes it for that desktop application.
+    QString desktopApp(const QString& name, const QByteArray& wmClass = {})
+    {
+        const QString program = copyOf("/bin/bash", m_dir + "/apps/" + name);
+        const QString apps = TestHome::path() + "/.local/share/applications";
+        QDir().mkpath(apps);
+        QFile desktop(apps + "/" + name + ".desktop");
+        if (!desktop.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        desktop.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + program.toUtf8() + " %F\n");
+        if (!wmClass.isEmpty())
+            desktop.write("StartupWMClass=" + wmClass + "\n");
+        return program;
+    }
+
+    // Starts `command` with `program` (a bash) as the session leader and parent, no terminal.
+    QProcess* startUnder(const QString& program, const QString& command)
+    {
+        auto* p = new QProcess(this);
+        p->setWorkingDirectory(m_dir);
+        p->start("setsid", {"-w", program, "-c", command});
+        p->waitForStarted();
+        m_running.append(p);
+        return p;
+    }
+
+    // Waits until a child of `parent` (an executable) runs as "codex" with `marker` among its
+    // arguments.
+    static bool waitForCodex(const QString& parent, const QString& marker)
+    {
+        const QString exe = QFileInfo(parent).canonicalFilePath();
+        for (int i = 0; i < 125; ++i) {
+            for (qint32 pid : Processes::allPids()) {
+                const QStringList args = Processes::arguments(pid);
+                const auto info = Processes::info(pid);
+                if (args.value(0) == "codex" && args.contains(marker) && info
+                    && Processes::executablePath(info->parent) == exe)
+                    return true;
+            }
+            QThread::msleep(40);
+        }
+        return false;
+    }
+
     // Scans until an item with `cwd` shows (or `tries` scans passed).
     static std::optional<Item> find(ProcessScanner& scanner, const QString& cwd, int tries = 50)
     {
@@ -248,13 +293,8 @@ private slots:
         cleanup();
 
         // Under a program with a desktop file: a session with the newest transcript.
-        const QString editor = copyOf("/bin/bash", m_dir + "/apps/fake-editor");
-        const QString apps = TestHome::path() + "/.local/share/applications";
-        QDir().mkpath(apps);
-        QFile desktop(apps + "/fake-editor.desktop");
-        QVERIFY(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        desktop.write("[Desktop Entry]\nType=Application\nName=Fake Editor\nExec=" + editor.toUtf8() + " %F\n");
-        desktop.close();
+        const QString editor = desktopApp("fake-editor");
+        QVERIFY(!editor.isEmpty());
         auto* p = new QProcess(this);
         p->setWorkingDirectory(cwd);
         p->start("setsid", {"-w", editor, "-c", "(exec -a claude sleep 300) & (exec -a claude /usr/bin/python3 -c \"import time; time.sleep(300)\" -p) & wait"});
@@ -269,6 +309,97 @@ private slots:
         for (const Item& i : scanner.scanNow())
             count += i.cwd == cwd;
         QCOMPARE(count, 1); // the "-p" run is left out
+    }
+
+    void codexAppServerUnderADesktopApp()
+    {
+        // Rollouts as Codex writes them, each naming its session's folder on its first line.
+        const QString sessions = TestHome::path() + "/.codex/sessions/2026/02/03";
+        QDir().mkpath(sessions);
+        QFile fixture(QStringLiteral(HALVANE_FIXTURES "/agents/codex-rollout.jsonl"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray lines = fixture.readAll();
+        const QDateTime base = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        auto rollout = [&](const QString& tag, const QString& uuid, qint64 age) {
+            const QString cwd = folder("app-codex-" + tag);
+            const QString path = sessions + "/rollout-2026-02-03T10-00-00-" + uuid + ".jsonl";
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                file.write(QByteArray(lines).replace("/home/dev/shop", cwd.toUtf8()));
+                file.flush();
+                file.setFileTime(base.addSecs(-age), QFileDevice::FileModificationTime);
+            }
+            return path;
+        };
+        const QString fresh = rollout("fresh", "0199b000-0000-7000-8000-00000000000a", 60);
+        const QString hourOld = rollout("hour", "0199b000-0000-7000-8000-00000000000b", 3600);
+        const QString stale = rollout("stale", "0199b000-0000-7000-8000-00000000000c", 4 * 3600);
+        const QString plain = rollout("plain", "0199b000-0000-7000-8000-00000000000d", 60);
+        QDir().mkpath(m_dir + "/app-codex-fresh/.git");
+        QFile head(m_dir + "/app-codex-fresh/.git/HEAD");
+        QVERIFY(head.open(QIODevice::WriteOnly));
+        head.write("ref: refs/heads/dark-mode\n");
+        head.close();
+
+        // The app server holds the fresh rollout twice; a codex beside it without "app-server"
+        // holds another one.
+        const QString idle = "/usr/bin/python3 -c 'import time; time.sleep(300)'";
+        const QString server = "(exec -a codex " + idle + " app-server 3<" + sh(fresh) + " 4<" + sh(hourOld) + " 5<"
+                               + sh(stale) + " 6<" + sh(fresh) + ") & (exec -a codex " + idle + " proto 7<"
+                               + sh(plain) + ") & wait";
+        const QStringList ours{fresh, hourOld, stale, plain};
+        auto scanOurs = [&](ProcessScanner& scanner, const QDateTime& now) {
+            QList<Item> found;
+            for (const Item& item : scanner.scanNow(now))
+                if (item.transcript && ours.contains(*item.transcript))
+                    found.append(item);
+            return found;
+        };
+        ProcessScanner scanner;
+
+        // Not under an application, or under a terminal only (known by its executable, or by
+        // the window class its desktop file names): nothing.
+        const QStringList notApps{copyOf("/bin/bash", m_dir + "/apps/plain-shell"),
+                                  desktopApp("gnome-terminal-server", "gnome-terminal-server"),
+                                  desktopApp("packaged-konsole", "konsole")};
+        for (const QString& program : notApps) {
+            startUnder(program, server);
+            QVERIFY(waitForCodex(program, "app-server"));
+            QVERIFY(waitForCodex(program, "proto"));
+            QVERIFY2(scanOurs(scanner, base).isEmpty(), qPrintable(program));
+            cleanup();
+        }
+
+        // Under a desktop application: one item per fresh rollout, the stale one left out.
+        startUnder(desktopApp("fake-codex-app"), server);
+        QList<Item> found;
+        for (int i = 0; i < 125 && found.size() < 2; ++i) {
+            QThread::msleep(40);
+            found = scanOurs(scanner, base);
+        }
+        std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) { return a.cwd < b.cwd; });
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).transcript, fresh);
+        QCOMPARE(found.at(1).transcript, hourOld);
+        QCOMPARE(found.at(0).pid, found.at(1).pid);
+        QCOMPARE(Processes::arguments(found.at(0).pid).value(0), QString("codex"));
+        const Item& item = found.at(0);
+        QCOMPARE(item.kind, AgentKind::codex);
+        QCOMPARE(item.cwd, m_dir + "/app-codex-fresh");
+        QCOMPARE(item.sessionId, QString("0199b000-0000-7000-8000-00000000000a"));
+        QCOMPARE(item.modified, base.addSecs(-60));
+        QCOMPARE(item.title, QString("Add a dark mode toggle to the settings page"));
+        QCOMPARE(item.activity, ProcessScanner::Activity::approval("git push"));
+        QCOMPARE(item.branch, QString("dark-mode"));
+        QCOMPARE(item.hostBundleId, std::nullopt);
+        QCOMPARE(item.focus, std::nullopt);
+        QCOMPARE(found.at(1).cwd, m_dir + "/app-codex-hour");
+
+        // The hour-old rollout counts until it is three hours old.
+        QCOMPARE(scanOurs(scanner, base.addSecs(7199)).size(), 2);
+        found = scanOurs(scanner, base.addSecs(7200));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).transcript, fresh);
     }
 
     void goneAndForeignProcessesAreSkipped()

@@ -65,6 +65,7 @@ Item {
             height: 38
             z: 1
             Item {
+                objectName: "tabSeparator"
                 visible: item.separated
                 width: visible ? 11 : 0
                 height: 38
@@ -78,6 +79,7 @@ Item {
             }
             TabButton {
                 id: tabButton
+                objectName: "tabButton"
                 anchors.verticalCenter: parent.verticalCenter
                 tabKey: item.modelData
                 selected: NotchModel.tabKey === item.modelData

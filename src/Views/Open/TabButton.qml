@@ -12,6 +12,8 @@ Item {
     property string title
     property string symbol
     property int index
+    // The first nine tabs answer to Ctrl+1 … Ctrl+9.
+    readonly property string tooltip: index <= 8 ? title + "  Ctrl+" + (index + 1) : title
     signal clicked()
     signal menuRequested()
 
@@ -56,6 +58,7 @@ Item {
     // The count badge, top trailing.
     Rectangle {
         id: badgeView
+        objectName: "tabBadge"
         visible: scale > 0.01
         scale: button.badge >= 1 ? 1 : 0.00001
         Behavior on scale { SpringAnimation { spring: 5; damping: 0.5 } }
@@ -69,6 +72,7 @@ Item {
         border.width: 1.5
         Text {
             id: count
+            objectName: "tabBadgeText"
             anchors.centerIn: parent
             text: button.badge
             color: "black"
@@ -88,6 +92,5 @@ Item {
     }
     ToolTip.visible: hover.hovered
     ToolTip.delay: 700
-    // The first nine tabs answer to Ctrl+1 … Ctrl+9.
-    ToolTip.text: index <= 8 ? title + "  Ctrl+" + (index + 1) : title
+    ToolTip.text: tooltip
 }

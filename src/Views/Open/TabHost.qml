@@ -51,6 +51,7 @@ Item {
     }
 
     EmptyPlaceholder {
+        objectName: "tabPlaceholder"
         anchors.fill: parent
         visible: !view.available
         symbol: host.custom && !host.widget ? "puzzlepiece.extension" : host.symbol
