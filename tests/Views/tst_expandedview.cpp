@@ -1,31 +1,12 @@
-#include "Actions/FileActions.h"
-#include "Agents/AgentStore.h"
-#include "Command/CommandStore.h"
-#include "Custom/CustomWidgetStore.h"
-#include "Notch/DropTarget.h"
-#include "Notch/NotchModel.h"
-#include "TestHome.h"
-#include "Views/OffscreenRenderer.h"
-#include "Widgets/RemindersStore.h"
+#include "OpenNotchStores.h"
 
 namespace {
 
-// The stores the open notch reads, as the application gives them.
-struct Stores {
-    NotchModel model;
-    AgentStore agents;
-    CustomWidgetStore custom;
-    RemindersStore reminders { TestHome::path() + "/calendars" };
-    FileActions fileActions;
-    CommandStore command;
-    DropTarget drop { model };
-
+struct Stores : OpenNotchStores {
     QImage render()
     {
         OffscreenRenderer::Options options;
-        options.singletons = { { "NotchModel", &model }, { "AgentStore", &agents }, { "CustomWidgetStore", &custom },
-            { "RemindersStore", &reminders }, { "FileActions", &fileActions }, { "CommandStore", &command },
-            { "DropTarget", &drop } };
+        options.singletons = singletons();
         options.background = Qt::black;
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("ExpandedView"), { 656, 300 }, options);
         if (!image) {

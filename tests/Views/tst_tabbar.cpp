@@ -1,17 +1,11 @@
 // The tab bar of the open notch, read from the live view: which tabs carry a count badge and
 // from which store, where the separators before custom widget tabs go, the tooltips with the
 // Ctrl+number, and the placeholder of a custom tab whose widget is gone.
-#include "Actions/FileActions.h"
-#include "Agents/AgentStore.h"
-#include "Command/CommandStore.h"
-#include "Custom/CustomWidgetStore.h"
-#include "Notch/DropTarget.h"
-#include "Notch/NotchModel.h"
+#include "OpenNotchStores.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
-#include "Widgets/RemindersStore.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -55,13 +49,11 @@ QList<NotchTab> tabs(const QStringList& keys)
 class TestTabBar : public QObject {
     Q_OBJECT
 
-    NotchModel model;
-    AgentStore agents;
-    CustomWidgetStore custom;
-    RemindersStore reminders { TestHome::path() + "/calendars" };
-    FileActions fileActions;
-    CommandStore command;
-    DropTarget drop { model };
+    OpenNotchStores stores;
+    NotchModel& model = stores.model;
+    AgentStore& agents = stores.agents;
+    CustomWidgetStore& custom = stores.custom;
+    RemindersStore& reminders = stores.reminders;
 
     // The tab buttons of the bar by tab key.
     static QHash<QString, QQuickItem*> buttons(QQuickItem* root)
@@ -99,13 +91,8 @@ class TestTabBar : public QObject {
 private slots:
     void initTestCase()
     {
-        ViewHarness::registerStore("NotchModel", &model);
-        ViewHarness::registerStore("AgentStore", &agents);
-        ViewHarness::registerStore("CustomWidgetStore", &custom);
-        ViewHarness::registerStore("RemindersStore", &reminders);
-        ViewHarness::registerStore("FileActions", &fileActions);
-        ViewHarness::registerStore("CommandStore", &command);
-        ViewHarness::registerStore("DropTarget", &drop);
+        for (const OffscreenRenderer::Singleton& s : stores.singletons())
+            ViewHarness::stores().append(s);
         // Folder names give the store's order; beta has no icon of its own.
         writeWidget("alpha", "Alpha", "bolt.fill");
         writeWidget("beta", "Beta");

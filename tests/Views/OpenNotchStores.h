@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Actions/FileActions.h"
+#include "Agents/AgentStore.h"
+#include "Command/CommandStore.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/DropTarget.h"
+#include "Notch/NotchModel.h"
+#include "TestHome.h"
+#include "Views/OffscreenRenderer.h"
+#include "Widgets/RemindersStore.h"
+
+// The stores the open notch reads, as the application gives them, and their singleton names.
+struct OpenNotchStores {
+    NotchModel model;
+    AgentStore agents;
+    CustomWidgetStore custom;
+    RemindersStore reminders { TestHome::path() + "/calendars" };
+    FileActions fileActions;
+    CommandStore command;
+    DropTarget drop { model };
+
+    QList<OffscreenRenderer::Singleton> singletons()
+    {
+        return { { "NotchModel", &model }, { "AgentStore", &agents }, { "CustomWidgetStore", &custom },
+                 { "RemindersStore", &reminders }, { "FileActions", &fileActions }, { "CommandStore", &command },
+                 { "DropTarget", &drop } };
+    }
+};
