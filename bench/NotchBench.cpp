@@ -70,7 +70,7 @@ int idle(int seconds)
         std::fprintf(stderr, "couldn't start %s\n", HALVANE_BINARY);
         return 1;
     }
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("900") });
+    movePointerTo(200, 900);
     std::printf("idle: letting the app settle for 10 s, then measuring %d s…\n", seconds);
     std::fflush(stdout);
     wait(10000);
@@ -133,14 +133,14 @@ int pointerToFrame()
     const QPoint hot = app.notch()->hotRect().center().toPoint();
     QList<double> total, afterOpen;
     for (int i = 0; i < 15; ++i) {
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("900") });
+        movePointerTo(200, 900);
         for (int waited = 0; app.model().expanded() && waited < 5000; waited += 50)
             wait(50);
         wait(600);
         openedAt = -1;
         frameAt = -1;
         const qint64 start = clock.nsecsElapsed();
-        xdotool({ QStringLiteral("mousemove"), QString::number(hot.x()), QString::number(hot.y()) });
+        movePointerTo(hot.x(), hot.y());
         QElapsedTimer limit;
         limit.start();
         while (frameAt < 0 && limit.elapsed() < 5000)

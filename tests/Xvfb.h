@@ -54,3 +54,11 @@ inline bool xdotool(const QStringList& words)
     tool.start(QStringLiteral("xdotool"), words);
     return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
+
+// Puts the pointer at `x`, `y` as a hand on a mouse would: xdotool's "mousemove" warps the
+// pointer, which input devices never do, so the last step is a relative move through XTEST.
+inline bool movePointerTo(int x, int y)
+{
+    return xdotool({ QStringLiteral("mousemove"), QString::number(x - 1), QString::number(y) })
+           && xdotool({ QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0") });
+}

@@ -2,7 +2,10 @@
 
 #include "Platform/X11.h"
 
+#include <QCoreApplication>
+
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <cstdlib>
 
@@ -17,10 +20,76 @@ X11PointerMonitor::X11PointerMonitor(QObject* parent)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &X11PointerMonitor::poll);
+    m_rawKick.setSingleShot(true);
+    m_rawKick.setInterval(kRawCoalesceMs);
+    connect(&m_rawKick, &QTimer::timeout, this, &X11PointerMonitor::poll);
     if (!X11::available())
         return;
-    m_timer.start(kFarIntervalMs);
+    if (selectRawEvents())
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    reschedule();
     poll();
+}
+
+X11PointerMonitor::~X11PointerMonitor()
+{
+    if (m_xinputOpcode >= 0 && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11PointerMonitor::selectRawEvents()
+{
+    xcb_connection_t* c = X11::connection();
+    const xcb_query_extension_reply_t* ext = c ? xcb_get_extension_data(c, &xcb_input_id) : nullptr;
+    if (!ext || !ext->present)
+        return false;
+    // Master devices only: Qt keeps its own selection for all devices on the root window.
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t mask;
+    } events{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+             XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+                 | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
+    xcb_generic_error_t* error
+        = xcb_request_check(c, xcb_input_xi_select_events_checked(c, X11::root(), 1, &events.head));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    m_xinputOpcode = ext->major_opcode;
+    return true;
+}
+
+void X11PointerMonitor::reschedule()
+{
+    const bool often = m_close || m_buttons;
+    if (often)
+        m_timer.start(kCloseIntervalMs);
+    else
+        m_timer.start(m_xinputOpcode < 0 ? kFarIntervalMs : kSafetyIntervalMs);
+}
+
+bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (m_xinputOpcode < 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+        return false;
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    if (generic->extension != m_xinputOpcode)
+        return false;
+    switch (generic->event_type) {
+    case XCB_INPUT_RAW_MOTION:
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+    case XCB_INPUT_RAW_BUTTON_RELEASE:
+        if (!m_close && !m_buttons && !m_rawKick.isActive()) // else the frequent look sees it
+            m_rawKick.start();
+        break;
+    default:
+        break;
+    }
+    return false; // Qt may want them too
 }
 
 void X11PointerMonitor::setClose(bool close)
@@ -29,7 +98,7 @@ void X11PointerMonitor::setClose(bool close)
         return;
     m_close = close;
     if (X11::available())
-        m_timer.start(close || m_buttons ? kCloseIntervalMs : kFarIntervalMs);
+        reschedule();
 }
 
 bool X11PointerMonitor::dndSourceActive() const
@@ -61,9 +130,10 @@ void X11PointerMonitor::poll()
     const bool primaryHeld = buttons & XCB_KEY_BUT_MASK_BUTTON_1;
     const bool dragging = primaryHeld && (m_dragging || dndSourceActive());
     const bool changed = position != m_position || dragging != m_dragging;
-    if (bool(buttons) != bool(m_buttons))
-        m_timer.setInterval(m_close || buttons ? kCloseIntervalMs : kFarIntervalMs);
+    const bool buttonsChanged = bool(buttons) != bool(m_buttons);
     m_buttons = buttons;
+    if (buttonsChanged)
+        reschedule();
     m_position = position;
     m_dragging = dragging;
     if (pressedNow)

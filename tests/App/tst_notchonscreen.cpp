@@ -6,6 +6,7 @@
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
+#include "Platform/X11PointerMonitor.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
@@ -27,7 +28,7 @@ QWindow* notchWindow()
 
 bool movePointer(QPoint to)
 {
-    return xdotool({ QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()) });
+    return movePointerTo(to.x(), to.y());
 }
 
 const QPoint kAway(960, 900);
@@ -111,6 +112,18 @@ private slots:
         QCOMPARE(QColor(shot.pixel(960 - 70, 2)), QColor(Qt::black));
         QCOMPARE(QColor(shot.pixel(960, height + 40)), QColor(Qt::white));
         QCOMPARE(QColor(shot.pixel(960 - 300, 2)), QColor(Qt::white));
+    }
+
+    // Far from the notch the pointer is followed by its own motion (no polling at a fast rate),
+    // and a warp that sends no motion is still seen by the slow look.
+    void pointerFollowedByMotionAndSlowLook()
+    {
+        X11PointerMonitor monitor;
+        QVERIFY(monitor.followsRawEvents());
+        QVERIFY(movePointerTo(300, 700));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(300, 700), X11PointerMonitor::kSafetyIntervalMs / 2);
+        QVERIFY(xdotool({ QStringLiteral("mousemove"), QStringLiteral("320"), QStringLiteral("720") }));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(320, 720), X11PointerMonitor::kSafetyIntervalMs * 3);
     }
 
     void opensWhileThePointerRestsAndClosesAfterItLeaves()

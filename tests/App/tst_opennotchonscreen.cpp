@@ -49,7 +49,7 @@ private slots:
         });
         m_app->launch();
         QVERIFY(m_app->notch());
-        QVERIFY(xdotool({ QStringLiteral("mousemove"), QStringLiteral("960"), QStringLiteral("900") }));
+        QVERIFY(movePointerTo(960, 900));
     }
 
     void cleanupTestCase()
