@@ -2,10 +2,14 @@
 
 // Stand-ins for the window system, so the controller's rules run without a display.
 
+#include "Notch/NotchModel.h"
+#include "Notch/NotchWindowController.h"
 #include "Platform/DesktopWindows.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 #include "Platform/ScreenInfo.h"
+
+#include <memory>
 
 class FakePanel final : public NotchPanel {
 public:
@@ -72,3 +76,20 @@ inline ScreenFacts screen(const QString& name, QRect geometry, int topPanel, boo
 {
     return ScreenFacts { name, geometry, geometry.adjusted(0, topPanel, 0, 0), builtIn, primary };
 }
+
+// A notch model and its window controller over the fakes, on one built-in 1920×1080 screen
+// unless other screens are given.
+struct ControllerRig {
+    NotchModel model;
+    FakePanel panel;
+    FakeScreens screens;
+    FakePointer pointer;
+    FakeDesktop desktop;
+    std::unique_ptr<NotchWindowController> controller;
+
+    explicit ControllerRig(const QList<ScreenFacts>& list = { screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) })
+    {
+        screens.list = list;
+        controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop);
+    }
+};

@@ -28,21 +28,13 @@ public:
     QString text;
 };
 
-struct Rig {
-    NotchModel model;
-    FakePanel panel;
-    FakeScreens screens;
-    FakePointer pointer;
-    FakeDesktop desktop;
+struct Rig : ControllerRig {
     FakeBar bar;
     bool withBar = true;
-    std::unique_ptr<NotchWindowController> controller;
     std::unique_ptr<NotchInput> input;
 
     Rig()
     {
-        screens.list = { screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) };
-        controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop);
         input = std::make_unique<NotchInput>(model, *controller,
             [this]() -> CommandBar* { return withBar ? &bar : nullptr; });
         model.setVisibleTabs({ Kind::Agents, Kind::Usage, Kind::Clipboard, Kind::Later, Kind::Reminders });

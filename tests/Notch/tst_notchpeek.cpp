@@ -9,21 +9,11 @@ using Kind = NotchTab::Kind;
 class TestNotchPeek : public QObject {
     Q_OBJECT
 
-    struct Rig {
-        NotchModel model;
-        FakePanel panel;
-        FakeScreens screens;
-        FakePointer pointer;
-        FakeDesktop desktop;
-        NotchWindowController controller { model, panel, screens, pointer, desktop };
-        NotchPeek peek { model, controller };
+    struct Rig : ControllerRig {
+        NotchPeek peek { model, *controller };
 
-        Rig()
-        {
-            screens.set({ screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) });
-            model.setTab(Kind::Clipboard);
-        }
-        QPoint inside() const { return controller.expandedRect().center().toPoint(); }
+        Rig() { model.setTab(Kind::Clipboard); }
+        QPoint inside() const { return controller->expandedRect().center().toPoint(); }
     };
 
 private slots:
@@ -52,7 +42,7 @@ private slots:
     void notchTheUserOpenedIsLeftAlone()
     {
         Rig rig;
-        rig.controller.expand(NotchTab(Kind::Later), true);
+        rig.controller->expand(NotchTab(Kind::Later), true);
         rig.peek.peek();
         QCOMPARE(rig.model.tab(), NotchTab(Kind::Later));
         QVERIFY(!rig.peek.pendingCollapse().isPending());
@@ -87,7 +77,7 @@ private slots:
     {
         Rig rig;
         rig.peek.peek();
-        rig.controller.collapse();
+        rig.controller->collapse();
         QVERIFY(!rig.peek.pendingCollapse().isPending());
         // A later peek opens again.
         rig.peek.peek();

@@ -18,19 +18,8 @@ void setSetting(const char* key, const QVariant& value)
 class TestNotchWindowController : public QObject {
     Q_OBJECT
 
-    struct Rig {
-        NotchModel model;
-        FakePanel panel;
-        FakeScreens screens;
-        FakePointer pointer;
-        FakeDesktop desktop;
-        std::unique_ptr<NotchWindowController> controller;
-
-        explicit Rig(const QList<ScreenFacts>& list = { screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) })
-        {
-            screens.list = list;
-            controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop);
-        }
+    struct Rig : ControllerRig {
+        using ControllerRig::ControllerRig;
         QPoint notchCentre() const { return controller->hotRect().center().toPoint(); }
     };
 
