@@ -310,12 +310,6 @@ void AppDelegate::expandFromTap()
         m_notch->expandFromTap();
 }
 
-void AppDelegate::showMenu(int x, int y)
-{
-    if (m_tray)
-        m_tray->popup(x, y);
-}
-
 void AppDelegate::openSettings(const std::optional<QString>& page)
 {
     if (m_notch)

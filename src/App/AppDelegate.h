@@ -73,9 +73,8 @@ public:
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
-    // The views' entry points: a tap on the closed notch, the open notch's menu button.
+    // The views' entry point for a tap on the closed notch.
     Q_INVOKABLE void expandFromTap();
-    Q_INVOKABLE void showMenu(int x, int y);
 
     // The open notch's menus: "newWidget", "settings", "widgetsFolder", "quit"; and a tab's
     // "run", "dismissAlert", "hide", "editor", "reveal", "remove", "manageTabs".

@@ -70,8 +70,6 @@ void TrayMenu::build()
         QStringLiteral("Quit Halvane"), QKeySequence(QStringLiteral("Ctrl+Q")), qApp, &QCoreApplication::quit);
 }
 
-void TrayMenu::popup(int x, int y) { m_menu->popup(QPoint(x, y)); }
-
 QStringList TrayMenu::entries(const QStringList& besides) const
 {
     QStringList texts;

@@ -8,7 +8,8 @@ class QSystemTrayIcon;
 class AppDelegate;
 
 // The menu of the tray icon: open the notch, new widget, welcome, settings, the widgets folder,
-// updates, feedback and quit. Without a tray host the same menu opens from the open notch.
+// updates, feedback and quit. Without a tray host its entries are offered in the open notch's
+// own menu (`entries`, `trigger`).
 class TrayMenu final : public QObject {
     Q_OBJECT
 public:
@@ -17,8 +18,6 @@ public:
 
     QMenu* menu() const { return m_menu; }
     bool hasTray() const { return m_tray != nullptr; }
-    // Shows the menu at a global point (the open notch's menu button).
-    Q_INVOKABLE void popup(int x, int y);
     // The texts of the entries, in order, leaving out `besides`.
     QStringList entries(const QStringList& besides) const;
     // Runs the entry with this text; false when there is none.
