@@ -19,6 +19,7 @@ function(halvane_library folder)
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   halvane_warnings(${target})
+  set_property(GLOBAL APPEND PROPERTY HALVANE_LIBRARIES ${target})
 endfunction()
 
 # halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])
@@ -43,14 +44,18 @@ function(halvane_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}")
 endfunction()
 
-# halvane_test_folder(LABEL <subsystem> LIBS ...)
+# halvane_test_folder(LABEL <subsystem> LIBS ... [VIEW_TESTS tst_a tst_b ...])
 # Every tst_<name>.cpp in the calling folder becomes its own test executable tst_<name>,
-# so several people can add tests to one folder without touching this file.
+# so several people can add tests to one folder without touching this file. The sanitizer
+# build leaves out the tests that render views (VIEW_TESTS); the normal build runs them.
 function(halvane_test_folder)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS;ENV;VIEW_TESTS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   foreach(file IN LISTS tests)
     get_filename_component(name "${file}" NAME_WE)
+    if(HALVANE_SANITIZE AND name IN_LIST ARG_VIEW_TESTS)
+      continue()
+    endif()
     halvane_test(${name} SOURCES "${file}" LIBS ${ARG_LIBS} LABEL ${ARG_LABEL} ENV ${ARG_ENV})
   endforeach()
 endfunction()
