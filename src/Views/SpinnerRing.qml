@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Shapes
 
-// A ring trimmed to 70 %, turning once every 0.9 s. The angle comes from the clock in about 30
-// steps a second, plenty for a ring this small: each step repaints only the ring, and every
+// A ring trimmed to 70 %, turning once every 0.9 s. The angle comes from the clock in 20 steps a
+// second, plenty for a ring this small: each step repaints only the ring, and every
 // spinner on screen turns together. It stands still while it or its window is hidden.
 Item {
     id: ring
@@ -29,7 +29,7 @@ Item {
         }
     }
     Timer {
-        interval: 33
+        interval: 50
         repeat: true
         running: ring.visible && ring.Window.visibility !== Window.Hidden
         triggeredOnStart: true
