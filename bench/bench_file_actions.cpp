@@ -1,9 +1,15 @@
 // Each file-action family against its reference tool on the same input, one child process per
 // run so wall time and peak memory (max RSS, through GNU time when it is installed) are
-// measured alike for both.
+// measured alike for both. Memory is compared as what the work adds to each process's start:
+// the peak of a run less the peak of the same program started and ended with no work (ours
+// loading the engine the operation uses, the tool printing its version), so neither side's
+// fixed start-up (this executable's Qt, the tool's few libraries) is counted as the work's.
 // Usage: bench_file_actions [work-folder]   (prints one line per family; ratio = ours / tool,
 // medians of alternating rounds)
 
+#include "Actions/Engines/ImageEngine.h"
+#include "Actions/Engines/MediaEngine.h"
+#include "Actions/Engines/PdfEngine.h"
 #include "Actions/FileOps.h"
 #include "Actions/VideoOps.h"
 
@@ -20,7 +26,9 @@
 #include <QTemporaryFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -42,7 +50,8 @@ struct Run {
 // parent's), while GNU time's own child starts from time's few megabytes.
 const QString timeTool = QStringLiteral("/usr/bin/time");
 
-Run spawn(QStringList argv)
+// `quiet` sends the child's standard output to /dev/null.
+Run spawn(QStringList argv, bool quiet = false)
 {
     QTemporaryFile peakFile;
     const bool viaTime = QFileInfo(timeTool).isExecutable() && peakFile.open();
@@ -59,7 +68,13 @@ Run spawn(QStringList argv)
     clock.start();
     pid_t pid = 0;
     Run run;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return run;
     int status = 0;
     rusage usage{};
@@ -93,15 +108,20 @@ Run summary(QList<Run> runs)
 
 bool have(const QString& tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); }
 
-void report(const char* family, const Run& ours, const Run& tool, const QString& toolName)
+// `oursStart` and `toolStart` are the peaks of each program run with no work.
+void report(const char* family, const Run& ours, const Run& tool, const QString& toolName, long oursStart, long toolStart)
 {
+    const double oursWork = std::max(0L, ours.peakKb - oursStart) / 1024.0;
     if (!tool.ok) {
-        std::printf("%-16s ours %.2f s, peak %ld MiB; %s not run (bench/setup-actions installs it)\n", family,
-                    ours.seconds, ours.peakKb / 1024, qPrintable(toolName));
+        std::printf("%-16s ours %.2f s, peak %ld MiB (%.1f MiB of work); %s not run (bench/setup-actions installs it)\n",
+                    family, ours.seconds, ours.peakKb / 1024, oursWork, qPrintable(toolName));
         return;
     }
-    std::printf("%-16s ours %.2f s, peak %ld MiB | %s %.2f s, peak %ld MiB | ratio %.2f%s\n", family, ours.seconds,
-                ours.peakKb / 1024, qPrintable(toolName), tool.seconds, tool.peakKb / 1024, ours.seconds / tool.seconds,
+    const double toolWork = std::max(0L, tool.peakKb - toolStart) / 1024.0;
+    std::printf("%-16s ours %.2f s, peak %ld MiB (%.1f of work) | %s %.2f s, peak %ld MiB (%.1f of work) | "
+                "time ratio %.2f, memory ratio %.2f (goal <= 1.0)%s\n",
+                family, ours.seconds, ours.peakKb / 1024, oursWork, qPrintable(toolName), tool.seconds,
+                tool.peakKb / 1024, toolWork, ours.seconds / tool.seconds, toolWork > 0 ? oursWork / toolWork : 0.0,
                 ours.ok ? "" : " (ours FAILED)");
 }
 
@@ -126,6 +146,12 @@ int child(const QStringList& args)
         return FileOps::merge(args.mid(1), "Merged") ? 0 : 1;
     if (op == "mp4")
         return VideoOps::toMP4(in) ? 0 : 1;
+    if (op == "start-pdf")
+        return Engines::pdf() ? 0 : 1;
+    if (op == "start-media")
+        return Engines::media() ? 0 : 1;
+    if (op == "start-image")
+        return Engines::image() ? 0 : 1;
     return 2;
 }
 
@@ -167,7 +193,7 @@ int main(int argc, char** argv)
         // The running application already has its application object and window system; a
         // child starts only what its operation uses (PDF pages and video need no GUI).
         const QByteArray op = argc > 2 ? QByteArray(argv[2]) : QByteArray();
-        if (op == "merge" || op == "mp4") {
+        if (op == "merge" || op == "mp4" || op == "start-pdf" || op == "start-media") {
             QCoreApplication app(argc, argv);
             return child(app.arguments().mid(2));
         }
@@ -177,6 +203,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir temp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     QDir().mkpath(dir);
@@ -202,8 +229,11 @@ int main(int argc, char** argv)
     // of a pair often gains from a warm cache or loses to a hot core); the median time and
     // the largest peak are printed.
     const auto family = [&](const char* name, int times, const QStringList& ours, const QString& toolName,
-                            const QStringList& tool) {
+                            const QStringList& tool, const QString& engine) {
         const bool runTool = have(toolName);
+        const long oursStart = spawn({self, "--op", "start-" + engine}, true).peakKb;
+        const long toolStart
+            = runTool ? spawn({toolName, toolName == "ffmpeg" ? "-version" : "--version"}, true).peakKb : 0;
         QList<Run> oursRuns, toolRuns;
         for (int i = 0; i < times; ++i) {
             clearDownloads();
@@ -213,22 +243,22 @@ int main(int argc, char** argv)
             if (i % 2 == 0 && runTool)
                 toolRuns << spawn(tool);
         }
-        report(name, summary(oursRuns), runTool ? summary(toolRuns) : Run{}, toolName);
+        report(name, summary(oursRuns), runTool ? summary(toolRuns) : Run{}, toolName, oursStart, toolStart);
     };
 
     family("resize 24 MP", 5, {self, "--op", "resize", photo, dir + "/ours.jpg"}, "convert",
-           {"convert", photo, "-resize", "50%", "-quality", "82", dir + "/ref.jpg"});
+           {"convert", photo, "-resize", "50%", "-quality", "82", dir + "/ref.jpg"}, "image");
     family("JPEG to PNG", 3, {self, "--op", "convert", photo, dir + "/ours.png"}, "convert",
-           {"convert", photo, dir + "/ref.png"});
+           {"convert", photo, dir + "/ref.png"}, "image");
     QStringList docs;
     for (int i = 0; i < 10; ++i)
         docs << dir + QStringLiteral("/doc%1.pdf").arg(i);
     family("merge 10x100 pp", 9, QStringList{self, "--op", "merge"} + docs, "qpdf",
-           QStringList{"qpdf", "--empty", "--pages"} + docs + QStringList{"--", dir + "/ref.pdf"});
+           QStringList{"qpdf", "--empty", "--pages"} + docs + QStringList{"--", dir + "/ref.pdf"}, "pdf");
     family("1080p 30 s MP4", 3, {self, "--op", "mp4", dir + "/clip.mov"}, "ffmpeg",
            {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", dir + "/clip.mov", "-c:v", "libx264", "-crf",
             "18", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-movflags", "+faststart",
-            dir + "/ref.mp4"});
+            dir + "/ref.mp4"}, "media");
     clearDownloads();
     return 0;
 }

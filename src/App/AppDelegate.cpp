@@ -61,6 +61,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 AppDelegate* s_shared = nullptr;
@@ -239,6 +241,14 @@ bool AppDelegate::buildNotch()
         // A build going on, or a result not seen yet, is what the notch was opened for.
         if (m_builder->phase().kind == WidgetBuilder::Phase::Kind::running || m_builder->unseen())
             m_builder->setIsOpen(true);
+    };
+    // What the closed panel's content left behind: its script objects, compiled views no
+    // longer in use, unreferenced images, and the heap pages all of them freed.
+    m_notch->releaseContent = [this] {
+        m_engine->collectGarbage();
+        m_engine->trimComponentCache();
+        m_window->releaseResources();
+        ::malloc_trim(0);
     };
     m_peek = std::make_unique<NotchPeek>(*m_model, *m_notch);
     const auto liveShowing = [this] { m_notch->setLiveShowing(m_live->live().has_value()); };

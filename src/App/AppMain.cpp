@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 
+#include "App/SceneGraphChoice.h"
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
 #include "Support/Paths.h"
@@ -33,6 +34,8 @@ bool choosePlatform()
 int run(int argc, char** argv)
 {
     const bool chosePlatform = choosePlatform();
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+        SceneGraphChoice::applyBeforeApplication();
     QApplication app(argc, argv);
     if (chosePlatform)
         qunsetenv("QT_QPA_PLATFORM");

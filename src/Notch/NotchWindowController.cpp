@@ -266,6 +266,7 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
 {
     if (byHotkey)
         followPointer();
+    m_releaseWork.cancel();
     if (!m_panel.isVisible())
         m_panel.showWithoutFocus();
     if (!tab && preferredTab)
@@ -293,6 +294,8 @@ void NotchWindowController::collapse()
     if (!m_model.expanded())
         return;
     m_model.setMode(NotchModel::Mode::Collapsed);
+    if (releaseContent)
+        m_releaseWork.schedule(kReleaseDelayMs, releaseContent);
     updateInputRegion();
     trackCloseness();
     if (m_panel.hasFocus()) {

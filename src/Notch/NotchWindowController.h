@@ -31,6 +31,9 @@ public:
     std::function<std::optional<NotchTab>()> preferredTab;
     // Called after every opening.
     std::function<void()> onExpand;
+    // Called once the notch has stayed closed past its closing animation: the open panel's
+    // content is gone by then, and what it left behind (caches, freed heap) can go too.
+    std::function<void()> releaseContent;
     // Whether the drag in progress carries files (a drag of files opens the Shelf, others Later).
     std::function<bool()> dragHoldsFiles;
     // Whether one of this application's own windows (not the panel) is at a global point: clicks
@@ -59,11 +62,13 @@ public:
 
     const DelayedJob& hoverWork() const { return m_hoverWork; }
     const DelayedJob& collapseWork() const { return m_collapseWork; }
+    const DelayedJob& releaseWork() const { return m_releaseWork; }
     // For tests and benchmarks: run a pending job now.
     void runHoverWork() { m_hoverWork.runNow(); }
     void runCollapseWork() { m_collapseWork.runNow(); }
 
     static constexpr int kVisibilityDelayMs = 600;
+    static constexpr int kReleaseDelayMs = 1000;
 
 private:
     void mouseMoved(bool dragging);
@@ -84,4 +89,5 @@ private:
     std::optional<QString> m_current; // name of the screen the notch follows
     DelayedJob m_hoverWork { this };
     DelayedJob m_collapseWork { this };
+    DelayedJob m_releaseWork { this };
 };

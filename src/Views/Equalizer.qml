@@ -1,6 +1,7 @@
 import QtQuick
 
-// Four bars moving with the clock; every instance shows the same heights at the same moment.
+// Four bars moving with the clock, about eight steps a second; every instance shows the same
+// heights at the same moment. Still while it or its window is hidden.
 Row {
     id: eq
     property color color: "pink"
@@ -11,7 +12,7 @@ Row {
     Timer {
         interval: 120
         repeat: true
-        running: eq.visible
+        running: eq.visible && eq.Window.visibility !== Window.Hidden
         onTriggered: eq.t = Date.now() / 1000
     }
 

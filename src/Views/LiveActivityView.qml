@@ -58,16 +58,23 @@ Item {
                     }
                     SymbolImage {
                         id: plainIcon
+                        objectName: "plainIcon"
                         visible: !view.hasAgentMark && view.live.style !== "spin"
                         anchors.centerIn: parent
                         name: view.live.icon
                         tint: view.live.tint
                         size: 13
-                        SequentialAnimation on opacity {
-                            running: plainIcon.visible && view.live.style === "pulse"
-                            loops: Animation.Infinite
-                            NumberAnimation { to: 0.35; duration: 600; easing.type: Easing.InOutSine }
-                            NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutSine }
+                        // Down to 0.35 and back every 1.2 s on a sine, from the clock, in about
+                        // 20 steps a second: each step repaints only this icon.
+                        readonly property bool pulsing: visible && view.live.style === "pulse"
+                            && view.Window.visibility !== Window.Hidden
+                        onPulsingChanged: if (!pulsing) opacity = 1
+                        Timer {
+                            interval: 50
+                            repeat: true
+                            running: plainIcon.pulsing
+                            triggeredOnStart: true
+                            onTriggered: plainIcon.opacity = 0.675 + 0.325 * Math.cos(2 * Math.PI * (Date.now() % 1200) / 1200)
                         }
                     }
                 }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Shapes
 
-// A ring trimmed to 70 %, turning once every 0.9 s from the moment it is first shown.
+// A ring trimmed to 70 %, turning once every 0.9 s. The angle comes from the clock in 20 steps a
+// second, plenty for a ring this small: each step repaints only the ring, and every
+// spinner on screen turns together. It stands still while it or its window is hidden.
 Item {
     id: ring
     property color color: "white"
@@ -9,6 +11,7 @@ Item {
     height: 12
 
     Shape {
+        id: shape
         anchors.fill: parent
         ShapePath {
             strokeColor: ring.color
@@ -24,12 +27,12 @@ Item {
                 sweepAngle: 252
             }
         }
-        RotationAnimation on rotation {
-            from: 0
-            to: 360
-            duration: 900
-            loops: Animation.Infinite
-            running: ring.visible
-        }
+    }
+    Timer {
+        interval: 50
+        repeat: true
+        running: ring.visible && ring.Window.visibility !== Window.Hidden
+        triggeredOnStart: true
+        onTriggered: shape.rotation = (Date.now() % 900) / 900 * 360
     }
 }

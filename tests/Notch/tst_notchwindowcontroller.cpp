@@ -249,6 +249,26 @@ private slots:
         QCOMPARE(expansions, 2);
     }
 
+    // What the open panel left behind goes once the closing is over, never while it is open.
+    void closingReleasesContentAfterAWhile()
+    {
+        Rig rig;
+        int releases = 0;
+        rig.controller->releaseContent = [&] { ++releases; };
+        rig.controller->expand(std::nullopt, false);
+        QVERIFY(!rig.controller->releaseWork().isPending());
+        rig.controller->collapse();
+        QVERIFY(rig.controller->releaseWork().isPending());
+        QCOMPARE(rig.controller->releaseWork().interval(), NotchWindowController::kReleaseDelayMs);
+        // Opening again within the delay keeps the content's leftovers for the new panel.
+        rig.controller->expand(std::nullopt, false);
+        QVERIFY(!rig.controller->releaseWork().isPending());
+        rig.controller->collapse();
+        rig.controller->collapse(); // already closed: nothing more to release
+        QCOMPARE(rig.controller->releaseWork().schedules(), 2);
+        QTRY_COMPARE(releases, 1);
+    }
+
     void reopeningKeepsEngaged()
     {
         Rig rig;

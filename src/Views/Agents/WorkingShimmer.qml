@@ -1,7 +1,8 @@
 import QtQuick
 
-// A light sweeping along the bottom edge of a working row, one sweep every 1.8 s. The phase
-// comes from the clock, not a counter, so every shimmer on screen moves together.
+// A light sweeping along the bottom edge of a working row, one sweep every 1.8 s in at most 30
+// steps a second; each step repaints only the light. The phase comes from the clock, not a
+// counter, so every shimmer on screen moves together. Still while it or its window is hidden.
 Item {
     id: shimmer
     property color color: "#0A84FF"
@@ -11,7 +12,7 @@ Item {
     Timer {
         interval: 33
         repeat: true
-        running: shimmer.visible
+        running: shimmer.visible && shimmer.Window.visibility !== Window.Hidden
         triggeredOnStart: true
         onTriggered: shimmer.phase = (Date.now() % 1800) / 1800
     }

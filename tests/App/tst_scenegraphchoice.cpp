@@ -1,0 +1,134 @@
+// The scene graph the app picks on X11: as a table of renderer strings and overrides, and end to
+// end on a private Xvfb (whose OpenGL is Mesa's llvmpipe), where the software path must leave
+// the GL driver out of the running app.
+
+#include "App/SceneGraphChoice.h"
+#include "CLI/RunBinary.h"
+#include "Platform/PlatformInfo.h"
+#include "TestHome.h"
+#include "Xvfb.h"
+
+#include <QFile>
+
+#include <csignal>
+
+using SceneGraphChoice::Graph;
+
+Q_DECLARE_METATYPE(SceneGraphChoice::Graph)
+
+namespace {
+
+QByteArray readPid(const QString& home)
+{
+    QFile file(home + QStringLiteral("/.halvane/app.pid"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray mapsOf(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+// The parts of Mesa that the GL stack maps once a display's driver is loaded.
+bool mapsGlDriver(const QByteArray& maps) { return maps.contains("libLLVM") || maps.contains("_dri.so"); }
+
+} // namespace
+
+class TestSceneGraphChoice : public QObject {
+    Q_OBJECT
+    Xvfb m_xvfb;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_xvfb.start()); }
+
+    void choose_data()
+    {
+        QTest::addColumn<QByteArray>("override");
+        QTest::addColumn<QByteArray>("renderer"); // "-": no OpenGL answered
+        QTest::addColumn<Graph>("graph");
+        QTest::addColumn<bool>("probed");
+
+        QTest::newRow("llvmpipe") << QByteArray() << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << Graph::Software << true;
+        QTest::newRow("softpipe") << QByteArray() << QByteArray("softpipe") << Graph::Software << true;
+        QTest::newRow("swrast") << QByteArray() << QByteArray("swrast") << Graph::Software << true;
+        QTest::newRow("classic swrast") << QByteArray() << QByteArray("Mesa X11 Software Rasterizer") << Graph::Software << true;
+        QTest::newRow("case") << QByteArray() << QByteArray("LLVMpipe") << Graph::Software << true;
+        QTest::newRow("radeon") << QByteArray() << QByteArray("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)")
+                                << Graph::OpenGL << true;
+        QTest::newRow("intel") << QByteArray() << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << Graph::OpenGL << true;
+        QTest::newRow("virgl") << QByteArray() << QByteArray("virgl (Intel UHD Graphics)") << Graph::OpenGL << true;
+        QTest::newRow("nvidia vendor") << QByteArray() << QByteArray("NVIDIA Corporation") << Graph::OpenGL << true;
+        QTest::newRow("no GL") << QByteArray() << QByteArray("-") << Graph::Software << true;
+        QTest::newRow("force software") << QByteArray("software") << QByteArray("AMD Radeon RX 6600") << Graph::Software << false;
+        QTest::newRow("force opengl") << QByteArray("opengl") << QByteArray("llvmpipe") << Graph::OpenGL << false;
+        QTest::newRow("force, any case") << QByteArray(" OpenGL\n") << QByteArray("-") << Graph::OpenGL << false;
+        QTest::newRow("unknown override") << QByteArray("vulkan") << QByteArray("llvmpipe") << Graph::Software << true;
+    }
+
+    void choose()
+    {
+        QFETCH(QByteArray, override);
+        QFETCH(QByteArray, renderer);
+        QFETCH(Graph, graph);
+        QFETCH(bool, probed);
+        bool asked = false;
+        const Graph chosen = SceneGraphChoice::choose(override, [&]() -> std::optional<QByteArray> {
+            asked = true;
+            return renderer == "-" ? std::nullopt : std::optional(renderer);
+        });
+        QCOMPARE(chosen, graph);
+        QCOMPARE(asked, probed);
+    }
+
+    // The probe names the real driver, and loading that driver happened in another process.
+    void probeLeavesTheDriverOut()
+    {
+        const std::optional<QByteArray> renderer = PlatformInfo::glRenderer();
+        QVERIFY(renderer.has_value());
+        QVERIFY2(SceneGraphChoice::isSoftwareRenderer(*renderer), renderer->constData());
+        QVERIFY(!mapsGlDriver(mapsOf(QCoreApplication::applicationPid())));
+
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        QCOMPARE(PlatformInfo::glRenderer(), std::nullopt);
+        qputenv("DISPLAY", display);
+    }
+
+    // The running app on the Xvfb: the software scene graph maps no GL driver; the override
+    // brings OpenGL, and with it the driver, back.
+    void runningApp_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<bool>("driverMapped");
+        QTest::newRow("chosen") << QString() << false;
+        QTest::newRow("opengl override") << QStringLiteral("opengl") << true;
+    }
+
+    void runningApp()
+    {
+        QFETCH(QString, override);
+        QFETCH(bool, driverMapped);
+        QTemporaryDir home;
+        QProcessEnvironment env = binaryEnvironment(home.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.insert(QStringLiteral("HALVANE_SCENE_GRAPH"), override);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(HALVANE_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        const QByteArray pid = QByteArray::number(app.processId());
+        QTRY_COMPARE_WITH_TIMEOUT(readPid(home.path()), pid, 20000);
+        // The notch window is up once the app has written its pid; give its first frame a moment.
+        QTest::qWait(500);
+        const QByteArray maps = mapsOf(app.processId());
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(maps.contains("libQt6Quick"));
+        QCOMPARE(mapsGlDriver(maps), driverMapped);
+    }
+};
+
+HALVANE_TEST_MAIN(TestSceneGraphChoice)
+#include "tst_scenegraphchoice.moc"
