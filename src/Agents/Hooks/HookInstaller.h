@@ -12,7 +12,9 @@
 // exactly the hook's or the chain script's, and the Codex comment lines beginning
 // "# Added by Halvane" or "# halvane-original: " that stand right above that entry.
 // A configuration file is copied beside itself with ".halvane-backup" added just before a
-// change; a call that changes nothing writes neither. Keeps no state: every call reads the files.
+// change; a call that changes nothing writes neither. Every call reads the files; the one thing
+// kept between calls is a record of which Claude Code lists it added to were empty before, so
+// that uninstalling leaves those empty lists standing.
 namespace HookInstaller {
 
 // The text that marks every command this application adds to an agent's configuration.

@@ -76,11 +76,33 @@ private:
     qsizetype m_at = 0;
 };
 
+namespace {
+
+// JSON allows no control character inside a string unescaped; QJsonDocument lets them through.
+bool hasRawControlInString(const QByteArray& text)
+{
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text.at(i));
+        if (!inString)
+            inString = c == '"';
+        else if (c == '\\')
+            ++i;
+        else if (c == '"')
+            inString = false;
+        else if (c < 0x20)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<JsonTree> JsonTree::parse(const QByteArray& text)
 {
     QJsonParseError error{};
     QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError || hasRawControlInString(text))
         return std::nullopt;
     return JsonTreeReader(text).value();
 }
@@ -118,16 +140,6 @@ JsonTree JsonTree::from(const QJsonValue& value)
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     tree.m_raw = wrapped.mid(1, wrapped.size() - 2);
     return tree;
-}
-
-bool JsonTree::isObjectList() const
-{
-    if (!isArray())
-        return false;
-    for (const JsonTree& item : m_items)
-        if (!item.isObject())
-            return false;
-    return true;
 }
 
 QJsonValue JsonTree::value() const
@@ -173,7 +185,12 @@ void JsonTree::set(const QString& key, JsonTree value)
 
 void JsonTree::remove(const QString& key)
 {
-    m_members.removeIf([&](const auto& member) { return member.first == key; });
+    for (qsizetype i = m_members.size() - 1; i >= 0; --i) {
+        if (m_members.at(i).first == key) {
+            m_members.removeAt(i);
+            return;
+        }
+    }
 }
 
 bool JsonTree::isEmpty() const { return isObject() ? m_members.isEmpty() : m_items.isEmpty(); }
