@@ -235,6 +235,9 @@ private slots:
         QTest::newRow("a list") << QByteArray("[1, 2]");
         QTest::newRow("a raw tab in a string") << QByteArray("{\"model\": \"a\tb\"}");
         QTest::newRow("a raw line feed in a key") << QByteArray("{\"a\nb\": 1}");
+        QTest::newRow("an unknown escape") << QByteArray("{\"model\": \"\\x41\"}");
+        QTest::newRow("a number ending in a point") << QByteArray("{\"n\": 1.}");
+        QTest::newRow("a number starting with a point") << QByteArray("{\"n\": [.5]}");
     }
 
     void claudeRefusesWhatIsntAnObject()

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 // Reads text that QJsonDocument has already accepted, so it only has to split it, never to
 // judge it.
@@ -78,20 +79,34 @@ private:
 
 namespace {
 
-// JSON allows no control character inside a string unescaped; QJsonDocument lets them through.
-bool hasRawControlInString(const QByteArray& text)
+// What QJsonDocument lets through and JSON forbids: a control character or an unknown escape
+// inside a string, a number such as "1." or ".5". Checked on text QJsonDocument has accepted.
+bool breaksJsonRules(const QByteArray& text)
 {
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)")));
     bool inString = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const uchar c = uchar(text.at(i));
-        if (!inString)
-            inString = c == '"';
-        else if (c == '\\')
-            ++i;
-        else if (c == '"')
-            inString = false;
-        else if (c < 0x20)
-            return true;
+        if (inString) {
+            if (c == '\\') {
+                if (!QByteArrayView("\"\\/bfnrtu").contains(i + 1 < text.size() ? text.at(++i) : '\0'))
+                    return true;
+            } else if (c == '"') {
+                inString = false;
+            } else if (c < 0x20) {
+                return true;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            qsizetype end = i;
+            while (end < text.size() && QByteArrayView("0123456789+-.eE").contains(text.at(end)))
+                ++end;
+            if (!number.match(QString::fromLatin1(text.mid(i, end - i))).hasMatch())
+                return true;
+            i = end - 1;
+        }
     }
     return false;
 }
@@ -102,7 +117,7 @@ std::optional<JsonTree> JsonTree::parse(const QByteArray& text)
 {
     QJsonParseError error{};
     QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || hasRawControlInString(text))
+    if (error.error != QJsonParseError::NoError || breaksJsonRules(text))
         return std::nullopt;
     return JsonTreeReader(text).value();
 }
