@@ -106,6 +106,11 @@ public:
     // picked and the terminal window activated (the injected jump replaces all of it).
     void jump(const AgentSession& session);
 
+    // Removes the answers no hook took (ours: "<request>.json" and its hidden temporary), and
+    // nothing else. A link standing where the answers folder should be is logged and left alone,
+    // so nothing outside the data folder is ever deleted through it.
+    static void clearAnswers();
+
     // Claude Code's permission decision for an answer, compact with sorted keys; empty when it
     // can't be written (an empty answer leaves the decision to the terminal).
     static QByteArray decisionJSON(Answer answer, const PendingPermission& request);

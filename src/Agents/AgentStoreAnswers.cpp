@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +23,14 @@ bool isSafeRequestId(const QString& id)
 {
     return !id.isEmpty() && !id.startsWith(QLatin1Char('.')) && !id.contains(QLatin1Char('/'))
            && !id.contains(QLatin1Char('\\')) && !id.contains(QLatin1String("..")) && !id.contains(QChar(0));
+}
+
+// The names writeAnswer() leaves behind: the answer and the hidden temporary it is written as.
+bool isAnswerFileName(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('.')))
+        return name.endsWith(QLatin1String(".tmp")) && name.size() > 5;
+    return name.endsWith(QLatin1String(".json")) && name.size() > 5;
 }
 
 QString answerMessage(AgentStore::Answer answer)
@@ -77,6 +88,37 @@ void AgentStore::writeAnswer(const QString& requestId, const QByteArray& data)
     const QString path = folder + QLatin1Char('/') + requestId + QStringLiteral(".json");
     if (!AtomicFile::writeVia(temp, path, data, 0600))
         Log::line(QStringLiteral("couldn't write answer: ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void AgentStore::clearAnswers()
+{
+    const QString folder = Paths::answers();
+    // Opened without following a link, and emptied through that handle, so the folder can't be
+    // swapped for a link between the check and the deletes.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            Log::line(QStringLiteral("left %1 alone: it isn't a folder of ours but a link or a file").arg(folder));
+        else if (errno != ENOENT)
+            Log::line(QStringLiteral("couldn't clear %1: ").arg(folder) + QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (isAnswerFileName(QFile::decodeName(entry->d_name)))
+            names << QByteArray(entry->d_name);
+    // unlinkat() without AT_REMOVEDIR removes a link itself, never what it points to, and
+    // refuses a folder.
+    for (const QByteArray& name : names)
+        if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT && errno != EISDIR)
+            Log::line(QStringLiteral("couldn't remove the answer %1: ").arg(QFile::decodeName(name))
+                      + QString::fromLocal8Bit(std::strerror(errno)));
+    ::closedir(dir);
 }
 
 void AgentStore::answer(const AgentSession& session, Answer answer, const QDateTime& now)

@@ -136,7 +136,7 @@ void AppDelegate::launch()
 
 void AppDelegate::registerDefaults() { UserSettings::registerDefaults(Defaults::shared()); }
 
-void AppDelegate::clearAnswers() { QDir(Paths::answers()).removeRecursively(); }
+void AppDelegate::clearAnswers() { AgentStore::clearAnswers(); }
 
 void AppDelegate::registerStores()
 {

@@ -30,6 +30,43 @@ void put(const QString& path, const QByteArray& bytes)
 
 QString ourLine() { return "notify = [\"" + Paths::hook() + "\", \"codex\"]"; }
 
+// The file as Python's TOML reader reads it: its top-level notify as JSON ("null" when there is
+// none), or the reader's complaint.
+QByteArray tomlNotify(const QString& path)
+{
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import json, sys, tomllib\n"
+                             "print(json.dumps(tomllib.load(open(sys.argv[1], 'rb')).get('notify')))",
+                             path});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return "not TOML: " + python.readAllStandardError();
+    return python.readAllStandardOutput().trimmed();
+}
+
+QByteArray jsonList(const QStringList& strings)
+{
+    // Python's json.dumps spacing, with every character outside ASCII escaped.
+    QByteArray out = "[";
+    for (const QString& string : strings) {
+        if (out.size() > 1)
+            out += ", ";
+        out += '"';
+        for (const QChar c : string) {
+            if (c == u'"' || c == u'\\')
+                out += '\\' + QByteArray(1, char(c.unicode()));
+            else if (c == u'\n')
+                out += "\\n";
+            else if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toLatin1();
+            else
+                out += char(c.unicode());
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
 } // namespace
 
 class TestCodexInstaller : public QObject {
@@ -50,6 +87,14 @@ private slots:
             << QByteArray("# mine\n[tui]\nnotify = [\"notify-send\", \"Codex\"]\n");
         QTest::newRow("starts with a blank line, no final line feed") << QByteArray("\nmodel = \"x\"");
         QTest::newRow("Windows line ends") << QByteArray("model = \"x\"\r\n[a]\r\nb = 1\r\n");
+        QTest::newRow("a table's notify naming the chain script")
+            << QByteArray("[profiles.x]\nnotify = [\"/opt/codex-notify-chain\"]\n");
+        QTest::newRow("a table's notify naming the hook")
+            << QByteArray("[tui]\nnotify = [\"/usr/local/bin/brask-hook\", \"codex\"]\n");
+        QTest::newRow("nested array lines at the top")
+            << QByteArray("matrix = [\n  [1, 2],\n  [3],\n]\n[tui]\nnotify = [\"notify-send\"]\n");
+        QTest::newRow("notify lines inside multi-line strings")
+            << QByteArray("doc = \"\"\"\nnotify = [\"x\"]\n[fake]\n\"\"\"\nlit = '''\n]notify = 1'''\n");
     }
 
     void installsAndGivesBackTheFile()
@@ -64,6 +109,7 @@ private slots:
         QCOMPARE(bytesOf(config()), "# Added by Halvane: tells the notch when Codex finishes a turn.\n" + ourLine().toUtf8()
                                         + "\n\n" + body);
         QCOMPARE(bytesOf(ConfigFile::backupPath(config())), original);
+        QCOMPARE(tomlNotify(config()), jsonList({Paths::hook(), "codex"}));
 
         const QByteArray installed = bytesOf(config());
         QVERIFY(HookInstaller::installCodex(true)); // installed: nothing is written
@@ -74,32 +120,61 @@ private slots:
         QCOMPARE(bytesOf(config()), body); // byte for byte
         QCOMPARE(bytesOf(ConfigFile::backupPath(config())), installed);
         QCOMPARE(HookInstaller::codexStatus(), CodexStatus::notInstalled());
+
+        // Nothing of ours left: uninstalling again leaves the user's file alone.
+        QVERIFY(HookInstaller::uninstallCodex());
+        QCOMPARE(bytesOf(config()), body);
     }
 
     void chainsAnotherNotifyCommand_data()
     {
-        QTest::addColumn<QByteArray>("line");       // the user's notify line, as it stands
+        QTest::addColumn<QByteArray>("before");     // top-level text above it
+        QTest::addColumn<QByteArray>("entry");      // the user's notify entry, as it stands
         QTest::addColumn<QStringList>("arguments"); // as the chain script passes them
-        QTest::newRow("two arguments") << QByteArray("notify = [\"%1/mine.sh\", \"--flag\", \"it's mine\"]")
+        QTest::newRow("two arguments") << QByteArray() << QByteArray("notify = [\"%1/mine.sh\", \"--flag\", \"it's mine\"]")
                                        << QStringList{"--flag", "it's mine"};
         QTest::newRow("indented, single quotes, escapes")
-            << QByteArray("  notify = ['%1/mine.sh', \"say \\\"hi\\\" \\\\o/\"]\t") << QStringList{"say \"hi\" \\o/"};
-        QTest::newRow("quoted key") << QByteArray("\"notify\" = [\"%1/mine.sh\"]") << QStringList{};
-        QTest::newRow("single-quoted key") << QByteArray("'notify' = ['%1/mine.sh']") << QStringList{};
+            << QByteArray() << QByteArray("  notify = ['%1/mine.sh', \"say \\\"hi\\\" \\\\o/ caf\\u00e9\"]\t")
+            << QStringList{"say \"hi\" \\o/ café"};
+        QTest::newRow("quoted key") << QByteArray() << QByteArray("\"notify\" = [\"%1/mine.sh\"]") << QStringList{};
+        QTest::newRow("single-quoted key") << QByteArray() << QByteArray("'notify' = ['%1/mine.sh']") << QStringList{};
+        QTest::newRow("naming brask-hook") << QByteArray()
+                                           << QByteArray("notify = [\"%1/mine.sh\", \"--after\", \"brask-hook\"]")
+                                           << QStringList{"--after", "brask-hook"};
+        QTest::newRow("naming the chain script")
+            << QByteArray() << QByteArray("notify = [\"%1/mine.sh\", \"codex-notify-chain\"] # not ours")
+            << QStringList{"codex-notify-chain"};
+        QTest::newRow("multi-line array")
+            << QByteArray() << QByteArray("notify = [\n  \"%1/mine.sh\",\n  \"--flag\",\n  \"done\"]")
+            << QStringList{"--flag", "done"};
+        QTest::newRow("brackets in strings, comments, a final comma")
+            << QByteArray() << QByteArray("notify = [ # mine\n  '%1/mine.sh', \"[x]\", # a flag\n  \"a]b\",\n] # end")
+            << QStringList{"[x]", "a]b"};
+        QTest::newRow("multi-line strings")
+            << QByteArray() << QByteArray("notify = [\"\"\"\n%1/mine.sh\"\"\", '''two\n[lines]''']")
+            << QStringList{"two\n[lines]"};
+        QTest::newRow("below nested array lines")
+            << QByteArray("matrix = [\n  [1, 2],\n  [3],\n]\n") << QByteArray("notify = [\"%1/mine.sh\"]") << QStringList{};
     }
 
     void chainsAnotherNotifyCommand()
     {
-        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, entry);
         QFETCH(QStringList, arguments);
-        line.replace("%1", TestHome::path().toUtf8());
-        const QByteArray original = "model = \"o3\"\n" + line + "\n\n[tui]\n" + line + "\n";
+        entry.replace("%1", TestHome::path().toUtf8());
+        const QByteArray original = "model = \"o3\"\n" + before + entry + "\n\n[tui]\n" + entry + "\n";
         put(config(), original);
+        QCOMPARE(tomlNotify(config()), jsonList(QStringList{TestHome::path() + "/mine.sh"} + arguments));
         // The user's command: writes its arguments, one a line, beside itself.
         const QString mine = TestHome::path() + "/mine.sh";
         QVERIFY(AtomicFile::write(mine, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/mine.out\"\nexit 3\n", 0755));
 
-        const QString trimmed = QString::fromUtf8(line).trimmed();
+        // Not ours, at the top or in a table: uninstalling takes nothing out.
+        QVERIFY(HookInstaller::uninstallCodex());
+        QCOMPARE(bytesOf(config()), original);
+
+        const QString trimmed = QString::fromUtf8(entry).trimmed();
         QCOMPARE(HookInstaller::codexStatus(), CodexStatus::conflict(trimmed));
         const auto refused = HookInstaller::installCodex(false);
         QVERIFY(!refused);
@@ -109,10 +184,14 @@ private slots:
 
         QVERIFY(HookInstaller::installCodex(true));
         QCOMPARE(HookInstaller::codexStatus(), CodexStatus::installed());
-        const QByteArray chained = "# Added by Halvane: runs your notify command, then tells the notch.\n# halvane-original: "
-                                   + line + "\nnotify = [\"" + HookInstaller::chainScriptPath().toUtf8() + "\"]";
-        // Only the top-level line: a table's own notify stays.
-        QCOMPARE(bytesOf(config()), "model = \"o3\"\n" + chained + "\n\n[tui]\n" + line + "\n");
+        QByteArray commented;
+        for (const QByteArray& line : entry.split('\n'))
+            commented += "# halvane-original: " + line + "\n";
+        const QByteArray chained = "# Added by Halvane: runs your notify command, then tells the notch.\n" + commented
+                                   + "notify = [\"" + HookInstaller::chainScriptPath().toUtf8() + "\"]";
+        // Only the top-level entry: a table's own notify stays.
+        QCOMPARE(bytesOf(config()), "model = \"o3\"\n" + before + chained + "\n\n[tui]\n" + entry + "\n");
+        QCOMPARE(tomlNotify(config()), jsonList({HookInstaller::chainScriptPath()}));
 
         // The chain script runs the user's command, then the hook, and exits with the user's status.
         SpoolFixture::clearFolders();
@@ -134,7 +213,6 @@ private slots:
         QCOMPARE(bytesOf(config()), original);
         QVERIFY(!QFile::exists(HookInstaller::chainScriptPath()));
     }
-
     void chainScriptText()
     {
         const QByteArray expected = "#!/bin/zsh\n"
@@ -151,24 +229,44 @@ private slots:
     void unreadableCommandsAreRefused_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // %1 stands for the file's path
+        const QString notToml = "Couldn't read line 2 of %1 as TOML, so it wasn't changed.";
         QTest::newRow("empty list") << QByteArray("notify = []") << "Can't read the command in `notify = []`.";
-        QTest::newRow("no equals sign") << QByteArray("notify") << "Can't read `notify`.";
+        QTest::newRow("a string") << QByteArray("notify = \"notify-send\"")
+                                  << "Can't read the command in `notify = \"notify-send\"`.";
+        QTest::newRow("a number in the list") << QByteArray("notify = [\"a\", 1]")
+                                              << "Can't read the command in `notify = [\"a\", 1]`.";
+        QTest::newRow("a dotted key") << QByteArray("notify.x = [\"a\"]") << "Can't read the command in `notify.x = [\"a\"]`.";
+        QTest::newRow("no equals sign") << QByteArray("notify") << notToml;
+        QTest::newRow("unclosed list") << QByteArray("notify = [\"a\",\n") << notToml;
+        QTest::newRow("unclosed string") << QByteArray("notify = [\"a]") << notToml;
+        QTest::newRow("unclosed multi-line string") << QByteArray("notify = ['''a]\n") << notToml;
+        QTest::newRow("a bad escape") << QByteArray("notify = [\"\\q\"]") << notToml;
+        QTest::newRow("two values on a line") << QByteArray("notify = [\"a\"] [\"b\"]") << notToml;
+        QTest::newRow("a lone carriage return") << QByteArray("notify = [\"a\"]\r[b]") << notToml;
     }
 
     void unreadableCommandsAreRefused()
     {
         QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        message = message.arg(config());
         const QByteArray original = "a = 1\n" + line + "\n";
         put(config(), original);
         const auto result = HookInstaller::installCodex(true);
         QVERIFY(!result);
-        QTEST(result.error().message, "message");
+        QCOMPARE(result.error().message, message);
         QCOMPARE(bytesOf(config()), original);
         QVERIFY(!QFile::exists(HookInstaller::chainScriptPath()));
         QVERIFY(!QFile::exists(ConfigFile::backupPath(config())));
+        // What can't be read as TOML isn't taken apart by uninstalling either.
+        if (message.startsWith("Couldn't read")) {
+            const auto removed = HookInstaller::uninstallCodex();
+            QVERIFY(!removed);
+            QCOMPARE(removed.error().message, message);
+            QCOMPARE(bytesOf(config()), original);
+        }
     }
-
     void statusText_data()
     {
         QTest::addColumn<CodexStatus>("status");

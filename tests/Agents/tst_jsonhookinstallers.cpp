@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 using SpoolFixture::json;
 
@@ -30,6 +31,28 @@ JsonTree treeOf(const QString& path)
 }
 
 QJsonObject objectOf(const QString& path) { return QJsonDocument::fromJson(bytesOf(path)).object(); }
+
+// Texts as Python's JSON reader reads them, each in a form two texts compare by: members in file
+// order with any repeats, numbers as written. A text it refuses gives its complaint. One run
+// for all, as starting Python is the slow part.
+QList<QByteArray> pythonJson(const QList<QByteArray>& texts)
+{
+    QStringList arguments{"-c", "import json, sys\n"
+                                "number = lambda text: {'#': text}\n"
+                                "for text in sys.argv[1:]:\n"
+                                "    try:\n"
+                                "        print(json.dumps(json.loads(text, object_pairs_hook=lambda pairs: {'{}': pairs},\n"
+                                "                                    parse_int=number, parse_float=number)))\n"
+                                "    except ValueError as error:\n"
+                                "        print('not JSON:', error)"};
+    for (const QByteArray& text : texts)
+        arguments << QString::fromUtf8(text);
+    QProcess python;
+    python.start("python3", arguments);
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return {"python3 failed: " + python.readAllStandardError()};
+    return python.readAllStandardOutput().trimmed().split('\n');
+}
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -77,6 +100,16 @@ private slots:
         QTest::newRow("the user's empty lists and groups")
             << json("{'hooks':{'PreCompact':[],'SubagentStop':[{'matcher':'x','hooks':[]}],"
                     "'Stop':[{'hooks':[]},{'hooks':[{'type':'command','command':'say done'}]}]},'model':'opus'}");
+        QTest::newRow("the user's empty list under one of our events") << json("{'hooks':{'Stop':[]},'x':1}");
+        QTest::newRow("the user's empty hooks") << json("{'hooks':{},'x':1}");
+        QTest::newRow("repeated keys")
+            << json("{'a':1,'a':[2],'hooks':{'Stop':[{'hooks':[{'type':'command','command':'say'}]}],'Stop':[]},"
+                    "'hooks':{'x':1},'hooks':{}}");
+        QTest::newRow("repeated event keys")
+            << json("{'hooks':{'Stop':[{'hooks':[{'type':'command','command':'say'}]}],'Stop':[]}}");
+        QTest::newRow("other things in an event's list") << json("{'hooks':{'Stop':[1,'two',{'hooks':[]},null,[]]}}");
+        QTest::newRow("numbers and strings as written")
+            << json("{'n':1.50e+3,'z':-0,'big':12345678901234567890,'s':'caf\\u00e9 \\'q\\' \\/ \xe6\x97\xa5'}");
     }
 
     void claudeRoundTrip()
@@ -110,8 +143,40 @@ private slots:
         QVERIFY(HookInstaller::uninstallClaude());
         QVERIFY(!HookInstaller::claudeInstalled());
         QCOMPARE(bytesOf(ConfigFile::backupPath(settings())), installed);
-        const auto expected = JsonTree::parse(original.startsWith('<') || original.isEmpty() ? "{}" : original);
-        QCOMPARE(treeOf(settings()), *expected); // the user's file, in the user's order
+        // The user's file, in the user's order, as another JSON reader reads it.
+        const QList<QByteArray> read =
+            pythonJson({installed, bytesOf(settings()), original.startsWith('<') || original.isEmpty() ? "{}" : original});
+        QCOMPARE(read.size(), 3);
+        QVERIFY2(!read.at(0).startsWith("not JSON"), read.at(0));
+        QCOMPARE(read.at(1), read.at(2));
+    }
+
+    // What isn't shaped as Claude Code's hooks is the user's to fix: nothing is written.
+    void claudeRefusesHooksItCantAddTo_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message"); // %1 stands for the file's path
+        const QString notAnObject = "Couldn't add hooks to %1: its \"hooks\" isn't an object. Fix it and try again.";
+        QTest::newRow("hooks a string") << json("{'model':'opus','hooks':'keep me'}") << notAnObject;
+        QTest::newRow("hooks a list") << json("{'hooks':[]}") << notAnObject;
+        QTest::newRow("an event a string") << json("{'hooks':{'Stop':'keep me'}}")
+                                           << "Couldn't add hooks to %1: its \"Stop\" hooks aren't a list. Fix it and try again.";
+        QTest::newRow("an event an object") << json("{'hooks':{'SessionStart':[],'PreToolUse':{}}}")
+                                            << "Couldn't add hooks to %1: its \"PreToolUse\" hooks aren't a list. Fix it and try again.";
+    }
+
+    void claudeRefusesHooksItCantAddTo()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        put(settings(), file);
+        const auto result = HookInstaller::installClaude();
+        QVERIFY(!result);
+        QCOMPARE(result.error().message, message.arg(settings()));
+        QVERIFY(HookInstaller::uninstallClaude());
+        QVERIFY(HookInstaller::upgradeClaude());
+        QCOMPARE(bytesOf(settings()), file);
+        QVERIFY(!QFile::exists(ConfigFile::backupPath(settings())));
     }
 
     void claudeKeepsOthersAndOldTimeoutsUntilUpgrade()
@@ -168,6 +233,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("broken") << QByteArray("{\"hooks\": ");
         QTest::newRow("a list") << QByteArray("[1, 2]");
+        QTest::newRow("a raw tab in a string") << QByteArray("{\"model\": \"a\tb\"}");
+        QTest::newRow("a raw line feed in a key") << QByteArray("{\"a\nb\": 1}");
+        QTest::newRow("an unknown escape") << QByteArray("{\"model\": \"\\x41\"}");
+        QTest::newRow("a number ending in a point") << QByteArray("{\"n\": 1.}");
+        QTest::newRow("a number starting with a point") << QByteArray("{\"n\": [.5]}");
     }
 
     void claudeRefusesWhatIsntAnObject()

@@ -3,6 +3,7 @@
 #include "Agents/AgentStore.h"
 #include "Agents/AgentText.h"
 #include "SpoolFixture.h"
+#include "Support/AtomicFile.h"
 #include "TestHome.h"
 
 using namespace SpoolFixture;
@@ -60,6 +61,12 @@ class TestPermission : public QObject {
         return object("{'tool_name':'Bash','tool_input':{'command':'npm test'},'permission_suggestions':"
                       "[{'type':'addRules','rules':[{'toolName':'Bash','ruleContent':'npm test'}],"
                       "'behavior':'allow','destination':'localSettings'}]}");
+    }
+
+    // Everything in a folder, hidden entries and links included, without following any.
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     static QByteArray answerBytes(const QString& name)
@@ -320,6 +327,34 @@ private slots:
         store.answer(store.sessions().first(), AgentStore::Answer::allow);
         QVERIFY(answerFiles().isEmpty());
         QVERIFY(!QDir(Paths::root()).entryList().contains("1709294399000000..-1.json"));
+    }
+
+    // Clearing at start removes our answer files and nothing else, and follows no link out of
+    // the data folder: not one standing in for the folder, not one inside it.
+    void clearAnswersRemovesOnlyOurFiles()
+    {
+        const QString outside = TestHome::path() + "/elsewhere";
+        QDir().mkpath(outside + "/inner");
+        for (const char* name : {"theirs.json", ".theirs.tmp", "inner/deep.json"})
+            QVERIFY(AtomicFile::write(outside + "/" + name, "keep"));
+        const QStringList outsideFiles = entries(outside);
+
+        const QString answers = Paths::answers();
+        QDir(answers).removeRecursively();
+        QVERIFY(QFile::link(outside, answers));
+        AgentStore::clearAnswers();
+        QVERIFY(QFileInfo(answers).isSymLink());
+        QCOMPARE(entries(outside), outsideFiles);
+        QVERIFY(QFile::remove(answers));
+
+        QDir().mkpath(answers + "/folder.json");
+        for (const char* name : {"1709294399000000-1.json", ".1709294399000000-2.tmp", "notes.txt"})
+            QVERIFY(AtomicFile::write(answers + "/" + name, "x"));
+        QVERIFY(QFile::link(outside + "/theirs.json", answers + "/linked.json"));
+        QVERIFY(QFile::link(outside, answers + "/linked-folder.json"));
+        AgentStore::clearAnswers();
+        QCOMPARE(entries(answers), QStringList({"folder.json", "notes.txt"}));
+        QCOMPARE(entries(outside), outsideFiles);
     }
 };
 

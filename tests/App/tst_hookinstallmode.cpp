@@ -25,7 +25,7 @@ private slots:
     void statusLinesAndExitStatus_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<Files>("files");
+        QTest::addColumn<Files>("files"); // %h in a file's text stands for HOME
         QTest::addColumn<QString>("out"); // %h stands for HOME
         QTest::addColumn<QString>("err");
         QTest::addColumn<int>("status");
@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("Codex removed: the user's line is a conflict again")
             << QStringList{"--uninstall-hooks", "codex"}
             << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify
-                                                + "notify = [\"/x/codex-notify-chain\"]\n"}}
+                                                + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
             << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n" << "" << 0;
         QTest::newRow("another notify command without chain")
             << QStringList{"--install-hooks", "all"}
@@ -87,7 +87,7 @@ private slots:
             QDir().mkpath(QFileInfo(path).path());
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(it.value());
+            file.write(QByteArray(it.value()).replace("%h", home.path().toUtf8()));
         }
         const BinaryRun run = runBinary(arguments, home.path());
         QCOMPARE(run.status, status);

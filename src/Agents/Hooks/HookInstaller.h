@@ -8,10 +8,13 @@
 // Writes the hook script's command into the configurations of Claude Code, Codex and Cursor,
 // tells whether it is there, brings old entries up to date and takes everything out again,
 // leaving the user's own entries, comments and order as they were. Every entry it adds is
-// recognisable: a command containing `marker`, a Codex notify line naming the hook or the chain
-// script, and Codex comment lines beginning "# Added by Halvane" or "# halvane-original: ".
+// recognisable: a command containing `marker`, a top-level Codex notify entry whose command is
+// exactly the hook's or the chain script's, and the Codex comment lines beginning
+// "# Added by Halvane" or "# halvane-original: " that stand right above that entry.
 // A configuration file is copied beside itself with ".halvane-backup" added just before a
-// change; a call that changes nothing writes neither. Keeps no state: every call reads the files.
+// change; a call that changes nothing writes neither. Every call reads the files; the one thing
+// kept between calls is a record of which Claude Code lists it added to were empty before, so
+// that uninstalling leaves those empty lists standing.
 namespace HookInstaller {
 
 // The text that marks every command this application adds to an agent's configuration.
@@ -20,7 +23,7 @@ inline const QString marker = QStringLiteral("brask-hook");
 struct CodexStatus {
     enum class Kind { installed, notInstalled, conflict };
     Kind kind = Kind::notInstalled;
-    QString line; // conflict: another program's notify line, trimmed of blanks and tabs
+    QString line; // conflict: another program's notify entry (its lines), trimmed of blanks and tabs
 
     static CodexStatus installed() { return {Kind::installed, {}}; }
     static CodexStatus notInstalled() { return {Kind::notInstalled, {}}; }
@@ -60,9 +63,8 @@ void installScript();
 // A word for /bin/sh and zsh: in single quotes, each ' written as '\''.
 QString shellQuoted(const QString& word);
 
-// Codex text helpers, exposed for their tests.
-QStringList topLevelLines(const QString& text);
-std::optional<QString> notifyLine(const QString& text);
+// Codex text helpers, exposed for their tests. `parseStringArray` reads the arguments of one
+// `notify = [...]` entry.
 Result<QStringList> parseStringArray(const QString& line);
 QByteArray chainScript(const QStringList& original);
 

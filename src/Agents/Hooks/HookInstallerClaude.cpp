@@ -4,9 +4,17 @@
 #include "Agents/Hooks/ConfigFile.h"
 #include "Agents/Hooks/HookScript.h"
 #include "Agents/Hooks/JsonTree.h"
+#include "Support/AtomicFile.h"
+#include "Support/Log.h"
 #include "Support/Paths.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace HookInstaller {
 
@@ -64,6 +72,8 @@ bool isOurs(const JsonTree& entry) { return entry.string(QStringLiteral("command
 
 bool groupHasOurs(const JsonTree& group)
 {
+    if (!group.isObject())
+        return false;
     const JsonTree* hooks = group.member(QStringLiteral("hooks"));
     if (!hooks || !hooks->isArray())
         return false;
@@ -91,6 +101,38 @@ JsonTree ourGroup(const ClaudeEvent& event)
     return group;
 }
 
+// Which of the containers we add to held nothing before, per settings file ("hooks" for the hooks
+// object, "hooks/<event>" for an event's list). Once our entries are gone, an empty list of the
+// user's reads the same as one we made; this record is how the user's stays.
+namespace StoodEmpty {
+
+QString file() { return Paths::root() + QStringLiteral("/claude-empty-before.json"); }
+
+QJsonObject all() { return QJsonDocument::fromJson(AtomicFile::read(file()).value_or(QByteArray())).object(); }
+
+QStringList load(const QString& settings)
+{
+    QStringList names;
+    for (const QJsonValue& name : all().value(settings).toArray())
+        names << name.toString();
+    return names;
+}
+
+void save(const QString& settings, const QStringList& names)
+{
+    QJsonObject record = all();
+    if (names.isEmpty() && !record.contains(settings))
+        return;
+    if (names.isEmpty())
+        record.remove(settings);
+    else
+        record.insert(settings, QJsonArray::fromStringList(names));
+    if (!AtomicFile::write(file(), QJsonDocument(record).toJson(), 0600))
+        Log::line(QStringLiteral("couldn't write %1: ").arg(file()) + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace StoodEmpty
+
 int timeoutFor(const QString& event) { return event == QLatin1String("PermissionRequest") ? 600 : 5; }
 
 } // namespace
@@ -110,24 +152,40 @@ Result<void> installClaude()
     auto settings = readSettings();
     if (!settings)
         return std::unexpected(settings.error());
+    const QString path = Paths::claudeSettings();
     JsonTree tree = settings->tree;
     const JsonTree* existing = tree.member(QStringLiteral("hooks"));
-    JsonTree hooks = existing && existing->isObject() ? *existing : JsonTree::object();
+    if (existing && !existing->isObject())
+        return fail(QStringLiteral("Couldn't add hooks to %1: its \"hooks\" isn't an object. Fix it and try again.").arg(path));
+    JsonTree hooks = existing ? *existing : JsonTree::object();
+    QStringList stoodEmpty = StoodEmpty::load(path);
+    const auto note = [&](const QString& name, const JsonTree* before) {
+        stoodEmpty.removeAll(name);
+        if (before && before->isEmpty())
+            stoodEmpty << name;
+    };
 
     for (const ClaudeEvent& event : claudeEvents) {
         const QString name = QLatin1String(event.name);
         const JsonTree* current = hooks.member(name);
-        JsonTree groups = current && current->isObjectList() ? *current : JsonTree::array();
-        bool present = false;
-        for (const JsonTree& group : groups.items())
-            present = present || groupHasOurs(group);
-        if (present)
+        if (current && !current->isArray())
+            return fail(QStringLiteral("Couldn't add hooks to %1: its \"%2\" hooks aren't a list. Fix it and try again.")
+                            .arg(path, name));
+        JsonTree groups = current ? *current : JsonTree::array();
+        if (std::any_of(groups.items().cbegin(), groups.items().cend(), groupHasOurs))
             continue; // its timeout is upgradeClaude()'s business
+        note(QStringLiteral("hooks/") + name, current);
         groups.items().append(ourGroup(event));
         hooks.set(name, groups);
     }
+    note(QStringLiteral("hooks"), existing);
     tree.set(QStringLiteral("hooks"), hooks);
-    return writeSettings(*settings, tree);
+    if (tree == settings->tree)
+        return {};
+    if (auto written = writeSettings(*settings, tree); !written)
+        return written;
+    StoodEmpty::save(path, stoodEmpty);
+    return {};
 }
 
 Result<void> uninstallClaude()
@@ -135,18 +193,20 @@ Result<void> uninstallClaude()
     auto settings = readSettings();
     if (!settings)
         return std::unexpected(settings.error());
+    const QString path = Paths::claudeSettings();
     JsonTree tree = settings->tree;
     const JsonTree* existing = tree.member(QStringLiteral("hooks"));
     if (!existing || !existing->isObject())
         return {};
     JsonTree hooks = *existing;
+    const QStringList stoodEmpty = StoodEmpty::load(path);
 
     // Only what held our entry is taken out: the user's own groups and events, empty or
     // not, stay as they were.
     bool removedAny = false;
     for (const QString& name : hooks.keys()) {
         JsonTree groups = *hooks.member(name);
-        if (!groups.isObjectList())
+        if (!groups.isArray())
             continue;
         QList<JsonTree> kept;
         bool removedHere = false;
@@ -164,20 +224,22 @@ Result<void> uninstallClaude()
         if (!removedHere)
             continue;
         removedAny = true;
-        if (kept.isEmpty()) {
+        groups.items() = kept;
+        if (kept.isEmpty() && !stoodEmpty.contains(QStringLiteral("hooks/") + name))
             hooks.remove(name);
-        } else {
-            groups.items() = kept;
+        else
             hooks.set(name, groups);
-        }
     }
     if (!removedAny)
         return {};
-    if (hooks.isEmpty())
+    if (hooks.isEmpty() && !stoodEmpty.contains(QStringLiteral("hooks")))
         tree.remove(QStringLiteral("hooks"));
     else
         tree.set(QStringLiteral("hooks"), hooks);
-    return writeSettings(*settings, tree);
+    if (auto written = writeSettings(*settings, tree); !written)
+        return written;
+    StoodEmpty::save(path, {});
+    return {};
 }
 
 bool claudeNeedsUpgrade()
@@ -215,13 +277,15 @@ Result<void> upgradeClaude()
         return {};
     for (const QString& name : hooks->keys()) {
         JsonTree* groups = hooks->member(name);
-        if (!groups->isObjectList())
+        if (!groups->isArray())
             continue;
         for (JsonTree& group : groups->items()) {
-            JsonTree* entries = group.member(QStringLiteral("hooks"));
-            if (!entries || !entries->isObjectList())
+            JsonTree* entries = group.isObject() ? group.member(QStringLiteral("hooks")) : nullptr;
+            if (!entries || !entries->isArray())
                 continue;
             for (JsonTree& entry : entries->items()) {
+                if (!entry.isObject())
+                    continue;
                 const int wanted = timeoutFor(name);
                 const JsonTree* timeout = entry.member(QStringLiteral("timeout"));
                 const QJsonValue current = timeout ? timeout->value() : QJsonValue();

@@ -4,12 +4,12 @@
 
 #include "Agents/Hooks/ConfigFile.h"
 #include "Agents/Hooks/HookScript.h"
+#include "Agents/Hooks/TomlDocument.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace HookInstaller {
 
@@ -41,22 +41,6 @@ QString tomlString(const QString& text)
             out += c;
     }
     return out + u'"';
-}
-
-bool isOurNotify(const QString& line)
-{
-    return line.contains(marker) || line.contains(QLatin1String("codex-notify-chain"));
-}
-
-// Whether the key of a `key = value` line is notify, bare or quoted (TOML allows both, and a
-// second notify key would stop Codex from starting).
-bool isNotifyKey(const QString& line)
-{
-    const QStringList pieces = line.split(u'=', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return false;
-    const QString key = trimBlanks(pieces.first());
-    return key == QLatin1String("notify") || key == QLatin1String("\"notify\"") || key == QLatin1String("'notify'");
 }
 
 QString chainedLine() { return QStringLiteral("notify = [") + tomlString(chainScriptPath()) + u']'; }
@@ -108,14 +92,45 @@ QString escapedForDescription(const QString& text)
     return out;
 }
 
+// The top-level notify entry; a dotted key such as `notify.x` counts, as it claims the name.
+const TomlDocument::Entry* notifyEntry(const TomlDocument& document)
+{
+    for (const TomlDocument::Entry& entry : document.topLevel())
+        if (entry.key.first() == QLatin1String("notify"))
+            return &entry;
+    return nullptr;
+}
+
+// Ours is exactly one of the two commands we write, however the strings are quoted.
+bool isOurs(const TomlDocument::Entry& entry)
+{
+    if (entry.key.size() != 1)
+        return false;
+    const auto arguments = TomlDocument::stringArray(entry.value);
+    return arguments
+           && (*arguments == QStringList{Paths::hook(), QStringLiteral("codex")} || *arguments == QStringList{chainScriptPath()});
+}
+
+// The entry as the user wrote it: its lines without a Windows line end's carriage return,
+// trimmed of blanks and tabs.
+QString entryText(const QStringList& lines, const TomlDocument::Entry& entry)
+{
+    QStringList own = lines.mid(entry.firstLine, entry.lastLine - entry.firstLine + 1);
+    for (QString& line : own)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return trimBlanks(own.join(u'\n'));
+}
+
 CodexStatus statusOf(const QString& text)
 {
-    const auto line = notifyLine(text);
-    if (!line)
+    const auto document = TomlDocument::read(text, Paths::codexConfig());
+    const TomlDocument::Entry* entry = document ? notifyEntry(*document) : nullptr;
+    if (!entry)
         return CodexStatus::notInstalled();
-    if (isOurNotify(*line))
+    if (isOurs(*entry))
         return CodexStatus::installed();
-    return CodexStatus::conflict(trimBlanks(*line));
+    return CodexStatus::conflict(entryText(text.split(u'\n'), *entry));
 }
 
 } // namespace
@@ -137,47 +152,16 @@ QString codexLine()
     return QStringLiteral("notify = [") + tomlString(Paths::hook()) + QStringLiteral(", \"codex\"]");
 }
 
-QStringList topLevelLines(const QString& text)
-{
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        if (trimBlanks(line).startsWith(u'['))
-            break;
-        lines << line;
-    }
-    return lines;
-}
-
-std::optional<QString> notifyLine(const QString& text)
-{
-    for (const QString& line : topLevelLines(text))
-        if (isNotifyKey(line))
-            return line;
-    return std::nullopt;
-}
-
 Result<QStringList> parseStringArray(const QString& line)
 {
-    const qsizetype equals = line.indexOf(u'=');
-    if (equals < 0)
+    const auto document = TomlDocument::read(line, QString());
+    if (!document || document->topLevel().size() != 1)
         return fail(QStringLiteral("Can't read `%1`.").arg(line));
-    static const QRegularExpression quoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)"|'([^']*)')re"));
-    QStringList arguments;
-    auto matches = quoted.globalMatch(line.mid(equals + 1));
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (match.capturedStart(1) >= 0) {
-            QString argument = match.captured(1);
-            argument.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-            argument.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            arguments << argument;
-        } else {
-            arguments << match.captured(2);
-        }
-    }
-    if (arguments.isEmpty())
+    const TomlDocument::Entry& entry = document->topLevel().first();
+    const auto arguments = entry.key.size() == 1 ? TomlDocument::stringArray(entry.value) : std::nullopt;
+    if (!arguments || arguments->isEmpty())
         return fail(QStringLiteral("Can't read the command in `%1`.").arg(line));
-    return arguments;
+    return *arguments;
 }
 
 QByteArray chainScript(const QStringList& original)
@@ -213,64 +197,71 @@ Result<void> installCodex(bool chain)
     if (!before)
         return std::unexpected(before.error());
     const QString text = before->value_or(QString());
-    const CodexStatus status = statusOf(text);
-
-    switch (status.kind) {
-    case CodexStatus::Kind::installed:
-        return {};
-    case CodexStatus::Kind::notInstalled:
+    const auto document = TomlDocument::read(text, Paths::codexConfig());
+    if (!document)
+        return std::unexpected(document.error());
+    const TomlDocument::Entry* entry = notifyEntry(*document);
+    if (!entry)
         return writeConfig(*before, addedMarker + QStringLiteral(": tells the notch when Codex finishes a turn.\n")
                                         + codexLine() + QStringLiteral("\n\n") + text);
-    case CodexStatus::Kind::conflict:
-        break;
-    }
+    if (isOurs(*entry))
+        return {};
+
+    QStringList lines = text.split(u'\n');
+    const QString theirs = entryText(lines, *entry);
     if (!chain)
         return fail(QStringLiteral("Codex already has `%1`. Use “Chain with existing” to keep it and add Halvane.")
-                        .arg(status.line));
-    const auto arguments = parseStringArray(status.line);
+                        .arg(theirs));
+    const auto arguments = parseStringArray(theirs);
     if (!arguments)
         return std::unexpected(arguments.error());
     QDir().mkpath(Paths::bin());
     if (!AtomicFile::write(chainScriptPath(), chainScript(*arguments), 0755))
         return std::unexpected(ConfigFile::failure(QStringLiteral("write"), chainScriptPath()));
 
-    // Only the top-level notify line is replaced; the user's line is kept, as it stood, in the
-    // comment that uninstalling turns back into it.
-    QStringList lines = text.split(u'\n');
-    const qsizetype topLevel = topLevelLines(text).size();
-    for (qsizetype i = topLevel - 1; i >= 0; --i) {
-        const QString line = lines.at(i);
-        if (line != status.line && trimBlanks(line) != status.line)
-            continue;
-        lines.replace(i, chainedLine());
-        lines.insert(i, originalMarker + line);
-        lines.insert(i, addedMarker + QStringLiteral(": runs your notify command, then tells the notch."));
-    }
+    // The user's lines stay, as they stood, in the comments that uninstalling turns back into them.
+    QStringList replacement{addedMarker + QStringLiteral(": runs your notify command, then tells the notch.")};
+    for (qsizetype i = entry->firstLine; i <= entry->lastLine; ++i)
+        replacement << originalMarker + lines.at(i);
+    replacement << chainedLine();
+    lines.remove(entry->firstLine, entry->lastLine - entry->firstLine + 1);
+    for (qsizetype i = 0; i < replacement.size(); ++i)
+        lines.insert(entry->firstLine + i, replacement.at(i));
     return writeConfig(*before, lines.join(u'\n'));
 }
 
 Result<void> uninstallCodex()
 {
     const auto before = readConfig();
-    if (!before || !*before)
+    if (!before)
+        return std::unexpected(before.error());
+    if (!*before)
         return {};
     const QString& text = **before;
-    QStringList kept;
-    for (const QString& line : text.split(u'\n')) {
-        if (line.startsWith(addedMarker))
-            continue;
-        if (line.startsWith(originalMarker)) {
-            kept << line.mid(originalMarker.size());
-            continue;
-        }
-        if (isOurNotify(line) && isNotifyKey(line))
-            continue;
-        kept << line;
+    const auto document = TomlDocument::read(text, Paths::codexConfig());
+    if (!document)
+        return std::unexpected(document.error());
+    const TomlDocument::Entry* entry = notifyEntry(*document);
+    if (entry && isOurs(*entry)) {
+        QStringList lines = text.split(u'\n');
+        // Our block: the comment, the user's commented-out lines when chained, our notify entry.
+        qsizetype first = entry->firstLine;
+        QStringList restored;
+        while (first > 0 && lines.at(first - 1).startsWith(originalMarker))
+            restored.prepend(lines.at(--first).mid(originalMarker.size()));
+        if (first > 0 && lines.at(first - 1).startsWith(addedMarker))
+            --first;
+        qsizetype last = entry->lastLine;
+        // The blank line that parts our block at the top of the file from the user's text.
+        if (first == 0 && restored.isEmpty() && last + 1 < lines.size() && lines.at(last + 1).isEmpty()
+            && lines.at(0).startsWith(addedMarker))
+            ++last;
+        lines.remove(first, last - first + 1);
+        for (qsizetype i = 0; i < restored.size(); ++i)
+            lines.insert(first + i, restored.at(i));
+        if (auto written = writeConfig(*before, lines.join(u'\n')); !written)
+            return written;
     }
-    if (!kept.isEmpty() && kept.first().isEmpty() && !text.startsWith(u'\n'))
-        kept.removeFirst(); // the blank line the installer added
-    if (auto written = writeConfig(*before, kept.join(u'\n')); !written)
-        return written;
     QFile::remove(chainScriptPath());
     return {};
 }

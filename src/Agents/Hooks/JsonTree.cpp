@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 // Reads text that QJsonDocument has already accepted, so it only has to split it, never to
 // judge it.
@@ -76,11 +77,47 @@ private:
     qsizetype m_at = 0;
 };
 
+namespace {
+
+// What QJsonDocument lets through and JSON forbids: a control character or an unknown escape
+// inside a string, a number such as "1." or ".5". Checked on text QJsonDocument has accepted.
+bool breaksJsonRules(const QByteArray& text)
+{
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)")));
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text.at(i));
+        if (inString) {
+            if (c == '\\') {
+                if (!QByteArrayView("\"\\/bfnrtu").contains(i + 1 < text.size() ? text.at(++i) : '\0'))
+                    return true;
+            } else if (c == '"') {
+                inString = false;
+            } else if (c < 0x20) {
+                return true;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            qsizetype end = i;
+            while (end < text.size() && QByteArrayView("0123456789+-.eE").contains(text.at(end)))
+                ++end;
+            if (!number.match(QString::fromLatin1(text.mid(i, end - i))).hasMatch())
+                return true;
+            i = end - 1;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<JsonTree> JsonTree::parse(const QByteArray& text)
 {
     QJsonParseError error{};
     QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError || breaksJsonRules(text))
         return std::nullopt;
     return JsonTreeReader(text).value();
 }
@@ -118,16 +155,6 @@ JsonTree JsonTree::from(const QJsonValue& value)
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     tree.m_raw = wrapped.mid(1, wrapped.size() - 2);
     return tree;
-}
-
-bool JsonTree::isObjectList() const
-{
-    if (!isArray())
-        return false;
-    for (const JsonTree& item : m_items)
-        if (!item.isObject())
-            return false;
-    return true;
 }
 
 QJsonValue JsonTree::value() const
@@ -173,7 +200,12 @@ void JsonTree::set(const QString& key, JsonTree value)
 
 void JsonTree::remove(const QString& key)
 {
-    m_members.removeIf([&](const auto& member) { return member.first == key; });
+    for (qsizetype i = m_members.size() - 1; i >= 0; --i) {
+        if (m_members.at(i).first == key) {
+            m_members.removeAt(i);
+            return;
+        }
+    }
 }
 
 bool JsonTree::isEmpty() const { return isObject() ? m_members.isEmpty() : m_items.isEmpty(); }

@@ -24,12 +24,12 @@ public:
     Kind kind() const { return m_kind; }
     bool isObject() const { return m_kind == Kind::object; }
     bool isArray() const { return m_kind == Kind::array; }
-    bool isObjectList() const; // an array whose elements are all objects
 
     // The scalar's value (a string, number, Boolean or null); Undefined for arrays and objects.
     QJsonValue value() const;
 
-    // Object members, in file order. A key written twice counts as its last occurrence.
+    // Object members, in file order. A key written twice counts as its last occurrence, which is
+    // the one read, replaced and removed; the earlier ones stay as they were.
     const JsonTree* member(const QString& key) const;
     JsonTree* member(const QString& key);
     QStringList keys() const;
