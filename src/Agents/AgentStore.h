@@ -122,6 +122,9 @@ public:
     // further leading digits a fraction of a second; without ten leading digits, `now`.
     static QDateTime date(QStringView eventName, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // Spool events are small; a larger file is removed unread.
+    static constexpr qint64 maxEventSize = 1 << 20;
+
     // Upkeep, run by the store's timer and folder watcher.
     void tick(const QDateTime& now = QDateTime::currentDateTimeUtc());
     void processEvents(double maxAge, const QDateTime& now = QDateTime::currentDateTimeUtc());

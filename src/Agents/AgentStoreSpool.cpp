@@ -1,17 +1,20 @@
 // The event spool: reading, dating and routing the files other processes drop into it.
 #include "Agents/AgentStore.h"
 
-#include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,16 +28,96 @@ std::optional<QString> nonEmptyString(const QJsonObject& object, const QString& 
     return value.toString();
 }
 
-// The names a read takes, in name order: final ".json" names, never hidden ones.
+// The names a read takes, in name order: final ".json" names, never hidden ones. FIFOs, sockets
+// and links are listed too, so that they can be removed.
 QStringList spoolNames(const QDir& dir)
 {
-    QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System | QDir::Hidden,
+                                      QDir::Unsorted);
     // The folder filter ignores case; the writers' names end in lower-case ".json" exactly.
     names.removeIf([](const QString& name) {
         return name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".json"));
     });
     std::sort(names.begin(), names.end());
     return names;
+}
+
+struct EventFile {
+    enum Status { read, gone, unreadable, notRegular, tooLarge } status = gone;
+    QByteArray bytes;
+    qint64 size = 0;
+};
+
+// At most `limit` bytes from `fd`, in a buffer sized for the `expected` ones and grown only when
+// the file turns out longer; nothing on a read error.
+std::optional<QByteArray> readAtMost(int fd, qsizetype expected, qsizetype limit)
+{
+    QByteArray bytes(std::min(expected + 1, limit), Qt::Uninitialized);
+    qsizetype total = 0;
+    while (true) {
+        if (total == bytes.size()) {
+            if (total == limit)
+                break;
+            bytes.resize(std::min(total * 2, limit));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        total += n;
+    }
+    bytes.truncate(total);
+    return bytes;
+}
+
+// A spool entry, checked and read through one descriptor so that what is checked is what is
+// read: a link is never followed out of the folder, opening a FIFO never blocks, and a file
+// never costs more memory than an event may have.
+EventFile readEventFile(const QString& path)
+{
+    EventFile file;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        file.status = errno == ENOENT ? EventFile::gone : errno == ELOOP ? EventFile::notRegular : EventFile::unreadable;
+        return file;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        file.status = EventFile::unreadable;
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.status = EventFile::notRegular;
+        return file;
+    }
+    file.size = st.st_size;
+    if (st.st_size > AgentStore::maxEventSize) {
+        file.status = EventFile::tooLarge;
+        return file;
+    }
+    // One byte past the cap tells a file that grew after its size was taken.
+    auto bytes = readAtMost(fd, qsizetype(st.st_size), AgentStore::maxEventSize + 1);
+    if (!bytes) {
+        file.status = EventFile::unreadable;
+    } else if (bytes->size() > AgentStore::maxEventSize) {
+        file.status = EventFile::tooLarge;
+        file.size = bytes->size();
+    } else {
+        file.status = EventFile::read;
+        file.bytes = std::move(*bytes);
+    }
+    return file;
+}
+
+// Whether the name is still in the folder, as a link or anything else.
+bool present(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 void skipMalformed(const QString& name, const QString& reason)
@@ -77,17 +160,25 @@ void AgentStore::processEvents(double maxAge, const QDateTime& now)
             continue; // applied once already
         readAny = true;
         const QString path = dir.filePath(name);
-        const auto bytes = AtomicFile::read(path);
-        const bool existed = bytes || QFileInfo::exists(path);
-        if (!QFile::remove(path) && QFileInfo::exists(path))
+        const EventFile file = readEventFile(path);
+        if (file.status == EventFile::gone)
+            continue; // another reader (the tool's own store) took it first
+        if (!QFile::remove(path) && present(path))
             m_undeletable.insert(name);
-        if (!bytes) {
-            if (existed) // else another reader (the tool's own store) took it first
-                skipMalformed(name, QStringLiteral("it can't be read"));
+        if (file.status == EventFile::unreadable) {
+            skipMalformed(name, QStringLiteral("it can't be read"));
+            continue;
+        }
+        if (file.status == EventFile::notRegular) {
+            skipMalformed(name, QStringLiteral("it isn't a regular file"));
+            continue;
+        }
+        if (file.status == EventFile::tooLarge) {
+            skipMalformed(name, QStringLiteral("it has %1 bytes, more than an event may have").arg(file.size));
             continue;
         }
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+        const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             skipMalformed(name, error.error != QJsonParseError::NoError ? error.errorString()
                                                                          : QStringLiteral("not a JSON object"));

@@ -6,6 +6,7 @@
 #include "Agents/Hooks/HookScript.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
+#include "TestHome.h"
 
 #include <QDir>
 #include <QProcess>
@@ -64,6 +65,34 @@ inline Run run(const QStringList& arguments, const QByteArray& input = {}, const
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput();
     return result;
+}
+
+// Runs `program arguments…` from Node as Node-based agents run their hooks, with `input` on its
+// standard input, which Node makes a Unix socket; the child's output and exit code pass through.
+inline void startFromNode(QProcess& process, const QString& program, const QStringList& arguments,
+                          const QByteArray& input, const QMap<QString, QString>& env = {})
+{
+    static const QString driver = [] {
+        const QString path = TestHome::path() + QStringLiteral("/node-spawn.mjs");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"JS(import { spawn } from "node:child_process";
+const [program, ...args] = process.argv.slice(2);
+const chunks = [];
+for await (const chunk of process.stdin) chunks.push(chunk);
+const child = spawn(program, args, { stdio: ["pipe", "pipe", "inherit"] });
+child.stdin.on("error", () => {});
+child.stdin.end(Buffer.concat(chunks));
+child.stdout.pipe(process.stdout);
+child.on("close", (code) => process.exit(code ?? 128));
+)JS");
+        return path;
+    }();
+    process.setProcessEnvironment(environment(env));
+    process.start(QStringLiteral("node"), QStringList{driver, program} + arguments);
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    process.write(input);
+    process.closeWriteChannel();
 }
 
 inline QStringList events()

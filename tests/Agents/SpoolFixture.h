@@ -54,9 +54,10 @@ inline QJsonObject claude(const QJsonObject& payload)
     return {{QStringLiteral("agent"), QStringLiteral("claude")}, {QStringLiteral("payload"), payload}};
 }
 
+// Every entry but folders: FIFOs and dangling links too.
 inline QStringList spoolFiles()
 {
-    return QDir(Paths::events()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(Paths::events()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
 }
 
 inline QStringList answerFiles()

@@ -112,6 +112,62 @@ private slots:
         QCOMPARE(document.toJson(QJsonDocument::Compact), expected);
     }
 
+    // Node-based agents hand the hook a socket, others a pipe or a file; a closed standard input
+    // reads as an empty event. Large payloads take several reads.
+    void readsStandardInputOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("payload"); // compact; empty: the input as it is
+
+        const QByteArray event = R"({"session_id":"s","tool_input":{"command":"printf 'a\n'"}})" "\n";
+        const QByteArray large = "{\"session_id\":\"s\",\"tool_response\":\"" + QByteArray(300000, 'x') + "\"}\n";
+        QTest::newRow("pipe") << "pipe" << event << QByteArray();
+        QTest::newRow("file") << "file" << event << QByteArray();
+        QTest::newRow("socket from Node") << "socket" << event << QByteArray();
+        QTest::newRow("socket from Node, large") << "socket" << large << QByteArray();
+        QTest::newRow("socket from Node, only a newline") << "socket" << QByteArray("\n") << QByteArray("{}");
+        QTest::newRow("closed") << "closed" << QByteArray() << QByteArray("{}");
+    }
+
+    void readsStandardInputOfEveryKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, payload);
+        if (payload.isEmpty())
+            payload = QJsonDocument::fromJson(input).toJson(QJsonDocument::Compact);
+
+        QProcess hook;
+        if (kind == "socket") {
+            QProcess probe; // the premise: what Node gives its children is a socket
+            startFromNode(probe, "/bin/sh", {"-c", "test -S /dev/stdin"}, "x");
+            QVERIFY(probe.waitForFinished(20000));
+            QCOMPARE(probe.exitCode(), 0);
+            startFromNode(hook, Paths::hook(), {"claude"}, input);
+        } else if (kind == "file") {
+            const QString file = TestHome::path() + "/input.json";
+            QVERIFY(AtomicFile::write(file, input));
+            hook.setStandardInputFile(file);
+            hook.setProcessEnvironment(environment());
+            hook.start(Paths::hook(), {"claude"});
+        } else if (kind == "closed") {
+            hook.setProcessEnvironment(environment());
+            hook.start("/bin/sh", {"-c", R"(exec "$0" claude <&-)", Paths::hook()});
+        } else {
+            start(hook, {"claude"}, input);
+        }
+        QVERIFY(hook.waitForFinished(20000));
+        QCOMPARE(hook.exitCode(), 0);
+        QCOMPARE(hook.readAllStandardError(), QByteArray());
+
+        QCOMPARE(events().size(), 1);
+        QFile file(Paths::events() + "/" + events().first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(QJsonDocument(written["payload"].toObject()).toJson(QJsonDocument::Compact), payload);
+    }
+
     void cursorPromptIsLetThrough()
     {
         Run result = run({"cursor"}, R"({"conversation_id":"c","hook_event_name":"beforeSubmitPrompt"})");

@@ -1,4 +1,5 @@
 // The OpenCode plug-in loaded by Node as OpenCode loads it, and its installer.
+#include "Agents/AgentStore.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "HookFixture.h"
 #include "SpoolFixture.h"
@@ -67,6 +68,50 @@ QJsonObject runningTool(const QString& session, const QString& tool)
     return ocEvent("message.part.updated",
                  {{"part", QJsonObject{{"type", "tool"}, {"sessionID", session}, {"tool", tool},
                                        {"state", QJsonObject{{"status", "running"}, {"input", "secret"}}}}}});
+}
+
+// A session whose `task` tool starts a sub-agent, which starts one of its own, as OpenCode reports
+// them: only session.created/updated name the parent.
+QJsonArray subAgentSteps()
+{
+    auto info = [](const char* id, const char* title, const char* parent = nullptr) {
+        QJsonObject object{{"id", id}, {"title", title}, {"directory", "/w/proj"}, {"projectID", "p1"}};
+        if (parent)
+            object.insert("parentID", parent);
+        return QJsonObject{{"info", object}};
+    };
+    auto status = [](const char* session, const char* type) {
+        return QJsonObject{{"sessionID", session}, {"status", QJsonObject{{"type", type}}}};
+    };
+    const qint64 t = 1700000000000;
+    return {
+        step(t, ocEvent("session.created", info("ses_p", "New session - 2024-03-01T12:00:00.000Z"))),
+        step(t + 10, ocEvent("session.status", status("ses_p", "busy"))),
+        step(t + 20, ocEvent("session.updated", info("ses_p", "Refactor the parser"))),
+        step(t + 1100, runningTool("ses_p", "task")),
+        step(t + 1200, ocEvent("session.created", info("ses_c", "Explore the tests (@explore subagent)", "ses_p"))),
+        step(t + 1210, ocEvent("session.status", status("ses_c", "busy"))),
+        step(t + 2300, runningTool("ses_c", "bash")),
+        step(t + 2400, ocEvent("session.created", info("ses_g", "Look deeper (@general subagent)", "ses_c"))),
+        step(t + 2410, ocEvent("session.status", status("ses_g", "busy"))),
+        step(t + 2500, ocEvent("permission.asked",
+                               {{"id", "per_1"}, {"sessionID", "ses_c"}, {"permission", "bash"},
+                                {"patterns", QJsonArray{"rm -rf build"}}, {"always", QJsonArray{"rm *"}},
+                                {"tool", QJsonObject{{"messageID", "msg_1"}, {"callID", "call_1"}}}})),
+        // the approval shows here
+        step(t + 9000, ocEvent("permission.replied", {{"sessionID", "ses_c"}, {"requestID", "per_1"}, {"reply", "once"}})),
+        step(t + 9100, ocEvent("question.asked", {{"id", "que_1"}, {"sessionID", "ses_g"},
+                                                 {"questions", QJsonArray{QJsonObject{{"question", "Which suite?"}}}}})),
+        step(t + 9200, ocEvent("question.replied", {{"sessionID", "ses_g"}, {"requestID", "que_1"}})),
+        step(t + 9300, ocEvent("session.status", status("ses_g", "idle"))),
+        step(t + 9310, ocEvent("session.idle", {{"sessionID", "ses_g"}})),
+        step(t + 9400, ocEvent("session.status", status("ses_c", "idle"))),
+        step(t + 9410, ocEvent("session.idle", {{"sessionID", "ses_c"}})),
+        step(t + 9500, ocEvent("session.updated", info("ses_c", "Explore the tests (@explore subagent)", "ses_p"))),
+        step(t + 10600, runningTool("ses_p", "edit")),
+        step(t + 11000, ocEvent("session.status", status("ses_p", "idle"))),
+        step(t + 11010, ocEvent("session.idle", {{"sessionID", "ses_p"}})),
+    };
 }
 
 // The spool's events in name order, each as {"name", "event"}.
@@ -160,6 +205,48 @@ private slots:
         }
         QCOMPARE(got, (QStringList{"10000000001 session.created s ", "10000000002 tool.running s bash",
                                    "11001000003 tool.running s edit", "11001000004 session.idle s "}));
+    }
+
+    // A sub-agent's requests are folded onto its top-level session; its status and tools dropped.
+    void subAgentEventsFoldOntoTheParent()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        const NodeRun node = runNode(OpenCodePlugin::pluginFile(), subAgentSteps());
+        QVERIFY2(node.ok, node.err.constData());
+
+        QStringList got;
+        for (const auto& [name, object] : spool()) {
+            const QJsonObject payload = object["payload"].toObject();
+            got << payload["type"].toString() + " " + payload["sessionID"].toString() + " " + payload["tool"].toString();
+        }
+        QCOMPARE(got, (QStringList{
+                          "session.created ses_p ", "session.status ses_p ", "session.updated ses_p ",
+                          "tool.running ses_p task", "session.created ses_c ", "session.created ses_g ",
+                          "permission.asked ses_p ", "permission.replied ses_p ", "question.asked ses_p ",
+                          "question.replied ses_p ", "session.updated ses_c ", "tool.running ses_p edit",
+                          "session.status ses_p ", "session.idle ses_p ",
+                      }));
+    }
+
+    // Up to the sub-agent's permission request, read by the store: one row, the parent's, asking.
+    void subAgentApprovalShowsOnTheParentsRow()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        QJsonArray steps = subAgentSteps();
+        while (steps.last().toObject()["event"].toObject()["type"] != "permission.asked")
+            steps.removeLast();
+        const NodeRun node = runNode(OpenCodePlugin::pluginFile(), steps);
+        QVERIFY2(node.ok, node.err.constData());
+
+        AgentStore store;
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(steps.last().toObject()["at"].toInteger() + 1000, Qt::UTC);
+        store.processEvents(AgentStore::noLimit, now);
+        QCOMPARE(store.sessions().size(), 1);
+        const AgentSession session = store.sessions().first();
+        QCOMPARE(session.id, QString("opencode:ses_p"));
+        QCOMPARE(session.state, AgentState::needsApproval);
+        QCOMPARE(session.title.value_or(""), QString("Refactor the parser"));
+        QCOMPARE(session.message, QString("Wants to use bash: rm -rf build"));
     }
 
     void counterWrapsAfterSixDigits()

@@ -1,6 +1,6 @@
 // The whole road of a permission request, in a home folder whose name a shell would expand:
-// Claude Code's installed command run by /bin/sh, the hook's event read by the store, the
-// answer from the notch printed back to Claude Code.
+// Claude Code's installed command run from Node by /bin/sh, the hook's event read by the
+// store, the answer from the notch printed back to Claude Code.
 #include "Agents/AgentStore.h"
 #include "Agents/Hooks/HookInstaller.h"
 #include "HookFixture.h"
@@ -39,13 +39,10 @@ private slots:
     {
         const QString command = claudeCommand("PermissionRequest");
         QVERIFY(command.contains(HookInstaller::marker));
-        QProcess claude; // runs the hook as Claude Code does
-        claude.setProcessEnvironment(HookFixture::environment());
-        claude.start("/bin/sh", {"-c", command});
-        QVERIFY(claude.waitForStarted());
-        claude.write(R"({"session_id":"s1","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
-                     R"("tool_input":{"command":"git push"},"cwd":"/w/p"})");
-        claude.closeWriteChannel();
+        QProcess claude; // runs the hook as Claude Code does: from Node, through /bin/sh
+        HookFixture::startFromNode(claude, "/bin/sh", {"-c", command},
+                                   R"({"session_id":"s1","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
+                                   R"("tool_input":{"command":"git push"},"cwd":"/w/p"})");
 
         AgentStore store;
         QTRY_VERIFY_WITH_TIMEOUT((store.processEvents(AgentStore::noLimit), store.session("claude:s1").has_value()), 10000);

@@ -2,9 +2,13 @@
 // that a bad file never costs its neighbours.
 #include "Agents/AgentStore.h"
 #include "SpoolFixture.h"
+#include "Support/AtomicFile.h"
 #include "TestHome.h"
 
 #include <QProcess>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace SpoolFixture;
 
@@ -84,6 +88,80 @@ private slots:
         QVERIFY(store.session("claude:before"));
         QVERIFY(store.session("claude:after"));
         QVERIFY(spoolFiles().isEmpty());
+    }
+
+    // An event padded with spaces to `size` bytes, between two small neighbours.
+    void eventSizeIsCapped_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("at the cap") << AgentStore::maxEventSize << true;
+        QTest::newRow("a byte over") << AgentStore::maxEventSize + 1 << false;
+    }
+
+    void eventSizeIsCapped()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, applied);
+        AgentStore store;
+        QStringList pushed;
+        store.onPush = [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); };
+        const QDateTime at = now().addSecs(-5);
+        write({{"agent", "push"}, {"payload", QJsonObject{{"id", "before"}}}}, at, 1, 1);
+        QByteArray big = R"({"agent":"push","payload":{"id":"big"}})";
+        big.append(QByteArray(size - big.size(), ' '));
+        writeRaw(eventName(at, 1, 2) + ".json", big);
+        write({{"agent", "push"}, {"payload", QJsonObject{{"id", "after"}}}}, at, 1, 3);
+
+        store.processEvents(AgentStore::noLimit, now());
+        QCOMPARE(pushed, applied ? QStringList({"before", "big", "after"}) : QStringList({"before", "after"}));
+        QVERIFY(spoolFiles().isEmpty());
+    }
+
+    // A huge file is removed without being read: the store's memory never grows by its size.
+    void hugeFileIsRemovedUnread()
+    {
+        constexpr qint64 huge = qint64(512) << 20;
+        AgentStore store;
+        int pushes = 0;
+        store.onPush = [&](const QJsonObject&, const QDateTime&) { ++pushes; };
+        QFile sparse(Paths::events() + "/" + eventName(now(), 1, 1) + ".json");
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(huge));
+        sparse.close();
+        write({{"agent", "push"}, {"payload", QJsonObject{{"id", "after"}}}}, now(), 1, 2);
+
+        struct rusage before {}, after {};
+        ::getrusage(RUSAGE_SELF, &before);
+        store.processEvents(AgentStore::noLimit, now());
+        ::getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(pushes, 1);
+        QVERIFY(spoolFiles().isEmpty());
+        const qint64 grownKiB = after.ru_maxrss - before.ru_maxrss;
+        QVERIFY2(grownKiB < (huge >> 10) / 8, qPrintable(QString("peak memory grew by %1 KiB").arg(grownKiB)));
+    }
+
+    // FIFOs and links are removed unread; a link's target outside the spool is left alone.
+    void entriesThatArentRegularFilesAreRemoved()
+    {
+        AgentStore store;
+        QStringList pushed;
+        store.onPush = [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); };
+        const QDateTime at = now().addSecs(-5);
+        const QString dir = Paths::events() + "/";
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + eventName(at, 1, 1) + ".json").constData(), 0600), 0);
+        const QString outside = TestHome::path() + "/outside.json";
+        const QByteArray event = R"({"agent":"push","payload":{"id":"outside"}})";
+        QVERIFY(AtomicFile::write(outside, event));
+        QVERIFY(QFile::link(outside, dir + eventName(at, 1, 2) + ".json"));
+        QVERIFY(QFile::link(TestHome::path() + "/missing.json", dir + eventName(at, 1, 3) + ".json"));
+        write({{"agent", "push"}, {"payload", QJsonObject{{"id", "regular"}}}}, at, 1, 4);
+        QCOMPARE(spoolFiles().size(), 4);
+
+        store.processEvents(AgentStore::noLimit, now());
+        QCOMPARE(pushed, QStringList{"regular"});
+        QVERIFY2(spoolFiles().isEmpty(), qPrintable(spoolFiles().join(", ")));
+        QCOMPARE(AtomicFile::read(outside).value_or(""), event);
     }
 
     void launchReadDropsEventsOlderThanSixHours()

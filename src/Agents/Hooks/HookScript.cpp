@@ -15,8 +15,9 @@ namespace HookScript {
 namespace {
 
 // Every hook call of an agent waits for this script, so the common path starts no child
-// process: zsh's own modules make the folder and rename the file, `$(<file)` reads without a
-// fork. Values put into the JSON are escaped; the payload is the agent's own JSON, as it is.
+// process: zsh's own modules make the folder, read standard input and rename the file, and
+// `$(<file)` reads a file without a fork. Values put into the JSON are escaped; the payload is
+// the agent's own JSON, as it is.
 constexpr char script[] = R"ZSH(#!/bin/zsh
 # Halvane agent hook v4. Installed and updated by Halvane.app.
 # Usage: brask-hook <agent> [json]
@@ -72,13 +73,17 @@ escape() {
   REPLY=$s
 }
 
+# Node hands its children a socket for standard input, which /dev/stdin can't open; sysread
+# reads descriptor 0 whatever it is, and a closed one reads as empty.
 agent=${1:-claude}
+payload=
 if [[ -n $2 ]]; then
   payload=$2
 else
-  payload="$(</dev/stdin)"
+  zmodload -F zsh/system b:sysread
+  while sysread -s 65536 -i 0 chunk; do payload+=$chunk; done
 fi
-[[ -n $payload ]] || payload='{}'
+[[ $payload == *[^[:space:]]* ]] || payload='{}'
 
 # The terminal's window, for bringing it forward: X terminals tell their shell its id.
 bundle=${__CFBundleIdentifier:-}

@@ -30,6 +30,15 @@ const FORWARDED = new Set([
   "question.asked", "question.replied", "question.rejected",
 ]);
 
+// A sub-agent's session shows as the session it works for. Only its session.created and
+// session.updated events name that parent; its other events carry its own id alone, so each
+// child is remembered with its top-level session. Its requests are asked on the parent's row;
+// its status and tools are the parent's work already.
+const parents = new Map();
+const FOLDED = new Set([
+  "permission.asked", "permission.replied", "question.asked", "question.replied", "question.rejected",
+]);
+
 let counter = 0;
 let lastToolReport = 0;
 
@@ -77,6 +86,23 @@ function pick(type, p) {
   };
 }
 
+function remember(type, info) {
+  if (typeof info?.id !== "string") return;
+  if (type === "session.deleted") {
+    parents.delete(info.id);
+  } else if (typeof info.parentID === "string" && info.parentID) {
+    parents.set(info.id, parents.get(info.parentID) ?? info.parentID);
+  }
+}
+
+// The properties to send for a child's event, or undefined to drop it. Events with the
+// session's info name the parent themselves.
+function route(type, p) {
+  const parent = parents.get(p.sessionID ?? p.info?.id);
+  if (parent === undefined || p.info) return p;
+  return FOLDED.has(type) ? { ...p, sessionID: parent } : undefined;
+}
+
 // An agent the Widget Studio runs is not a session of its own.
 const STUDIO = process.env.HALVANE_STUDIO === "1";
 
@@ -111,11 +137,15 @@ export const HalvanePlugin = async (context) => {
         const type = event?.type;
         if (!type) return;
         if (FORWARDED.has(type)) {
-          send(type, event.properties, directory);
+          const properties = event.properties ?? {};
+          remember(type, properties.info);
+          const routed = route(type, properties);
+          if (routed) send(type, routed, directory);
           return;
         }
         const part = event.properties?.part;
         if (type !== "message.part.updated" || part?.type !== "tool" || part.state?.status !== "running") return;
+        if (parents.has(part.sessionID)) return;
         const now = Date.now();
         if (now - lastToolReport <= 1000) return;
         lastToolReport = now;
