@@ -54,7 +54,7 @@ int add(LaterStore& store, const Args& args)
     if (!item)
         return 1;
     if (!store.saved()) {
-        fail(QStringLiteral("Couldn't save ") + LaterStore::file() + QLatin1Char('.'));
+        fail(QStringLiteral("Couldn't save %1: %2.").arg(LaterStore::file(), store.saveError()));
         return 1;
     }
     print(QStringLiteral("✓ saved ") + LaterItem::raw(item->kind) + QStringLiteral(": ") + item->title

@@ -10,7 +10,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace BraskCLI {
 
@@ -42,6 +48,77 @@ QByteArray placeholderScript(const QString& title, const QString& name)
                           "echo \"Hello from %2\"\n")
         .arg(oneLine(title), name)
         .toUtf8();
+}
+
+// The folder's two files, written over the ones it has (--force on an existing widget).
+Result<void> overwriteFiles(const QString& dir, const QByteArray& json, const QByteArray& script)
+{
+    if (!QFileInfo(dir).isDir())
+        return ::fail(QStringLiteral("Couldn't create the folder %1.").arg(dir));
+    if (!AtomicFile::write(dir + QStringLiteral("/widget.json"), json))
+        return ::fail(QStringLiteral("Couldn't write %1/widget.json.").arg(dir));
+    if (!AtomicFile::write(dir + QStringLiteral("/run.sh"), script, 0755))
+        return ::fail(QStringLiteral("Couldn't write %1/run.sh.").arg(dir));
+    return {};
+}
+
+// A fresh hidden folder beside the widgets, with the permissions a plain mkdir gives.
+std::optional<QString> makeStagingFolder(const QString& dir)
+{
+    const QFileInfo final(dir);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString staging = final.absolutePath() + QStringLiteral("/.") + final.fileName() + QStringLiteral(".new-")
+            + QString::number(QRandomGenerator::global()->generate(), 36);
+        if (::mkdir(QFile::encodeName(staging).constData(), 0777) == 0)
+            return staging;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Moves the staged folder to its name unless something took that name meanwhile.
+bool renameIntoPlace(const QString& staging, const QString& dir)
+{
+    const QByteArray from = QFile::encodeName(staging);
+    const QByteArray to = QFile::encodeName(dir);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without the no-replace flag: a plain rename would replace an empty folder.
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// A widget folder is whole or absent, even when the tool is killed or the disk fills midway:
+// the files are made and flushed in a hidden folder beside the others (the store and `brask
+// list` pass over hidden names), which is then renamed into place.
+Result<void> makeFolder(const QString& dir, const QByteArray& json, const QByteArray& script)
+{
+    const QString cantCreate = QStringLiteral("Couldn't create the folder %1.").arg(dir);
+    if (!QDir().mkpath(Paths::widgets()))
+        return ::fail(cantCreate);
+    const auto staging = makeStagingFolder(dir);
+    if (!staging)
+        return ::fail(cantCreate);
+    Result<void> outcome;
+    if (!AtomicFile::replace(*staging + QStringLiteral("/widget.json"), json, 0644))
+        outcome = ::fail(QStringLiteral("Couldn't write %1/widget.json.").arg(dir));
+    else if (!AtomicFile::replace(*staging + QStringLiteral("/run.sh"), script, 0755))
+        outcome = ::fail(QStringLiteral("Couldn't write %1/run.sh.").arg(dir));
+    else if (!renameIntoPlace(*staging, dir))
+        outcome = ::fail(QFileInfo::exists(dir) || QFileInfo(dir).isSymLink()
+                             ? dir + QStringLiteral(" already exists. Edit it, or pass --force to overwrite widget.json and run.sh.")
+                             : cantCreate);
+    if (!outcome) {
+        QDir(*staging).removeRecursively();
+        return outcome;
+    }
+    AtomicFile::syncFolder(Paths::widgets());
+    return {};
 }
 
 struct ListRow {
@@ -108,18 +185,11 @@ int newWidget(const Args& args)
         BraskCLI::fail(QStringLiteral("--refresh: use e.g. 30s, 5m, 1h"));
         return 2;
     }
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
-        BraskCLI::fail(QStringLiteral("Couldn't create the folder %1.").arg(dir));
-        return 1;
-    }
     const QJsonObject manifest{{"entry", "run.sh"}, {"icon", icon}, {"refresh", refresh}, {"title", title}};
     const QByteArray json = QJsonDocument(manifest).toJson(QJsonDocument::Indented).chopped(1);
-    if (!AtomicFile::write(dir + QStringLiteral("/widget.json"), json)) {
-        BraskCLI::fail(QStringLiteral("Couldn't write %1/widget.json.").arg(dir));
-        return 1;
-    }
-    if (!AtomicFile::write(dir + QStringLiteral("/run.sh"), placeholderScript(title, name), 0755)) {
-        BraskCLI::fail(QStringLiteral("Couldn't write %1/run.sh.").arg(dir));
+    const QByteArray script = placeholderScript(title, name);
+    if (const auto made = QFileInfo::exists(dir) ? overwriteFiles(dir, json, script) : makeFolder(dir, json, script); !made) {
+        BraskCLI::fail(made.error().message);
         return 1;
     }
     print(QStringLiteral("Created ") + dir);

@@ -34,6 +34,26 @@ SecretLookup currentLookup()
     return installedLookup();
 }
 
+// The one rule for reading a widget secret, whoever reads it (a run, `brask secret check`, the
+// secrets card, the studio). Line ends only go: the usual `echo value | secret-tool store …`
+// stores a final line feed, which no script wants; blanks stay. Nothing left means not set.
+std::optional<QString> readSecret(const SecretLookup& lookup, const QString& name)
+{
+    const auto value = lookup(name);
+    if (!value)
+        return std::nullopt;
+    const auto lineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    qsizetype first = 0;
+    qsizetype last = value->size();
+    while (first < last && lineEnd(value->at(first)))
+        ++first;
+    while (last > first && lineEnd(value->at(last - 1)))
+        --last;
+    if (first == last)
+        return std::nullopt;
+    return value->sliced(first, last - first);
+}
+
 // The secrets by name, or the name of the first one that has no value.
 struct SecretsOutcome {
     QMap<QString, QString> values;
@@ -44,8 +64,8 @@ SecretsOutcome lookUpAll(const QStringList& names, const SecretLookup& lookup)
 {
     SecretsOutcome outcome;
     for (const QString& name : names) {
-        const auto value = lookup(name);
-        if (!value || value->isEmpty()) {
+        const auto value = readSecret(lookup, name);
+        if (!value) {
             outcome.missing = name;
             return outcome;
         }
@@ -99,23 +119,7 @@ void setSecretLookup(SecretLookup lookup)
     installedLookup() = std::move(lookup);
 }
 
-std::optional<QString> secret(const QString& name)
-{
-    const auto value = currentLookup()(name);
-    if (!value)
-        return std::nullopt;
-    // Line ends only: another tool may have stored the value with a final line feed; blanks stay.
-    const auto lineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
-    qsizetype first = 0;
-    qsizetype last = value->size();
-    while (first < last && lineEnd(value->at(first)))
-        ++first;
-    while (last > first && lineEnd(value->at(last - 1)))
-        --last;
-    if (first == last)
-        return std::nullopt;
-    return value->sliced(first, last - first);
-}
+std::optional<QString> secret(const QString& name) { return readSecret(currentLookup(), name); }
 
 QString missingSecretMessage(const QString& name)
 {

@@ -53,6 +53,9 @@ using SecretLookup = std::function<std::optional<QString>(const QString& name)>;
 
 // The lookup every run uses; tests install their own.
 void setSecretLookup(SecretLookup lookup);
+// A widget secret as every caller sees it, runs included: the stored value without leading or
+// trailing line ends (a value piped into `secret-tool store` ends with one); none when nothing
+// is left.
 std::optional<QString> secret(const QString& name);
 
 // Starts one run. `done` is called once, on `context`'s thread, unless `context` is destroyed

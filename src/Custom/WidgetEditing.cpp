@@ -3,9 +3,9 @@
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetManifest.h"
+#include "Platform/Trash.h"
 #include "Support/Paths.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace WidgetEditing {
@@ -25,12 +25,11 @@ Result<void> trash(const QString& name)
     const QString dir = Paths::widgets() + QLatin1Char('/') + name;
     if (!WidgetPaths::isPlainName(name) || !QFileInfo(dir + QStringLiteral("/widget.json")).isFile())
         return fail(QStringLiteral("No widget named %1.").arg(name));
-    QFile folder(dir);
-    if (!folder.moveToTrash())
-        return fail(QStringLiteral("Couldn't move %1 to the Trash: %2").arg(name, folder.errorString()));
+    if (const auto moved = Trash::move(dir); !moved)
+        return fail(QStringLiteral("Couldn't move %1 to the Trash: %2").arg(name, moved.error().message));
     const QString state = Paths::widgetState() + QLatin1Char('/') + name;
     if (QFileInfo::exists(state))
-        QFile::moveToTrash(state);
+        (void)Trash::move(state);
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,70 @@ bool writeAll(int fd, const QByteArray& data)
         left -= n;
     }
     return true;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+bool syncFolderAt(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Where a chain of symbolic links ends (the path itself when it isn't a link). The end may
+// not exist yet: writing through a link to a missing file creates that file, as open() would.
+std::optional<QByteArray> finalTarget(QByteArray path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            return errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), link.data(), size_t(link.size()));
+        if (n < 0 || n >= link.size())
+            return std::nullopt;
+        link.truncate(n);
+        path = link.startsWith('/') ? link : folderOf(path) + '/' + link;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// Root may write anything, yet a file its owner made read-only is still the owner's choice.
+bool ownerMayWrite(const QByteArray& path, const struct stat& st)
+{
+    if (st.st_uid == ::geteuid())
+        return st.st_mode & S_IWUSR;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// The permission bits the new file gets: the replaced file's own, or `newFileMode`.
+std::optional<mode_t> modeFor(const QByteArray& target, int newFileMode)
+{
+    struct stat st {};
+    if (::lstat(target.constData(), &st) != 0)
+        return errno == ENOENT ? std::optional(mode_t(newFileMode)) : std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    if (!ownerMayWrite(target, st)) {
+        errno = EACCES;
+        return std::nullopt;
+    }
+    return mode_t(st.st_mode & 07777);
 }
 
 } // namespace
@@ -60,6 +126,38 @@ bool write(const QString& path, const QByteArray& data, int mode)
     const QString temp = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".tmp");
     return writeVia(temp, path, data, mode);
 }
+
+bool replace(const QString& path, const QByteArray& data, int newFileMode)
+{
+    const auto target = finalTarget(QFile::encodeName(path));
+    if (!target)
+        return false;
+    const auto mode = modeFor(*target, newFileMode);
+    if (!mode)
+        return false;
+    const QByteArray folder = folderOf(*target);
+    const QByteArray name = target->mid(target->lastIndexOf('/') + 1);
+    // A name of its own per writer: two processes replacing the same file never share a temporary.
+    QByteArray temp = folder + "/." + name + ".XXXXXX.tmp";
+    const int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, *mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), target->constData()) == 0;
+    if (!ok) {
+        const int reason = errno;
+        ::unlink(temp.constData());
+        errno = reason;
+        return false;
+    }
+    // The new name is in place; a folder that can't be flushed doesn't undo that.
+    syncFolderAt(folder);
+    return true;
+}
+
+bool syncFolder(const QString& folder) { return syncFolderAt(QFile::encodeName(folder)); }
 
 std::optional<QByteArray> read(const QString& path)
 {

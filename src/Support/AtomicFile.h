@@ -14,11 +14,27 @@ inline constexpr int KeepDefaultMode = -1;
 
 // Temporary name: "." + final file name + ".tmp" in the same folder.
 // `mode` (e.g. 0600) is applied to the file from its creation, before any byte is written.
+// Nothing is flushed to the disk: meant for files that are rewritten or recreated anyway
+// (spool entries, pid and path files, generated scripts). A user's data goes through `replace`.
 bool write(const QString& path, const QByteArray& data, int mode = KeepDefaultMode);
 
 // Same, with an explicit temporary path (which must be in the same folder as `path`).
 bool writeVia(const QString& tempPath, const QString& path, const QByteArray& data,
               int mode = KeepDefaultMode);
+
+// Writes a user's file in place of the old one, so that it survives a power cut and the user's
+// own arrangements of it:
+// - where `path` is a symbolic link (or a chain of them), the write goes to the final target,
+//   atomically in the target's folder, and the link stays a link;
+// - the replaced file's permission bits are kept; a new file gets `newFileMode`;
+// - the data is flushed to the disk before the rename, and the folder after it;
+// - a file the user can't write (e.g. made read-only with chmod 0444) is not replaced, nor is
+//   anything that isn't a regular file.
+// False, with errno telling why (EACCES for a read-only file), leaves the old file as it was.
+bool replace(const QString& path, const QByteArray& data, int newFileMode = 0600);
+
+// Flushes a folder's entries (a rename or a new name in it) to the disk.
+bool syncFolder(const QString& folder);
 
 // Reads a whole file; an empty optional when it can't be opened.
 std::optional<QByteArray> read(const QString& path);

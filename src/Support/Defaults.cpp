@@ -177,7 +177,7 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         m_announced = next;
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         const QByteArray contents = QJsonDocument(next).toJson(QJsonDocument::Indented);
-        if (AtomicFile::write(m_path, contents, 0600))
+        if (AtomicFile::replace(m_path, contents, 0600))
             m_contents = contents;
         else
             Log::limited(QStringLiteral("settings-write"), QStringLiteral("couldn't write settings to %1").arg(m_path));

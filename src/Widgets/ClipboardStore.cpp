@@ -123,5 +123,5 @@ void ClipboardStore::setItems(QList<ClipItem> items)
 
 void ClipboardStore::save() const
 {
-    AtomicFile::write(Paths::clipboard(), encodeClipItems(m_items), 0600);
+    AtomicFile::replace(Paths::clipboard(), encodeClipItems(m_items), 0600);
 }

@@ -56,9 +56,28 @@ std::optional<Snapshot> read()
     return snapshot;
 }
 
+namespace {
+
+// Never through a link: one planted in the lock's place would have the lock made wherever it
+// points. Such a link is none of ours, so it goes and the lock file takes its place.
+int openLockFile()
+{
+    const QByteArray name = QFile::encodeName(lockPath());
+    constexpr int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = ::open(name.constData(), flags, 0600);
+    if (fd >= 0 || errno != ELOOP)
+        return fd;
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(name.constData());
+    return ::open(name.constData(), flags, 0600);
+}
+
+} // namespace
+
 Lock::Lock()
 {
-    m_fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd = openLockFile();
     if (m_fd < 0)
         return;
     while (::flock(m_fd, LOCK_EX) != 0) {

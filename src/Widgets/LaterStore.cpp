@@ -3,10 +3,13 @@
 #include "Support/AtomicFile.h"
 #include "Support/Fmt.h"
 
+#include <QFileInfo>
+
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -64,7 +67,16 @@ void LaterStore::load()
 
 bool LaterStore::save()
 {
-    m_saved = AtomicFile::write(file(), encodeLaterItems(m_items), 0600);
+    m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
+    if (m_saved) {
+        m_saveError.clear();
+    } else {
+        // A file the user made read-only stays as it is; the caller tells the user why.
+        const int reason = errno;
+        const QFileInfo info(file());
+        const bool readOnly = reason == EACCES && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+        m_saveError = readOnly ? QStringLiteral("the file is read-only") : qt_error_string(reason);
+    }
     m_fileModified = LaterFile::stamp();
     return m_saved;
 }

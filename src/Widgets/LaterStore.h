@@ -37,10 +37,12 @@ public:
     void start();
     // Replace `items` from the file (a missing or undecodable file keeps them).
     void load();
-    // False when later.json could not be written.
+    // False when later.json could not be written. Where later.json is a link, its target is
+    // written; a later.json the user made read-only is left alone.
     bool save();
-    // Whether the last change reached the file.
+    // Whether the last change reached the file, and if not, why (a phrase to follow a colon).
     bool saved() const { return m_saved; }
+    const QString& saveError() const { return m_saveError; }
 
     std::optional<LaterItem> add(const QString& text, const QString& source);
     LaterItem addLink(const QString& url, const std::optional<QString>& title, const QStringList& tags,
@@ -76,6 +78,7 @@ private:
     QList<LaterItem> m_items;
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
+    QString m_saveError;
     QTimer m_timer;
     std::function<void(const LaterItem&)> m_titleFetch; // set by start()
     QNetworkAccessManager* m_network = nullptr;

@@ -8,7 +8,19 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 using namespace RunningAppFixture;
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
 
 // `brask later` on later.json, alone and racing the app's own Later store.
 class LaterCommandTest : public QObject {
@@ -98,13 +110,63 @@ private slots:
     // "✓ saved" only when later.json was written.
     void unwritableFileIsReported()
     {
-        const QString blocker = Paths::root() + QStringLiteral("/.later.json.tmp");
-        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/x"))); // the temporary name can't be created
+        QVERIFY(QDir().mkpath(LaterStore::file() + QStringLiteral("/x"))); // a folder can't be replaced by a file
         const Run run = brask({"later", "add", "a note"});
-        QDir(blocker).removeRecursively();
+        QDir(LaterStore::file()).removeRecursively();
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, "brask: Couldn't save " + LaterStore::file() + ".\n");
+        QCOMPARE(run.err, "brask: Couldn't save " + LaterStore::file() + ": Is a directory.\n");
         QCOMPARE(run.status, 1);
+    }
+
+    // A later.json the user made read-only keeps its bytes and its mode, and the tool says why.
+    void readOnlyFileIsLeftAlone()
+    {
+        QCOMPARE(brask({"later", "add", "first"}).status, 0);
+        QVERIFY(QFile::setPermissions(LaterStore::file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = *AtomicFile::read(LaterStore::file());
+        const Run run = brask({"later", "add", "second"});
+        QCOMPARE(run.err, "brask: Couldn't save " + LaterStore::file() + ": the file is read-only.\n");
+        QCOMPARE(run.status, 1);
+        QCOMPARE(*AtomicFile::read(LaterStore::file()), before);
+        QCOMPARE(modeOf(LaterStore::file()), 0444);
+        QFile::setPermissions(LaterStore::file(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // later.json kept elsewhere (a synced folder) behind a link: the link stays, the target
+    // gets the items and keeps its mode.
+    void linkedFileIsWrittenThrough()
+    {
+        const QString synced = TestHome::path() + QStringLiteral("/synced/later.json");
+        QVERIFY(QDir().mkpath(QFileInfo(synced).absolutePath()));
+        QFile::remove(synced);
+        QVERIFY(QFile::link(synced, LaterStore::file()));
+        QCOMPARE(brask({"later", "add", "first"}).status, 0);
+        QCOMPARE(::chmod(QFile::encodeName(synced).constData(), 0640), 0);
+        QCOMPARE(brask({"later", "add", "second"}).status, 0);
+
+        QVERIFY(QFileInfo(LaterStore::file()).isSymLink());
+        QCOMPARE(QFileInfo(LaterStore::file()).symLinkTarget(), synced);
+        QCOMPARE(modeOf(synced), 0640);
+        LaterStore store;
+        store.load();
+        QCOMPARE(store.items().size(), 2);
+        QFile::remove(LaterStore::file());
+    }
+
+    // A link planted where the lock file goes is never followed: nothing is made where it
+    // points, and the lock still works.
+    void plantedLockLinkIsNotFollowed()
+    {
+        const QString outside = TestHome::path() + QStringLiteral("/elsewhere/lock");
+        QFile::remove(outside);
+        QVERIFY(QDir().mkpath(QFileInfo(outside).absolutePath()));
+        QFile::remove(LaterFile::lockPath());
+        QVERIFY(QFile::link(outside, LaterFile::lockPath()));
+        QCOMPARE(brask({"later", "add", "a note"}).status, 0);
+        QVERIFY(!QFileInfo::exists(outside));
+        const QFileInfo lock(LaterFile::lockPath());
+        QVERIFY(!lock.isSymLink());
+        QVERIFY(lock.isFile());
     }
 
     // The app's store adds items while `brask later add` runs in a loop: nobody's item is lost.

@@ -1,3 +1,5 @@
+#include "Custom/CustomWidgetStore.h"
+#include "Support/AtomicFile.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 // moc reads only this declaration; the bodies below hold raw JSON strings.
 class WidgetCommandsTest : public QObject {
@@ -22,6 +25,11 @@ private slots:
     void validateReportsFaults();
     void rmNeverLeavesTheWidgetsFolder_data();
     void rmNeverLeavesTheWidgetsFolder();
+    void rmMakesTheTrashOfANewAccount_data();
+    void rmMakesTheTrashOfANewAccount();
+    void rmThatCantTrashMovesNothing();
+    void newIsWholeOrAbsent_data();
+    void newIsWholeOrAbsent();
     void skillInstall();
 };
 
@@ -33,16 +41,23 @@ struct Outcome {
     QString err;
 };
 
-Outcome brask(const QStringList& words)
+Outcome run(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
-    process.setProgram(QStringLiteral(HALVANE_BINARY));
-    process.setArguments(QStringList{QStringLiteral("brask")} + words);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(TestHome::path());
     process.start();
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+Outcome brask(const QStringList& words, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    return run(QStringLiteral(HALVANE_BINARY), QStringList{QStringLiteral("brask")} + words, environment);
 }
 
 QString widgets() { return TestHome::path() + QStringLiteral("/.halvane/widgets"); }
@@ -265,6 +280,124 @@ void WidgetCommandsTest::rmNeverLeavesTheWidgetsFolder()
     QVERIFY(QFile::exists(outside.fileName()));
     QVERIFY(QFile::exists(TestHome::path() + QStringLiteral("/.halvane/victim/widget.json")));
     QCOMPARE(brask({QStringLiteral("rm")}).status, 2);
+}
+
+// A new account has no ~/.local/share: the Trash is made where the desktop looks for it, never
+// in the current folder, and the desktop's own tools list the widget and put it back as it was.
+void WidgetCommandsTest::rmMakesTheTrashOfANewAccount_data()
+{
+    QTest::addColumn<QString>("dataHome"); // empty: XDG_DATA_HOME unset
+    QTest::newRow("no ~/.local/share") << QString();
+    QTest::newRow("XDG_DATA_HOME missing") << QStringLiteral("/fresh/data");
+}
+
+void WidgetCommandsTest::rmMakesTheTrashOfANewAccount()
+{
+    QFETCH(QString, dataHome);
+    QDir(TestHome::path() + QStringLiteral("/.local")).removeRecursively();
+    QDir(TestHome::path() + QStringLiteral("/fresh")).removeRecursively();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    if (!dataHome.isEmpty())
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), TestHome::path() + dataHome);
+    const QString trash = TestHome::path() + (dataHome.isEmpty() ? QStringLiteral("/.local/share") : dataHome) + QStringLiteral("/Trash");
+
+    QCOMPARE(brask({QStringLiteral("new"), QStringLiteral("gone")}).status, 0);
+    const QString dir = widgets() + QStringLiteral("/gone");
+    const QByteArray manifest = *AtomicFile::read(dir + QStringLiteral("/widget.json"));
+    const QByteArray script = *AtomicFile::read(dir + QStringLiteral("/run.sh"));
+    QDir().mkpath(TestHome::path() + QStringLiteral("/.halvane/state/gone"));
+
+    const auto removed = brask({QStringLiteral("rm"), QStringLiteral("gone")}, environment);
+    QCOMPARE(removed.err, QString());
+    QCOMPARE(removed.status, 0);
+    QVERIFY(!QFileInfo::exists(dir));
+    QVERIFY(!QFileInfo::exists(TestHome::path() + QStringLiteral("/.halvane/state/gone")));
+    QVERIFY(!QFileInfo::exists(TestHome::path() + QStringLiteral("/files")));
+    QVERIFY(!QFileInfo::exists(TestHome::path() + QStringLiteral("/info")));
+    QVERIFY(QFileInfo::exists(trash + QStringLiteral("/files/gone/widget.json")));
+    QVERIFY(QFileInfo::exists(trash + QStringLiteral("/info/gone.trashinfo")));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+        QSKIP("gio (libglib2.0-bin) or dbus-run-session isn't installed");
+    // The trash:// location needs the desktop's file system daemon, on a bus of its own here.
+    const auto gio = [&](const QStringList& words) {
+        return run(QStringLiteral("dbus-run-session"), QStringList{QStringLiteral("--"), QStringLiteral("gio"), QStringLiteral("trash")} + words,
+                   environment);
+    };
+    const auto listed = gio({QStringLiteral("--list")});
+    QCOMPARE(listed.status, 0);
+    QString uri;
+    for (const QString& line : listed.out.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\t') + dir))
+            uri = line.section(QLatin1Char('\t'), 0, 0);
+    }
+    QVERIFY2(!uri.isEmpty(), qPrintable(listed.out + listed.err));
+    QCOMPARE(gio({QStringLiteral("--restore"), uri}).status, 0);
+    QCOMPARE(*AtomicFile::read(dir + QStringLiteral("/widget.json")), manifest);
+    QCOMPARE(*AtomicFile::read(dir + QStringLiteral("/run.sh")), script);
+    QVERIFY(QFileInfo(dir + QStringLiteral("/run.sh")).isExecutable());
+    QVERIFY(brask({QStringLiteral("list")}).out.startsWith(QStringLiteral("gone ")));
+}
+
+// Where the Trash can't be made, the widget stays where it is and the command says why.
+void WidgetCommandsTest::rmThatCantTrashMovesNothing()
+{
+    writeScript(QStringLiteral("kept"), "echo hi\n");
+    const QString blocker = TestHome::path() + QStringLiteral("/not-a-folder");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), blocker + QStringLiteral("/data"));
+
+    const auto removed = brask({QStringLiteral("rm"), QStringLiteral("kept")}, environment);
+    QCOMPARE(removed.status, 1);
+    QCOMPARE(removed.out, QString());
+    QVERIFY2(removed.err.startsWith(QStringLiteral("brask: Couldn't move kept to the Trash: ")), qPrintable(removed.err));
+    QVERIFY(removed.err.size() > QStringLiteral("brask: Couldn't move kept to the Trash: \n").size());
+    QVERIFY(QFileInfo::exists(widgets() + QStringLiteral("/kept/widget.json")));
+    QVERIFY(QFileInfo::exists(widgets() + QStringLiteral("/kept/run.sh")));
+    QVERIFY(!QFileInfo::exists(TestHome::path() + QStringLiteral("/files")));
+    QFile::remove(blocker);
+}
+
+// `brask new` stopped by the file-size limit, as by a full disk: killed outright (the signal's
+// default) or told that the write failed. Either way no half-made widget is left to block the
+// next try, and what is left over is nothing the widget store or `brask list` shows.
+void WidgetCommandsTest::newIsWholeOrAbsent_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<int>("status");
+    QTest::newRow("killed midway") << QStringLiteral("ulimit -f 0; exec \"$0\" brask new half") << -1;
+    QTest::newRow("disk full") << QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" brask new half") << 1;
+}
+
+void WidgetCommandsTest::newIsWholeOrAbsent()
+{
+    QFETCH(QString, shell);
+    QFETCH(int, status);
+    QProcess process;
+    process.setWorkingDirectory(TestHome::path());
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell, QStringLiteral(HALVANE_BINARY)});
+    QVERIFY(process.waitForFinished(60000));
+    if (status < 0) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QStringLiteral("brask: Couldn't write %1/half/widget.json.\n").arg(widgets()));
+    }
+    QVERIFY(!QFileInfo::exists(widgets() + QStringLiteral("/half")));
+    QCOMPARE(brask({QStringLiteral("list")}).out, QStringLiteral("No widgets yet. Create one: brask new <name>\n"));
+    CustomWidgetStore store;
+    store.scan();
+    QCOMPARE(store.widgetObjects().size(), 0);
+
+    const auto again = brask({QStringLiteral("new"), QStringLiteral("half")});
+    QCOMPARE(again.status, 0);
+    QVERIFY(QFileInfo(widgets() + QStringLiteral("/half/run.sh")).isExecutable());
+    QCOMPARE(brask({QStringLiteral("validate"), QStringLiteral("half")}).status, 0);
 }
 
 void WidgetCommandsTest::skillInstall()
