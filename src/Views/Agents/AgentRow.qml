@@ -300,6 +300,9 @@ Item {
                 width: cardLoader.width
                 session: row.session
                 pending: row.pending
+                // The session's line above the card and the row's padding below it.
+                leadIn: content.y + mainLine.height + content.spacing
+                leadOut: row.height - content.y - content.height
             }
         }
     }
