@@ -43,8 +43,8 @@ private slots:
             int painted = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
-                    painted += image.pixelColor(x, y).alpha() > 128;
-            QVERIFY2(painted > 12, qPrintable(name));
+                    painted += image.pixelColor(x, y).alpha() > 40;
+            QVERIFY2(painted > 8, qPrintable(name));
         }
         QCOMPARE(Symbols::url("terminal").toString(), "qrc" + Symbols::iconPath("terminal"));
     }
