@@ -223,15 +223,12 @@ private slots:
             card->setProperty("expanded", true);
         }
         const QRectF panel(QPointF(0, 0), QSizeF(size));
-        const auto inSight = [&](const char* name) {
-            QQuickItem* target = item(root, name);
+        const auto inSight = [&](QQuickItem* target) {
             return target && panel.contains(target->mapRectToScene(target->boundingRect()));
         };
-        QTRY_VERIFY(inSight("allow"));
-        QVERIFY(inSight("deny"));
-        QVERIFY(inSight("terminal"));
         QQuickItem* title = items(root, "title").value(0);
-        QVERIFY(title && panel.contains(title->mapRectToScene(title->boundingRect())));
+        QTRY_VERIFY(inSight(title) && inSight(item(root, "allow")) && inSight(item(root, "deny"))
+                    && inSight(item(root, "terminal")));
         QCOMPARE(title->property("text").toString(), QStringLiteral("ask"));
     }
 

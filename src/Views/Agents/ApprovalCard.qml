@@ -76,8 +76,12 @@ Column {
     // Moves the list so that the session's line, the card and its buttons are in view (the
     // buttons first, when not all fits).
     function reveal() {
-        if (!viewport || !card.visible)
+        if (!viewport || !card.visible || viewport.height <= 0)
             return
+        // Positioners place their children late; the card's place must be the current one.
+        for (let p = card.parent; p && p !== viewport; p = p.parent)
+            if (typeof p.forceLayout === "function")
+                p.forceLayout()
         const top = card.mapToItem(viewport.contentItem, 0, 0).y - leadIn
         const bottom = top + leadIn + card.height + leadOut
         let y = viewport.contentY
@@ -89,15 +93,21 @@ Column {
         if (y !== viewport.contentY)
             viewport.contentY = y
     }
+    // After the change that calls for it has settled.
+    Timer {
+        id: revealSoon
+        interval: 0
+        onTriggered: card.reveal()
+    }
     Component.onCompleted: {
         viewport = findViewport()
-        Qt.callLater(reveal)
+        revealSoon.restart()
     }
-    onHeightChanged: Qt.callLater(reveal)
+    onHeightChanged: revealSoon.restart()
     Connections {
         target: card.viewport
-        function onContentHeightChanged() { Qt.callLater(card.reveal) }
-        function onHeightChanged() { Qt.callLater(card.reveal) }
+        function onContentHeightChanged() { revealSoon.restart() }
+        function onHeightChanged() { revealSoon.restart() }
     }
 
     Flickable {
