@@ -52,7 +52,11 @@ QStringList names()
     return out;
 }
 
-QString iconPath(const QString& name) { return QStringLiteral(":/symbols/%1.svg").arg(iconName(name)); }
+// "mdi:chip" is bundled as "mdi-chip.svg" (src/Support/CMakeLists.txt).
+QString iconPath(const QString& name)
+{
+    return QStringLiteral(":/symbols/%1.svg").arg(iconName(name).replace(QLatin1Char(':'), QLatin1Char('-')));
+}
 
 QUrl url(const QString& name) { return QUrl(QStringLiteral("qrc") + iconPath(name)); }
 

@@ -1,6 +1,6 @@
 // The open notch on a real X server (a private Xvfb): the global hot keys grabbed from the X
-// server and pressed with xdotool, the keys of the open notch, and a "halvane:" link handed over
-// by a second launch of the executable.
+// server and pressed with xdotool, the keys of the open notch, the widget tabs chosen by key and
+// by click, and a "halvane:" link handed over by a second launch of the executable.
 
 #include "App/AppDelegate.h"
 #include "App/SingleInstance.h"
@@ -23,6 +23,45 @@ namespace {
 using Kind = NotchTab::Kind;
 
 bool key(const QString& combination) { return xdotool({ QStringLiteral("key"), combination }); }
+
+void collectShown(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collectShown(child, name, out);
+}
+
+// The shown items of the app's windows with that object name.
+QList<QQuickItem*> shownItems(const QString& name)
+{
+    QList<QQuickItem*> out;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
+            collectShown(quick->contentItem(), name, out);
+    return out;
+}
+
+// The id of the widget the shown widget tab draws, or "" when none or more than one shows.
+QString shownWidget()
+{
+    const QList<QQuickItem*> views = shownItems(QStringLiteral("customWidgetView"));
+    QObject* widget = views.size() == 1 ? views.first()->property("widget").value<QObject*>() : nullptr;
+    return widget ? widget->property("widgetId").toString() : QString();
+}
+
+// Clicks the tab button of `tabKey` as a pointer would.
+bool clickTab(const QString& tabKey)
+{
+    for (QQuickItem* button : shownItems(QStringLiteral("tabButton")))
+        if (button->property("tabKey").toString() == tabKey) {
+            const QPoint at = button->mapToGlobal(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            return movePointerTo(at.x(), at.y()) && xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+        }
+    return false;
+}
 
 } // namespace
 
@@ -109,6 +148,37 @@ private slots:
         QVERIFY(model().expanded());
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());
+    }
+
+    // Each widget tab shows its own widget, reached by key or by click, from another widget's
+    // tab or from a built-in one.
+    void widgetTabsShowTheirWidget()
+    {
+        model().setTab(Kind::System); // the last built-in tab; the example widgets follow it
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_VERIFY(model().visibleTabs().size() >= 14);
+        QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
+        const QString first = model().visibleTabs().at(12).key(), second = model().visibleTabs().at(13).key();
+        QVERIFY(first.startsWith("custom:") && second.startsWith("custom:"));
+
+        QVERIFY(key(QStringLiteral("Right")));
+        QTRY_COMPARE(model().tabKey(), first);
+        QTRY_COMPARE(shownWidget(), first.mid(7));
+        QVERIFY(key(QStringLiteral("Right")));
+        QTRY_COMPARE(model().tabKey(), second);
+        QTRY_COMPARE(shownWidget(), second.mid(7));
+
+        QVERIFY(clickTab(first));
+        QTRY_COMPARE(model().tabKey(), first);
+        QTRY_COMPARE(shownWidget(), first.mid(7));
+        QVERIFY(clickTab(QStringLiteral("agents")));
+        QTRY_COMPARE(model().tabKey(), QStringLiteral("agents"));
+        QTRY_COMPARE(shownWidget(), QString());
+        QVERIFY(clickTab(second));
+        QTRY_COMPARE(model().tabKey(), second);
+        QTRY_COMPARE(shownWidget(), second.mid(7));
+        QVERIFY(movePointerTo(960, 900));
     }
 
     // No tray host runs on this X server: the tray's own entries are in the open notch's menu.

@@ -33,11 +33,42 @@ private slots:
         QVERIFY(Symbols::iconPath(name) != Symbols::iconPath("terminal"));
     }
 
+    // Whatever the icon's source (the theme, the icon font, our own drawings), it draws a shape
+    // inside its square.
     void everyKnownNameHasABundledIcon()
     {
-        for (const QString& name : Symbols::names())
+        for (const QString& name : Symbols::names()) {
             QVERIFY2(QFile::exists(Symbols::iconPath(name)), qPrintable(name));
+            const QImage image = Symbols::render(name, QSize(24, 24), Qt::white);
+            int painted = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    painted += image.pixelColor(x, y).alpha() > 40;
+            QVERIFY2(painted > 8, qPrintable(name));
+        }
         QCOMPARE(Symbols::url("terminal").toString(), "qrc" + Symbols::iconPath("terminal"));
+    }
+
+    // Symbols that a glance would confuse, though they mean different things.
+    void differentMeaningsLookDifferent_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("processor, memory") << "cpu" << "memorychip";
+        QTest::newRow("code mark, blank page") << "chevron.left.forwardslash.chevron.right" << "doc";
+        QTest::newRow("magic wand, favourite") << "wand.and.stars" << "star.fill";
+        QTest::newRow("sparkles, favourite") << "sparkles" << "star.fill";
+        QTest::newRow("sparkles, magic wand") << "sparkles" << "wand.and.stars";
+        QTest::newRow("bitcoin, exchange") << "bitcoinsign.circle.fill" << "dollarsign.arrow.circlepath";
+        QTest::newRow("money, language") << "dollarsign.circle" << "translate";
+        QTest::newRow("news, document") << "newspaper.fill" << "doc.text";
+        QTest::newRow("generic glyph, widget") << "not.a.symbol" << "puzzlepiece.extension";
+    }
+    void differentMeaningsLookDifferent()
+    {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        QVERIFY(Symbols::iconPath(one) != Symbols::iconPath(other));
     }
 
     void renderPaintsTheShapeInTheTint()

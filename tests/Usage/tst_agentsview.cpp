@@ -185,6 +185,53 @@ private slots:
         QVERIFY(texts(root, "moreLines").isEmpty());
     }
 
+    // The open notch gives the tab about 644 × 218: whatever the detail, the session's line and
+    // the answer buttons are in view while the card shows, "Show all" included.
+    void answerButtonsStayInSight_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QJsonObject>("input");
+        QTest::addColumn<bool>("showAll");
+        const QJsonObject shortEdit { { "file_path", "/home/me/src/ask/a.cpp" }, { "old_string", lines(3, "old ") },
+                                      { "new_string", lines(2, "new ") } };
+        const QJsonObject longEdit { { "file_path", "/home/me/src/ask/a.cpp" }, { "old_string", lines(20, "old ") },
+                                     { "new_string", lines(20, "new ") } };
+        const QJsonObject longCommand { { "command", lines(30, "echo step ") } };
+        QTest::newRow("five-line diff") << "Edit" << shortEdit << false;
+        QTest::newRow("long diff") << "Edit" << longEdit << false;
+        QTest::newRow("long diff, all shown") << "Edit" << longEdit << true;
+        QTest::newRow("long command, all shown") << "Bash" << longCommand << true;
+    }
+    void answerButtonsStayInSight()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QJsonObject, input);
+        QFETCH(bool, showAll);
+        send("older", "UserPromptSubmit", 50);
+        request("ask", tool, input);
+        const QSize size(644, 218);
+        auto window = show("Agents/AgentsView", size);
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QQuickItem* allow = item(root, "allow");
+        QVERIFY(allow);
+        if (showAll) {
+            QQuickItem* card = allow;
+            while (card && !card->property("expanded").isValid())
+                card = card->parentItem();
+            QVERIFY(card);
+            card->setProperty("expanded", true);
+        }
+        const QRectF panel(QPointF(0, 0), QSizeF(size));
+        const auto inSight = [&](QQuickItem* target) {
+            return target && panel.contains(target->mapRectToScene(target->boundingRect()));
+        };
+        QQuickItem* title = items(root, "title").value(0);
+        QTRY_VERIFY(inSight(title) && inSight(item(root, "allow")) && inSight(item(root, "deny"))
+                    && inSight(item(root, "terminal")));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("ask"));
+    }
+
     // Done when: the card of an agent in needsApproval answers, and the waiting hook finds it.
     // With the installers: the setup bar offers what is missing, and each install takes its
     // button away; the whole bar goes once nothing is missing.

@@ -1,6 +1,9 @@
+#include "OpenNotchStores.h"
+#include "Usage/ViewHarness.h"
 #include "Custom/CommandRunner.h"
 #include "Custom/CustomWidget.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
@@ -9,6 +12,8 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -23,6 +28,7 @@ class CustomWidgetViewTest : public QObject {
 
     WidgetTabSupport tabs;
     QQmlEngine engine;
+    OpenNotchStores stores; // for the whole open notch
     QStringList readable; // the secrets the stand-in lookup can read
 
     static QList<QQuickItem*> named(QQuickItem* root, const QString& name)
@@ -79,6 +85,50 @@ private slots:
         CommandRunner::setSecretLookup([this](const QString& name) {
             return readable.contains(name) ? std::optional(QStringLiteral("value")) : std::nullopt;
         });
+        for (const OffscreenRenderer::Singleton& s : stores.singletons())
+            ViewHarness::stores().append(s);
+        ViewHarness::registerStore("WidgetTabs", &tabs);
+    }
+
+    // The selected tab decides which widget the content shows, whichever tab was shown before
+    // and whichever order the tab host's bindings follow the selection in.
+    void tabChangesShowTheMatchingWidget_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("widget to widget") << QStringList{"custom:alpha", "custom:beta", "custom:alpha"};
+        QTest::newRow("built-in to widget") << QStringList{"agents", "custom:beta"};
+        QTest::newRow("widget, built-in, other widget") << QStringList{"custom:alpha", "usage", "custom:beta"};
+    }
+    void tabChangesShowTheMatchingWidget()
+    {
+        QFETCH(QStringList, keys);
+        for (const char* name : {"alpha", "beta"}) {
+            const QString dir = Paths::widgets() + QLatin1Char('/') + QLatin1String(name);
+            QDir().mkpath(dir);
+            const QJsonObject manifest{{"title", QString::fromLatin1(name)}, {"entry", "run.sh"}, {"refresh", "1h"}};
+            QVERIFY(AtomicFile::write(dir + QStringLiteral("/widget.json"), QJsonDocument(manifest).toJson()));
+        }
+        stores.custom.scan();
+        stores.model.selectKey(keys.first());
+        const auto window = ViewHarness::show(QStringLiteral("ExpandedView"), {656, 300});
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        for (const QString& key : keys) {
+            stores.model.selectKey(key);
+            if (!key.startsWith(QLatin1String("custom:"))) {
+                QTRY_VERIFY(ViewHarness::items(root, QStringLiteral("customWidgetView")).isEmpty());
+                continue;
+            }
+            const QString id = key.mid(7);
+            QTRY_COMPARE(ViewHarness::items(root, QStringLiteral("customWidgetView")).size(), 1);
+            QQuickItem* view = ViewHarness::item(root, QStringLiteral("customWidgetView"));
+            auto* widget = qobject_cast<CustomWidget*>(view->property("widget").value<QObject*>());
+            QVERIFY2(widget, qPrintable(key));
+            QCOMPARE(widget->id(), id);
+            QCOMPARE(ViewHarness::texts(root, QStringLiteral("footerPath")),
+                     QStringList{QStringLiteral("~/.halvane/widgets/%1/run.sh").arg(id)});
+        }
+        stores.model.selectKey(QStringLiteral("agents"));
     }
 
     void footerAndBanner()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Halvane
 
 // One agent session: its mark with a state badge, a title line, a status line and a trailing
@@ -208,10 +207,18 @@ Item {
                         width: Math.min(implicitWidth, parent.width - x)
                     }
                 }
-                HoverHandler { id: infoHover }
-                ToolTip.visible: infoHover.hovered
-                ToolTip.text: row.tooltip
-                ToolTip.delay: 800
+            }
+            // Over the info column (a positioner, which would place the tooltip as one more line).
+            Item {
+                x: info.x
+                y: info.y
+                width: info.width
+                height: info.height
+                PanelToolTip {
+                    objectName: "infoTip"
+                    text: row.tooltip
+                    delay: 800
+                }
             }
 
             // The trailing control: Review/Reply, Open and close under the pointer, or the age.
@@ -266,9 +273,7 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             onClicked: AgentStore.dismissById(row.session.id)
-                            ToolTip.visible: containsMouse
-                            ToolTip.text: "Hide this session"
-                            ToolTip.delay: 600
+                            PanelToolTip { text: "Hide this session" }
                         }
                     }
                 }
@@ -295,6 +300,9 @@ Item {
                 width: cardLoader.width
                 session: row.session
                 pending: row.pending
+                // The session's line above the card and the row's padding below it.
+                leadIn: content.y + mainLine.height + content.spacing
+                leadOut: row.height - content.y - content.height
             }
         }
     }

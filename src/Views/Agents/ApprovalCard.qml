@@ -7,11 +7,18 @@ import Halvane
 // wants to run or change, then Allow, Always (when the agent offered a standing rule), Deny and
 // Terminal (hand the question back). A command or diff cut for space says so, and "Show all"
 // expands the card in place to the whole of it before the user answers.
+//
+// The answer buttons never leave the user's sight while the card shows: in a scrolled list the
+// detail gets at most the room that leaves the session's line (`leadIn` above the card) and the
+// buttons in view, and scrolls within it; and the list is moved to show the card whenever it
+// appears or changes size.
 Column {
     id: card
     required property var session
     required property var pending
     property bool expanded: false // "Show all"; forgotten with the card
+    property real leadIn: 0       // what of the session's entry above the card stays in view with it
+    property real leadOut: 0      // and below it
     readonly property var detail: expanded && pending.fullDetail ? pending.fullDetail : pending.detail
     readonly property string kind: detail ? detail.kind : "text"
     readonly property string alwaysLabel: pending.alwaysLabel || ""
@@ -54,10 +61,70 @@ Column {
         }
     }
 
-    Loader {
-        id: detailArea
+    // The list the card scrolls in: the nearest Flickable around it, none when drawn alone.
+    property Item viewport: null
+    function findViewport() {
+        for (let p = card.parent; p; p = p.parent)
+            if (p.contentItem !== undefined && p.contentY !== undefined && p.contentHeight !== undefined)
+                return p
+        return null
+    }
+    readonly property real detailRoom: viewport
+        ? Math.max(48, viewport.height - leadIn - leadOut - spacing - actions.height)
+        : Infinity
+
+    // Moves the list so that the session's line, the card and its buttons are in view (the
+    // buttons first, when not all fits).
+    function reveal() {
+        if (!viewport || !card.visible || viewport.height <= 0)
+            return
+        // Positioners place their children late; the card's place must be the current one.
+        for (let p = card.parent; p && p !== viewport; p = p.parent)
+            if (typeof p.forceLayout === "function")
+                p.forceLayout()
+        const top = card.mapToItem(viewport.contentItem, 0, 0).y - leadIn
+        const bottom = top + leadIn + card.height + leadOut
+        let y = viewport.contentY
+        if (top < y)
+            y = top
+        if (bottom > y + viewport.height)
+            y = bottom - viewport.height
+        y = Math.max(0, Math.min(y, viewport.contentHeight - viewport.height))
+        if (y !== viewport.contentY)
+            viewport.contentY = y
+    }
+    // After the change that calls for it has settled.
+    Timer {
+        id: revealSoon
+        interval: 0
+        onTriggered: card.reveal()
+    }
+    Component.onCompleted: {
+        viewport = findViewport()
+        revealSoon.restart()
+    }
+    onHeightChanged: revealSoon.restart()
+    Connections {
+        target: card.viewport
+        function onContentHeightChanged() { revealSoon.restart() }
+        function onHeightChanged() { revealSoon.restart() }
+    }
+
+    Flickable {
+        id: detailView
+        objectName: "detailView"
         width: card.width - card.leftPadding
-        sourceComponent: card.kind === "command" ? commandDetail : card.kind === "diff" ? diffDetail : textDetail
+        height: Math.min(detailArea.height, card.detailRoom)
+        contentHeight: detailArea.height
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Loader {
+            id: detailArea
+            width: detailView.width
+            sourceComponent: card.kind === "command" ? commandDetail : card.kind === "diff" ? diffDetail : textDetail
+        }
     }
 
     Component {
@@ -181,6 +248,8 @@ Column {
     }
 
     RowLayout {
+        id: actions
+        objectName: "answerRow"
         width: card.width - card.leftPadding
         spacing: 8
 
@@ -246,9 +315,10 @@ Column {
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: AgentStore.handBackById(card.session.id)
-                ToolTip.visible: containsMouse
-                ToolTip.text: "Answer in the terminal instead"
-                ToolTip.delay: 600
+                PanelToolTip {
+                    text: "Answer in the terminal instead"
+                    delay: 600
+                }
             }
         }
     }

@@ -41,7 +41,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: pill.clicked()
     }
-    ToolTip.visible: tooltip.length > 0 && area.containsMouse
-    ToolTip.text: tooltip
-    ToolTip.delay: 600
+    PanelToolTip {
+        text: pill.tooltip
+        delay: 600
+    }
 }

@@ -29,7 +29,8 @@ Item {
     }
     HoverHandler { id: hover }
     TapHandler { id: tap; onTapped: button.clicked() }
-    ToolTip.visible: hover.hovered && help.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: help
+    PanelToolTip {
+        text: button.help
+        delay: 600
+    }
 }

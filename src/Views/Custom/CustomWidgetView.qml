@@ -8,7 +8,8 @@ import Halvane
 // buttons, run, and a menu of widget commands. `brask preview` draws the same view.
 Item {
     id: tab
-    property var widget: null     // the CustomWidget (the tab host sets it once the view exists)
+    objectName: "customWidgetView"
+    property var widget: null     // the CustomWidget of the selected tab (the tab host keeps it so)
     property var missing: []      // declared secrets that couldn't be read at the last check
     property bool previewMode: false
     property date now: new Date()
@@ -264,7 +265,7 @@ Item {
                 objectName: "runButton"
                 symbol: "arrow.clockwise"
                 help: "Run now"
-                onClicked: tab.widget.run()
+                onClicked: if (tab.widget) tab.widget.run()
             }
             FooterIcon {
                 id: menuButton

@@ -23,7 +23,8 @@ Item {
         hoverEnabled: true
         onClicked: icon.clicked()
     }
-    ToolTip.visible: area.containsMouse && help.length > 0
-    ToolTip.delay: 700
-    ToolTip.text: help
+    PanelToolTip {
+        text: icon.help
+        delay: 700
+    }
 }

@@ -41,9 +41,9 @@ Item {
                 name: "checkmark.circle.fill"
                 size: 11
                 tint: "#34C759"
-                HoverHandler { id: checkHover }
-                ToolTip.visible: checkHover.hovered
-                ToolTip.text: "Already in your notch (adding again makes another)"
+                PanelToolTip {
+                    text: "Already in your notch (adding again makes another)"
+                }
             }
         }
         Text {

@@ -120,10 +120,10 @@ Column {
                     size: 9
                     tint: Qt.rgba(1, 1, 1, 0.6)
                 }
-                HoverHandler { id: closeHover }
                 TapHandler { id: closeTap; onTapped: AlertCenter.dismiss(banner.alert.id) }
-                ToolTip.visible: closeHover.hovered
-                ToolTip.text: "Dismiss"
+                PanelToolTip {
+                    text: "Dismiss"
+                }
             }
         }
     }

@@ -89,11 +89,11 @@ Item {
                 Text { anchors.verticalCenter: parent.verticalCenter; text: "Search"; color: "white"; font.pixelSize: 11; font.weight: Font.Medium }
                 Text { anchors.verticalCenter: parent.verticalCenter; text: "Ctrl+K"; color: "white"; opacity: 0.7; font.pixelSize: 10; font.weight: Font.DemiBold }
             }
-            HoverHandler { id: pillHover }
             TapHandler { id: pillTap; onTapped: CommandStore.toggle() }
-            ToolTip.visible: pillHover.hovered
-            ToolTip.delay: 600
-            ToolTip.text: "Type anywhere in the open notch to search tabs, actions, agents, clipboard and more"
+            PanelToolTip {
+                text: "Type anywhere in the open notch to search tabs, actions, agents, clipboard and more"
+                delay: 600
+            }
         }
 
         // The menu.

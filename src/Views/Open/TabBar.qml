@@ -113,11 +113,11 @@ Item {
                     size: 11.5
                     opacity: 0.4
                 }
-                HoverHandler { id: plusHover }
                 TapHandler { id: plusTap; onTapped: App.notchMenu("newWidget") }
-                ToolTip.visible: plusHover.hovered
-                ToolTip.delay: 700
-                ToolTip.text: "New widget… (built by your coding agent)"
+                PanelToolTip {
+                    text: "New widget… (built by your coding agent)"
+                    delay: 700
+                }
             }
         }
     }

@@ -90,7 +90,8 @@ Item {
         acceptedButtons: Qt.RightButton
         onTapped: button.menuRequested()
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 700
-    ToolTip.text: tooltip
+    PanelToolTip {
+        text: button.tooltip
+        delay: 700
+    }
 }

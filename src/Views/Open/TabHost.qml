@@ -41,6 +41,7 @@ Item {
         width: parent.width
         height: parent.height
         path: host.path
+        identity: host.tabKey
         properties: host.custom ? { "widget": host.widget } : {}
         Binding {
             target: view.item

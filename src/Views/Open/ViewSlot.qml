@@ -2,11 +2,18 @@ import QtQuick
 
 // Shows a view of the module by its file path ("Command/CommandBarView.qml"), if that view is in
 // this build; views of later subsystems plug in by simply existing at their path. `properties`
-// are given to the view when it is created. `available` says whether the file was found.
+// are given to the view when it is created and again whenever they change. `available` says
+// whether the file was found.
+//
+// `identity` names what the view shows (a tab's key): when it changes, the view is made anew even
+// though its file stays the same, so nothing of what it showed before carries over. The new view
+// is made once the change has settled: the identity and the properties usually follow one change
+// of the model through separate bindings, and the view must start from the final ones.
 Item {
     id: slot
     property string path
     property var properties: ({})
+    property var identity
     readonly property bool available: component !== null
     readonly property Item item: loader.item
     // A path that isn't in the module answers null, without a warning.
@@ -17,14 +24,44 @@ Item {
         return c.status === Component.Ready ? c : null
     }
 
+    // The identity the current view was made for, and whether it was made in the change that is
+    // still going on (then it already is the view of the new identity).
+    property var madeFor
+    property bool madeJustNow: false
+
+    function apply() {
+        const view = loader.item
+        if (!view)
+            return
+        for (const name in slot.properties)
+            if (name in view && view[name] !== slot.properties[name])
+                view[name] = slot.properties[name]
+    }
+    function renew() {
+        if (!loader.item || slot.madeFor === slot.identity)
+            return
+        loader.active = false
+        loader.active = Qt.binding(() => slot.component !== null)
+    }
+    function settled() { slot.madeJustNow = false }
+
+    onPropertiesChanged: apply()
+    onIdentityChanged: {
+        if (madeJustNow)
+            madeFor = identity
+        else
+            Qt.callLater(slot.renew)
+    }
+
     Loader {
         id: loader
         anchors.fill: parent
         active: slot.component !== null
         onLoaded: {
-            for (const name in slot.properties)
-                if (name in item)
-                    item[name] = slot.properties[name]
+            slot.madeFor = slot.identity
+            slot.madeJustNow = true
+            Qt.callLater(slot.settled)
+            slot.apply()
         }
         sourceComponent: slot.component
     }

@@ -77,9 +77,10 @@ Item {
                     hoverEnabled: true
                     onClicked: preview.widget.run()
                 }
-                ToolTip.visible: runArea.containsMouse
-                ToolTip.text: "Run again"
-                ToolTip.delay: 600
+                PanelToolTip {
+                    text: "Run again"
+                    delay: 600
+                }
             }
             PillButton {
                 id: showInNotch

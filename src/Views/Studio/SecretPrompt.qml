@@ -36,10 +36,10 @@ Item {
         radius: 12
         tint: "#FFCC00"
     }
-    HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 800
-    ToolTip.text: "Stored in your login keyring, like `brask secret set`. The widget gets it as an environment variable."
+    PanelToolTip {
+        text: "Stored in your login keyring, like `brask secret set`. The widget gets it as an environment variable."
+        delay: 800
+    }
 
     Row {
         id: row

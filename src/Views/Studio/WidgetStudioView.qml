@@ -189,9 +189,10 @@ Item {
                 hoverEnabled: true
                 onClicked: WidgetBuilder.isOpen = false
             }
-            ToolTip.visible: closeArea.containsMouse
-            ToolTip.delay: 600
-            ToolTip.text: studio.running ? "Hide. The build keeps going; the notch tells you when it's ready." : "Back to tabs"
+            PanelToolTip {
+                text: studio.running ? "Hide. The build keeps going; the notch tells you when it's ready." : "Back to tabs"
+                delay: 600
+            }
         }
     }
 
@@ -352,10 +353,10 @@ Item {
                         title: "Watch in terminal"
                         tint: Qt.rgba(1, 1, 1, 0.08)
                         fg: "white"
-                        HoverHandler { id: watchHover }
-                        ToolTip.visible: watchHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Stop the background run and continue in a terminal"
+                        PanelToolTip {
+                            text: "Stop the background run and continue in a terminal"
+                            delay: 600
+                        }
                         onClicked: {
                             WidgetBuilder.cancel()
                             WidgetBuilder.openInTerminal()

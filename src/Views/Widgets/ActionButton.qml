@@ -79,7 +79,8 @@ Rectangle {
         enabled: !button.busy
         onClicked: button.click()
     }
-    ToolTip.visible: area.containsMouse
-    ToolTip.delay: 700
-    ToolTip.text: (action.confirm || "").length > 0 ? action.confirm : action.title
+    PanelToolTip {
+        text: (action.confirm || "").length > 0 ? action.confirm : action.title
+        delay: 700
+    }
 }

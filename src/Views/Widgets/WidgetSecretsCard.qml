@@ -126,10 +126,10 @@ NotchSurface {
                             elide: Text.ElideRight
                         }
                     }
-                    HoverHandler { id: fieldHover }
-                    ToolTip.visible: fieldHover.hovered
-                    ToolTip.delay: 700
-                    ToolTip.text: field.modelData
+                    PanelToolTip {
+                        text: field.modelData
+                        delay: 700
+                    }
                 }
             }
 
