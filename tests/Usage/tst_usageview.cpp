@@ -8,6 +8,7 @@
 #include "Support/Fmt.h"
 #include "Usage/UsageStore.h"
 
+#include <algorithm>
 #include <QSignalSpy>
 
 using namespace UsageFixture;
@@ -65,12 +66,15 @@ private slots:
     void totalsFromLogs()
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(now.addSecs(-120), 1200, "m1", "r1", "claude-opus-4-1"));
-        append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(now.addSecs(-60), 34000, "m2", "r2", "claude-opus-4-1"));
+        // Just after midnight a minute ago is yesterday: keep every line inside today.
+        const QDateTime today = QDateTime(QDate::currentDate(), QTime(0, 0)).toUTC();
+        const auto ago = [&](int seconds) { return std::max(now.addSecs(-seconds), today); };
+        append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(ago(120), 1200, "m1", "r1", "claude-opus-4-1"));
+        append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(ago(60), 34000, "m2", "r2", "claude-opus-4-1"));
         const QJsonObject limits { { "plan_type", "plus" },
                                    { "primary", QJsonObject { { "used_percent", 72.0 }, { "window_minutes", 300 } } } };
         append(codexSessions() + "/2026/a.jsonl",
-               json({ { "timestamp", iso(now.addSecs(-30)) },
+               json({ { "timestamp", iso(ago(30)) },
                       { "payload", QJsonObject { { "type", "token_count" }, { "rate_limits", limits },
                                                  { "info", QJsonObject { { "last_token_usage",
                                                                            QJsonObject { { "total_tokens", 2500 } } } } } } } }));
