@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
@@ -23,9 +24,15 @@ xcb_connection_t* connection();
 Window root();
 Atom atom(const char* name);
 
+// The X server counts device pixels; Qt lays out in device-independent ones (by a factor of 2
+// with QT_SCALE_FACTOR=2 or a 192 dpi desktop). Every coordinate that comes from or goes to the
+// X server passes through these, with the scale of the screen it lies on.
+QPoint toLogical(QPoint device);
+QRect toLogical(const QRect& device);
+
 // A 32-bit property (CARDINAL, WINDOW, ATOM lists); empty when absent or unreadable.
 QList<uint32_t> cardinals(Window window, Atom property, Atom type);
-// The window's rectangle in root coordinates, if it can be read.
+// The window's rectangle on the desktop (device-independent, as Qt's), if it can be read.
 std::optional<QRect> rootGeometry(Window window);
 
 // Sends a _NET_* client message to the root window, as EWMH asks of pagers and applications.
