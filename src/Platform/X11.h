@@ -24,9 +24,10 @@ xcb_connection_t* connection();
 Window root();
 Atom atom(const char* name);
 
-// The X server counts device pixels; Qt lays out in device-independent ones (by a factor of 2
-// with QT_SCALE_FACTOR=2 or a 192 dpi desktop). Every coordinate that comes from or goes to the
-// X server passes through these, with the scale of the screen it lies on.
+// The X server counts device pixels; Qt lays out in device-independent ones (half as many with
+// QT_SCALE_FACTOR=2 or a 192 dpi desktop). Positions and rectangles read from the X server pass
+// through these, with the scale of the screen they lie on; shapes sent to it are scaled by their
+// window's ratio (X11Ewmh).
 QPoint toLogical(QPoint device);
 QRect toLogical(const QRect& device);
 
