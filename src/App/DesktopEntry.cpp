@@ -4,10 +4,34 @@
 #include "Support/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace DesktopEntry {
+
+namespace {
+
+const QString kIconResource = QStringLiteral(":/app/io.halvane.Halvane.svg");
+
+// Characters that make an Exec argument need quotes.
+bool reserved(QChar c) { return QStringLiteral(" \t\n\"'\\><~|&;$*?#()`").contains(c); }
+
+bool writeIfDifferent(const QString& file, const QByteArray& wanted)
+{
+    if (const auto current = AtomicFile::read(file); current && *current == wanted)
+        return true;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!AtomicFile::write(file, wanted)) {
+        Log::line(QStringLiteral("couldn't write ") + file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString path()
 {
@@ -15,24 +39,55 @@ QString path()
         + QStringLiteral("/io.halvane.Halvane.desktop");
 }
 
+QString iconPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/icons/hicolor/scalable/apps/io.halvane.Halvane.svg");
+}
+
+QString execProgram(const QString& exe)
+{
+    // Quotes only where an argument needs them: simple launchers (xdg-open outside a desktop
+    // environment among them) split the Exec value at spaces and take quotes literally.
+    QString argument = exe;
+    if (std::any_of(exe.begin(), exe.end(), reserved)) {
+        for (const QChar c : { QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$') })
+            argument.replace(c, QStringLiteral("\\") + c);
+        argument = QLatin1Char('"') + argument + QLatin1Char('"');
+    }
+    // The value is a string first, whose escapes are undone before the quoting is read; a
+    // literal percent sign is doubled, as every % starts a field code.
+    QString value;
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else if (c == QLatin1Char('%'))
+            value += QStringLiteral("%%");
+        else
+            value += c;
+    }
+    return value;
+}
+
 QByteArray text(const QString& exe)
 {
-    // Exec quoting of the desktop entry specification: the path in double quotes, with ", `, $
-    // and \ escaped by a backslash.
-    QString quoted = exe;
-    for (const QChar c : { QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$') })
-        quoted.replace(c, QStringLiteral("\\") + c);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Halvane\n"
                           "Comment=The notch panel for agents, widgets and files\n"
-                          "Exec=\"%1\" %u\n"
+                          "Exec=%1 %u\n"
                           "Icon=io.halvane.Halvane\n"
                           "Terminal=false\n"
                           "NoDisplay=false\n"
                           "Categories=Utility;\n"
                           "MimeType=x-scheme-handler/halvane;\n")
-        .arg(quoted)
+        .arg(execProgram(exe))
         .toUtf8();
 }
 
@@ -40,15 +95,9 @@ bool install(const QString& exe)
 {
     if (exe.isEmpty())
         return false;
-    const QByteArray wanted = text(exe);
-    if (const auto current = AtomicFile::read(path()); current && *current == wanted)
-        return true;
-    QDir().mkpath(QFileInfo(path()).absolutePath());
-    if (!AtomicFile::write(path(), wanted)) {
-        Log::line(QStringLiteral("couldn't write the desktop entry ") + path());
-        return false;
-    }
-    return true;
+    QFile icon(kIconResource);
+    const bool iconWritten = icon.open(QIODevice::ReadOnly) && writeIfDifferent(iconPath(), icon.readAll());
+    return writeIfDifferent(path(), text(exe)) && iconWritten;
 }
 
 } // namespace DesktopEntry

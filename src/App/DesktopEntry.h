@@ -3,15 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
-// The application's desktop entry, io.halvane.Halvane.desktop in the user's applications folder:
-// it names the app to the desktop and registers it as the handler of "halvane:" links, so a link
-// opened anywhere starts Halvane with the link, and a running Halvane receives it (SingleInstance).
+// The application's desktop entry, io.halvane.Halvane.desktop in the user's applications folder,
+// and its icon in the user's hicolor theme: the entry names the app to the desktop and registers
+// it as the handler of "halvane:" links, so a link opened anywhere starts Halvane with the link,
+// and a running Halvane receives it (SingleInstance).
 namespace DesktopEntry {
 
 QString path();
+QString iconPath();
 // The entry for the executable at `exe`.
 QByteArray text(const QString& exe);
-// Writes the entry when it differs from what is there; false when it couldn't be written.
+// The program part of the Exec key for `exe`, escaped as a desktop entry's Exec value.
+QString execProgram(const QString& exe);
+// Writes the entry and the icon where they differ from what is there; false when one couldn't be
+// written.
 bool install(const QString& exe);
 
 } // namespace DesktopEntry

@@ -42,7 +42,9 @@ bool SingleInstance::forward(const std::optional<QUrl>& url) const
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(objectPath),
                                                        QString::fromLatin1(service), QStringLiteral("Open"));
-    call << url->toString();
+    // Still percent-encoded, as the link was given: a decoded space would make it invalid on the
+    // other side, and a decoded "%25" would be decoded a second time there.
+    call << url->toString(QUrl::FullyEncoded);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         Log::line(QStringLiteral("couldn't hand the link to the running app: ") + reply.errorMessage());

@@ -144,14 +144,33 @@ void DropTarget::dropOn(const QString& action)
 
 void DropTarget::watch(QWindow* window) { window->installEventFilter(this); }
 
+Qt::DropAction DropTarget::takenAs(Qt::DropActions offered)
+{
+    if (offered & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (offered & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+// Runs before the window's views see the drag, so whatever they accept is accepted as a copy:
+// the drag source is told the action of every answer, not only the drop's.
 bool DropTarget::eventFilter(QObject*, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop:
-        setDrag(static_cast<QDropEvent*>(event)->mimeData());
+    case QEvent::Drop: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        const Qt::DropAction action = takenAs(drag->possibleActions());
+        if (action == Qt::IgnoreAction) {
+            drag->ignore();
+            return true;
+        }
+        setDrag(drag->mimeData());
+        drag->setDropAction(action);
         break;
+    }
     default:
         break;
     }

@@ -42,8 +42,12 @@ public:
 
     // The data of the drag over the notch window (valid while the drag lasts).
     void setDrag(const QMimeData* drag);
-    // Takes the drag's data from the drags that reach this window.
+    // Takes the drag's data from the drags that reach this window, and answers them as a copy.
     void watch(QWindow* window);
+    // What a drop on the notch does to the dragged data: it keeps a copy (or a link) and never
+    // takes the original away, so a file manager asked to move never deletes the file. Ignore
+    // when the source offers neither.
+    static Qt::DropAction takenAs(Qt::DropActions offered);
 
     bool targeted() const { return m_targeted; }
     void setTargeted(bool on);

@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QPoint>
 
-// The pointer anywhere on the desktop, also over other applications' windows.
+// The pointer anywhere on the desktop, also over other applications' windows. Positions are global
+// and device-independent, as QScreen::geometry() and QWindow::geometry() are.
 class PointerMonitor : public QObject {
     Q_OBJECT
 public:

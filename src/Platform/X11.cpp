@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace X11 {
@@ -17,7 +19,40 @@ namespace {
         return qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     }
 
+    // Qt keeps each screen's top left corner where the X server has it and divides only the
+    // distances within the screen, so a screen covers its device pixels from the same corner.
+    const QScreen* screenAtDevice(QPoint device)
+    {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect g = screen->geometry();
+            const QSizeF size = QSizeF(g.size()) * screen->devicePixelRatio();
+            if (QRectF(g.topLeft(), size).contains(device))
+                return screen;
+        }
+        return QGuiApplication::primaryScreen();
+    }
+
 } // namespace
+
+QPoint toLogical(QPoint device)
+{
+    const QScreen* screen = screenAtDevice(device);
+    if (!screen)
+        return device;
+    // Device pixel 1919 of a screen scaled by 2 lies in its pixel 959, not past its edge.
+    const QPoint origin = screen->geometry().topLeft();
+    const QPointF scaled = QPointF(device - origin) / screen->devicePixelRatio();
+    return origin + QPoint(int(std::floor(scaled.x())), int(std::floor(scaled.y())));
+}
+
+QRect toLogical(const QRect& device)
+{
+    const QScreen* screen = screenAtDevice(device.topLeft());
+    if (!screen)
+        return device;
+    const QSize size = (QSizeF(device.size()) / screen->devicePixelRatio()).toSize();
+    return QRect(toLogical(device.topLeft()), size);
+}
 
 bool available() { return native() && native()->connection(); }
 
@@ -81,7 +116,7 @@ std::optional<QRect> rootGeometry(Window window)
         = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root(), 0, 0), nullptr);
     std::optional<QRect> rect;
     if (at)
-        rect = QRect(at->dst_x, at->dst_y, geo->width, geo->height);
+        rect = toLogical(QRect(at->dst_x, at->dst_y, geo->width, geo->height));
     std::free(at);
     std::free(geo);
     return rect;

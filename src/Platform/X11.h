@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
@@ -23,9 +24,16 @@ xcb_connection_t* connection();
 Window root();
 Atom atom(const char* name);
 
+// The X server counts device pixels; Qt lays out in device-independent ones (half as many with
+// QT_SCALE_FACTOR=2 or a 192 dpi desktop). Positions and rectangles read from the X server pass
+// through these, with the scale of the screen they lie on; shapes sent to it are scaled by their
+// window's ratio (X11Ewmh).
+QPoint toLogical(QPoint device);
+QRect toLogical(const QRect& device);
+
 // A 32-bit property (CARDINAL, WINDOW, ATOM lists); empty when absent or unreadable.
 QList<uint32_t> cardinals(Window window, Atom property, Atom type);
-// The window's rectangle in root coordinates, if it can be read.
+// The window's rectangle on the desktop (device-independent, as Qt's), if it can be read.
 std::optional<QRect> rootGeometry(Window window);
 
 // Sends a _NET_* client message to the root window, as EWMH asks of pagers and applications.

@@ -122,7 +122,7 @@ void X11PointerMonitor::poll()
     xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::root()), nullptr);
     if (!reply)
         return;
-    const QPoint position(reply->root_x, reply->root_y);
+    const QPoint position = X11::toLogical(QPoint(reply->root_x, reply->root_y));
     const uint16_t buttons = reply->mask & kAnyButton;
     std::free(reply);
 

@@ -1,11 +1,13 @@
 // The notch on a real X server (a private Xvfb): the composition root's window at the top
 // centre, opened by the pointer resting on it (moved with xdotool), closed after it leaves, and
-// peeking the Agents tab when an agent asks for permission.
+// peeking the Agents tab when an agent asks for permission. CTest runs it twice: as is, and with
+// Qt scaling by 2 as on a HiDPI desktop, where the X server counts twice Qt's pixels.
 
 #include "Agents/SpoolFixture.h"
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
+#include "Platform/X11.h"
 #include "Platform/X11PointerMonitor.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
@@ -26,12 +28,33 @@ QWindow* notchWindow()
     return nullptr;
 }
 
-bool movePointer(QPoint to)
+QRect screenRect() { return QGuiApplication::primaryScreen()->geometry(); }
+
+// A point of Qt's (the screen's corner is at the origin) in the X server's pixels.
+QPoint device(QPoint logical)
 {
-    return movePointerTo(to.x(), to.y());
+    return (QPointF(logical) * QGuiApplication::primaryScreen()->devicePixelRatio()).toPoint();
 }
 
-const QPoint kAway(960, 900);
+bool movePointer(QPoint to)
+{
+    const QPoint at = device(to);
+    return movePointerTo(at.x(), at.y());
+}
+
+QPoint away()
+{
+    const QRect screen = screenRect();
+    return { screen.center().x(), screen.top() + screen.height() * 5 / 6 };
+}
+
+// xdotool's words for a move to a point of Qt's, ended by a small move as a hand makes.
+QStringList moveWords(QPoint to)
+{
+    const QPoint at = device(to);
+    return { QStringLiteral("mousemove"), QString::number(at.x() - 1), QString::number(at.y()),
+        QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0") };
+}
 
 QJsonObject permissionRequest(const QString& session)
 {
@@ -84,7 +107,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(movePointer(kAway));
+        QVERIFY(movePointer(away()));
         QTRY_VERIFY(!model().expanded());
         QTest::qWait(400); // long enough for the pointer monitor to have seen the move
     }
@@ -94,13 +117,15 @@ private slots:
         QWindow* window = notchWindow();
         const QRect frame = window->geometry();
         QCOMPARE(frame.top(), 0);
-        QCOMPARE(frame.left() + frame.width() / 2, 960);
+        QCOMPARE(frame.left() + frame.width() / 2, screenRect().width() / 2);
         // The X server agrees.
         QProcess tool;
         tool.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QString::number(window->winId()) });
         QVERIFY(tool.waitForFinished(5000));
         const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-        QVERIFY2(out.contains(QStringLiteral("Position: %1,0").arg(frame.left())), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Position: %1,0").arg(device(frame.topLeft()).x())), qPrintable(out));
+        // And the platform layer reads it back as Qt placed it (as it reads full-screen windows).
+        QCOMPARE(X11::rootGeometry(X11::Window(window->winId())), std::optional<QRect>(frame));
 
         // And a screenshot of the screen shows the black notch at the top centre, nothing below.
         QTest::qWait(300);
@@ -108,10 +133,12 @@ private slots:
         if (qEnvironmentVariableIsSet("HALVANE_SCREENSHOT"))
             shot.save(qEnvironmentVariable("HALVANE_SCREENSHOT"));
         const int height = int(model().notchSize().height());
-        QCOMPARE(QColor(shot.pixel(960, height / 2)), QColor(Qt::black));
-        QCOMPARE(QColor(shot.pixel(960 - 70, 2)), QColor(Qt::black));
-        QCOMPARE(QColor(shot.pixel(960, height + 40)), QColor(Qt::white));
-        QCOMPARE(QColor(shot.pixel(960 - 300, 2)), QColor(Qt::white));
+        const int centre = screenRect().width() / 2;
+        const auto colourAt = [&shot](int x, int y) { return QColor(shot.pixel(device({ x, y }))); };
+        QCOMPARE(colourAt(centre, height / 2), QColor(Qt::black));
+        QCOMPARE(colourAt(centre - 70, 2), QColor(Qt::black));
+        QCOMPARE(colourAt(centre, height + 40), QColor(Qt::white));
+        QCOMPARE(colourAt(centre - 300, 2), QColor(Qt::white));
     }
 
     // Far from the notch the pointer is followed by its own motion (no polling at a fast rate),
@@ -120,10 +147,11 @@ private slots:
     {
         X11PointerMonitor monitor;
         QVERIFY(monitor.followsRawEvents());
-        QVERIFY(movePointerTo(300, 700));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(300, 700), X11PointerMonitor::kSafetyIntervalMs / 2);
-        QVERIFY(xdotool({ QStringLiteral("mousemove"), QStringLiteral("320"), QStringLiteral("720") }));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(320, 720), X11PointerMonitor::kSafetyIntervalMs * 3);
+        QVERIFY(movePointer({ 150, 350 }));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
+        const QPoint warp = device({ 160, 360 });
+        QVERIFY(xdotool({ QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y()) }));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), X11PointerMonitor::kSafetyIntervalMs * 3);
     }
 
     void opensWhileThePointerRestsAndClosesAfterItLeaves()
@@ -136,7 +164,7 @@ private slots:
         QVERIFY(movePointer(m_app->notch()->expandedRect().center().toPoint()));
         QTest::qWait(700);
         QVERIFY(model().expanded());
-        QVERIFY(movePointer(kAway));
+        QVERIFY(movePointer(away()));
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
     }
 
@@ -144,7 +172,7 @@ private slots:
     void clicksBesideTheNotchReachTheWindowBelow()
     {
         ClickCatcher below;
-        below.setGeometry(0, 0, 1920, 1080);
+        below.setGeometry(screenRect());
         below.show();
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         notchWindow()->raise();
@@ -156,6 +184,40 @@ private slots:
         QVERIFY(xdotool({ QStringLiteral("click"), QStringLiteral("1") }));
         QTRY_COMPARE(below.presses, 1);
         QVERIFY(!model().expanded());
+    }
+
+    // A file dragged onto the notch by another program opens it and is taken as a copy: the
+    // source, which proposed a move, is told to keep its file.
+    void fileDragOpensTheShelfAndIsCopied()
+    {
+        QFile file(TestHome::path() + QStringLiteral("/report.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me\n");
+        file.close();
+        const QRect screen = screenRect();
+        const QRect place(20, screen.height() / 2, 200, 100);
+        QProcess source;
+        source.start(QStringLiteral(HALVANE_DRAG_SOURCE), { file.fileName(), QString::number(place.x()),
+            QString::number(place.y()), QString::number(place.width()), QString::number(place.height()) });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
+
+        // Press in the source, start the drag, rest on the notch until it opens, drop on the panel.
+        const auto pause = [](const char* seconds) { return QStringList { QStringLiteral("sleep"), QString::fromLatin1(seconds) }; };
+        const QStringList step { QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0") };
+        QStringList words = moveWords(place.center());
+        words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
+              << pause("0.3") << moveWords(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
+              << pause("0.8") << moveWords(m_app->notch()->expandedRect().center().toPoint()) << pause("0.2") << step
+              << pause("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+        QProcess hand;
+        hand.start(QStringLiteral("xdotool"), words);
+        QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
+        said += source.readAllStandardOutput();
+        QCOMPARE(said, QByteArray("ready\ncopy\n"));
+        QVERIFY(model().expanded());
+        QVERIFY(file.exists());
+        QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
     }
 
     // The menu's "Settings…" opens the settings window once; asking again raises the same one.

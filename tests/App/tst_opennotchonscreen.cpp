@@ -1,8 +1,10 @@
 // The open notch on a real X server (a private Xvfb): the global hot keys grabbed from the X
 // server and pressed with xdotool, the keys of the open notch, the widget tabs chosen by key and
-// by click, and a "halvane:" link handed over by a second launch of the executable.
+// by click, and a "halvane:" link handed over by a second launch of the executable or by xdg-open
+// through the app's desktop entry.
 
 #include "App/AppDelegate.h"
+#include "App/DesktopEntry.h"
 #include "App/SingleInstance.h"
 #include "Command/CommandStore.h"
 #include "Notch/NotchModel.h"
@@ -206,22 +208,54 @@ private slots:
     }
 
     // A second launch with a link hands it to this instance over the session bus and exits.
+    void linkFromASecondLaunch_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("key") << "halvane://open?tab=later" << "later";
+        QTest::newRow("title with an encoded space") << "halvane://open?tab=AI%20Usage" << "usage";
+    }
+
     void linkFromASecondLaunch()
     {
+        QFETCH(QString, link);
+        QFETCH(QString, tab);
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus");
         model().setTab(Kind::Agents);
         QProcess second;
-        second.start(QStringLiteral(HALVANE_BINARY), { QStringLiteral("halvane://open?tab=later") });
+        second.start(QStringLiteral(HALVANE_BINARY), { link });
         // This process answers on the bus while it waits, so wait with the event loop running.
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
-        QCOMPARE(model().tab(), NotchTab(Kind::Later));
+        QCOMPARE(model().tab().key(), tab);
 
         second.start(QStringLiteral(HALVANE_BINARY), { QStringLiteral("halvane://close") });
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
+    }
+
+    // Outside a desktop environment (openbox, i3) xdg-open reads the desktop entry itself: it
+    // takes the Exec value's first word as the program, and the link reaches this instance.
+    void linkThroughXdgOpen()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus");
+        QVERIFY(DesktopEntry::install(QStringLiteral(HALVANE_BINARY)));
+        model().setTab(Kind::Agents);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "BROWSER" })
+            env.remove(QString::fromLatin1(name));
+        QProcess open;
+        open.setProcessEnvironment(env);
+        open.setProcessChannelMode(QProcess::MergedChannels);
+        open.start(QStringLiteral("xdg-open"), { QStringLiteral("halvane://open?tab=AI%20Usage") });
+        QTRY_VERIFY_WITH_TIMEOUT(open.state() == QProcess::NotRunning, 15000);
+        QVERIFY2(open.exitCode() == 0, open.readAll().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QCOMPARE(model().tab(), NotchTab(Kind::Usage));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QWindow>
 
 namespace {
 
@@ -44,7 +45,27 @@ QMimeData* files(const QStringList& paths)
     return mime;
 }
 
+// Stands for the notch's views: takes every drag with the action it arrives with.
+class AcceptingWindow final : public QWindow {
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->accept();
+            return true;
+        default:
+            return QWindow::event(event);
+        }
+    }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Qt::DropActions)
+Q_DECLARE_METATYPE(Qt::DropAction)
 
 class TestDropTarget : public QObject {
     Q_OBJECT
@@ -143,6 +164,38 @@ private slots:
         QCOMPARE(second.texts, QStringList { "buy milk" });
         QCOMPARE(second.model.tab(), NotchTab(Kind::Later));
         QVERIFY(second.started.isEmpty());
+    }
+
+    // A drag whose source asks for a move (Shift held in a file manager) is answered as a copy at
+    // every step, so the source never deletes the original; a move-only drag isn't taken.
+    void dragsAreTakenAsCopies_data()
+    {
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<Qt::DropAction>("taken");
+        QTest::newRow("copy, move, link") << (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) << Qt::CopyAction;
+        QTest::newRow("copy or move") << (Qt::CopyAction | Qt::MoveAction) << Qt::CopyAction;
+        QTest::newRow("move or link") << (Qt::MoveAction | Qt::LinkAction) << Qt::LinkAction;
+        QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::IgnoreAction;
+    }
+
+    void dragsAreTakenAsCopies()
+    {
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(Qt::DropAction, taken);
+        Rig rig;
+        AcceptingWindow window;
+        rig.target.watch(&window);
+        std::unique_ptr<QMimeData> drag(files({ "/tmp/a.txt" }));
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, offered, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QDragMoveEvent move(at, offered, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
+        QDropEvent drop(at, offered, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
+        for (QDropEvent* event : std::initializer_list<QDropEvent*> { &enter, &move, &drop }) {
+            QCoreApplication::sendEvent(&window, event);
+            QCOMPARE(event->isAccepted(), taken != Qt::IgnoreAction);
+            if (event->isAccepted())
+                QCOMPARE(event->dropAction(), taken);
+        }
     }
 
     void rawImageBecomesAFile()

@@ -40,6 +40,9 @@ private slots:
                                                  << "custom:weather" << -1;
         QTest::newRow("custom keeps spaces") << "halvane://open?tab=My%20Stocks" << Action::Open
                                              << "custom:my stocks" << -1;
+        QTest::newRow("encoded percent decoded once") << "halvane://open?tab=My%2520Stocks" << Action::Open
+                                                      << "custom:my%20stocks" << -1;
+        QTest::newRow("encoded pid digits") << "halvane://jump?pid=%34%32" << Action::Jump << "" << 42;
         QTest::newRow("empty tab value") << "halvane://open?tab=" << Action::Open << "" << -1;
     }
 

@@ -1,0 +1,80 @@
+// A drag source in a process of its own, as a file manager is: a window at the given place that,
+// once the pointer moves over it with the button held, drags the given file with copy, move and
+// link offered and move proposed (a file manager asked to move), then prints the action the drop
+// target answered: copy, move, link or ignore.
+//
+// dragsource FILE X Y WIDTH HEIGHT   (prints "ready" once its window is on screen)
+
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+const char* name(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::CopyAction:
+        return "copy";
+    case Qt::MoveAction:
+        return "move";
+    case Qt::LinkAction:
+        return "link";
+    default:
+        return "ignore";
+    }
+}
+
+class Source final : public QWindow {
+public:
+    QUrl file;
+
+protected:
+    void exposeEvent(QExposeEvent*) override
+    {
+        if (!isExposed() || m_ready)
+            return;
+        m_ready = true;
+        std::puts("ready");
+        std::fflush(stdout);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_started || !(event->buttons() & Qt::LeftButton))
+            return;
+        m_started = true;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls({ file });
+        drag->setMimeData(data);
+        const Qt::DropAction answer = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+        std::puts(name(answer));
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+private:
+    bool m_ready = false;
+    bool m_started = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 6)
+        return 2;
+    Source window;
+    window.file = QUrl::fromLocalFile(args.at(1));
+    window.setGeometry(args.at(2).toInt(), args.at(3).toInt(), args.at(4).toInt(), args.at(5).toInt());
+    window.show();
+    return app.exec();
+}
