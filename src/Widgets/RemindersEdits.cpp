@@ -24,8 +24,10 @@ bool RemindersStore::rewrite(const QString& id, const std::function<Result<QByte
     return error.isEmpty();
 }
 
-void RemindersStore::complete(const Item& item, const QDateTime& now)
+void RemindersStore::complete(const Item& given, const QDateTime& now)
 {
+    // `given` may be an element of m_items, which the removal below destroys.
+    const Item item = given;
     std::optional<ICalEdit::Due> moved;
     const bool ok = rewrite(
         item.id, [&](const QByteArray& ics) { return ICalEdit::complete(ics, item.id, now, &moved); }, "complete");

@@ -211,6 +211,25 @@ private slots:
         QCOMPARE(foreignLines(reopened), foreignLines(foreignTodo));
     }
 
+    // Callers hand in a row of items() itself, which the completion removes from the list.
+    void completeTakesARowOfTheList()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
+        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
+        write("home", "c.ics", todo("c", "SUMMARY:C\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        // The finished load lets go of its copy, as it does once the event loop goes on: the
+        // list is then the store's alone and changes in place.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Item first = store.items().first();
+        store.complete(store.items().first(), fixedNow());
+        QCOMPARE(store.justCompleted(), first);
+        QCOMPARE(titles(store.items()), QStringList({"B", "C"}));
+        QVERIFY(AtomicFile::read(file("home", "a.ics"))->contains("STATUS:COMPLETED"));
+        QVERIFY(!AtomicFile::read(file("home", "b.ics"))->contains("STATUS:COMPLETED"));
+    }
+
     void undoWindowIsForTheLastCompletionOnly()
     {
         write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
