@@ -63,6 +63,7 @@ icalcomponent* findTodo(icalcomponent* root, const QString& uid)
 std::optional<Due> nextDue(const QByteArray& ics, const QString& uid)
 {
     const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(ics.constData()));
+    ICalTime::boundZoneRules(root.get());
     icalcomponent* todo = root ? findTodo(root.get(), uid) : nullptr;
     if (!todo || !icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY))
         return std::nullopt;
