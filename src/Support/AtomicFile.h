@@ -20,6 +20,14 @@ bool write(const QString& path, const QByteArray& data, int mode = KeepDefaultMo
 bool writeVia(const QString& tempPath, const QString& path, const QByteArray& data,
               int mode = KeepDefaultMode);
 
+// Replaces a file that other programs own or share, as they left it: where `path` is a
+// symbolic link, the write goes to the link's final target, atomically in the target's folder
+// (the link stays a link); the replaced file's permission bits (and, where allowed, its owner
+// and group) are kept, and a new file gets `newFileMode`. The data and then the folder are
+// synced, so a crash leaves the old file or the new one. False, with the old file untouched,
+// on any failure, and for a file its user has no write permission for.
+bool replace(const QString& path, const QByteArray& data, int newFileMode = 0600);
+
 // Reads a whole file; an empty optional when it can't be opened.
 std::optional<QByteArray> read(const QString& path);
 
