@@ -59,10 +59,30 @@ icalcomponent* findTodo(icalcomponent* root, const QString& uid)
     return nullptr;
 }
 
+int sequenceOf(const QByteArray& ics, const QString& uid)
+{
+    const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(ics.constData()));
+    icalcomponent* todo = root ? findTodo(root.get(), uid) : nullptr;
+    icalproperty* p = todo ? icalcomponent_get_first_property(todo, ICAL_SEQUENCE_PROPERTY) : nullptr;
+    return p ? std::max(0, icalproperty_get_sequence(p)) : 0;
+}
+
+// The swap, plus the stamps that mark it as a revision made at `now`.
+Result<QByteArray> revised(const QByteArray& ics, const QString& uid, ICalLines::Swap swap, const QDateTime& now)
+{
+    const QByteArray stamp = ICalTime::utcText(now);
+    swap.drop.unite(QSet<QByteArray>{"DTSTAMP", "LAST-MODIFIED", "SEQUENCE"});
+    swap.add = QList<QByteArray>{"DTSTAMP:" + stamp, "LAST-MODIFIED:" + stamp,
+                                 "SEQUENCE:" + QByteArray::number(sequenceOf(ics, uid) + 1)}
+               + swap.add;
+    return applied(ics, uid, swap);
+}
+
 // Where the DUE of a recurring to-do goes once this occurrence is done.
 std::optional<Due> nextDue(const QByteArray& ics, const QString& uid)
 {
     const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(ics.constData()));
+    ICalTime::boundZoneRules(root.get());
     icalcomponent* todo = root ? findTodo(root.get(), uid) : nullptr;
     if (!todo || !icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY))
         return std::nullopt;
@@ -91,32 +111,34 @@ Result<QByteArray> complete(const QByteArray& ics, const QString& uid, const QDa
     if (const auto next = nextDue(ics, uid)) {
         if (movedTo)
             *movedTo = next;
-        return applied(ics, uid, {"VTODO", {"DUE"}, false, {dueLine(*next)}});
+        return revised(ics, uid, {"VTODO", {"DUE"}, false, {dueLine(*next)}}, now);
     }
     if (movedTo)
         movedTo->reset();
-    return applied(ics, uid,
+    return revised(ics, uid,
                    {"VTODO",
                     {"STATUS", "COMPLETED", "PERCENT-COMPLETE"},
                     false,
-                    {"STATUS:COMPLETED", "COMPLETED:" + ICalTime::utcText(now), "PERCENT-COMPLETE:100"}});
+                    {"STATUS:COMPLETED", "COMPLETED:" + ICalTime::utcText(now), "PERCENT-COMPLETE:100"}},
+                   now);
 }
 
-Result<QByteArray> reopen(const QByteArray& ics, const QString& uid, const std::optional<Due>& due)
+Result<QByteArray> reopen(const QByteArray& ics, const QString& uid, const std::optional<Due>& due,
+                          const QDateTime& now)
 {
     ICalLines::Swap swap{"VTODO", {"STATUS", "COMPLETED", "PERCENT-COMPLETE"}, false, {"STATUS:NEEDS-ACTION"}};
     if (due) {
         swap.drop.insert("DUE");
         swap.add << dueLine(*due);
     }
-    return applied(ics, uid, swap);
+    return revised(ics, uid, swap, now);
 }
 
-Result<QByteArray> snooze(const QByteArray& ics, const QString& uid, const QDateTime& target)
+Result<QByteArray> snooze(const QByteArray& ics, const QString& uid, const QDateTime& target, const QDateTime& now)
 {
     ICalLines::Swap swap{"VTODO", {"DUE"}, true, {dueLine({toMinute(target), true})}};
     swap.add << alarmLines(target);
-    return applied(ics, uid, swap);
+    return revised(ics, uid, swap, now);
 }
 
 QByteArray newTodo(const QString& uid, const QString& title, const std::optional<Due>& due, const QDateTime& now)

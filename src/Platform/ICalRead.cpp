@@ -17,7 +17,9 @@ using Component = std::unique_ptr<icalcomponent, Freer>;
 
 Component parse(const QByteArray& ics)
 {
-    return Component(icalparser_parse_string(ics.constData()));
+    Component root(icalparser_parse_string(ics.constData()));
+    ICalTime::boundZoneRules(root.get());
+    return root;
 }
 
 // The components of one kind in a parsed file: the root itself, or its children.

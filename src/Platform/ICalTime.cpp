@@ -1,5 +1,7 @@
 #include "Platform/ICalTime.h"
 
+#include <QList>
+
 namespace {
 
 QDateTime wall(icaltimetype t, const QTimeZone& zone)
@@ -8,6 +10,33 @@ QDateTime wall(icaltimetype t, const QTimeZone& zone)
     if (t.is_date)
         return QDateTime(d, QTime(0, 0));
     return QDateTime(d, QTime(t.hour, t.minute, t.second), zone);
+}
+
+bool hasMany(const short* values)
+{
+    return values[0] != ICAL_RECURRENCE_ARRAY_MAX && values[1] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// More than one onset a day: a frequency finer than daily, or several hours, minutes or
+// seconds of the day listed.
+bool changesWithinADay(const icalrecurrencetype& rule)
+{
+    return rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
+           || rule.freq == ICAL_HOURLY_RECURRENCE || hasMany(rule.by_hour) || hasMany(rule.by_minute)
+           || hasMany(rule.by_second);
+}
+
+void boundObservance(icalcomponent* observance)
+{
+    QList<icalproperty*> refused;
+    for (icalproperty* p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY))
+        if (changesWithinADay(icalproperty_get_rrule(p)))
+            refused << p;
+    for (icalproperty* p : refused) {
+        icalcomponent_remove_property(observance, p);
+        icalproperty_free(p);
+    }
 }
 
 } // namespace
@@ -87,6 +116,21 @@ bool isDate(icalproperty* property)
 {
     icalvalue* value = property ? icalproperty_get_value(property) : nullptr;
     return value && icalvalue_get_datetime(value).is_date;
+}
+
+void boundZoneRules(icalcomponent* root)
+{
+    if (!root)
+        return;
+    if (icalcomponent_isa(root) == ICAL_VTIMEZONE_COMPONENT) {
+        for (icalcomponent* o = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); o;
+             o = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+            boundObservance(o);
+        return;
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
+        boundZoneRules(c);
 }
 
 QByteArray utcText(const QDateTime& instant)

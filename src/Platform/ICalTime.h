@@ -31,6 +31,13 @@ QDateTime read(icalproperty* property, icalcomponent* calendar);
 
 bool isDate(icalproperty* property);
 
+// Drops the recurrence rules of the VTIMEZONE observances under `root` that change the offset
+// more often than daily. libical expands a zone's rules from their first onset on, whole,
+// before its first conversion: an hourly, minutely or secondly rule from 1601 never finishes.
+// No real zone changes its offset more than a few times a year, so such a rule is refused and
+// its observance keeps only its own onset. Call before reading any time of the file.
+void boundZoneRules(icalcomponent* root);
+
 QByteArray utcText(const QDateTime& instant); // 20250313T170000Z
 QByteArray dateText(const QDate& day);        // 20250313
 

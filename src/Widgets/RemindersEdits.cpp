@@ -17,15 +17,17 @@ bool RemindersStore::rewrite(const QString& id, const std::function<Result<QByte
     QString error;
     if (!changed)
         error = changed.error().message;
-    else if (!AtomicFile::write(path, *changed, 0600))
+    else if (!AtomicFile::replace(path, *changed)) // through a link, with the file's own mode
         error = QStringLiteral("could not write %1").arg(path);
     if (!error.isEmpty() && what)
         Log::line(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), error));
     return error.isEmpty();
 }
 
-void RemindersStore::complete(const Item& item, const QDateTime& now)
+void RemindersStore::complete(const Item& given, const QDateTime& now)
 {
+    // `given` may be an element of m_items, which the removal below destroys.
+    const Item item = given;
     std::optional<ICalEdit::Due> moved;
     const bool ok = rewrite(
         item.id, [&](const QByteArray& ics) { return ICalEdit::complete(ics, item.id, now, &moved); }, "complete");
@@ -44,14 +46,14 @@ void RemindersStore::complete(const Item& item, const QDateTime& now)
     }
 }
 
-void RemindersStore::undoComplete()
+void RemindersStore::undoComplete(const QDateTime& now)
 {
     if (!m_justCompleted)
         return;
     const QString id = m_justCompleted->id;
     if (m_files.value(id).isEmpty())
         return;
-    rewrite(id, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue); }, nullptr);
+    rewrite(id, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue, now); }, nullptr);
     m_undoTimer.stop();
     m_undoDue.reset();
     setJustCompleted(std::nullopt);
@@ -62,7 +64,7 @@ void RemindersStore::snooze(const Item& item, int minutes, const QDateTime& now)
 {
     const QDateTime target = now.addSecs(qint64(minutes) * 60);
     const bool ok = rewrite(
-        item.id, [&](const QByteArray& ics) { return ICalEdit::snooze(ics, item.id, target); }, "snooze");
+        item.id, [&](const QByteArray& ics) { return ICalEdit::snooze(ics, item.id, target, now); }, "snooze");
     if (!ok)
         return;
     for (Item& i : m_items) {

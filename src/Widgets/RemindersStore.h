@@ -80,7 +80,7 @@ public:
     std::optional<Item> dueNow(const QDateTime& now = QDateTime::currentDateTime()) const;
 
     void complete(const Item& item, const QDateTime& now = QDateTime::currentDateTime());
-    void undoComplete();
+    void undoComplete(const QDateTime& now = QDateTime::currentDateTime());
     void snooze(const Item& item, int minutes, const QDateTime& now = QDateTime::currentDateTime());
     void open(const Item& item);
 

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "Platform/Calendars.h"
+#include "Platform/ICalEdit.h"
 #include "Platform/ICalRead.h"
 #include "Support/AtomicFile.h"
 #include "Widgets/CalendarStore.h"
@@ -120,6 +121,33 @@ private slots:
         const auto capped = CalendarStore::read(root.path(), now);
         QCOMPARE(capped.size(), CalendarStore::maxEvents);
         QCOMPARE(capped.last().title, QStringLiteral("g08"));
+    }
+
+    // A zone whose rule moves its offset every second, minute or hour (from 1601, as some
+    // calendar programs write their zones) is read at the offset of its observances' onsets.
+    // Expanded whole, such a rule never ends: a regression hangs until the test times out.
+    void zoneRulesFinerThanADayAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"secondly", "minutely", "hourly"})
+            QTest::newRow(name) << QStringLiteral(HALVANE_FIXTURES "/spinning-zones/%1.ics").arg(name);
+    }
+
+    void zoneRulesFinerThanADayAreRefused()
+    {
+        QFETCH(QString, file);
+        const auto bytes = AtomicFile::read(file);
+        QVERIFY(bytes);
+        const auto events = ICalRead::events(*bytes, fixedNow(), fixedNow().addDays(1));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].start, QDateTime(QDate(2025, 3, 10), QTime(16, 0), Qt::UTC));
+        const auto todos = ICalRead::todos(*bytes);
+        QCOMPARE(todos.size(), 1);
+        QCOMPARE(todos[0].due.value_or(QDateTime()), QDateTime(QDate(2025, 3, 11), QTime(8, 0), Qt::UTC));
+        // Completing the daily to-do moves it on in the same zone.
+        const auto done = ICalEdit::complete(*bytes, todos[0].uid, fixedNow());
+        QVERIFY(done);
+        QVERIFY(done->contains("DUE:20250312T080000Z\r\n"));
     }
 
     void joinURL_data()

@@ -37,8 +37,13 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("date"); // "yyyy-MM-dd HH:mm", empty for none
         QTest::addColumn<bool>("hasTime");
-        auto row = [](const char* name, const char* in, const char* title, const char* date, bool timed) {
-            QTest::newRow(name) << QString::fromUtf8(in) << QString::fromUtf8(title) << QString(date) << timed;
+        QTest::addColumn<QDateTime>("now");
+        auto rowAt = [](const QDateTime& now, const char* name, const char* in, const char* title, const char* date,
+                        bool timed) {
+            QTest::newRow(name) << QString::fromUtf8(in) << QString::fromUtf8(title) << QString(date) << timed << now;
+        };
+        auto row = [&](const char* name, const char* in, const char* title, const char* date, bool timed) {
+            rowAt(fixedNow(), name, in, title, date, timed);
         };
         // The described examples.
         row("day and time", "call mom tomorrow at 5pm", "call mom", "2025-03-13 17:00", true);
@@ -69,7 +74,27 @@ private slots:
         row("evening", "walk this evening", "walk", "2025-03-12 18:00", true);
         row("morning passed", "call morning", "call", "2025-03-13 09:00", true);
         row("afternoon", "tea in the afternoon", "tea", "2025-03-12 15:00", true);
+        // Said late: a time already past today moves on unless the words named the day.
+        const QDateTime wednesdayNight(QDate(2025, 3, 12), QTime(21, 31));
+        const QDateTime saturdayNight(QDate(2025, 3, 15), QTime(21, 31));
+        rowAt(wednesdayNight, "tonight after its hour", "submit report tonight", "submit report", "2025-03-12 22:00",
+              true);
+        rowAt(QDateTime(QDate(2025, 3, 12), QTime(23, 10)), "tonight in its last hour", "submit report tonight",
+              "submit report", "2025-03-13 00:00", true);
+        rowAt(saturdayNight, "weekday today, time past", "dinner with Sam on Saturday at 7", "dinner with Sam",
+              "2025-03-22 19:00", true);
+        rowAt(QDateTime(QDate(2025, 3, 15), QTime(10, 0)), "weekday today, time ahead",
+              "dinner with Sam on Saturday at 7", "dinner with Sam", "2025-03-15 19:00", true);
+        rowAt(saturdayNight, "this weekday, time past", "dinner this saturday at 7", "dinner", "2025-03-15 19:00", true);
+        rowAt(wednesdayNight, "today, time past", "call mom today at 5pm", "call mom", "2025-03-12 17:00", true);
+        rowAt(wednesdayNight, "time only, past", "call mom at 5pm", "call mom", "2025-03-13 17:00", true);
         // Days.
+        row("next week", "renew passport next week", "renew passport", "2025-03-19 00:00", false);
+        row("next week at a time", "review next week at 3pm", "review", "2025-03-19 15:00", true);
+        row("next month", "renew passport next month", "renew passport", "2025-04-12 00:00", false);
+        rowAt(QDateTime(QDate(2025, 1, 31), QTime(10, 0)), "next month, shorter", "pay next month", "pay",
+              "2025-02-28 00:00", false);
+        row("next weekend is no date", "hike next weekend", "hike next weekend", "", false);
         row("weekday today", "sync wednesday", "sync", "2025-03-12 00:00", false);
         row("next weekday today", "sync next wednesday", "sync", "2025-03-19 00:00", false);
         row("this weekday", "sync this fri", "sync", "2025-03-14 00:00", false);
@@ -106,7 +131,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, date);
         QFETCH(bool, hasTime);
-        const ReminderParsed p = ReminderParser::parse(input, fixedNow());
+        QFETCH(QDateTime, now);
+        const ReminderParsed p = ReminderParser::parse(input, now);
         QCOMPARE(p.title, title);
         QCOMPARE(p.date ? p.date->toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(), date);
         QCOMPARE(p.hasTime, hasTime);

@@ -54,12 +54,12 @@ QStringList titles(const QList<Item>& items)
 // The lines of a file that aren't the properties the store owns.
 QByteArrayList foreignLines(const QByteArray& ics)
 {
+    static const QByteArrayList owned = {"STATUS", "COMPLETED", "PERCENT", "DUE", "DTSTAMP", "LAST-MODIFIED", "SEQUENCE"};
     QByteArrayList out;
     int alarm = 0;
     for (const QByteArray& line : ics.split('\n')) {
         alarm += line.startsWith("BEGIN:VALARM");
-        if (!alarm && !line.startsWith("STATUS") && !line.startsWith("COMPLETED") && !line.startsWith("PERCENT")
-            && !line.startsWith("DUE"))
+        if (!alarm && std::none_of(owned.begin(), owned.end(), [&](const QByteArray& p) { return line.startsWith(p); }))
             out << line;
         alarm -= line.startsWith("END:VALARM");
     }
@@ -211,6 +211,25 @@ private slots:
         QCOMPARE(foreignLines(reopened), foreignLines(foreignTodo));
     }
 
+    // Callers hand in a row of items() itself, which the completion removes from the list.
+    void completeTakesARowOfTheList()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
+        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
+        write("home", "c.ics", todo("c", "SUMMARY:C\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        // The finished load lets go of its copy, as it does once the event loop goes on: the
+        // list is then the store's alone and changes in place.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Item first = store.items().first();
+        store.complete(store.items().first(), fixedNow());
+        QCOMPARE(store.justCompleted(), first);
+        QCOMPARE(titles(store.items()), QStringList({"B", "C"}));
+        QVERIFY(AtomicFile::read(file("home", "a.ics"))->contains("STATUS:COMPLETED"));
+        QVERIFY(!AtomicFile::read(file("home", "b.ics"))->contains("STATUS:COMPLETED"));
+    }
+
     void undoWindowIsForTheLastCompletionOnly()
     {
         write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
@@ -266,6 +285,49 @@ private slots:
         QCOMPARE(foreign.count("BEGIN:VALARM"), 1); // the other program's alarm is replaced
         QVERIFY(!foreign.contains("TRIGGER:-PT15M"));
         QCOMPARE(foreignLines(foreign), foreignLines(foreignTodo));
+    }
+
+    // Sync tools and other clients pick the newer copy by these: every edit is a revision at
+    // the moment it is made, and each one changes STATUS or DUE, so SEQUENCE goes up.
+    void everyEditStampsARevision_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QByteArray>("sequence");
+        const QByteArray stamped = "DTSTAMP:20240101T000000Z\r\nLAST-MODIFIED:20240101T000000Z\r\nSEQUENCE:7\r\n";
+        QTest::newRow("complete") << "complete" << stamped << QByteArray("SEQUENCE:8");
+        QTest::newRow("complete, no stamps yet") << "complete" << QByteArray() << QByteArray("SEQUENCE:1");
+        QTest::newRow("complete a recurring one")
+            << "complete" << stamped + "DUE;VALUE=DATE:20250305\r\nRRULE:FREQ=WEEKLY\r\n" << QByteArray("SEQUENCE:8");
+        QTest::newRow("snooze") << "snooze" << stamped << QByteArray("SEQUENCE:8");
+        QTest::newRow("undo") << "undo" << stamped << QByteArray("SEQUENCE:9");
+    }
+
+    void everyEditStampsARevision()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, extra);
+        QFETCH(QByteArray, sequence);
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n" + extra));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        const QDateTime now = fixedNow();
+        if (edit == "snooze") {
+            store.snooze(store.items().first(), 10, now);
+        } else if (edit == "undo") {
+            store.complete(store.items().first(), now.addSecs(-60));
+            store.undoComplete(now);
+        } else {
+            store.complete(store.items().first(), now);
+        }
+        const QByteArray ics = *AtomicFile::read(file("home", "a.ics"));
+        QCOMPARE(ics.count("DTSTAMP:"), 1);
+        QCOMPARE(ics.count("LAST-MODIFIED:"), 1);
+        QCOMPARE(ics.count("SEQUENCE:"), 1);
+        const QByteArray at = now.toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1();
+        QVERIFY2(ics.contains("DTSTAMP:" + at + "\r\n"), ics.constData());
+        QVERIFY(ics.contains("LAST-MODIFIED:" + at + "\r\n"));
+        QVERIFY(ics.contains(sequence + "\r\n"));
     }
 
     void aReminderDeletedElsewhereIsLeftAlone()

@@ -18,7 +18,7 @@ const QString end = QStringLiteral("(?![a-z0-9])");
 QString dayPattern()
 {
     const QString ord = QStringLiteral("\\d{1,2}(?:st|nd|rd|th)?");
-    return QStringLiteral("(?:today|tomorrow|(?:next\\s+|this\\s+)?%1|%2\\.?\\s+%3(?:,?\\s+\\d{4})?"
+    return QStringLiteral("(?:today|tomorrow|next\\s+(?:week|month)|(?:next\\s+|this\\s+)?%1|%2\\.?\\s+%3(?:,?\\s+\\d{4})?"
                           "|%3\\s+(?:of\\s+)?%2(?:,?\\s+\\d{4})?|\\d{4}-\\d{1,2}-\\d{1,2}"
                           "|\\d{1,2}/\\d{1,2}(?:/(?:\\d{4}|\\d{2}))?|in\\s+%4\\s+(?:days?|weeks?))%5")
         .arg(weekday, month, ord, count, end);
@@ -104,6 +104,12 @@ QDate readDay(const QString& s, const QDate& today)
         return today;
     if (s == u"tomorrow")
         return today.addDays(1);
+    // As "in 1 week": the same weekday a week on; a month on keeps the day of the month
+    // (or the month's last day when it is shorter).
+    if (s == u"next week")
+        return today.addDays(7);
+    if (s == u"next month")
+        return today.addMonths(1);
     if (s.startsWith(u"in ")) {
         const int k = countValue(words.value(1));
         return today.addDays(words.value(2).startsWith(u"week") ? 7 * k : k);
@@ -165,6 +171,19 @@ QDateTime at(const QDate& day, const Clock& c)
     return QDateTime(day.addDays(c.days), c.time);
 }
 
+// "tonight" said after its hour still means this night: the next whole hour, midnight at the
+// latest. Tomorrow evening would be a day later than anyone saying it means.
+QDateTime laterTonight(const QDateTime& now)
+{
+    return QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(3600);
+}
+
+// A weekday alone ("saturday", not "this saturday" or "next saturday").
+bool isBareWeekday(const QString& dayText)
+{
+    return !dayText.contains(u' ') && weekdayNumber(dayText) > 0;
+}
+
 Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
 {
     Match out{m.capturedStart(), m.capturedLength(), {}, false};
@@ -191,8 +210,16 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
     if (!clock.time.isValid())
         return out;
     out.date = at(day, clock);
-    if (!dayGroup && !clock.tonight && defaults.pastTimeMeansTomorrow && out.date < now)
+    // A time that has passed today moves on, unless the words named the day themselves
+    // ("today", "this saturday", "mar 12").
+    if (out.date >= now || day != today)
+        return out;
+    if (clock.tonight)
+        out.date = laterTonight(now);
+    else if (!dayGroup && defaults.pastTimeMeansTomorrow)
         out.date = at(day.addDays(1), clock);
+    else if (dayGroup && isBareWeekday(text(dayGroup)))
+        out.date = at(day.addDays(7), clock);
     return out;
 }
 

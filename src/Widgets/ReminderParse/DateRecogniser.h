@@ -5,14 +5,16 @@
 #include <QString>
 
 // Finds the English date and time phrases of a sentence ("tomorrow at 5pm", "next friday",
-// "jan 5", "2026-01-05", "1/5", "at 5", "noon", "this evening", "in 3 days", "in 2 hours", a day
-// and a time in either order) and the date each one means relative to `now`.
+// "jan 5", "2026-01-05", "1/5", "at 5", "noon", "this evening", "in 3 days", "in 2 hours",
+// "next week", "next month", a day and a time in either order) and the date each one means
+// relative to `now`.
 namespace DateRecogniser {
 
 // Every guess the recogniser makes where the words leave a choice, in one place.
 struct Defaults {
     bool pastTimeMeansTomorrow = true;  // "at 5pm" typed at 6pm is tomorrow at 17:00
-    bool bareWeekdayTodayIsToday = true; // "friday" typed on a Friday is today ("next friday" never)
+    bool bareWeekdayTodayIsToday = true; // "friday" typed on a Friday is today ("next friday" never),
+                                         // unless its time has passed: then a week on
     int morningHour = 9;
     int afternoonHour = 15;
     int eveningHour = 18;

@@ -59,8 +59,10 @@ Result<std::shared_ptr<QPDF>> open(const QString& path)
 
 Result<void> save(QPDF& pdf, const QString& out, bool compact)
 {
+    // The writer keeps the name's pointer (not a copy) and reads it again while writing.
+    const std::string outName = native(out);
     try {
-        QPDFWriter writer(pdf, native(out).c_str());
+        QPDFWriter writer(pdf, outName.c_str());
         writer.setStaticID(false);
         if (compact) {
             writer.setObjectStreamMode(qpdf_o_generate);

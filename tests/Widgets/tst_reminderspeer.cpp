@@ -1,0 +1,190 @@
+// The reminders shared with another program of the same folder layout: Debian's todoman, run
+// for real on the same calendars folder.
+#include "TestHome.h"
+
+#include "Support/AtomicFile.h"
+#include "Widgets/RemindersStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <ctime>
+#include <sys/stat.h>
+
+using Item = RemindersStore::Item;
+
+namespace {
+
+const QString todoman = QStringLiteral("/usr/bin/todoman");
+
+QByteArray utc(const QDateTime& t) { return t.toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1(); }
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+class TestRemindersPeer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_root;
+
+    QString root() const { return m_root->path(); }
+
+    // todoman's output, or a failed check when it fails.
+    QByteArray run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(todoman, QStringList{"--color", "never"} + args);
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            qWarning().noquote() << "todoman" << args << "failed:" << p.readAllStandardError();
+            return "<failed>";
+        }
+        return p.readAllStandardOutput();
+    }
+
+    // Every to-do todoman sees (done ones too), by summary.
+    QHash<QString, QJsonObject> peerTodos()
+    {
+        QHash<QString, QJsonObject> out;
+        for (const QJsonValue& v : QJsonDocument::fromJson(run({"--porcelain", "list", "--status", "ANY"})).array())
+            out.insert(v["summary"].toString(), v.toObject());
+        return out;
+    }
+
+    void loadInto(RemindersStore& store)
+    {
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.requestAccess();
+        QVERIFY(loaded.wait(5000));
+    }
+
+    void reload(RemindersStore& store)
+    {
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.load();
+        QVERIFY(loaded.wait(5000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(todoman))
+            QSKIP("todoman is not installed (scripts/deps installs it)");
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>(TestHome::path() + "/calendars-XXXXXX");
+        QVERIFY(QDir().mkpath(root() + "/home"));
+        QVERIFY(QDir().mkpath(TestHome::path() + "/.config/todoman"));
+        // A fresh cache each time: todoman keys it on paths, which the next test reuses.
+        const QByteArray config = "path = \"" + QFile::encodeName(root()) + "/*\"\n"
+                                  "cache_path = \"" + QFile::encodeName(root()) + ".cache.sqlite3\"\n"
+                                  "date_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n"
+                                  "default_list = \"home\"\n";
+        QVERIFY(AtomicFile::write(TestHome::path() + "/.config/todoman/config.py", config));
+    }
+
+    void addedHereIsListedThereAndDoneThereIsSeenHere()
+    {
+        RemindersStore store(root());
+        loadInto(store);
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(store.add("call mom tomorrow at 5pm", std::nullopt, now).ok);
+        const QDateTime due(now.date().addDays(1), QTime(17, 0));
+
+        const QByteArray listed = run({"list"});
+        QVERIFY2(listed.contains(due.toString("yyyy-MM-dd HH:mm").toLatin1() + " call mom"), listed.constData());
+        const QJsonObject peer = peerTodos().value("call mom");
+        QCOMPARE(peer["due"].toInteger(), due.toSecsSinceEpoch());
+        QCOMPARE(peer["completed"].toBool(), false);
+
+        reload(store);
+        QCOMPARE(store.items().size(), 1);
+        QCOMPARE(run({"done", QString::number(peer["id"].toInt())}).contains("<failed>"), false);
+        reload(store);
+        QVERIFY(store.items().isEmpty());
+    }
+
+    void addedThereIsReadHereAndDoneHereIsSeenThere()
+    {
+        const QDateTime due(QDate::currentDate().addDays(2), QTime(17, 30));
+        QVERIFY(!run({"new", "-l", "home", "--due", due.toString("yyyy-MM-dd HH:mm"), "Buy milk"}).contains("<failed>"));
+        const QString path = root() + "/home/" + QDir(root() + "/home").entryList({"*.ics"}).value(0);
+        const QByteArray before = *AtomicFile::read(path);
+        QVERIFY(before.contains("SEQUENCE:1\r\n"));
+
+        RemindersStore store(root());
+        loadInto(store);
+        QCOMPARE(store.items().size(), 1);
+        const Item milk = store.items().first();
+        QCOMPARE(milk.title, QStringLiteral("Buy milk"));
+        QCOMPARE(milk.due, due);
+        QVERIFY(milk.hasTime);
+
+        const QDateTime now = QDateTime::currentDateTime();
+        store.complete(milk, now);
+        const QJsonObject peer = peerTodos().value("Buy milk");
+        QCOMPARE(peer["completed"].toBool(), true);
+        QCOMPARE(peer["completed_at"].toInteger(), now.toSecsSinceEpoch());
+        QVERIFY(!run({"list"}).contains("Buy milk")); // the open ones only
+
+        const QByteArray after = *AtomicFile::read(path);
+        QVERIFY(after.contains("SEQUENCE:2\r\n"));
+        QVERIFY(after.contains("LAST-MODIFIED:" + utc(now) + "\r\n"));
+        QVERIFY(after.contains("DTSTAMP:" + utc(now) + "\r\n"));
+        for (const QByteArray& kept : {QByteArray("PRODID:"), QByteArray("CREATED;"), QByteArray("SUMMARY:Buy milk")})
+            QVERIFY(after.contains(kept));
+        QCOMPARE(after.count("\r\n"), after.count('\n'));
+    }
+
+    // A synced folder whose items are links to files kept elsewhere, written by a program
+    // with Unix line endings and a readable-by-all mode.
+    void aLinkedFileChangesThroughItsLink()
+    {
+        const QString elsewhere = root() + ".store";
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Other//Tasks 2.0//EN\nBEGIN:VTODO\n"
+                                "UID:linked-1\nDTSTAMP:20240101T000000Z\nSEQUENCE:4\nSUMMARY:Water the plants\n"
+                                "X-OTHER-APP-COLOR:teal\nCATEGORIES:home,garden\nSTATUS:NEEDS-ACTION\n"
+                                "END:VTODO\nEND:VCALENDAR\n";
+        QVERIFY(AtomicFile::write(elsewhere + "/linked-1.ics", text, 0644));
+        QVERIFY(QFile::link(elsewhere + "/linked-1.ics", root() + "/home/linked-1.ics"));
+
+        RemindersStore store(root());
+        loadInto(store);
+        QCOMPARE(store.items().size(), 1);
+        const QDateTime now = QDateTime::currentDateTime();
+        store.complete(store.items().first(), now);
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.undoComplete(now);
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(store.items().size(), 1);
+        store.snooze(store.items().first(), 30, now);
+        store.complete(store.items().first(), now);
+
+        QVERIFY(QFileInfo(root() + "/home/linked-1.ics").isSymLink());
+        QCOMPARE(QDir(root() + "/home").entryList(QDir::Files | QDir::Hidden), QStringList({"linked-1.ics"}));
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList({"linked-1.ics"}));
+        QCOMPARE(modeOf(elsewhere + "/linked-1.ics"), 0644);
+        const QByteArray after = *AtomicFile::read(elsewhere + "/linked-1.ics");
+        QVERIFY(!after.contains('\r'));
+        QVERIFY(after.contains("STATUS:COMPLETED\n"));
+        QVERIFY(after.contains("SEQUENCE:8\n")); // four edits
+        for (const QByteArray& kept : {QByteArray("PRODID:-//Other//Tasks 2.0//EN\n"), QByteArray("X-OTHER-APP-COLOR:teal\n"),
+                                       QByteArray("CATEGORIES:home,garden\n"), QByteArray("SUMMARY:Water the plants\n")})
+            QVERIFY(after.contains(kept));
+        QCOMPARE(peerTodos().value("Water the plants")["completed"].toBool(), true);
+    }
+};
+
+HALVANE_TEST_MAIN(TestRemindersPeer)
+#include "tst_reminderspeer.moc"
