@@ -12,12 +12,15 @@
 
 namespace X11 {
 
-namespace {
+QNativeInterface::QX11Application* native()
+{
+    // A plain QCoreApplication (the command-line modes, some tests) has no native interface;
+    // qGuiApp would cast it to a QGuiApplication it isn't.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+}
 
-    QNativeInterface::QX11Application* native()
-    {
-        return qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    }
+namespace {
 
     // Qt keeps each screen's top left corner where the X server has it and divides only the
     // distances within the screen, so a screen covers its device pixels from the same corner.

@@ -11,9 +11,16 @@
 struct xcb_connection_t;
 class QWindow;
 
+namespace QNativeInterface {
+struct QX11Application;
+}
+
 // The X11 connection Qt already holds, and the few helpers every X11 service of the platform
 // layer shares. Everything answers "nothing" when the application doesn't run on X11.
 namespace X11 {
+
+// The X11 side of the running QGuiApplication; none without one or on another platform.
+QNativeInterface::QX11Application* native();
 
 using Window = uint32_t;
 using Atom = uint32_t;

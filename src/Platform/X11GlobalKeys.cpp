@@ -33,7 +33,7 @@ quint16 xModifiers(Qt::KeyboardModifiers m)
 
 quint8 keycodeOf(quint32 keysym)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* x11 = X11::native();
     Display* display = x11 ? x11->display() : nullptr;
     return display ? quint8(XKeysymToKeycode(display, KeySym(keysym))) : 0;
 }

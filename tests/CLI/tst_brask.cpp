@@ -123,6 +123,9 @@ private Q_SLOTS:
     // one run in the UI module (see UiCommands.cpp).
     void executableStaysLight()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizers' checks reach the type information of every class they see, Qt Gui's too");
+#endif
         QProcess readelf;
         readelf.start(QStringLiteral("readelf"), {"-d", HALVANE_BINARY});
         if (!readelf.waitForFinished() || readelf.exitCode() != 0)
