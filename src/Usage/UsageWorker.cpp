@@ -2,6 +2,7 @@
 
 #include "Support/Paths.h"
 #include "Usage/ClaudeLine.h"
+#include "Usage/CodexLine.h"
 #include "Usage/IsoDate.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ UsageWorker::UsageWorker(Clock now, const QTimeZone& zone)
     : m_now(std::move(now))
     , m_zone(zone.isValid() ? zone : QTimeZone::systemTimeZone())
     , m_claudeLine(std::make_unique<ClaudeLine>())
+    , m_codexLine(std::make_unique<CodexLine>())
 {
     m_thread.setObjectName(QStringLiteral("halvane.usage"));
     m_queue = new QObject;
@@ -99,10 +101,10 @@ ClaudeUsage UsageWorker::computeClaude()
         for (const QString& file : files(projects, keepSeconds, readAt))
             m_claudeReader.readNewLines(file, [this](QByteArrayView line) { parseClaudeLine(line); });
     }
-    dropClaudeBefore(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
+    mergeClaude(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
 
     ClaudeUsage usage;
-    usage.found = projectsFound && !m_claudeByTime.empty();
+    usage.found = projectsFound && !m_claude.empty();
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 dayStart = startOfDay(nowMs);
@@ -112,8 +114,8 @@ ClaudeUsage UsageWorker::computeClaude()
     qint64 blockSum = 0;
     qint64 previous = 0;
     QHash<int, qint64> modelTokens;
-    for (const auto& [order, slot] : m_claudeByTime) {
-        const qint64 ms = order.first;
+    for (const ClaudeRecord& slot : m_claude) {
+        const qint64 ms = slot.order.first;
         if (blockStart && ms < *blockStart + blockMs && ms - previous < blockMs) {
             blockSum += slot.tokens;
         } else {
@@ -144,32 +146,70 @@ ClaudeUsage UsageWorker::computeClaude()
     return usage;
 }
 
-void UsageWorker::storeClaude(const Key& key, qint64 ms, qint64 tokens, int model)
+void UsageWorker::storeClaude(std::optional<Key> key, qint64 ms, qint64 tokens, int model)
 {
-    if (auto it = m_claudeByKey.find(key); it != m_claudeByKey.end()) {
-        m_claudeByTime.erase(it.value());
-        m_claudeByKey.erase(it);
-    }
     const Order order { ms, m_sequence++ };
-    m_claudeByTime.emplace(order, Slot { key, tokens, model });
-    m_claudeByKey.insert(key, order);
+    if (key) {
+        Order& stored = m_claudeByKey[*key];
+        if (stored.second != 0)
+            replaceClaude(stored);
+        stored = order;
+    }
+    m_claudeNew.push_back(ClaudeRecord { order, key.value_or(Key {}), tokens, model, key.has_value() });
 }
 
-void UsageWorker::dropClaudeBefore(qint64 cutoffMs)
+// Marks the record stored under `order` as replaced; the merge leaves it out.
+void UsageWorker::replaceClaude(const Order& order)
 {
-    while (!m_claudeByTime.empty() && m_claudeByTime.begin()->first.first <= cutoffMs) {
-        m_claudeByKey.remove(m_claudeByTime.begin()->second.key);
-        m_claudeByTime.erase(m_claudeByTime.begin());
+    if (!m_claudeNew.empty() && order.second >= m_claudeNew.front().order.second) {
+        m_claudeNew[order.second - m_claudeNew.front().order.second].tokens = 0;
+        return;
     }
+    const auto it = std::lower_bound(m_claude.begin(), m_claude.end(), order,
+                                     [](const ClaudeRecord& record, const Order& o) { return record.order < o; });
+    if (it != m_claude.end() && it->order == order)
+        it->tokens = 0;
+}
+
+// Folds this pass's records into the stored ones in time order, without the replaced ones and
+// those at or before `cutoffMs`.
+void UsageWorker::mergeClaude(qint64 cutoffMs)
+{
+    const auto gone = [this, cutoffMs](const ClaudeRecord& record) {
+        if (record.tokens == 0)
+            return true;
+        if (record.order.first > cutoffMs)
+            return false;
+        if (record.keyed)
+            m_claudeByKey.remove(record.key);
+        return true;
+    };
+    const auto byOrder = [](const ClaudeRecord& a, const ClaudeRecord& b) { return a.order < b.order; };
+    std::erase_if(m_claude, gone);
+    std::erase_if(m_claudeNew, gone);
+    std::sort(m_claudeNew.begin(), m_claudeNew.end(), byOrder);
+    if (m_claude.empty()) {
+        m_claude.swap(m_claudeNew);
+    } else if (m_claudeNew.empty() || !byOrder(m_claudeNew.front(), m_claude.back())) {
+        m_claude.insert(m_claude.end(), m_claudeNew.begin(), m_claudeNew.end());
+    } else {
+        std::vector<ClaudeRecord> merged;
+        merged.reserve(m_claude.size() + m_claudeNew.size());
+        std::merge(m_claude.begin(), m_claude.end(), m_claudeNew.begin(), m_claudeNew.end(),
+                   std::back_inserter(merged), byOrder);
+        m_claude = std::move(merged);
+    }
+    m_claudeNew.clear();
+    m_claudeNew.shrink_to_fit(); // a refresh reads little; the first pass's room isn't kept
 }
 
 int UsageWorker::modelIndex(QByteArrayView name)
 {
-    const QString text = QString::fromUtf8(name);
-    const qsizetype at = m_models.indexOf(text);
-    if (at >= 0)
-        return int(at);
-    m_models.append(text);
+    for (qsizetype i = 0; i < m_modelNames.size(); ++i)
+        if (m_modelNames.at(i) == name)
+            return int(i);
+    m_modelNames.append(name.toByteArray());
+    m_models.append(QString::fromUtf8(name));
     return int(m_models.size() - 1);
 }
 

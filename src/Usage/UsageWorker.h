@@ -13,15 +13,17 @@
 #include <QTimeZone>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 // Reads the coding agents' session logs and sums their token usage. All its state lives on its
 // own serial queue, the thread "halvane.usage": records build up over the process's life and
 // each pass reads only what was appended since the last one. Nothing is written or logged;
 // unreadable files and lines are skipped.
 class ClaudeLine;
+class CodexLine;
 
 class UsageWorker final {
 public:
@@ -62,12 +64,14 @@ private:
         bool operator==(const Key&) const = default;
         friend size_t qHash(const Key& key, size_t seed = 0) { return size_t(key.low ^ key.high) ^ seed; }
     };
-    // The time order of Claude records: time, then the order they were stored in.
+    // The time order of Claude records: time, then the order they were stored in (from 1).
     using Order = std::pair<qint64, quint64>;
-    struct Slot {
+    struct ClaudeRecord {
+        Order order;
         Key key;
-        qint64 tokens;
+        qint64 tokens; // 0 once a later copy of the same response replaced it
         int model; // index into m_models, -1 without one
+        bool keyed; // false without a message id: never merged with another record
     };
     struct CodexEntry {
         qint64 ms;
@@ -82,9 +86,10 @@ private:
     static Key keyOf(QByteArrayView text);
     void parseClaudeLine(QByteArrayView line);
     void parseCodexLine(QByteArrayView line, qint64 nowMs);
-    void storeClaude(const Key& key, qint64 ms, qint64 tokens, int model);
+    void storeClaude(std::optional<Key> key, qint64 ms, qint64 tokens, int model);
+    void replaceClaude(const Order& order);
+    void mergeClaude(qint64 cutoffMs);
     int modelIndex(QByteArrayView name);
-    void dropClaudeBefore(qint64 cutoffMs);
     QDateTime now() const;
     qint64 startOfDay(qint64 nowMs) const;
     qint64 hourFloor(qint64 ms) const;
@@ -95,12 +100,18 @@ private:
     QObject* m_queue = nullptr; // lives on m_thread; work is posted to it
 
     std::unique_ptr<ClaudeLine> m_claudeLine;
+    std::unique_ptr<CodexLine> m_codexLine;
     IncrementalJSONL m_claudeReader;
     IncrementalJSONL m_codexReader;
-    std::map<Order, Slot> m_claudeByTime;
+    // A pass appends what it reads to m_claudeNew and merges it into the time-ordered m_claude
+    // once at its end; the key index finds the stored copy a later one replaces.
+    std::vector<ClaudeRecord> m_claude;
+    std::vector<ClaudeRecord> m_claudeNew;
     QHash<Key, Order> m_claudeByKey;
-    quint64 m_sequence = 0;
+    quint64 m_sequence = 1;
+    std::string m_keyText;
     QStringList m_models;
+    QList<QByteArray> m_modelNames; // m_models as read, to find them without decoding
     QList<CodexEntry> m_codexEntries;
     std::optional<Snapshot> m_codexLatestLimits;
 };
