@@ -10,7 +10,7 @@ void UsageWorker::parseClaudeLine(QByteArrayView line)
     if (!record)
         return;
     // A record without a message id is never merged with another: it has no key.
-    std::optional<Key> key;
+    Key key;
     if (record->id) {
         m_keyText.assign(record->id->data(), size_t(record->id->size()));
         m_keyText += ':';
@@ -18,15 +18,17 @@ void UsageWorker::parseClaudeLine(QByteArrayView line)
             m_keyText.append(record->requestId->data(), size_t(record->requestId->size()));
         key = keyOf(m_keyText);
     }
-    storeClaude(key, record->ms, record->tokens, record->model ? modelIndex(*record->model) : -1);
+    storeClaude(ClaudeRecord { record->ms, record->tokens, key.high, key.low,
+                               record->model ? modelIndex(*record->model) : -1 });
 }
 
 UsageWorker::Key UsageWorker::keyOf(QByteArrayView text)
 {
-    // Two independent 64-bit hashes: the record key as 128 bits, so a week of records costs
-    // a few bytes each whatever the length of the ids.
-    return Key { quint64(qHashBits(text.data(), size_t(text.size()), 0x9e3779b97f4a7c15ull)),
-                 quint64(qHashBits(text.data(), size_t(text.size()), 0xc2b2ae3d27d4eb4full)) };
+    // Two independent hashes make the 96-bit key, so a week of records costs a few bytes each
+    // whatever the length of the ids; all zero is kept for records without one.
+    const quint64 high = quint64(qHashBits(text.data(), size_t(text.size()), 0x9e3779b97f4a7c15ull));
+    const quint32 low = quint32(qHashBits(text.data(), size_t(text.size()), 0xc2b2ae3d27d4eb4full));
+    return Key { high, high == 0 && low == 0 ? 1u : low };
 }
 
 void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
