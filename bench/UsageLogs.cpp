@@ -63,13 +63,13 @@ public:
     int outputSize()
     {
         const int roll = below(100);
-        if (roll < 60)
-            return between(40, 200);
-        if (roll < 90)
-            return between(200, 900);
-        if (roll < 98)
-            return between(1200, 4000);
-        return between(4000, 16000);
+        if (roll < 65)
+            return between(20, 150);
+        if (roll < 92)
+            return between(150, 500);
+        if (roll < 99)
+            return between(600, 2500);
+        return between(2500, 10000);
     }
 
 private:
@@ -109,7 +109,7 @@ public:
     QByteArray turn(qint64& records)
     {
         QByteArray out;
-        out += line("user", false, "\"message\":{\"role\":\"user\",\"content\":\"" + m_source.text(m_source.between(20, 400)) + "\"}");
+        out += line("user", false, "\"message\":{\"role\":\"user\",\"content\":\"" + m_source.text(m_source.between(20, 300)) + "\"}");
         if (m_source.chance(10))
             out += "{\"type\":\"system\",\"subtype\":\"compact_boundary\",\"content\":\"Conversation compacted\",\"timestamp\":\""
                 + stamp(m_at) + "\",\"uuid\":\"" + m_source.uuid() + "\",\"level\":\"info\"}\n";
@@ -143,7 +143,7 @@ private:
         const qint64 output = synthetic ? 0 : m_source.between(20, 1500);
         if (!synthetic)
             ++records;
-        const int blocks = synthetic || m_source.chance(65) ? 1 : 2;
+        const int blocks = synthetic || m_source.chance(75) ? 1 : 2;
         QByteArray out;
         for (int block = 0; block < blocks; ++block) {
             QByteArray content;
@@ -151,7 +151,7 @@ private:
                 content = "{\"type\":\"thinking\",\"thinking\":\"" + m_source.text(m_source.between(60, 500))
                     + "\",\"signature\":\"" + m_source.opaque(m_source.between(200, 500)) + "\"}";
             else if (block + 1 < blocks || last)
-                content = "{\"type\":\"text\",\"text\":\"" + m_source.text(m_source.between(20, 400)) + "\"}";
+                content = "{\"type\":\"text\",\"text\":\"" + m_source.text(m_source.between(20, 300)) + "\"}";
             else
                 content = "{\"type\":\"tool_use\",\"id\":\"toolu_01" + m_source.token(22)
                     + "\",\"name\":\"Bash\",\"input\":{\"command\":\"" + m_source.text(m_source.between(20, 200))

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -64,8 +65,16 @@ QByteArray text(const std::optional<QString>& value) { return value ? value->toU
 
 struct Read {
     double seconds = 0;
+    double cpuSeconds = 0; // of this thread: the figure that counts when the machine is busy
     double peakMb = 0;
 };
+
+double threadCpuSeconds()
+{
+    timespec at {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) + double(at.tv_nsec) / 1e9;
+}
 
 template <typename Compute>
 Read measure(Compute compute)
@@ -74,8 +83,9 @@ Read measure(Compute compute)
     resetPeak();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuSeconds();
     compute();
-    Read read { double(timer.nsecsElapsed()) / 1e9, 0 };
+    Read read { double(timer.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuStart, 0 };
     read.peakMb = double(statusKb("VmHWM:") - baseline) / 1024.0;
     return read;
 }
@@ -83,9 +93,10 @@ Read measure(Compute compute)
 void report(const char* agent, qint64 bytes, const Read& read)
 {
     const double mb = double(bytes) / 1048576.0;
-    std::printf("%s read: %.0f MB in %.0f ms, %.0f MB/s (goal >= 1000 MB/s), peak %.1f MB above the baseline "
-                "(goal < 100 MB for 1 GB)\n",
-                agent, mb, read.seconds * 1000.0, mb / read.seconds, read.peakMb);
+    std::printf("%s read: %.0f MB in %.0f ms, %.0f MB/s (goal >= 1000 MB/s); on CPU %.0f ms, %.0f MB/s; peak %.1f MB "
+                "above the baseline (goal < 100 MB for 1 GB)\n",
+                agent, mb, read.seconds * 1000.0, mb / read.seconds, read.cpuSeconds * 1000.0, mb / read.cpuSeconds,
+                read.peakMb);
 }
 
 // Claude Code's folder is `dir` alone: HOME is an empty temporary folder.
