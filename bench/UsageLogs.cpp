@@ -323,14 +323,14 @@ constexpr qint64 fileBytes = 2560 * 1024; // a long session
 
 int fileCount(qint64 bytes) { return int(qMax<qint64>(4, bytes / fileBytes)); }
 
-QDateTime fileStart(const QDateTime& now, int file, int files)
+QDateTime fileStart(const QDateTime& now, int file, int files, qint64 span = spanSeconds)
 {
-    return now.addSecs(-spanSeconds + qint64(file) * spanSeconds / files);
+    return now.addSecs(-span + qint64(file) * span / files);
 }
 
 } // namespace
 
-Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed)
+Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed, qint64 span)
 {
     Source source(seed);
     Written written;
@@ -338,7 +338,7 @@ Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, qui
     QHash<int, QByteArray> tails; // the last lines of each project's latest session
     for (int f = 0; f < files; ++f) {
         const int project = f % 40;
-        ClaudeSession session(source, fileStart(now, f, files), "app" + number(project));
+        ClaudeSession session(source, fileStart(now, f, files, span), "app" + number(project));
         QByteArray out;
         if (source.chance(30))
             out += session.summary();

@@ -5,6 +5,7 @@
 // cache, as they are for a meter that runs beside the agent writing them.
 // Usage: bench_usage [megabytes=1024]     write that much of each in a temporary folder, read it
 //        bench_usage --claude DIR         read DIR as a Claude Code folder (DIR/projects/…)
+//        bench_usage --claude DIR --refresh   the same, then append to its transcripts and refresh
 //        bench_usage --codex DIR          read DIR as a Codex home (DIR/sessions/…)
 //        bench_usage --write DIR [MB]     write DIR/claude/projects/… and DIR/codex/sessions/…
 #include "UsageLogs.h"
@@ -99,6 +100,34 @@ void report(const char* agent, qint64 bytes, const Read& read)
                 read.peakMb);
 }
 
+// Appends about 1 MB of sessions that start over the `span` seconds before `until` to the
+// transcripts of `dir`, each session to another one, and times the refresh that reads them.
+void refreshClaude(UsageWorker& worker, const QString& dir, const QDateTime& until, qint64 span, quint32 seed,
+                   const char* what)
+{
+    QTemporaryDir scratch;
+    UsageLogs::writeClaude(scratch.path(), 1024 * 1024, until, seed, span);
+    QStringList targets;
+    QDirIterator stored(dir + QStringLiteral("/projects"), { QStringLiteral("*.jsonl") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (stored.hasNext())
+        targets.append(stored.next());
+    qint64 appended = 0;
+    QDirIterator it(scratch.path(), { QStringLiteral("*.jsonl") }, QDir::Files, QDirIterator::Subdirectories);
+    for (int n = 0; it.hasNext() && !targets.isEmpty(); ++n) {
+        QFile part(it.next());
+        QFile file(targets.at(n % targets.size()));
+        if (part.open(QIODevice::ReadOnly) && file.open(QIODevice::Append))
+            appended += file.write(part.readAll());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const ClaudeUsage usage = worker.computeClaude();
+    std::printf("Claude refresh after %.1f MB of %s appended: %.1f ms; week %lld tokens, today %lld in %lld messages\n",
+                double(appended) / 1048576.0, what, double(timer.nsecsElapsed()) / 1e6, qlonglong(usage.weekTokens),
+                qlonglong(usage.todayTokens), qlonglong(usage.todayMessages));
+}
+
 // Claude Code's folder is `dir` alone: HOME is an empty temporary folder.
 void benchClaude(const QString& dir, bool refresh)
 {
@@ -115,31 +144,12 @@ void benchClaude(const QString& dir, bool refresh)
     if (!refresh)
         return;
 
-    // 1 MB appended to one transcript, then a refresh.
-    QTemporaryDir scratch;
-    UsageLogs::writeClaude(scratch.path(), 1024 * 1024, QDateTime::currentDateTimeUtc(), 7);
-    QByteArray appended;
-    QDirIterator it(scratch.path(), { QStringLiteral("*.jsonl") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile part(it.next());
-        if (part.open(QIODevice::ReadOnly))
-            appended += part.readAll();
-    }
-    QDirIterator first(dir + QStringLiteral("/projects"), { QStringLiteral("*.jsonl") }, QDir::Files,
-                       QDirIterator::Subdirectories);
-    if (!first.hasNext())
-        return;
-    QFile file(first.next());
-    if (!file.open(QIODevice::Append))
-        return;
-    file.write(appended);
-    file.close();
+    // 1 MB of later turns appended to the transcripts, as the agent writes them, then a refresh;
+    // then 1 MB of turns dated over the last 9 days, which land among the stored records.
+    refreshClaude(worker, dir, QDateTime::currentDateTimeUtc().addSecs(3 * 3600), 3600, 7, "later turns (goal < 20 ms)");
+    refreshClaude(worker, dir, QDateTime::currentDateTimeUtc(), 9 * 86400, 8, "turns of the last 9 days");
     QElapsedTimer timer;
     timer.start();
-    usage = worker.computeClaude();
-    std::printf("Claude refresh after %.1f MB appended: %.1f ms (goal < 20 ms); week %lld tokens\n",
-                double(appended.size()) / 1048576.0, double(timer.nsecsElapsed()) / 1e6, qlonglong(usage.weekTokens));
-    timer.restart();
     worker.computeClaude();
     std::printf("Claude refresh with nothing new: %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
 }
@@ -183,8 +193,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    if (args.size() == 2 && args[0] == QLatin1String("--claude")) {
-        benchClaude(args[1], false);
+    if ((args.size() == 2 || (args.size() == 3 && args[2] == QLatin1String("--refresh")))
+        && args[0] == QLatin1String("--claude")) {
+        benchClaude(args[1], args.size() == 3);
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("--codex")) {
@@ -197,7 +208,7 @@ int main(int argc, char** argv)
     }
     const qint64 megabytes = args.isEmpty() ? 1024 : args[0].toLongLong();
     if (args.size() > 1 || megabytes <= 0) {
-        std::fprintf(stderr, "usage: bench_usage [MB] | --claude DIR | --codex DIR | --write DIR [MB]\n");
+        std::fprintf(stderr, "usage: bench_usage [MB] | --claude DIR [--refresh] | --codex DIR | --write DIR [MB]\n");
         return 2;
     }
     const QString logs = home.path() + QStringLiteral("/logs");

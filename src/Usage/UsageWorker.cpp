@@ -97,6 +97,14 @@ QList<UsageWorker::File> UsageWorker::sizedFiles(const QString& folder, qint64 m
     return result;
 }
 
+// The bytes of `file` that `reader` hasn't read, as far as the listing's size tells: a file that
+// stayed as long as it was read isn't opened again (a refresh lists hundreds of them).
+qint64 UsageWorker::unread(const IncrementalJSONL& reader, const File& file)
+{
+    const quint64 offset = reader.offset(file.path);
+    return offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
+}
+
 // ---- Claude Code ----------------------------------------------------------------------------
 
 ClaudeUsage UsageWorker::computeClaude()
@@ -115,14 +123,13 @@ ClaudeUsage UsageWorker::computeClaude()
     // copy) on the way. Realistic logs carry a usage line per 1 to 2 KB; the records' room
     // beyond what they fill is address space only.
     qint64 pending = 0;
-    for (const File& file : std::as_const(found)) {
-        const quint64 offset = m_claudeReader.offset(file.path);
-        pending += offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
-    }
+    for (const File& file : std::as_const(found))
+        pending += unread(m_claudeReader, file);
     m_claudeNew.reserve(size_t(pending / 512) + 16);
     reserveSlots(m_slotsUsed + size_t(pending / 2048));
     for (const File& file : std::as_const(found))
-        m_claudeReader.readNewLines(file.path, [this](QByteArrayView line) { parseClaudeLine(line); });
+        if (unread(m_claudeReader, file) > 0)
+            m_claudeReader.readNewLines(file.path, [this](QByteArrayView line) { parseClaudeLine(line); });
     mergeClaude(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
 
     ClaudeUsage usage;
@@ -374,8 +381,9 @@ CodexUsage UsageWorker::computeCodex()
         return {};
     const QDateTime readAt = now();
     const qint64 readMs = readAt.toMSecsSinceEpoch();
-    for (const QString& file : files(sessions, keepSeconds, readAt))
-        m_codexReader.readNewLines(file, [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); });
+    for (const File& file : sizedFiles(sessions, keepSeconds, readAt))
+        if (unread(m_codexReader, file) > 0)
+            m_codexReader.readNewLines(file.path, [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); });
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 cutoff = nowMs - daysMs(keepSeconds);

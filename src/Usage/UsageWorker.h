@@ -63,6 +63,7 @@ private:
         qint64 size;
     };
     static QList<File> sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now);
+    static qint64 unread(const IncrementalJSONL& reader, const File& file);
 
 private:
     // A response's message id and request id hashed to 96 bits; all zero for a record without
