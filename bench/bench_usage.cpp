@@ -1,20 +1,25 @@
-// Usage meter figures on synthetic Claude Code transcripts of realistic shape (user prompts,
-// assistant turns with usage logged once per content block, large tool results, attachment,
-// system and queue lines): the first full computation over 1 GB in many files (goal 300 MB/s),
-// a refresh after 1 MB was appended (goal under 20 ms), and peak memory above the baseline
-// (goal under 100 MB). Runs in its own temporary HOME; the files are in the page cache, as
-// they are for a meter that runs beside the agent writing them.
-// Usage: bench_usage [megabytes=1024]
+// Usage meter figures on session logs of realistic shape (bench/UsageLogs): the first full read
+// of Claude Code's transcripts and of Codex's rollouts (goal 1000 MB/s each, one core), the peak
+// memory of a read (goal under 100 MB for 1 GB), and a Claude refresh after 1 MB was appended
+// (goal under 20 ms). The files are read once before the timed read, so they are in the page
+// cache, as they are for a meter that runs beside the agent writing them.
+// Usage: bench_usage [megabytes=1024]     write that much of each in a temporary folder, read it
+//        bench_usage --claude DIR         read DIR as a Claude Code folder (DIR/projects/…)
+//        bench_usage --claude DIR --refresh   the same, then append to its transcripts and refresh
+//        bench_usage --codex DIR          read DIR as a Codex home (DIR/sessions/…)
+//        bench_usage --write DIR [MB]     write DIR/claude/projects/… and DIR/codex/sessions/…
+#include "UsageLogs.h"
 #include "Usage/UsageWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -36,78 +41,146 @@ void resetPeak()
         file.write("5");
 }
 
-class Transcript {
-public:
-    explicit Transcript(QDateTime start, qint64 firstMessage = 0)
-        : m_at(std::move(start))
-        , m_message(firstMessage)
-    {
+// The bytes of the ".jsonl" files under `folder`, each read once to bring it into the page cache.
+qint64 warm(const QString& folder)
+{
+    qint64 total = 0;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QDirIterator it(folder, { QStringLiteral("*.jsonl") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            continue;
+        for (qint64 got; (got = file.read(buffer.data(), buffer.size())) > 0;)
+            total += got;
     }
+    return total;
+}
 
-    // One conversation turn: a prompt, the assistant's blocks and the tool results between them.
-    QByteArray turn()
-    {
-        QByteArray out;
-        const QByteArray session = "\"sessionId\":\"6f1c2d4e-0000-4000-8000-00000000000" + QByteArray::number(m_turn % 10) + "\"";
-        out += line("user", session, "\"message\":{\"role\":\"user\",\"content\":\"" + filler(120 + rand(400)) + "\"}");
-        if (rand(4) == 0)
-            out += "{\"type\":\"attachment\",\"timestamp\":\"" + stamp() + "\",\"attachment\":{\"type\":\"file\",\"content\":\"" + filler(800) + "\"}}\n";
-        const int steps = 1 + rand(6);
-        for (int s = 0; s < steps; ++s) {
-            const QByteArray id = "msg_01" + QByteArray::number(quint64(++m_message) * 2654435761u, 36) + "XyZ";
-            const QByteArray request = "req_011C" + QByteArray::number(quint64(m_message) * 40503u, 36) + "Ab";
-            const QByteArray usage = "\"usage\":{\"input_tokens\":" + QByteArray::number(4 + rand(50))
-                + ",\"cache_creation_input_tokens\":" + QByteArray::number(rand(3000))
-                + ",\"cache_read_input_tokens\":" + QByteArray::number(10000 + rand(90000))
-                + ",\"output_tokens\":" + QByteArray::number(1 + rand(900))
-                + ",\"service_tier\":\"standard\",\"server_tool_use\":{\"web_search_requests\":0}}";
-            // One line per content block, each repeating the message's usage.
-            const int blocks = 1 + rand(3);
-            for (int b = 0; b < blocks; ++b) {
-                const QByteArray content = b + 1 < blocks
-                    ? "{\"type\":\"text\",\"text\":\"" + filler(200 + rand(1200)) + "\"}"
-                    : "{\"type\":\"tool_use\",\"id\":\"toolu_01" + QByteArray::number(m_message) + "\",\"name\":\"Bash\",\"input\":{\"command\":\"" + filler(40 + rand(200)) + "\",\"description\":\"Run it\"}}";
-                out += line("assistant", session,
-                            "\"requestId\":\"" + request + "\",\"message\":{\"id\":\"" + id
-                                + "\",\"type\":\"message\",\"role\":\"assistant\",\"model\":\"claude-opus-4-1-20250805\",\"content\":["
-                                + content + "],\"stop_reason\":null," + usage + "}");
-            }
-            out += line("user", session,
-                        "\"message\":{\"role\":\"user\",\"content\":[{\"tool_use_id\":\"toolu_01" + QByteArray::number(m_message)
-                            + "\",\"type\":\"tool_result\",\"content\":\"" + filler(500 + rand(9000)) + "\",\"is_error\":false}]},\"toolUseResult\":{\"stdout\":\"" + filler(300 + rand(3000)) + "\"}");
-        }
-        if (rand(8) == 0)
-            out += "{\"type\":\"system\",\"subtype\":\"api-request\",\"timestamp\":\"" + stamp() + "\",\"content\":\"retry\",\"level\":\"info\"}\n";
-        if (rand(10) == 0)
-            out += "{\"type\":\"queue-operation\",\"operation\":\"enqueue\",\"timestamp\":\"" + stamp() + "\",\"content\":\"" + filler(60) + "\"}\n";
-        ++m_turn;
-        return out;
-    }
+QByteArray text(const std::optional<QDateTime>& at)
+{
+    return at ? at->toLocalTime().toString(Qt::ISODate).toLatin1() : QByteArray("none");
+}
 
-private:
-    QByteArray line(const QByteArray& type, const QByteArray& session, const QByteArray& body)
-    {
-        m_at = m_at.addMSecs(500 + rand(20000));
-        return "{\"parentUuid\":\"a1b2c3d4-0000-4000-8000-000000000000\",\"isSidechain\":false,\"userType\":\"external\",\"cwd\":\"/home/me/src/app\"," + session
-            + ",\"version\":\"2.0.14\",\"gitBranch\":\"main\",\"type\":\"" + type + "\"," + body + ",\"uuid\":\"e5f6a7b8-0000-4000-8000-" + QByteArray::number(m_message, 16).rightJustified(12, '0') + "\",\"timestamp\":\"" + stamp() + "\"}\n";
-    }
-    QByteArray stamp() const { return m_at.toString(Qt::ISODateWithMs).toLatin1(); }
-    int rand(int n) { return int(m_random.bounded(quint32(n))); }
-    QByteArray filler(int n)
-    {
-        static const QByteArray words = "the build passes now lets check src main cpp and run the tests again with ninja ";
-        QByteArray out;
-        out.reserve(n);
-        while (out.size() < n)
-            out += words.mid(rand(40), 20 + rand(40));
-        return out.left(n);
-    }
+QByteArray text(const std::optional<QString>& value) { return value ? value->toUtf8() : QByteArray("none"); }
 
-    QDateTime m_at;
-    qint64 m_message = 0;
-    QRandomGenerator m_random { 42 };
-    int m_turn = 0;
+struct Read {
+    double seconds = 0;
+    double cpuSeconds = 0; // of this thread: the figure that counts when the machine is busy
+    double peakMb = 0;
 };
+
+double threadCpuSeconds()
+{
+    timespec at {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) + double(at.tv_nsec) / 1e9;
+}
+
+template <typename Compute>
+Read measure(Compute compute)
+{
+    const qint64 baseline = statusKb("VmRSS:");
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuSeconds();
+    compute();
+    Read read { double(timer.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuStart, 0 };
+    read.peakMb = double(statusKb("VmHWM:") - baseline) / 1024.0;
+    return read;
+}
+
+void report(const char* agent, qint64 bytes, const Read& read)
+{
+    const double mb = double(bytes) / 1048576.0;
+    std::printf("%s read: %.0f MB in %.0f ms, %.0f MB/s (goal >= 1000 MB/s); on CPU %.0f ms, %.0f MB/s; peak %.1f MB "
+                "above the baseline (goal < 100 MB for 1 GB)\n",
+                agent, mb, read.seconds * 1000.0, mb / read.seconds, read.cpuSeconds * 1000.0, mb / read.cpuSeconds,
+                read.peakMb);
+}
+
+// Appends about 1 MB of sessions that start over the `span` seconds before `until` to the
+// transcripts of `dir`, each session to another one, and times the refresh that reads them.
+void refreshClaude(UsageWorker& worker, const QString& dir, const QDateTime& until, qint64 span, quint32 seed,
+                   const char* what)
+{
+    QTemporaryDir scratch;
+    UsageLogs::writeClaude(scratch.path(), 1024 * 1024, until, seed, span);
+    QStringList targets;
+    QDirIterator stored(dir + QStringLiteral("/projects"), { QStringLiteral("*.jsonl") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (stored.hasNext())
+        targets.append(stored.next());
+    qint64 appended = 0;
+    QDirIterator it(scratch.path(), { QStringLiteral("*.jsonl") }, QDir::Files, QDirIterator::Subdirectories);
+    for (int n = 0; it.hasNext() && !targets.isEmpty(); ++n) {
+        QFile part(it.next());
+        QFile file(targets.at(n % targets.size()));
+        if (part.open(QIODevice::ReadOnly) && file.open(QIODevice::Append))
+            appended += file.write(part.readAll());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const ClaudeUsage usage = worker.computeClaude();
+    std::printf("Claude refresh after %.1f MB of %s appended: %.1f ms; week %lld tokens, today %lld in %lld messages\n",
+                double(appended) / 1048576.0, what, double(timer.nsecsElapsed()) / 1e6, qlonglong(usage.weekTokens),
+                qlonglong(usage.todayTokens), qlonglong(usage.todayMessages));
+}
+
+// Claude Code's folder is `dir` alone: HOME is an empty temporary folder.
+void benchClaude(const QString& dir, bool refresh)
+{
+    qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(dir));
+    const qint64 bytes = warm(dir + QStringLiteral("/projects"));
+    const auto now = [] { return QDateTime::currentDateTimeUtc(); };
+    UsageWorker worker(now);
+    ClaudeUsage usage;
+    report("Claude", bytes, measure([&] { usage = worker.computeClaude(); }));
+    std::printf("  week %lld tokens; today %lld tokens in %lld messages, top model %s; 5-hour block %lld tokens, "
+                "ends %s\n",
+                qlonglong(usage.weekTokens), qlonglong(usage.todayTokens), qlonglong(usage.todayMessages),
+                text(usage.topModel).constData(), qlonglong(usage.blockTokens), text(usage.blockEnds).constData());
+    if (!refresh)
+        return;
+
+    // 1 MB of later turns appended to the transcripts, as the agent writes them, then a refresh;
+    // then 1 MB of turns dated over the last 9 days, which land among the stored records.
+    refreshClaude(worker, dir, QDateTime::currentDateTimeUtc().addSecs(3 * 3600), 3600, 7, "later turns (goal < 20 ms)");
+    refreshClaude(worker, dir, QDateTime::currentDateTimeUtc(), 9 * 86400, 8, "turns of the last 9 days");
+    QElapsedTimer timer;
+    timer.start();
+    worker.computeClaude();
+    std::printf("Claude refresh with nothing new: %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
+}
+
+void benchCodex(const QString& dir)
+{
+    qputenv("CODEX_HOME", QFile::encodeName(dir));
+    const qint64 bytes = warm(dir + QStringLiteral("/sessions"));
+    UsageWorker worker([] { return QDateTime::currentDateTimeUtc(); });
+    CodexUsage usage;
+    report("Codex", bytes, measure([&] { usage = worker.computeCodex(); }));
+    QByteArray limits;
+    for (const LimitWindow& window : usage.limits)
+        limits += " " + window.label.toUtf8() + " " + QByteArray::number(window.usedPercent) + "% resets "
+            + text(window.resetsAt);
+    std::printf("  week %lld tokens; today %lld tokens; plan %s; limits%s\n", qlonglong(usage.weekTokens),
+                qlonglong(usage.todayTokens), text(usage.plan).constData(), limits.constData());
+}
+
+void write(const QString& dir, qint64 megabytes)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const UsageLogs::Written claude = UsageLogs::writeClaude(dir + QStringLiteral("/claude"), megabytes << 20, now);
+    std::printf("wrote %.0f MB of Claude Code transcripts in %d files, %lld usage records (one per %.1f KB)\n",
+                double(claude.bytes) / 1048576.0, claude.files, qlonglong(claude.records),
+                double(claude.bytes) / 1024.0 / double(qMax<qint64>(1, claude.records)));
+    const UsageLogs::Written codex = UsageLogs::writeCodex(dir + QStringLiteral("/codex"), megabytes << 20, now);
+    std::printf("wrote %.0f MB of Codex rollouts in %d files, %lld token counts (one per %.1f KB)\n",
+                double(codex.bytes) / 1048576.0, codex.files, qlonglong(codex.records),
+                double(codex.bytes) / 1024.0 / double(qMax<qint64>(1, codex.records)));
+}
 
 } // namespace
 
@@ -116,61 +189,31 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/halvane-bench-usage-XXXXXX"));
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("CLAUDE_CONFIG_DIR");
+    qunsetenv("CODEX_HOME");
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
-    const qint64 target = megabytes * 1024 * 1024;
+    const QStringList args = app.arguments().mid(1);
 
-    // 1 GB over 8 days: about 400 transcripts of 2.5 MB in 40 project folders.
-    const QString projects = home.path() + QStringLiteral("/.claude/projects");
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int files = int(qMax<qint64>(4, target / (2560 * 1024)));
-    qint64 written = 0;
-    QString last;
-    for (int f = 0; f < files; ++f) {
-        const QString dir = projects + QStringLiteral("/-home-me-src-app%1").arg(f % 40);
-        QDir().mkpath(dir);
-        last = dir + QStringLiteral("/%1.jsonl").arg(f);
-        QFile file(last);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        Transcript transcript(now.addSecs(-7 * 86400 + qint64(f) * 7 * 86400 / files), qint64(f) * 1000000);
-        const qint64 size = target / files;
-        qint64 fileBytes = 0;
-        while (fileBytes < size)
-            fileBytes += file.write(transcript.turn());
-        written += fileBytes;
+    if ((args.size() == 2 || (args.size() == 3 && args[2] == QLatin1String("--refresh")))
+        && args[0] == QLatin1String("--claude")) {
+        benchClaude(args[1], args.size() == 3);
+        return 0;
     }
-    std::printf("generated %.0f MB in %d files\n", double(written) / 1048576.0, files);
-
-    UsageWorker worker([] { return QDateTime::currentDateTimeUtc(); });
-    const qint64 baseline = statusKb("VmRSS:");
-    resetPeak();
-    QElapsedTimer timer;
-    timer.start();
-    const ClaudeUsage first = worker.computeClaude();
-    const double firstMs = double(timer.nsecsElapsed()) / 1e6;
-    const qint64 peak = statusKb("VmHWM:");
-    std::printf("first full computation: %.0f ms, %.0f MB/s (goal 300 MB/s); week %lld tokens\n", firstMs,
-                double(written) / 1048576.0 / (firstMs / 1000.0), qlonglong(first.weekTokens));
-    std::printf("peak memory above baseline: %.1f MB (goal under 100 MB)\n", double(peak - baseline) / 1024.0);
-
-    // 1 MB appended to the newest transcript, then a refresh.
-    Transcript tail(now.addSecs(-600), qint64(files) * 1000000);
-    QByteArray appended;
-    while (appended.size() < 1024 * 1024)
-        appended += tail.turn();
-    QFile file(last);
-    if (!file.open(QIODevice::Append))
-        return 1;
-    file.write(appended);
-    file.close();
-    timer.restart();
-    const ClaudeUsage next = worker.computeClaude();
-    const double refreshMs = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("refresh after %.1f MB appended: %.1f ms (goal under 20 ms); week %lld tokens\n",
-                double(appended.size()) / 1048576.0, refreshMs, qlonglong(next.weekTokens));
-    timer.restart();
-    worker.computeClaude();
-    std::printf("refresh with nothing new: %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
+    if (args.size() == 2 && args[0] == QLatin1String("--codex")) {
+        benchCodex(args[1]);
+        return 0;
+    }
+    if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("--write")) {
+        write(args[1], args.size() == 3 ? args[2].toLongLong() : 1024);
+        return 0;
+    }
+    const qint64 megabytes = args.isEmpty() ? 1024 : args[0].toLongLong();
+    if (args.size() > 1 || megabytes <= 0) {
+        std::fprintf(stderr, "usage: bench_usage [MB] | --claude DIR [--refresh] | --codex DIR | --write DIR [MB]\n");
+        return 2;
+    }
+    const QString logs = home.path() + QStringLiteral("/logs");
+    write(logs, megabytes);
+    benchClaude(logs + QStringLiteral("/claude"), true);
+    benchCodex(logs + QStringLiteral("/codex"));
     return 0;
 }

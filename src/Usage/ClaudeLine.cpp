@@ -1,48 +1,102 @@
 #include "Usage/ClaudeLine.h"
 
 #include "Usage/IsoDate.h"
-
-#include <simdjson.h>
+#include "Usage/JsonLine.h"
+#include "Usage/Needle.h"
 
 #include <cmath>
-#include <cstring>
-#include <vector>
+
+using namespace JsonLine;
 
 namespace {
 
-constexpr QByteArrayView usageNeedle("\"usage\"");
+const Needle usageNeedle("\"usage\"");
 
-QByteArrayView view(std::string_view text) { return QByteArrayView(text.data(), qsizetype(text.size())); }
-
-// The integer value of a JSON number, the fraction cut off; 0 for a missing key or another kind.
-qint64 integer(simdjson::dom::object object, std::string_view key)
+bool integerSyntax(std::string_view token)
 {
-    simdjson::dom::element value;
-    if (object.at_key(key).get(value))
-        return 0;
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\r' || token.back() == '\n'))
+        token.remove_suffix(1);
+    if (!token.empty() && token.front() == '-')
+        token.remove_prefix(1);
+    return !token.empty() && token.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The integer value of a JSON number, the fraction cut off; 0 for another kind, a fraction
+// beyond ±9e18 or an integer beyond 63 bits; nullopt for a malformed number or an integer
+// beyond 64 bits.
+std::optional<qint64> integer(ondemand::value& value)
+{
     int64_t whole;
     if (!value.get_int64().get(whole))
         return whole;
-    double number;
-    if (!value.get_double().get(number) && std::isfinite(number) && std::fabs(number) < 9.0e18)
-        return qint64(number);
-    return 0;
+    uint64_t large;
+    if (!value.get_uint64().get(large))
+        return 0;
+    if (integerSyntax(value.raw_json_token()))
+        return std::nullopt;
+    bool malformed = false;
+    const std::optional<double> fraction = number(value, malformed);
+    if (malformed)
+        return std::nullopt;
+    return fraction && std::isfinite(*fraction) && std::fabs(*fraction) < 9.0e18 ? qint64(*fraction) : 0;
 }
 
-std::optional<QByteArrayView> text(simdjson::dom::object object, std::string_view key)
+// A member's text, nullopt when it isn't a string; the first of a repeated key counts.
+void text(std::optional<std::string_view>& into, bool& seen, ondemand::value& value)
 {
-    std::string_view value;
-    if (object.at_key(key).get_string().get(value))
-        return std::nullopt;
-    return view(value);
+    if (std::exchange(seen, true))
+        return;
+    std::string_view string;
+    if (!value.get_string().get(string))
+        into = string;
+}
+
+struct Message {
+    std::optional<std::string_view> id;
+    std::optional<std::string_view> model;
+    bool idSeen = false;
+    bool modelSeen = false;
+    bool usageSeen = false;
+    qint64 tokens = 0;
+};
+
+bool readUsage(ondemand::object usage, qint64& tokens)
+{
+    static constexpr std::string_view keys[]
+        = { "input_tokens", "output_tokens", "cache_creation_input_tokens", "cache_read_input_tokens" };
+    bool seen[std::size(keys)] = {};
+    return members(usage, [&](ondemand::raw_json_string key, ondemand::value& value) {
+        for (size_t i = 0; i < std::size(keys); ++i) {
+            if (key == keys[i]) {
+                if (std::exchange(seen[i], true))
+                    return true;
+                const std::optional<qint64> count = integer(value);
+                tokens += count.value_or(0);
+                return count.has_value();
+            }
+        }
+        return true;
+    });
+}
+
+bool readMessage(ondemand::object object, Message& message)
+{
+    return members(object, [&](ondemand::raw_json_string key, ondemand::value& value) {
+        if (key == "id") {
+            text(message.id, message.idSeen, value);
+        } else if (key == "model") {
+            text(message.model, message.modelSeen, value);
+        } else if (key == "usage" && !std::exchange(message.usageSeen, true)) {
+            ondemand::object usage;
+            return !value.get_object().get(usage) && readUsage(usage, message.tokens);
+        }
+        return true;
+    });
 }
 
 } // namespace
 
-struct ClaudeLine::Parser {
-    simdjson::dom::parser json;
-    std::vector<char> padded; // the line with the zero padding the parser reads past its end
-};
+struct ClaudeLine::Parser : JsonLine::Parser {};
 
 ClaudeLine::ClaudeLine()
     : m_parser(std::make_unique<Parser>())
@@ -53,32 +107,44 @@ ClaudeLine::~ClaudeLine() = default;
 
 std::optional<ClaudeLine::Record> ClaudeLine::read(QByteArrayView line)
 {
-    if (!memmem(line.data(), size_t(line.size()), usageNeedle.data(), size_t(usageNeedle.size())))
+    if (!usageNeedle.foundIn(line))
         return std::nullopt;
-    std::vector<char>& buffer = m_parser->padded;
-    const size_t size = size_t(line.size());
-    if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
-        buffer.resize(size + simdjson::SIMDJSON_PADDING);
-    std::memcpy(buffer.data(), line.data(), size);
-    std::memset(buffer.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    ondemand::document document;
+    ondemand::object root;
+    if (m_parser->iterate(line).get(document) || document.get_object().get(root))
+        return std::nullopt;
 
-    simdjson::dom::object root;
-    if (m_parser->json.parse(buffer.data(), size, false).get_object().get(root))
+    bool typeSeen = false, timestampSeen = false, messageSeen = false, requestSeen = false;
+    std::optional<std::string_view> timestamp, requestId;
+    Message message;
+    const bool readable = members(root, [&](ondemand::raw_json_string key, ondemand::value& value) {
+        if (key == "type") {
+            if (std::exchange(typeSeen, true))
+                return true;
+            std::string_view type;
+            return !value.get_string().get(type) && type == "assistant";
+        }
+        if (key == "timestamp") {
+            text(timestamp, timestampSeen, value);
+            return timestamp.has_value();
+        }
+        if (key == "message") {
+            if (std::exchange(messageSeen, true))
+                return true;
+            ondemand::object object;
+            return !value.get_object().get(object) && readMessage(object, message);
+        }
+        if (key == "requestId")
+            text(requestId, requestSeen, value);
+        return true;
+    });
+    if (!readable || !atEnd(document) || !typeSeen || !message.usageSeen || !timestamp)
         return std::nullopt;
-    std::string_view type;
-    if (root.at_key("type").get_string().get(type) || type != "assistant")
+    const std::optional<qint64> ms = IsoDate::msecs(view(*timestamp));
+    if (!ms || message.tokens <= 0)
         return std::nullopt;
-    simdjson::dom::object message;
-    simdjson::dom::object usage;
-    if (root.at_key("message").get_object().get(message) || message.at_key("usage").get_object().get(usage))
-        return std::nullopt;
-    const std::optional<QByteArrayView> timestamp = text(root, "timestamp");
-    const std::optional<qint64> ms = timestamp ? IsoDate::msecs(*timestamp) : std::nullopt;
-    if (!ms)
-        return std::nullopt;
-    const qint64 tokens = integer(usage, "input_tokens") + integer(usage, "output_tokens")
-        + integer(usage, "cache_creation_input_tokens") + integer(usage, "cache_read_input_tokens");
-    if (tokens <= 0)
-        return std::nullopt;
-    return Record { *ms, tokens, text(message, "id"), text(root, "requestId"), text(message, "model") };
+    auto optionalView = [](const std::optional<std::string_view>& text) {
+        return text ? std::optional(view(*text)) : std::nullopt;
+    };
+    return Record { *ms, message.tokens, optionalView(message.id), optionalView(requestId), optionalView(message.model) };
 }

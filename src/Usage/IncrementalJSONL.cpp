@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 
 // Hands out every non-empty line of `taken` (which ends with a newline).
@@ -33,21 +35,30 @@ void IncrementalJSONL::readNewLines(const QString& path, const LineHandler& hand
         return;
     file.seek(qint64(start));
 
-    QByteArray pending;
+    // Reads go straight into one buffer kept from call to call; only an unfinished last line
+    // is moved to its front for the next read to complete.
+    QByteArray& buffer = m_buffer;
+    qsizetype kept = 0;
     quint64 consumed = start;
     for (;;) {
-        const QByteArray chunk = file.read(readSize);
-        if (chunk.isEmpty())
+        if (buffer.size() < kept + readSize)
+            buffer.resize(kept + readSize);
+        const qint64 got = file.read(buffer.data() + kept, readSize);
+        if (got <= 0)
             break;
         // Only the new bytes can hold the last newline; search them backwards.
-        const qsizetype newlineInChunk = chunk.lastIndexOf('\n');
-        pending.append(chunk);
-        if (newlineInChunk < 0)
-            continue; // a line longer than one read keeps accumulating
-        const qsizetype takenSize = pending.size() - chunk.size() + newlineInChunk + 1;
-        deliverLines(QByteArrayView(pending).first(takenSize), handler);
+        const qsizetype newlineInChunk = QByteArrayView(buffer.constData() + kept, got).lastIndexOf('\n');
+        if (newlineInChunk < 0) {
+            kept += got; // a line longer than one read keeps accumulating
+            continue;
+        }
+        const qsizetype takenSize = kept + newlineInChunk + 1;
+        deliverLines(QByteArrayView(buffer.constData(), takenSize), handler);
         consumed += quint64(takenSize);
-        pending.remove(0, takenSize);
+        kept += got - takenSize;
+        std::memmove(buffer.data(), buffer.constData() + takenSize, size_t(kept));
     }
     m_offsets.insert(path, consumed);
+    if (buffer.size() > 2 * readSize)
+        buffer = QByteArray(); // don't hold on to the room a very long line took
 }

@@ -27,4 +27,5 @@ public:
 
 private:
     QHash<QString, quint64> m_offsets;
+    QByteArray m_buffer;
 };

@@ -1,125 +1,61 @@
-// The two log-line readers of the usage worker: only the fields the totals need are taken, and
-// a line that breaks any rule is skipped on its own. Claude lines are many and go through
-// ClaudeLine; Codex lines are few and Qt's JSON reader serves.
+// The two log-line readers of the usage worker: ClaudeLine and CodexLine take the fields the
+// totals need; a line that breaks any rule is skipped on its own.
 #include "Usage/ClaudeLine.h"
-#include "Usage/IsoDate.h"
+#include "Usage/CodexLine.h"
 #include "Usage/UsageWorker.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUuid>
-
-#include <cmath>
-#include <cstring>
-
-namespace {
-
-constexpr QByteArrayView tokenNeedle("token_count");
-
-bool contains(QByteArrayView haystack, QByteArrayView needle)
-{
-    return memmem(haystack.data(), size_t(haystack.size()), needle.data(), size_t(needle.size())) != nullptr;
-}
-
-std::optional<QJsonObject> object(QByteArrayView line)
-{
-    QJsonParseError error;
-    const QJsonDocument doc
-        = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-// The integer value of a JSON number, the fraction cut off; 0 for anything else.
-qint64 integer(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::fabs(number) > 9.0e18)
-        return 0;
-    return qint64(number);
-}
-
-std::optional<qint64> date(const QJsonValue& value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return IsoDate::msecs(value.toString().toLatin1());
-}
-
-} // namespace
 
 void UsageWorker::parseClaudeLine(QByteArrayView line)
 {
     const std::optional<ClaudeLine::Record> record = m_claudeLine->read(line);
     if (!record)
         return;
-    // A record without a message id is never merged with another: its key is fresh.
-    const QByteArray key = (record->id ? record->id->toByteArray() : QUuid::createUuid().toByteArray()) + ':'
-        + (record->requestId ? record->requestId->toByteArray() : QByteArray());
-    storeClaude(keyOf(key), record->ms, record->tokens, record->model ? modelIndex(*record->model) : -1);
+    // A record without a message id is never merged with another: it has no key.
+    Key key;
+    if (record->id) {
+        m_keyText.assign(record->id->data(), size_t(record->id->size()));
+        m_keyText += ':';
+        if (record->requestId)
+            m_keyText.append(record->requestId->data(), size_t(record->requestId->size()));
+        key = keyOf(m_keyText);
+    }
+    storeClaude(ClaudeRecord { record->ms, record->tokens, key.high, key.low,
+                               record->model ? modelIndex(*record->model) : -1 });
 }
 
 UsageWorker::Key UsageWorker::keyOf(QByteArrayView text)
 {
-    // Two independent 64-bit hashes: the record key as 128 bits, so a week of records costs
-    // a few bytes each whatever the length of the ids.
-    return Key { quint64(qHashBits(text.data(), size_t(text.size()), 0x9e3779b97f4a7c15ull)),
-                 quint64(qHashBits(text.data(), size_t(text.size()), 0xc2b2ae3d27d4eb4full)) };
+    // Two independent hashes make the 96-bit key, so a week of records costs a few bytes each
+    // whatever the length of the ids; all zero is kept for records without one.
+    const quint64 high = quint64(qHashBits(text.data(), size_t(text.size()), 0x9e3779b97f4a7c15ull));
+    const quint32 low = quint32(qHashBits(text.data(), size_t(text.size()), 0xc2b2ae3d27d4eb4full));
+    return Key { high, high == 0 && low == 0 ? 1u : low };
 }
 
 void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
 {
-    if (!contains(line, tokenNeedle))
+    const std::optional<CodexLine::Record> record = m_codexLine->read(line);
+    if (!record)
         return;
-    const std::optional<QJsonObject> root = object(line);
-    if (!root)
-        return;
-    const QJsonValue payloadValue = root->value(QLatin1String("payload"));
-    const QJsonObject payload = payloadValue.toObject();
-    if (!payloadValue.isObject() || payload.value(QLatin1String("type")).toString() != QLatin1String("token_count"))
-        return;
-    const qint64 ms = date(root->value(QLatin1String("timestamp"))).value_or(nowMs);
-
-    const QJsonValue total = payload.value(QLatin1String("info"))
-                                 .toObject()
-                                 .value(QLatin1String("last_token_usage"))
-                                 .toObject()
-                                 .value(QLatin1String("total_tokens"));
-    if (const qint64 tokens = integer(total); tokens > 0)
-        m_codexEntries.append(CodexEntry { ms, tokens });
-
-    const QJsonValue rateLimits = payload.value(QLatin1String("rate_limits"));
-    if (!rateLimits.isObject())
+    const qint64 ms = record->ms.value_or(nowMs);
+    if (record->tokens > 0)
+        m_codexEntries.append(CodexEntry { ms, record->tokens });
+    if (!record->hasRateLimits)
         return;
     QList<LimitWindow> windows;
-    for (const QString& key : { QStringLiteral("primary"), QStringLiteral("secondary") }) {
-        const QJsonValue value = rateLimits.toObject().value(key);
-        const QJsonValue used = value.toObject().value(QLatin1String("used_percent"));
-        if (!value.isObject() || !used.isDouble())
+    const QString keys[] = { QStringLiteral("primary"), QStringLiteral("secondary") };
+    for (size_t i = 0; i < record->windows.size(); ++i) {
+        const std::optional<CodexLine::Window>& window = record->windows[i];
+        if (!window)
             continue;
-        const QJsonObject window = value.toObject();
-        const QJsonValue minutesValue = window.value(QLatin1String("window_minutes"));
-        const std::optional<qint64> minutes
-            = minutesValue.isDouble() ? std::optional<qint64>(integer(minutesValue)) : std::nullopt;
-        std::optional<qint64> resetMs;
-        const QJsonValue resetsAt = window.value(QLatin1String("resets_at"));
-        const QJsonValue resetsIn = window.value(QLatin1String("resets_in_seconds"));
-        if (resetsAt.isDouble())
-            resetMs = qint64(resetsAt.toDouble() * 1000.0);
-        else if (resetsAt.isString())
-            resetMs = date(resetsAt);
-        else if (resetsIn.isDouble())
-            resetMs = ms + qint64(resetsIn.toDouble() * 1000.0);
+        std::optional<qint64> resetMs = window->resetMs;
+        if (!resetMs && window->resetsInSeconds)
+            resetMs = ms + qint64(*window->resetsInSeconds * 1000.0);
         std::optional<QDateTime> reset;
         if (resetMs)
             reset = QDateTime::fromMSecsSinceEpoch(*resetMs, Qt::UTC);
-        windows.append(LimitWindow { windowLabel(minutes, key), used.toDouble(), reset });
+        windows.append(LimitWindow { windowLabel(window->minutes, keys[i]), window->usedPercent, reset });
     }
     if (windows.isEmpty() || (m_codexLatestLimits && ms < m_codexLatestLimits->ms))
         return;
-    const QJsonValue plan = rateLimits.toObject().value(QLatin1String("plan_type"));
-    m_codexLatestLimits = Snapshot { ms, windows, plan.isString() ? std::optional(plan.toString()) : std::nullopt };
+    m_codexLatestLimits = Snapshot { ms, windows, record->plan };
 }

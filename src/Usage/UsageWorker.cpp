@@ -2,6 +2,7 @@
 
 #include "Support/Paths.h"
 #include "Usage/ClaudeLine.h"
+#include "Usage/CodexLine.h"
 #include "Usage/IsoDate.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -23,6 +26,7 @@ UsageWorker::UsageWorker(Clock now, const QTimeZone& zone)
     : m_now(std::move(now))
     , m_zone(zone.isValid() ? zone : QTimeZone::systemTimeZone())
     , m_claudeLine(std::make_unique<ClaudeLine>())
+    , m_codexLine(std::make_unique<CodexLine>())
 {
     m_thread.setObjectName(QStringLiteral("halvane.usage"));
     m_queue = new QObject;
@@ -71,6 +75,14 @@ qint64 UsageWorker::hourFloor(qint64 ms) const
 QStringList UsageWorker::files(const QString& folder, qint64 maxAge, const QDateTime& now)
 {
     QStringList result;
+    for (const File& file : sizedFiles(folder, maxAge, now))
+        result.append(file.path);
+    return result;
+}
+
+QList<UsageWorker::File> UsageWorker::sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now)
+{
+    QList<File> result;
     // Without QDir::Hidden the iterator neither lists hidden files nor descends into hidden folders.
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -80,9 +92,17 @@ QStringList UsageWorker::files(const QString& folder, qint64 maxAge, const QDate
             continue;
         const QDateTime modified = info.lastModified();
         if (modified.isValid() && modified.secsTo(now) < maxAge)
-            result.append(info.filePath());
+            result.append(File { info.filePath(), info.size() });
     }
     return result;
+}
+
+// The bytes of `file` that `reader` hasn't read, as far as the listing's size tells: a file that
+// stayed as long as it was read isn't opened again (a refresh lists hundreds of them).
+qint64 UsageWorker::unread(const IncrementalJSONL& reader, const File& file)
+{
+    const quint64 offset = reader.offset(file.path);
+    return offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
 }
 
 // ---- Claude Code ----------------------------------------------------------------------------
@@ -91,18 +111,29 @@ ClaudeUsage UsageWorker::computeClaude()
 {
     bool projectsFound = false;
     const QDateTime readAt = now();
+    QList<File> found;
     for (const QString& dir : Paths::claudeDirs()) {
         const QString projects = QDir(dir).filePath(QStringLiteral("projects"));
         if (!QFileInfo(projects).isDir())
             continue;
         projectsFound = true;
-        for (const QString& file : files(projects, keepSeconds, readAt))
-            m_claudeReader.readNewLines(file, [this](QByteArrayView line) { parseClaudeLine(line); });
+        found += sizedFiles(projects, keepSeconds, readAt);
     }
-    dropClaudeBefore(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
+    // Room for what is about to be read, so the records and the key index don't grow (and
+    // copy) on the way. Realistic logs carry a usage line per 1 to 2 KB; the records' room
+    // beyond what they fill is address space only.
+    qint64 pending = 0;
+    for (const File& file : std::as_const(found))
+        pending += unread(m_claudeReader, file);
+    m_claudeNew.reserve(size_t(pending / 512) + 16);
+    reserveSlots(m_slotsUsed + size_t(pending / 2048));
+    for (const File& file : std::as_const(found))
+        if (unread(m_claudeReader, file) > 0)
+            m_claudeReader.readNewLines(file.path, [this](QByteArrayView line) { parseClaudeLine(line); });
+    mergeClaude(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
 
     ClaudeUsage usage;
-    usage.found = projectsFound && !m_claudeByTime.empty();
+    usage.found = projectsFound && m_claude.size() > m_claudeFirst;
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 dayStart = startOfDay(nowMs);
@@ -112,8 +143,11 @@ ClaudeUsage UsageWorker::computeClaude()
     qint64 blockSum = 0;
     qint64 previous = 0;
     QHash<int, qint64> modelTokens;
-    for (const auto& [order, slot] : m_claudeByTime) {
-        const qint64 ms = order.first;
+    for (size_t i = m_claudeFirst; i < m_claude.size(); ++i) {
+        const ClaudeRecord& slot = m_claude[i];
+        if (slot.tokens == 0)
+            continue;
+        const qint64 ms = slot.ms;
         if (blockStart && ms < *blockStart + blockMs && ms - previous < blockMs) {
             blockSum += slot.tokens;
         } else {
@@ -144,32 +178,197 @@ ClaudeUsage UsageWorker::computeClaude()
     return usage;
 }
 
-void UsageWorker::storeClaude(const Key& key, qint64 ms, qint64 tokens, int model)
+// A later copy of a response replaces the earlier one. Records of one time tie in any order:
+// the totals and the block read only the times, so a copy may take the earlier one's place in
+// this pass's records, which are sorted at its end anyway.
+void UsageWorker::storeClaude(const ClaudeRecord& record)
 {
-    if (auto it = m_claudeByKey.find(key); it != m_claudeByKey.end()) {
-        m_claudeByTime.erase(it.value());
-        m_claudeByKey.erase(it);
+    if (!record.keyed()) {
+        if (m_claudeNew.size() < recordLimit)
+            m_claudeNew.push_back(record);
+        return;
     }
-    const Order order { ms, m_sequence++ };
-    m_claudeByTime.emplace(order, Slot { key, tokens, model });
-    m_claudeByKey.insert(key, order);
+    // The copies of one response mostly follow each other: the last record is checked first.
+    if (!m_claudeNew.empty() && m_claudeNew.back().keyHigh == record.keyHigh && m_claudeNew.back().keyLow == record.keyLow) {
+        m_claudeNew.back() = record;
+        return;
+    }
+    const size_t at = findSlot(record.key());
+    if (m_slots[at] & newSlot) {
+        m_claudeNew[(m_slots[at] & ~newSlot) - 1] = record;
+        return;
+    }
+    if (m_claudeNew.size() >= recordLimit)
+        return;
+    m_claudeNew.push_back(record);
+    const quint32 slot = newSlot | quint32(m_claudeNew.size());
+    if (m_slots[at] != 0) {
+        m_claude[m_slots[at] - 1].tokens = 0;
+        ++m_claudeReplaced;
+        m_slots[at] = slot;
+    } else {
+        insertSlot(record.key(), slot);
+    }
 }
 
-void UsageWorker::dropClaudeBefore(qint64 cutoffMs)
+// Folds this pass's records into the stored ones in time order, without those at or before
+// `cutoffMs`. Records that come after all stored ones (a refresh of the sessions being written)
+// are appended and indexed on their own; otherwise everything is merged and indexed afresh.
+void UsageWorker::mergeClaude(qint64 cutoffMs)
 {
-    while (!m_claudeByTime.empty() && m_claudeByTime.begin()->first.first <= cutoffMs) {
-        m_claudeByKey.remove(m_claudeByTime.begin()->second.key);
-        m_claudeByTime.erase(m_claudeByTime.begin());
+    while (m_claudeFirst < m_claude.size() && m_claude[m_claudeFirst].ms <= cutoffMs) {
+        const ClaudeRecord& gone = m_claude[m_claudeFirst++];
+        if (gone.tokens == 0)
+            --m_claudeReplaced;
+        else if (gone.keyed())
+            eraseSlot(findSlot(gone.key()));
     }
+    const auto byTime = [](const ClaudeRecord& a, const ClaudeRecord& b) { return a.ms < b.ms; };
+    const size_t live = m_claude.size() - m_claudeFirst;
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    for (const ClaudeRecord& record : m_claudeNew)
+        earliest = qMin(earliest, record.ms);
+    const bool appending = live > 0 && (m_claudeNew.empty() || earliest >= m_claude.back().ms)
+        && m_claudeNew.size() <= live / 4 && m_claudeFirst + m_claudeReplaced <= live / 2
+        && m_claude.size() + m_claudeNew.size() < recordLimit;
+    if (appending) {
+        // This pass's keys point into m_claudeNew, whose order the sort changes: they are taken
+        // out first and put back with the records' places in m_claude.
+        for (const ClaudeRecord& record : m_claudeNew)
+            if (record.keyed())
+                eraseSlot(findSlot(record.key()));
+        std::erase_if(m_claudeNew, [cutoffMs](const ClaudeRecord& record) { return record.ms <= cutoffMs; });
+        std::sort(m_claudeNew.begin(), m_claudeNew.end(), byTime);
+        for (const ClaudeRecord& record : m_claudeNew) {
+            m_claude.push_back(record);
+            if (record.keyed())
+                insertSlot(record.key(), quint32(m_claude.size()));
+        }
+    } else {
+        std::erase_if(m_claudeNew, [cutoffMs](const ClaudeRecord& record) { return record.ms <= cutoffMs; });
+        std::sort(m_claudeNew.begin(), m_claudeNew.end(), byTime);
+        m_claude.erase(m_claude.begin(), m_claude.begin() + qsizetype(m_claudeFirst));
+        std::erase_if(m_claude, [](const ClaudeRecord& record) { return record.tokens == 0; });
+        m_claudeFirst = 0;
+        m_claudeReplaced = 0;
+        if (m_claude.empty()) {
+            m_claude.swap(m_claudeNew);
+        } else if (!m_claudeNew.empty()) {
+            // Merged from the back, in place: only the records after the first new one move.
+            const size_t stored = m_claude.size();
+            m_claude.resize(stored + m_claudeNew.size());
+            auto out = m_claude.end();
+            auto a = m_claude.begin() + qsizetype(stored);
+            auto b = m_claudeNew.end();
+            while (b != m_claudeNew.begin()) {
+                if (a != m_claude.begin() && byTime(*(b - 1), *(a - 1)))
+                    *--out = *--a;
+                else
+                    *--out = *--b;
+            }
+        }
+        rebuildSlots();
+    }
+    m_claudeNew.clear();
+    if (m_claudeNew.capacity() > 4096)
+        m_claudeNew = {}; // a refresh reads little; the first pass's room isn't kept
+}
+
+// ---- The key index --------------------------------------------------------------------------
+
+const UsageWorker::ClaudeRecord& UsageWorker::slotRecord(quint32 slot) const
+{
+    return slot & newSlot ? m_claudeNew[(slot & ~newSlot) - 1] : m_claude[slot - 1];
+}
+
+size_t UsageWorker::findSlot(const Key& key) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t at = size_t(key.high) & mask;
+    for (;;) {
+        const quint32 slot = m_slots[at];
+        if (slot == 0)
+            return at;
+        const ClaudeRecord& record = slotRecord(slot);
+        if (record.keyHigh == key.high && record.keyLow == key.low)
+            return at;
+        at = (at + 1) & mask;
+    }
+}
+
+void UsageWorker::insertSlot(const Key& key, quint32 slot)
+{
+    reserveSlots(m_slotsUsed + 1);
+    m_slots[findSlot(key)] = slot;
+    ++m_slotsUsed;
+}
+
+// Backward-shift deletion: the slots after the emptied one that would no longer be found are
+// moved up, so no marker of a deleted key is left behind.
+void UsageWorker::eraseSlot(size_t at)
+{
+    if (m_slots[at] == 0)
+        return;
+    const size_t mask = m_slots.size() - 1;
+    --m_slotsUsed;
+    size_t hole = at;
+    for (size_t next = (at + 1) & mask; m_slots[next] != 0; next = (next + 1) & mask) {
+        const size_t home = size_t(slotRecord(m_slots[next]).keyHigh) & mask;
+        // The entry at `next` may fill the hole when its home isn't cyclically in (hole, next].
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = 0;
+}
+
+void UsageWorker::reserveSlots(size_t keys)
+{
+    if (!m_slots.empty() && keys * 2 <= m_slots.size())
+        return;
+    size_t size = 64;
+    while (size < keys * 2)
+        size *= 2;
+    std::vector<quint32> old = std::exchange(m_slots, std::vector<quint32>(size, 0));
+    const size_t mask = size - 1;
+    for (const quint32 slot : old) {
+        if (slot == 0)
+            continue;
+        size_t at = size_t(slotRecord(slot).keyHigh) & mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+void UsageWorker::rebuildSlots()
+{
+    size_t keyed = 0;
+    for (const ClaudeRecord& record : m_claude)
+        keyed += record.keyed() ? 1 : 0;
+    std::fill(m_slots.begin(), m_slots.end(), 0);
+    m_slotsUsed = 0;
+    reserveSlots(keyed);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = 0; i < m_claude.size(); ++i) {
+        if (!m_claude[i].keyed())
+            continue;
+        size_t at = size_t(m_claude[i].keyHigh) & mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = quint32(i + 1);
+    }
+    m_slotsUsed = keyed;
 }
 
 int UsageWorker::modelIndex(QByteArrayView name)
 {
-    const QString text = QString::fromUtf8(name);
-    const qsizetype at = m_models.indexOf(text);
-    if (at >= 0)
-        return int(at);
-    m_models.append(text);
+    for (qsizetype i = 0; i < m_modelNames.size(); ++i)
+        if (m_modelNames.at(i) == name)
+            return int(i);
+    m_modelNames.append(name.toByteArray());
+    m_models.append(QString::fromUtf8(name));
     return int(m_models.size() - 1);
 }
 
@@ -182,8 +381,9 @@ CodexUsage UsageWorker::computeCodex()
         return {};
     const QDateTime readAt = now();
     const qint64 readMs = readAt.toMSecsSinceEpoch();
-    for (const QString& file : files(sessions, keepSeconds, readAt))
-        m_codexReader.readNewLines(file, [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); });
+    for (const File& file : sizedFiles(sessions, keepSeconds, readAt))
+        if (unread(m_codexReader, file) > 0)
+            m_codexReader.readNewLines(file.path, [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); });
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 cutoff = nowMs - daysMs(keepSeconds);

@@ -13,15 +13,17 @@
 #include <QTimeZone>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 // Reads the coding agents' session logs and sums their token usage. All its state lives on its
 // own serial queue, the thread "halvane.usage": records build up over the process's life and
 // each pass reads only what was appended since the last one. Nothing is written or logged;
 // unreadable files and lines are skipped.
 class ClaudeLine;
+class CodexLine;
 
 class UsageWorker final {
 public:
@@ -56,18 +58,30 @@ public:
     static QStringList files(const QString& folder, qint64 maxAge, const QDateTime& now);
 
 private:
+    struct File {
+        QString path;
+        qint64 size;
+    };
+    static QList<File> sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now);
+    static qint64 unread(const IncrementalJSONL& reader, const File& file);
+
+private:
+    // A response's message id and request id hashed to 96 bits; all zero for a record without
+    // a message id, which is never merged with another.
     struct Key {
         quint64 high = 0;
-        quint64 low = 0;
+        quint32 low = 0;
         bool operator==(const Key&) const = default;
-        friend size_t qHash(const Key& key, size_t seed = 0) { return size_t(key.low ^ key.high) ^ seed; }
     };
-    // The time order of Claude records: time, then the order they were stored in.
-    using Order = std::pair<qint64, quint64>;
-    struct Slot {
-        Key key;
-        qint64 tokens;
-        int model; // index into m_models, -1 without one
+    // 32 bytes, so that a week of records fills few fresh pages.
+    struct ClaudeRecord {
+        qint64 ms;
+        qint64 tokens; // 0 once a later copy of the same response replaced it
+        quint64 keyHigh;
+        quint32 keyLow;
+        qint32 model; // index into m_models, -1 without one
+        Key key() const { return Key { keyHigh, keyLow }; }
+        bool keyed() const { return keyHigh != 0 || keyLow != 0; }
     };
     struct CodexEntry {
         qint64 ms;
@@ -82,9 +96,19 @@ private:
     static Key keyOf(QByteArrayView text);
     void parseClaudeLine(QByteArrayView line);
     void parseCodexLine(QByteArrayView line, qint64 nowMs);
-    void storeClaude(const Key& key, qint64 ms, qint64 tokens, int model);
+    void storeClaude(const ClaudeRecord& record);
+    void mergeClaude(qint64 cutoffMs);
+    // The key index: open addressing with linear probing over slots that hold where a key's
+    // record is (0 for an empty slot), a stored record or one of this pass's.
+    static constexpr quint32 newSlot = 0x80000000u;
+    static constexpr quint32 recordLimit = newSlot - 2;
+    const ClaudeRecord& slotRecord(quint32 slot) const;
+    size_t findSlot(const Key& key) const; // the key's slot, or the empty one it would take
+    void insertSlot(const Key& key, quint32 slot);
+    void eraseSlot(size_t at);
+    void reserveSlots(size_t keys);
+    void rebuildSlots();
     int modelIndex(QByteArrayView name);
-    void dropClaudeBefore(qint64 cutoffMs);
     QDateTime now() const;
     qint64 startOfDay(qint64 nowMs) const;
     qint64 hourFloor(qint64 ms) const;
@@ -95,12 +119,21 @@ private:
     QObject* m_queue = nullptr; // lives on m_thread; work is posted to it
 
     std::unique_ptr<ClaudeLine> m_claudeLine;
+    std::unique_ptr<CodexLine> m_codexLine;
     IncrementalJSONL m_claudeReader;
     IncrementalJSONL m_codexReader;
-    std::map<Order, Slot> m_claudeByTime;
-    QHash<Key, Order> m_claudeByKey;
-    quint64 m_sequence = 0;
+    // A pass stores what it reads in m_claudeNew (a later copy of one of its responses in place
+    // of the earlier) and folds it into the time-ordered m_claude once at its end. Records before
+    // m_claudeFirst have left the 8 days; m_claudeReplaced counts those replaced since.
+    std::vector<ClaudeRecord> m_claude;
+    std::vector<ClaudeRecord> m_claudeNew;
+    size_t m_claudeFirst = 0;
+    size_t m_claudeReplaced = 0;
+    std::vector<quint32> m_slots; // a power of two of them, at most half in use
+    size_t m_slotsUsed = 0;
+    std::string m_keyText;
     QStringList m_models;
+    QList<QByteArray> m_modelNames; // m_models as read, to find them without decoding
     QList<CodexEntry> m_codexEntries;
     std::optional<Snapshot> m_codexLatestLimits;
 };

@@ -164,6 +164,45 @@ private slots:
         QCOMPARE(next.weekTokens, 120);
     }
 
+    // A refresh with a few later records among many stored ones: a later copy replaces the
+    // stored response, responses that left the 8 days no longer hold their keys, and every other
+    // stored response is still found by its key.
+    void refreshAmongManyRecords()
+    {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 200; ++i)
+            lines.append(claudeLine(local("00:00", -1).addSecs(i * 10), 1000, QString("a%1").arg(i), "r"));
+        for (int i = 0; i < 2000; ++i) // 00:00 to 08:20, 15 s apart
+            lines.append(claudeLine(local("00:00").addSecs(i * 15), 10, QString("b%1").arg(i), "r"));
+        appendLines(transcript("a.jsonl"), lines);
+        m_now = local("10:00");
+        auto w = worker();
+        ClaudeUsage usage = w->computeClaude();
+        QCOMPARE(usage.todayMessages, 2000);
+        QCOMPARE(usage.todayTokens, 20000);
+
+        appendLines(transcript("b.jsonl"), { claudeLine(local("09:59"), 100, "b5", "r"), claudeLine(local("09:59"), 7, "c", "r") });
+        usage = w->computeClaude();
+        QCOMPARE(usage.todayMessages, 2001);
+        QCOMPARE(usage.todayTokens, 20097);
+
+        // A week on, the "a" responses leave the 8 days; then a copy of one counts anew and the
+        // copies of 400 stored responses replace them.
+        m_now = local("00:50", 7);
+        appendLines(transcript("b.jsonl"), { claudeLine(local("00:30", 7), 1, "d", "r") });
+        QCOMPARE(w->computeClaude().todayTokens, 1);
+        QList<QByteArray> copies { claudeLine(local("00:40", 7), 1, "a3", "r") };
+        for (int i = 1000; i < 1400; ++i)
+            copies.append(claudeLine(local("00:40", 7), 1, QString("b%1").arg(i), "r"));
+        appendLines(transcript("b.jsonl"), copies);
+        usage = w->computeClaude();
+        QCOMPARE(usage.todayMessages, 402);
+        QCOMPARE(usage.todayTokens, 402);
+        // The week starts at 00:50 a week before: "b201" on, without the 400 replaced; then the
+        // copy of "b5", "c" and today's.
+        QCOMPARE(usage.weekTokens, (1799 - 400) * 10 + 107 + 402);
+    }
+
     void whichFilesAreRead()
     {
         const QString root = claudeProjects();
