@@ -133,6 +133,8 @@ public:
 
 signals:
     void sessionsChanged();
+    // cmux refused to pick a session's tab ("Access denied").
+    void cmuxDenied();
 
 private:
     friend class ProcessMerge; // the merge of scanned processes works on the table

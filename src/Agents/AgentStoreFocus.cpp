@@ -9,6 +9,8 @@
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
 
+#include <QPointer>
+
 const QHash<QString, QString>& AgentStore::terminalBundles()
 {
     static const QHash<QString, QString> table{
@@ -75,7 +77,11 @@ void AgentStore::systemJump(const AgentSession& session)
         return;
     }
     if (session.focus)
-        FocusRunner::focus(*session.focus); // runs in the background while the window comes forward
+        // runs in the background while the window comes forward
+        FocusRunner::focus(*session.focus, [store = QPointer<AgentStore>(this)] {
+            if (store)
+                emit store->cmuxDenied();
+        });
     if (!m_apps)
         return;
 

@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::function<void()> FocusRunner::onCmuxDenied;
 
 namespace {
 
@@ -197,7 +196,7 @@ QList<FocusRunner::Step> FocusRunner::plan(const FocusTarget& target, const std:
     return steps;
 }
 
-QStringList FocusRunner::perform(const FocusTarget& target)
+QStringList FocusRunner::perform(const FocusTarget& target, const Denied& onCmuxDenied)
 {
     const auto* cmux = std::get_if<FocusTarget::Cmux>(&target.pane);
     std::optional<QString> password;
@@ -211,7 +210,8 @@ QStringList FocusRunner::perform(const FocusTarget& target)
         if (!outcome.ok) {
             if (cmux && outcome.output.contains(QLatin1String("Access denied")))
                 if (QCoreApplication* app = QCoreApplication::instance())
-                    QMetaObject::invokeMethod(app, [] { if (onCmuxDenied) onCmuxDenied(); }, Qt::QueuedConnection);
+                    if (onCmuxDenied)
+                        QMetaObject::invokeMethod(app, onCmuxDenied, Qt::QueuedConnection);
             break;
         }
     }
@@ -219,9 +219,9 @@ QStringList FocusRunner::perform(const FocusTarget& target)
     return log;
 }
 
-void FocusRunner::focus(const FocusTarget& target)
+void FocusRunner::focus(const FocusTarget& target, Denied onCmuxDenied)
 {
-    QThreadPool::globalInstance()->start([target] { perform(target); });
+    QThreadPool::globalInstance()->start([target, onCmuxDenied] { perform(target, onCmuxDenied); });
 }
 
 void FocusRunner::debugLog(const QStringList& lines)

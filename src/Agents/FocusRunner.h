@@ -26,12 +26,12 @@ public:
     FocusRunner() = delete;
 
     // Called on the main thread when cmux refuses a command with "Access denied".
-    static std::function<void()> onCmuxDenied;
+    using Denied = std::function<void()>;
 
     // Plans and runs the steps on a global thread; returns at once.
-    static void focus(const FocusTarget& target);
+    static void focus(const FocusTarget& target, Denied onCmuxDenied);
     // The same, synchronously; returns the debug log's lines (also written when enabled).
-    static QStringList perform(const FocusTarget& target);
+    static QStringList perform(const FocusTarget& target, const Denied& onCmuxDenied = {});
 
     static QList<Step> plan(const FocusTarget& target, const std::optional<QString>& password);
     // Runs one tool with exactly HOME, PATH, CMUX_QUIET and (when given) CMUX_SOCKET_PASSWORD in

@@ -56,6 +56,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,16 +64,52 @@
 
 #include <malloc.h>
 
-namespace {
+// The custom widget tab's commands that need the running application: hiding its tab, editing
+// it with an agent in the Widget Studio, and the question and alert around moving it to the Trash.
+class AppDelegate::WidgetApp final : public WidgetTabSupport::App, public WidgetEditing::RemovalUi {
+public:
+    explicit WidgetApp(AppDelegate& app)
+        : m_app(app)
+    {
+    }
+    void hideTab(const QString& id) override { m_app.model().setHidden(NotchTab::custom(id), true); }
+    void editWithAgent(CustomWidget& widget) override
+    {
+        m_app.builder().openEdit(widget);
+        if (auto* notch = m_app.notch())
+            notch->expand(std::nullopt, true, true);
+    }
+    WidgetEditing::RemovalUi& removalUi() override { return *this; }
+    void collapse() override
+    {
+        if (auto* notch = m_app.notch())
+            notch->collapse();
+    }
+    bool confirm(const QString& question, const QString& detail) override
+    {
+        QMessageBox box(QMessageBox::Warning, question, question);
+        box.setInformativeText(detail);
+        QPushButton* trash = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(trash);
+        box.exec();
+        return box.clickedButton() == trash;
+    }
+    void alert(const QString& message) override { QMessageBox::warning(nullptr, QStringLiteral("Halvane"), message); }
 
-AppDelegate* s_shared = nullptr;
+private:
+    AppDelegate& m_app;
+};
+
+namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 
 } // namespace
 
 AppDelegate::AppDelegate()
-    : m_model(std::make_unique<NotchModel>())
+    : m_actions(std::make_unique<AppActions>())
+    , m_model(std::make_unique<NotchModel>())
     , m_agents(std::make_unique<AgentStore>())
     , m_agentSetup(std::make_unique<AgentSetup>())
     , m_usage(std::make_unique<UsageStore>())
@@ -90,21 +127,16 @@ AppDelegate::AppDelegate()
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
+    , m_widgetApp(std::make_unique<WidgetApp>(*this))
 {
 }
 
-AppDelegate::~AppDelegate()
-{
-    if (s_shared == this)
-        s_shared = nullptr;
-}
-
-AppDelegate* AppDelegate::shared() { return s_shared; }
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch()
 {
-    s_shared = this;
     registerDefaults();
+    wireActions();
     Paths::prepare();
     HookScript::install();
     OpenCodePlugin::refreshIfInstalled();
@@ -128,10 +160,10 @@ void AppDelegate::launch()
     wireAlerts();
     m_alerts->start();
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
-    m_tray = std::make_unique<TrayMenu>(*this);
-    SettingsOpener::setOpenWindow([this](const QString& id) { openWindow(id); });
+    m_tray = std::make_unique<TrayMenu>(*m_actions);
+    m_actions->setHasTray(m_tray->hasTray());
     if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
-        showWelcome(0);
+        showWelcome();
 }
 
 void AppDelegate::registerDefaults() { UserSettings::registerDefaults(Defaults::shared()); }
@@ -163,37 +195,20 @@ void AppDelegate::registerStores()
     provide("LiveActivities", m_live.get());
     provide("NotchGeometry", m_geometry.get());
     provide("WidgetTabs", m_widgetTabs.get());
-    provide("App", this);
+    provide("App", m_actions.get());
+    static const bool enumsKnown = [] {
+        qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
+                                         QStringLiteral("the app actions are only named"));
+        return true;
+    }();
+    Q_UNUSED(enumsKnown)
 }
 
-// The custom widget tab's commands that need the running application: hiding its tab, editing
-// it with an agent in the Widget Studio, and the question and alert around moving it to the Trash.
+WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }
+
 void AppDelegate::installWidgetTabs()
 {
-    WidgetTabSupport::AppHooks hooks;
-    hooks.hideTab = [this](const QString& id) { m_model->setHidden(NotchTab::custom(id), true); };
-    hooks.editWithAgent = [this](CustomWidget& widget) {
-        m_builder->openEdit(widget);
-        if (m_notch)
-            m_notch->expand(std::nullopt, true, true);
-    };
-    m_widgetTabs = std::make_unique<WidgetTabSupport>(m_custom.get(), hooks);
-    WidgetEditing::setRemovalUi({
-        [this] {
-            if (m_notch)
-                m_notch->collapse();
-        },
-        [](const QString& question, const QString& detail) {
-            QMessageBox box(QMessageBox::Warning, question, question);
-            box.setInformativeText(detail);
-            QPushButton* trash = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
-            box.addButton(QMessageBox::Cancel);
-            box.setDefaultButton(trash);
-            box.exec();
-            return box.clickedButton() == trash;
-        },
-        [](const QString& message) { QMessageBox::warning(nullptr, QStringLiteral("Halvane"), message); },
-    });
+    m_widgetTabs = std::make_unique<WidgetTabSupport>(m_custom.get(), m_widgetApp.get());
 }
 
 bool AppDelegate::buildNotch()
@@ -265,10 +280,9 @@ void AppDelegate::wireCallbacks()
     m_agents->onPush = [this](const QJsonObject& payload, const QDateTime& at) { m_pushes->apply(payload, at); };
     m_agents->onRemind = [this](const QJsonObject& payload) { remindFromCLI(payload); };
     m_agents->connectSystem(std::make_shared<AppWindows>());
-    FocusRunner::onCmuxDenied = [model = QPointer<NotchModel>(m_model.get())] {
-        if (model)
-            model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
-    };
+    connect(m_agents.get(), &AgentStore::cmuxDenied, m_model.get(), [this] {
+        m_model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
+    });
 }
 
 void AppDelegate::wireBuilder()
@@ -326,7 +340,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
         m_notch->collapse();
     if (page)
         Defaults::shared().setValue(QStringLiteral("settingsPage"), *page);
-    SettingsOpener::open(QStringLiteral("settings"));
+    showWindow(QStringLiteral("settings"));
 }
 
 void AppDelegate::newWidget()
@@ -338,21 +352,22 @@ void AppDelegate::newWidget()
 
 void AppDelegate::openFeedback(bool bug)
 {
-    Q_UNUSED(bug)
+    m_actions->setFeedbackKind(bug ? AppActions::FeedbackKind::Bug : AppActions::FeedbackKind::Feedback);
     if (m_notch)
         m_notch->collapse();
-    SettingsOpener::open(QStringLiteral("feedback"));
+    showWindow(QStringLiteral("feedback"));
 }
 
-void AppDelegate::showWelcome(int attempt)
+void AppDelegate::showWelcome()
 {
     if (m_notch)
         m_notch->collapse();
-    if (!SettingsOpener::canOpenWindows() && attempt < 20) {
-        QTimer::singleShot(250, this, [this, attempt] { showWelcome(attempt + 1); });
-        return;
-    }
-    SettingsOpener::open(QStringLiteral("welcome"));
+    showWindow(QStringLiteral("welcome"));
+}
+
+void AppDelegate::showWindow(const QString& id)
+{
+    SettingsOpener::open(id, [this](const QString& which) { openWindow(which); });
 }
 
 void AppDelegate::openWindow(const QString& id)

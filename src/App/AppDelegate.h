@@ -6,6 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include "Notch/AppActions.h"
+
+namespace WidgetEditing {
+class RemovalUi;
+}
+
 class AgentSetup;
 class AgentStore;
 struct AgentSession;
@@ -51,9 +57,6 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
-    // The running delegate; none in the command-line modes.
-    static AppDelegate* shared();
-
     void launch();
 
     NotchModel& model() { return *m_model; }
@@ -73,26 +76,16 @@ public:
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
-    // The views' entry point for a tap on the closed notch.
-    Q_INVOKABLE void expandFromTap();
-
-    // The open notch's menus: "newWidget", "settings", "widgetsFolder", "quit"; and a tab's
-    // "run", "dismissAlert", "hide", "editor", "reveal", "remove", "manageTabs".
-    Q_INVOKABLE void notchMenu(const QString& item);
-    // Without a tray host, the tray menu's entries that the open notch's own menu lacks (the
-    // notch is open already, so "Open Notch" is left out too); with one, none.
-    Q_INVOKABLE QStringList menuEntriesWithoutTray() const;
-    Q_INVOKABLE void trayEntry(const QString& text);
-    Q_INVOKABLE void tabMenu(const QString& item, const QString& tabKey);
+    // The app actions the views, the tray and links reach the application by.
+    AppActions& actions() { return *m_actions; }
+    void perform(AppActions::AppAction action, const QString& tabKey = {});
 
     // Links of the "halvane" scheme, from a second launch or the command line.
     void openUrls(const QList<QUrl>& urls);
 
     void openSettings(const std::optional<QString>& page = std::nullopt);
-    // The views' way to a settings page ("usage").
-    Q_INVOKABLE void openSettingsPage(const QString& page) { openSettings(page); }
     void newWidget();
-    void showWelcome(int attempt);
+    void showWelcome();
     void openFeedback(bool bug);
 
     // The reaction to an agent that newly needs the user: sound, then a 4-second peek.
@@ -108,13 +101,19 @@ private:
     void wireBuilder();
     void remindFromCLI(const QJsonObject& payload);
     void openWindow(const QString& id);
+    void showWindow(const QString& id);
+    WidgetEditing::RemovalUi* removalUi();
     void openUrl(const QUrl& url);
     void toggleNotch();
     void laterHotkey();
     void registerHotKeys();
     void wireOpenNotch();
     void wireAlerts();
+    void wireActions();
+    void expandFromTap();
+    void tabAction(AppActions::AppAction action, const QString& tabKey);
 
+    std::unique_ptr<AppActions> m_actions;
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;
     std::unique_ptr<AgentStore> m_agents;
@@ -135,6 +134,8 @@ private:
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;
     std::unique_ptr<LiveFeed> m_feed;
+    class WidgetApp;
+    std::unique_ptr<WidgetApp> m_widgetApp;
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;

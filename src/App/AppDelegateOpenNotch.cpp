@@ -6,6 +6,7 @@
 #include "Agents/AgentStore.h"
 #include "App/SettingsOpener.h"
 #include "App/TrayMenu.h"
+#include "App/UpdateController.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
@@ -61,22 +62,10 @@ void AppDelegate::openUrls(const QList<QUrl>& urls)
 void AppDelegate::openUrl(const QUrl& url)
 {
     const NotchUrl parsed = NotchUrl::parse(url);
-    switch (parsed.action) {
-    case NotchUrl::Action::Ignore:
+    if (!parsed.action)
         return;
-    case NotchUrl::Action::Close:
-        if (m_notch)
-            m_notch->collapse();
-        return;
-    case NotchUrl::Action::Toggle:
-        toggleNotch();
-        return;
-    case NotchUrl::Action::Settings:
-        if (m_notch)
-            m_notch->collapse();
-        SettingsOpener::open(QStringLiteral("settings"));
-        return;
-    case NotchUrl::Action::Jump: {
+    switch (*parsed.action) {
+    case AppActions::AppAction::Jump: {
         QList<std::optional<qint32>> pids;
         for (const AgentSession& session : m_agents->sessions())
             pids << session.pid;
@@ -89,9 +78,12 @@ void AppDelegate::openUrl(const QUrl& url)
         m_agents->jump(session);
         return;
     }
-    case NotchUrl::Action::Open:
+    case AppActions::AppAction::Open:
         if (m_notch)
             m_notch->expand(parsed.tab, true);
+        return;
+    default:
+        perform(*parsed.action);
         return;
     }
 }
@@ -197,48 +189,80 @@ void AppDelegate::wireAlerts()
     };
 }
 
-void AppDelegate::notchMenu(const QString& item)
+void AppDelegate::wireActions()
 {
-    if (item == QLatin1String("newWidget")) {
-        newWidget();
-    } else if (item == QLatin1String("settings")) {
+    connect(m_actions.get(), &AppActions::triggered, this,
+            [this](AppActions::AppAction action, const QString& tabKey) { perform(action, tabKey); });
+    connect(m_actions.get(), &AppActions::expandFromTapRequested, this, &AppDelegate::expandFromTap);
+    connect(m_actions.get(), &AppActions::settingsPageRequested, this,
+            [this](const QString& page) { openSettings(page); });
+}
+
+void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
+{
+    using A = AppActions::AppAction;
+    switch (action) {
+    case A::Toggle:
+        toggleNotch();
+        return;
+    case A::Close:
         if (m_notch)
             m_notch->collapse();
-        SettingsOpener::open(QStringLiteral("settings"));
-    } else if (item == QLatin1String("widgetsFolder")) {
+        return;
+    case A::Jump:
+    case A::Open:
+        openUrl(QUrl(QStringLiteral("halvane://") + AppActions::row(action).raw));
+        return;
+    case A::NewWidget:
+        newWidget();
+        return;
+    case A::Welcome:
+        showWelcome();
+        return;
+    case A::Settings:
+        if (m_notch)
+            m_notch->collapse();
+        showWindow(QStringLiteral("settings"));
+        return;
+    case A::WidgetsFolder:
         QDir().mkpath(Paths::widgets());
         QDesktopServices::openUrl(QUrl::fromLocalFile(Paths::widgets()));
-    } else if (item == QLatin1String("quit")) {
+        return;
+    case A::CheckForUpdates:
+        m_model->flash(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Updates"),
+                       m_updates->checkForUpdates(), 4.0);
+        return;
+    case A::SendFeedback:
+    case A::ReportBug:
+        openFeedback(action == A::ReportBug);
+        return;
+    case A::Quit:
         QCoreApplication::quit();
+        return;
+    case A::EditWithAgent:
+    case A::OpenInEditor:
+    case A::ShowInFiles:
+    case A::RunNow:
+    case A::DismissAlert:
+    case A::HideTab:
+    case A::RemoveWidget:
+    case A::ManageTabs:
+        tabAction(action, tabKey);
+        return;
     }
 }
 
-QStringList AppDelegate::menuEntriesWithoutTray() const
+void AppDelegate::tabAction(AppActions::AppAction action, const QString& tabKey)
 {
-    if (!m_tray || m_tray->hasTray())
-        return {};
-    const auto ellipsis = QStringLiteral("\u2026");
-    return m_tray->entries({QStringLiteral("Open Notch"), QStringLiteral("New Widget") + ellipsis,
-                            QStringLiteral("Settings") + ellipsis, QStringLiteral("Open Widgets Folder"),
-                            QStringLiteral("Quit Halvane")});
-}
-
-void AppDelegate::trayEntry(const QString& text)
-{
-    if (m_tray)
-        m_tray->trigger(text);
-}
-
-void AppDelegate::tabMenu(const QString& item, const QString& tabKey)
-{
+    using A = AppActions::AppAction;
     const auto tab = NotchTab::fromKey(tabKey);
     if (!tab)
         return;
-    if (item == QLatin1String("hide")) {
+    if (action == A::HideTab) {
         m_model->setHidden(*tab, true);
         return;
     }
-    if (item == QLatin1String("manageTabs")) {
+    if (action == A::ManageTabs) {
         openSettings(QStringLiteral("tabs"));
         return;
     }
@@ -250,19 +274,19 @@ void AppDelegate::tabMenu(const QString& item, const QString& tabKey)
         }
     if (!widget)
         return;
-    if (item == QLatin1String("run")) {
+    if (action == A::RunNow) {
         widget->run();
-    } else if (item == QLatin1String("dismissAlert")) {
+    } else if (action == A::DismissAlert) {
         widget->setLiveDismissed(true);
-    } else if (item == QLatin1String("edit")) {
+    } else if (action == A::EditWithAgent) {
         m_builder->openEdit(*widget);
         if (m_notch)
             m_notch->expand(std::nullopt, true, true);
-    } else if (item == QLatin1String("editor")) {
+    } else if (action == A::OpenInEditor) {
         WidgetEditing::openInEditor(*widget);
-    } else if (item == QLatin1String("reveal")) {
+    } else if (action == A::ShowInFiles) {
         FileManager::reveal(widget->dir());
-    } else if (item == QLatin1String("remove")) {
-        WidgetEditing::remove(*widget, *m_custom);
+    } else if (action == A::RemoveWidget) {
+        WidgetEditing::remove(*widget, *m_custom, removalUi());
     }
 }

@@ -5,21 +5,7 @@
 
 namespace SettingsOpener {
 
-namespace {
-
-    OpenWindow& action()
-    {
-        static OpenWindow open;
-        return open;
-    }
-
-} // namespace
-
-void setOpenWindow(OpenWindow open) { action() = std::move(open); }
-
-bool canOpenWindows() { return bool(action()); }
-
-void open(const QString& id)
+void open(const QString& id, const OpenWindow& create)
 {
     // A window whose object name begins with the id counts as that scene's window.
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -29,8 +15,7 @@ void open(const QString& id)
             return;
         }
     }
-    if (action())
-        action()(id);
+    create(id);
 }
 
 } // namespace SettingsOpener

@@ -10,16 +10,6 @@
 
 namespace WidgetEditing {
 
-namespace {
-
-RemovalUi& removalUi()
-{
-    static RemovalUi ui;
-    return ui;
-}
-
-} // namespace
-
 Result<void> trash(const QString& name)
 {
     const QString dir = Paths::widgets() + QLatin1Char('/') + name;
@@ -43,24 +33,19 @@ QString removalDetail(const QString& dir, const QString& home)
     return QStringLiteral("Its folder (%1) moves to the Trash. You can put it back from there.").arg(shown);
 }
 
-void setRemovalUi(RemovalUi ui) { removalUi() = std::move(ui); }
-
-void remove(const CustomWidget& widget, CustomWidgetStore& store)
+void remove(const CustomWidget& widget, CustomWidgetStore& store, RemovalUi* ui)
 {
-    const RemovalUi& ui = removalUi();
-    if (!ui.confirm)
+    if (!ui)
         return;
     // The modal question runs an event loop, in which a rescan may replace the widget object.
     const QString dir = widget.dir();
     const QString title = widget.title();
-    if (ui.collapse)
-        ui.collapse();
-    if (!ui.confirm(removalQuestion(title), removalDetail(dir, Paths::home())))
+    ui->collapse();
+    if (!ui->confirm(removalQuestion(title), removalDetail(dir, Paths::home())))
         return;
     const auto trashed = trash(QFileInfo(dir).fileName());
     if (!trashed) {
-        if (ui.alert)
-            ui.alert(trashed.error().message);
+        ui->alert(trashed.error().message);
         return;
     }
     store.scan();

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class CustomWidget;
 class CustomWidgetStore;
 
@@ -33,15 +31,16 @@ QString removalDetail(const QString& dir, const QString& home);
 
 // What a removal needs of the running application: collapsing the notch, a modal question
 // (true: move to the Trash) and a modal alert. The command-line tool has none.
-struct RemovalUi {
-    std::function<void()> collapse;
-    std::function<bool(const QString& question, const QString& detail)> confirm;
-    std::function<void(const QString& message)> alert;
+class RemovalUi {
+public:
+    virtual ~RemovalUi() = default;
+    virtual void collapse() = 0;
+    virtual bool confirm(const QString& question, const QString& detail) = 0;
+    virtual void alert(const QString& message) = 0;
 };
-void setRemovalUi(RemovalUi ui);
 
 // Asks, then trashes the widget and rescans the store; an error is shown in an alert and the
 // store is left alone. Does nothing without a removal UI.
-void remove(const CustomWidget& widget, CustomWidgetStore& store);
+void remove(const CustomWidget& widget, CustomWidgetStore& store, RemovalUi* ui);
 
 } // namespace WidgetEditing

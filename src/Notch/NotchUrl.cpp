@@ -28,15 +28,9 @@ NotchUrl NotchUrl::parse(const QUrl& url)
     NotchUrl out;
     if (url.scheme() != QLatin1String("halvane"))
         return out;
-    const QString host = url.host();
-    if (host == QLatin1String("close")) {
-        out.action = Action::Close;
-    } else if (host == QLatin1String("toggle")) {
-        out.action = Action::Toggle;
-    } else if (host == QLatin1String("settings")) {
-        out.action = Action::Settings;
-    } else if (host == QLatin1String("jump")) {
-        out.action = Action::Jump;
+    // Any host that names no link action opens the notch.
+    out.action = AppActions::fromUrlHost(url.host()).value_or(Action::Open);
+    if (out.action == Action::Jump) {
         if (const auto value = queryValue(url, QStringLiteral("pid"))) {
             bool ok = false;
             const qint32 pid = value->toInt(&ok, 10);
@@ -44,8 +38,7 @@ NotchUrl NotchUrl::parse(const QUrl& url)
             if (ok && !spaced)
                 out.pid = pid;
         }
-    } else {
-        out.action = Action::Open;
+    } else if (out.action == Action::Open) {
         if (const auto value = queryValue(url, QStringLiteral("tab")))
             out.tab = tabNamed(*value);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notch/AppActions.h"
 #include "Notch/NotchTab.h"
 
 #include <QList>
@@ -8,11 +9,13 @@
 #include <optional>
 
 // The "halvane:" links that scripts and other programs use: halvane://close, toggle, settings,
-// jump?pid=<process id>, and any other form with "tab" naming a tab by title or key.
+// jump?pid=<process id>, and any other form with "tab" naming a tab by title or key. The hosts
+// are the link keys of the app actions' table.
 struct NotchUrl {
-    enum class Action { Ignore, Close, Toggle, Settings, Jump, Open };
+    using Action = AppActions::AppAction;
 
-    Action action = Action::Ignore;
+    // None for a link of another scheme.
+    std::optional<Action> action;
     // Jump: the process id asked for; absent when missing or not a decimal 32-bit number.
     std::optional<qint32> pid;
     // Open: the tab named; none opens on the preferred tab.

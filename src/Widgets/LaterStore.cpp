@@ -40,11 +40,15 @@ QString firstLine(const QString& text)
 
 } // namespace
 
-LaterStore::LaterStore(QObject* parent) : QObject(parent)
+LaterStore::LaterStore(Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(std::move(clock))
 {
     m_timer.setInterval(CheckMs);
     connect(&m_timer, &QTimer::timeout, this, &LaterStore::checkFile);
 }
+
+QDateTime LaterStore::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 QStringList LaterStore::tags() const
 {
@@ -176,7 +180,7 @@ std::optional<LaterItem> LaterStore::add(const QString& text, const QString& sou
     note.title = Fmt::prefix(firstLine(body), TitleCharacters);
     note.text = trimmed;
     note.tags = itemTags;
-    note.created = QDateTime::currentDateTimeUtc();
+    note.created = now();
     note.source = source;
     edit([&](QList<LaterItem>& items) { items.prepend(note); });
     return note;
@@ -194,13 +198,13 @@ LaterItem LaterStore::addLink(const QString& url, const std::optional<QString>& 
         if (existing != items.end()) {
             result = *existing;
             items.erase(existing);
-            result.created = QDateTime::currentDateTimeUtc();
+            result.created = now();
             result.tags = sortedUnique(result.tags + tags);
             if (titled)
                 result.title = *title;
         } else {
             result.id = QUuid::createUuid();
-            result.created = QDateTime::currentDateTimeUtc();
+            result.created = now();
             result.kind = LaterItem::Kind::Link;
             result.title = titled ? *title : url;
             result.url = url;

@@ -24,7 +24,10 @@ public:
     static constexpr int CheckMs = 2000;
     static constexpr int TitleCharacters = 120;
 
-    explicit LaterStore(QObject* parent = nullptr);
+    // The time items are stamped with; the wall clock when none is given.
+    using Clock = std::function<QDateTime()>;
+
+    explicit LaterStore(Clock clock = {}, QObject* parent = nullptr);
 
     static const QString& file() { return LaterFile::path(); }
 
@@ -65,6 +68,7 @@ signals:
     void itemsChanged();
 
 private:
+    QDateTime now() const;
     template <typename Change>
     void edit(Change change);
     void refreshIfChanged();
@@ -81,6 +85,7 @@ private:
     QString m_saveError;
     QTimer m_timer;
     std::function<void(const LaterItem&)> m_titleFetch; // set by start()
+    Clock m_clock;
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;
 };

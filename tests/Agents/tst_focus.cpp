@@ -151,16 +151,15 @@ private slots:
     void accessDeniedStopsAndTellsOnlyForCmux()
     {
         int denied = 0;
-        FocusRunner::onCmuxDenied = [&] { ++denied; };
+        const auto onDenied = [&] { ++denied; };
         writeText(TestHome::path() + "/deny", "");
-        FocusRunner::perform(cmux(m_cmux, QString("s1"), std::nullopt));
+        FocusRunner::perform(cmux(m_cmux, QString("s1"), std::nullopt), onDenied);
         QCOMPARE(log("cmux").size(), 1); // the first step failed; the second never ran
         QTRY_COMPARE(denied, 1);
-        const QStringList lines = FocusRunner::perform(FocusTarget{FocusTarget::Orca{m_orca, "h1"}});
+        const QStringList lines = FocusRunner::perform(FocusTarget{FocusTarget::Orca{m_orca, "h1"}}, onDenied);
         QCOMPARE(lines.last(), QString("FAIL orca terminal switch --terminal h1"));
         QTest::qWait(50);
         QCOMPARE(denied, 1);
-        FocusRunner::onCmuxDenied = nullptr;
     }
 
     void debugLogWrittenOnlyWithTheMarker()

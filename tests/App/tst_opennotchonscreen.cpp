@@ -188,7 +188,10 @@ private slots:
     {
         const QStringList expected{QStringLiteral("Welcome & Setup\u2026"), QStringLiteral("Check for Updates\u2026"),
                                    QStringLiteral("Send Feedback\u2026"), QStringLiteral("Report a Bug\u2026")};
-        QCOMPARE(m_app->menuEntriesWithoutTray(), expected);
+        QStringList offered;
+        for (const int action : m_app->actions().menuEntriesWithoutTray())
+            offered << AppActions::row(AppActions::AppAction(action)).title;
+        QCOMPARE(offered, expected);
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QStringList shown;
@@ -202,7 +205,7 @@ private slots:
         }());
         QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(expected.begin(), expected.end()));
 
-        m_app->trayEntry(QStringLiteral("Check for Updates\u2026"));
+        m_app->actions().perform(AppActions::AppAction::CheckForUpdates);
         QTRY_VERIFY(model().flashMessage().has_value());
         QCOMPARE(model().flashMessage()->text, QStringLiteral("Updates"));
     }

@@ -116,17 +116,26 @@ private slots:
         QVERIFY(store.widget(QStringLiteral("doomed")));
 
         // Without the running application nothing happens.
-        WidgetEditing::setRemovalUi({});
-        WidgetEditing::remove(*widget, store);
+        WidgetEditing::remove(*widget, store, nullptr);
         QVERIFY(QFileInfo::exists(widget->dir()));
 
-        int collapsed = 0;
-        bool answer = false;
-        QStringList asked, alerts;
-        WidgetEditing::setRemovalUi({[&] { ++collapsed; },
-                                     [&](const QString& q, const QString& d) { asked << q << d; return answer; },
-                                     [&](const QString& message) { alerts << message; }});
-        WidgetEditing::remove(*widget, store);
+        struct Ui : WidgetEditing::RemovalUi {
+            int collapsed = 0;
+            bool answer = false;
+            QStringList asked, alerts;
+            void collapse() override { ++collapsed; }
+            bool confirm(const QString& q, const QString& d) override
+            {
+                asked << q << d;
+                return answer;
+            }
+            void alert(const QString& message) override { alerts << message; }
+        } ui;
+        int& collapsed = ui.collapsed;
+        bool& answer = ui.answer;
+        QStringList& asked = ui.asked;
+        QStringList& alerts = ui.alerts;
+        WidgetEditing::remove(*widget, store, &ui);
         QCOMPARE(collapsed, 1);
         QCOMPARE(asked.value(0), QStringLiteral("Remove “Weather”?"));
         QVERIFY(asked.value(1).startsWith(QStringLiteral("Its folder (~/.halvane/widgets/doomed)")));
@@ -134,16 +143,15 @@ private slots:
         QVERIFY(store.widget(QStringLiteral("doomed")));
 
         answer = true;
-        WidgetEditing::remove(*widget, store);
+        WidgetEditing::remove(*widget, store, &ui);
         QVERIFY(!QFileInfo::exists(widget->dir()));
         QVERIFY(!QFileInfo::exists(Paths::widgetState() + QStringLiteral("/doomed")));
         QVERIFY(!store.widget(QStringLiteral("doomed")));
         QVERIFY(alerts.isEmpty());
 
         // A second removal of the same folder fails and says why.
-        WidgetEditing::remove(*widget, store);
+        WidgetEditing::remove(*widget, store, &ui);
         QCOMPARE(alerts, QStringList{QStringLiteral("No widget named doomed.")});
-        WidgetEditing::setRemovalUi({});
     }
 };
 

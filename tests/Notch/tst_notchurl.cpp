@@ -2,8 +2,9 @@
 #include "TestHome.h"
 
 using Action = NotchUrl::Action;
+using Parsed = std::optional<Action>;
 
-Q_DECLARE_METATYPE(NotchUrl::Action)
+Q_DECLARE_METATYPE(Parsed)
 
 class TestNotchUrl : public QObject {
     Q_OBJECT
@@ -12,38 +13,38 @@ private slots:
     void forms_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<Action>("action");
+        QTest::addColumn<Parsed>("action");
         QTest::addColumn<QString>("tab"); // key, "" for none
         QTest::addColumn<int>("pid"); // -1 for none
 
-        QTest::newRow("close") << "halvane://close" << Action::Close << "" << -1;
-        QTest::newRow("toggle") << "halvane://toggle" << Action::Toggle << "" << -1;
-        QTest::newRow("settings") << "halvane://settings" << Action::Settings << "" << -1;
-        QTest::newRow("other scheme") << "https://close" << Action::Ignore << "" << -1;
-        QTest::newRow("jump with pid") << "halvane://jump?pid=4242" << Action::Jump << "" << 4242;
-        QTest::newRow("jump, pid not a number") << "halvane://jump?pid=abc" << Action::Jump << "" << -1;
-        QTest::newRow("jump, pid too big") << "halvane://jump?pid=99999999999" << Action::Jump << "" << -1;
-        QTest::newRow("jump, first pid wins") << "halvane://jump?x=1&pid=7&pid=8" << Action::Jump << "" << 7;
-        QTest::newRow("jump without pid") << "halvane://jump" << Action::Jump << "" << -1;
-        QTest::newRow("no host") << "halvane:" << Action::Open << "" << -1;
-        QTest::newRow("other host, no tab") << "halvane://open" << Action::Open << "" << -1;
-        QTest::newRow("title with encoded space") << "halvane://open?tab=Quick%20Tools" << Action::Open << "tools"
+        QTest::newRow("close") << "halvane://close" << Parsed(Action::Close) << "" << -1;
+        QTest::newRow("toggle") << "halvane://toggle" << Parsed(Action::Toggle) << "" << -1;
+        QTest::newRow("settings") << "halvane://settings" << Parsed(Action::Settings) << "" << -1;
+        QTest::newRow("other scheme") << "https://close" << Parsed() << "" << -1;
+        QTest::newRow("jump with pid") << "halvane://jump?pid=4242" << Parsed(Action::Jump) << "" << 4242;
+        QTest::newRow("jump, pid not a number") << "halvane://jump?pid=abc" << Parsed(Action::Jump) << "" << -1;
+        QTest::newRow("jump, pid too big") << "halvane://jump?pid=99999999999" << Parsed(Action::Jump) << "" << -1;
+        QTest::newRow("jump, first pid wins") << "halvane://jump?x=1&pid=7&pid=8" << Parsed(Action::Jump) << "" << 7;
+        QTest::newRow("jump without pid") << "halvane://jump" << Parsed(Action::Jump) << "" << -1;
+        QTest::newRow("no host") << "halvane:" << Parsed(Action::Open) << "" << -1;
+        QTest::newRow("other host, no tab") << "halvane://open" << Parsed(Action::Open) << "" << -1;
+        QTest::newRow("title with encoded space") << "halvane://open?tab=Quick%20Tools" << Parsed(Action::Open) << "tools"
                                                   << -1;
-        QTest::newRow("title without space") << "halvane://x?tab=quicktools" << Action::Open << "tools" << -1;
-        QTest::newRow("key, upper case") << "halvane://open?tab=TOOLS" << Action::Open << "tools" << -1;
-        QTest::newRow("now playing by title") << "halvane://open?tab=now%20playing" << Action::Open << "media"
+        QTest::newRow("title without space") << "halvane://x?tab=quicktools" << Parsed(Action::Open) << "tools" << -1;
+        QTest::newRow("key, upper case") << "halvane://open?tab=TOOLS" << Parsed(Action::Open) << "tools" << -1;
+        QTest::newRow("now playing by title") << "halvane://open?tab=now%20playing" << Parsed(Action::Open) << "media"
                                               << -1;
-        QTest::newRow("media by key") << "halvane://open?tab=media" << Action::Open << "media" << -1;
-        QTest::newRow("later") << "halvane://open?tab=later" << Action::Open << "later" << -1;
-        QTest::newRow("ai usage by title") << "halvane://open?tab=AI%20Usage" << Action::Open << "usage" << -1;
-        QTest::newRow("unknown is a custom tab") << "halvane://open?tab=Weather" << Action::Open
+        QTest::newRow("media by key") << "halvane://open?tab=media" << Parsed(Action::Open) << "media" << -1;
+        QTest::newRow("later") << "halvane://open?tab=later" << Parsed(Action::Open) << "later" << -1;
+        QTest::newRow("ai usage by title") << "halvane://open?tab=AI%20Usage" << Parsed(Action::Open) << "usage" << -1;
+        QTest::newRow("unknown is a custom tab") << "halvane://open?tab=Weather" << Parsed(Action::Open)
                                                  << "custom:weather" << -1;
-        QTest::newRow("custom keeps spaces") << "halvane://open?tab=My%20Stocks" << Action::Open
+        QTest::newRow("custom keeps spaces") << "halvane://open?tab=My%20Stocks" << Parsed(Action::Open)
                                              << "custom:my stocks" << -1;
-        QTest::newRow("encoded percent decoded once") << "halvane://open?tab=My%2520Stocks" << Action::Open
+        QTest::newRow("encoded percent decoded once") << "halvane://open?tab=My%2520Stocks" << Parsed(Action::Open)
                                                       << "custom:my%20stocks" << -1;
-        QTest::newRow("encoded pid digits") << "halvane://jump?pid=%34%32" << Action::Jump << "" << 42;
-        QTest::newRow("empty tab value") << "halvane://open?tab=" << Action::Open << "" << -1;
+        QTest::newRow("encoded pid digits") << "halvane://jump?pid=%34%32" << Parsed(Action::Jump) << "" << 42;
+        QTest::newRow("empty tab value") << "halvane://open?tab=" << Parsed(Action::Open) << "" << -1;
     }
 
     void forms()

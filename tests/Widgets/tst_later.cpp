@@ -127,13 +127,14 @@ private slots:
 
     void filtersAndOrders()
     {
-        LaterStore store;
+        QDateTime now(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
+        LaterStore store([&] { return now; });
         store.load();
         const auto old = store.add(QStringLiteral("old note #work"), QStringLiteral("typed"));
-        QTest::qWait(5);
+        now = now.addMSecs(5);
         const auto link = store.addLink(QStringLiteral("https://example.com/Guide"), QStringLiteral("Guide"), {},
                                         QStringLiteral("typed"));
-        QTest::qWait(5);
+        now = now.addMSecs(5);
         const auto fresh = store.add(QStringLiteral("new note #work"), QStringLiteral("typed"));
         store.togglePin(*old);
 

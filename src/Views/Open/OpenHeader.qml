@@ -111,23 +111,23 @@ Item {
             TapHandler { onTapped: menu.popup(menuButton, 0, menuButton.height + 4) }
             NotchMenu {
                 id: menu
-                NotchMenuItem { text: "New Widget…"; onTriggered: App.notchMenu("newWidget") }
-                NotchMenuItem { text: "Settings…"; onTriggered: App.notchMenu("settings") }
-                NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.notchMenu("widgetsFolder") }
+                NotchMenuItem { text: "New Widget…"; onTriggered: App.perform(AppAction.NewWidget) }
+                NotchMenuItem { text: "Settings…"; onTriggered: App.perform(AppAction.Settings) }
+                NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.perform(AppAction.WidgetsFolder) }
                 // Without a tray icon its other entries are reached from here.
                 Instantiator {
                     model: App.menuEntriesWithoutTray()
                     delegate: NotchMenuItem {
-                        required property string modelData
+                        required property int modelData
                         objectName: "trayEntry"
-                        text: modelData
-                        onTriggered: App.trayEntry(modelData)
+                        text: App.title(modelData)
+                        onTriggered: App.perform(modelData)
                     }
                     onObjectAdded: (index, object) => menu.insertItem(3 + index, object)
                     onObjectRemoved: (index, object) => menu.removeItem(object)
                 }
                 MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
-                NotchMenuItem { text: "Quit Halvane"; onTriggered: App.notchMenu("quit") }
+                NotchMenuItem { text: "Quit Halvane"; onTriggered: App.perform(AppAction.Quit) }
             }
         }
     }

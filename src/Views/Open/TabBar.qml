@@ -113,7 +113,7 @@ Item {
                     size: 11.5
                     opacity: 0.4
                 }
-                TapHandler { id: plusTap; onTapped: App.notchMenu("newWidget") }
+                TapHandler { id: plusTap; onTapped: App.perform(AppAction.NewWidget) }
                 PanelToolTip {
                     text: "New widget… (built by your coding agent)"
                     delay: 700

@@ -15,45 +15,45 @@ NotchMenu {
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
         enabled: menu.hasBuilder
-        onTriggered: App.tabMenu("edit", menu.tabKey)
+        onTriggered: App.perform(AppAction.EditWithAgent, menu.tabKey)
     }
     NotchMenuItem {
         text: "Open in Editor"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.tabMenu("editor", menu.tabKey)
+        onTriggered: App.perform(AppAction.OpenInEditor, menu.tabKey)
     }
     NotchMenuItem {
         text: "Show in Files"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.tabMenu("reveal", menu.tabKey)
+        onTriggered: App.perform(AppAction.ShowInFiles, menu.tabKey)
     }
     NotchMenuItem {
         text: "Run Now"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.tabMenu("run", menu.tabKey)
+        onTriggered: App.perform(AppAction.RunNow, menu.tabKey)
     }
     NotchMenuItem {
         text: "Dismiss Alert"
         visible: menu.widget !== null && !menu.widget.liveDismissed && menu.widget.live !== undefined
             && menu.widget.live !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.tabMenu("dismissAlert", menu.tabKey)
+        onTriggered: App.perform(AppAction.DismissAlert, menu.tabKey)
     }
     MenuSeparator {
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
         contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
     }
-    NotchMenuItem { text: "Hide Tab"; onTriggered: App.tabMenu("hide", menu.tabKey) }
+    NotchMenuItem { text: "Hide Tab"; onTriggered: App.perform(AppAction.HideTab, menu.tabKey) }
     NotchMenuItem {
         text: "Remove Widget…"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.tabMenu("remove", menu.tabKey)
+        onTriggered: App.perform(AppAction.RemoveWidget, menu.tabKey)
     }
     MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
-    NotchMenuItem { text: "Manage Tabs…"; onTriggered: App.tabMenu("manageTabs", menu.tabKey) }
+    NotchMenuItem { text: "Manage Tabs…"; onTriggered: App.perform(AppAction.ManageTabs, menu.tabKey) }
 }

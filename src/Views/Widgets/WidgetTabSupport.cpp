@@ -31,10 +31,10 @@ void inBackground(QObject* context, Work work, Done done)
 
 } // namespace
 
-WidgetTabSupport::WidgetTabSupport(CustomWidgetStore* store, AppHooks hooks, QObject* parent)
+WidgetTabSupport::WidgetTabSupport(CustomWidgetStore* store, App* app, QObject* parent)
     : QObject(parent)
     , m_store(store)
-    , m_hooks(std::move(hooks))
+    , m_app(app)
 {
 }
 
@@ -146,17 +146,17 @@ void WidgetTabSupport::remove(QObject* object) const
 {
     const CustomWidget* widget = cast(object);
     if (widget && m_store)
-        WidgetEditing::remove(*widget, *m_store);
+        WidgetEditing::remove(*widget, *m_store, m_app ? &m_app->removalUi() : nullptr);
 }
 
 void WidgetTabSupport::hideTab(const QString& widgetId) const
 {
-    if (m_hooks.hideTab)
-        m_hooks.hideTab(widgetId);
+    if (m_app)
+        m_app->hideTab(widgetId);
 }
 
 void WidgetTabSupport::editWithAgent(QObject* object) const
 {
-    if (CustomWidget* widget = cast(object); widget && m_hooks.editWithAgent)
-        m_hooks.editWithAgent(*widget);
+    if (CustomWidget* widget = cast(object); widget && m_app)
+        m_app->editWithAgent(*widget);
 }

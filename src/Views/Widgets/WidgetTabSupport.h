@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <functional>
+#include "Custom/WidgetEditing.h"
 
 class CustomWidget;
 class CustomWidgetStore;
@@ -21,15 +21,19 @@ class WidgetTabSupport final : public QObject {
     Q_PROPERTY(bool canEditWithAgent READ canEditWithAgent CONSTANT)
 
 public:
-    // The running application's part: hiding a tab and opening the editing agent.
-    struct AppHooks {
-        std::function<void(const QString& widgetId)> hideTab;
-        std::function<void(CustomWidget& widget)> editWithAgent;
+    // The running application's part: hiding a tab, opening the editing agent, and the question
+    // and alert around moving a widget to the Trash.
+    class App {
+    public:
+        virtual ~App() = default;
+        virtual void hideTab(const QString& widgetId) = 0;
+        virtual void editWithAgent(CustomWidget& widget) = 0;
+        virtual WidgetEditing::RemovalUi& removalUi() = 0;
     };
 
-    explicit WidgetTabSupport(CustomWidgetStore* store = nullptr, AppHooks hooks = {}, QObject* parent = nullptr);
+    explicit WidgetTabSupport(CustomWidgetStore* store = nullptr, App* app = nullptr, QObject* parent = nullptr);
 
-    bool canEditWithAgent() const { return bool(m_hooks.editWithAgent); }
+    bool canEditWithAgent() const { return m_app != nullptr; }
 
     Q_INVOKABLE QString interval(double seconds) const;
     // "~/.halvane/widgets/<id>/<entry>", "· every 5m", and "· ran 2m" (empty when it never ran).
@@ -69,5 +73,5 @@ signals:
 
 private:
     QPointer<CustomWidgetStore> m_store;
-    AppHooks m_hooks;
+    App* m_app = nullptr;
 };

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QFlags>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The application's actions, one row each: the tray menu, the open notch's "…" menu, a tab's
+// context menu and "halvane:" links all offer rows of this table, and the views call `perform`
+// with the action itself, so no entry is ever dispatched by the text it shows.
+class AppActions final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(FeedbackKind feedbackKind READ feedbackKind NOTIFY feedbackKindChanged)
+public:
+    enum class AppAction {
+        Toggle, // open the notch, or close it when open
+        Close,
+        Jump, // to an agent's session, by process id (links only)
+        Open, // on a tab (links only)
+        NewWidget,
+        Welcome,
+        Settings,
+        WidgetsFolder,
+        CheckForUpdates,
+        SendFeedback,
+        ReportBug,
+        Quit,
+        EditWithAgent,
+        OpenInEditor,
+        ShowInFiles,
+        RunNow,
+        DismissAlert,
+        HideTab,
+        RemoveWidget,
+        ManageTabs,
+    };
+    Q_ENUM(AppAction)
+
+    // What the feedback window asks for: general feedback or a bug report.
+    enum class FeedbackKind { Feedback, Bug };
+    Q_ENUM(FeedbackKind)
+
+    enum class Place { Tray = 1, NotchMenu = 2, TabMenu = 4, Url = 8 };
+    Q_DECLARE_FLAGS(Places, Place)
+
+    struct Row {
+        AppAction action;
+        QString raw; // the stable key: a link's host, a log's word
+        QString title; // the menu text, where the action shows in a menu
+        Places places;
+        QString shortcut; // shown in the tray menu
+    };
+
+    static const QList<Row>& table();
+    static const Row& row(AppAction action);
+    // The action a link's host names.
+    static std::optional<AppAction> fromUrlHost(const QString& host);
+    // The actions shown in a place, in menu order.
+    static QList<AppAction> in(Place place);
+
+    explicit AppActions(QObject* parent = nullptr);
+
+    // Whether a tray host shows the tray menu; without one the open notch's "…" menu offers it.
+    void setHasTray(bool has) { m_hasTray = has; }
+
+    FeedbackKind feedbackKind() const { return m_feedbackKind; }
+    void setFeedbackKind(FeedbackKind kind);
+
+    // Runs an action; `tabKey` names the tab of a tab menu's action.
+    Q_INVOKABLE void perform(AppActions::AppAction action, const QString& tabKey = {});
+    Q_INVOKABLE QString title(AppActions::AppAction action) const { return row(action).title; }
+    // Without a tray host, the tray's entries that the open notch's own menu lacks (the notch is
+    // open already, so opening it is left out too); with one, none. Numbers, as the views' model
+    // takes no list of enums.
+    Q_INVOKABLE QList<int> menuEntriesWithoutTray() const;
+    // The views' entry point for a tap on the closed notch.
+    Q_INVOKABLE void expandFromTap() { emit expandFromTapRequested(); }
+    // The views' way to a settings page ("usage").
+    Q_INVOKABLE void openSettingsPage(const QString& page) { emit settingsPageRequested(page); }
+
+signals:
+    void triggered(AppActions::AppAction action, const QString& tabKey);
+    void expandFromTapRequested();
+    void settingsPageRequested(const QString& page);
+    void feedbackKindChanged();
+
+private:
+    bool m_hasTray = true;
+    FeedbackKind m_feedbackKind = FeedbackKind::Feedback;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(AppActions::Places)
