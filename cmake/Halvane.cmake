@@ -19,6 +19,9 @@ function(halvane_library folder)
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   halvane_warnings(${target})
+  # The QML module declares the stores of these libraries as its singletons; their type
+  # information reaches the module's qmltypes (and so qmllint) through the extracted metatypes.
+  qt_extract_metatypes(${target})
   set_property(GLOBAL APPEND PROPERTY HALVANE_LIBRARIES ${target})
 endfunction()
 

@@ -172,30 +172,22 @@ void AppDelegate::clearAnswers() { AgentStore::clearAnswers(); }
 
 void AppDelegate::registerStores()
 {
-    const auto provide = [this](const char* name, QObject* instance) {
-        ViewSingletons::provide(*m_engine, QString::fromLatin1(name), instance);
-    };
-    provide("NotchModel", m_model.get());
-    provide("AgentStore", m_agents.get());
-    provide("AgentSetup", m_agentSetup.get());
-    provide("UsageStore", m_usage.get());
-    provide("ClipboardStore", m_clipboard.get());
-    provide("ShelfStore", m_shelf.get());
-    provide("CalendarStore", m_calendar.get());
-    provide("CustomWidgetStore", m_custom.get());
-    provide("PushStore", m_pushes.get());
-    provide("LaterStore", m_later.get());
-    provide("RemindersStore", m_reminders.get());
-    provide("WidgetBuilder", m_builder.get());
-    provide("FileActions", m_fileActions.get());
-    provide("AlertCenter", m_alerts.get());
-    provide("CommandStore", m_command.get());
-    provide("DropTarget", m_drop.get());
-    provide("UpdateController", m_updates.get());
-    provide("LiveActivities", m_live.get());
-    provide("NotchGeometry", m_geometry.get());
-    provide("WidgetTabs", m_widgetTabs.get());
-    provide("App", m_actions.get());
+    using ViewSingletons::provide;
+    provide(*m_engine, m_model.get());
+    provide(*m_engine, m_agents.get());
+    provide(*m_engine, m_agentSetup.get());
+    provide(*m_engine, m_usage.get());
+    provide(*m_engine, m_custom.get());
+    provide(*m_engine, m_reminders.get());
+    provide(*m_engine, m_builder.get());
+    provide(*m_engine, m_fileActions.get());
+    provide(*m_engine, m_alerts.get());
+    provide(*m_engine, m_command.get());
+    provide(*m_engine, m_drop.get());
+    provide(*m_engine, m_live.get());
+    provide(*m_engine, m_geometry.get());
+    provide(*m_engine, m_widgetTabs.get());
+    ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
                                          QStringLiteral("the app actions are only named"));

@@ -61,7 +61,7 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     for (const Singleton& s : options.singletons)
-        ViewSingletons::provide(engine, s.name, s.instance);
+        ViewSingletons::provide(engine, *s.type, s.instance);
 
     QQmlComponent component(&engine, source);
     if (component.isError())

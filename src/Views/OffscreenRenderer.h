@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMetaObject>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -20,9 +21,16 @@ class QObject;
 // its first window, so the notch application never calls it.
 class OffscreenRenderer {
 public:
+    // A store the view reads, under its own type (Views/StoreTypes.h).
     struct Singleton {
-        QString name; // as the views name it: "NotchModel", "AgentStore", …
-        QObject* instance = nullptr;
+        template <class Store>
+        Singleton(Store* store)
+            : type(&Store::staticMetaObject)
+            , instance(store)
+        {
+        }
+        const QMetaObject* type;
+        QObject* instance;
     };
 
     struct Options {

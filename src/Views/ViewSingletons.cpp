@@ -16,18 +16,31 @@ namespace ViewSingletons {
 
 namespace {
 
-    using Instances = QHash<QString, QPointer<QObject>>;
+    // Types are keyed by their meta-object; names only for the objects still registered by name.
+    using Instances = QHash<const void*, QPointer<QObject>>;
+    using Named = QHash<QString, QPointer<QObject>>;
+
+    struct EngineInstances {
+        Instances typed;
+        Named named;
+    };
 
     // Every engine's instances, dropped with the engine.
-    QHash<const QQmlEngine*, Instances>& byEngine()
+    QHash<const QQmlEngine*, EngineInstances>& byEngine()
     {
-        static QHash<const QQmlEngine*, Instances> map;
+        static QHash<const QQmlEngine*, EngineInstances> map;
         return map;
     }
 
-    QObject* lookup(QQmlEngine* engine, const QString& name)
+    EngineInstances& of(QQmlEngine& engine)
     {
-        QObject* instance = byEngine().value(engine).value(name);
+        if (!byEngine().contains(&engine))
+            QObject::connect(&engine, &QObject::destroyed, [key = &engine] { byEngine().remove(key); });
+        return byEngine()[&engine];
+    }
+
+    QObject* cppOwned(QObject* instance)
+    {
         if (instance)
             QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
         return instance;
@@ -35,18 +48,30 @@ namespace {
 
 } // namespace
 
-void provide(QQmlEngine& engine, const QString& name, QObject* instance)
+void provide(QQmlEngine& engine, const QMetaObject& type, QObject* instance)
+{
+    Instances& typed = of(engine).typed;
+    // A test's subclass of a store still answers for the store's type.
+    for (const QMetaObject* m = &type; m && m != &QObject::staticMetaObject; m = m->superClass())
+        typed.insert(m, instance);
+}
+
+QObject* instance(QQmlEngine* engine, const QMetaObject& type)
+{
+    return cppOwned(byEngine().value(engine).typed.value(&type));
+}
+
+void provideNamed(QQmlEngine& engine, const QString& name, QObject* instance)
 {
     static QSet<QString> registered;
     if (!registered.contains(name)) {
         registered.insert(name);
-        const std::function<QObject*(QQmlEngine*, QJSEngine*)> resolve
-            = [name](QQmlEngine* e, QJSEngine*) { return lookup(e, name); };
+        const std::function<QObject*(QQmlEngine*, QJSEngine*)> resolve = [name](QQmlEngine* e, QJSEngine*) {
+            return cppOwned(byEngine().value(e).named.value(name));
+        };
         qmlRegisterSingletonType<QObject>("Halvane", 1, 0, name.toUtf8().constData(), resolve);
     }
-    if (!byEngine().contains(&engine))
-        QObject::connect(&engine, &QObject::destroyed, [key = &engine] { byEngine().remove(key); });
-    byEngine()[&engine].insert(name, instance);
+    of(engine).named.insert(name, instance);
 }
 
 } // namespace ViewSingletons

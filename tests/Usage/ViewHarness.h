@@ -24,7 +24,7 @@ inline QList<OffscreenRenderer::Singleton>& stores()
     return list;
 }
 
-inline void registerStore(const char* name, QObject* store) { stores().append({ QString::fromLatin1(name), store }); }
+template <class Store> void registerStore(Store* store) { stores().append(OffscreenRenderer::Singleton(store)); }
 
 inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const QVariantMap& properties = {})
 {
@@ -36,7 +36,7 @@ inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const Q
     window->setColor(Qt::black);
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     for (const OffscreenRenderer::Singleton& s : stores())
-        ViewSingletons::provide(*window->engine(), s.name, s.instance);
+        ViewSingletons::provide(*window->engine(), *s.type, s.instance);
     window->setInitialProperties(properties);
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Halvane/") + view + QStringLiteral(".qml")));
     if (window->status() != QQuickView::Ready) {

@@ -61,10 +61,10 @@ private slots:
         Paths::prepare();
         Paths::setAnswerFromNotch(true);
         m_store = std::make_unique<AgentStore>();
-        registerStore("AgentStore", m_store.get());
+        registerStore(m_store.get());
         // Without the installers (as in a render of the tab alone) nothing is offered; the
         // name is known from the start, since the module takes no new names once imported.
-        registerStore("AgentSetup", nullptr);
+        registerStore<AgentSetup>(nullptr);
     }
 
     void init()

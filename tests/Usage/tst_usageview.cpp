@@ -40,7 +40,7 @@ private slots:
         options.defaults = m_defaults.get();
         options.oauth.endpoint = m_server->url();
         m_store = std::make_unique<UsageStore>(options);
-        registerStore("UsageStore", m_store.get());
+        registerStore(m_store.get());
     }
 
     void nothingFound()

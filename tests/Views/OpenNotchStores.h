@@ -22,8 +22,8 @@ struct OpenNotchStores {
 
     QList<OffscreenRenderer::Singleton> singletons()
     {
-        return { { "NotchModel", &model }, { "AgentStore", &agents }, { "CustomWidgetStore", &custom },
-                 { "RemindersStore", &reminders }, { "FileActions", &fileActions }, { "CommandStore", &command },
-                 { "DropTarget", &drop } };
+        return { &model, &agents, &custom,
+                 &reminders, &fileActions, &command,
+                 &drop };
     }
 };

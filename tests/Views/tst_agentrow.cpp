@@ -42,8 +42,8 @@ private slots:
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        ViewSingletons::provide(engine, QStringLiteral("AgentStore"), &store);
-        ViewHarness::registerStore("AgentStore", &store);
+        ViewSingletons::provide(engine, &store);
+        ViewHarness::registerStore(&store);
     }
 
     // The tooltip comes as the panel's own (light text on the dark menu surface) after a rest of

@@ -42,8 +42,8 @@ private slots:
         alerts.playSound = [](const QString&) { };
         const QSize size = model.windowSize().toSize();
         OffscreenRenderer::Options options;
-        options.singletons = { { "NotchModel", &model }, { "LiveActivities", &live }, { "NotchGeometry", &geometry },
-            { "AlertCenter", &alerts } };
+        options.singletons = { &model, &live, &geometry,
+            &alerts };
 
         const auto quiet = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
         QVERIFY(quiet);

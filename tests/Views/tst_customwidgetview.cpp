@@ -81,13 +81,13 @@ private slots:
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        ViewSingletons::provide(engine, QStringLiteral("WidgetTabs"), &tabs);
+        ViewSingletons::provide(engine, &tabs);
         CommandRunner::setSecretLookup([this](const QString& name) {
             return readable.contains(name) ? std::optional(QStringLiteral("value")) : std::nullopt;
         });
         for (const OffscreenRenderer::Singleton& s : stores.singletons())
             ViewHarness::stores().append(s);
-        ViewHarness::registerStore("WidgetTabs", &tabs);
+        ViewHarness::registerStore(&tabs);
     }
 
     // The selected tab decides which widget the content shows, whichever tab was shown before

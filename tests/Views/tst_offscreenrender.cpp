@@ -57,7 +57,7 @@ private slots:
         const QSize size = model.windowSize().toSize();
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         OffscreenRenderer::Options options;
-        options.singletons = { { "NotchModel", &model }, { "LiveActivities", &live }, { "NotchGeometry", &geometry } };
+        options.singletons = { &model, &live, &geometry };
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
         QCOMPARE(image->size(), size);

@@ -41,7 +41,7 @@ private slots:
             QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        ViewSingletons::provide(engine, QStringLiteral("WidgetTabs"), &tabs);
+        ViewSingletons::provide(engine, &tabs);
     }
 
     void cleanupTestCase() { WidgetSecrets::remove(name); }

@@ -95,7 +95,7 @@ void StudioViewsTest::writeAgent(const QByteArray& body)
 QImage StudioViewsTest::render(const QString& view, const QVariantMap& properties)
 {
     OffscreenRenderer::Options options;
-    options.singletons = {{"WidgetBuilder", m_builder}, {"CustomWidgetStore", m_store}, {"NotchModel", &m_model}};
+    options.singletons = {m_builder, m_store, &m_model};
     options.properties = properties;
     options.background = Qt::black;
     const auto image = OffscreenRenderer::render(OffscreenRenderer::view(view), kSize, options);

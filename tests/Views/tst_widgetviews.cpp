@@ -68,7 +68,7 @@ class WidgetViewsTest : public QObject {
     {
         OffscreenRenderer::Options options;
         options.properties = properties;
-        options.singletons = {{QStringLiteral("WidgetTabs"), &tabs}};
+        options.singletons = {&tabs};
         options.settleMs = 100;
         auto image = OffscreenRenderer::render(OffscreenRenderer::view(view), size, options);
         if (!image)
@@ -111,7 +111,7 @@ void WidgetViewsTest::initTestCase()
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    ViewSingletons::provide(engine, QStringLiteral("WidgetTabs"), &tabs);
+    ViewSingletons::provide(engine, &tabs);
 }
 
 void WidgetViewsTest::everyKindRendersAtItsSize_data()

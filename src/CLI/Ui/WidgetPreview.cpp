@@ -30,7 +30,7 @@ std::optional<PreviewImage> renderPreview(CustomWidget& widget, qreal scale, QSt
     NotchGeometry geometry;
     OffscreenRenderer::Options options;
     options.properties = {{QStringLiteral("widget"), QVariant::fromValue<QObject*>(&widget)}};
-    options.singletons = {{QStringLiteral("WidgetTabs"), &tabs}, {QStringLiteral("NotchGeometry"), &geometry}};
+    options.singletons = {&tabs, &geometry};
     options.scale = scale;
     auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Custom/WidgetPreviewCard")),
                                            QSize(kWidth, height), options);

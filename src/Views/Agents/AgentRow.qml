@@ -9,15 +9,30 @@ Item {
     required property var session
     readonly property var pending: session.pending || null
     readonly property int state: session.state
-    readonly property bool needsYou: state === 0 || state === 1
+    readonly property bool needsYou: state === AgentStates.AgentState.needsApproval || state === AgentStates.AgentState.waitingInput
     readonly property bool hover: hoverHandler.hovered
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
 
-    readonly property var stateWords: ["Needs approval", "Waiting for you", "Your turn", "Working", "Idle"]
-    readonly property var stateColors: ["#FF9F0A", "#FFD60A", "#30D158", "#0A84FF", "#8E8E93"]
+    readonly property string stateWord: {
+        switch (state) {
+        case AgentStates.AgentState.needsApproval: return "Needs approval"
+        case AgentStates.AgentState.waitingInput: return "Waiting for you"
+        case AgentStates.AgentState.done: return "Your turn"
+        case AgentStates.AgentState.working: return "Working"
+        default: return "Idle"
+        }
+    }
     readonly property var kindNames: ({ "claude": "Claude Code", "codex": "Codex", "opencode": "OpenCode",
                                         "cursor": "Cursor", "other": "Agent" })
-    readonly property color stateColor: stateColors[state] || "#8E8E93"
+    readonly property color stateColor: {
+        switch (state) {
+        case AgentStates.AgentState.needsApproval: return "#FF9F0A"
+        case AgentStates.AgentState.waitingInput: return "#FFD60A"
+        case AgentStates.AgentState.done: return "#30D158"
+        case AgentStates.AgentState.working: return "#0A84FF"
+        default: return "#8E8E93"
+        }
+    }
     readonly property string kindName: kindNames[session.kind] || "Agent"
 
     // The help text of the info column.
@@ -101,14 +116,14 @@ Item {
                     radius: 7
                     color: Qt.rgba(0.09, 0.09, 0.09, 1)
                     SpinnerRing {
-                        visible: row.state === 3
+                        visible: row.state === AgentStates.AgentState.working
                         anchors.centerIn: parent
                         width: 9
                         height: 9
                         color: "#0A84FF"
                     }
                     Rectangle {
-                        visible: row.state !== 3
+                        visible: row.state !== AgentStates.AgentState.working
                         anchors.centerIn: parent
                         width: row.needsYou ? 12 : 8
                         height: width
@@ -188,7 +203,7 @@ Item {
                     clip: true
                     Text {
                         objectName: "status"
-                        text: row.stateWords[row.state] || "Idle"
+                        text: row.stateWord
                         color: row.stateColor
                         font.pixelSize: 12
                         font.weight: Font.Medium
@@ -236,7 +251,7 @@ Item {
                     objectName: "needsPill"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: trailing.mode === "pill"
-                    title: row.state === 0 ? "Review" : "Reply"
+                    title: row.state === AgentStates.AgentState.needsApproval ? "Review" : "Reply"
                     tint: row.stateColor
                     fg: "black"
                     onClicked: AgentStore.jumpById(row.session.id)
@@ -308,7 +323,7 @@ Item {
     }
 
     WorkingShimmer {
-        visible: row.state === 3
+        visible: row.state === AgentStates.AgentState.working
         anchors.bottom: parent.bottom
         x: 14
         width: parent.width - 28

@@ -22,13 +22,13 @@ Item {
     property bool claudeNeedsUpgrade: setup ? setup.claudeNeedsUpgrade() : false
     property string error: ""
 
-    function isOld(s) { return s.state === 4 && (view.now - s.stateSince) > 10800 * 1000 }
+    function isOld(s) { return s.state === AgentStates.AgentState.idle && (view.now - s.stateSince) > 10800 * 1000 }
     function group(s) {
-        if (s.state <= 1)
+        if (s.state === AgentStates.AgentState.needsApproval || s.state === AgentStates.AgentState.waitingInput)
             return "Needs you"
-        if (s.state === 3)
+        if (s.state === AgentStates.AgentState.working)
             return "Working"
-        if (s.state === 2 || view.showOlder || !isOld(s))
+        if (s.state === AgentStates.AgentState.done || view.showOlder || !isOld(s))
             return "Recent"
         return ""
     }
@@ -42,7 +42,7 @@ Item {
                 c.older += 1
             else
                 c.active += 1
-            if (s.state === 2)
+            if (s.state === AgentStates.AgentState.done)
                 c.done += 1
         }
         return c

@@ -1,0 +1,155 @@
+#pragma once
+
+// The stores the views read, as typed singletons of the Halvane module: the module's type
+// information knows every property, signal and invokable, and each create() hands the engine
+// the instance that whoever owns the engine gave it (ViewSingletons::provide).
+
+#include "Actions/FileActions.h"
+#include "Agents/AgentSetup.h"
+#include "Agents/AgentStore.h"
+#include "Command/CommandStore.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
+#include "Notch/AlertCenter.h"
+#include "Notch/DropTarget.h"
+#include "Notch/LiveActivitySource.h"
+#include "Notch/NotchGeometry.h"
+#include "Notch/NotchModel.h"
+#include "Usage/UsageStore.h"
+#include "Views/Widgets/WidgetTabSupport.h"
+#include "Widgets/RemindersStore.h"
+#include "Views/ViewSingletons.h"
+
+#include <QQmlEngine>
+
+struct NotchModelSingleton {
+    Q_GADGET
+    QML_FOREIGN(NotchModel)
+    QML_NAMED_ELEMENT(NotchModel)
+    QML_SINGLETON
+public:
+    static NotchModel* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<NotchModel>(engine); }
+};
+
+struct AgentStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(AgentStore)
+    QML_NAMED_ELEMENT(AgentStore)
+    QML_SINGLETON
+public:
+    static AgentStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<AgentStore>(engine); }
+};
+
+struct AgentSetupSingleton {
+    Q_GADGET
+    QML_FOREIGN(AgentSetup)
+    QML_NAMED_ELEMENT(AgentSetup)
+    QML_SINGLETON
+public:
+    static AgentSetup* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<AgentSetup>(engine); }
+};
+
+struct UsageStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(UsageStore)
+    QML_NAMED_ELEMENT(UsageStore)
+    QML_SINGLETON
+public:
+    static UsageStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<UsageStore>(engine); }
+};
+
+struct CustomWidgetStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(CustomWidgetStore)
+    QML_NAMED_ELEMENT(CustomWidgetStore)
+    QML_SINGLETON
+public:
+    static CustomWidgetStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<CustomWidgetStore>(engine); }
+};
+
+struct RemindersStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(RemindersStore)
+    QML_NAMED_ELEMENT(RemindersStore)
+    QML_SINGLETON
+public:
+    static RemindersStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<RemindersStore>(engine); }
+};
+
+struct WidgetBuilderSingleton {
+    Q_GADGET
+    QML_FOREIGN(WidgetBuilder)
+    QML_NAMED_ELEMENT(WidgetBuilder)
+    QML_SINGLETON
+public:
+    static WidgetBuilder* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<WidgetBuilder>(engine); }
+};
+
+struct FileActionsSingleton {
+    Q_GADGET
+    QML_FOREIGN(FileActions)
+    QML_NAMED_ELEMENT(FileActions)
+    QML_SINGLETON
+public:
+    static FileActions* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<FileActions>(engine); }
+};
+
+struct AlertCenterSingleton {
+    Q_GADGET
+    QML_FOREIGN(AlertCenter)
+    QML_NAMED_ELEMENT(AlertCenter)
+    QML_SINGLETON
+public:
+    static AlertCenter* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<AlertCenter>(engine); }
+};
+
+struct CommandStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(CommandStore)
+    QML_NAMED_ELEMENT(CommandStore)
+    QML_SINGLETON
+public:
+    static CommandStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<CommandStore>(engine); }
+};
+
+struct DropTargetSingleton {
+    Q_GADGET
+    QML_FOREIGN(DropTarget)
+    QML_NAMED_ELEMENT(DropTarget)
+    QML_SINGLETON
+public:
+    static DropTarget* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<DropTarget>(engine); }
+};
+
+struct LiveActivitiesSingleton {
+    Q_GADGET
+    QML_FOREIGN(LiveActivitySource)
+    QML_NAMED_ELEMENT(LiveActivities)
+    QML_SINGLETON
+public:
+    static LiveActivitySource* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<LiveActivitySource>(engine); }
+};
+
+struct NotchGeometrySingleton {
+    Q_GADGET
+    QML_FOREIGN(NotchGeometry)
+    QML_NAMED_ELEMENT(NotchGeometry)
+    QML_SINGLETON
+public:
+    static NotchGeometry* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<NotchGeometry>(engine); }
+};
+
+struct WidgetTabsSingleton {
+    Q_GADGET
+    QML_FOREIGN(WidgetTabSupport)
+    QML_NAMED_ELEMENT(WidgetTabs)
+    QML_SINGLETON
+public:
+    static WidgetTabSupport* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<WidgetTabSupport>(engine); }
+};
+// The closed sets the views compare, by name.
+namespace AgentStateForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(AgentStates)
+QML_NAMED_ELEMENT(AgentStates)
+} // namespace AgentStateForeign

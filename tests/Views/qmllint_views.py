@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""qmllint over every view of the Halvane module, as built (with its qmltypes).
+
+Fails on unqualified access, unresolved types, failed imports and missing properties, except the
+warnings listed in the allowed file (one "file: message" line per occurrence) — that list may only shrink:
+a listed warning that no longer occurs fails too, so the list is trimmed as files are fixed.
+
+usage: qmllint_views.py QMLLINT IMPORT_DIR MODULE_DIR ALLOWED_FILE
+"""
+import collections
+import json
+import pathlib
+import subprocess
+import sys
+
+# The categories this check is about; every other one is off.
+CHECKED = ["unqualified", "type", "property", "import"]
+OFF = ["alias", "deferred-property-id", "deprecated", "inheritance-cycle", "multiline-strings",
+       "plugin", "required", "signal", "unused-imports", "with", "compiler", "controls-sanity",
+       "multiple-attached-objects"]
+
+
+def main() -> int:
+    qmllint, import_dir, module_dir, allowed_file = sys.argv[1:5]
+    module = pathlib.Path(module_dir).resolve()
+    files = sorted(str(p) for p in module.rglob("*.qml"))
+    if not files:
+        print(f"no views under {module}")
+        return 1
+    args = [qmllint, "--json", "-", "-I", import_dir]
+    for c in CHECKED:
+        args += [f"--{c}", "warning"]
+    for c in OFF:
+        args += [f"--{c}", "disable"]
+    run = subprocess.run(args + files, capture_output=True, text=True)
+    try:
+        report = json.loads(run.stdout)
+    except json.JSONDecodeError:
+        print(run.stdout, run.stderr)
+        return 1
+    found = collections.Counter()
+    for entry in report.get("files", []):
+        name = str(pathlib.Path(entry["filename"]).relative_to(module))
+        for w in entry.get("warnings", []):
+            if w.get("type") in ("warning", "critical"):
+                found[f"{name}: {w['message'].strip()}"] += 1
+    allowed = collections.Counter()
+    for line in pathlib.Path(allowed_file).read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            allowed[line.strip()] += 1
+    new = sorted((found - allowed).elements())
+    gone = sorted((allowed - found).elements())
+    for w in new:
+        print("new warning:", w)
+    for w in gone:
+        print("fixed, remove from the allowed list:", w)
+    print(f"{sum(found.values())} warnings, {sum(allowed.values())} allowed")
+    return 1 if new or gone else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
