@@ -1,7 +1,8 @@
 #include "Views/AnimationClock.h"
 
 #include <QCoreApplication>
-#include <QHash>
+#include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 
@@ -11,14 +12,31 @@ namespace {
 
 struct SharedTimer {
     QPointer<QTimer> timer;
-    int subscribers = 0;
+    QList<AnimationClock*> subscribers;
+    QElapsedTimer sinceStart;
 };
 
 // Main thread only, like every view.
-QHash<int, SharedTimer>& sharedTimers()
+SharedTimer& shared()
 {
-    static QHash<int, SharedTimer> timers;
-    return timers;
+    static SharedTimer clock;
+    return clock;
+}
+
+// The timer at the shortest interval among the subscribers, stopped when none remains.
+void retune()
+{
+    SharedTimer& s = shared();
+    if (s.subscribers.isEmpty()) {
+        if (s.timer)
+            s.timer->stop();
+        return;
+    }
+    int base = s.subscribers.first()->interval();
+    for (const AnimationClock* clock : std::as_const(s.subscribers))
+        base = std::min(base, clock->interval());
+    if (s.timer->interval() != base || !s.timer->isActive())
+        s.timer->start(base);
 }
 
 } // namespace
@@ -53,14 +71,10 @@ void AnimationClock::setRunning(bool running)
     emit runningChanged();
 }
 
-QList<int> AnimationClock::tickingIntervals()
+int AnimationClock::tickInterval()
 {
-    QList<int> out;
-    for (auto it = sharedTimers().cbegin(); it != sharedTimers().cend(); ++it)
-        if (it->timer && it->timer->isActive())
-            out << it.key();
-    std::sort(out.begin(), out.end());
-    return out;
+    const SharedTimer& s = shared();
+    return s.timer && s.timer->isActive() ? s.timer->interval() : 0;
 }
 
 void AnimationClock::classBegin() { m_complete = false; }
@@ -73,28 +87,44 @@ void AnimationClock::componentComplete()
 
 void AnimationClock::subscribe()
 {
-    if (!m_running || !m_complete || m_subscription)
+    if (!m_running || !m_complete || m_subscribed)
         return;
-    SharedTimer& shared = sharedTimers()[m_interval];
-    if (!shared.timer) {
-        // Coarse timers of neighbouring intervals are woken together where their slack allows.
-        shared.timer = new QTimer(QCoreApplication::instance());
-        shared.timer->setTimerType(Qt::CoarseTimer);
-        shared.timer->setInterval(m_interval);
+    SharedTimer& s = shared();
+    if (!s.timer) {
+        s.timer = new QTimer(QCoreApplication::instance());
+        s.timer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(s.timer, &QTimer::timeout, &AnimationClock::tick);
+        s.sinceStart.start();
     }
-    m_subscription = connect(shared.timer, &QTimer::timeout, this, &AnimationClock::step);
-    if (shared.subscribers++ == 0)
-        shared.timer->start();
+    m_subscribed = true;
+    s.subscribers.append(this);
+    m_lastStepMs = s.sinceStart.elapsed();
+    retune();
     emit step();
 }
 
 void AnimationClock::unsubscribe()
 {
-    if (!m_subscription)
+    if (!m_subscribed)
         return;
-    disconnect(m_subscription);
-    m_subscription = {};
-    SharedTimer& shared = sharedTimers()[m_interval];
-    if (--shared.subscribers == 0 && shared.timer)
-        shared.timer->stop();
+    m_subscribed = false;
+    shared().subscribers.removeOne(this);
+    retune();
+}
+
+void AnimationClock::tick()
+{
+    SharedTimer& s = shared();
+    const qint64 now = s.sinceStart.elapsed();
+    // A clock steps on the tick nearest its due time: with ticks every 33 ms a 50 ms clock steps
+    // on each tick rather than every other one, a 120 ms clock on every third or fourth.
+    const qint64 early = s.timer->interval() * 3 / 4;
+    const QList<AnimationClock*> clocks = s.subscribers;
+    for (AnimationClock* clock : clocks) {
+        // A step handler may stop or delete another clock.
+        if (!s.subscribers.contains(clock) || now - clock->m_lastStepMs < clock->m_interval - early)
+            continue;
+        clock->m_lastStepMs = now;
+        emit clock->step();
+    }
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 // The step of the views that move on their own (spinner, pulse, equalizer, working shimmer).
 // A QML Timer rides the animation driver, which wakes the event loop about 60 times a second
-// whatever its interval; this clock wakes it only when a step is due. Every running clock of one
-// interval shares one timer, so all of them step in the same wake and one frame draws them all,
-// and that timer runs only while at least one of them runs.
+// whatever its interval; this clock wakes it only when a step is due. All running clocks share
+// one timer at the shortest interval among them, so they step in the same wake and one frame
+// draws them all (two timers out of phase would each ask for their own frames); a clock with a
+// longer interval steps on the tick nearest its own pace. The timer runs only while a clock runs.
 // Not final: QML derives from it to register it.
 class AnimationClock : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -28,8 +27,8 @@ public:
     bool running() const { return m_running; }
     void setRunning(bool running);
 
-    // The intervals whose shared timer is running, in ascending order.
-    static QList<int> tickingIntervals();
+    // The shared timer's interval while it runs, else 0.
+    static int tickInterval();
 
     void classBegin() override;
     void componentComplete() override;
@@ -43,9 +42,11 @@ signals:
 private:
     void subscribe();
     void unsubscribe();
+    static void tick();
 
     int m_interval = 50;
     bool m_running = false;
     bool m_complete = true; // false only while QML still sets the initial properties
-    QMetaObject::Connection m_subscription;
+    bool m_subscribed = false;
+    qint64 m_lastStepMs = 0;
 };

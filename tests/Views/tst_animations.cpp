@@ -96,8 +96,8 @@ private slots:
         QVERIFY(stays(item, what));
     }
 
-    // One timer per step interval serves every view on screen, and runs only while a shown view
-    // needs it: two working rows step together, not on two timers.
+    // One timer serves every view on screen, at the pace of the fastest shown one, and runs only
+    // while a shown view needs it: two working rows step together, not on two timers.
     void viewsShareOneTimerWhileShown()
     {
         QQuickWindow window;
@@ -106,22 +106,22 @@ private slots:
         std::unique_ptr<QQuickItem> second(create(QStringLiteral("Agents/WorkingShimmer"), { { "width", 200 } }, window.contentItem()));
         std::unique_ptr<QQuickItem> spinner(create(QStringLiteral("SpinnerRing"), {}, window.contentItem()));
         QVERIFY(first && second && spinner);
-        QCOMPARE(AnimationClock::tickingIntervals(), QList<int> {});
+        QCOMPARE(AnimationClock::tickInterval(), 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(AnimationClock::tickingIntervals(), (QList<int> { 33, 50 }));
+        QCOMPARE(AnimationClock::tickInterval(), 33);
 
         first->setVisible(false);
-        QCOMPARE(AnimationClock::tickingIntervals(), (QList<int> { 33, 50 }));
+        QCOMPARE(AnimationClock::tickInterval(), 33);
         second->setVisible(false);
-        QCOMPARE(AnimationClock::tickingIntervals(), QList<int> { 50 });
+        QCOMPARE(AnimationClock::tickInterval(), 50);
         window.hide();
-        QCOMPARE(AnimationClock::tickingIntervals(), QList<int> {});
+        QCOMPARE(AnimationClock::tickInterval(), 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(AnimationClock::tickingIntervals(), QList<int> { 50 });
+        QCOMPARE(AnimationClock::tickInterval(), 50);
         spinner.reset();
-        QCOMPARE(AnimationClock::tickingIntervals(), QList<int> {});
+        QCOMPARE(AnimationClock::tickInterval(), 0);
     }
 
     // A spinner stepping 20 times a second wakes the event loop twice a step (the step, then the
