@@ -1,4 +1,5 @@
 import QtQuick
+import Halvane
 
 // Four bars moving with the clock, about eight steps a second; every instance shows the same
 // heights at the same moment. Still while it or its window is hidden.
@@ -9,11 +10,10 @@ Row {
     spacing: 2
     height: 14
 
-    Timer {
+    AnimationClock {
         interval: 120
-        repeat: true
         running: eq.visible && eq.Window.visibility !== Window.Hidden
-        onTriggered: eq.t = Date.now() / 1000
+        onStep: eq.t = Date.now() / 1000
     }
 
     Repeater {

@@ -69,12 +69,10 @@ Item {
                         readonly property bool pulsing: visible && view.live.style === "pulse"
                             && view.Window.visibility !== Window.Hidden
                         onPulsingChanged: if (!pulsing) opacity = 1
-                        Timer {
+                        AnimationClock {
                             interval: 50
-                            repeat: true
                             running: plainIcon.pulsing
-                            triggeredOnStart: true
-                            onTriggered: plainIcon.opacity = 0.675 + 0.325 * Math.cos(2 * Math.PI * (Date.now() % 1200) / 1200)
+                            onStep: plainIcon.opacity = 0.675 + 0.325 * Math.cos(2 * Math.PI * (Date.now() % 1200) / 1200)
                         }
                     }
                 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Halvane
 
 // A ring trimmed to 70 %, turning once every 0.9 s. The angle comes from the clock in 20 steps a
 // second, plenty for a ring this small: each step repaints only the ring, and every
@@ -28,11 +29,9 @@ Item {
             }
         }
     }
-    Timer {
+    AnimationClock {
         interval: 50
-        repeat: true
         running: ring.visible && ring.Window.visibility !== Window.Hidden
-        triggeredOnStart: true
-        onTriggered: shape.rotation = (Date.now() % 900) / 900 * 360
+        onStep: shape.rotation = (Date.now() % 900) / 900 * 360
     }
 }

@@ -2,7 +2,12 @@
 // a live activity) move while they show, and stand still while they or their window are hidden.
 #include "Notch/SymbolImageProvider.h"
 #include "TestHome.h"
+#include "Views/AnimationClock.h"
 #include "Views/OffscreenRenderer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +28,17 @@ class TestAnimations : public QObject {
         if (what == QLatin1String("opacity"))
             return view->findChild<QQuickItem*>(QStringLiteral("plainIcon"))->opacity();
         return view->property(qPrintable(what));
+    }
+
+    QQuickItem* create(const QString& view, const QVariantMap& properties, QQuickItem* parent)
+    {
+        QQmlComponent component(&engine, OffscreenRenderer::view(view));
+        auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
+        if (item)
+            item->setParentItem(parent);
+        else
+            qWarning() << component.errorString();
+        return item;
     }
 
     // True when `what` stays the same for half a second.
@@ -78,6 +94,55 @@ private slots:
 
         item->setVisible(false);
         QVERIFY(stays(item, what));
+    }
+
+    // One timer serves every view on screen, at the pace of the fastest shown one, and runs only
+    // while a shown view needs it: two working rows step together, not on two timers.
+    void viewsShareOneTimerWhileShown()
+    {
+        QQuickWindow window;
+        window.resize(400, 60);
+        std::unique_ptr<QQuickItem> first(create(QStringLiteral("Agents/WorkingShimmer"), { { "width", 200 } }, window.contentItem()));
+        std::unique_ptr<QQuickItem> second(create(QStringLiteral("Agents/WorkingShimmer"), { { "width", 200 } }, window.contentItem()));
+        std::unique_ptr<QQuickItem> spinner(create(QStringLiteral("SpinnerRing"), {}, window.contentItem()));
+        QVERIFY(first && second && spinner);
+        QCOMPARE(AnimationClock::tickInterval(), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(AnimationClock::tickInterval(), 33);
+
+        first->setVisible(false);
+        QCOMPARE(AnimationClock::tickInterval(), 33);
+        second->setVisible(false);
+        QCOMPARE(AnimationClock::tickInterval(), 50);
+        window.hide();
+        QCOMPARE(AnimationClock::tickInterval(), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(AnimationClock::tickInterval(), 50);
+        spinner.reset();
+        QCOMPARE(AnimationClock::tickInterval(), 0);
+    }
+
+    // A spinner stepping 20 times a second wakes the event loop twice a step (the step, then the
+    // frame it asks for), and lets it sleep in between; a timer riding the animation driver
+    // wakes it about 60 times a second.
+    void loopSleepsBetweenSteps()
+    {
+        QQuickWindow window;
+        window.resize(100, 100);
+        std::unique_ptr<QQuickItem> spinner(create(QStringLiteral("SpinnerRing"), {}, window.contentItem()));
+        QVERIFY(spinner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(200);
+        int wakes = 0;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &window, [&] { ++wakes; });
+        // A plain event loop: QTest::qWait itself wakes every few milliseconds.
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY2(wakes < 50, qPrintable(QString::number(wakes)));
     }
 };
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Halvane
 
 // A light sweeping along the bottom edge of a working row, one sweep every 1.8 s in at most 30
 // steps a second; each step repaints only the light. The phase comes from the clock, not a
@@ -9,12 +10,10 @@ Item {
     property real phase: 0
     height: 1.5
 
-    Timer {
+    AnimationClock {
         interval: 33
-        repeat: true
         running: shimmer.visible && shimmer.Window.visibility !== Window.Hidden
-        triggeredOnStart: true
-        onTriggered: shimmer.phase = (Date.now() % 1800) / 1800
+        onStep: shimmer.phase = (Date.now() % 1800) / 1800
     }
     Rectangle {
         width: shimmer.width * 0.35
