@@ -12,6 +12,8 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/ShelfStore.h"
 #include "XvfbTest.h"
 
 #include <QApplication>
@@ -186,10 +188,11 @@ private slots:
         QVERIFY(!model().expanded());
     }
 
-    // A file dragged onto the notch by another program opens it and is taken as a copy: the
-    // source, which proposed a move, is told to keep its file.
+    // A file dragged onto the notch by another program opens it, lands on the shelf as from a file
+    // manager, and is taken as a copy: the source, which proposed a move, is told to keep its file.
     void fileDragOpensTheShelfAndIsCopied()
     {
+        const qsizetype laterBefore = m_app->later().items().size();
         QFile file(TestHome::path() + QStringLiteral("/report.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("keep me\n");
@@ -217,6 +220,9 @@ private slots:
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
         QVERIFY(model().expanded());
         QVERIFY(file.exists());
+        QCOMPARE(m_app->shelf().files(), QList<QUrl> { QUrl::fromLocalFile(file.fileName()) });
+        QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Shelf));
+        QCOMPARE(m_app->later().items().size(), laterBefore);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
     }
 
