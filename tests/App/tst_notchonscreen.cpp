@@ -20,6 +20,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
 namespace {
 
 QWindow* notchWindow()
@@ -154,6 +157,38 @@ private slots:
         const QPoint warp = device({ 160, 360 });
         QVERIFY(xdotool({ QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y()) }));
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), X11PointerMonitor::kSafetyIntervalMs * 3);
+    }
+
+    // A raw event prompts a look at once, not after a timer; the events that follow within the
+    // quiet span share one more look at its end. The pointer is warped (which sends no raw
+    // event) and the raw events are handed to the monitor as the X server would send them; only
+    // posted events run in between, no timers.
+    void rawEventIsAnsweredAtOnceAndARunSharesOneMoreLook()
+    {
+        X11PointerMonitor monitor;
+        QVERIFY(monitor.followsRawEvents());
+        const xcb_query_extension_reply_t* input = xcb_get_extension_data(X11::connection(), &xcb_input_id);
+        QVERIFY(input && input->present);
+        xcb_ge_generic_event_t raw {};
+        raw.response_type = XCB_GE_GENERIC;
+        raw.extension = input->major_opcode;
+        raw.event_type = XCB_INPUT_RAW_MOTION;
+        const auto warpTo = [](QPoint to) {
+            const QPoint at = device(to);
+            return xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+        };
+
+        QVERIFY(warpTo({ 150, 350 }));
+        monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(monitor.position(), QPoint(150, 350));
+
+        QVERIFY(warpTo({ 170, 370 }));
+        monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+        monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(monitor.position(), QPoint(150, 350));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(170, 370), X11PointerMonitor::kSafetyIntervalMs / 2);
     }
 
     void opensWhileThePointerRestsAndClosesAfterItLeaves()
