@@ -8,6 +8,7 @@
 #include <xcb/xinput.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -20,9 +21,10 @@ X11PointerMonitor::X11PointerMonitor(QObject* parent)
 {
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &X11PointerMonitor::poll);
-    m_rawKick.setSingleShot(true);
-    m_rawKick.setInterval(kRawCoalesceMs);
-    connect(&m_rawKick, &QTimer::timeout, this, &X11PointerMonitor::poll);
+    m_rawQuiet.setSingleShot(true);
+    m_rawQuiet.setTimerType(Qt::PreciseTimer);
+    m_rawQuiet.setInterval(kRawQuietMs);
+    connect(&m_rawQuiet, &QTimer::timeout, this, &X11PointerMonitor::quietEnded);
     if (!X11::available())
         return;
     if (selectRawEvents())
@@ -83,13 +85,32 @@ bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_INPUT_RAW_MOTION:
     case XCB_INPUT_RAW_BUTTON_PRESS:
     case XCB_INPUT_RAW_BUTTON_RELEASE:
-        if (!m_close && !m_buttons && !m_rawKick.isActive()) // else the frequent look sees it
-            m_rawKick.start();
+        rawEvent();
         break;
     default:
         break;
     }
     return false; // Qt may want them too
+}
+
+// The look is taken from the event loop, not inside Qt's event handling: what the move sets off
+// (the notch opening) runs as after any other event.
+void X11PointerMonitor::rawEvent()
+{
+    if (m_rawQuiet.isActive()) {
+        m_rawMissed = true;
+        return;
+    }
+    m_rawQuiet.start();
+    QMetaObject::invokeMethod(this, &X11PointerMonitor::poll, Qt::QueuedConnection);
+}
+
+void X11PointerMonitor::quietEnded()
+{
+    if (!std::exchange(m_rawMissed, false))
+        return;
+    m_rawQuiet.start();
+    poll();
 }
 
 void X11PointerMonitor::setClose(bool close)

@@ -9,6 +9,8 @@
 // button is held, and only reports when something changed. Far from the notch it asks only when
 // the pointer moved or a button changed (XInput2 raw events on the root window) and once a
 // second besides, so an idle desktop costs next to nothing; without XInput2 it asks seldom.
+// A raw event is answered at once, so the pointer reaching the notch is seen without waiting for
+// a timer; the events of a quick move share one look per quiet span.
 class X11PointerMonitor final : public PointerMonitor, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -25,19 +27,23 @@ public:
 
     static constexpr int kCloseIntervalMs = 25;
     static constexpr int kFarIntervalMs = 120;
-    // After a raw event, the one question that many events in a row share.
-    static constexpr int kRawCoalesceMs = 30;
+    // After a look prompted by a raw event, the span in which further events prompt only one
+    // more look, taken at its end.
+    static constexpr int kRawQuietMs = 30;
     // With raw events, still a look now and then: a warped pointer sends none.
     static constexpr int kSafetyIntervalMs = 1000;
 
 private:
     void poll();
+    void rawEvent();
+    void quietEnded();
     void reschedule();
     bool dndSourceActive() const;
     bool selectRawEvents();
 
     QTimer m_timer;
-    QTimer m_rawKick;
+    QTimer m_rawQuiet;
+    bool m_rawMissed = false; // raw events came during the quiet span
     int m_xinputOpcode = -1; // set while raw events are selected
     QPoint m_position;
     uint16_t m_buttons = 0;

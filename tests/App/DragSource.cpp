@@ -1,7 +1,7 @@
 // A drag source in a process of its own, as a file manager is: a window at the given place that,
 // once the pointer moves over it with the button held, drags the given file with copy, move and
 // link offered and move proposed (a file manager asked to move), then prints the action the drop
-// target answered: copy, move, link or ignore.
+// target answered: copy, move, link or ignore. It stays until the target has taken the data.
 //
 // dragsource FILE X Y WIDTH HEIGHT   (prints "ready" once its window is on screen)
 
@@ -15,6 +15,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int kFinishWaitMs = 5000;
 
 const char* name(Qt::DropAction action)
 {
@@ -56,7 +58,11 @@ protected:
         const Qt::DropAction answer = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
         std::puts(name(answer));
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // The drag returns as soon as the drop is sent, but the target fetches the dropped data
+        // from this process afterwards; Qt lets go of the drag once the target reports the drop
+        // finished. A target that never does is given up on, as a file manager would.
+        QObject::connect(drag, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(kFinishWaitMs, qApp, &QCoreApplication::quit);
     }
 
 private:

@@ -12,11 +12,16 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/ShelfStore.h"
 #include "XvfbTest.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace {
 
@@ -154,6 +159,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), X11PointerMonitor::kSafetyIntervalMs * 3);
     }
 
+    // A raw event prompts a look at once, not after a timer; the events that follow within the
+    // quiet span share one more look at its end. The pointer is warped (which sends no raw
+    // event) and the raw events are handed to the monitor as the X server would send them; only
+    // posted events run in between, no timers.
+    void rawEventIsAnsweredAtOnceAndARunSharesOneMoreLook()
+    {
+        X11PointerMonitor monitor;
+        QVERIFY(monitor.followsRawEvents());
+        const xcb_query_extension_reply_t* input = xcb_get_extension_data(X11::connection(), &xcb_input_id);
+        QVERIFY(input && input->present);
+        xcb_ge_generic_event_t raw {};
+        raw.response_type = XCB_GE_GENERIC;
+        raw.extension = input->major_opcode;
+        raw.event_type = XCB_INPUT_RAW_MOTION;
+        const auto warpTo = [](QPoint to) {
+            const QPoint at = device(to);
+            return xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+        };
+
+        QVERIFY(warpTo({ 150, 350 }));
+        monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(monitor.position(), QPoint(150, 350));
+
+        QVERIFY(warpTo({ 170, 370 }));
+        monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+        monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(monitor.position(), QPoint(150, 350));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(170, 370), X11PointerMonitor::kSafetyIntervalMs / 2);
+    }
+
     void opensWhileThePointerRestsAndClosesAfterItLeaves()
     {
         QVERIFY(movePointer(m_app->notch()->hotRect().center().toPoint()));
@@ -186,10 +223,11 @@ private slots:
         QVERIFY(!model().expanded());
     }
 
-    // A file dragged onto the notch by another program opens it and is taken as a copy: the
-    // source, which proposed a move, is told to keep its file.
+    // A file dragged onto the notch by another program opens it, lands on the shelf as from a file
+    // manager, and is taken as a copy: the source, which proposed a move, is told to keep its file.
     void fileDragOpensTheShelfAndIsCopied()
     {
+        const qsizetype laterBefore = m_app->later().items().size();
         QFile file(TestHome::path() + QStringLiteral("/report.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("keep me\n");
@@ -217,6 +255,9 @@ private slots:
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
         QVERIFY(model().expanded());
         QVERIFY(file.exists());
+        QCOMPARE(m_app->shelf().files(), QList<QUrl> { QUrl::fromLocalFile(file.fileName()) });
+        QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Shelf));
+        QCOMPARE(m_app->later().items().size(), laterBefore);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
     }
 
