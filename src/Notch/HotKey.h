@@ -13,7 +13,7 @@ class GlobalKeys;
 // owner sees that in `registered()`, and the refusal is logged.
 class HotKey final {
 public:
-    // `keysym` is an X keysym (XK_space, XK_l); in a global key the described ⌘ is Super (Meta).
+    // `keysym` is an X keysym (XK_space, XK_l); a global key's main modifier is Super (Meta).
     HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action);
     // With another source of global keys (tests).
     HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, GlobalKeys& keys);

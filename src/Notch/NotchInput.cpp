@@ -16,7 +16,7 @@ namespace {
 constexpr Qt::KeyboardModifiers kCommandMods = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
     | Qt::MetaModifier | Qt::KeypadModifier;
 
-// Inside the notch Ctrl stands where the described ⌘ is.
+// Inside the notch the command keys are Ctrl combinations.
 bool ctrlOnly(Qt::KeyboardModifiers m) { return (m & kCommandMods) == Qt::ControlModifier; }
 bool ctrlShiftOnly(Qt::KeyboardModifiers m)
 {
@@ -34,7 +34,7 @@ bool isLineBreakOrTab(char32_t c)
 }
 
 // Keys that aren't characters: X11 gives Backspace, Delete and friends as control characters
-// where the described system gives them scalars from U+F700 up.
+// where other key sources give them private-use scalars from U+F700 up.
 bool isKeyCharacter(char32_t c) { return c < 0x20 || c == 0x7F || c >= 0xF700; }
 
 } // namespace

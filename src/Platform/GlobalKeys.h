@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// Key combinations taken for the whole desktop, whichever window has focus. In a global key
-// the described ⌘ is Super (Qt's Meta).
+// Key combinations taken for the whole desktop, whichever window has focus. A global key's
+// main modifier is Super (Qt's Meta), so it never collides with an application's Ctrl keys.
 class GlobalKeys : public QObject {
     Q_OBJECT
 public:

@@ -45,7 +45,7 @@ private slots:
         auto row = [&](const char* name, const char* in, const char* title, const char* date, bool timed) {
             rowAt(fixedNow(), name, in, title, date, timed);
         };
-        // The described examples.
+        // Everyday phrasings.
         row("day and time", "call mom tomorrow at 5pm", "call mom", "2025-03-13 17:00", true);
         row("weekday", "pay rent friday", "pay rent", "2025-03-14 00:00", false);
         row("trailing connector", "pay rent by friday", "pay rent", "2025-03-14 00:00", false);
