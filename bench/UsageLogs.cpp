@@ -330,6 +330,19 @@ QDateTime fileStart(const QDateTime& now, int file, int files, qint64 span = spa
 
 } // namespace
 
+// Appends the session's turns to `out` until it holds `size` bytes; one turn in a hundred is
+// broken as a crashed writer would leave it.
+template <typename Session>
+void fill(QByteArray& out, qint64 size, Source& source, Session& session, Written& written)
+{
+    while (out.size() < size) {
+        QByteArray turn = session.turn(written.records);
+        if (source.chance(1))
+            turn = broken(source, turn);
+        out += turn;
+    }
+}
+
 Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed, qint64 span)
 {
     Source source(seed);
@@ -345,13 +358,7 @@ Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, qui
         // A resumed session starts with the end of the one before it.
         if (tails.contains(project) && source.chance(15))
             out += tails.value(project);
-        const qint64 size = bytes / files;
-        while (out.size() < size) {
-            QByteArray turn = session.turn(written.records);
-            if (source.chance(1))
-                turn = broken(source, turn);
-            out += turn;
-        }
+        fill(out, bytes / files, source, session, written);
         const qsizetype tail = out.lastIndexOf('\n', out.size() - qMin<qsizetype>(out.size(), 8000) );
         tails.insert(project, out.mid(tail + 1));
         if (!writeFile(root + QStringLiteral("/projects/-home-me-src-app%1/%2.jsonl").arg(project).arg(QString::fromLatin1(source.uuid())), out))
@@ -371,13 +378,7 @@ Written writeCodex(const QString& root, qint64 bytes, const QDateTime& now, quin
         CodexSession session(source, fileStart(now, f, files));
         const QString path = session.path(root + QStringLiteral("/sessions"));
         QByteArray out = session.start();
-        const qint64 size = bytes / files;
-        while (out.size() < size) {
-            QByteArray turn = session.turn(written.records);
-            if (source.chance(1))
-                turn = broken(source, turn);
-            out += turn;
-        }
+        fill(out, bytes / files, source, session, written);
         if (!writeFile(path, out))
             return written;
         written.bytes += out.size();

@@ -107,11 +107,9 @@ ClaudeLine::~ClaudeLine() = default;
 
 std::optional<ClaudeLine::Record> ClaudeLine::read(QByteArrayView line)
 {
-    if (!usageNeedle.foundIn(line))
-        return std::nullopt;
     ondemand::document document;
     ondemand::object root;
-    if (m_parser->iterate(line).get(document) || document.get_object().get(root))
+    if (!m_parser->open(line, usageNeedle, document, root))
         return std::nullopt;
 
     bool typeSeen = false, timestampSeen = false, messageSeen = false, requestSeen = false;

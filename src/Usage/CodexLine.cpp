@@ -122,11 +122,9 @@ CodexLine::~CodexLine() = default;
 
 std::optional<CodexLine::Record> CodexLine::read(QByteArrayView line)
 {
-    if (!tokenNeedle.foundIn(line))
-        return std::nullopt;
     ondemand::document document;
     ondemand::object root;
-    if (m_parser->iterate(line).get(document) || document.get_object().get(root))
+    if (!m_parser->open(line, tokenNeedle, document, root))
         return std::nullopt;
 
     Record record;

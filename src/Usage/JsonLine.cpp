@@ -1,5 +1,7 @@
 #include "Usage/JsonLine.h"
 
+#include "Usage/Needle.h"
+
 #include <cstring>
 
 namespace JsonLine {
@@ -13,6 +15,11 @@ simdjson::simdjson_result<ondemand::document> Parser::iterate(QByteArrayView lin
         std::memcpy(padded.data(), line.data(), size);
     std::memset(padded.data() + size, 0, simdjson::SIMDJSON_PADDING);
     return json.iterate(padded.data(), size, padded.size());
+}
+
+bool Parser::open(QByteArrayView line, const Needle& needle, ondemand::document& document, ondemand::object& root)
+{
+    return needle.foundIn(line) && !iterate(line).get(document) && !document.get_object().get(root);
 }
 
 std::optional<double> number(ondemand::value& value, bool& malformed)

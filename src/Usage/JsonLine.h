@@ -4,6 +4,8 @@
 
 #include <simdjson.h>
 
+class Needle;
+
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct Parser {
 
     // The document of `line`; an error for a line that isn't JSON as far as a first pass sees.
     simdjson::simdjson_result<ondemand::document> iterate(QByteArrayView line);
+
+    // The root object of `line` in `root`; false for a line without `needle` (turned away by a
+    // byte search before any parsing) and for one whose root isn't an object.
+    bool open(QByteArrayView line, const Needle& needle, ondemand::document& document, ondemand::object& root);
 };
 
 // Calls `member(key, value)` for each member of `object` in order; false as soon as the object
