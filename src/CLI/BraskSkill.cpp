@@ -56,7 +56,11 @@ int uninstall(const Args& args)
     for (const SkillTarget& target : skillTargets(args)) {
         if (!isFolder(target.folder))
             continue;
-        if (QDir(target.folder).removeRecursively()) {
+        // A skill folder linked in from elsewhere (a dotfiles checkout) loses the link, never
+        // what the link points to.
+        const bool removed = QFileInfo(target.folder).isSymLink() ? QFile::remove(target.folder)
+                                                                  : QDir(target.folder).removeRecursively();
+        if (removed) {
             print(QStringLiteral("removed ") + target.label + QStringLiteral(": ") + target.folder);
         } else {
             fail(target.label + QStringLiteral(": couldn't remove ") + target.folder);

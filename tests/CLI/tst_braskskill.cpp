@@ -142,6 +142,25 @@ private Q_SLOTS:
         QCOMPARE(run.out, QByteArray());
     }
 
+    // A linked skill folder: the link goes, the folder it points to and its files stay.
+    void uninstallKeepsWhatALinkedFolderPointsTo()
+    {
+        const QString elsewhere = m_home + "/dotfiles/halvane-widgets";
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile kept(elsewhere + "/SKILL.md");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        QVERIFY(QDir().mkpath(m_home + "/.codex/skills"));
+        const QString link = m_home + "/.codex/skills/halvane-widgets";
+        QVERIFY(QFile::link(elsewhere, link));
+
+        const BinaryRun run = skill({"uninstall"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, ("removed Codex: " + link + "\n").toUtf8());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(QFile::exists(elsewhere + "/SKILL.md"));
+    }
+
     void unknownWord()
     {
         const BinaryRun run = skill({"frob"});
