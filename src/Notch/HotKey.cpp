@@ -27,6 +27,16 @@ QString keyName(quint32 keysym)
         return QStringLiteral("Return");
     case XK_Tab:
         return QStringLiteral("Tab");
+    case XK_Escape:
+        return QStringLiteral("Escape");
+    case XK_Left:
+        return QStringLiteral("Left");
+    case XK_Right:
+        return QStringLiteral("Right");
+    case XK_Up:
+        return QStringLiteral("Up");
+    case XK_Down:
+        return QStringLiteral("Down");
     default:
         break;
     }

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <cmath>
@@ -58,6 +60,33 @@ QRect toLogical(const QRect& device)
 }
 
 bool available() { return native() && native()->connection(); }
+
+uint16_t superMask()
+{
+    constexpr uint16_t fallback = XCB_MOD_MASK_4;
+    xcb_connection_t* c = connection();
+    Display* display = native() ? native()->display() : nullptr;
+    if (!c || !display)
+        return fallback;
+    const KeyCode supers[] = { XKeysymToKeycode(display, XK_Super_L), XKeysymToKeycode(display, XK_Super_R) };
+    xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+    if (!reply)
+        return fallback;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
+    const int perModifier = reply->keycodes_per_modifier;
+    uint16_t mask = 0;
+    for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[modifier * perModifier + i];
+            if (code && (code == supers[0] || code == supers[1])) {
+                mask = uint16_t(1u << modifier);
+                break;
+            }
+        }
+    }
+    std::free(reply);
+    return mask ? mask : fallback;
+}
 
 xcb_connection_t* connection() { return available() ? native()->connection() : nullptr; }
 

@@ -43,6 +43,10 @@ QList<uint32_t> cardinals(Window window, Atom property, Atom type);
 // The window's rectangle on the desktop (device-independent, as Qt's), if it can be read.
 std::optional<QRect> rootGeometry(Window window);
 
+// The modifier bit (XCB_MOD_MASK_*) that Super_L or Super_R sits on in the server's modifier map;
+// Mod4, where most desktops put it, when neither key is mapped or without a connection.
+uint16_t superMask();
+
 // Sends a _NET_* client message to the root window, as EWMH asks of pagers and applications.
 void sendRootMessage(Window window, Atom type, const uint32_t (&data)[5]);
 

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -17,7 +18,7 @@ constexpr quint16 kLock = XCB_MOD_MASK_LOCK;
 constexpr quint16 kNumLock = XCB_MOD_MASK_2;
 constexpr quint16 kVariants[] = { 0, kLock, kNumLock, kLock | kNumLock };
 
-quint16 xModifiers(Qt::KeyboardModifiers m)
+quint16 xModifiers(Qt::KeyboardModifiers m, quint16 super)
 {
     quint16 x = 0;
     if (m & Qt::ShiftModifier)
@@ -27,7 +28,7 @@ quint16 xModifiers(Qt::KeyboardModifiers m)
     if (m & Qt::AltModifier)
         x |= XCB_MOD_MASK_1;
     if (m & Qt::MetaModifier)
-        x |= XCB_MOD_MASK_4;
+        x |= super;
     return x;
 }
 
@@ -78,7 +79,7 @@ bool X11GlobalKeys::grab(quint32 keysym, Qt::KeyboardModifiers modifiers)
         QCoreApplication::instance()->installNativeEventFilter(this);
         m_filtering = true;
     }
-    const quint16 mods = xModifiers(modifiers);
+    const quint16 mods = xModifiers(modifiers, X11::superMask());
     QList<quint16> taken;
     for (const quint16 variant : kVariants) {
         const xcb_void_cookie_t cookie = xcb_grab_key_checked(
@@ -100,12 +101,15 @@ bool X11GlobalKeys::grab(quint32 keysym, Qt::KeyboardModifiers modifiers)
 void X11GlobalKeys::ungrab(quint32 keysym, Qt::KeyboardModifiers modifiers)
 {
     xcb_connection_t* c = X11::connection();
-    const quint8 keycode = keycodeOf(keysym);
-    if (!c || !keycode)
+    // The grab as it was taken, with the modifier bits of that time.
+    auto it = std::find_if(m_grabs.begin(), m_grabs.end(),
+        [&](const Grab& g) { return g.keysym == keysym && g.modifiers == modifiers; });
+    if (!c || it == m_grabs.end())
         return;
-    const quint16 mods = xModifiers(modifiers);
-    if (!m_grabs.remove(slot(keycode, mods)))
-        return;
+    const quint8 keycode = quint8(it.key() >> 16);
+    const quint16 mods = quint16(it.key() & 0xffff);
+    m_grabs.erase(it);
+    m_down.remove(keycode);
     for (const quint16 variant : kVariants)
         xcb_ungrab_key(c, keycode, X11::root(), mods | variant);
     xcb_flush(c);
@@ -116,7 +120,16 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
+    const quint8 type = event->response_type & ~0x80;
+    if (type == XCB_KEY_RELEASE) {
+        // A grabbed key's release comes to us too, whatever modifiers are still held.
+        const auto* release = static_cast<const xcb_key_release_event_t*>(message);
+        if (release->event != X11::root() || !m_down.remove(release->detail))
+            return false;
+        m_releasedAt.insert(release->detail, release->time);
+        return true;
+    }
+    if (type != XCB_KEY_PRESS)
         return false;
     const auto* press = static_cast<const xcb_key_press_event_t*>(message);
     if (press->event != X11::root())
@@ -125,7 +138,12 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     const auto it = m_grabs.constFind(slot(press->detail, mods));
     if (it == m_grabs.constEnd())
         return false;
-    const Grab grab = *it;
-    emit pressed(grab.keysym, grab.modifiers);
+    const auto released = m_releasedAt.constFind(press->detail);
+    const bool repeat = m_down.contains(press->detail) || (released != m_releasedAt.constEnd() && *released == press->time);
+    m_down.insert(press->detail);
+    if (!repeat) {
+        const Grab grab = *it;
+        emit pressed(grab.keysym, grab.modifiers);
+    }
     return true;
 }

@@ -45,6 +45,30 @@ private slots:
         QCOMPARE(third.text(), QStringLiteral("Super+Shift+V"));
     }
 
+    void textNamesTheKey_data()
+    {
+        QTest::addColumn<quint32>("keysym");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter") << quint32(XK_l) << int(kCtrlAlt) << "Ctrl+Alt+L";
+        QTest::newRow("space") << quint32(XK_space) << int(kCtrlAlt) << "Ctrl+Alt+Space";
+        QTest::newRow("right") << quint32(XK_Right) << int(Qt::MetaModifier | Qt::ShiftModifier) << "Super+Shift+Right";
+        QTest::newRow("left") << quint32(XK_Left) << int(Qt::MetaModifier) << "Super+Left";
+        QTest::newRow("up") << quint32(XK_Up) << int(Qt::ShiftModifier) << "Shift+Up";
+        QTest::newRow("down") << quint32(XK_Down) << int(Qt::ShiftModifier) << "Shift+Down";
+        QTest::newRow("escape") << quint32(XK_Escape) << int(Qt::MetaModifier | Qt::ShiftModifier) << "Super+Shift+Escape";
+    }
+
+    void textNamesTheKey()
+    {
+        QFETCH(quint32, keysym);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        FakeKeys keys;
+        HotKey key(keysym, Qt::KeyboardModifiers(modifiers), [] { }, keys);
+        QCOMPARE(key.text(), text);
+    }
+
     void pressRunsTheActionLater()
     {
         FakeKeys keys;
