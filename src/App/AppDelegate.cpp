@@ -42,6 +42,8 @@
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
+#include "App/ClipCyclerLinks.h"
+#include "Notch/ClipCycler.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"

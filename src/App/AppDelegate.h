@@ -18,6 +18,8 @@ struct AgentSession;
 class AlertCenter;
 class CommandStore;
 class DropTarget;
+class ClipCycler;
+class ClipCyclerLinks;
 class HotKey;
 class NotchInput;
 class QJsonObject;
@@ -150,5 +152,7 @@ private:
     std::unique_ptr<DropTarget> m_drop;
     std::unique_ptr<HotKey> m_hotKey;
     std::unique_ptr<HotKey> m_laterHotKey;
+    std::unique_ptr<ClipCyclerLinks> m_clipLinks; // the history and the notch as the clip cycler sees them
+    std::unique_ptr<ClipCycler> m_clipCycler;
     QPointer<QQuickWindow> m_window;
 };

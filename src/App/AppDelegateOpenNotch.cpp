@@ -2,6 +2,12 @@
 // scheme, the global hot keys), and the wiring of the open notch's keys, drops, menus and banners.
 #include "App/AppDelegate.h"
 
+#include "App/ClipCyclerLinks.h"
+#include "Platform/GlobalKeys.h"
+#include "Platform/PasteKeyboard.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
 #include "App/SettingsOpener.h"
@@ -112,6 +118,10 @@ void AppDelegate::registerHotKeys()
     m_hotKey = std::make_unique<HotKey>(XK_space, kCtrlAlt, [this] { toggleNotch(); });
     m_later->start();
     m_laterHotKey = std::make_unique<HotKey>(XK_l, kCtrlAlt, [this] { laterHotkey(); });
+    m_clipLinks = std::make_unique<ClipCyclerLinks>(*m_clipboard, m_notch.get());
+    m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, *m_model, *m_clipLinks, PasteKeyboard::shared(),
+                                                GlobalKeys::shared());
+    m_clipCycler->setEnabled(Defaults::shared().boolValue(QString(SettingKey::clipCycleEnabled)));
 }
 
 void AppDelegate::wireOpenNotch()

@@ -17,10 +17,8 @@
 
 namespace FrontApplication {
 
-namespace {
-
 // WM_CLASS: "instance\0class\0".
-std::optional<std::pair<QString, QString>> windowClass(X11::Window window)
+std::optional<std::pair<QString, QString>> windowClass(uint32_t window)
 {
     xcb_connection_t* c = X11::connection();
     if (!c || !window)
@@ -38,6 +36,8 @@ std::optional<std::pair<QString, QString>> windowClass(X11::Window window)
     std::free(reply);
     return out;
 }
+
+namespace {
 
 QList<Desktop> installed()
 {

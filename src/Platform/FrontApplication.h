@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The application in front, by name, as the clipboard history records it: the desktop file
 // Name of the active window's application (found by its WM_CLASS), else the window's class.
@@ -11,6 +12,9 @@ namespace FrontApplication {
 
 // None when there is no active window (no X11 display, nothing focused).
 std::optional<QString> name();
+
+// A window's WM_CLASS (instance, class); none when it has none or can't be read.
+std::optional<std::pair<QString, QString>> windowClass(uint32_t window);
 
 // One installed application, as the match needs it.
 struct Desktop {

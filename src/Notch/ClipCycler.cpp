@@ -1,0 +1,156 @@
+#include "Notch/ClipCycler.h"
+
+#include "Notch/HotKey.h"
+#include "Notch/NotchModel.h"
+#include "Platform/AppIds.h"
+#include "Platform/PasteKeyboard.h"
+#include "Support/Log.h"
+
+#include <QPointer>
+
+#include <X11/keysym.h>
+
+namespace {
+
+const Qt::KeyboardModifiers kSuperShift = Qt::MetaModifier | Qt::ShiftModifier;
+
+} // namespace
+
+ClipCycler::ClipCycler(History& history, NotchModel& model, Notch& notch, PasteKeyboard& keyboard, GlobalKeys& keys,
+                       QObject* parent)
+    : QObject(parent)
+    , m_history(history)
+    , m_model(model)
+    , m_notch(notch)
+    , m_keyboard(keyboard)
+    , m_keys(keys)
+{
+    m_poll.setInterval(pollMs);
+    connect(&m_poll, &QTimer::timeout, this, &ClipCycler::checkModifiers);
+}
+
+ClipCycler::~ClipCycler()
+{
+    m_poll.stop();
+    m_sessionKeys.clear();
+}
+
+QString ClipCycler::triggerText() { return QStringLiteral("Super+Shift+V"); }
+
+bool ClipCycler::triggerTaken() const { return !m_trigger || !m_trigger->registered(); }
+
+void ClipCycler::setEnabled(bool on)
+{
+    if (!on) {
+        m_trigger.reset();
+        end();
+        return;
+    }
+    if (m_trigger)
+        return;
+    QPointer<ClipCycler> self(this);
+    m_trigger = std::make_unique<HotKey>(XK_v, kSuperShift, [self] {
+        if (!self)
+            return;
+        if (self->m_model.clipCycle())
+            self->step(1);
+        else
+            self->begin();
+    }, m_keys);
+    if (!m_trigger->registered())
+        Log::line(QStringLiteral("Halvane: %1 is taken by another app").arg(triggerText()));
+}
+
+void ClipCycler::begin()
+{
+    if (m_history.count() == 0) {
+        m_keyboard.bell();
+        return;
+    }
+    m_model.setClipCycle(0);
+    m_notch.openClipboard();
+    QPointer<ClipCycler> self(this);
+    auto key = [&](quint32 keysym, std::function<void()> action) {
+        m_sessionKeys.push_back(std::make_unique<HotKey>(keysym, kSuperShift, [self, action] {
+            if (self)
+                action();
+        }, m_keys));
+    };
+    m_sessionKeys.clear();
+    key(XK_Right, [this] { step(1); });
+    key(XK_Down, [this] { step(1); });
+    key(XK_Left, [this] { step(-1); });
+    key(XK_Up, [this] { step(-1); });
+    // Ending drops the session keys, Escape's own among them: it ends once its action is over.
+    key(XK_Escape, [this] { QMetaObject::invokeMethod(this, &ClipCycler::end, Qt::QueuedConnection); });
+    m_poll.start();
+}
+
+void ClipCycler::step(int delta)
+{
+    const std::optional<int> current = m_model.clipCycle();
+    const int n = m_history.count();
+    if (!current || n == 0)
+        return;
+    m_model.setClipCycle(((*current + delta) % n + n) % n);
+}
+
+void ClipCycler::checkModifiers()
+{
+    const std::optional<int> current = m_model.clipCycle();
+    if (!current || !m_model.expanded()) {
+        end();
+        return;
+    }
+    // The entry shown is the entry pasted: a history that shrank moves the selection onto its
+    // last entry, and one that emptied ends the cycle.
+    const int n = m_history.count();
+    if (n == 0) {
+        end();
+        return;
+    }
+    if (*current >= n)
+        m_model.setClipCycle(n - 1);
+    if (m_keyboard.superAndShiftHeld())
+        return;
+    commit();
+}
+
+void ClipCycler::commit()
+{
+    const std::optional<int> index = m_model.clipCycle();
+    if (!index || *index < 0 || *index >= m_history.count()) {
+        end();
+        return;
+    }
+    end();
+    m_history.copyBack(*index);
+    paste();
+}
+
+void ClipCycler::paste()
+{
+    if (!m_keyboard.canType()) {
+        m_model.flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), QStringLiteral("Press Ctrl+V"), 2.5);
+        return;
+    }
+    QPointer<ClipCycler> self(this);
+    QTimer::singleShot(pasteDelayMs, this, [self] {
+        if (!self)
+            return;
+        // Ctrl+V in a terminal types a control character; terminals paste with Ctrl+Shift+V.
+        const auto [instance, windowClass] = self->m_keyboard.focusedWindowClass();
+        const std::optional<AppIds::App> app = AppIds::forWindowClass(instance, windowClass);
+        self->m_keyboard.typePaste(app && app->terminal);
+    });
+}
+
+void ClipCycler::end()
+{
+    m_poll.stop();
+    m_sessionKeys.clear(); // each key gives its grab back as it goes
+    if (m_model.clipCycle()) {
+        m_model.setClipCycle(std::nullopt);
+        m_notch.close();
+    }
+}

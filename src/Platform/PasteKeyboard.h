@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+// The keyboard as the clip cycler uses it while a cycle runs: whether Super and Shift are still
+// held, the window a paste goes to, the paste itself and the bell. On X11 these are the core
+// protocol and XTest; without X11 nothing can be typed and nothing is held.
+class PasteKeyboard {
+public:
+    virtual ~PasteKeyboard() = default;
+
+    // Super and Shift are both down right now.
+    virtual bool superAndShiftHeld() = 0;
+    // Keys can be typed into other applications' windows (the display has XTest).
+    virtual bool canType() = 0;
+    // WM_CLASS (instance, class) of the focused window; empty strings when there is none.
+    virtual std::pair<QString, QString> focusedWindowClass() = 0;
+    // Lets go of every modifier still held, so that nothing merges into the paste, then types
+    // Ctrl+V, or Ctrl+Shift+V with `shift`.
+    virtual void typePaste(bool shift) = 0;
+    virtual void bell() = 0;
+
+    // The display's keyboard.
+    static PasteKeyboard& shared();
+};

@@ -1,0 +1,124 @@
+#include "Platform/PasteKeyboard.h"
+
+#include "Platform/FrontApplication.h"
+#include "Platform/X11.h"
+#include "Platform/X11Ewmh.h"
+
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class X11PasteKeyboard final : public PasteKeyboard {
+public:
+    bool superAndShiftHeld() override
+    {
+        xcb_connection_t* c = X11::connection();
+        if (!c)
+            return false;
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::root()), nullptr);
+        if (!reply)
+            return false;
+        const uint16_t mask = reply->mask;
+        std::free(reply);
+        return (mask & XCB_MOD_MASK_SHIFT) && (mask & X11::superMask());
+    }
+
+    bool canType() override
+    {
+        xcb_connection_t* c = X11::connection();
+        if (!c)
+            return false;
+        const xcb_query_extension_reply_t* test = xcb_get_extension_data(c, &xcb_test_id);
+        return test && test->present;
+    }
+
+    std::pair<QString, QString> focusedWindowClass() override
+    {
+        return FrontApplication::windowClass(X11Ewmh::activeWindow()).value_or(std::pair<QString, QString>());
+    }
+
+    void typePaste(bool shift) override
+    {
+        xcb_connection_t* c = X11::connection();
+        Display* display = X11::native() ? X11::native()->display() : nullptr;
+        if (!c || !display || !canType())
+            return;
+        releaseHeldModifiers(c);
+        const xcb_keycode_t control = XKeysymToKeycode(display, XK_Control_L);
+        const xcb_keycode_t shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+        const xcb_keycode_t v = XKeysymToKeycode(display, XK_v);
+        if (!control || !v || (shift && !shiftKey))
+            return;
+        key(c, XCB_KEY_PRESS, control);
+        if (shift)
+            key(c, XCB_KEY_PRESS, shiftKey);
+        key(c, XCB_KEY_PRESS, v);
+        key(c, XCB_KEY_RELEASE, v);
+        if (shift)
+            key(c, XCB_KEY_RELEASE, shiftKey);
+        key(c, XCB_KEY_RELEASE, control);
+        xcb_flush(c);
+    }
+
+    void bell() override
+    {
+        if (xcb_connection_t* c = X11::connection()) {
+            xcb_bell(c, 0);
+            xcb_flush(c);
+        }
+    }
+
+private:
+    static void key(xcb_connection_t* c, uint8_t type, xcb_keycode_t code)
+    {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    // XTest's keys merge with the ones the user still holds: a Super or Shift not let go yet
+    // would turn Ctrl+V into another combination. Every modifier key that is down is released.
+    static void releaseHeldModifiers(xcb_connection_t* c)
+    {
+        xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+        xcb_get_modifier_mapping_reply_t* mapping
+            = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+        if (keymap && mapping) {
+            const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping);
+            const int count = 8 * mapping->keycodes_per_modifier;
+            for (int i = 0; i < count; ++i) {
+                const xcb_keycode_t code = codes[i];
+                if (code && (keymap->keys[code / 8] & (1 << (code % 8))))
+                    key(c, XCB_KEY_RELEASE, code);
+            }
+        }
+        std::free(keymap);
+        std::free(mapping);
+    }
+};
+
+class NoKeyboard final : public PasteKeyboard {
+public:
+    bool superAndShiftHeld() override { return false; }
+    bool canType() override { return false; }
+    std::pair<QString, QString> focusedWindowClass() override { return {}; }
+    void typePaste(bool) override { }
+    void bell() override { }
+};
+
+} // namespace
+
+PasteKeyboard& PasteKeyboard::shared()
+{
+    if (X11::available()) {
+        static X11PasteKeyboard keyboard;
+        return keyboard;
+    }
+    static NoKeyboard none;
+    return none;
+}

@@ -1,0 +1,269 @@
+// The clip cycler against fakes of the keyboard, the global keys, the history and the notch.
+
+#include "Notch/ClipCycler.h"
+#include "Notch/NotchModel.h"
+#include "Platform/GlobalKeys.h"
+#include "Platform/PasteKeyboard.h"
+#include "TestHome.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+const Qt::KeyboardModifiers kSuperShift = Qt::MetaModifier | Qt::ShiftModifier;
+
+class FakeKeys final : public GlobalKeys {
+public:
+    bool grab(quint32 keysym, Qt::KeyboardModifiers mods) override
+    {
+        if (refused.contains(keysym))
+            return false;
+        held.append(keysym);
+        ++grabs[keysym];
+        return mods == kSuperShift;
+    }
+    void ungrab(quint32 keysym, Qt::KeyboardModifiers) override { held.removeAll(keysym); }
+    // A press as the desktop delivers it, its action run as the event loop turns.
+    void press(quint32 keysym)
+    {
+        emit pressed(keysym, kSuperShift);
+        QCoreApplication::processEvents();
+    }
+
+    QList<quint32> refused;
+    QList<quint32> held;
+    QHash<quint32, int> grabs;
+};
+
+class FakeKeyboard final : public PasteKeyboard {
+public:
+    bool superAndShiftHeld() override { return holding; }
+    bool canType() override { return typing; }
+    std::pair<QString, QString> focusedWindowClass() override { return focused; }
+    void typePaste(bool shift) override { pastes << (shift ? "Ctrl+Shift+V" : "Ctrl+V"); }
+    void bell() override { ++bells; }
+
+    bool holding = true;
+    bool typing = true;
+    std::pair<QString, QString> focused{"gedit", "Gedit"};
+    QStringList pastes;
+    int bells = 0;
+};
+
+class FakeHistory final : public ClipCycler::History {
+public:
+    int count() const override { return int(entries.size()); }
+    void copyBack(int index) override
+    {
+        const QString entry = entries.takeAt(index);
+        entries.prepend(entry);
+        clipboard = entry;
+    }
+    QStringList entries;
+    QString clipboard;
+};
+
+class FakeNotch final : public ClipCycler::Notch {
+public:
+    explicit FakeNotch(NotchModel& model)
+        : m_model(model)
+    {
+    }
+    void openClipboard() override
+    {
+        ++opened;
+        m_model.setMode(NotchModel::Mode::Expanded);
+    }
+    void close() override
+    {
+        ++closed;
+        m_model.setMode(NotchModel::Mode::Collapsed);
+    }
+    int opened = 0;
+    int closed = 0;
+
+private:
+    NotchModel& m_model;
+};
+
+struct Rig {
+    NotchModel model;
+    FakeKeys keys;
+    FakeKeyboard keyboard;
+    FakeHistory history;
+    FakeNotch notch{model};
+    ClipCycler cycler{history, model, notch, keyboard, keys};
+
+    explicit Rig(QStringList entries = {"newest", "second", "third"})
+    {
+        history.entries = entries;
+        history.clipboard = entries.value(0);
+        cycler.setEnabled(true);
+    }
+    // Lets go of the modifiers and waits for the poll and the paste.
+    void release()
+    {
+        keyboard.holding = false;
+        QTest::qWait(ClipCycler::pollMs * 3 + ClipCycler::pasteDelayMs * 2);
+    }
+};
+
+} // namespace
+
+class TestClipCycler : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Taps of V after the trigger, and the entry that ends up pasted and on top.
+    void stepsThenPastesTheSelection_data()
+    {
+        QTest::addColumn<QList<quint32>>("taps");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("trigger alone") << QList<quint32>{} << "newest";
+        QTest::newRow("V, V") << QList<quint32>{XK_v, XK_v} << "third";
+        QTest::newRow("wraps past the oldest") << QList<quint32>{XK_v, XK_v, XK_v, XK_v} << "second";
+        QTest::newRow("Left first: the oldest") << QList<quint32>{XK_Left} << "third";
+        QTest::newRow("Down and Up") << QList<quint32>{XK_Down, XK_Right, XK_Up} << "second";
+    }
+
+    void stepsThenPastesTheSelection()
+    {
+        QFETCH(QList<quint32>, taps);
+        QFETCH(QString, pasted);
+        Rig rig;
+        rig.keys.press(XK_v);
+        QCOMPARE(rig.model.clipCycle(), std::optional<int>(0));
+        QCOMPARE(rig.notch.opened, 1);
+        for (quint32 key : taps)
+            rig.keys.press(key);
+        rig.release();
+        QCOMPARE(rig.history.clipboard, pasted);
+        QCOMPARE(rig.history.entries.first(), pasted);
+        QCOMPARE(rig.keyboard.pastes, QStringList{"Ctrl+V"});
+        QCOMPARE(rig.model.clipCycle(), std::nullopt);
+        QCOMPARE(rig.notch.closed, 1);
+        // The session keys are given back; the trigger stays.
+        QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+    }
+
+    void escapeCancelsWithoutPaste()
+    {
+        Rig rig;
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_Escape);
+        QTRY_VERIFY(!rig.model.clipCycle());
+        rig.release();
+        QCOMPARE(rig.history.clipboard, QString("newest"));
+        QVERIFY(rig.keyboard.pastes.isEmpty());
+        QCOMPARE(rig.notch.closed, 1);
+        QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+    }
+
+    // A terminal takes Ctrl+Shift+V; without XTest the user is told to paste.
+    void theWayThePasteArrives()
+    {
+        Rig terminal;
+        terminal.keyboard.focused = {"gnome-terminal-server", "Gnome-terminal"};
+        terminal.keys.press(XK_v);
+        terminal.release();
+        QCOMPARE(terminal.keyboard.pastes, QStringList{"Ctrl+Shift+V"});
+
+        Rig noTyping;
+        noTyping.keyboard.typing = false;
+        noTyping.keys.press(XK_v);
+        noTyping.release();
+        QVERIFY(noTyping.keyboard.pastes.isEmpty());
+        QCOMPARE(noTyping.history.clipboard, QString("newest"));
+        QVERIFY(noTyping.model.flashMessage().has_value());
+        QCOMPARE(noTyping.model.flashMessage()->detail, QString("Press Ctrl+V"));
+    }
+
+    // Ways a cycle ends without a paste.
+    void endsWithoutPaste()
+    {
+        Rig closedOutside;
+        closedOutside.keys.press(XK_v);
+        closedOutside.model.setMode(NotchModel::Mode::Collapsed); // a click outside
+        QTest::qWait(ClipCycler::pollMs * 3);
+        QCOMPARE(closedOutside.model.clipCycle(), std::nullopt);
+        closedOutside.release();
+        QVERIFY(closedOutside.keyboard.pastes.isEmpty());
+
+        Rig disabled;
+        disabled.keys.press(XK_v);
+        disabled.cycler.setEnabled(false);
+        QCOMPARE(disabled.model.clipCycle(), std::nullopt);
+        QVERIFY(disabled.keys.held.isEmpty());
+        disabled.release();
+        QVERIFY(disabled.keyboard.pastes.isEmpty());
+
+        Rig emptied;
+        emptied.keys.press(XK_v);
+        emptied.history.entries.clear();
+        emptied.release();
+        QVERIFY(emptied.keyboard.pastes.isEmpty());
+        QCOMPARE(emptied.model.clipCycle(), std::nullopt);
+    }
+
+    // The selection past a shrunk history's end moves onto its last entry, which is what the
+    // overlay shows, and that entry is pasted.
+    void aShrinkingHistoryPastesWhatIsShown()
+    {
+        Rig rig;
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v); // the third
+        rig.history.entries.removeLast();
+        QTest::qWait(ClipCycler::pollMs * 3);
+        QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
+        rig.release();
+        QCOMPARE(rig.history.clipboard, QString("second"));
+    }
+
+    void anEmptyHistoryBeeps()
+    {
+        Rig rig(QStringList{});
+        rig.keys.press(XK_v);
+        QCOMPARE(rig.keyboard.bells, 1);
+        QCOMPARE(rig.notch.opened, 0);
+        QCOMPARE(rig.model.clipCycle(), std::nullopt);
+        QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+    }
+
+    // A refused trigger is kept, reported as taken, and tried again only after off and on.
+    void aRefusedTriggerIsRetriedOnlyAfterOffAndOn()
+    {
+        NotchModel model;
+        FakeKeys keys;
+        keys.refused = {XK_v};
+        FakeKeyboard keyboard;
+        FakeHistory history;
+        FakeNotch notch(model);
+        ClipCycler cycler(history, model, notch, keyboard, keys);
+        cycler.setEnabled(true);
+        QVERIFY(cycler.triggerTaken());
+        keys.refused.clear();
+        cycler.setEnabled(true);
+        QVERIFY(cycler.triggerTaken());
+        cycler.setEnabled(false);
+        QVERIFY(cycler.triggerTaken());
+        cycler.setEnabled(true);
+        QVERIFY(!cycler.triggerTaken());
+    }
+
+    // A session key another program holds is simply missing; the cycle still works.
+    void aRefusedSessionKeyLeavesTheCycleWorking()
+    {
+        Rig rig;
+        rig.keys.refused = {XK_Left};
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.release();
+        QCOMPARE(rig.history.clipboard, QString("second"));
+        QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+    }
+};
+
+HALVANE_TEST_MAIN(TestClipCycler)
+#include "tst_clipcycler.moc"

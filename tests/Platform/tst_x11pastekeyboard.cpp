@@ -1,0 +1,93 @@
+// The clip cycler's keyboard on a private X server: held modifiers, and the paste a focused
+// window receives while the user still holds Super and Shift.
+
+#include "Platform/PasteKeyboard.h"
+#include "Platform/X11.h"
+#include "XvfbTest.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QRasterWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+class Receiver final : public QRasterWindow {
+public:
+    QStringList keys; // "Ctrl+V", "Ctrl+Shift+V" as received
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_V)
+            keys << QKeySequence(event->keyCombination()).toString();
+    }
+};
+
+void fake(quint8 type, quint32 keysym)
+{
+    xcb_connection_t* c = X11::connection();
+    const xcb_keycode_t code = XKeysymToKeycode(X11::native()->display(), keysym);
+    xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+} // namespace
+
+class TestX11PasteKeyboard : public QObject {
+    Q_OBJECT
+
+    Receiver m_window;
+
+private slots:
+    void initTestCase()
+    {
+        m_window.resize(200, 100);
+        m_window.show();
+        m_window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        QVERIFY(PasteKeyboard::shared().canType());
+    }
+
+    void seesSuperAndShiftHeld()
+    {
+        PasteKeyboard& keyboard = PasteKeyboard::shared();
+        QVERIFY(!keyboard.superAndShiftHeld());
+        fake(XCB_KEY_PRESS, XK_Super_L);
+        fake(XCB_KEY_PRESS, XK_Shift_L);
+        QTRY_VERIFY(keyboard.superAndShiftHeld());
+        fake(XCB_KEY_RELEASE, XK_Shift_L); // Super alone isn't enough
+        QTRY_VERIFY(!keyboard.superAndShiftHeld());
+        fake(XCB_KEY_RELEASE, XK_Super_L);
+    }
+
+    // The user still holds Super and Shift when the paste is typed: it arrives as exactly the
+    // combination asked for, not merged with what is held.
+    void pastesExactlyTheCombinationAsked_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("application") << false << "Ctrl+V";
+        QTest::newRow("terminal") << true << "Ctrl+Shift+V";
+    }
+
+    void pastesExactlyTheCombinationAsked()
+    {
+        QFETCH(bool, terminal);
+        QFETCH(QString, received);
+        m_window.keys.clear();
+        fake(XCB_KEY_PRESS, XK_Super_L);
+        fake(XCB_KEY_PRESS, XK_Shift_L);
+        QTRY_VERIFY(PasteKeyboard::shared().superAndShiftHeld());
+        PasteKeyboard::shared().typePaste(terminal);
+        QTRY_COMPARE(m_window.keys, QStringList{received});
+        QTRY_VERIFY(!PasteKeyboard::shared().superAndShiftHeld());
+    }
+};
+
+HALVANE_XVFB_TEST_MAIN(QGuiApplication, TestX11PasteKeyboard)
+#include "tst_x11pastekeyboard.moc"
