@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // A short notice shown beside the closed notch.
 struct NotchFlash {
@@ -50,6 +51,9 @@ class NotchModel final : public QObject {
     Q_PROPERTY(QStringList tabOrder READ tabOrder NOTIFY tabOrderChanged)
     Q_PROPERTY(bool focusLaterInput READ focusLaterInput WRITE setFocusLaterInput NOTIFY focusLaterInputChanged)
     Q_PROPERTY(QVariant clipCycle READ clipCycleVariant NOTIFY clipCycleChanged)
+    // Opened by a hot key: the pointer leaving doesn't close it. A view that takes the keyboard
+    // focus sets it, so that typing isn't cut off by a move of the pointer.
+    Q_PROPERTY(bool openedByHotkey READ openedByHotkey WRITE setOpenedByHotkey NOTIFY openedByHotkeyChanged)
     Q_PROPERTY(QVariant flashMessage READ flashVariant NOTIFY flashMessageChanged)
     Q_PROPERTY(bool bannerShowing READ bannerShowing WRITE setBannerShowing NOTIFY bannerShowingChanged)
     Q_PROPERTY(QStringList builtInKeys READ builtInKeys CONSTANT)
@@ -94,7 +98,11 @@ public:
     double ear() const { return 8; }
 
     bool openedByHotkey() const { return m_openedByHotkey; }
-    void setOpenedByHotkey(bool on) { m_openedByHotkey = on; }
+    void setOpenedByHotkey(bool on)
+    {
+        if (std::exchange(m_openedByHotkey, on) != on)
+            emit openedByHotkeyChanged();
+    }
     bool engaged() const { return m_engaged; }
     void setEngaged(bool on) { m_engaged = on; }
 
@@ -145,6 +153,7 @@ signals:
     void tabOrderChanged();
     void focusLaterInputChanged();
     void clipCycleChanged();
+    void openedByHotkeyChanged();
     void flashMessageChanged();
     void bannerShowingChanged();
 

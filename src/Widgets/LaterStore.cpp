@@ -1,15 +1,20 @@
 #include "Widgets/LaterStore.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
 #include "Support/Fmt.h"
+#include "Support/UserSettings.h"
 
 #include <QFileInfo>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -41,8 +46,14 @@ QString firstLine(const QString& text)
 } // namespace
 
 LaterStore::LaterStore(Clock clock, QObject* parent)
+    : LaterStore(std::move(clock), BrowserTabs::system(), parent)
+{
+}
+
+LaterStore::LaterStore(Clock clock, BrowserTabs& browsers, QObject* parent)
     : QObject(parent)
     , m_clock(std::move(clock))
+    , m_browsers(browsers)
 {
     m_timer.setInterval(CheckMs);
     connect(&m_timer, &QTimer::timeout, this, &LaterStore::checkFile);
@@ -268,6 +279,61 @@ void LaterStore::togglePin(const LaterItem& item)
 void LaterStore::remove(const LaterItem& item)
 {
     edit([&](QList<LaterItem>& items) { items.removeIf([&](const LaterItem& i) { return i.id == item.id; }); });
+}
+
+
+QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
+{
+    auto promise = std::make_shared<QPromise<Capture>>();
+    QFuture<Capture> future = promise->future();
+    promise->start();
+    auto finish = [promise](Capture capture) {
+        promise->addResult(std::move(capture));
+        promise->finish();
+    };
+    if (!m_browsers.canReadTabs()) {
+        finish({0, QString(), QStringLiteral("Browser tabs can't be read on this system.")});
+        return future;
+    }
+    const std::optional<QString> browser = m_browsers.target();
+    if (!browser) {
+        finish({0, QString(), QStringLiteral("No supported browser is running.")});
+        return future;
+    }
+    const bool close = Defaults::shared().boolValue(QString(SettingKey::laterCloseTabs), true);
+
+    // The answer and the time-out race on this thread; whichever comes first settles the capture.
+    auto settled = std::make_shared<bool>(false);
+    QTimer::singleShot(CaptureTimeoutMs, this, [settled, finish, name = *browser] {
+        if (!std::exchange(*settled, true))
+            finish({0, name, name + QStringLiteral(" didn't answer.")});
+    });
+    BrowserTabs* layer = &m_browsers;
+    QtConcurrent::run([layer, name = *browser, allTabs] { return layer->readTabs(name, allTabs); })
+        .then(this, [this, settled, finish, layer, close, name = *browser](std::expected<QList<BrowserTabs::Tab>, QString> read) {
+            if (std::exchange(*settled, true))
+                return; // answered too late: the user was told it didn't answer, nothing is saved
+            if (!read) {
+                finish({0, name, read.error()});
+                return;
+            }
+            QList<BrowserTabs::Tab> saved;
+            for (auto it = read->crbegin(); it != read->crend(); ++it) {
+                const QString& url = it->url;
+                if (url.isEmpty() || url.startsWith(QLatin1String("chrome://")) || url.startsWith(QLatin1String("about:")))
+                    continue;
+                addLink(url, it->title.isEmpty() ? std::nullopt : std::optional(it->title), {}, name);
+                if (!m_saved) {
+                    finish({0, name, QStringLiteral("Later couldn't be saved: %1").arg(m_saveError)});
+                    return; // nothing is closed that isn't safely written
+                }
+                saved.prepend(*it);
+            }
+            if (close && !saved.isEmpty())
+                (void)QtConcurrent::run([layer, name, saved] { layer->closeTabs(name, saved); });
+            finish({int(saved.size()), name, QString()});
+        });
+    return future;
 }
 
 #include "moc_LaterStore.cpp"

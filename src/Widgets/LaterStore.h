@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterFile.h"
 #include "Widgets/LaterItem.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -28,6 +30,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit LaterStore(Clock clock = {}, QObject* parent = nullptr);
+    // With the layer browser tabs are captured through (tests; the system's otherwise).
+    LaterStore(Clock clock, BrowserTabs& browsers, QObject* parent = nullptr);
 
     static const QString& file() { return LaterFile::path(); }
 
@@ -61,6 +65,22 @@ public:
     static QString stripTags(const QString& text);
     static std::optional<QString> asURL(const QString& text);
 
+    // The outcome of a capture: how many tabs were saved, from which browser, or why nothing was.
+    struct Capture {
+        int count = 0;
+        QString browser;
+        QString error; // empty: saved
+    };
+    static constexpr int CaptureTimeoutMs = 5000;
+    // Whether the browser menu can be offered at all.
+    bool canCaptureTabs() const { return m_browsers.canReadTabs(); }
+    // Saves the browser's active tab, or every tab of its front window, as links, in the browser's
+    // order at the top of the list, skipping empty, "chrome://" and "about:" pages. The browser is
+    // asked off the main thread and given CaptureTimeoutMs to answer. With "laterCloseTabs" on,
+    // the tabs saved are closed once the list was written; nothing is closed otherwise. The
+    // future finishes on this store's thread.
+    QFuture<Capture> captureFromBrowser(bool allTabs);
+
     // The 2-second check: reload when another process replaced the file.
     void checkFile();
 
@@ -88,4 +108,5 @@ private:
     Clock m_clock;
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;
+    BrowserTabs& m_browsers;
 };
