@@ -41,6 +41,7 @@
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
+#include "Views/PendingViews.h"
 #include "Views/ViewSingletons.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/CalendarStore.h"
@@ -52,7 +53,6 @@
 #include "Widgets/ShelfStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -366,7 +366,7 @@ void AppDelegate::openWindow(const QString& id)
 {
     // Each window is a QML file of the module named after its id ("settings" → SettingsWindow.qml).
     const QString file = id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml");
-    if (!QFile::exists(QStringLiteral(":/qt/qml/Halvane/") + file)) {
+    if (PendingViews::isPending(file)) {
         Log::limited(QStringLiteral("window-") + id, QStringLiteral("no %1 window in this build").arg(id));
         return;
     }

@@ -21,6 +21,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Platform/FileManager.h"
 #include "Support/Paths.h"
+#include "Views/PendingViews.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/RemindersStore.h"
@@ -28,7 +29,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -38,9 +38,6 @@
 namespace {
 
 const Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
-
-// A view of the module is in this build (views of later subsystems arrive one by one).
-bool hasView(const QString& path) { return QFile::exists(QStringLiteral(":/qt/qml/Halvane/") + path); }
 
 QStringList localPaths(const QList<QUrl>& urls)
 {
@@ -130,7 +127,7 @@ void AppDelegate::wireOpenNotch()
     m_drop->actionsFor = [](const QList<QUrl>& urls) {
         QStringList out;
         // Without the grid's view in this build every file drop goes to the shelf.
-        if (!hasView(QStringLiteral("Actions/DropActionsGrid.qml")))
+        if (PendingViews::isPending(QStringLiteral("Actions/DropActionsGrid.qml")))
             return out;
         for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
             out << FileAction::raw(action);
