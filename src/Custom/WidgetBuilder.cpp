@@ -37,6 +37,12 @@ WidgetBuilder::WidgetBuilder(QObject* parent)
 {
 }
 
+WidgetBuilder::WidgetBuilder(Host& host, QObject* parent)
+    : WidgetBuilder(parent)
+{
+    m_host = &host;
+}
+
 WidgetBuilder::~WidgetBuilder()
 {
     // The app is quitting with a run going: the agent's whole group goes with it.
@@ -255,7 +261,7 @@ void WidgetBuilder::build()
     else
         instruction = newPrompt(text);
 
-    if (m_host && m_host->prepareTools)
+    if (m_host)
         m_host->prepareTools();
     else
         Paths::installBrask();
@@ -317,7 +323,7 @@ void WidgetBuilder::finished(int code)
     for (Step& step : steps)
         step.done = true;
     setSteps(steps);
-    CustomWidgetStore* store = m_host ? m_host->store : nullptr;
+    CustomWidgetStore* store = m_host ? m_host->store() : nullptr;
     if (store)
         store->scan();
 
@@ -328,14 +334,14 @@ void WidgetBuilder::finished(int code)
             if (CustomWidget* widget = store->widget(*built))
                 widget->run();
         }
-        if (m_host && m_host->flash)
+        if (m_host)
             m_host->flash(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Widget"), QStringLiteral("Ready"), 3);
     } else if (code != 0) {
         setPhase(Phase::failed(QStringLiteral("The agent stopped (exit %1).").arg(code)));
     } else {
         setPhase(Phase::failed(m_summary.value_or(QStringLiteral("The agent finished without creating a widget."))));
     }
-    const bool watching = m_host && m_isOpen && m_host->notchExpanded && m_host->notchExpanded();
+    const bool watching = m_host && m_isOpen && m_host->notchExpanded();
     setUnseen(!watching);
 }
 
@@ -365,8 +371,8 @@ void WidgetBuilder::refreshMissingSecrets()
 {
     const int generation = ++m_secretsGeneration;
     QStringList declared;
-    if (m_result && m_host && m_host->store) {
-        if (const CustomWidget* widget = m_host->store->widget(*m_result))
+    if (m_result && m_host && m_host->store()) {
+        if (const CustomWidget* widget = m_host->store()->widget(*m_result))
             declared = widget->manifest().secrets.value_or(QStringList());
     }
     if (declared.isEmpty()) {
@@ -406,7 +412,7 @@ void WidgetBuilder::saveSecrets(const QStringList& names, const QVariantMap& typ
 
 void WidgetBuilder::keepNotchOpen()
 {
-    if (m_host && m_host->keepNotchOpen)
+    if (m_host)
         m_host->keepNotchOpen();
 }
 
@@ -440,7 +446,7 @@ void WidgetBuilder::openInTerminal()
     const QString file = tmp + QStringLiteral("/studio-%1.command").arg(QDateTime::currentSecsSinceEpoch());
     AtomicFile::write(file, handOffScript(folder, command).toUtf8(), 0755);
     openTerminal(file);
-    if (m_host && m_host->collapseNotch)
+    if (m_host)
         m_host->collapseNotch();
 }
 

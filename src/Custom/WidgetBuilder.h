@@ -70,18 +70,24 @@ public:
     };
 
     // What the running application lends the engine; absent in the command-line tool, where
-    // the rescan, the run, the flash, the notch and the missing secrets are skipped.
-    struct Host {
-        CustomWidgetStore* store = nullptr;
-        std::function<void(const QString& icon, const QString& text, const QString& detail, double seconds)> flash;
-        std::function<bool()> notchExpanded;
-        std::function<void()> collapseNotch;
-        std::function<void()> prepareTools; // the skill document and the `brask` shim
-        std::function<void(const QString& tabKey)> unhideTab;
-        std::function<void(const QString& tabKey)> selectTab;
+    // the rescan, the run, the flash, the notch and the missing secrets are skipped. Each call
+    // does nothing by default.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual CustomWidgetStore* store() { return nullptr; }
+        virtual void flash(const QString& icon, const QString& text, const QString& detail, double seconds)
+        {
+            Q_UNUSED(icon) Q_UNUSED(text) Q_UNUSED(detail) Q_UNUSED(seconds)
+        }
+        virtual bool notchExpanded() { return false; }
+        virtual void collapseNotch() { }
+        virtual void prepareTools() { } // the skill document and the `brask` shim
+        virtual void unhideTab(const QString& tabKey) { Q_UNUSED(tabKey) }
+        virtual void selectTab(const QString& tabKey) { Q_UNUSED(tabKey) }
         // The Studio's text field has the keyboard: the open notch stays open under a pointer
         // that is elsewhere.
-        std::function<void()> keepNotchOpen;
+        virtual void keepNotchOpen() { }
     };
 
     // Opens a hand-off script in a terminal; true when a terminal was started.
@@ -91,9 +97,10 @@ public:
     static constexpr int StepLimit = 60;
 
     explicit WidgetBuilder(QObject* parent = nullptr);
+    // `host` outlives the builder.
+    explicit WidgetBuilder(Host& host, QObject* parent = nullptr);
     ~WidgetBuilder() override;
 
-    void setHost(std::optional<Host> host) { m_host = std::move(host); }
     void setTerminalOpener(TerminalOpener opener) { m_openTerminal = std::move(opener); }
 
     bool isOpen() const { return m_isOpen; }
@@ -249,6 +256,6 @@ private:
     int m_agentsGeneration = 0;
     int m_secretsGeneration = 0;
 
-    std::optional<Host> m_host;
+    Host* m_host = nullptr;
     TerminalOpener m_openTerminal;
 };

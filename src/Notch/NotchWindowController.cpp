@@ -28,13 +28,14 @@ constexpr double kCloseMargin = 160;
 } // namespace
 
 NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens,
-    PointerMonitor& pointer, DesktopWindows& desktop, QObject* parent)
+    PointerMonitor& pointer, DesktopWindows& desktop, Host* host, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_panel(panel)
     , m_screens(screens)
     , m_pointer(pointer)
     , m_desktop(desktop)
+    , m_host(host)
 {
     layout();
     m_panel.showWithoutFocus();
@@ -248,7 +249,7 @@ void NotchWindowController::mouseMoved(bool dragging)
             return;
         std::optional<NotchTab> tab;
         if (dragging)
-            tab = (dragHoldsFiles && dragHoldsFiles()) ? NotchTab::Kind::Shelf : NotchTab::Kind::Later;
+            tab = (m_host && m_host->dragHoldsFiles()) ? NotchTab::Kind::Shelf : NotchTab::Kind::Later;
         expand(tab, false);
     });
 }
@@ -257,7 +258,7 @@ void NotchWindowController::pressed(QPoint position)
 {
     if (!m_model.expanded() || expandedRect().contains(position))
         return;
-    if (ownWindowAt && ownWindowAt(position))
+    if (m_host && m_host->ownWindowAt(position))
         return; // clicks in this application's own windows don't close the notch
     collapse();
 }
@@ -269,8 +270,8 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
     m_releaseWork.cancel();
     if (!m_panel.isVisible())
         m_panel.showWithoutFocus();
-    if (!tab && preferredTab)
-        tab = preferredTab();
+    if (!tab && m_host)
+        tab = m_host->preferredTab();
     if (tab)
         m_model.setTab(*tab);
     m_model.setOpenedByHotkey(byHotkey);
@@ -282,8 +283,7 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
     trackCloseness();
     if (takeFocus.value_or(byHotkey))
         m_panel.takeFocus();
-    if (onExpand)
-        onExpand();
+    emit opened();
 }
 
 void NotchWindowController::collapse()
@@ -294,8 +294,7 @@ void NotchWindowController::collapse()
     if (!m_model.expanded())
         return;
     m_model.setMode(NotchModel::Mode::Collapsed);
-    if (releaseContent)
-        m_releaseWork.schedule(kReleaseDelayMs, releaseContent);
+    m_releaseWork.schedule(kReleaseDelayMs, [this] { emit contentReleasable(); });
     updateInputRegion();
     trackCloseness();
     if (m_panel.hasFocus()) {
