@@ -288,7 +288,7 @@ void AppDelegate::launch()
     Paths::installBrask();
     DesktopEntry::install(Paths::executablePath());
     clearAnswers();
-    Paths::setAnswerFromNotch(Defaults::shared().boolValue(QStringLiteral("answerFromNotch"), true));
+    Paths::setAnswerFromNotch(Defaults::shared().boolValue(SettingKey::answerFromNotch));
     // The notch views and their controller; without an X11 display only the stores run.
     buildNotch();
     wireCallbacks();
@@ -304,7 +304,7 @@ void AppDelegate::launch()
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*m_actions);
     m_actions->setHasTray(m_tray->hasTray());
-    if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
+    if (!Defaults::shared().boolValue(SettingKey::onboarded))
         showWelcome();
 }
 
@@ -429,9 +429,9 @@ void AppDelegate::remindFromCLI(const QJsonObject& payload)
 
 void AppDelegate::agentNeedsUser()
 {
-    if (Defaults::shared().boolValue(QStringLiteral("approvalSound"), true))
+    if (Defaults::shared().boolValue(SettingKey::approvalSound))
         SystemSound::play(QStringLiteral("Tink"));
-    if (Defaults::shared().boolValue(QStringLiteral("peekOnApproval"), true) && m_peek)
+    if (Defaults::shared().boolValue(SettingKey::peekOnApproval) && m_peek)
         m_peek->peek();
 }
 
@@ -446,7 +446,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
     if (m_notch)
         m_notch->collapse();
     if (page)
-        Defaults::shared().setValue(QStringLiteral("settingsPage"), *page);
+        Defaults::shared().setValue(SettingKey::settingsPage, *page);
     showWindow(QStringLiteral("settings"));
 }
 

@@ -8,6 +8,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "Support/UserSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kStudioAgent = QStringLiteral("studioAgent");
 
 QString widgetFolder(const QString& name) { return Paths::widgets() + QLatin1Char('/') + name; }
 
@@ -248,7 +247,7 @@ void WidgetBuilder::build()
     if (text.isEmpty() || !m_agent || m_phase.kind == Phase::Kind::running)
         return;
     const Agent agent = *m_agent;
-    Defaults::shared().setValue(kStudioAgent, agent.command);
+    Defaults::shared().setValue(SettingKey::studioAgent, agent.command);
 
     const bool continued
         = (m_phase.kind == Phase::Kind::finished || m_phase.kind == Phase::Kind::failed) && m_sessionId.has_value();

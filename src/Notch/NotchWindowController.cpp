@@ -4,6 +4,7 @@
 #include "Notch/NotchShape.h"
 #include "Platform/DesktopWindows.h"
 #include "Support/Defaults.h"
+#include "Support/UserSettings.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 
@@ -12,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kDisplayKey = QStringLiteral("notchDisplay");
-const QString kHideInFullScreenKey = QStringLiteral("hideInFullScreen");
-const QString kOpenOnHoverKey = QStringLiteral("openOnHover");
-const QString kHoverDelayKey = QStringLiteral("hoverDelay");
 
 constexpr double kPseudoNotchWidth = 180;
 constexpr int kCollapseMs = 350;
@@ -51,7 +47,7 @@ NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& pane
 
 bool NotchWindowController::followsPointer() const
 {
-    return Defaults::shared().string(kDisplayKey, QStringLiteral("follow")) == QLatin1String("follow");
+    return Defaults::shared().string(SettingKey::notchDisplay) == QLatin1String("follow");
 }
 
 std::optional<ScreenFacts> NotchWindowController::builtIn() const
@@ -165,7 +161,7 @@ void NotchWindowController::updateVisibility()
     if (!screen)
         return;
     // No Linux screen has a notch, so the full-screen rule applies on every screen.
-    const bool hide = Defaults::shared().boolValue(kHideInFullScreenKey, true) && !m_model.expanded()
+    const bool hide = Defaults::shared().boolValue(SettingKey::hideInFullScreen) && !m_model.expanded()
         && m_desktop.hasFullScreenWindow(screen->geometry);
     if (hide) {
         if (m_panel.isVisible())
@@ -236,14 +232,14 @@ void NotchWindowController::mouseMoved(bool dragging)
         m_hoverWork.cancel();
         return;
     }
-    const bool wanted = inHot && (dragging || Defaults::shared().boolValue(kOpenOnHoverKey, true));
+    const bool wanted = inHot && (dragging || Defaults::shared().boolValue(SettingKey::openOnHover));
     if (!wanted) {
         m_hoverWork.cancel();
         return;
     }
     if (m_hoverWork.isPending())
         return; // the delay counts from the first move into the area
-    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().number(kHoverDelayKey, 0.15) * 1000);
+    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().number(SettingKey::hoverDelay) * 1000);
     m_hoverWork.schedule(delay, [this, dragging] {
         if (!pointerInside(hotRect()))
             return;
