@@ -457,21 +457,6 @@ void WidgetBuilder::openTerminal(const QString& script)
 
 // MARK: what QML reads
 
-QString WidgetBuilder::phaseName() const
-{
-    switch (m_phase.kind) {
-    case Phase::Kind::composing:
-        return QStringLiteral("composing");
-    case Phase::Kind::running:
-        return QStringLiteral("running");
-    case Phase::Kind::finished:
-        return QStringLiteral("finished");
-    case Phase::Kind::failed:
-        break;
-    }
-    return QStringLiteral("failed");
-}
-
 namespace {
 
 QVariantMap agentMap(const WidgetBuilder::Agent& agent)

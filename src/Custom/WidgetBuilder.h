@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Agents/AgentKind.h"
+#include "Custom/BuilderPhase.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,7 +31,7 @@ class WidgetBuilder final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isOpen READ isOpen WRITE setIsOpen NOTIFY isOpenChanged)
     Q_PROPERTY(bool showGallery READ showGallery WRITE setShowGallery NOTIFY showGalleryChanged)
-    Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged)
+    Q_PROPERTY(BuilderPhases::BuilderPhase phase READ phaseKind NOTIFY phaseChanged)
     Q_PROPERTY(QString failure READ failureText NOTIFY phaseChanged)
     Q_PROPERTY(QString prompt READ prompt WRITE setPrompt NOTIFY promptChanged)
     Q_PROPERTY(QVariant agent READ agentVariant NOTIFY agentChanged)
@@ -48,7 +49,7 @@ class WidgetBuilder final : public QObject {
 
 public:
     struct Phase {
-        enum class Kind { composing, running, finished, failed };
+        using Kind = BuilderPhase;
         Kind kind = Kind::composing;
         QString message; // failed only
         static Phase failed(const QString& message) { return {Kind::failed, message}; }
@@ -221,7 +222,7 @@ private:
     void handleCodex(const QString& type, const QJsonObject& event);
     void openTerminal(const QString& script);
 
-    QString phaseName() const;
+    BuilderPhase phaseKind() const { return m_phase.kind; }
     QString failureText() const { return m_phase.message; }
     QVariant agentVariant() const;
     QVariantList agentsList() const;
