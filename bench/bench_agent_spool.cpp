@@ -84,10 +84,10 @@ void burst(AgentStore& store)
     constexpr int count = 10000;
     QHash<QString, int> applied;
     int calls = 0;
-    store.onPush = [&](const QJsonObject& payload, const QDateTime&) {
+    QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime&) {
         ++calls;
         ++applied[payload.value("id").toString()];
-    };
+    });
     QElapsedTimer timer;
     timer.start();
     double writeMs = 0;

@@ -102,8 +102,8 @@ void AgentStore::commit(AgentSession session, AgentState previous, const QDateTi
 {
     if (session.state != previous) {
         session.stateSince = at;
-        if (needsUser(session.state) && secondsBetween(at, now) < needsUserAlertAge && onNeedsUser)
-            onNeedsUser(session);
+        if (needsUser(session.state) && secondsBetween(at, now) < needsUserAlertAge)
+            emit sessionNeedsUser(session);
     }
     m_dict.insert(session.id, session);
 }

@@ -49,11 +49,6 @@ public:
     explicit AgentStore(QObject* parent = nullptr);
     ~AgentStore() override;
 
-    // Callbacks, set once before start(). An unset one drops its events.
-    std::function<void(const AgentSession&)> onNeedsUser; // a session newly needs the user
-    std::function<void(const QJsonObject& payload, const QDateTime& at)> onPush;
-    std::function<void(const QJsonObject& payload)> onRemind;
-
     void setJump(JumpFunction jump);
     void setProcessScan(ScanFunction scan);
     // The running system: its desktop applications name the hosts and take the jumps, and
@@ -133,6 +128,11 @@ public:
 
 signals:
     void sessionsChanged();
+    // A session newly needs the user.
+    void sessionNeedsUser(const AgentSession& session);
+    // A `brask push` or `brask remind` event from the spool, with when it was written.
+    void pushReceived(const QJsonObject& payload, const QDateTime& at);
+    void remindRequested(const QJsonObject& payload);
     // cmux refused to pick a session's tab ("Access denied").
     void cmuxDenied();
 

@@ -202,11 +202,10 @@ void AgentStore::apply(const QJsonObject& event, const QDateTime& at, const QStr
     const auto term = nonEmptyString(event, QStringLiteral("term"));
 
     if (agent == QLatin1String("push")) {
-        if (onPush)
-            onPush(payload, at);
+        emit pushReceived(payload, at);
     } else if (agent == QLatin1String("remind")) {
-        if (at.msecsTo(now) / 1000.0 < remindMaxAge && onRemind)
-            onRemind(payload);
+        if (at.msecsTo(now) / 1000.0 < remindMaxAge)
+            emit remindRequested(payload);
     } else if (agent == QLatin1String("cursor")) {
         applyCursor(payload, at, now);
     } else if (agent == QLatin1String("opencode")) {

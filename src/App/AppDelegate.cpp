@@ -41,6 +41,7 @@
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
+#include "Views/PendingViews.h"
 #include "Views/ViewSingletons.h"
 #include "App/ClipCyclerLinks.h"
 #include "Notch/ClipCycler.h"
@@ -53,8 +54,8 @@
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
 
+#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -65,6 +66,146 @@
 #include <QTimer>
 
 #include <malloc.h>
+
+// The banners' sources: the reminders and the calendar events, while their stores are allowed.
+class AppDelegate::AlertSources final : public AlertHost {
+public:
+    AlertSources(RemindersStore& reminders, CalendarStore& calendar)
+        : m_reminders(&reminders)
+        , m_calendar(&calendar)
+    {
+    }
+    std::optional<QList<AlertReminder>> reminders() override
+    {
+        if (!m_reminders || !m_reminders->authorized())
+            return std::nullopt;
+        QList<AlertReminder> out;
+        for (const RemindersStore::Item& item : m_reminders->items()) {
+            AlertReminder r { item.id, item.title, item.due, item.hasTime, item.list, item.color, {}, {} };
+            r.snooze = [store = m_reminders, item](int minutes) {
+                if (store)
+                    store->snooze(item, minutes);
+            };
+            r.complete = [store = m_reminders, item] {
+                if (store)
+                    store->complete(item);
+            };
+            out << r;
+        }
+        return out;
+    }
+    std::optional<QList<AlertMeeting>> meetings() override
+    {
+        if (!m_calendar || !m_calendar->authorized())
+            return std::nullopt;
+        QList<AlertMeeting> out;
+        for (const CalendarStore::Event& e : m_calendar->events())
+            out << AlertMeeting { e.id, e.title, e.start, e.end, e.allDay, e.color, e.joinURL };
+        return out;
+    }
+
+private:
+    QPointer<RemindersStore> m_reminders;
+    QPointer<CalendarStore> m_calendar;
+};
+
+// Where drops on the open notch go: dragged files to the file actions (the grid offers them only
+// while its view is in this build), links and text to Later.
+class AppDelegate::DropSink final : public DropTarget::Receiver {
+public:
+    DropSink(FileActions& actions, LaterStore& later)
+        : m_actions(actions)
+        , m_later(later)
+    {
+    }
+    QStringList actionsFor(const QList<QUrl>& urls) override
+    {
+        QStringList out;
+        if (PendingViews::isPending(QStringLiteral("Actions/DropActionsGrid.qml")))
+            return out;
+        for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
+            out << FileAction::raw(action);
+        return out;
+    }
+    void start(const QString& raw, const QList<QUrl>& files) override
+    {
+        if (const auto action = FileAction::fromRaw(raw))
+            m_actions.start(*action, localPaths(files));
+    }
+    void addLink(const QString& url) override { m_later.addLink(url, std::nullopt, {}, QStringLiteral("drop")); }
+    void addText(const QString& text) override { m_later.add(text, QStringLiteral("drop")); }
+
+private:
+    static QStringList localPaths(const QList<QUrl>& urls)
+    {
+        QStringList out;
+        for (const QUrl& url : urls)
+            if (url.isLocalFile())
+                out << url.toLocalFile();
+        return out;
+    }
+
+    FileActions& m_actions;
+    LaterStore& m_later;
+};
+
+// What the notch's controller asks of the running app: the tab its live activities prefer, the
+// drag over the notch window, and the app's other windows.
+class AppDelegate::NotchHost final : public NotchWindowController::Host {
+public:
+    NotchHost(QQuickWindow* window, LiveFeed& feed)
+        : m_window(window)
+        , m_feed(feed)
+        , m_dragFiles(LiveFeed::dragFilesWatcher(window))
+    {
+    }
+    std::optional<NotchTab> preferredTab() override { return LiveActivities::preferredTab(m_feed.inputs()); }
+    bool dragHoldsFiles() override { return m_dragFiles(); }
+    bool ownWindowAt(QPoint at) override
+    {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w != m_window && w->isVisible() && w->geometry().contains(at))
+                return true;
+        return false;
+    }
+
+private:
+    QPointer<QQuickWindow> m_window;
+    LiveFeed& m_feed;
+    std::function<bool()> m_dragFiles;
+};
+
+// What the Widget Studio's engine asks of the running app: the widgets, the flash, the notch and
+// its tabs, and the tools an agent run needs.
+class AppDelegate::BuilderHost final : public WidgetBuilder::Host {
+public:
+    explicit BuilderHost(AppDelegate& app)
+        : m_app(app)
+    {
+    }
+    CustomWidgetStore* store() override { return &m_app.custom(); }
+    void flash(const QString& icon, const QString& text, const QString& detail, double seconds) override
+    {
+        m_app.model().flash(icon, text, detail, seconds);
+    }
+    bool notchExpanded() override { return m_app.model().expanded(); }
+    void collapseNotch() override
+    {
+        if (auto* notch = m_app.notch())
+            notch->collapse();
+    }
+    void prepareTools() override
+    {
+        Paths::writeSkill(SkillContent::markdown());
+        Paths::installBrask();
+    }
+    void unhideTab(const QString& key) override { m_app.model().setHiddenKey(key, false); }
+    void selectTab(const QString& key) override { m_app.model().selectKey(key); }
+    void keepNotchOpen() override { m_app.model().setOpenedByHotkey(true); }
+
+private:
+    AppDelegate& m_app;
+};
 
 // The custom widget tab's commands that need the running application: hiding its tab, editing
 // it with an agent in the Widget Studio, and the question and alert around moving it to the Trash.
@@ -122,9 +263,12 @@ AppDelegate::AppDelegate()
     , m_pushes(std::make_unique<PushStore>())
     , m_later(std::make_unique<LaterStore>())
     , m_reminders(std::make_unique<RemindersStore>())
-    , m_builder(std::make_unique<WidgetBuilder>())
+    , m_builderHost(std::make_unique<BuilderHost>(*this))
+    , m_builder(std::make_unique<WidgetBuilder>(*m_builderHost))
     , m_fileActions(std::make_unique<FileActions>())
-    , m_alerts(std::make_unique<AlertCenter>())
+    , m_alertSources(std::make_unique<AlertSources>(*m_reminders, *m_calendar))
+    , m_alerts(std::make_unique<AlertCenter>(*m_alertSources))
+    , m_dropSink(std::make_unique<DropSink>(*m_fileActions, *m_later))
     , m_command(std::make_unique<CommandStore>())
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
@@ -146,11 +290,10 @@ void AppDelegate::launch()
     Paths::installBrask();
     DesktopEntry::install(Paths::executablePath());
     clearAnswers();
-    Paths::setAnswerFromNotch(Defaults::shared().boolValue(QStringLiteral("answerFromNotch"), true));
+    Paths::setAnswerFromNotch(Defaults::shared().boolValue(SettingKey::answerFromNotch));
     // The notch views and their controller; without an X11 display only the stores run.
     buildNotch();
     wireCallbacks();
-    wireBuilder();
     m_reminders->start();
     m_pushes->start();
     m_agents->start();
@@ -159,12 +302,11 @@ void AppDelegate::launch()
     m_shelf->start();
     m_calendar->start();
     m_custom->start();
-    wireAlerts();
     m_alerts->start();
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*m_actions);
     m_actions->setHasTray(m_tray->hasTray());
-    if (!Defaults::shared().boolValue(QStringLiteral("onboarded"), false))
+    if (!Defaults::shared().boolValue(SettingKey::onboarded))
         showWelcome();
 }
 
@@ -212,7 +354,7 @@ bool AppDelegate::buildNotch()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
-    m_drop = std::make_unique<DropTarget>(*m_model);
+    m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());
     m_feed = std::make_unique<LiveFeed>(
         LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
     installWidgetTabs();
@@ -235,30 +377,24 @@ bool AppDelegate::buildNotch()
     m_pointer = std::make_unique<X11PointerMonitor>();
     m_desktop = std::make_unique<X11DesktopWindows>();
     m_layer = std::make_unique<NotchWindowLayer>(m_window);
-    m_notch = std::make_unique<NotchWindowController>(*m_model, *m_layer, *m_screens, *m_pointer, *m_desktop);
-    m_notch->ownWindowAt = [window = m_window](QPoint at) {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w != window && w->isVisible() && w->geometry().contains(at))
-                return true;
-        return false;
-    };
-    m_notch->dragHoldsFiles = LiveFeed::dragFilesWatcher(m_window);
-    m_notch->preferredTab = [this] { return LiveActivities::preferredTab(m_feed->inputs()); };
-    m_notch->onExpand = [this] {
+    m_notchHost = std::make_unique<NotchHost>(m_window, *m_feed);
+    m_notch = std::make_unique<NotchWindowController>(*m_model, *m_layer, *m_screens, *m_pointer, *m_desktop,
+                                                      m_notchHost.get());
+    connect(m_notch.get(), &NotchWindowController::opened, this, [this] {
         if (m_model->tab() == NotchTab(NotchTab::Kind::Agents))
             m_agents->markSeen();
         // A build going on, or a result not seen yet, is what the notch was opened for.
         if (m_builder->phase().kind == WidgetBuilder::Phase::Kind::running || m_builder->unseen())
             m_builder->setIsOpen(true);
-    };
+    });
     // What the closed panel's content left behind: its script objects, compiled views no
     // longer in use, unreferenced images, and the heap pages all of them freed.
-    m_notch->releaseContent = [this] {
+    connect(m_notch.get(), &NotchWindowController::contentReleasable, this, [this] {
         m_engine->collectGarbage();
         m_engine->trimComponentCache();
         m_window->releaseResources();
         ::malloc_trim(0);
-    };
+    });
     m_peek = std::make_unique<NotchPeek>(*m_model, *m_notch);
     const auto liveShowing = [this] { m_notch->setLiveShowing(m_live->live().has_value()); };
     connect(m_live.get(), &LiveActivitySource::currentChanged, m_notch.get(), liveShowing);
@@ -270,35 +406,14 @@ bool AppDelegate::buildNotch()
 void AppDelegate::wireCallbacks()
 {
     // Set before the agent store starts, so no event read at start is missed.
-    m_agents->onNeedsUser = [this](const AgentSession&) { agentNeedsUser(); };
-    m_agents->onPush = [this](const QJsonObject& payload, const QDateTime& at) { m_pushes->apply(payload, at); };
-    m_agents->onRemind = [this](const QJsonObject& payload) { remindFromCLI(payload); };
+    connect(m_agents.get(), &AgentStore::sessionNeedsUser, this, [this](const AgentSession&) { agentNeedsUser(); });
+    connect(m_agents.get(), &AgentStore::pushReceived, this, [this](const QJsonObject& payload, const QDateTime& at) { m_pushes->apply(payload, at); });
+    connect(m_agents.get(), &AgentStore::remindRequested, this, [this](const QJsonObject& payload) { remindFromCLI(payload); });
+    connect(m_reminders.get(), &RemindersStore::openRequested, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     m_agents->connectSystem(std::make_shared<AppWindows>());
     connect(m_agents.get(), &AgentStore::cmuxDenied, m_model.get(), [this] {
         m_model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
     });
-}
-
-void AppDelegate::wireBuilder()
-{
-    WidgetBuilder::Host host;
-    host.store = m_custom.get();
-    host.flash = [this](const QString& icon, const QString& text, const QString& detail, double seconds) {
-        m_model->flash(icon, text, detail, seconds);
-    };
-    host.notchExpanded = [this] { return m_model->expanded(); };
-    host.collapseNotch = [this] {
-        if (m_notch)
-            m_notch->collapse();
-    };
-    host.prepareTools = [] {
-        Paths::writeSkill(SkillContent::markdown());
-        Paths::installBrask();
-    };
-    host.unhideTab = [this](const QString& key) { m_model->setHiddenKey(key, false); };
-    host.selectTab = [this](const QString& key) { m_model->selectKey(key); };
-    host.keepNotchOpen = [this] { m_model->setOpenedByHotkey(true); };
-    m_builder->setHost(host);
 }
 
 // `brask remind`: the reminder is added and answered in tmp/remind-result.json, then flashed.
@@ -316,9 +431,9 @@ void AppDelegate::remindFromCLI(const QJsonObject& payload)
 
 void AppDelegate::agentNeedsUser()
 {
-    if (Defaults::shared().boolValue(QStringLiteral("approvalSound"), true))
+    if (Defaults::shared().boolValue(SettingKey::approvalSound))
         SystemSound::play(QStringLiteral("Tink"));
-    if (Defaults::shared().boolValue(QStringLiteral("peekOnApproval"), true) && m_peek)
+    if (Defaults::shared().boolValue(SettingKey::peekOnApproval) && m_peek)
         m_peek->peek();
 }
 
@@ -333,7 +448,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
     if (m_notch)
         m_notch->collapse();
     if (page)
-        Defaults::shared().setValue(QStringLiteral("settingsPage"), *page);
+        Defaults::shared().setValue(SettingKey::settingsPage, *page);
     showWindow(QStringLiteral("settings"));
 }
 
@@ -368,7 +483,7 @@ void AppDelegate::openWindow(const QString& id)
 {
     // Each window is a QML file of the module named after its id ("settings" → SettingsWindow.qml).
     const QString file = id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml");
-    if (!QFile::exists(QStringLiteral(":/qt/qml/Halvane/") + file)) {
+    if (PendingViews::isPending(file)) {
         Log::limited(QStringLiteral("window-") + id, QStringLiteral("no %1 window in this build").arg(id));
         return;
     }

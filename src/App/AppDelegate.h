@@ -100,7 +100,6 @@ private:
     bool buildNotch();
     void registerStores();
     void wireCallbacks();
-    void wireBuilder();
     void remindFromCLI(const QJsonObject& payload);
     void openWindow(const QString& id);
     void showWindow(const QString& id);
@@ -110,7 +109,6 @@ private:
     void laterHotkey();
     void registerHotKeys();
     void wireOpenNotch();
-    void wireAlerts();
     void wireActions();
     void expandFromTap();
     void tabAction(AppActions::AppAction action, const QString& tabKey);
@@ -128,9 +126,15 @@ private:
     std::unique_ptr<PushStore> m_pushes;
     std::unique_ptr<LaterStore> m_later;
     std::unique_ptr<RemindersStore> m_reminders;
+    class BuilderHost;
+    std::unique_ptr<BuilderHost> m_builderHost;
     std::unique_ptr<WidgetBuilder> m_builder;
     std::unique_ptr<FileActions> m_fileActions;
+    class AlertSources;
+    std::unique_ptr<AlertSources> m_alertSources;
     std::unique_ptr<AlertCenter> m_alerts;
+    class DropSink;
+    std::unique_ptr<DropSink> m_dropSink;
     std::unique_ptr<CommandStore> m_command;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
@@ -145,6 +149,8 @@ private:
     std::unique_ptr<X11PointerMonitor> m_pointer;
     std::unique_ptr<X11DesktopWindows> m_desktop;
     std::unique_ptr<NotchWindowLayer> m_layer;
+    class NotchHost;
+    std::unique_ptr<NotchHost> m_notchHost;
     std::unique_ptr<NotchWindowController> m_notch;
     std::unique_ptr<NotchPeek> m_peek;
     std::unique_ptr<TrayMenu> m_tray;

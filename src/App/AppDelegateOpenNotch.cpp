@@ -34,7 +34,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -44,18 +43,6 @@
 namespace {
 
 const Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
-
-// A view of the module is in this build (views of later subsystems arrive one by one).
-bool hasView(const QString& path) { return QFile::exists(QStringLiteral(":/qt/qml/Halvane/") + path); }
-
-QStringList localPaths(const QList<QUrl>& urls)
-{
-    QStringList out;
-    for (const QUrl& url : urls)
-        if (url.isLocalFile())
-            out << url.toLocalFile();
-    return out;
-}
 
 } // namespace
 
@@ -137,21 +124,6 @@ void AppDelegate::wireOpenNotch()
     });
 
     m_drop->watch(m_window);
-    m_drop->actionsFor = [](const QList<QUrl>& urls) {
-        QStringList out;
-        // Without the grid's view in this build every file drop goes to the shelf.
-        if (!hasView(QStringLiteral("Actions/DropActionsGrid.qml")))
-            return out;
-        for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
-            out << FileAction::raw(action);
-        return out;
-    };
-    m_drop->start = [this](const QString& raw, const QList<QUrl>& files) {
-        if (const auto action = FileAction::fromRaw(raw))
-            m_fileActions->start(*action, localPaths(files));
-    };
-    m_drop->addLink = [this](const QString& url) { m_later->addLink(url, std::nullopt, {}, QStringLiteral("drop")); };
-    m_drop->addText = [this](const QString& text) { m_later->add(text, QStringLiteral("drop")); };
     connect(m_model.get(), &NotchModel::modeChanged, m_drop.get(), [this] {
         if (m_model->expanded())
             m_drop->reset();
@@ -166,37 +138,6 @@ void AppDelegate::wireOpenNotch()
     });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
 
-}
-
-void AppDelegate::wireAlerts()
-{
-    m_alerts->reminders = [store = QPointer<RemindersStore>(m_reminders.get())]()
-        -> std::optional<QList<AlertReminder>> {
-        if (!store || !store->authorized())
-            return std::nullopt;
-        QList<AlertReminder> out;
-        for (const RemindersStore::Item& item : store->items()) {
-            AlertReminder r { item.id, item.title, item.due, item.hasTime, item.list, item.color, {}, {} };
-            r.snooze = [store, item](int minutes) {
-                if (store)
-                    store->snooze(item, minutes);
-            };
-            r.complete = [store, item] {
-                if (store)
-                    store->complete(item);
-            };
-            out << r;
-        }
-        return out;
-    };
-    m_alerts->meetings = [store = QPointer<CalendarStore>(m_calendar.get())]() -> std::optional<QList<AlertMeeting>> {
-        if (!store || !store->authorized())
-            return std::nullopt;
-        QList<AlertMeeting> out;
-        for (const CalendarStore::Event& e : store->events())
-            out << AlertMeeting { e.id, e.title, e.start, e.end, e.allDay, e.color, e.joinURL };
-        return out;
-    };
 }
 
 void AppDelegate::wireActions()

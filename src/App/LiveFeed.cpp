@@ -7,6 +7,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
+#include "Support/UserSettings.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/RemindersStore.h"
 
@@ -96,7 +97,7 @@ LiveInputs LiveFeed::inputs() const
         in.pushTop = LiveInputs::Push { top->id, top->icon, top->titleText(), top->text, top->status };
     if (const auto due = m_stores.reminders.dueNow())
         in.dueNow = LiveInputs::Reminder { due->id, due->title };
-    in.showMediaLive = Defaults::shared().boolValue(QStringLiteral("showMediaLive"), true);
+    in.showMediaLive = Defaults::shared().boolValue(SettingKey::showMediaLive);
     for (const CustomWidget* w : m_stores.custom.widgets()) {
         LiveInputs::Widget widget { w->id(), w->title(), w->liveDismissed(), std::nullopt };
         if (const auto& live = w->live())

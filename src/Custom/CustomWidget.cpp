@@ -5,6 +5,7 @@
 #include "Custom/WidgetContentMap.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
+#include "Support/UserSettings.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString DismissedKey = QStringLiteral("dismissedLive");
 
 // "ok" and "refresh" of an action reply: true and false, or the numbers 1 and 0.
 std::optional<bool> replyFlag(const QJsonValue& value)
@@ -56,7 +56,7 @@ CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetMa
                            const QDateTime& modified, Clock clock, QObject* parent)
     : QObject(parent), m_id(id), m_dir(dir), m_manifest(manifest), m_manifestModified(modified), m_clock(std::move(clock))
 {
-    m_liveDismissed = Defaults::shared().stringList(DismissedKey).contains(m_id);
+    m_liveDismissed = Defaults::shared().stringList(SettingKey::dismissedLive).contains(m_id);
 }
 
 QDateTime CustomWidget::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
@@ -88,11 +88,11 @@ void CustomWidget::setLive(const std::optional<WidgetLive>& live)
 
 void CustomWidget::setLiveDismissed(bool dismissed)
 {
-    QStringList ids = Defaults::shared().stringList(DismissedKey);
+    QStringList ids = Defaults::shared().stringList(SettingKey::dismissedLive);
     ids.removeAll(m_id);
     if (dismissed)
         ids << m_id;
-    Defaults::shared().setValue(DismissedKey, ids);
+    Defaults::shared().setValue(SettingKey::dismissedLive, ids);
     if (dismissed == m_liveDismissed)
         return;
     m_liveDismissed = dismissed;

@@ -3,6 +3,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "Support/UserSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,10 +62,9 @@ void write(const QString& name, const QByteArray& manifest, const QByteArray& sc
 
 void seedIfNeeded()
 {
-    const QString key = QStringLiteral("seededExampleWidgets");
-    if (Defaults::shared().boolValue(key))
+    if (Defaults::shared().boolValue(SettingKey::seededExampleWidgets))
         return;
-    Defaults::shared().setValue(key, true);
+    Defaults::shared().setValue(SettingKey::seededExampleWidgets, true);
     write(QStringLiteral("memory-pressure"), memoryManifest, memoryScript);
     write(QStringLiteral("uptime"), uptimeManifest, uptimeScript);
 }

@@ -8,6 +8,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "Support/UserSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kStudioAgent = QStringLiteral("studioAgent");
 
 QString widgetFolder(const QString& name) { return Paths::widgets() + QLatin1Char('/') + name; }
 
@@ -35,6 +34,12 @@ QDateTime distantPast() { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC).addYe
 WidgetBuilder::WidgetBuilder(QObject* parent)
     : QObject(parent), m_openTerminal(&TerminalLauncher::open)
 {
+}
+
+WidgetBuilder::WidgetBuilder(Host& host, QObject* parent)
+    : WidgetBuilder(parent)
+{
+    m_host = &host;
 }
 
 WidgetBuilder::~WidgetBuilder()
@@ -242,7 +247,7 @@ void WidgetBuilder::build()
     if (text.isEmpty() || !m_agent || m_phase.kind == Phase::Kind::running)
         return;
     const Agent agent = *m_agent;
-    Defaults::shared().setValue(kStudioAgent, agent.command);
+    Defaults::shared().setValue(SettingKey::studioAgent, agent.command);
 
     const bool continued
         = (m_phase.kind == Phase::Kind::finished || m_phase.kind == Phase::Kind::failed) && m_sessionId.has_value();
@@ -255,7 +260,7 @@ void WidgetBuilder::build()
     else
         instruction = newPrompt(text);
 
-    if (m_host && m_host->prepareTools)
+    if (m_host)
         m_host->prepareTools();
     else
         Paths::installBrask();
@@ -317,7 +322,7 @@ void WidgetBuilder::finished(int code)
     for (Step& step : steps)
         step.done = true;
     setSteps(steps);
-    CustomWidgetStore* store = m_host ? m_host->store : nullptr;
+    CustomWidgetStore* store = m_host ? m_host->store() : nullptr;
     if (store)
         store->scan();
 
@@ -328,14 +333,14 @@ void WidgetBuilder::finished(int code)
             if (CustomWidget* widget = store->widget(*built))
                 widget->run();
         }
-        if (m_host && m_host->flash)
+        if (m_host)
             m_host->flash(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Widget"), QStringLiteral("Ready"), 3);
     } else if (code != 0) {
         setPhase(Phase::failed(QStringLiteral("The agent stopped (exit %1).").arg(code)));
     } else {
         setPhase(Phase::failed(m_summary.value_or(QStringLiteral("The agent finished without creating a widget."))));
     }
-    const bool watching = m_host && m_isOpen && m_host->notchExpanded && m_host->notchExpanded();
+    const bool watching = m_host && m_isOpen && m_host->notchExpanded();
     setUnseen(!watching);
 }
 
@@ -365,8 +370,8 @@ void WidgetBuilder::refreshMissingSecrets()
 {
     const int generation = ++m_secretsGeneration;
     QStringList declared;
-    if (m_result && m_host && m_host->store) {
-        if (const CustomWidget* widget = m_host->store->widget(*m_result))
+    if (m_result && m_host && m_host->store()) {
+        if (const CustomWidget* widget = m_host->store()->widget(*m_result))
             declared = widget->manifest().secrets.value_or(QStringList());
     }
     if (declared.isEmpty()) {
@@ -406,7 +411,7 @@ void WidgetBuilder::saveSecrets(const QStringList& names, const QVariantMap& typ
 
 void WidgetBuilder::keepNotchOpen()
 {
-    if (m_host && m_host->keepNotchOpen)
+    if (m_host)
         m_host->keepNotchOpen();
 }
 
@@ -440,7 +445,7 @@ void WidgetBuilder::openInTerminal()
     const QString file = tmp + QStringLiteral("/studio-%1.command").arg(QDateTime::currentSecsSinceEpoch());
     AtomicFile::write(file, handOffScript(folder, command).toUtf8(), 0755);
     openTerminal(file);
-    if (m_host && m_host->collapseNotch)
+    if (m_host)
         m_host->collapseNotch();
 }
 
@@ -451,21 +456,6 @@ void WidgetBuilder::openTerminal(const QString& script)
 }
 
 // MARK: what QML reads
-
-QString WidgetBuilder::phaseName() const
-{
-    switch (m_phase.kind) {
-    case Phase::Kind::composing:
-        return QStringLiteral("composing");
-    case Phase::Kind::running:
-        return QStringLiteral("running");
-    case Phase::Kind::finished:
-        return QStringLiteral("finished");
-    case Phase::Kind::failed:
-        break;
-    }
-    return QStringLiteral("failed");
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Agents/AgentKind.h"
+#include "Custom/BuilderPhase.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,7 +31,7 @@ class WidgetBuilder final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isOpen READ isOpen WRITE setIsOpen NOTIFY isOpenChanged)
     Q_PROPERTY(bool showGallery READ showGallery WRITE setShowGallery NOTIFY showGalleryChanged)
-    Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged)
+    Q_PROPERTY(BuilderPhases::BuilderPhase phase READ phaseKind NOTIFY phaseChanged)
     Q_PROPERTY(QString failure READ failureText NOTIFY phaseChanged)
     Q_PROPERTY(QString prompt READ prompt WRITE setPrompt NOTIFY promptChanged)
     Q_PROPERTY(QVariant agent READ agentVariant NOTIFY agentChanged)
@@ -48,7 +49,7 @@ class WidgetBuilder final : public QObject {
 
 public:
     struct Phase {
-        enum class Kind { composing, running, finished, failed };
+        using Kind = BuilderPhase;
         Kind kind = Kind::composing;
         QString message; // failed only
         static Phase failed(const QString& message) { return {Kind::failed, message}; }
@@ -70,18 +71,24 @@ public:
     };
 
     // What the running application lends the engine; absent in the command-line tool, where
-    // the rescan, the run, the flash, the notch and the missing secrets are skipped.
-    struct Host {
-        CustomWidgetStore* store = nullptr;
-        std::function<void(const QString& icon, const QString& text, const QString& detail, double seconds)> flash;
-        std::function<bool()> notchExpanded;
-        std::function<void()> collapseNotch;
-        std::function<void()> prepareTools; // the skill document and the `brask` shim
-        std::function<void(const QString& tabKey)> unhideTab;
-        std::function<void(const QString& tabKey)> selectTab;
+    // the rescan, the run, the flash, the notch and the missing secrets are skipped. Each call
+    // does nothing by default.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual CustomWidgetStore* store() { return nullptr; }
+        virtual void flash(const QString& icon, const QString& text, const QString& detail, double seconds)
+        {
+            Q_UNUSED(icon) Q_UNUSED(text) Q_UNUSED(detail) Q_UNUSED(seconds)
+        }
+        virtual bool notchExpanded() { return false; }
+        virtual void collapseNotch() { }
+        virtual void prepareTools() { } // the skill document and the `brask` shim
+        virtual void unhideTab(const QString& tabKey) { Q_UNUSED(tabKey) }
+        virtual void selectTab(const QString& tabKey) { Q_UNUSED(tabKey) }
         // The Studio's text field has the keyboard: the open notch stays open under a pointer
         // that is elsewhere.
-        std::function<void()> keepNotchOpen;
+        virtual void keepNotchOpen() { }
     };
 
     // Opens a hand-off script in a terminal; true when a terminal was started.
@@ -91,9 +98,10 @@ public:
     static constexpr int StepLimit = 60;
 
     explicit WidgetBuilder(QObject* parent = nullptr);
+    // `host` outlives the builder.
+    explicit WidgetBuilder(Host& host, QObject* parent = nullptr);
     ~WidgetBuilder() override;
 
-    void setHost(std::optional<Host> host) { m_host = std::move(host); }
     void setTerminalOpener(TerminalOpener opener) { m_openTerminal = std::move(opener); }
 
     bool isOpen() const { return m_isOpen; }
@@ -214,7 +222,7 @@ private:
     void handleCodex(const QString& type, const QJsonObject& event);
     void openTerminal(const QString& script);
 
-    QString phaseName() const;
+    BuilderPhase phaseKind() const { return m_phase.kind; }
     QString failureText() const { return m_phase.message; }
     QVariant agentVariant() const;
     QVariantList agentsList() const;
@@ -249,6 +257,6 @@ private:
     int m_agentsGeneration = 0;
     int m_secretsGeneration = 0;
 
-    std::optional<Host> m_host;
+    Host* m_host = nullptr;
     TerminalOpener m_openTerminal;
 };

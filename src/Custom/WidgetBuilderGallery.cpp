@@ -49,20 +49,18 @@ QString WidgetBuilder::addFromGallery(const QString& id, const QVariantMap& valu
     if (!name)
         return name.error().message;
 
-    if (m_host && m_host->store) {
-        m_host->store->scan();
-        if (CustomWidget* widget = m_host->store->widget(*name))
+    if (CustomWidgetStore* store = m_host ? m_host->store() : nullptr) {
+        store->scan();
+        if (CustomWidget* widget = store->widget(*name))
             widget->run();
     }
     const QString key = QStringLiteral("custom:") + *name;
-    if (m_host && m_host->unhideTab)
+    if (m_host)
         m_host->unhideTab(key);
     setIsOpen(false);
-    if (m_host && m_host->selectTab) {
-        const auto select = m_host->selectTab;
-        QTimer::singleShot(SelectDelayMs, this, [select, key] { select(key); });
-    }
-    if (m_host && m_host->flash)
+    if (m_host)
+        QTimer::singleShot(SelectDelayMs, this, [this, key] { m_host->selectTab(key); });
+    if (m_host)
         m_host->flash(entry->symbol, entry->title, QStringLiteral("Added"), 2);
     return {};
 }

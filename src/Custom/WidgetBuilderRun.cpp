@@ -5,6 +5,7 @@
 #include "Custom/WidgetBuilder.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
+#include "Support/UserSettings.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -124,7 +125,7 @@ void WidgetBuilder::applyAgents(const QList<Agent>& found)
     }
     if (m_agent && found.contains(*m_agent))
         return;
-    const QString saved = Defaults::shared().string(QStringLiteral("studioAgent"));
+    const QString saved = Defaults::shared().string(SettingKey::studioAgent);
     for (const Agent& agent : found) {
         if (agent.command == saved) {
             setAgent(agent);

@@ -17,10 +17,21 @@ QString shortTime(const QDateTime& at) { return Fmt::date(at, Fmt::DateStyle::no
 
 } // namespace
 
+void AlertHost::playSound(const QString& name) { SystemSound::play(name); }
+
+void AlertHost::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
 AlertCenter::AlertCenter(QObject* parent)
+    : AlertCenter(*[] {
+        static AlertHost system;
+        return &system;
+    }(), parent)
+{
+}
+
+AlertCenter::AlertCenter(AlertHost& host, QObject* parent)
     : QObject(parent)
-    , playSound(&SystemSound::play)
-    , openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_host(host)
 {
     m_timer.setInterval(CheckMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
@@ -41,8 +52,8 @@ void AlertCenter::post(const Alert& alert)
             return;
     m_queue.append(alert);
     emit queueChanged();
-    if (m_queue.size() == 1 && playSound)
-        playSound(QStringLiteral("Glass"));
+    if (m_queue.size() == 1)
+        m_host.playSound(QStringLiteral("Glass"));
 }
 
 void AlertCenter::dismiss(const QString& id)
@@ -51,8 +62,8 @@ void AlertCenter::dismiss(const QString& id)
     const qsizetype removed = m_queue.removeIf([&id](const Alert& a) { return a.id == id; });
     if (removed)
         emit queueChanged();
-    if (!m_queue.isEmpty() && playSound)
-        playSound(QStringLiteral("Tink"));
+    if (!m_queue.isEmpty())
+        m_host.playSound(QStringLiteral("Tink"));
 }
 
 void AlertCenter::run(const QString& alertId, const QString& actionId)
@@ -78,7 +89,7 @@ void AlertCenter::check(const QDateTime& now)
     for (const QString& id : std::as_const(expired))
         dismiss(id);
 
-    if (const auto items = reminders ? reminders() : std::nullopt) {
+    if (const auto items = m_host.reminders()) {
         for (const AlertReminder& item : *items) {
             if (!item.hasTime || !item.due)
                 continue;
@@ -87,7 +98,7 @@ void AlertCenter::check(const QDateTime& now)
                 post(reminderAlert(item));
         }
     }
-    const auto events = meetings ? meetings() : std::nullopt;
+    const auto events = m_host.meetings();
     if (!events)
         return;
     for (const AlertMeeting& event : *events) {
@@ -162,8 +173,7 @@ Alert AlertCenter::meetingAlert(const AlertMeeting& event, const QDateTime& now)
         alert.actions << AlertAction { QStringLiteral("join"), QStringLiteral("Join"), true, [self, id, link] {
             if (!self)
                 return;
-            if (self->openUrl)
-                self->openUrl(*link);
+            self->m_host.openUrl(*link);
             self->dismiss(id);
         } };
     return alert;

@@ -55,6 +55,18 @@ struct AlertMeeting {
     std::optional<QUrl> joinURL;
 };
 
+// What the alert center reads and does outside itself. The sources are read at each check and
+// answer no value when their store is gone or not allowed; by default there are none, sounds are
+// the system's and links open in the desktop's handler.
+class AlertHost {
+public:
+    virtual ~AlertHost() = default;
+    virtual std::optional<QList<AlertReminder>> reminders() { return std::nullopt; }
+    virtual std::optional<QList<AlertMeeting>> meetings() { return std::nullopt; }
+    virtual void playSound(const QString& name);
+    virtual void openUrl(const QUrl& url);
+};
+
 // The queue of banner alerts: reminders that just fell due and meetings about to start. Each
 // alert is raised at most once per run; it leaves the queue when the user acts on it or when it
 // expires. The first alert of the queue is the one shown.
@@ -67,14 +79,9 @@ public:
     static constexpr int CheckMs = 10000;
     static constexpr int FirstCheckMs = 3000;
 
+    // `host` outlives the center; without one the center has no sources.
+    explicit AlertCenter(AlertHost& host, QObject* parent = nullptr);
     explicit AlertCenter(QObject* parent = nullptr);
-
-    // The sources, read at each check; no value when the store is gone or not allowed.
-    std::function<std::optional<QList<AlertReminder>>()> reminders;
-    std::function<std::optional<QList<AlertMeeting>>()> meetings;
-    // Replaceable for tests.
-    std::function<void(const QString& name)> playSound;
-    std::function<void(const QUrl&)> openUrl;
 
     // Checks every 10 s, the first time 3 s from now.
     void start();
@@ -102,6 +109,7 @@ signals:
 private:
     QVariant currentItem() const;
 
+    AlertHost& m_host;
     QList<Alert> m_queue;
     QSet<QString> m_handled;
     QTimer m_timer;

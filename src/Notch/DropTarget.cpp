@@ -13,9 +13,10 @@ bool holdsFiles(const QMimeData* drag) { return drag && !DragPayload::fileURLs(d
 
 } // namespace
 
-DropTarget::DropTarget(NotchModel& model, QObject* parent)
+DropTarget::DropTarget(NotchModel& model, Receiver* receiver, QObject* parent)
     : QObject(parent)
     , m_model(model)
+    , m_receiver(receiver)
 {
 }
 
@@ -44,7 +45,7 @@ void DropTarget::setTargeted(bool on)
     // While the grid is up (also while it is about to hide) a returning drag keeps its actions.
     if (on && !m_showActions) {
         const QList<QUrl> urls = DragPayload::previewURLs(m_drag);
-        m_actions = actionsFor ? actionsFor(urls) : QStringList();
+        m_actions = m_receiver ? m_receiver->actionsFor(urls) : QStringList();
         m_summary = DragPayload::summary(urls);
         emit actionsChanged();
         if (m_actions.isEmpty()) {
@@ -106,8 +107,8 @@ void DropTarget::endGrid()
 void DropTarget::receive(const QString& action)
 {
     const auto handler = [this, action](const QList<QUrl>& files) {
-        if (!files.isEmpty() && start)
-            start(action, files);
+        if (!files.isEmpty() && m_receiver)
+            m_receiver->start(action, files);
     };
     DragPayload::receiveFiles(m_drag, handler);
 }
@@ -122,12 +123,12 @@ void DropTarget::drop()
         if (drag) {
             bool linked = false;
             for (const QUrl& url : drag->urls())
-                if (url.isValid() && !url.isLocalFile() && addLink) {
-                    addLink(url.toString(QUrl::FullyEncoded));
+                if (url.isValid() && !url.isLocalFile() && m_receiver) {
+                    m_receiver->addLink(url.toString(QUrl::FullyEncoded));
                     linked = true;
                 }
-            if (!linked && drag->hasText() && addText)
-                addText(drag->text());
+            if (!linked && drag->hasText() && m_receiver)
+                m_receiver->addText(drag->text());
         }
         if (!(m_model.tab() == NotchTab(NotchTab::Kind::Later)))
             m_model.select(NotchTab::Kind::Later);

@@ -32,13 +32,19 @@ class DropTarget final : public QObject {
 public:
     static constexpr int HideMs = 150;
 
-    explicit DropTarget(NotchModel& model, QObject* parent = nullptr);
+    // What the rest of the system does with a drop; the composition root lends it, and it
+    // outlives the target. Without one no action fits and drops are only taken.
+    class Receiver {
+    public:
+        virtual ~Receiver() = default;
+        // The actions (raw values) that fit the dragged files; none shows no grid.
+        virtual QStringList actionsFor(const QList<QUrl>& files) = 0;
+        virtual void start(const QString& action, const QList<QUrl>& files) = 0;
+        virtual void addLink(const QString& url) = 0;
+        virtual void addText(const QString& text) = 0;
+    };
 
-    // What the rest of the system does with a drop; set by the composition root.
-    std::function<QStringList(const QList<QUrl>& files)> actionsFor;
-    std::function<void(const QString& action, const QList<QUrl>& files)> start;
-    std::function<void(const QString& url)> addLink;
-    std::function<void(const QString& text)> addText;
+    explicit DropTarget(NotchModel& model, Receiver* receiver = nullptr, QObject* parent = nullptr);
 
     // The data of the drag over the notch window (valid while the drag lasts).
     void setDrag(const QMimeData* drag);
@@ -85,6 +91,7 @@ private:
     void receive(const QString& action);
 
     NotchModel& m_model;
+    Receiver* m_receiver;
     QPointer<const QMimeData> m_drag;
     bool m_targeted = false;
     QString m_hovering;

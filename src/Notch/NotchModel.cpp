@@ -2,6 +2,7 @@
 
 #include "Notch/NotchStyle.h"
 #include "Support/Defaults.h"
+#include "Support/UserSettings.h"
 
 #include <QHash>
 #include <QTimer>
@@ -9,22 +10,13 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString kScaleKey = QStringLiteral("notchScale");
-const QString kStyleKey = QStringLiteral("notchStyle");
-const QString kHiddenKey = QStringLiteral("hiddenTabs");
-const QString kOrderKey = QStringLiteral("tabOrder");
-
-} // namespace
-
 NotchModel::NotchModel(QObject* parent)
     : QObject(parent)
-    , m_scale(Defaults::shared().number(kScaleKey, 1.0))
-    , m_style(Defaults::shared().string(kStyleKey, QStringLiteral("black")))
-    , m_tabOrder(Defaults::shared().stringList(kOrderKey))
+    , m_scale(Defaults::shared().number(SettingKey::notchScale))
+    , m_style(Defaults::shared().string(SettingKey::notchStyle))
+    , m_tabOrder(Defaults::shared().stringList(SettingKey::tabOrder))
 {
-    const QStringList hidden = Defaults::shared().stringList(kHiddenKey);
+    const QStringList hidden = Defaults::shared().stringList(SettingKey::hiddenTabs);
     m_hiddenTabs = QSet<QString>(hidden.begin(), hidden.end());
     m_scheduler = [this](int ms, std::function<void()> job) { QTimer::singleShot(ms, this, std::move(job)); };
 }
@@ -87,7 +79,7 @@ void NotchModel::setHasNotch(bool on)
 
 void NotchModel::setScale(double scale)
 {
-    Defaults::shared().setValue(kScaleKey, scale);
+    Defaults::shared().setValue(SettingKey::notchScale, scale);
     if (qFuzzyCompare(m_scale, scale))
         return;
     m_scale = scale;
@@ -96,7 +88,7 @@ void NotchModel::setScale(double scale)
 
 void NotchModel::setStyle(const QString& style)
 {
-    Defaults::shared().setValue(kStyleKey, style);
+    Defaults::shared().setValue(SettingKey::notchStyle, style);
     if (m_style == style)
         return;
     m_style = style;
@@ -165,7 +157,7 @@ void NotchModel::setHidden(const NotchTab& tab, bool hidden)
         m_hiddenTabs.insert(tab.key());
     else
         m_hiddenTabs.remove(tab.key());
-    Defaults::shared().setValue(kHiddenKey, hiddenTabList());
+    Defaults::shared().setValue(SettingKey::hiddenTabs, hiddenTabList());
     if (changed)
         emit hiddenTabsChanged();
     if (hidden && m_tab == tab)
@@ -183,7 +175,7 @@ void NotchModel::setOrder(const QList<NotchTab>& tabs)
     QStringList keys;
     for (const NotchTab& tab : tabs)
         keys << tab.key();
-    Defaults::shared().setValue(kOrderKey, keys);
+    Defaults::shared().setValue(SettingKey::tabOrder, keys);
     if (keys == m_tabOrder)
         return;
     m_tabOrder = keys;

@@ -4,6 +4,7 @@
 #include "Notch/NotchShape.h"
 #include "Platform/DesktopWindows.h"
 #include "Support/Defaults.h"
+#include "Support/UserSettings.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 
@@ -12,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kDisplayKey = QStringLiteral("notchDisplay");
-const QString kHideInFullScreenKey = QStringLiteral("hideInFullScreen");
-const QString kOpenOnHoverKey = QStringLiteral("openOnHover");
-const QString kHoverDelayKey = QStringLiteral("hoverDelay");
 
 constexpr double kPseudoNotchWidth = 180;
 constexpr int kCollapseMs = 350;
@@ -28,13 +24,14 @@ constexpr double kCloseMargin = 160;
 } // namespace
 
 NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens,
-    PointerMonitor& pointer, DesktopWindows& desktop, QObject* parent)
+    PointerMonitor& pointer, DesktopWindows& desktop, Host* host, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_panel(panel)
     , m_screens(screens)
     , m_pointer(pointer)
     , m_desktop(desktop)
+    , m_host(host)
 {
     layout();
     m_panel.showWithoutFocus();
@@ -50,7 +47,7 @@ NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& pane
 
 bool NotchWindowController::followsPointer() const
 {
-    return Defaults::shared().string(kDisplayKey, QStringLiteral("follow")) == QLatin1String("follow");
+    return Defaults::shared().string(SettingKey::notchDisplay) == QLatin1String("follow");
 }
 
 std::optional<ScreenFacts> NotchWindowController::builtIn() const
@@ -164,7 +161,7 @@ void NotchWindowController::updateVisibility()
     if (!screen)
         return;
     // No Linux screen has a notch, so the full-screen rule applies on every screen.
-    const bool hide = Defaults::shared().boolValue(kHideInFullScreenKey, true) && !m_model.expanded()
+    const bool hide = Defaults::shared().boolValue(SettingKey::hideInFullScreen) && !m_model.expanded()
         && m_desktop.hasFullScreenWindow(screen->geometry);
     if (hide) {
         if (m_panel.isVisible())
@@ -235,20 +232,20 @@ void NotchWindowController::mouseMoved(bool dragging)
         m_hoverWork.cancel();
         return;
     }
-    const bool wanted = inHot && (dragging || Defaults::shared().boolValue(kOpenOnHoverKey, true));
+    const bool wanted = inHot && (dragging || Defaults::shared().boolValue(SettingKey::openOnHover));
     if (!wanted) {
         m_hoverWork.cancel();
         return;
     }
     if (m_hoverWork.isPending())
         return; // the delay counts from the first move into the area
-    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().number(kHoverDelayKey, 0.15) * 1000);
+    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().number(SettingKey::hoverDelay) * 1000);
     m_hoverWork.schedule(delay, [this, dragging] {
         if (!pointerInside(hotRect()))
             return;
         std::optional<NotchTab> tab;
         if (dragging)
-            tab = (dragHoldsFiles && dragHoldsFiles()) ? NotchTab::Kind::Shelf : NotchTab::Kind::Later;
+            tab = (m_host && m_host->dragHoldsFiles()) ? NotchTab::Kind::Shelf : NotchTab::Kind::Later;
         expand(tab, false);
     });
 }
@@ -257,7 +254,7 @@ void NotchWindowController::pressed(QPoint position)
 {
     if (!m_model.expanded() || expandedRect().contains(position))
         return;
-    if (ownWindowAt && ownWindowAt(position))
+    if (m_host && m_host->ownWindowAt(position))
         return; // clicks in this application's own windows don't close the notch
     collapse();
 }
@@ -269,8 +266,8 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
     m_releaseWork.cancel();
     if (!m_panel.isVisible())
         m_panel.showWithoutFocus();
-    if (!tab && preferredTab)
-        tab = preferredTab();
+    if (!tab && m_host)
+        tab = m_host->preferredTab();
     if (tab)
         m_model.setTab(*tab);
     m_model.setOpenedByHotkey(byHotkey);
@@ -282,8 +279,7 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
     trackCloseness();
     if (takeFocus.value_or(byHotkey))
         m_panel.takeFocus();
-    if (onExpand)
-        onExpand();
+    emit opened();
 }
 
 void NotchWindowController::collapse()
@@ -294,8 +290,7 @@ void NotchWindowController::collapse()
     if (!m_model.expanded())
         return;
     m_model.setMode(NotchModel::Mode::Collapsed);
-    if (releaseContent)
-        m_releaseWork.schedule(kReleaseDelayMs, releaseContent);
+    m_releaseWork.schedule(kReleaseDelayMs, [this] { emit contentReleasable(); });
     updateInputRegion();
     trackCloseness();
     if (m_panel.hasFocus()) {

@@ -24,21 +24,23 @@ class NotchWindowController final : public QObject {
     Q_OBJECT
 
 public:
-    NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens, PointerMonitor& pointer,
-        DesktopWindows& desktop, QObject* parent = nullptr);
+    // What the controller asks of the rest of the app. By default no tab is preferred, no drag
+    // holds files and no window is the app's own.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The tab to show when the notch opens without one.
+        virtual std::optional<NotchTab> preferredTab() { return std::nullopt; }
+        // Whether the drag in progress carries files (a drag of files opens the Shelf, others Later).
+        virtual bool dragHoldsFiles() { return false; }
+        // Whether one of this application's own windows (not the panel) is at a global point:
+        // clicks there don't close the notch.
+        virtual bool ownWindowAt(QPoint) { return false; }
+    };
 
-    // Asked for the tab to show when the notch opens without one.
-    std::function<std::optional<NotchTab>()> preferredTab;
-    // Called after every opening.
-    std::function<void()> onExpand;
-    // Called once the notch has stayed closed past its closing animation: the open panel's
-    // content is gone by then, and what it left behind (caches, freed heap) can go too.
-    std::function<void()> releaseContent;
-    // Whether the drag in progress carries files (a drag of files opens the Shelf, others Later).
-    std::function<bool()> dragHoldsFiles;
-    // Whether one of this application's own windows (not the panel) is at a global point: clicks
-    // there don't close the notch.
-    std::function<bool(QPoint)> ownWindowAt;
+    // `host`, when given, outlives the controller.
+    NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens, PointerMonitor& pointer,
+        DesktopWindows& desktop, Host* host = nullptr, QObject* parent = nullptr);
 
     void expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus = std::nullopt);
     void collapse();
@@ -70,6 +72,13 @@ public:
     static constexpr int kVisibilityDelayMs = 600;
     static constexpr int kReleaseDelayMs = 1000;
 
+signals:
+    // After every opening.
+    void opened();
+    // The notch has stayed closed past its closing animation: the open panel's content is gone
+    // by then, and what it left behind (caches, freed heap) can go too.
+    void contentReleasable();
+
 private:
     void mouseMoved(bool dragging);
     void pressed(QPoint position);
@@ -85,6 +94,7 @@ private:
     ScreenInfo& m_screens;
     PointerMonitor& m_pointer;
     DesktopWindows& m_desktop;
+    Host* m_host;
     bool m_liveShowing = false;
     std::optional<QString> m_current; // name of the screen the notch follows
     DelayedJob m_hoverWork { this };

@@ -14,7 +14,7 @@ Item {
     readonly property bool cycling: NotchModel.clipCycle !== undefined && NotchModel.clipCycle !== null
     readonly property bool commandOpen: CommandStore.isOpen
     readonly property bool jobOpen: FileActions.hasJob
-    readonly property bool studioOpen: typeof WidgetBuilder !== "undefined" && WidgetBuilder.isOpen
+    readonly property bool studioOpen: WidgetBuilder.isOpen
 
     // The visible tabs: the built-ins, then one per custom widget in the store's order, put in
     // the user's order, without the hidden ones. Mirrored into the model for keys and swipes.

@@ -8,7 +8,7 @@ import Qt5Compat.GraphicalEffects
 Item {
     id: root
     readonly property bool expanded: NotchModel.expanded
-    readonly property var alert: expanded || typeof AlertCenter === "undefined" ? undefined : AlertCenter.current
+    readonly property var alert: expanded ? undefined : AlertCenter.current
     readonly property bool banner: alert !== undefined && alert !== null
     readonly property var live: expanded || banner ? null : LiveActivities.current
     readonly property size notch: NotchModel.notchSize

@@ -153,3 +153,9 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(AgentStates)
 QML_NAMED_ELEMENT(AgentStates)
 } // namespace AgentStateForeign
+
+namespace BuilderPhaseForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(BuilderPhases)
+QML_NAMED_ELEMENT(BuilderPhases)
+} // namespace BuilderPhaseForeign

@@ -105,8 +105,8 @@ void LaterStore::fetchMissingTitles()
 
 void LaterStore::fetchTitle(const LaterItem& item)
 {
-    if (m_titleFetch)
-        m_titleFetch(item);
+    if (m_fetchesTitles)
+        fetchTitleNow(item);
 }
 
 void LaterStore::checkFile()

@@ -104,7 +104,7 @@ private:
     bool m_saved = true;
     QString m_saveError;
     QTimer m_timer;
-    std::function<void(const LaterItem&)> m_titleFetch; // set by start()
+    bool m_fetchesTitles = false; // only a started store fetches
     Clock m_clock;
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;

@@ -14,7 +14,7 @@
 
 void LaterStore::start()
 {
-    m_titleFetch = [this](const LaterItem& item) { fetchTitleNow(item); };
+    m_fetchesTitles = true;
     load();
     fetchMissingTitles();
     m_timer.start();

@@ -82,10 +82,10 @@ void RemindersStore::open(const Item& item)
 {
     static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
     if (item.url && item.url->isValid() && schemes.contains(item.url->scheme().toLower())) {
-        m_opener(*item.url);
+        emit openRequested(*item.url);
         return;
     }
     const QString path = m_files.value(item.id);
     if (!path.isEmpty())
-        m_opener(QUrl::fromLocalFile(path));
+        emit openRequested(QUrl::fromLocalFile(path));
 }

@@ -7,13 +7,12 @@
 #include "Widgets/CalendarColor.h"
 #include "Widgets/RemindersLoad.h"
 
-#include <QDesktopServices>
 #include <QFutureWatcher>
 #include <QUuid>
 #include <QtConcurrent>
 
 RemindersStore::RemindersStore(QString root, QObject* parent)
-    : QObject(parent), m_root(std::move(root)), m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    : QObject(parent), m_root(std::move(root))
 {
     m_undoTimer.setSingleShot(true);
     m_undoTimer.setInterval(5000);

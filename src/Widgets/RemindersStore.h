@@ -88,12 +88,12 @@ public:
     AddResult add(const QString& text, const std::optional<QString>& listID = std::nullopt,
                   const QDateTime& now = QDateTime::currentDateTime());
 
-    // For tests and for the command-line renderer: how long the undo window stays open, and
-    // what opens a link or a file (the desktop's default handler unless replaced).
+    // For tests and for the command-line renderer: how long the undo window stays open.
     void setUndoWindow(int ms) { m_undoTimer.setInterval(ms); }
-    void setOpener(std::function<void(const QUrl&)> opener) { m_opener = std::move(opener); }
 
 signals:
+    // A reminder's link or file to open; the app hands it to the desktop's default handler.
+    void openRequested(const QUrl& url);
     void itemsChanged();
     void listsChanged();
     void justCompletedChanged();
@@ -120,5 +120,4 @@ private:
     QTimer m_undoTimer;
     QTimer m_tick;
     std::unique_ptr<CalendarWatcher> m_watcher;
-    std::function<void(const QUrl&)> m_opener;
 };

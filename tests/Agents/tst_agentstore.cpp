@@ -109,7 +109,7 @@ private slots:
     {
         AgentStore store;
         QStringList alerted;
-        store.onNeedsUser = [&](const AgentSession& s) { alerted.append(s.id); };
+        QObject::connect(&store, &AgentStore::sessionNeedsUser, [&](const AgentSession& s) { alerted.append(s.id); });
         write(claude({{"session_id", "late"}, {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"}}),
               now().addSecs(-40), 1, ++m_micros);
         write(claude({{"session_id", "fresh"}, {"hook_event_name", "PermissionRequest"}, {"tool_name", "Bash"}}),

@@ -307,7 +307,7 @@ private slots:
     {
         AgentStore store;
         QStringList told;
-        store.onNeedsUser = [&](const AgentSession& s) { told << s.id; };
+        QObject::connect(&store, &AgentStore::sessionNeedsUser, [&](const AgentSession& s) { told << s.id; });
         send(store, "codex", {"{'type':'approval-requested','thread-id':'t'}"});
         send(store, "opencode", {"{'payload':{'type':'question.asked','sessionID':'o'}}"});
         send(store, "cursor", {"{'hook_event_name':'stop','conversation_id':'c','status':'completed'}"});

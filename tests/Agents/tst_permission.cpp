@@ -203,7 +203,7 @@ private slots:
         QFETCH(QString, message);
         AgentStore store;
         int alerts = 0;
-        store.onNeedsUser = [&](const AgentSession&) { ++alerts; };
+        QObject::connect(&store, &AgentStore::sessionNeedsUser, [&](const AgentSession&) { ++alerts; });
         const QString name = request(store, bashRequest());
         QCOMPARE(alerts, 1);
 
@@ -287,7 +287,7 @@ private slots:
         Paths::setAnswerFromNotch(marker);
         AgentStore store;
         int called = 0;
-        store.onNeedsUser = [&](const AgentSession&) { ++called; };
+        QObject::connect(&store, &AgentStore::sessionNeedsUser, [&](const AgentSession&) { ++called; });
         QJsonObject payload = bashRequest();
         payload.insert("tool_name", tool);
         request(store, payload, age);

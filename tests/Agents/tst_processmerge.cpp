@@ -58,7 +58,7 @@ private slots:
         m_store = std::make_unique<AgentStore>();
         m_store->setAppWindows(std::make_shared<NoWindows>());
         m_alerts = 0;
-        m_store->onNeedsUser = [this](const AgentSession&) { ++m_alerts; };
+        QObject::connect(m_store.get(), &AgentStore::sessionNeedsUser, [this](const AgentSession&) { ++m_alerts; });
     }
 
     void statesFromActivityAndAge_data()

@@ -105,7 +105,7 @@ private slots:
         QFETCH(bool, applied);
         AgentStore store;
         QStringList pushed;
-        store.onPush = [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); };
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); });
         const QDateTime at = now().addSecs(-5);
         write({{"agent", "push"}, {"payload", QJsonObject{{"id", "before"}}}}, at, 1, 1);
         QByteArray big = R"({"agent":"push","payload":{"id":"big"}})";
@@ -124,7 +124,7 @@ private slots:
         constexpr qint64 huge = qint64(512) << 20;
         AgentStore store;
         int pushes = 0;
-        store.onPush = [&](const QJsonObject&, const QDateTime&) { ++pushes; };
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject&, const QDateTime&) { ++pushes; });
         QFile sparse(Paths::events() + "/" + eventName(now(), 1, 1) + ".json");
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         QVERIFY(sparse.resize(huge));
@@ -146,7 +146,7 @@ private slots:
     {
         AgentStore store;
         QStringList pushed;
-        store.onPush = [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); };
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); });
         const QDateTime at = now().addSecs(-5);
         const QString dir = Paths::events() + "/";
         QCOMPARE(::mkfifo(QFile::encodeName(dir + eventName(at, 1, 1) + ".json").constData(), 0600), 0);
@@ -171,7 +171,7 @@ private slots:
         write({{"agent", "push"}, {"payload", QJsonObject{{"id", "recent"}}}}, current.addSecs(-5 * 3600), 2);
         AgentStore store;
         QStringList pushed;
-        store.onPush = [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); };
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime&) { pushed.append(payload.value("id").toString()); });
         store.start();
         QCOMPARE(pushed, QStringList{"recent"});
         QVERIFY(spoolFiles().isEmpty());
@@ -182,8 +182,8 @@ private slots:
         AgentStore store;
         QList<QPair<QJsonObject, QDateTime>> pushes;
         QList<QJsonObject> reminds;
-        store.onPush = [&](const QJsonObject& payload, const QDateTime& at) { pushes.append({payload, at}); };
-        store.onRemind = [&](const QJsonObject& payload) { reminds.append(payload); };
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime& at) { pushes.append({payload, at}); });
+        QObject::connect(&store, &AgentStore::remindRequested, [&](const QJsonObject& payload) { reminds.append(payload); });
 
         const QDateTime pushedAt = now().addSecs(-120);
         write({{"agent", "push"}}, pushedAt, 1);
@@ -241,7 +241,7 @@ private slots:
     {
         AgentStore store;
         int pushes = 0;
-        store.onPush = [&](const QJsonObject&, const QDateTime&) { ++pushes; };
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject&, const QDateTime&) { ++pushes; });
         const QString name = write({{"agent", "push"}, {"payload", QJsonObject{{"id", "a"}}}}, now(), 1);
         const QString path = Paths::events() + "/" + name + ".json";
         if (QProcess::execute("chattr", {"+i", path}) != 0)
@@ -269,10 +269,10 @@ private slots:
         AgentStore store;
         QSet<QString> seen;
         int calls = 0;
-        store.onPush = [&](const QJsonObject& payload, const QDateTime&) {
+        QObject::connect(&store, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime&) {
             ++calls;
             seen.insert(payload.value("id").toString());
-        };
+        });
         for (int i = 0; i < 500; ++i)
             write({{"agent", "push"}, {"payload", QJsonObject{{"id", QString::number(i)}}}}, now(), 1, i);
         store.processEvents(AgentStore::noLimit, now());

@@ -51,7 +51,7 @@ private slots:
     {
         PushStore pushes;
         AgentStore agents;
-        agents.onPush = [&](const QJsonObject& payload, const QDateTime& at) { pushes.apply(payload, at); };
+        QObject::connect(&agents, &AgentStore::pushReceived, [&](const QJsonObject& payload, const QDateTime& at) { pushes.apply(payload, at); });
         agents.start();
 
         const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -157,7 +157,7 @@ private slots:
         RemindersStore reminders(calendars.path());
         reminders.start();
         AgentStore agents;
-        agents.onRemind = [&](const QJsonObject& payload) { RemindRequest::answer(reminders, payload); };
+        QObject::connect(&agents, &AgentStore::remindRequested, [&](const QJsonObject& payload) { RemindRequest::answer(reminders, payload); });
         agents.start();
 
         // An old answer left behind is never taken for the new request.
@@ -202,7 +202,7 @@ private slots:
         QFETCH(int, status);
         AgentStore agents;
         QString text;
-        agents.onRemind = [&](const QJsonObject& payload) {
+        QObject::connect(&agents, &AgentStore::remindRequested, [&](const QJsonObject& payload) {
             text = payload.value("text").toString();
             // First a half-written answer, as a plain write can leave it, then the whole one.
             QDir().mkpath(QFileInfo(RemindRequest::resultPath()).path());
@@ -214,7 +214,7 @@ private slots:
             file.resize(0);
             file.seek(0);
             file.write(QByteArray(answer).replace("ID", payload.value("requestId").toString().toUtf8()));
-        };
+        });
         agents.start();
         const Run run = brask({"remind", "call", "mom"});
         QCOMPARE(run.out, out);

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <memory>
 
 // The Studio engine against fake coding agents: small scripts on the PATH that the user's login
 // shell sets up in ~/.profile, printing a recorded event stream and writing a widget.
@@ -48,13 +49,30 @@ private slots:
 
 private:
     void writeAgent(const QString& command, const QByteArray& body);
-    WidgetBuilder::Host host();
     QString record(const QString& suffix) const;
 
     QTemporaryDir m_bin;
     CustomWidgetStore* m_store = nullptr;
-    QList<QStringList> m_flashes;
-    bool m_notchOpen = false;
+
+    // The running app as the engine sees it; what the engine asks of it is recorded.
+    struct RecordingHost final : WidgetBuilder::Host {
+        CustomWidgetStore* widgets = nullptr;
+        QList<QStringList> flashes;
+        bool notchOpen = false;
+        bool collapsed = false;
+        QStringList unhidden;
+        QStringList selected;
+        CustomWidgetStore* store() override { return widgets; }
+        void flash(const QString& icon, const QString& text, const QString& detail, double seconds) override
+        {
+            flashes << QStringList{icon, text, detail, QString::number(seconds)};
+        }
+        bool notchExpanded() override { return notchOpen; }
+        void collapseNotch() override { collapsed = true; }
+        void unhideTab(const QString& key) override { unhidden << key; }
+        void selectTab(const QString& key) override { selected << key; }
+    };
+    std::unique_ptr<RecordingHost> m_host;
 };
 
 namespace {
@@ -182,9 +200,9 @@ void WidgetBuilderTest::init()
         QFile::remove(record(QString::fromLatin1(suffix)));
     Defaults::shared().remove("studioAgent");
     qputenv("FAKE_AGENT_MODE", "success");
-    m_flashes.clear();
-    m_notchOpen = false;
     m_store = new CustomWidgetStore({}, this);
+    m_host = std::make_unique<RecordingHost>();
+    m_host->widgets = m_store;
 }
 
 void WidgetBuilderTest::cleanup()
@@ -205,18 +223,6 @@ void WidgetBuilderTest::writeAgent(const QString& command, const QByteArray& bod
     file.write(body);
     file.close();
     file.setPermissions(QFile::Permissions(0x7755));
-}
-
-WidgetBuilder::Host WidgetBuilderTest::host()
-{
-    WidgetBuilder::Host h;
-    h.store = m_store;
-    h.flash = [this](const QString& icon, const QString& text, const QString& detail, double seconds) {
-        m_flashes << QStringList{icon, text, detail, QString::number(seconds)};
-    };
-    h.notchExpanded = [this] { return m_notchOpen; };
-    h.prepareTools = [] {};
-    return h;
 }
 
 void WidgetBuilderTest::findsAgentsThroughTheLoginShell()
@@ -255,8 +261,7 @@ void WidgetBuilderTest::refreshPicksTheSavedAgent()
 void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
 {
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.setIsOpen(true);
     const QString request = QStringLiteral("a widget that shows the load average");
@@ -278,7 +283,7 @@ void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
                                           "Creating the widget", "Checking the widget"}));
     for (const auto& step : builder.steps())
         QVERIFY(step.done);
-    QCOMPARE(m_flashes, QList<QStringList>({{"checkmark.circle.fill", "Widget", "Ready", "3"}}));
+    QCOMPARE(m_host->flashes, QList<QStringList>({{"checkmark.circle.fill", "Widget", "Ready", "3"}}));
     QVERIFY(builder.unseen()); // the notch was closed
     QVERIFY(!builder.hasProcess());
 
@@ -310,8 +315,7 @@ void WidgetBuilderTest::userTextNeverReachesAShell()
 {
     writeAgent("claude", fakeClaude);
     const QString canary = m_bin.path() + "/canary";
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     const QString request = QStringLiteral("x\"; touch %1; echo \"$(touch %1)`touch %1`'").arg(canary);
     builder.setPrompt(request);
@@ -336,14 +340,13 @@ void WidgetBuilderTest::failures()
     QFETCH(QString, message);
     qputenv("FAKE_AGENT_MODE", mode);
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
     QTRY_VERIFY_WITH_TIMEOUT(builder.phase().kind != WidgetBuilder::Phase::Kind::running, kRunWait);
     QCOMPARE(builder.phase(), WidgetBuilder::Phase::failed(message));
-    QVERIFY(m_flashes.isEmpty());
+    QVERIFY(m_host->flashes.isEmpty());
     QVERIFY(!builder.result());
     if (mode == "fail")
         QVERIFY(builder.log().contains("something broke"));
@@ -351,8 +354,7 @@ void WidgetBuilderTest::failures()
 
 void WidgetBuilderTest::agentMissing()
 {
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     QVERIFY(WidgetBuilder::findAgents().isEmpty());
     QVERIFY(!builder.agent());
     builder.setPrompt("a clock");
@@ -370,8 +372,7 @@ void WidgetBuilderTest::cancelStopsTheWholeGroupAndIgnoresTheLateEnd()
 {
     qputenv("FAKE_AGENT_MODE", "hang");
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
@@ -398,8 +399,7 @@ void WidgetBuilderTest::agentKilledMidRun()
 {
     qputenv("FAKE_AGENT_MODE", "hang");
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
@@ -412,8 +412,7 @@ void WidgetBuilderTest::agentKilledMidRun()
 void WidgetBuilderTest::followUpContinuesTheConversation()
 {
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.setPrompt("load average");
     builder.build();
@@ -439,8 +438,7 @@ void WidgetBuilderTest::markerFallsBackToTargetThenChangedFolder()
     qputenv("FAKE_AGENT_MODE", "quiet");
     writeAgent("claude", fakeClaude);
     writeWidget("mine");
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.openEditNamed("mine");
     builder.setPrompt("bigger");
@@ -594,8 +592,7 @@ void WidgetBuilderTest::describe()
 
 void WidgetBuilderTest::openRules()
 {
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     // A result the user hasn't seen survives openNew and openGallery.
     builder.setPrompt("typed");
     builder.addStep({"a", "step"});
@@ -621,16 +618,12 @@ void WidgetBuilderTest::handOffFile()
                                     "claude --resume abc\n"));
 
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder;
+    WidgetBuilder builder(*m_host);
     QStringList opened;
     builder.setTerminalOpener([&opened](const QString& file) {
         opened << file;
         return true;
     });
-    bool collapsed = false;
-    auto h = host();
-    h.collapseNotch = [&collapsed] { collapsed = true; };
-    builder.setHost(h);
     builder.openInTerminal(); // no agent: nothing
     QVERIFY(opened.isEmpty());
 
@@ -639,7 +632,7 @@ void WidgetBuilderTest::handOffFile()
     builder.consume("{\"thread_id\":\"th-9\"}\n");
     builder.openInTerminal();
     QCOMPARE(opened.size(), 1);
-    QVERIFY(collapsed);
+    QVERIFY(m_host->collapsed);
     QVERIFY(QFileInfo(opened[0]).fileName().startsWith("studio-"));
     QVERIFY(opened[0].endsWith(".command"));
     QCOMPARE(QFile(opened[0]).permissions() & 0x7777, QFile::Permissions(0x7755));
@@ -648,13 +641,9 @@ void WidgetBuilderTest::handOffFile()
 
 void WidgetBuilderTest::galleryAdd()
 {
-    QStringList unhidden;
-    QStringList selected;
-    auto h = host();
-    h.unhideTab = [&unhidden](const QString& key) { unhidden << key; };
-    h.selectTab = [&selected](const QString& key) { selected << key; };
-    WidgetBuilder builder;
-    builder.setHost(h);
+    const QStringList& unhidden = m_host->unhidden;
+    const QStringList& selected = m_host->selected;
+    WidgetBuilder builder(*m_host);
     builder.setIsOpen(true);
 
     // The widgets folder can't be made: the error comes back and nothing else happens.
@@ -664,7 +653,7 @@ void WidgetBuilderTest::galleryAdd()
     blocker.close();
     QVERIFY(builder.addFromGallery("countdown", {}).startsWith("Couldn't create the folder"));
     QVERIFY(builder.isOpen());
-    QVERIFY(m_flashes.isEmpty() && unhidden.isEmpty());
+    QVERIFY(m_host->flashes.isEmpty() && unhidden.isEmpty());
     QFile::remove(Paths::widgets());
 
     QCOMPARE(builder.addFromGallery("countdown", {{"EVENT", "Launch"}, {"DATE", "2027-03-01"}}), QString());
@@ -672,7 +661,7 @@ void WidgetBuilderTest::galleryAdd()
     QCOMPARE(unhidden, QStringList({"custom:countdown"}));
     QVERIFY(selected.isEmpty()); // a moment later, once the notch shows the tab bar again
     QTRY_COMPARE_WITH_TIMEOUT(selected, QStringList({"custom:countdown"}), kRunWait);
-    QCOMPARE(m_flashes, QList<QStringList>({{"hourglass", "Countdown", "Added", "2"}}));
+    QCOMPARE(m_host->flashes, QList<QStringList>({{"hourglass", "Countdown", "Added", "2"}}));
     CustomWidget* widget = m_store->widget("countdown");
     QVERIFY(widget);
     QCOMPARE(widget->title(), QStringLiteral("Launch"));
@@ -688,8 +677,7 @@ void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
     WidgetSecrets::remove("HV_TEST_HOST");
     WidgetSecrets::remove("HV_TEST_TOKEN");
     WidgetSecrets::remove("HV_TEST_USER");
-    WidgetBuilder builder;
-    builder.setHost(host());
+    WidgetBuilder builder(*m_host);
     builder.setAgent(claude);
     builder.setPrompt("needs a key");
     builder.build();

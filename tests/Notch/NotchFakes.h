@@ -79,7 +79,18 @@ inline ScreenFacts screen(const QString& name, QRect geometry, int topPanel, boo
 
 // A notch model and its window controller over the fakes, on one built-in 1920×1080 screen
 // unless other screens are given.
+// The rest of the app as the controller asks it.
+struct FakeControllerHost : NotchWindowController::Host {
+    std::optional<NotchTab> preferred;
+    bool dragFiles = false;
+    bool ownWindow = false;
+    std::optional<NotchTab> preferredTab() override { return preferred; }
+    bool dragHoldsFiles() override { return dragFiles; }
+    bool ownWindowAt(QPoint) override { return ownWindow; }
+};
+
 struct ControllerRig {
+    FakeControllerHost host;
     NotchModel model;
     FakePanel panel;
     FakeScreens screens;
@@ -90,6 +101,6 @@ struct ControllerRig {
     explicit ControllerRig(const QList<ScreenFacts>& list = { screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) })
     {
         screens.list = list;
-        controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop);
+        controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop, &host);
     }
 };

@@ -5,25 +5,24 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 0));
 
-struct Rig {
-    AlertCenter center;
+struct Rig : AlertHost {
     QStringList sounds;
-    QList<AlertReminder> reminders;
-    QList<AlertMeeting> meetings;
+    QList<AlertReminder> reminderList;
+    QList<AlertMeeting> meetingList;
     bool remindersAllowed = true;
     bool calendarAllowed = true;
     QList<QUrl> opened;
+    AlertCenter center { *this };
 
-    Rig()
+    void playSound(const QString& name) override { sounds << name; }
+    void openUrl(const QUrl& url) override { opened << url; }
+    std::optional<QList<AlertReminder>> reminders() override
     {
-        center.playSound = [this](const QString& name) { sounds << name; };
-        center.openUrl = [this](const QUrl& url) { opened << url; };
-        center.reminders = [this]() -> std::optional<QList<AlertReminder>> {
-            return remindersAllowed ? std::optional(reminders) : std::nullopt;
-        };
-        center.meetings = [this]() -> std::optional<QList<AlertMeeting>> {
-            return calendarAllowed ? std::optional(meetings) : std::nullopt;
-        };
+        return remindersAllowed ? std::optional(reminderList) : std::nullopt;
+    }
+    std::optional<QList<AlertMeeting>> meetings() override
+    {
+        return calendarAllowed ? std::optional(meetingList) : std::nullopt;
     }
 };
 
@@ -94,7 +93,7 @@ private slots:
         QFETCH(int, dueOffset);
         QFETCH(bool, hasTime);
         Rig rig;
-        rig.reminders << reminder("r1", kNow.addSecs(dueOffset), hasTime);
+        rig.reminderList << reminder("r1", kNow.addSecs(dueOffset), hasTime);
         rig.center.check(kNow);
         QTEST(rig.center.count() == 1, "alerted");
     }
@@ -107,7 +106,7 @@ private slots:
         int completed = 0;
         r.snooze = [&](int minutes) { snoozedFor = minutes; };
         r.complete = [&] { ++completed; };
-        rig.reminders << r;
+        rig.reminderList << r;
         rig.center.check(kNow);
         const Alert alert = rig.center.queue().first();
         QCOMPARE(alert.id, QStringLiteral("reminder-r1-%1").arg(kNow.addSecs(-60).toSecsSinceEpoch()));
@@ -123,7 +122,7 @@ private slots:
         rig.center.check(kNow.addSecs(10));
         QCOMPARE(rig.center.count(), 0);
         // Snoozed to a new due time: a new id, a new alert.
-        rig.reminders.first().due = kNow.addSecs(600);
+        rig.reminderList.first().due = kNow.addSecs(600);
         rig.center.check(kNow.addSecs(600));
         QCOMPARE(rig.center.count(), 1);
         rig.center.run(rig.center.queue().first().id, "done");
@@ -150,7 +149,7 @@ private slots:
         QFETCH(int, untilStart);
         QFETCH(QString, status);
         Rig rig;
-        rig.meetings << meeting("e1", kNow.addSecs(untilStart));
+        rig.meetingList << meeting("e1", kNow.addSecs(untilStart));
         rig.center.check(kNow);
         if (status.isEmpty()) {
             QCOMPARE(rig.center.count(), 0);
@@ -167,7 +166,7 @@ private slots:
         Rig rig;
         AlertMeeting allDay = meeting("day", kNow);
         allDay.allDay = true;
-        rig.meetings << allDay << meeting("plain", kNow.addSecs(60)) << meeting("call", kNow.addSecs(90), true);
+        rig.meetingList << allDay << meeting("plain", kNow.addSecs(60)) << meeting("call", kNow.addSecs(90), true);
         rig.center.check(kNow);
         QCOMPARE(rig.center.count(), 2); // the all-day event never alerts
         const Alert first = rig.center.queue().at(0);
@@ -185,14 +184,14 @@ private slots:
         QCOMPARE(rig.center.count(), 1);
 
         // 300 s after its start the meeting alert expires at the next check.
-        rig.meetings.clear();
+        rig.meetingList.clear();
         rig.center.check(kNow.addSecs(60 + 300));
         QCOMPARE(rig.center.count(), 1);
         rig.center.check(kNow.addSecs(60 + 301));
         QCOMPARE(rig.center.count(), 0);
 
         // A moved meeting alerts again under its new id.
-        rig.meetings << meeting("plain", kNow.addSecs(3600));
+        rig.meetingList << meeting("plain", kNow.addSecs(3600));
         rig.center.check(kNow.addSecs(3600 - 100));
         QCOMPARE(rig.center.count(), 1);
     }
@@ -200,8 +199,8 @@ private slots:
     void storesNotAllowed()
     {
         Rig rig;
-        rig.reminders << reminder("r1", kNow);
-        rig.meetings << meeting("e1", kNow);
+        rig.reminderList << reminder("r1", kNow);
+        rig.meetingList << meeting("e1", kNow);
         rig.remindersAllowed = false;
         rig.calendarAllowed = false;
         rig.center.check(kNow);
@@ -211,8 +210,8 @@ private slots:
     void bannerItem()
     {
         Rig rig;
-        rig.meetings << meeting("e1", kNow.addSecs(60));
-        rig.reminders << reminder("r1", kNow);
+        rig.meetingList << meeting("e1", kNow.addSecs(60));
+        rig.reminderList << reminder("r1", kNow);
         rig.center.check(kNow);
         const QVariantMap shown = rig.center.property("current").toMap();
         QCOMPARE(shown.value("more").toInt(), 1);

@@ -10,29 +10,28 @@ namespace {
 
 using Kind = NotchTab::Kind;
 
-struct Rig {
+struct Rig : DropTarget::Receiver {
     NotchModel model;
-    DropTarget target { model };
+    DropTarget target { model, this };
     QList<std::pair<QString, QList<QUrl>>> started;
     QStringList links;
     QStringList texts;
     int lookups = 0;
 
-    Rig()
+    Rig() { model.setVisibleTabs(NotchTab::builtIns()); }
+
+    QStringList actionsFor(const QList<QUrl>& urls) override
     {
-        model.setVisibleTabs(NotchTab::builtIns());
-        target.actionsFor = [this](const QList<QUrl>& urls) {
-            ++lookups;
-            QStringList out;
-            for (const QUrl& u : urls)
-                if (u.fileName().endsWith(".png") || u.fileName().endsWith(".pdf"))
-                    out = { "convert", "resize" };
-            return out;
-        };
-        target.start = [this](const QString& action, const QList<QUrl>& files) { started.append({ action, files }); };
-        target.addLink = [this](const QString& url) { links << url; };
-        target.addText = [this](const QString& text) { texts << text; };
+        ++lookups;
+        QStringList out;
+        for (const QUrl& u : urls)
+            if (u.fileName().endsWith(".png") || u.fileName().endsWith(".pdf"))
+                out = { "convert", "resize" };
+        return out;
     }
+    void start(const QString& action, const QList<QUrl>& files) override { started.append({ action, files }); }
+    void addLink(const QString& url) override { links << url; }
+    void addText(const QString& text) override { texts << text; }
 };
 
 QMimeData* files(const QStringList& paths)

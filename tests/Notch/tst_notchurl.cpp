@@ -44,6 +44,8 @@ private slots:
         QTest::newRow("encoded percent decoded once") << "halvane://open?tab=My%2520Stocks" << Parsed(Action::Open)
                                                       << "custom:my%20stocks" << -1;
         QTest::newRow("encoded pid digits") << "halvane://jump?pid=%34%32" << Parsed(Action::Jump) << "" << 42;
+        QTest::newRow("pid with a leading space") << "halvane://jump?pid=%2042" << Parsed(Action::Jump) << "" << -1;
+        QTest::newRow("pid with a trailing tab") << "halvane://jump?pid=42%09" << Parsed(Action::Jump) << "" << -1;
         QTest::newRow("empty tab value") << "halvane://open?tab=" << Parsed(Action::Open) << "" << -1;
     }
 

@@ -174,7 +174,7 @@ private slots:
         QFETCH(QString, tab);
         setSetting("openOnHover", false);
         Rig rig;
-        rig.controller->dragHoldsFiles = [files] { return files; };
+        rig.host.dragFiles = files;
         rig.pointer.moveTo(rig.notchCentre(), true);
         QCOMPARE(rig.controller->hoverWork().interval(), 50);
         rig.controller->runHoverWork();
@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(rig.model.tabKey(), QStringLiteral("shelf")); // no preference: current tab stays
         rig.controller->collapse();
         int expansions = 0;
-        rig.controller->preferredTab = [] { return std::optional<NotchTab>(NotchTab(Kind::Agents)); };
-        rig.controller->onExpand = [&] { ++expansions; };
+        rig.host.preferred = NotchTab(Kind::Agents);
+        QObject::connect(rig.controller.get(), &NotchWindowController::opened, [&] { ++expansions; });
         rig.controller->expand(std::nullopt, false);
         QCOMPARE(rig.model.tabKey(), QStringLiteral("agents"));
         rig.controller->expand(NotchTab(Kind::Later), false, true);
@@ -254,7 +254,7 @@ private slots:
     {
         Rig rig;
         int releases = 0;
-        rig.controller->releaseContent = [&] { ++releases; };
+        QObject::connect(rig.controller.get(), &NotchWindowController::contentReleasable, [&] { ++releases; });
         rig.controller->expand(std::nullopt, false);
         QVERIFY(!rig.controller->releaseWork().isPending());
         rig.controller->collapse();
@@ -297,7 +297,7 @@ private slots:
         QFETCH(bool, ownWindow);
         QFETCH(bool, closes);
         Rig rig;
-        rig.controller->ownWindowAt = [ownWindow](QPoint) { return ownWindow; };
+        rig.host.ownWindow = ownWindow;
         rig.controller->expand(std::nullopt, true);
         rig.pointer.click(at);
         QCOMPARE(rig.model.expanded(), !closes);

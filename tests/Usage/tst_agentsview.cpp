@@ -5,6 +5,7 @@
 #include "ViewHarness.h"
 
 #include "Agents/AgentSetup.h"
+#include "SetUpAgents.h"
 #include "Agents/AgentStore.h"
 #include "Agents/Hooks/HookInstaller.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
@@ -18,6 +19,7 @@ class TestAgentsView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AgentStore> m_store;
+    SetUpAgents m_setUp;
     int m_micros = 0;
 
     void send(const QString& session, const QString& event, qint64 ageSeconds, QJsonObject extra = {})
@@ -62,9 +64,9 @@ private slots:
         Paths::setAnswerFromNotch(true);
         m_store = std::make_unique<AgentStore>();
         registerStore(m_store.get());
-        // Without the installers (as in a render of the tab alone) nothing is offered; the
-        // name is known from the start, since the module takes no new names once imported.
-        registerStore<AgentSetup>(nullptr);
+        // Every hook in place: nothing is offered. The name is known from the start, since the
+        // module takes no new names once imported.
+        registerStore<AgentSetup>(&m_setUp);
     }
 
     void init()
@@ -290,7 +292,7 @@ private slots:
         QTRY_VERIFY(texts(root, "barText").value(0).startsWith("Couldn't parse "));
         QCOMPARE(item(root, "barText")->property("color").value<QColor>().name(), QStringLiteral("#ff453a"));
         QVERIFY(button(root, "Install for Claude Code"));
-        stores().last().instance = nullptr;
+        stores().last().instance = &m_setUp;
     }
 
     void answerFromTheCard()

@@ -4,8 +4,10 @@
 #include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
+#include "SetUpAgents.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
 #include "Widgets/RemindersStore.h"
@@ -19,11 +21,13 @@ struct OpenNotchStores {
     FileActions fileActions;
     CommandStore command;
     DropTarget drop { model };
+    WidgetBuilder builder;
+    SetUpAgents agentSetup;
 
     QList<OffscreenRenderer::Singleton> singletons()
     {
         return { &model, &agents, &custom,
                  &reminders, &fileActions, &command,
-                 &drop };
+                 &drop, &builder, &agentSetup };
     }
 };

@@ -38,8 +38,10 @@ private slots:
         NotchModel model;
         LiveActivitySource live;
         NotchGeometry geometry;
-        AlertCenter alerts;
-        alerts.playSound = [](const QString&) { };
+        struct Silent : AlertHost {
+            void playSound(const QString&) override { }
+        } silent;
+        AlertCenter alerts(silent);
         const QSize size = model.windowSize().toSize();
         OffscreenRenderer::Options options;
         options.singletons = { &model, &live, &geometry,

@@ -1,3 +1,4 @@
+#include "Notch/AlertCenter.h"
 #include "Notch/LiveActivity.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
@@ -57,7 +58,8 @@ private slots:
         const QSize size = model.windowSize().toSize();
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         OffscreenRenderer::Options options;
-        options.singletons = { &model, &live, &geometry };
+        AlertCenter alerts;
+        options.singletons = { &model, &live, &geometry, &alerts };
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
         QCOMPARE(image->size(), size);

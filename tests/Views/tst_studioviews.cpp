@@ -32,6 +32,11 @@ private:
     QTemporaryDir m_bin;
     NotchModel m_model;
     CustomWidgetStore* m_store = nullptr;
+    // The running app, as far as the Studio's views need it: the widgets.
+    struct StoreHost final : WidgetBuilder::Host {
+        CustomWidgetStore* widgets = nullptr;
+        CustomWidgetStore* store() override { return widgets; }
+    } m_host;
     WidgetBuilder* m_builder = nullptr;
 };
 
@@ -76,11 +81,8 @@ void StudioViewsTest::init()
     delete m_builder;
     delete m_store;
     m_store = new CustomWidgetStore({}, this);
-    m_builder = new WidgetBuilder(this);
-    WidgetBuilder::Host host;
-    host.store = m_store;
-    host.prepareTools = [] {};
-    m_builder->setHost(host);
+    m_host.widgets = m_store;
+    m_builder = new WidgetBuilder(m_host, this);
 }
 
 void StudioViewsTest::writeAgent(const QByteArray& body)

@@ -2,6 +2,7 @@
 // name must see the same number the stores hand over, so reordering an enum can't silently
 // change what a view shows.
 #include "Agents/AgentState.h"
+#include "Custom/BuilderPhase.h"
 
 #include <QMetaEnum>
 #include <QQmlComponent>
@@ -46,6 +47,8 @@ private slots:
         QTest::addColumn<QString>("qmlName");
         QTest::addColumn<QMetaEnum>("values");
         QTest::newRow("agent state") << QStringLiteral("AgentStates.AgentState") << QMetaEnum::fromType<AgentState>();
+        QTest::newRow("builder phase") << QStringLiteral("BuilderPhases.BuilderPhase")
+                                       << QMetaEnum::fromType<BuilderPhase>();
     }
 
     void comparesByName()

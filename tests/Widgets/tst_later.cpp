@@ -74,6 +74,8 @@ private slots:
         QTest::newRow("ftp") << "ftp://example.com" << QStringList{} << "ftp://example.com" << "";
         QTest::newRow("domain and words") << "example.com is nice" << QStringList{} << "example.com is nice" << "";
         QTest::newRow("no dot") << "localhost" << QStringList{} << "localhost" << "";
+        QTest::newRow("web scheme, empty host") << "https:///a" << QStringList{} << "https:///a" << "";
+        QTest::newRow("web scheme, no authority") << "http:example.com" << QStringList{} << "http:example.com" << "";
     }
     void tagsAndLinks()
     {

@@ -447,7 +447,7 @@ private slots:
         write("home", "b.ics", todo("b", "SUMMARY:B\r\nURL:javascript:alert(1)\r\n"));
         RemindersStore store(m_root.path());
         QList<QUrl> opened;
-        store.setOpener([&](const QUrl& url) { opened << url; });
+        QObject::connect(&store, &RemindersStore::openRequested, [&](const QUrl& url) { opened << url; });
         loadInto(store);
         for (const Item& i : store.items())
             store.open(i);

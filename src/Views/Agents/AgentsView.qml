@@ -12,14 +12,12 @@ Item {
     readonly property var sessions: AgentStore.all
     readonly property var model: AgentStore.sessionModel
 
-    // The hook facts, read again each time the tab comes on screen (AgentSetup is the installer
-    // layer; without it, as in a render of the tab alone, nothing is offered).
-    readonly property var setup: typeof AgentSetup !== "undefined" && AgentSetup
-                                 && typeof AgentSetup.claudeHooks === "function" ? AgentSetup : null
-    property bool claudeHooks: setup ? setup.claudeHooks() : true
-    property string codexStatus: setup ? setup.codexStatus() : "installed"
-    property bool openCode: setup ? setup.openCodeInstalled() : true
-    property bool claudeNeedsUpgrade: setup ? setup.claudeNeedsUpgrade() : false
+    // The hook facts, read again each time the tab comes on screen.
+    readonly property AgentSetup setup: AgentSetup
+    property bool claudeHooks: setup.claudeHooks()
+    property string codexStatus: setup.codexStatus()
+    property bool openCode: setup.openCodeInstalled()
+    property bool claudeNeedsUpgrade: setup.claudeNeedsUpgrade()
     property string error: ""
 
     function isOld(s) { return s.state === AgentStates.AgentState.idle && (view.now - s.stateSince) > 10800 * 1000 }
@@ -47,7 +45,7 @@ Item {
         }
         return c
     }
-    property bool openCodeFolder: setup ? setup.openCodeFolderExists() : false
+    property bool openCodeFolder: setup.openCodeFolderExists()
     readonly property string bar: {
         if (claudeHooks && claudeNeedsUpgrade)
             return "upgrade"
@@ -57,8 +55,6 @@ Item {
     }
 
     function readFacts() {
-        if (!setup)
-            return
         claudeHooks = setup.claudeHooks()
         codexStatus = setup.codexStatus()
         openCode = setup.openCodeInstalled()

@@ -8,13 +8,11 @@ NotchMenu {
     id: menu
     property string tabKey
     property var widget: null // the CustomWidget, when the tab is one and it still exists
-    readonly property bool hasBuilder: typeof WidgetBuilder !== "undefined"
 
     NotchMenuItem {
         text: "Edit with Agent…"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        enabled: menu.hasBuilder
         onTriggered: App.perform(AppAction.EditWithAgent, menu.tabKey)
     }
     NotchMenuItem {

@@ -1,9 +1,11 @@
 import QtQuick
+import Halvane
 
-// Shows a view of the module by its file path ("Command/CommandBarView.qml"), if that view is in
-// this build; views of later subsystems plug in by simply existing at their path. `properties`
-// are given to the view when it is created and again whenever they change. `available` says
-// whether the file was found.
+// Shows a view of the module by its file path ("Command/CommandBarView.qml"). A view the app
+// names before it is built is listed in PendingViews and leaves the slot empty; any other path
+// must be a view of the module, and one that fails to load is reported. `properties` are given to
+// the view when it is created and again whenever they change. `available` says whether a view
+// shows.
 //
 // `identity` names what the view shows (a tab's key): when it changes, the view is made anew even
 // though its file stays the same, so nothing of what it showed before carries over. The new view
@@ -16,12 +18,14 @@ Item {
     property var identity
     readonly property bool available: component !== null
     readonly property Item item: loader.item
-    // A path that isn't in the module answers null, without a warning.
-    readonly property var component: {
-        if (!path)
+    readonly property Component component: {
+        if (!path || PendingViews.pending(path))
             return null
         const c = Qt.createComponent(Qt.resolvedUrl("../" + path), Component.PreferSynchronous)
-        return c.status === Component.Ready ? c : null
+        if (c.status === Component.Ready)
+            return c
+        console.warn("ViewSlot: " + c.errorString())
+        return null
     }
 
     // The identity the current view was made for, and whether it was made in the change that is

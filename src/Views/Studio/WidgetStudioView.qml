@@ -8,10 +8,10 @@ import Halvane
 // shows is WidgetBuilder's state; closing it never stops a build.
 Item {
     id: studio
-    readonly property string phase: WidgetBuilder.phase
-    readonly property bool composing: phase === "composing"
-    readonly property bool running: phase === "running"
-    readonly property bool ended: phase === "finished" || phase === "failed"
+    readonly property int phase: WidgetBuilder.phase
+    readonly property bool composing: phase === BuilderPhases.BuilderPhase.composing
+    readonly property bool running: phase === BuilderPhases.BuilderPhase.running
+    readonly property bool ended: phase === BuilderPhases.BuilderPhase.finished || phase === BuilderPhases.BuilderPhase.failed
     readonly property bool editing: WidgetBuilder.target.length > 0
     readonly property bool galleryShown: composing && WidgetBuilder.showGallery && !editing
     readonly property var agent: WidgetBuilder.agent
@@ -41,11 +41,11 @@ Item {
 
     readonly property string title: {
         switch (phase) {
-        case "composing":
+        case BuilderPhases.BuilderPhase.composing:
             return editing ? "Edit “" + widgetTitle(WidgetBuilder.target) + "”" : "Add a widget"
-        case "running":
+        case BuilderPhases.BuilderPhase.running:
             return editing ? "Editing " + widgetTitle(WidgetBuilder.target) + "…" : "Building your widget…"
-        case "finished":
+        case BuilderPhases.BuilderPhase.finished:
             return WidgetBuilder.result.length ? "“" + widgetTitle(WidgetBuilder.result) + "” is ready" : "Done"
         }
         return "Didn't finish"
@@ -66,7 +66,7 @@ Item {
     }
 
     Component.onCompleted: {
-        if (composing || phase === "finished")
+        if (composing || phase === BuilderPhases.BuilderPhase.finished)
             Qt.callLater(focusField)
         WidgetBuilder.markSeen()
     }
@@ -382,13 +382,13 @@ Item {
 
                 Loader {
                     id: previewLoader
-                    active: studio.phase === "finished" && studio.resultWidget !== null
+                    active: studio.phase === BuilderPhases.BuilderPhase.finished && studio.resultWidget !== null
                     width: parent.width
                     height: parent.height - below.height - 8
                     sourceComponent: ResultPreview { widget: studio.resultWidget }
                 }
                 Item { // the failure card
-                    visible: studio.phase === "failed"
+                    visible: studio.phase === BuilderPhases.BuilderPhase.failed
                     width: parent.width
                     height: parent.height - below.height - 8
                     NotchSurface {
@@ -442,11 +442,11 @@ Item {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: secrets.visible ? secrets.height : refine.height
-                    visible: studio.ended && (studio.phase === "failed" || studio.resultWidget !== null)
+                    visible: studio.ended && (studio.phase === BuilderPhases.BuilderPhase.failed || studio.resultWidget !== null)
                     Loader {
                         id: secrets
                         width: parent.width
-                        active: studio.phase === "finished" && WidgetBuilder.missingSecrets.length > 0
+                        active: studio.phase === BuilderPhases.BuilderPhase.finished && WidgetBuilder.missingSecrets.length > 0
                         visible: active
                         sourceComponent: SecretPrompt {
                             names: WidgetBuilder.missingSecrets

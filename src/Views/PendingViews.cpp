@@ -1,0 +1,27 @@
+#include "Views/PendingViews.h"
+
+const QStringList& PendingViews::paths()
+{
+    static const QStringList table {
+        // Tabs (Open/TabHost.qml).
+        QStringLiteral("Clipboard/ClipboardView.qml"),
+        QStringLiteral("Later/LaterView.qml"),
+        QStringLiteral("Reminders/RemindersView.qml"),
+        QStringLiteral("Media/MediaView.qml"),
+        QStringLiteral("Shelf/ShelfView.qml"),
+        QStringLiteral("Screenshots/ScreenshotsView.qml"),
+        QStringLiteral("Tools/QuickToolsView.qml"),
+        QStringLiteral("Focus/FocusView.qml"),
+        QStringLiteral("Today/TodayView.qml"),
+        QStringLiteral("System/SystemView.qml"),
+        // Full-notch screens and the drop grid (ExpandedView.qml).
+        QStringLiteral("Clipboard/ClipCycleView.qml"),
+        QStringLiteral("Command/CommandBarView.qml"),
+        QStringLiteral("Actions/FileActionPanel.qml"),
+        QStringLiteral("Actions/DropActionsGrid.qml"),
+        // Windows (AppDelegate::showWindow).
+        QStringLiteral("FeedbackWindow.qml"),
+        QStringLiteral("WelcomeWindow.qml"),
+    };
+    return table;
+}
