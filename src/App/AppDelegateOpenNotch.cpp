@@ -132,8 +132,10 @@ void AppDelegate::wireOpenNotch()
         // Without the grid's view in this build every file drop goes to the shelf.
         if (!hasView(QStringLiteral("Actions/DropActionsGrid.qml")))
             return out;
+        // Edit has nowhere to go until the editor exists: its tile would do nothing.
         for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
-            out << FileAction::raw(action);
+            if (action != FileActions::Action::Edit)
+                out << FileAction::raw(action);
         return out;
     };
     m_drop->start = [this](const QString& raw, const QList<QUrl>& files) {
@@ -155,6 +157,8 @@ void AppDelegate::wireOpenNotch()
         m_model->select(NotchTab::Kind::Shelf);
     });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
+    connect(m_fileActions.get(), &FileActions::laterRequested, this,
+            [this](const QString& text, const QString& source) { m_later->add(text, source); });
 
 }
 
