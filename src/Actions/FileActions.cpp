@@ -355,6 +355,15 @@ void FileActions::backToOptions()
         setPhase(Phase::Options);
 }
 
+void FileActions::showFinished(const QStringList& results, const std::optional<QString>& text, const QString& note)
+{
+    results_ = results;
+    text_ = text;
+    note_ = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+    emit outputsChanged();
+    setPhase(Phase::Done);
+}
+
 void FileActions::reveal()
 {
     if (!results_.isEmpty())

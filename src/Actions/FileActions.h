@@ -168,6 +168,9 @@ public:
     Q_INVOKABLE void shelve();
     Q_INVOKABLE void addTextToLater();
 
+    // A finished job's outputs shown as if a run had made them (the command-line renders).
+    void showFinished(const QStringList& results, const std::optional<QString>& text, const QString& note);
+
     FileActionSnapshot snapshot() const;
     // Waits until every run has finished its work (tests, shutdown).
     void waitForRuns();

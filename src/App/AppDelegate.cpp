@@ -43,6 +43,7 @@
 #include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
 #include "Views/Widgets/WidgetTabSupport.h"
+#include "Views/Actions/ThumbnailProvider.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
@@ -210,6 +211,8 @@ bool AppDelegate::buildNotch()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    m_engine->addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
+    m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     m_drop = std::make_unique<DropTarget>(*m_model);
     m_feed = std::make_unique<LiveFeed>(
         LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
