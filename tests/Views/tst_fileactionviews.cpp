@@ -1,6 +1,7 @@
 #include "Actions/FileActions.h"
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
+#include "Notch/SymbolImageProvider.h"
 #include "TestHome.h"
 #include "Views/Actions/ThumbnailProvider.h"
 #include "Views/OffscreenRenderer.h"
@@ -31,12 +32,15 @@ struct Shown {
     Shown(FileActions& fileActions, const QString& view, const QVariantMap& properties = {}) : store(fileActions)
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         engine.addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
         engine.addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
         ViewSingletons::provide(engine, &model);
         ViewSingletons::provide(engine, &drop);
         ViewSingletons::provide(engine, &store);
         QQmlComponent component(&engine, OffscreenRenderer::view(view));
+        if (component.isError())
+            qWarning() << component.errors();
         root.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
         if (!root)
             qWarning() << component.errorString();
@@ -49,12 +53,29 @@ struct Shown {
     }
     ~Shown() { root.reset(); }
 
+    // Items by name along the item tree (delegates have no QObject parent to search).
+    static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+    {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            collect(child, name, out);
+        }
+    }
     template <class T = QQuickItem>
-    T* find(const QString& name) const { return root->findChild<T*>(name); }
+    T* find(const QString& name) const
+    {
+        if (T* found = root->findChild<T*>(name))
+            return found;
+        QList<QQuickItem*> out;
+        collect(root.get(), name, out);
+        return out.isEmpty() ? nullptr : qobject_cast<T*>(out.front());
+    }
     QList<QQuickItem*> all(const QString& name) const
     {
-        QList<QQuickItem*> out;
-        for (QQuickItem* item : root->findChildren<QQuickItem*>(name))
+        QList<QQuickItem*> found, out;
+        collect(root.get(), name, found);
+        for (QQuickItem* item : found)
             if (item->isVisible())
                 out << item;
         return out;
@@ -77,6 +98,12 @@ class TestFileActionViews : public QObject {
     Q_OBJECT
 
 private slots:
+    // The renderer picks the software scene graph before the first window of the process.
+    void initTestCase()
+    {
+        QVERIFY(OffscreenRenderer::render(OffscreenRenderer::view("Actions/MiniButton"), QSize(16, 14)));
+    }
+
     void qualityRowOnlyForLossyFormats()
     {
         FileActions store;

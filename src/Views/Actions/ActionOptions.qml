@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -8,11 +7,24 @@ Item {
     id: section
     required property string action
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
-    implicitHeight: loader.implicitHeight
+    implicitHeight: loader.item ? loader.implicitHeight : noteText.implicitHeight
     implicitWidth: loader.implicitWidth
+
+    // Actions without controls: their note, if any.
+    Text {
+        id: noteText
+        objectName: "note"
+        width: section.width
+        visible: !loader.item && text.length > 0
+        text: FileActionViews.note(section.action)
+        color: section.muted
+        font.pointSize: 8.625 // 11.5 px
+        wrapMode: Text.WordWrap
+    }
 
     Loader {
         id: loader
+        width: section.width
         sourceComponent: {
             switch (section.action) {
             case "convert": return convert
@@ -28,7 +40,7 @@ Item {
             case "frame": return frame
             case "convertAudio": return convertAudio
             case "trimAudio": return trimAudio
-            default: return FileActionViews.note(section.action).length > 0 ? note : null
+            default: return null
             }
         }
     }
@@ -79,7 +91,7 @@ Item {
                 visible: FileActions.resizeMode !== 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: "px"
-                color: section.muted
+                color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
             }
         }
@@ -96,7 +108,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: FileActionViews.description("compressLevel", FileActions.compressLevel)
-                color: section.muted
+                color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
             }
         }
@@ -108,8 +120,8 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Name"
-                color: section.muted
-                font.pixelSize: 11.5
+                color: Qt.rgba(1, 1, 1, 0.55)
+                font.pointSize: 8.625 // 11.5 px
             }
             OptionField {
                 width: 200
@@ -120,7 +132,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: ".pdf · order as shown, use the arrows to reorder"
-                color: section.muted
+                color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
             }
         }
@@ -132,8 +144,8 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Pages"
-                color: section.muted
-                font.pixelSize: 11.5
+                color: Qt.rgba(1, 1, 1, 0.55)
+                font.pointSize: 8.625 // 11.5 px
             }
             OptionField {
                 objectName: "pageField"
@@ -171,7 +183,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: FileActionViews.description("videoLevel", FileActions.videoLevel)
-                color: section.muted
+                color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
             }
         }
@@ -179,7 +191,7 @@ Item {
     Component {
         id: gif
         Column {
-            width: section.width
+            width: parent ? parent.width : 0
             spacing: 7
             StoreRangePicker {
                 width: parent.width
@@ -203,13 +215,13 @@ Item {
     Component {
         id: trim
         StoreRangePicker {
-            width: section.width
+            width: parent ? parent.width : 0
         }
     }
     Component {
         id: frame
         StoreRangePicker {
-            width: section.width
+            width: parent ? parent.width : 0
             single: true
         }
     }
@@ -225,7 +237,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: FileActionViews.description("audioFormat", FileActions.audioFormat)
-                color: section.muted
+                color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
             }
         }
@@ -233,26 +245,16 @@ Item {
     Component {
         id: trimAudio
         Column {
-            width: section.width
+            width: parent ? parent.width : 0
             spacing: 6
             StoreRangePicker {
                 width: parent.width
             }
             Text {
                 text: "Saved as M4A."
-                color: section.muted
+                color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
             }
-        }
-    }
-    Component {
-        id: note
-        Text {
-            width: section.width
-            text: FileActionViews.note(section.action)
-            color: section.muted
-            font.pixelSize: 11.5
-            wrapMode: Text.WordWrap
         }
     }
 }

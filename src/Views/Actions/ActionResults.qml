@@ -126,7 +126,7 @@ Item {
                 Layout.fillWidth: true
                 text: FileActionViews.ready(FileActions.results.length, FileActions.note)
                 color: Qt.rgba(1, 1, 1, 0.8)
-                font.pixelSize: 11.5
+                font.pointSize: 8.625 // 11.5 px
                 elide: Text.ElideRight
             }
             PillButton {

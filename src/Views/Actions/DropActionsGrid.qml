@@ -35,7 +35,7 @@ Rectangle {
             Text {
                 text: "· drop on what you want"
                 color: Qt.rgba(1, 1, 1, 0.55)
-                font.pixelSize: 11.5
+                font.pointSize: 8.625 // 11.5 px
             }
             Item { Layout.fillWidth: true }
         }

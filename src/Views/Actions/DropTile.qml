@@ -72,7 +72,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: FileActionViews.title(tile.action)
             color: "white"
-            font.pixelSize: 11.5
+            font.pointSize: 8.625 // 11.5 px
             font.weight: Font.DemiBold
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 9

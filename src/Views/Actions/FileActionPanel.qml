@@ -59,7 +59,7 @@ Item {
                     width: parent.width
                     text: FileActions.summary
                     color: panel.muted
-                    font.pixelSize: 10.5
+                    font.pointSize: 7.875 // 10.5 px
                     elide: Text.ElideRight
                 }
             }
@@ -109,7 +109,7 @@ Item {
                 Layout.fillWidth: true
                 text: FileActionViews.outputHint(FileActions.jobFiles)
                 color: panel.muted
-                font.pixelSize: 10.5
+                font.pointSize: 7.875 // 10.5 px
                 elide: Text.ElideMiddle
             }
             RunButton {
@@ -133,7 +133,7 @@ Item {
                 Text {
                     text: FileActionViews.working(FileActions.jobFiles)
                     color: panel.muted
-                    font.pixelSize: 11.5
+                    font.pointSize: 8.625 // 11.5 px
                 }
             }
             Bar {

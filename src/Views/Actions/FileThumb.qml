@@ -27,7 +27,7 @@ Column {
                 id: icon
                 anchors.fill: parent
                 anchors.margins: 6
-                visible: picture.status !== Image.Ready
+                visible: !picture.shown
                 source: "image://fileicon/" + encodeURIComponent(thumb.path)
                 sourceSize.width: 104
                 sourceSize.height: 104
@@ -37,6 +37,7 @@ Column {
             Image {
                 id: picture
                 objectName: "thumbnail"
+                readonly property bool shown: status === Image.Ready && implicitWidth > 1
                 anchors.fill: parent
                 source: "image://thumb/" + encodeURIComponent(thumb.path)
                 fillMode: Image.PreserveAspectCrop
@@ -75,7 +76,7 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         text: FileActionViews.fileName(thumb.path)
         color: Qt.rgba(1, 1, 1, 0.75)
-        font.pixelSize: 9.5
+        font.pointSize: 7.125 // 9.5 px
         elide: Text.ElideMiddle
         maximumLineCount: 1
     }

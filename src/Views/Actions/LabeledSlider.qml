@@ -17,7 +17,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
         color: Qt.rgba(1, 1, 1, 0.55)
-        font.pixelSize: 11.5
+        font.pointSize: 8.625 // 11.5 px
     }
     Slider {
         id: slider

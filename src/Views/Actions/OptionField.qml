@@ -22,7 +22,7 @@ Rectangle {
         anchors.topMargin: 5
         anchors.bottomMargin: 5
         color: "white"
-        font.pixelSize: 12.5
+        font.pointSize: 9.375 // 12.5 px
         font.family: field.monospaced ? "monospace" : ""
         clip: true
         selectByMouse: true

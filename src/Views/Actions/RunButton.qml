@@ -40,7 +40,7 @@ Pressable {
                 text: "↵"
                 color: button.ink
                 opacity: 0.6
-                font.pixelSize: 10.5
+                font.pointSize: 7.875 // 10.5 px
                 font.bold: true
             }
         }

@@ -19,11 +19,16 @@ public:
         m_image = image;
         emit finished();
     }
+    // No thumbnail is an ordinary answer (audio, unreadable files), not an error to log: it is
+    // one transparent pixel, which the view takes as "keep the icon".
     QQuickTextureFactory* textureFactory() const override
     {
-        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+        if (!m_image.isNull())
+            return QQuickTextureFactory::textureFactoryForImage(m_image);
+        QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+        none.fill(Qt::transparent);
+        return QQuickTextureFactory::textureFactoryForImage(none);
     }
-    QString errorString() const override { return m_image.isNull() ? QStringLiteral("no thumbnail") : QString(); }
 
 private:
     QImage m_image;

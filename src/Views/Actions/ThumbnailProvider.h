@@ -6,7 +6,7 @@
 // Serves "image://thumb/<percent-encoded path>": the file's thumbnail at size 80, made on a pool
 // of its own (two threads), so neither the main thread nor the job runner ever waits on one; a
 // video that stalls holds its thread for at most 3 seconds. A file without a thumbnail answers
-// an error, and the view keeps its icon. Nothing is cached.
+// one transparent pixel, and the view keeps its icon. Nothing is cached.
 class ThumbnailProvider final : public QQuickAsyncImageProvider {
 public:
     ThumbnailProvider();
