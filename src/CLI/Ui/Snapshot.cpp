@@ -10,11 +10,11 @@ bool snapshot(const QUrl& view, QSize size, OffscreenRenderer::Options options, 
     options.background = Qt::black;
     const auto image = OffscreenRenderer::render(view, size, options);
     if (!image) {
-        fail(image.error().message);
+        BraskCLI::fail(image.error().message);
         return false;
     }
     if (const auto written = OffscreenRenderer::writePng(*image, path); !written) {
-        fail(written.error().message);
+        BraskCLI::fail(written.error().message);
         return false;
     }
     if (!quiet)

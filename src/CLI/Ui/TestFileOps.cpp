@@ -16,6 +16,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -110,15 +112,15 @@ Result<QString> gif(const QString& video)
 {
     MediaEngine* engine = MediaExport::engine();
     if (!engine)
-        return fail(QStringLiteral("Couldn't create the GIF."));
+        return ::fail(QStringLiteral("Couldn't create the GIF."));
     const double d = VideoOps::duration(video);
     const double span = std::min(d, 3.0);
     const MediaEngine::GifJob job{0, 15, std::max(2, int(std::floor(span * 15))), 480, 1920};
     OutputClaim out(FileOps::output(video, QString(), QStringLiteral("gif")));
     if (out.path().isEmpty())
-        return fail(QStringLiteral("Couldn't create the GIF."));
+        return ::fail(QStringLiteral("Couldn't create the GIF."));
     if (auto written = engine->gif(video, out.path(), job, {}); !written)
-        return fail(QStringLiteral("Couldn't write the GIF."));
+        return ::fail(QStringLiteral("Couldn't write the GIF."));
     return out.keep();
 }
 
@@ -268,7 +270,7 @@ void renderSteps(const QString& folder, const QStringList& inputs, const std::op
 int testFileOps(const Args& args)
 {
     if (args.positional.size() < 2) {
-        fail(QStringLiteral("Usage: brask _test-fileops A.png B.png"));
+        BraskCLI::fail(QStringLiteral("Usage: brask _test-fileops A.png B.png"));
         return 2;
     }
     QStringList inputs;
