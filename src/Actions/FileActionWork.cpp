@@ -2,6 +2,7 @@
 
 #include "Actions/Engines/MediaEngine.h"
 #include "Actions/OutputClaim.h"
+#include "Support/Fmt.h"
 
 #include <QFileInfo>
 
@@ -229,35 +230,11 @@ FileActionOutput perform(const FileActionSnapshot& s, const std::function<void(d
     return out;
 }
 
-QString byteCount(qint64 bytes)
-{
-    if (bytes == 0)
-        return QStringLiteral("Zero KB");
-    if (bytes < 1024)
-        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
-    static const char* units[] = {"KB", "MB", "GB", "TB"};
-    double value = double(bytes) / 1024;
-    int unit = 0;
-    while (value >= 1024 && unit < 3) {
-        value /= 1024;
-        ++unit;
-    }
-    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    QString number = QString::number(value, 'f', decimals);
-    if (number.contains(QLatin1Char('.'))) {
-        while (number.endsWith(QLatin1Char('0')))
-            number.chop(1);
-        if (number.endsWith(QLatin1Char('.')))
-            number.chop(1);
-    }
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
-}
-
 QString note(FileAction::Action action, const FileActionOutput& output)
 {
     QStringList parts;
     if (hasSizePart(action) && output.inputTotal > 0 && output.outputTotal > 0 && !output.results.isEmpty()) {
-        QString size = byteCount(output.inputTotal) + QStringLiteral(" → ") + byteCount(output.outputTotal);
+        QString size = Fmt::bytes(output.inputTotal) + QStringLiteral(" → ") + Fmt::bytes(output.outputTotal);
         const int percent = int((1.0 - double(output.outputTotal) / double(output.inputTotal)) * 100);
         if (percent > 0)
             size += QStringLiteral(" · %1% smaller").arg(percent);

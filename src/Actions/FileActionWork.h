@@ -50,9 +50,6 @@ FileActionOutput perform(const FileActionSnapshot& snapshot, const std::function
 // "in → out · P% smaller · N skipped: message"; empty when there is nothing to say.
 QString note(FileAction::Action action, const FileActionOutput& output);
 
-// Byte counts in 1024-based units: "512 bytes", "12 KB", "1.5 MB".
-QString byteCount(qint64 bytes);
-
 // The GIF maker of the `gif` action.
 Result<QString> makeGif(const QString& path, double rangeStart, double rangeEnd, double width, double fps,
                         const std::function<void(double)>& progress);

@@ -1,12 +1,16 @@
 #include "Actions/FileActions.h"
 
 #include "Actions/AudioOps.h"
+#include "Actions/FileActionText.h"
 #include "Actions/FileKind.h"
 #include "Actions/VideoOps.h"
+#include "Platform/FileManager.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -60,16 +64,34 @@ QString baseName(const QString& path)
     return info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
 }
 
+// Only an application with a display has a clipboard.
+QClipboard* clipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
 void copyToClipboard(const QString& text)
 {
-    // Only an application with a display has a clipboard.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::clipboard())
-        QGuiApplication::clipboard()->setText(text);
+    if (QClipboard* board = clipboard())
+        board->setText(text);
 }
+
+class DesktopRevealer final : public FileActions::Revealer {
+public:
+    void reveal(const QStringList& paths) override { FileManager::reveal(paths); }
+};
 
 } // namespace
 
-FileActions::FileActions(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(4); }
+FileActions::FileActions(QObject* parent, Revealer* revealer) : QObject(parent), revealer_(revealer)
+{
+    static DesktopRevealer desktop;
+    if (!revealer_)
+        revealer_ = &desktop;
+    pool_.setMaxThreadCount(4);
+    connect(this, &FileActions::jobChanged, this, &FileActions::describeJob);
+    connect(this, &FileActions::optionsChanged, this, &FileActions::describeJob);
+}
 
 FileActions::~FileActions() { pool_.waitForDone(); }
 
@@ -82,6 +104,55 @@ void FileActions::setOptions(const Options& options)
     options_ = options;
     options_.compressLevel = std::clamp(options_.compressLevel, 0, 2);
     emit optionsChanged();
+}
+
+void FileActions::setFormat(const QString& raw)
+{
+    if (const auto format = FileOps::imageFormatFromRaw(raw))
+        set(&Options::format, *format);
+}
+
+void FileActions::setVideoLevel(const QString& label)
+{
+    for (const auto level : {VideoOps::Compression::Light, VideoOps::Compression::Balanced, VideoOps::Compression::Smallest})
+        if (VideoOps::label(level) == label)
+            set(&Options::videoLevel, level);
+}
+
+void FileActions::setAudioFormat(const QString& raw)
+{
+    if (const auto format = AudioOps::formatFromRaw(raw))
+        set(&Options::audioFormat, *format);
+}
+
+void FileActions::describeJob()
+{
+    const std::optional<std::pair<QStringList, double>> key =
+        job_ ? std::optional(std::pair(job_->files, options_.videoDuration)) : std::nullopt;
+    if (key == described_)
+        return;
+    described_ = key;
+    const quint64 ask = ++describes_;
+    if (!key) {
+        if (!summary_.isEmpty()) {
+            summary_.clear();
+            emit summaryChanged();
+        }
+        return;
+    }
+    pool_.start([this, ask, files = key->first, duration = key->second] {
+        const QString text = FileActionText::describe(files, duration);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ask, text] {
+                // Only the latest question's answer shows; an earlier one may arrive after it.
+                if (ask != describes_ || text == summary_)
+                    return;
+                summary_ = text;
+                emit summaryChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FileActions::setPhase(Phase phase, const QString& failure)
@@ -282,4 +353,56 @@ void FileActions::backToOptions()
 {
     if (phase_ == Phase::Failed)
         setPhase(Phase::Options);
+}
+
+void FileActions::showFinished(const QStringList& results, const std::optional<QString>& text, const QString& note)
+{
+    results_ = results;
+    text_ = text;
+    note_ = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+    emit outputsChanged();
+    setPhase(Phase::Done);
+}
+
+void FileActions::reveal()
+{
+    if (!results_.isEmpty())
+        revealer_->reveal(results_);
+}
+
+void FileActions::copyFiles()
+{
+    QClipboard* board = clipboard();
+    if (!board)
+        return;
+    if (results_.isEmpty()) {
+        board->clear();
+        return;
+    }
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    QByteArray gnome = "copy";
+    for (const QString& file : results_) {
+        urls << QUrl::fromLocalFile(file);
+        gnome += '\n' + urls.back().toEncoded();
+    }
+    data->setUrls(urls);
+    // The form GNOME-style file managers paste as a copy of the files.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+    board->setMimeData(data);
+}
+
+void FileActions::shelve()
+{
+    const QStringList files = results_;
+    close();
+    emit shelveRequested(files);
+}
+
+void FileActions::addTextToLater()
+{
+    if (!text_ || text_->isEmpty())
+        return;
+    const QString name = job_ && !job_->files.isEmpty() ? QFileInfo(job_->files.front()).fileName() : QString();
+    emit laterRequested(*text_, QStringLiteral("text from ") + (name.isEmpty() ? QStringLiteral("file") : name));
 }

@@ -54,6 +54,14 @@ Result<QString> compress(const QString& path, double quality, std::optional<int>
 Result<QString> removeBackground(const QString& path);
 Result<QString> recognizeText(const QImage& image);
 
+// ---- Thumbnails (may block for up to 3 s on a video: never on the main thread)
+// A frame of a video, the first page of a PDF, the picture of anything the image reader reads,
+// fitted to 2 × size pixels; a null image for audio and for what can't be read.
+QImage thumbnail(const QString& path, double size);
+// The picture upright and at most maxPixel on its longer side, decoded at that size where the
+// format allows (HEIC: its embedded thumbnail when it has one).
+QImage imageThumbnail(const QString& path, int maxPixel);
+
 // ---- PDF
 QList<int> pages(const QString& text, int count);
 Result<int> pageCount(const QString& path); // opens the PDF: "Can't open …" / "… is password-protected."

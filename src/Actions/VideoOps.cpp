@@ -64,6 +64,19 @@ QString label(Compression level)
     return {};
 }
 
+QImage thumbnail(const QString& path, double size)
+{
+    MediaEngine* media = MediaExport::engine();
+    if (!media || !(size > 0))
+        return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto frame = media->thumbnail(path, 0.1, int(2 * size), int(8 * size), deadline);
+    // A picture that comes after the wait counts as none.
+    if (!frame || std::chrono::steady_clock::now() > deadline)
+        return {};
+    return *frame;
+}
+
 double duration(const QString& path)
 {
     MediaEngine* media = MediaExport::engine();

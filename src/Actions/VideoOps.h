@@ -2,6 +2,7 @@
 
 #include "Support/Failure.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,10 @@ Result<QString> trim(const QString& path, double start, double end, const Progre
 Result<QString> extractAudio(const QString& path, const Progress& progress = {});
 Result<QString> mute(const QString& path, const Progress& progress = {});
 Result<QString> frame(const QString& path, double at);
+
+// The upright frame at 0.1 s, at most 2 × size wide and 8 × size high; a null image when there is
+// none within 3 seconds (the thread is free again then, even when the file stalls).
+QImage thumbnail(const QString& path, double size);
 
 double duration(const QString& path);
 bool hasAudio(const QString& path);

@@ -1,6 +1,7 @@
 #include "Agents/AgentSession.h"
 
 #include "Agents/AgentText.h"
+#include "Support/Fmt.h"
 
 AgentSession AgentSession::created(AgentKind kind, const QString& sessionId, const QDateTime& at)
 {
@@ -27,4 +28,4 @@ QString AgentSession::project() const
     return path.section(QLatin1Char('/'), -1);
 }
 
-QString AgentSession::shortPath() const { return AgentText::tildeHome(cwd); }
+QString AgentSession::shortPath() const { return Fmt::tildeHome(cwd); }

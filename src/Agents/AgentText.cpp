@@ -64,17 +64,4 @@ std::optional<QString> stringOf(const QJsonObject& object, const QString& key)
 
 const QString& homePath() { return Paths::home(); }
 
-QString tildeHome(const QString& path)
-{
-    const QString& home = homePath();
-    if (home.isEmpty())
-        return path;
-    if (path == home)
-        return QStringLiteral("~");
-    const QString folder = home.endsWith(QLatin1Char('/')) ? home : home + QLatin1Char('/');
-    if (path.startsWith(folder))
-        return QStringLiteral("~/") + path.mid(folder.size());
-    return path;
-}
-
 } // namespace AgentText

@@ -19,11 +19,6 @@ QString cut(const QString& text, int n);
 // `n` characters. Nothing left counts as no text.
 std::optional<QString> cleanCut(const QString& text, int n);
 
-// A path under the home folder with that folder written as "~"; any other path unchanged.
-// Only the home folder itself or home + "/" match, so /home/alice stays as it is for the home
-// /home/al.
-QString tildeHome(const QString& path);
-
 // The last component of a path ("main.cpp" of "/src/main.cpp"); trailing slashes are ignored.
 QString lastPathComponent(QString path);
 

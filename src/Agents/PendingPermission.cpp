@@ -1,6 +1,7 @@
 #include "Agents/PendingPermission.h"
 
 #include "Agents/AgentText.h"
+#include "Support/Fmt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,7 +59,7 @@ QString PendingPermission::shortened(const QString& path, const QString& cwd)
         return path;
     if (!cwd.isEmpty() && path.startsWith(cwd + QLatin1Char('/')))
         return path.mid(cwd.size() + 1);
-    return AgentText::tildeHome(path);
+    return Fmt::tildeHome(path);
 }
 
 PendingPermission::Detail PendingPermission::detailFor(const QString& tool, const QJsonObject& input,

@@ -46,6 +46,7 @@
 #include "App/ClipCyclerLinks.h"
 #include "Notch/ClipCycler.h"
 #include "Views/Widgets/WidgetTabSupport.h"
+#include "Views/Actions/ThumbnailProvider.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
@@ -123,8 +124,10 @@ public:
         QStringList out;
         if (PendingViews::isPending(QStringLiteral("Actions/DropActionsGrid.qml")))
             return out;
+        // Edit has nowhere to go until the editor exists: its tile would do nothing.
         for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
-            out << FileAction::raw(action);
+            if (action != FileActions::Action::Edit)
+                out << FileAction::raw(action);
         return out;
     }
     void start(const QString& raw, const QList<QUrl>& files) override
@@ -354,6 +357,8 @@ bool AppDelegate::buildNotch()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    m_engine->addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
+    m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());
     m_feed = std::make_unique<LiveFeed>(
         LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);

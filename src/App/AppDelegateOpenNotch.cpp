@@ -137,6 +137,8 @@ void AppDelegate::wireOpenNotch()
         m_model->select(NotchTab::Kind::Shelf);
     });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
+    connect(m_fileActions.get(), &FileActions::laterRequested, this,
+            [this](const QString& text, const QString& source) { m_later->add(text, source); });
 
 }
 

@@ -52,10 +52,10 @@ bool inSymbolTable(const QString& name)
             return out;
         for (const QByteArray& raw : file.readAll().split('\n')) {
             const QByteArray line = raw.trimmed();
-            if (!line.isEmpty() && !line.startsWith('#'))
+            // Names with a leading "_" are the views' own (the generic glyph, file icons).
+            if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith('_'))
                 out.insert(QString::fromUtf8(line.simplified().split(' ').first()));
         }
-        out.remove(QStringLiteral("_unknown"));
         return out;
     }();
     return names.contains(name);

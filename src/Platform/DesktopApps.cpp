@@ -46,13 +46,6 @@ bool launch(GAppInfo* app, const QStringList& paths)
     return ok;
 }
 
-void openFolder(const QString& folder)
-{
-    AppInfo app(g_app_info_get_default_for_type("inode/directory", FALSE));
-    if (app)
-        launch(app.get(), {folder});
-}
-
 } // namespace
 
 bool isInstalled(const QString& desktopId) { return bool(lookup(desktopId)); }
@@ -70,21 +63,6 @@ QString defaultFor(const QString& mimeType)
         return {};
     const char* id = g_app_info_get_id(app.get());
     return id ? QString::fromUtf8(id) : QString();
-}
-
-void showInFileManager(const QString& path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, folder] {
-        if (watcher->isError())
-            openFolder(folder);
-        watcher->deleteLater();
-    });
 }
 
 } // namespace DesktopApps

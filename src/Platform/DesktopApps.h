@@ -17,8 +17,4 @@ bool open(const QString& desktopId, const QStringList& paths);
 // The desktop id of the user's default application for a MIME type ("text/plain"), or empty.
 QString defaultFor(const QString& mimeType);
 
-// Shows the file selected in the file manager (org.freedesktop.FileManager1), or, when no
-// file manager answers, opens its folder with the default folder handler. Asynchronous.
-void showInFileManager(const QString& path);
-
 } // namespace DesktopApps

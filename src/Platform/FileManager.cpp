@@ -9,13 +9,20 @@
 
 namespace FileManager {
 
-void reveal(const QString& path)
+void reveal(const QString& path) { reveal(QStringList{path}); }
+
+void reveal(const QStringList& paths)
 {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (paths.isEmpty())
+        return;
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath());
+    QStringList uris;
+    for (const QString& path : paths)
+        uris << QUrl::fromLocalFile(path).toString();
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("ShowItems"));
-    call << QStringList { QUrl::fromLocalFile(path).toString() } << QString();
+    call << uris << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QDesktopServices::openUrl(folder);

@@ -1,5 +1,7 @@
 #include "Support/Fmt.h"
 
+#include "Support/Paths.h"
+
 #include <QHash>
 #include <QTextBoundaryFinder>
 
@@ -239,6 +241,44 @@ QString truncated(const QString& text, int count)
 {
     const QString head = prefix(text, count);
     return head.size() < text.size() ? head + QChar(0x2026) : head;
+}
+
+QString bytes(qint64 count)
+{
+    if (count == 0)
+        return QStringLiteral("Zero KB");
+    if (count < 1024)
+        return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+    static const char* units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(count) / 1024;
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    QString number = QString::number(value, 'f', decimals);
+    if (number.contains(QLatin1Char('.'))) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(QLatin1Char('.')))
+            number.chop(1);
+    }
+    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString tildeHome(const QString& path) { return tildeHome(path, Paths::home()); }
+
+QString tildeHome(const QString& path, const QString& home)
+{
+    if (home.isEmpty())
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    const QString folder = home.endsWith(QLatin1Char('/')) ? home : home + QLatin1Char('/');
+    if (path.startsWith(folder))
+        return QStringLiteral("~/") + path.mid(folder.size());
+    return path;
 }
 
 } // namespace Fmt

@@ -52,4 +52,13 @@ QString prefix(const QString& text, int count);
 // The text cut to `count` user-perceived characters followed by "…" when it is longer.
 QString truncated(const QString& text, int count);
 
+// A byte count in 1024-based units the way file sizes read: "Zero KB", "1 byte", "512 bytes",
+// "12 KB", "1.5 MB", "2.25 GB".
+QString bytes(qint64 count);
+
+// A path under the home folder with that folder written as "~"; any other path unchanged. Only
+// the home folder itself or home + "/" match, so /home/alice stays as it is for the home /home/al.
+QString tildeHome(const QString& path);
+QString tildeHome(const QString& path, const QString& home);
+
 } // namespace Fmt

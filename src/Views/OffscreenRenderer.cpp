@@ -3,6 +3,7 @@
 #include "Notch/SymbolImageProvider.h"
 #include "Views/AgentImageProvider.h"
 #include "Views/ViewSingletons.h"
+#include "Views/Actions/ThumbnailProvider.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -60,6 +61,8 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    engine.addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
+    engine.addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     for (const Singleton& s : options.singletons)
         ViewSingletons::provide(engine, *s.type, s.instance);
 

@@ -14,11 +14,9 @@ const QStringList& PendingViews::paths()
         QStringLiteral("Focus/FocusView.qml"),
         QStringLiteral("Today/TodayView.qml"),
         QStringLiteral("System/SystemView.qml"),
-        // Full-notch screens and the drop grid (ExpandedView.qml).
+        // Full-notch screens (ExpandedView.qml).
         QStringLiteral("Clipboard/ClipCycleView.qml"),
         QStringLiteral("Command/CommandBarView.qml"),
-        QStringLiteral("Actions/FileActionPanel.qml"),
-        QStringLiteral("Actions/DropActionsGrid.qml"),
         // Windows (AppDelegate::showWindow).
         QStringLiteral("FeedbackWindow.qml"),
         QStringLiteral("WelcomeWindow.qml"),

@@ -126,6 +126,8 @@ private slots:
                                                << "--text is required (or --clear).";
         QTest::newRow("unknown icon") << true << QStringList{"--id", "a", "--text", "x", "--icon", "no.such.symbol"} << 2
                                       << "--icon \"no.such.symbol\" isn't an SF Symbol.";
+        QTest::newRow("the views' own file icon") << true << QStringList{"--id", "a", "--text", "x", "--icon", "_file"} << 2
+                                                  << "--icon \"_file\" isn't an SF Symbol.";
         QTest::newRow("day unit") << true << QStringList{"--id", "a", "--text", "x", "--ttl", "2d"} << 2
                                   << "--ttl: use e.g. 10s, 5m, 1h";
         QTest::newRow("infinite ttl") << true << QStringList{"--id", "a", "--text", "x", "--ttl", "inf"} << 2

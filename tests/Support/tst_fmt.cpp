@@ -181,6 +181,45 @@ private slots:
         QCOMPARE(Fmt::prefix(text, count), prefix);
         QCOMPARE(Fmt::truncated(text, count), truncated);
     }
+    void bytes_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "Zero KB";
+        QTest::newRow("one") << qint64(1) << "1 byte";
+        QTest::newRow("under a KB") << qint64(1023) << "1023 bytes";
+        QTest::newRow("one KB") << qint64(1024) << "1 KB";
+        QTest::newRow("KB rounds whole") << qint64(1536) << "2 KB";
+        QTest::newRow("MB one place") << qint64(1024 * 1024 * 3 / 2) << "1.5 MB";
+        QTest::newRow("MB trailing zero dropped") << qint64(1024 * 1024 * 2) << "2 MB";
+        QTest::newRow("GB two places") << qint64(1024LL * 1024 * 1024 * 9 / 4) << "2.25 GB";
+    }
+    void bytes()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        QCOMPARE(Fmt::bytes(count), expected);
+    }
+
+    void tildeHome_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the home itself") << "/home/al" << "/home/al" << "~";
+        QTest::newRow("inside") << "/home/al/Downloads" << "/home/al" << "~/Downloads";
+        QTest::newRow("a longer name is another folder") << "/home/alice/Downloads" << "/home/al" << "/home/alice/Downloads";
+        QTest::newRow("home with a slash") << "/home/al/x" << "/home/al/" << "~/x";
+        QTest::newRow("elsewhere") << "/tmp/a" << "/home/al" << "/tmp/a";
+        QTest::newRow("no home") << "/tmp/a" << "" << "/tmp/a";
+    }
+    void tildeHome()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        QCOMPARE(Fmt::tildeHome(path, home), expected);
+    }
 };
 
 HALVANE_TEST_MAIN(TestFmt)

@@ -12,6 +12,8 @@ public:
     virtual ~ImageEngine() = default;
     // The first image of a HEIF file with its orientation applied; a null image when unreadable.
     virtual QImage readHeif(const QString& path) = 0;
+    // The small picture a HEIF file carries beside its image; a null image when it has none.
+    virtual QImage readHeifThumbnail(const QString& path) = 0;
     virtual bool writeHeif(const QImage& image, const QString& path, int quality) = 0;
     // A Grayscale8 mask of the image's size, 255 where the subject is; a null image when the
     // subject and the background could not be told apart (nearly nothing or nearly everything).

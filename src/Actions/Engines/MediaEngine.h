@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 // What the video and audio operations need of the media engine module (FFmpeg's libraries).
@@ -52,6 +53,10 @@ public:
     virtual Result<void> convert(const QString& source, const QString& out, const Job& job, const Progress& progress) = 0;
     // The frame shown at `seconds` (decoded forward from the key frame before it), upright.
     virtual Result<QImage> frame(const QString& source, double seconds) = 0;
+    // The same scaled to fit maxWidth × maxHeight (upright), given up at the deadline: a file
+    // that stalls frees the calling thread then.
+    virtual Result<QImage> thumbnail(const QString& source, double seconds, int maxWidth, int maxHeight,
+                                     std::chrono::steady_clock::time_point deadline) = 0;
     // An endlessly looping GIF; frame times that have no picture are skipped. The frames written.
     virtual Result<int> gif(const QString& source, const QString& out, const GifJob& job, const FrameProgress& progress) = 0;
 };

@@ -31,6 +31,8 @@ public:
     virtual Result<QString> text(const QString& path) = 0;
     // Renders the first `maxPages` pages (all when negative) at `scale` pixels per point.
     virtual Result<void> render(const QString& path, double scale, int maxPages, const PageSink& sink) = 0;
+    // The first page fitted into maxPixel × maxPixel, on white.
+    virtual Result<QImage> firstPage(const QString& path, int maxPixel) = 0;
 };
 
 namespace Engines {

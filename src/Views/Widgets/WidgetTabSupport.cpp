@@ -5,7 +5,7 @@
 #include "Custom/WidgetEditing.h"
 #include "Custom/WidgetFormat.h"
 #include "Custom/WidgetSecrets.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/FileManager.h"
 #include "Support/Fmt.h"
 
 #include <QFutureWatcher>
@@ -139,7 +139,7 @@ void WidgetTabSupport::openInEditor(QObject* object) const
 void WidgetTabSupport::showInFiles(QObject* object) const
 {
     if (const CustomWidget* widget = cast(object))
-        DesktopApps::showInFileManager(widget->dir());
+        FileManager::reveal(widget->dir());
 }
 
 void WidgetTabSupport::remove(QObject* object) const

@@ -29,6 +29,25 @@ constexpr double borderShare = 0.04; // the frame of the image taken as sure bac
 
 class Engine final : public ImageEngine {
 public:
+    QImage readHeifThumbnail(const QString& path) override
+    {
+        Context ctx(heif_context_alloc());
+        if (heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+            return {};
+        heif_image_handle* rawHandle = nullptr;
+        if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
+            return {};
+        Handle primary(rawHandle);
+        heif_item_id id = 0;
+        if (heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), &id, 1) < 1)
+            return {};
+        heif_image_handle* rawThumb = nullptr;
+        if (heif_image_handle_get_thumbnail(primary.get(), id, &rawThumb).code != heif_error_Ok)
+            return {};
+        Handle thumb(rawThumb);
+        return decode(thumb.get());
+    }
+
     QImage readHeif(const QString& path) override
     {
         Context ctx(heif_context_alloc());
@@ -38,8 +57,14 @@ public:
         if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
             return {};
         Handle handle(rawHandle);
+        return decode(handle.get());
+    }
+
+    // The image of a handle with its orientation applied (libheif's default decoding).
+    static QImage decode(heif_image_handle* handle)
+    {
         heif_image* rawImage = nullptr;
-        if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+        if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
             != heif_error_Ok)
             return {};
         Image img(rawImage);

@@ -12,6 +12,21 @@ Result<void> FrameReader::open(const QString& path, int maxWidth, int maxHeight)
     if (!input)
         return std::unexpected(input.error());
     in_ = std::move(*input);
+    return setUp(maxWidth, maxHeight);
+}
+
+Result<void> FrameReader::open(const QString& path, int maxWidth, int maxHeight, TimedInput::Clock::time_point deadline)
+{
+    timed_ = std::make_unique<TimedInput>();
+    auto input = timed_->open(path, deadline);
+    if (!input)
+        return std::unexpected(input.error());
+    in_ = std::move(*input);
+    return setUp(maxWidth, maxHeight);
+}
+
+Result<void> FrameReader::setUp(int maxWidth, int maxHeight)
+{
     const int index = av_find_best_stream(in_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return fail(QStringLiteral("no video track"));
@@ -96,6 +111,8 @@ Result<void> FrameReader::sample(const QList<double>& times, const Sink& sink)
     };
     bool eof = false;
     while (next < times.size() && !eof) {
+        if (timed_ && timed_->expired())
+            return fail(QStringLiteral("timed out"));
         if (av_read_frame(in_.get(), packet.get()) < 0) {
             eof = true;
             avcodec_send_packet(dec_.get(), nullptr);

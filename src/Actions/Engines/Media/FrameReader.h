@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Actions/Engines/Media/Av.h"
+#include "Actions/Engines/Media/TimedInput.h"
 
 #include <QImage>
 #include <QList>
@@ -17,6 +18,8 @@ class FrameReader final {
 public:
     ~FrameReader();
     Result<void> open(const QString& path, int maxWidth = 0, int maxHeight = 0);
+    // The same, giving up (and sampling nothing more) once the deadline has passed.
+    Result<void> open(const QString& path, int maxWidth, int maxHeight, TimedInput::Clock::time_point deadline);
     // Calls `sink` once per time, in order, with the picture shown then, or a null image when the
     // video has ended before it. Times must be ascending.
     using Sink = std::function<Result<void>(int index, const QImage& picture)>;
@@ -26,6 +29,10 @@ private:
     QImage picture(const AVFrame* frame);
     double timeOf(const AVFrame* frame) const;
 
+    Result<void> setUp(int maxWidth, int maxHeight);
+
+    // Declared before the input, which reads through it, so that it goes after it.
+    std::unique_ptr<TimedInput> timed_;
     Av::Input in_;
     Av::Codec dec_;
     AVStream* stream_ = nullptr;

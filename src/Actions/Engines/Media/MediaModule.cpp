@@ -53,6 +53,24 @@ public:
         return picture;
     }
 
+    Result<QImage> thumbnail(const QString& source, double seconds, int maxWidth, int maxHeight,
+                             std::chrono::steady_clock::time_point deadline) override
+    {
+        FrameReader reader;
+        if (auto opened = reader.open(source, maxWidth, maxHeight, deadline); !opened)
+            return std::unexpected(opened.error());
+        QImage picture;
+        auto sampled = reader.sample({seconds}, [&](int, const QImage& p) -> Result<void> {
+            picture = p;
+            return {};
+        });
+        if (!sampled)
+            return std::unexpected(sampled.error());
+        if (picture.isNull())
+            return fail(QStringLiteral("no picture at that time"));
+        return picture;
+    }
+
     Result<int> gif(const QString& source, const QString& out, const GifJob& job, const FrameProgress& progress) override
     {
         return GifWriter::write(source, out, job, progress);

@@ -54,6 +54,30 @@ public:
         return pages.join(QLatin1Char('\n'));
     }
 
+    Result<QImage> firstPage(const QString& path, int maxPixel) override
+    {
+        QPdfDocument doc;
+        if (auto opened = openWithQtPdf(doc, path); !opened)
+            return std::unexpected(opened.error());
+        if (doc.pageCount() < 1)
+            return fail(QStringLiteral("%1 has no pages.").arg(name(path)));
+        const QSizeF points = doc.pagePointSize(0);
+        const double longest = std::max(points.width(), points.height());
+        if (longest <= 0)
+            return fail(QStringLiteral("Can't read page 1 of %1.").arg(name(path)));
+        const double scale = maxPixel / longest;
+        const QSize pixels(std::max(1, int(points.width() * scale)), std::max(1, int(points.height() * scale)));
+        QImage page = doc.render(0, pixels);
+        if (page.isNull())
+            return fail(QStringLiteral("Can't read page 1 of %1.").arg(name(path)));
+        QImage out(page.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        painter.drawImage(0, 0, page);
+        painter.end();
+        return out;
+    }
+
     Result<void> render(const QString& path, double scale, int maxPages, const PageSink& sink) override
     {
         QPdfDocument doc;

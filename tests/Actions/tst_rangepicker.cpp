@@ -1,0 +1,141 @@
+#include "Actions/RangePickerFormat.h"
+#include "TestHome.h"
+
+#include <cmath>
+#include <limits>
+
+namespace R = RangePickerFormat;
+
+class TestRangePicker : public QObject {
+    Q_OBJECT
+private slots:
+    void format_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0.0 << "0:00";
+        QTest::newRow("tenths round") << 5.25 << "0:05.3";
+        QTest::newRow("minute") << 65.0 << "1:05";
+        QTest::newRow("minutes and tenths") << 754.4 << "12:34.4";
+        QTest::newRow("no hours") << 3725.0 << "62:05";
+        QTest::newRow("tenths of ten dropped, not carried") << 5.96 << "0:05";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0:00";
+        QTest::newRow("nan") << std::nan("") << "0:00";
+    }
+    void format()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, expected);
+        QCOMPARE(R::format(seconds), expected);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("seconds") << "90" << true << 90.0;
+        QTest::newRow("fraction") << "12.5" << true << 12.5;
+        QTest::newRow("minutes and seconds") << "1:05.5" << true << 65.5;
+        QTest::newRow("seconds over 59") << "1:75" << true << 135.0;
+        QTest::newRow("fractional minutes") << "0.5:0" << true << 30.0;
+        QTest::newRow("empty piece dropped") << "1::30" << true << 90.0;
+        QTest::newRow("leading colon") << ":30" << true << 30.0;
+        QTest::newRow("exponent") << "1e2" << true << 100.0;
+        QTest::newRow("hexadecimal") << "0x1p3" << true << 8.0;
+        QTest::newRow("blanks at the ends") << " \t5 " << true << 5.0;
+        QTest::newRow("three pieces") << "1:00:00" << false << 0.0;
+        QTest::newRow("blank inside a piece") << "1: 30" << false << 0.0;
+        QTest::newRow("comma") << "1,5" << false << 0.0;
+        QTest::newRow("line break stays") << "5\n" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("only colons") << "::" << false << 0.0;
+        QTest::newRow("words") << "abc" << false << 0.0;
+        QTest::newRow("trailing junk") << "5s" << false << 0.0;
+    }
+    void parse()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, parses);
+        QFETCH(double, expected);
+        const auto value = R::parse(typed);
+        QCOMPARE(value.has_value(), parses);
+        if (parses)
+            QCOMPARE(*value, expected);
+    }
+
+    void parseReadsTheSpecialWords()
+    {
+        QVERIFY(std::isinf(R::parse(QStringLiteral("inf")).value_or(0)));
+        QVERIFY(std::isnan(R::parse(QStringLiteral("nan")).value_or(0)));
+    }
+
+    // A user whose locale writes "1,5" still types with a point; the comma never reads.
+    void parseIgnoresTheUserLocale()
+    {
+        const QByteArray before = setlocale(LC_NUMERIC, nullptr);
+        if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            QSKIP("no German locale here");
+        const auto point = R::parse(QStringLiteral("1.5"));
+        const auto comma = R::parse(QStringLiteral("1,5"));
+        setlocale(LC_NUMERIC, before.constData());
+        QCOMPARE(point, std::optional<double>(1.5));
+        QVERIFY(!comma);
+    }
+
+    void typedValuesAreClamped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("past the end") << "1:05" << 60.0 << 60.0;
+        QTest::newRow("negative") << "-4" << 60.0 << 0.0;
+        QTest::newRow("nan") << "nan" << 60.0 << 0.0;
+        QTest::newRow("infinity") << "inf" << 60.0 << 60.0;
+        QTest::newRow("inside") << "0:30" << 60.0 << 30.0;
+        QTest::newRow("no length yet") << "10" << 0.0 << 0.0;
+    }
+    void typedValuesAreClamped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, duration);
+        QFETCH(double, stored);
+        QCOMPARE(R::clampTyped(*R::parse(typed), duration), stored);
+    }
+
+    void dragFollowsTheOtherEndWithinMaxSpan()
+    {
+        const double s = R::scale(60);
+        R::Range r{0, 5};
+        r = R::dragEnd(r, 40, s, 30);
+        QCOMPARE(r, (R::Range{10, 40}));
+        r = R::dragStart(r, 2, s, 30, false);
+        QCOMPARE(r, (R::Range{2, 32}));
+        // Without a limit the other end stays.
+        QCOMPARE(R::dragEnd({0, 5}, 40, s, 0), (R::Range{0, 40}));
+    }
+
+    void dragKeepsATenthBetweenTheHandles()
+    {
+        const double s = R::scale(60);
+        QCOMPARE(R::dragStart({0, 10}, 30, s, 0, false), (R::Range{9.9, 10}));
+        QCOMPARE(R::dragEnd({10, 20}, 3, s, 0), (R::Range{10, 10.1}));
+        QCOMPARE(R::dragStart({5, 10}, -3, s, 0, false), (R::Range{0, 10}));
+        QCOMPARE(R::dragEnd({10, 20}, 90, s, 0), (R::Range{10, 60}));
+        // A start already within a tenth of the end of the track lets the end pass the track.
+        QCOMPARE(R::dragEnd({59.95, 60}, 70, s, 0).end, 60.05);
+        // Single mode: the start runs to the end of the track, whatever the unused end says.
+        QCOMPARE(R::dragStart({0, 0}, 75, s, 0, true).start, 60.0);
+    }
+
+    void zeroDurationNeverDividesByZero()
+    {
+        QCOMPARE(R::scale(0), 0.01);
+        QCOMPARE(R::scale(-3), 0.01);
+        const R::Range r = R::dragStart({0, 0}, 5, R::scale(0), 30, false);
+        QCOMPARE(r.start, 0.0);
+    }
+};
+
+HALVANE_TEST_MAIN(TestRangePicker)
+#include "tst_rangepicker.moc"

@@ -1,0 +1,112 @@
+// `brask _test-fileops`, end to end on generated pictures: its lines, the files it makes (and
+// never replaces), the pictures of the views, and its usage error.
+
+#include "CLI/RunBinary.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+BinaryRun fileops(const QStringList& words, const QString& home)
+{
+    QProcess process;
+    process.setProcessEnvironment(binaryEnvironment(home));
+    process.start(QStringLiteral(HALVANE_BINARY), QStringList{"brask", "_test-fileops"} + words);
+    BinaryRun run;
+    if (!process.waitForFinished(240000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QMap<QString, QDateTime> files(const QString& dir)
+{
+    QMap<QString, QDateTime> out;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        out.insert(it.filePath(), it.fileInfo().lastModified());
+    }
+    return out;
+}
+
+} // namespace
+
+class TestTestFileOps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsEveryStepAndRendersTheViews()
+    {
+        const QString home = TestHome::path();
+        const QString work = home + "/pics";
+        const QString out = home + "/out";
+        QDir().mkpath(work);
+        QDir().mkpath(out);
+        QImage text(900, 260, QImage::Format_RGB32);
+        text.fill(Qt::white);
+        QPainter p(&text);
+        QFont font = p.font();
+        font.setPixelSize(64);
+        p.setFont(font);
+        p.drawText(40, 150, QStringLiteral("Hello notch"));
+        p.end();
+        QVERIFY(text.save(work + "/a.png"));
+        QImage second(1600, 900, QImage::Format_RGB32);
+        second.fill(QColor(40, 120, 200));
+        QVERIFY(second.save(work + "/b.png"));
+
+        const BinaryRun run = fileops({work + "/a.png", work + "/b.png", "--render", out}, home);
+        QCOMPARE(run.status, 0);
+        const QString lines = QString::fromUtf8(run.out);
+        for (const char* expected :
+             {"in: a.png (", "✓ convert → JPG: a.jpg (", "✓ convert → HEIC: a.heic (", "✓ resize 50%: a (450×130).png (",
+              "✓ resize max 1080: b (1080×", "✓ make PDF: Test combined.pdf (", "  pages: 2\n",
+              "✓ extract 2: ", "✓ split: ", "pages(\"1-3, 5\", 6) = [0, 1, 2, 4]\n",
+              "actions(png) = [\"edit\", \"convert\", \"resize\", \"compress\", \"ocr\", \"removeBackground\", \"makePDF\", \"shelf\"]\n",
+              "actions(2 png) = [\"convert\", \"resize\", \"compress\", \"ocr\", \"makePDF\", \"shelf\"]\n",
+              "actions(pdf) = [\"compressPDF\", \"extract\", \"rotate\", \"toImages\", \"pdfText\", \"shelf\"]\n",
+              "rendered to "})
+            QVERIFY2(lines.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(lines.contains("OCR: "), qPrintable(lines));
+        for (const char* name : {"grid.png", "panel.png", "done.png"}) {
+            const QImage picture(out + '/' + name);
+            QCOMPARE(picture.size(), QSize(1312, 444));
+        }
+
+        // Inputs under the temporary folder send their results to Downloads. A second run adds
+        // numbered copies there and leaves every first-run file as it was.
+        const QString results = home + "/Downloads";
+        QVERIFY(QFile::exists(results + "/a.jpg"));
+        const auto before = files(results);
+        const BinaryRun again = fileops({work + "/a.png", work + "/b.png"}, home);
+        QCOMPARE(again.status, 0);
+        const auto after = files(results);
+        for (auto it = before.begin(); it != before.end(); ++it)
+            QCOMPARE(after.value(it.key()), it.value());
+        QVERIFY(after.size() > before.size());
+        QVERIFY(QFile::exists(results + "/a (2).jpg"));
+    }
+
+    void onePathIsAUsageError()
+    {
+        const BinaryRun run = fileops({"a.png"}, TestHome::path());
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.err.endsWith("brask: Usage: brask _test-fileops A.png B.png\n"));
+        QCOMPARE(run.out, QByteArray());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestTestFileOps)
+#include "tst_testfileops.moc"
