@@ -31,11 +31,10 @@ class MediaStore final : public QObject {
     // Seconds; 0 while unknown.
     Q_PROPERTY(double duration READ duration NOTIFY trackChanged)
     Q_PROPERTY(QString playerName READ playerName NOTIFY playerChanged)
-    Q_PROPERTY(QImage playerIcon READ playerIcon NOTIFY playerChanged)
     Q_PROPERTY(bool hasArtwork READ hasArtwork NOTIFY artworkChanged)
-    Q_PROPERTY(QImage artwork READ artworkImage NOTIFY artworkChanged)
     Q_PROPERTY(bool hasAccent READ hasAccent NOTIFY artworkChanged)
-    Q_PROPERTY(QColor accent READ accentColor NOTIFY artworkChanged)
+    // "#rrggbb"; empty without an accent.
+    Q_PROPERTY(QString accentName READ accentName NOTIFY artworkChanged)
 
 public:
     // The two roles a player can stand in; the raw values are the store's keys.
@@ -111,6 +110,7 @@ public:
     QImage artworkImage() const { return m_artwork.value_or(QImage()); }
     bool hasAccent() const { return m_accent.has_value(); }
     QColor accentColor() const { return m_accent.value_or(QColor()); }
+    QString accentName() const { return m_accent ? m_accent->name() : QString(); }
 
 signals:
     void trackChanged();
