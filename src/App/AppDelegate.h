@@ -29,6 +29,7 @@ class FileActions;
 class LaterStore;
 class LiveActivitySource;
 class LiveFeed;
+class MediaStore;
 class NotchPeek;
 class PushStore;
 class RemindersStore;
@@ -73,6 +74,7 @@ public:
     FileActions& fileActions() { return *m_fileActions; }
     AlertCenter& alerts() { return *m_alerts; }
     CommandStore& command() { return *m_command; }
+    MediaStore& media() { return *m_media; }
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<FileActions> m_fileActions;
     std::unique_ptr<AlertCenter> m_alerts;
     std::unique_ptr<CommandStore> m_command;
+    std::unique_ptr<MediaStore> m_media;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;
