@@ -54,6 +54,7 @@
 #include "Widgets/RemindRequest.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
+#include "Widgets/MediaStore.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -273,6 +274,7 @@ AppDelegate::AppDelegate()
     , m_alerts(std::make_unique<AlertCenter>(*m_alertSources))
     , m_dropSink(std::make_unique<DropSink>(*m_fileActions, *m_later))
     , m_command(std::make_unique<CommandStore>())
+    , m_media(std::make_unique<MediaStore>())
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -302,6 +304,7 @@ void AppDelegate::launch()
     m_agents->start();
     m_usage->start();
     m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
+    m_media->start();
     m_shelf->start();
     m_calendar->start();
     m_custom->start();
@@ -334,6 +337,7 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_live.get());
     provide(*m_engine, m_geometry.get());
     provide(*m_engine, m_widgetTabs.get());
+    provide(*m_engine, m_media.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
@@ -361,7 +365,7 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());
     m_feed = std::make_unique<LiveFeed>(
-        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
+        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder, *m_media }, *m_live);
     installWidgetTabs();
     registerStores();
 

@@ -31,6 +31,7 @@ class FileActions;
 class LaterStore;
 class LiveActivitySource;
 class LiveFeed;
+class MediaStore;
 class NotchPeek;
 class PushStore;
 class RemindersStore;
@@ -75,6 +76,7 @@ public:
     FileActions& fileActions() { return *m_fileActions; }
     AlertCenter& alerts() { return *m_alerts; }
     CommandStore& command() { return *m_command; }
+    MediaStore& media() { return *m_media; }
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
@@ -136,6 +138,7 @@ private:
     class DropSink;
     std::unique_ptr<DropSink> m_dropSink;
     std::unique_ptr<CommandStore> m_command;
+    std::unique_ptr<MediaStore> m_media;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;

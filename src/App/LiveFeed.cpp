@@ -8,6 +8,7 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
+#include "Widgets/MediaStore.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/RemindersStore.h"
 
@@ -73,6 +74,11 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
     connect(&m_stores.builder, &WidgetBuilder::phaseChanged, this, &LiveFeed::refresh);
     connect(&m_stores.builder, &WidgetBuilder::unseenChanged, this, &LiveFeed::refresh);
     connect(&m_stores.builder, &WidgetBuilder::agentChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.media, &MediaStore::trackChanged, this, &LiveFeed::refresh);
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == SettingKey::showMediaLive)
+            refresh();
+    });
     watchWidgets();
     refresh();
 }
@@ -104,6 +110,8 @@ LiveInputs LiveFeed::inputs() const
             widget.live = LiveInputs::WidgetLive { live->icon, live->text, live->status };
         in.widgets << widget;
     }
+    if (const auto& track = m_stores.media.track())
+        in.track = LiveInputs::Track { track->title, track->playing };
     const WidgetBuilder& builder = m_stores.builder;
     in.builder = LiveInputs::Builder { builder.property("phase").toString(), builder.unseen(),
         builder.agent() ? raw(builder.agent()->kind) : QString() };

@@ -9,6 +9,7 @@
 class AgentStore;
 class CustomWidgetStore;
 class LiveActivitySource;
+class MediaStore;
 class NotchModel;
 class PushStore;
 class QQuickWindow;
@@ -26,6 +27,7 @@ public:
         RemindersStore& reminders;
         CustomWidgetStore& custom;
         WidgetBuilder& builder;
+        MediaStore& media;
     };
 
     LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);

@@ -7,7 +7,6 @@ const QStringList& PendingViews::paths()
         QStringLiteral("Clipboard/ClipboardView.qml"),
         QStringLiteral("Later/LaterView.qml"),
         QStringLiteral("Reminders/RemindersView.qml"),
-        QStringLiteral("Media/MediaView.qml"),
         QStringLiteral("Shelf/ShelfView.qml"),
         QStringLiteral("Screenshots/ScreenshotsView.qml"),
         QStringLiteral("Tools/QuickToolsView.qml"),

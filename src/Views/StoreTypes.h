@@ -18,6 +18,7 @@
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/MediaStore.h"
 #include "Views/ViewSingletons.h"
 
 #include <QQmlEngine>
@@ -147,6 +148,15 @@ struct WidgetTabsSingleton {
 public:
     static WidgetTabSupport* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<WidgetTabSupport>(engine); }
 };
+struct MediaStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(MediaStore)
+    QML_NAMED_ELEMENT(MediaStore)
+    QML_SINGLETON
+public:
+    static MediaStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<MediaStore>(engine); }
+};
+
 // The closed sets the views compare, by name.
 namespace AgentStateForeign {
 Q_NAMESPACE

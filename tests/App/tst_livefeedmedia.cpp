@@ -1,0 +1,65 @@
+// The closed notch's media row, fed by the now-playing store from a player on a private bus.
+#include "App/LiveFeed.h"
+#include "Agents/AgentStore.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
+#include "Notch/LiveActivitySource.h"
+#include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
+#include "TestHome.h"
+#include "Widgets/FakeMprisPlayer.h"
+#include "Widgets/MediaStore.h"
+#include "Widgets/PrivateBus.h"
+#include "Widgets/PushStore.h"
+#include "Widgets/RemindersStore.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+class TestLiveFeedMedia : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mediaRow_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("showMediaLive");
+        QTest::addColumn<QString>("shown"); // the live activity's id; empty: none
+        QTest::newRow("playing") << "Playing" << true << "media";
+        QTest::newRow("the setting off") << "Playing" << false << "";
+        QTest::newRow("paused") << "Paused" << true << "";
+    }
+
+    void mediaRow()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, showMediaLive);
+        Defaults::shared().setValue("showMediaLive", true);
+        FakeMprisPlayer fake("fake", { { "Song", "Artist", "Album", 200'000'000, {} } }, "Playing");
+        NotchModel model;
+        AgentStore agents;
+        PushStore pushes;
+        RemindersStore reminders(TestHome::path() + "/calendars");
+        CustomWidgetStore custom;
+        WidgetBuilder builder;
+        MediaStore media;
+        LiveActivitySource live;
+        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media }, live);
+        media.start();
+        QSignalSpy refreshed(&media, &MediaStore::refreshed);
+        media.refreshFromPlayers();
+        QVERIFY(refreshed.wait(3000));
+        QCOMPARE(live.currentId(), "media");
+        QCOMPARE(live.live()->leftText, "Song");
+
+        // Changes reach the row as they happen: the player's state, the setting.
+        if (status != "Playing")
+            fake.setStatus(status);
+        Defaults::shared().setValue("showMediaLive", showMediaLive);
+        QFETCH(QString, shown);
+        QTRY_COMPARE(live.currentId(), shown);
+    }
+};
+
+HALVANE_BUS_TEST_MAIN(TestLiveFeedMedia)
+#include "tst_livefeedmedia.moc"
