@@ -155,6 +155,7 @@ void AppDelegate::wireOpenNotch()
         m_model->select(NotchTab::Kind::Shelf);
     });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
+    connect(m_fileActions.get(), &FileActions::editRequested, this, [this](const QString& file) { openEditor(file); });
 
 }
 

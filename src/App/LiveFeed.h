@@ -13,6 +13,7 @@ class NotchModel;
 class PushStore;
 class QQuickWindow;
 class RemindersStore;
+class ScreenshotStore;
 class WidgetBuilder;
 
 // Hands the stores' published state to the live activity choice whenever one of them changes.
@@ -26,6 +27,7 @@ public:
         RemindersStore& reminders;
         CustomWidgetStore& custom;
         WidgetBuilder& builder;
+        ScreenshotStore& screenshots;
     };
 
     LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);
