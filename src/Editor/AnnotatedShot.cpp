@@ -233,11 +233,14 @@ void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& shot = doc.display();
+    // Drawn from a copy near the size it shows at: the full picture is only needed at full size.
+    const double deviceScale = std::sqrt(std::abs(p.worldTransform().determinant()));
+    const QSize shown(int(std::ceil(size.width() * deviceScale)), int(std::ceil(size.height() * deviceScale)));
+    const QImage shot = doc.displayAt(shown);
     if (!shot.isNull())
         p.drawImage(QRectF(QPointF(), size), shot);
     each({Kind::blur, Kind::pixelate}, [&](const Annotation& a) {
-        drawRegion(p, a.kind == Kind::blur ? doc.blurredImage() : doc.pixelatedImage(), a, size);
+        drawRegion(p, a.kind == Kind::blur ? doc.blurredAt(shown) : doc.pixelatedAt(shown), a, size);
     });
     each({Kind::spotlight}, [&](const Annotation& a) { drawSpotlight(p, a, size); });
     each({Kind::arrow, Kind::line, Kind::rect, Kind::ellipse, Kind::pen, Kind::highlighter},

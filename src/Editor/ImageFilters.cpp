@@ -59,16 +59,57 @@ void boxLine(const quint32* in, quint32* out, int count, int stride, int radius)
     }
 }
 
-// Runs `work(first, last)` over [0, count) in a few chunks on the global thread pool.
+// Runs `work(first, last)` over [0, count) in a few chunks on the global thread pool; a small
+// job runs here, where handing it out would cost more than it saves.
 template <typename Work>
-void inChunks(int count, Work work)
+void inChunks(int count, qsizetype pixels, Work work)
 {
-    const int chunks = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const int chunks = pixels < 256 * 1024 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    if (chunks == 1) {
+        work(0, count);
+        return;
+    }
     std::vector<std::pair<int, int>> ranges;
     const int step = (count + chunks - 1) / chunks;
     for (int first = 0; first < count; first += step)
         ranges.emplace_back(first, std::min(count, first + step));
     QtConcurrent::blockingMap(ranges, [&](const std::pair<int, int>& r) { work(r.first, r.second); });
+}
+
+// One box pass down the columns [x0, x1), row by row with a running sum per column, so memory
+// is read in order.
+void boxColumns(const quint32* src, quint32* dst, int stride, int height, int x0, int x1, int radius)
+{
+    const int n = x1 - x0;
+    if (radius <= 0) {
+        for (int y = 0; y < height; ++y)
+            std::copy(src + y * stride + x0, src + y * stride + x1, dst + y * stride + x0);
+        return;
+    }
+    const int window = 2 * radius + 1;
+    const int half = window / 2;
+    std::vector<int> sums(size_t(n) * 4, 0);
+    const auto row = [&](int y) { return src + std::clamp(y, 0, height - 1) * stride + x0; };
+    for (int y = -radius; y <= radius; ++y) {
+        const quint32* r = row(y);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 4; ++c)
+                sums[size_t(i) * 4 + size_t(c)] += int((r[i] >> (8 * c)) & 0xff);
+    }
+    for (int y = 0; y < height; ++y) {
+        quint32* out = dst + y * stride + x0;
+        const quint32* add = row(y + radius + 1);
+        const quint32* sub = row(y - radius);
+        for (int i = 0; i < n; ++i) {
+            int* sum = &sums[size_t(i) * 4];
+            quint32 px = 0;
+            for (int c = 0; c < 4; ++c) {
+                px |= quint32((sum[c] + half) / window) << (8 * c);
+                sum[c] += int((add[i] >> (8 * c)) & 0xff) - int((sub[i] >> (8 * c)) & 0xff);
+            }
+            out[i] = px;
+        }
+    }
 }
 
 } // namespace
@@ -87,18 +128,14 @@ QImage gaussian(const QImage& image, double sigma)
     for (int radius : boxRadii(sigma)) {
         const auto* src = reinterpret_cast<const quint32*>(a.constBits());
         auto* dst = reinterpret_cast<quint32*>(b.bits());
-        inChunks(h, [&](int y0, int y1) {
+        inChunks(h, qsizetype(w) * h, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 boxLine(src + y * stride, dst + y * stride, w, 1, radius);
         });
         std::swap(a, b);
         src = reinterpret_cast<const quint32*>(a.constBits());
         dst = reinterpret_cast<quint32*>(b.bits());
-        // Columns in strips, so neighbouring columns share cache lines.
-        inChunks(w, [&](int x0, int x1) {
-            for (int x = x0; x < x1; ++x)
-                boxLine(src + x, dst + x, h, stride, radius);
-        });
+        inChunks(w, qsizetype(w) * h, [&](int x0, int x1) { boxColumns(src, dst, stride, h, x0, x1, radius); });
         std::swap(a, b);
     }
     return a.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -121,7 +158,7 @@ QImage pixelated(const QImage& image)
     const int w = src.width(), h = src.height();
     const int cols = int(std::ceil(w / cell)), rows = int(std::ceil(h / cell));
     const auto edge = [cell](int i) { return int(std::lround(i * cell)); };
-    inChunks(rows, [&](int r0, int r1) {
+    inChunks(rows, qsizetype(w) * h, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             const int y0 = std::min(edge(r), h), y1 = std::min(edge(r + 1), h);
             const int cy = std::clamp(int((r + 0.5) * cell), 0, h - 1);

@@ -284,13 +284,44 @@ void ShotDocument::ensureCache()
 {
     if (m_cache && m_cache->crop == m_crop)
         return;
-    m_cache = Cache{m_crop, croppedImage(), {}, {}};
+    m_cache = Cache{m_crop, croppedImage(), {}, {}, {}, {}, {}};
 }
 
 const QImage& ShotDocument::display()
 {
     ensureCache();
     return m_cache->display;
+}
+
+namespace {
+
+QImage reduced(const QImage& full, QSize pixels, QImage& slot)
+{
+    if (full.isNull() || pixels.isEmpty() || pixels.width() >= full.width() || pixels.height() >= full.height())
+        return full;
+    if (slot.size() != pixels)
+        slot = full.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return slot;
+}
+
+} // namespace
+
+QImage ShotDocument::displayAt(QSize pixels)
+{
+    ensureCache();
+    return reduced(m_cache->display, pixels, m_cache->reduced);
+}
+
+QImage ShotDocument::blurredAt(QSize pixels)
+{
+    const QImage full = blurredImage();
+    return reduced(full, pixels, m_cache->reducedBlur);
+}
+
+QImage ShotDocument::pixelatedAt(QSize pixels)
+{
+    const QImage full = pixelatedImage();
+    return reduced(full, pixels, m_cache->reducedPixel);
 }
 
 QImage ShotDocument::blurredImage()

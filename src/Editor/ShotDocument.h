@@ -159,6 +159,11 @@ public:
     QImage croppedImage() const;
     void ensureCache();
     const QImage& display(); // the cropped picture; null without one
+    // The cropped picture reduced to about `pixels` when that is smaller, kept for the last
+    // size asked, so a repaint at the same size doesn't scale it again.
+    QImage displayAt(QSize pixels);
+    QImage blurredAt(QSize pixels);
+    QImage pixelatedAt(QSize pixels);
     QImage blurredImage();
     QImage pixelatedImage();
 
@@ -228,6 +233,9 @@ private:
         QImage display;
         QImage blur;
         QImage pixel;
+        QImage reduced;
+        QImage reducedBlur;
+        QImage reducedPixel;
     };
 
     Options m_options;
