@@ -145,7 +145,15 @@ QImage blurred(const QImage& image)
 {
     if (image.isNull())
         return {};
-    return gaussian(image, blurSigma(image.width()));
+    const double sigma = blurSigma(image.width());
+    // A blur this wide keeps no detail finer than a few pixels, so it is made on a copy reduced
+    // until sigma is about eight pixels and brought back to full size: a fraction of the work.
+    const int factor = std::max(1, int(sigma / 8));
+    if (factor == 1)
+        return gaussian(image, sigma);
+    const QSize reduced((image.width() + factor - 1) / factor, (image.height() + factor - 1) / factor);
+    const QImage soft = gaussian(image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), sigma / factor);
+    return soft.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage pixelated(const QImage& image)

@@ -7,7 +7,8 @@
 namespace ImageFilters {
 
 // Gaussian blur of sigma max(0.012 × width, 6), over an edge-clamped copy so the result stays
-// opaque up to its edges; three box passes per axis, so the cost doesn't grow with sigma.
+// opaque up to its edges; three box passes per axis, so the cost doesn't grow with sigma, on a
+// reduced copy when sigma is wide.
 QImage blurred(const QImage& image);
 // Any sigma (in pixels); what `blurred` and the canvas' soft shadows use.
 QImage gaussian(const QImage& image, double sigma);

@@ -1,5 +1,6 @@
 #include "Editor/ScreenshotStore.h"
 
+#include "Actions/FileOps.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 
@@ -90,9 +91,8 @@ QImage ScreenshotStore::thumbnail(const QString& file, int maxPixel)
     // Stands in for the file actions' image thumbnail until both share one.
     QImage image;
     if (isHeif(file)) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        image = reader.read();
+        if (auto decoded = FileOps::loadImage(file)) // libheif, through the file actions' engine
+            image = std::move(*decoded);
     } else {
         QImageReader reader(file);
         reader.setAutoTransform(true);
