@@ -166,7 +166,8 @@ QImage pixelated(const QImage& image)
     const int w = src.width(), h = src.height();
     const int cols = int(std::ceil(w / cell)), rows = int(std::ceil(h / cell));
     const auto edge = [cell](int i) { return int(std::lround(i * cell)); };
-    inChunks(rows, qsizetype(w) * h, [&](int r0, int r1) {
+    // Memory-bound filling: one thread keeps up with it, and waits for no other.
+    inChunks(rows, 0, [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
             const int y0 = std::min(edge(r), h), y1 = std::min(edge(r + 1), h);
             const int cy = std::clamp(int((r + 0.5) * cell), 0, h - 1);
