@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "Actions/FileActions.h"
+#include "Actions/FileOps.h"
 #include "Agents/AgentStore.h"
 #include "Agents/AgentSetup.h"
 #include "Agents/Hooks/HookScript.h"
@@ -10,6 +11,7 @@
 #include "App/DesktopEntry.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
+#include "App/ShotFileDialogs.h"
 #include "App/TrayMenu.h"
 #include "App/UpdateController.h"
 #include "CLI/SkillContent.h"
@@ -17,6 +19,8 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Custom/WidgetEditing.h"
+#include "Editor/ScreenshotStore.h"
+#include "Editor/ShotDocument.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/DropTarget.h"
 #include "Notch/HotKey.h"
@@ -275,6 +279,9 @@ AppDelegate::AppDelegate()
     , m_dropSink(std::make_unique<DropSink>(*m_fileActions, *m_later))
     , m_command(std::make_unique<CommandStore>())
     , m_media(std::make_unique<MediaStore>())
+    , m_screenshots(std::make_unique<ScreenshotStore>())
+    , m_shotChooser(std::make_unique<ShotFileDialogs>())
+    , m_shot(std::make_unique<ShotDocument>(ShotDocument::Options { .chooser = m_shotChooser.get() }))
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -308,6 +315,12 @@ void AppDelegate::launch()
     m_shelf->start();
     m_calendar->start();
     m_custom->start();
+    // Screenshots are watched only once the user turned them on; shots already there aren't news.
+    if (Defaults::shared().boolValue(QString(SettingKey::screenshotsEnabled), false)) {
+        m_screenshots->reload(false);
+        m_screenshots->watch();
+    }
+    wireAlerts();
     m_alerts->start();
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*m_actions);
@@ -333,6 +346,8 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_fileActions.get());
     provide(*m_engine, m_alerts.get());
     provide(*m_engine, m_command.get());
+    provide(*m_engine, m_screenshots.get());
+    provide(*m_engine, m_shot.get());
     provide(*m_engine, m_drop.get());
     provide(*m_engine, m_live.get());
     provide(*m_engine, m_geometry.get());
@@ -365,7 +380,8 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());
     m_feed = std::make_unique<LiveFeed>(
-        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder, *m_media }, *m_live);
+        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder, *m_media, *m_screenshots },
+        *m_live);
     installWidgetTabs();
     registerStores();
 
@@ -420,6 +436,13 @@ void AppDelegate::wireCallbacks()
     connect(m_agents.get(), &AgentStore::remindRequested, this, [this](const QJsonObject& payload) { remindFromCLI(payload); });
     connect(m_reminders.get(), &RemindersStore::openRequested, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     m_agents->connectSystem(std::make_shared<AppWindows>());
+    // A capture closes the notch before it starts, and opens the editor on the new file.
+    connect(m_screenshots.get(), &ScreenshotStore::collapseRequested, this, [this] {
+        if (m_notch)
+            m_notch->collapse();
+    });
+    connect(m_screenshots.get(), &ScreenshotStore::editorRequested, this,
+            [this](const QString& file) { openEditor(file); });
     connect(m_agents.get(), &AgentStore::cmuxDenied, m_model.get(), [this] {
         m_model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
     });
@@ -481,6 +504,18 @@ void AppDelegate::showWelcome()
     if (m_notch)
         m_notch->collapse();
     showWindow(QStringLiteral("welcome"));
+}
+
+void AppDelegate::openEditor(const std::optional<QString>& file)
+{
+    if (m_notch)
+        m_notch->collapse();
+    m_screenshots->clearFresh();
+    if (file) {
+        if (const auto image = FileOps::loadImage(*file))
+            m_shot->load(*image, QUrl::fromLocalFile(*file));
+    }
+    showWindow(QStringLiteral("editor"));
 }
 
 void AppDelegate::showWindow(const QString& id)

@@ -35,6 +35,9 @@ class MediaStore;
 class NotchPeek;
 class PushStore;
 class RemindersStore;
+class ScreenshotStore;
+class ShotChooser;
+class ShotDocument;
 class ShelfStore;
 class NotchGeometry;
 class NotchModel;
@@ -77,6 +80,8 @@ public:
     AlertCenter& alerts() { return *m_alerts; }
     CommandStore& command() { return *m_command; }
     MediaStore& media() { return *m_media; }
+    ScreenshotStore& screenshots() { return *m_screenshots; }
+    ShotDocument& shotDocument() { return *m_shot; }
     UpdateController& updates() { return *m_updates; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
@@ -91,6 +96,9 @@ public:
     void newWidget();
     void showWelcome();
     void openFeedback(bool bug);
+    // Closes the notch, ends the fresh-shot announcement, loads a readable picture and brings
+    // the editor forward; an unreadable file still opens the editor on what it had.
+    void openEditor(const std::optional<QString>& file);
 
     // The reaction to an agent that newly needs the user: sound, then a 4-second peek.
     void agentNeedsUser();
@@ -139,6 +147,9 @@ private:
     std::unique_ptr<DropSink> m_dropSink;
     std::unique_ptr<CommandStore> m_command;
     std::unique_ptr<MediaStore> m_media;
+    std::unique_ptr<ScreenshotStore> m_screenshots;
+    std::unique_ptr<ShotChooser> m_shotChooser;
+    std::unique_ptr<ShotDocument> m_shot;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
     std::unique_ptr<NotchGeometry> m_geometry;

@@ -3,6 +3,7 @@
 #include "Agents/AgentStore.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
+#include "Editor/ScreenshotStore.h"
 #include "Notch/DragPayload.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
@@ -79,6 +80,7 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
         if (key == SettingKey::showMediaLive)
             refresh();
     });
+    connect(&m_stores.screenshots, &ScreenshotStore::freshChanged, this, &LiveFeed::refresh);
     watchWidgets();
     refresh();
 }
@@ -115,6 +117,8 @@ LiveInputs LiveFeed::inputs() const
     const WidgetBuilder& builder = m_stores.builder;
     in.builder = LiveInputs::Builder { builder.property("phase").toString(), builder.unseen(),
         builder.agent() ? raw(builder.agent()->kind) : QString() };
+    if (const auto& fresh = m_stores.screenshots.freshShot())
+        in.freshShotName = fresh->name();
     return in;
 }
 

@@ -14,6 +14,7 @@ class NotchModel;
 class PushStore;
 class QQuickWindow;
 class RemindersStore;
+class ScreenshotStore;
 class WidgetBuilder;
 
 // Hands the stores' published state to the live activity choice whenever one of them changes.
@@ -28,6 +29,7 @@ public:
         CustomWidgetStore& custom;
         WidgetBuilder& builder;
         MediaStore& media;
+        ScreenshotStore& screenshots;
     };
 
     LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);

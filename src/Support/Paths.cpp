@@ -78,6 +78,7 @@ HALVANE_STORED_PATH(answerFlag, join(root(), QStringLiteral("answer-from-notch")
 HALVANE_STORED_PATH(braskShim, join(bin(), QStringLiteral("brask")))
 HALVANE_STORED_PATH(appPathFile, join(root(), QStringLiteral("app-path")))
 HALVANE_STORED_PATH(clipboard, join(root(), QStringLiteral("clipboard.json")))
+HALVANE_STORED_PATH(tmp, join(root(), QStringLiteral("tmp")))
 
 #undef HALVANE_STORED_PATH
 
@@ -144,6 +145,13 @@ void ensureDirectories()
     makeFolder(bin());
     makeFolder(widgets());
     makeFolder(widgetState());
+}
+
+void ensureTmp()
+{
+    makeFolder(QFileInfo(root()).path());
+    ::mkdir(QFile::encodeName(root()).constData(), 0700);
+    ::mkdir(QFile::encodeName(tmp()).constData(), 0700);
 }
 
 void prepare()

@@ -26,6 +26,7 @@ const QString& answerFlag();  // root/answer-from-notch
 const QString& braskShim();   // bin/brask
 const QString& appPathFile(); // root/app-path
 const QString& clipboard();   // root/clipboard.json
+const QString& tmp();         // root/tmp: scratch files of ours, 0700
 
 // Computed paths: the environment is read on every call.
 QString claudeSettings();
@@ -37,6 +38,8 @@ QStringList claudeDirs();
 const QByteArray& shimText();
 
 void ensureDirectories();
+// Creates root and tmp (0700) when missing.
+void ensureTmp();
 void prepare();
 void ensurePid();
 void clearPid();

@@ -17,6 +17,7 @@ const QStringList& PendingViews::paths()
         QStringLiteral("Clipboard/ClipCycleView.qml"),
         QStringLiteral("Command/CommandBarView.qml"),
         // Windows (AppDelegate::showWindow).
+        QStringLiteral("EditorWindow.qml"),
         QStringLiteral("FeedbackWindow.qml"),
         QStringLiteral("WelcomeWindow.qml"),
     };

@@ -10,6 +10,8 @@
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
+#include "Editor/ScreenshotStore.h"
+#include "Editor/ShotDocument.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/DropTarget.h"
 #include "Notch/LiveActivitySource.h"
@@ -169,3 +171,20 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(BuilderPhases)
 QML_NAMED_ELEMENT(BuilderPhases)
 } // namespace BuilderPhaseForeign
+struct ScreenshotStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(ScreenshotStore)
+    QML_NAMED_ELEMENT(ScreenshotStore)
+    QML_SINGLETON
+public:
+    static ScreenshotStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ScreenshotStore>(engine); }
+};
+
+struct ShotDocumentSingleton {
+    Q_GADGET
+    QML_FOREIGN(ShotDocument)
+    QML_NAMED_ELEMENT(ShotDocument)
+    QML_SINGLETON
+public:
+    static ShotDocument* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ShotDocument>(engine); }
+};

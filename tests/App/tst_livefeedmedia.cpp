@@ -8,6 +8,7 @@
 #include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Widgets/FakeMprisPlayer.h"
+#include "Editor/ScreenshotStore.h"
 #include "Widgets/MediaStore.h"
 #include "Widgets/PrivateBus.h"
 #include "Widgets/PushStore.h"
@@ -43,8 +44,9 @@ private slots:
         CustomWidgetStore custom;
         WidgetBuilder builder;
         MediaStore media;
+        ScreenshotStore shots;
         LiveActivitySource live;
-        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media }, live);
+        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media, shots }, live);
         media.start();
         QSignalSpy refreshed(&media, &MediaStore::refreshed);
         media.refreshFromPlayers();

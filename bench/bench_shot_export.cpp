@@ -1,0 +1,218 @@
+// The screenshot editor's costs on a 5120 × 2880 shot with the sample document: the first export
+// (the blur and pixelate filters included) and a repeat export, at 1× and 2×, PNG and JPEG, with
+// the process's peak memory after each; the two filters on the cropped 3200 × 1800 shot beside
+// ImageMagick on the same file (decode, filter, encode on both sides); one interactive repaint at
+// 1116 × 628 points with 50 marks.
+// Usage: bench_shot_export [work-folder]
+// Goals: repeat JPEG at 1× under 300 ms; first PNG at 1× under 1 s; filters ratio ≤ 1.0;
+// repaint p99 under 8 ms.
+
+#include "Editor/ImageFilters.h"
+#include "Editor/SampleShot.h"
+#include "Editor/ShotCanvas.h"
+#include "Editor/ShotDocument.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+QImage busyShot(int w, int h)
+{
+    QImage shot(w, h, QImage::Format_RGB32);
+    QPainter p(&shot);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(245, 245, 250));
+    g.setColorAt(1, QColor(190, 205, 230));
+    p.fillRect(shot.rect(), g);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 400; ++i)
+        p.fillRect(QRect(random.bounded(w), random.bounded(h), 40 + random.bounded(400), 20 + random.bounded(200)),
+                   QColor::fromHsv(random.bounded(360), 120, 220));
+    p.setPen(Qt::black);
+    QFont font;
+    font.setPixelSize(28);
+    p.setFont(font);
+    for (int y = 40; y < h; y += 48)
+        p.drawText(40, y, QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789"));
+    return shot;
+}
+
+std::unique_ptr<ShotDocument> sampleDocument(const QImage& shot, double scale, Shot::Format format)
+{
+    ShotDocument::Options options;
+    options.recordAndSave = false;
+    auto doc = std::make_unique<ShotDocument>(options);
+    doc->load(shot);
+    SampleShot::apply(*doc, false);
+    doc->setExportScale(scale);
+    doc->setFormat(format);
+    return doc;
+}
+
+double ms(QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+void exports(const QImage& shot)
+{
+    for (double scale : {1.0, 2.0})
+        for (Shot::Format format : {Shot::Format::png, Shot::Format::jpeg}) {
+            auto doc = sampleDocument(shot, scale, format);
+            QElapsedTimer clock;
+            clock.start();
+            const auto first = doc->exportData();
+            const double firstMs = ms(clock);
+            QList<double> repeats;
+            for (int i = 0; i < 3; ++i) {
+                clock.restart();
+                doc->exportData();
+                repeats << ms(clock);
+            }
+            std::printf("export %s %.0fx: first %.0f ms, repeat %.0f ms (median of 3), %lld bytes, peak %ld MB\n",
+                        format == Shot::Format::png ? "PNG " : "JPEG", scale, firstMs, median(repeats),
+                        first ? qlonglong(first->size()) : 0LL, peakMb());
+        }
+}
+
+double timeProcess(const QString& program, const QStringList& args)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(-1);
+    return process.exitCode() == 0 ? ms(clock) : -1;
+}
+
+void filters(const QImage& shot, const QString& work)
+{
+    const QImage cropped = shot.copy(0, 0, 3200, 1800);
+    const QString in = work + QStringLiteral("/cropped.png");
+    cropped.save(in);
+    // The distribution's ImageMagick, ahead of any stand-in earlier on the PATH.
+    QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
+    if (convert.isEmpty())
+        convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const double sigma = ImageFilters::blurSigma(cropped.width());
+    const double cell = ImageFilters::pixelCell(cropped.width());
+    struct Filter {
+        const char* name;
+        QImage (*run)(const QImage&);
+        QStringList magick;
+    };
+    const double percent = 100.0 / cell;
+    const QList<Filter> list{
+        {"blur", &ImageFilters::blurred, {in, "-blur", QStringLiteral("0x%1").arg(sigma), work + "/magick-blur.png"}},
+        {"pixelate", &ImageFilters::pixelated,
+         {in, "-scale", QStringLiteral("%1%").arg(percent), "-scale", QStringLiteral("%1%").arg(100.0 * cell),
+          work + "/magick-pixel.png"}},
+    };
+    for (const Filter& f : list) {
+        QList<double> ours, filterOnly, theirs;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            const QImage read(in);
+            QElapsedTimer filterClock;
+            filterClock.start();
+            const QImage out = f.run(read);
+            filterOnly << ms(filterClock);
+            out.save(work + QStringLiteral("/ours-") + QLatin1String(f.name) + QStringLiteral(".png"));
+            ours << ms(clock);
+            if (!convert.isEmpty())
+                theirs << timeProcess(convert, f.magick);
+        }
+        const double o = median(ours), t = median(theirs);
+        if (convert.isEmpty() || t <= 0)
+            std::printf("%-8s 3200x1800: ours %.0f ms (filter alone %.0f ms); ImageMagick not installed (bench/setup-editor)\n",
+                        f.name, o, median(filterOnly));
+        else
+            std::printf("%-8s 3200x1800: ours %.0f ms (filter alone %.0f ms), convert %.0f ms, ratio %.2f\n", f.name, o,
+                        median(filterOnly), t, o / t);
+    }
+}
+
+void repaint(const QImage& shot)
+{
+    auto doc = sampleDocument(shot, 1, Shot::Format::png);
+    QList<Annotation> marks = doc->annotations();
+    QRandomGenerator random(3);
+    const QList<Annotation::Kind> kinds{Annotation::Kind::arrow, Annotation::Kind::rect, Annotation::Kind::ellipse,
+                                        Annotation::Kind::pen, Annotation::Kind::highlighter, Annotation::Kind::step,
+                                        Annotation::Kind::text, Annotation::Kind::blur};
+    while (marks.size() < 50) {
+        Annotation a;
+        a.kind = kinds[marks.size() % kinds.size()];
+        for (int i = 0; i < (a.kind == Annotation::Kind::pen ? 12 : 2); ++i)
+            a.points << QPointF(random.generateDouble(), random.generateDouble());
+        a.text = QStringLiteral("Note");
+        a.number = int(marks.size());
+        marks << a;
+    }
+    doc->setAnnotations(marks);
+    doc->setSelection(marks[10].id);
+    const QSizeF size(1116, 628);
+    QImage frame(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    ShotCanvas::Options options;
+    options.interactive = true;
+    options.flat = true;
+    options.selectedMark = doc->selection();
+    const auto paintOnce = [&] {
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        ShotCanvas::paintCanvas(p, *doc, size, options);
+    };
+    paintOnce(); // the filters, made once per crop
+    QList<double> times;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        paintOnce();
+        times << ms(clock);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("repaint 1116x628, 50 marks: median %.2f ms, p99 %.2f ms\n", times[times.size() / 2],
+                times[times.size() * 99 / 100]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    QDir().mkpath(work);
+    const QImage shot = busyShot(5120, 2880);
+    std::printf("shot 5120x2880, sample document (X / Twitter canvas), peak at start %ld MB\n", peakMb());
+    exports(shot);
+    filters(shot, work);
+    repaint(shot);
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "Editor/EditorText.h"
+
+#include "Editor/ImageFilters.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cmath>
+#include <mutex>
+
+static void initEditorFonts() { Q_INIT_RESOURCE(halvane_editor_fonts); }
+
+namespace EditorText {
+
+namespace {
+
+// Faces are laid out at a fixed size and scaled, so glyph positions don't depend on hinting at
+// the output size.
+constexpr double layoutSize = 100;
+
+QFont::Weight qtWeight(Shot::Weight w)
+{
+    switch (w) {
+    case Shot::Weight::regular:
+        return QFont::Normal;
+    case Shot::Weight::semibold:
+        return QFont::DemiBold;
+    case Shot::Weight::bold:
+        return QFont::Bold;
+    case Shot::Weight::heavy:
+        return QFont::ExtraBold;
+    }
+    return QFont::Bold;
+}
+
+QFont layoutFont(Shot::Weight weight)
+{
+    ensureFonts();
+    QFont f(family());
+    f.setPixelSize(int(layoutSize));
+    f.setWeight(qtWeight(weight));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QStringList lines(const QString& text) { return text.split(QLatin1Char('\n')); }
+
+} // namespace
+
+void ensureFonts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        initEditorFonts();
+        for (const char* face : {"Inter-Regular.otf", "Inter-SemiBold.otf", "Inter-Bold.otf", "Inter-ExtraBold.otf"})
+            QFontDatabase::addApplicationFont(QStringLiteral(":/editor/fonts/") + QLatin1String(face));
+    });
+}
+
+QString family() { return QStringLiteral("Inter"); }
+
+QFont font(double size, Shot::Weight weight)
+{
+    QFont f = layoutFont(weight);
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    return f;
+}
+
+QSizeF measure(const QString& text, double size, Shot::Weight weight)
+{
+    const QFontMetricsF m(layoutFont(weight));
+    double width = 0;
+    const QStringList all = lines(text);
+    for (const QString& line : all)
+        width = std::max(width, m.horizontalAdvance(line));
+    const double k = size / layoutSize;
+    return QSizeF(width * k, m.height() * all.size() * k);
+}
+
+QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft)
+{
+    const QFont f = layoutFont(weight);
+    const QFontMetricsF m(f);
+    const QStringList all = lines(text);
+    double width = 0;
+    for (const QString& line : all)
+        width = std::max(width, m.horizontalAdvance(line));
+    QPainterPath shape;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const double x = (width - m.horizontalAdvance(all[i])) / 2;
+        shape.addText(QPointF(x, m.ascent() + double(i) * m.height()), f, all[i]);
+    }
+    const double k = size / layoutSize;
+    QTransform t;
+    t.translate(topLeft.x(), topLeft.y());
+    t.scale(k, k);
+    return t.map(shape);
+}
+
+void softShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius, QPointF offset)
+{
+    if (color.alpha() == 0 || shape.isEmpty())
+        return;
+    if (radius <= 0.01) {
+        painter.fillPath(shape.translated(offset), color);
+        return;
+    }
+    const double sigma = radius / 2;
+    const QTransform& t = painter.worldTransform();
+    const double deviceScale = std::max(0.01, std::sqrt(std::abs(t.determinant())));
+    // Four pixels of sigma are plenty for a soft edge; more only costs.
+    const double k = std::min(deviceScale, 4 / sigma);
+    const QRectF box = shape.boundingRect().adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma);
+    const QSize px(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))));
+    QImage mask(px, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.scale(k, k);
+        m.translate(-box.topLeft());
+        m.fillPath(shape, color);
+    }
+    const QImage soft = ImageFilters::gaussian(mask, sigma * k);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box.translated(offset), soft);
+    painter.restore();
+}
+
+} // namespace EditorText

@@ -1,0 +1,341 @@
+#include "Editor/ShotDocument.h"
+
+#include "Editor/ImageFilters.h"
+#include "Support/Defaults.h"
+
+#include <QImageReader>
+
+#include <cmath>
+
+namespace {
+
+const QRectF wholeCrop(0, 0, 1, 1);
+
+// Rounds halves away from zero, as the Fit size asks.
+double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+
+} // namespace
+
+ShotDocument::ShotDocument(const Options& options, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+{
+    // The style loads before the recorder exists, so applying it records no step.
+    loadStyle();
+    m_lastState = state();
+    if (m_options.recordAndSave) {
+        m_recorder = new QTimer(this);
+        m_recorder->setSingleShot(true);
+        m_recorder->setInterval(m_options.recordDelayMs);
+        connect(m_recorder, &QTimer::timeout, this, &ShotDocument::recordIfChanged);
+    }
+}
+
+ShotDocument::~ShotDocument() = default;
+
+Defaults& ShotDocument::defaults() const { return m_options.defaults ? *m_options.defaults : Defaults::shared(); }
+
+template <typename T, typename Signal>
+void ShotDocument::assign(T& member, const T& value, Signal signal)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(this->*signal)();
+    changed();
+}
+
+void ShotDocument::changed()
+{
+    if (m_recorder)
+        m_recorder->start();
+}
+
+void ShotDocument::setCrop(const QRectF& crop)
+{
+    if (m_crop == crop)
+        return;
+    m_crop = crop;
+    m_cache.reset();
+    emit cropChanged();
+    emit canvasSizeChanged();
+    changed();
+}
+
+void ShotDocument::setAnnotations(const QList<Annotation>& v) { assign(m_annotations, v, &ShotDocument::annotationsChanged); }
+void ShotDocument::setTexts(const QList<Shot::TextLayer>& v) { assign(m_texts, v, &ShotDocument::textsChanged); }
+void ShotDocument::setPreset(const QString& v)
+{
+    assign(m_preset, v, &ShotDocument::presetChanged);
+    emit canvasSizeChanged();
+}
+void ShotDocument::setCustomSize(const QSizeF& v)
+{
+    assign(m_customSize, v, &ShotDocument::customSizeChanged);
+    emit canvasSizeChanged();
+}
+void ShotDocument::setBackground(const Shot::Background& v) { assign(m_background, v, &ShotDocument::backgroundChanged); }
+void ShotDocument::setPadding(double v)
+{
+    assign(m_padding, v, &ShotDocument::paddingChanged);
+    emit canvasSizeChanged();
+}
+void ShotDocument::setRadius(double v) { assign(m_radius, v, &ShotDocument::radiusChanged); }
+void ShotDocument::setShadow(double v) { assign(m_shadow, v, &ShotDocument::shadowChanged); }
+void ShotDocument::setWindowFrame(bool v)
+{
+    assign(m_windowFrame, v, &ShotDocument::windowFrameChanged);
+    emit canvasSizeChanged();
+}
+void ShotDocument::setScale(double v)
+{
+    assign(m_scale, v, &ShotDocument::scaleChanged);
+    emit canvasSizeChanged();
+}
+void ShotDocument::setTilt(double v) { assign(m_tilt, v, &ShotDocument::tiltChanged); }
+void ShotDocument::setPlacement(Shot::Placement v) { assign(m_placement, v, &ShotDocument::placementChanged); }
+void ShotDocument::setTool(Shot::Tool v) { assign(m_tool, v, &ShotDocument::toolChanged); }
+void ShotDocument::setColor(const QColor& v) { assign(m_color, v, &ShotDocument::colorChanged); }
+void ShotDocument::setStrokeWidth(double v) { assign(m_strokeWidth, v, &ShotDocument::strokeWidthChanged); }
+void ShotDocument::setSelection(const QUuid& v) { assign(m_selection, v, &ShotDocument::selectionChanged); }
+void ShotDocument::setDraft(const std::optional<Annotation>& v) { assign(m_draft, v, &ShotDocument::draftChanged); }
+void ShotDocument::setSelectedText(const QUuid& v) { assign(m_selectedText, v, &ShotDocument::selectedTextChanged); }
+void ShotDocument::setFormat(Shot::Format v) { assign(m_format, v, &ShotDocument::formatChanged); }
+void ShotDocument::setExportScale(double v) { assign(m_exportScale, v, &ShotDocument::exportScaleChanged); }
+
+// ---- Sizes
+
+QSizeF ShotDocument::pixelSize() const
+{
+    if (m_image.isNull())
+        return QSizeF(1600, 1000);
+    return QSizeF(m_crop.width() * m_image.width(), m_crop.height() * m_image.height());
+}
+
+QSizeF ShotDocument::canvasSize() const
+{
+    if (m_preset == QLatin1String("custom"))
+        return QSizeF(std::max(m_customSize.width(), 200.0), std::max(m_customSize.height(), 200.0));
+    for (const Shot::Preset& p : Shot::presets())
+        if (p.id == m_preset && p.size)
+            return *p.size;
+    QSizeF px = pixelSize();
+    const double longer = std::max(px.width(), px.height());
+    if (longer > 3200)
+        px *= 3200 / longer;
+    const double sw = px.width() * m_scale, sh = px.height() * m_scale;
+    const double margin = std::min(sw, sh) * m_padding / std::max(1 - 2 * m_padding, 0.0001);
+    const double bar = m_windowFrame ? 0.035 * sw : 0;
+    return QSizeF(roundHalfAway(2 * margin + sw / m_scale), roundHalfAway(2 * margin + (sh + bar) / m_scale));
+}
+
+int ShotDocument::nextStep() const
+{
+    int highest = 0;
+    bool any = false;
+    for (const Annotation& a : m_annotations)
+        if (a.kind == Annotation::Kind::step) {
+            highest = any ? std::max(highest, a.number) : a.number;
+            any = true;
+        }
+    return any ? highest + 1 : 1;
+}
+
+std::optional<Annotation> ShotDocument::selected() const
+{
+    if (m_selection.isNull())
+        return std::nullopt;
+    for (const Annotation& a : m_annotations)
+        if (a.id == m_selection)
+            return a;
+    return std::nullopt;
+}
+
+// ---- Editing
+
+void ShotDocument::load(const QImage& image, const QUrl& url)
+{
+    m_restoring = true;
+    m_image = image;
+    emit imageChanged();
+    if (m_sourceUrl != url) {
+        m_sourceUrl = url;
+        emit sourceUrlChanged();
+    }
+    setCrop(wholeCrop);
+    m_cache.reset();
+    setAnnotations({});
+    setTexts({});
+    setSelection({});
+    setSelectedText({});
+    emit canvasSizeChanged();
+    changed();
+    m_lastState = state();
+    setStacks({}, {});
+    setRestoring();
+}
+
+void ShotDocument::addText()
+{
+    Shot::TextLayer layer;
+    layer.text = QStringLiteral("Your headline");
+    layer.y = m_texts.isEmpty() ? 0.08 : std::min(double(m_texts.size()) * 0.08 + 0.08, 0.92);
+    QList<Shot::TextLayer> texts = m_texts;
+    texts << layer;
+    setTexts(texts);
+    setSelectedText(layer.id);
+}
+
+void ShotDocument::deleteSelection()
+{
+    if (!m_selection.isNull()) {
+        QList<Annotation> kept = m_annotations;
+        kept.removeIf([&](const Annotation& a) { return a.id == m_selection; });
+        setAnnotations(kept);
+        setSelection({});
+    } else if (!m_selectedText.isNull()) {
+        QList<Shot::TextLayer> kept = m_texts;
+        kept.removeIf([&](const Shot::TextLayer& t) { return t.id == m_selectedText; });
+        setTexts(kept);
+        setSelectedText({});
+    }
+}
+
+void ShotDocument::applyCrop(const QRectF& r)
+{
+    const QRectF f = r.normalized().intersected(wholeCrop);
+    if (!(f.width() > 0.02 && f.height() > 0.02))
+        return;
+    QList<Annotation> mapped = m_annotations;
+    for (Annotation& a : mapped) {
+        for (QPointF& p : a.points)
+            p = QPointF((p.x() - f.x()) / f.width(), (p.y() - f.y()) / f.height());
+        a.width /= f.width();
+        a.fontSize /= f.width();
+    }
+    setAnnotations(mapped);
+    const QRectF c = m_crop;
+    setCrop(QRectF(c.x() + f.x() * c.width(), c.y() + f.y() * c.height(), f.width() * c.width(), f.height() * c.height()));
+    setTool(Shot::Tool::select);
+}
+
+void ShotDocument::resetCrop()
+{
+    const QRectF c = m_crop;
+    QList<Annotation> mapped = m_annotations;
+    for (Annotation& a : mapped) {
+        for (QPointF& p : a.points)
+            p = QPointF(c.x() + p.x() * c.width(), c.y() + p.y() * c.height());
+        a.width *= c.width();
+        a.fontSize *= c.width();
+    }
+    setAnnotations(mapped);
+    setCrop(wholeCrop);
+}
+
+void ShotDocument::resetStyle()
+{
+    setPreset(QStringLiteral("auto"));
+    setBackground(Shot::Background::makeGradient(0));
+    setPadding(0.09);
+    setRadius(22);
+    setShadow(0.6);
+    setWindowFrame(false);
+    setScale(1.0);
+    setTilt(0);
+    setPlacement(Shot::Placement::center);
+}
+
+void ShotDocument::chooseBackgroundImage()
+{
+    if (!m_options.chooser)
+        return;
+    const std::optional<QString> path = m_options.chooser->openImage();
+    if (!path)
+        return;
+    QImageReader reader(*path);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    setBackground(Shot::Background::makeImage(std::make_shared<const QImage>(std::move(picture))));
+}
+
+// ---- Cropped picture and cache
+
+QImage ShotDocument::croppedImage() const
+{
+    if (m_image.isNull())
+        return {};
+    if (m_crop == wholeCrop)
+        return m_image;
+    const double w = m_image.width(), h = m_image.height();
+    const QRectF exact(m_crop.x() * w, m_crop.y() * h, m_crop.width() * w, m_crop.height() * h);
+    // Integral outward, to whole pixels.
+    const QRect cut = QRect(QPoint(int(std::floor(exact.left())), int(std::floor(exact.top()))),
+                            QPoint(int(std::ceil(exact.right())) - 1, int(std::ceil(exact.bottom())) - 1))
+                          .intersected(m_image.rect());
+    if (cut.isEmpty())
+        return m_image;
+    return m_image.copy(cut);
+}
+
+void ShotDocument::ensureCache()
+{
+    if (m_cache && m_cache->crop == m_crop)
+        return;
+    m_cache = Cache{m_crop, croppedImage(), {}, {}, {}, {}, {}};
+}
+
+const QImage& ShotDocument::display()
+{
+    ensureCache();
+    return m_cache->display;
+}
+
+namespace {
+
+QImage reduced(const QImage& full, QSize pixels, QImage& slot)
+{
+    if (full.isNull() || pixels.isEmpty() || pixels.width() >= full.width() || pixels.height() >= full.height())
+        return full;
+    if (slot.size() != pixels)
+        slot = full.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return slot;
+}
+
+} // namespace
+
+QImage ShotDocument::displayAt(QSize pixels)
+{
+    ensureCache();
+    return reduced(m_cache->display, pixels, m_cache->reduced);
+}
+
+QImage ShotDocument::blurredAt(QSize pixels)
+{
+    const QImage full = blurredImage();
+    return reduced(full, pixels, m_cache->reducedBlur);
+}
+
+QImage ShotDocument::pixelatedAt(QSize pixels)
+{
+    const QImage full = pixelatedImage();
+    return reduced(full, pixels, m_cache->reducedPixel);
+}
+
+QImage ShotDocument::blurredImage()
+{
+    ensureCache();
+    if (m_cache->blur.isNull())
+        m_cache->blur = ImageFilters::blurred(m_cache->display);
+    return m_cache->blur;
+}
+
+QImage ShotDocument::pixelatedImage()
+{
+    ensureCache();
+    if (m_cache->pixel.isNull())
+        m_cache->pixel = ImageFilters::pixelated(m_cache->display);
+    return m_cache->pixel;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Editor/ShotDocument.h"
+#include "Support/Defaults.h"
+#include "TestHome.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A document on its own settings file, so one test's saved style never reaches another.
+struct DocFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<ShotDocument> doc;
+
+    int recordDelayMs = 300;
+
+    explicit DocFixture(bool record = true, int delayMs = 300)
+        : recordDelayMs(delayMs)
+    {
+        reset(record);
+    }
+
+    // A new document over the same settings, as after a restart.
+    void reset(bool record = true)
+    {
+        doc.reset();
+        if (!defaults)
+            defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("settings.json")));
+        ShotDocument::Options options;
+        options.defaults = defaults.get();
+        options.recordAndSave = record;
+        options.recordDelayMs = recordDelayMs;
+        doc = std::make_unique<ShotDocument>(options);
+    }
+};
+
+inline QImage picture(int w, int h, QColor color = QColor(40, 120, 200))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+inline Annotation mark(Annotation::Kind kind, QList<QPointF> points, double width = 5)
+{
+    Annotation a;
+    a.kind = kind;
+    a.points = std::move(points);
+    a.width = width;
+    return a;
+}

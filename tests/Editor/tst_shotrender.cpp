@@ -1,0 +1,356 @@
+#include "EditorFixture.h"
+
+#include "Editor/SampleShot.h"
+#include "Editor/ShotCanvas.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPainter>
+
+// Renders probed at a few pixels; the images are kept beside the test for a look.
+class ShotRenderTest : public QObject {
+    Q_OBJECT
+
+    const QColor shotColor{40, 120, 200};
+
+    static void keep(const QImage& image, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral("renders"));
+        image.save(QStringLiteral("renders/") + name + QStringLiteral(".png"));
+    }
+
+    static bool near(QRgb a, QColor b, int tolerance = 3)
+    {
+        return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+            && qAbs(qBlue(a) - b.blue()) <= tolerance;
+    }
+
+    // A document whose picture is one flat colour on a flat grey canvas without shadow.
+    void plain(DocFixture& f, QImage image = {})
+    {
+        f.doc->load(image.isNull() ? picture(1600, 1000, shotColor) : image);
+        f.doc->setBackground(Shot::Background::makeSolid(QColor(128, 128, 128)));
+        f.doc->setShadow(0);
+        f.doc->setRadius(0);
+    }
+
+    static QRectF shotRect(ShotDocument& doc) { return ShotCanvas::geometry(doc, doc.canvasSize(), true).shot; }
+
+private slots:
+    void outputSizeFollowsTheExportScale()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(1600, 1000));
+        const QImage one = f.doc->render();
+        QCOMPARE(one.size(), QSize(1820, 1220));
+        f.doc->setExportScale(2);
+        const QImage two = f.doc->render();
+        QCOMPARE(two.size(), QSize(3640, 2440));
+        // Both show the same picture: the shot's centre, and the gradient's corner.
+        QVERIFY(near(one.pixel(910, 610), shotColor));
+        QVERIFY(near(two.pixel(1820, 1220), shotColor));
+        QVERIFY(near(two.pixel(2, 2), QColor(one.pixel(1, 1)), 4));
+    }
+
+    void transparencyByFormat()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(1600, 1000));
+        f.doc->setBackground(Shot::Background::makeNone());
+        const QImage png = QImage::fromData(*f.doc->exportData());
+        QVERIFY(png.hasAlphaChannel());
+        QCOMPARE(qAlpha(png.pixel(3, 3)), 0);
+        f.doc->setFormat(Shot::Format::jpeg);
+        const QByteArray jpegBytes = *f.doc->exportData();
+        QVERIFY(jpegBytes.startsWith("\xff\xd8"));
+        const QImage jpeg = QImage::fromData(jpegBytes);
+        QVERIFY(near(jpeg.pixel(3, 3), Qt::white, 4)); // flattened onto white
+        keep(png, QStringLiteral("none-png"));
+        keep(jpeg, QStringLiteral("none-jpeg"));
+    }
+
+    void gradientNumbersWrap()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(400, 300));
+        f.doc->setBackground(Shot::Background::makeGradient(0));
+        const QImage zero = f.doc->render();
+        f.doc->setBackground(Shot::Background::makeGradient(10));
+        const QImage ten = f.doc->render();
+        f.doc->setBackground(Shot::Background::makeGradient(-3));
+        const QImage negative = f.doc->render();
+        f.doc->setBackground(Shot::Background::makeGradient(1));
+        const QImage one = f.doc->render();
+        QCOMPARE(ten.pixel(2, 2), zero.pixel(2, 2));
+        QCOMPARE(negative.pixel(2, 2), zero.pixel(2, 2));
+        QVERIFY(one.pixel(2, 2) != zero.pixel(2, 2));
+    }
+
+    void placementTopWithoutPaddingTouchesTheTop()
+    {
+        DocFixture f(false);
+        plain(f);
+        f.doc->setPreset(QStringLiteral("square"));
+        f.doc->setPadding(0);
+        f.doc->setPlacement(Shot::Placement::top);
+        const QImage image = f.doc->render();
+        keep(image, QStringLiteral("top"));
+        QVERIFY(near(image.pixel(540, 3), shotColor));
+        QVERIFY(near(image.pixel(540, 1070), QColor(128, 128, 128)));
+    }
+
+    void shadowZeroLeavesTheMargin()
+    {
+        DocFixture f(false);
+        plain(f);
+        const QRectF shot = shotRect(*f.doc);
+        const QPoint below(int(shot.center().x()), int(shot.bottom() + 15));
+        QVERIFY(near(f.doc->render().pixel(below), QColor(128, 128, 128), 0));
+        f.doc->setShadow(0.6);
+        const QImage shaded = f.doc->render();
+        QVERIFY(qRed(shaded.pixel(below)) < 120);
+    }
+
+    void spotlightDarkensAroundItsHole()
+    {
+        DocFixture f(false);
+        plain(f);
+        f.doc->setAnnotations({mark(Annotation::Kind::spotlight, {{0.4, 0.4}, {0.6, 0.6}})});
+        const QImage image = f.doc->render();
+        keep(image, QStringLiteral("spotlight"));
+        const QRectF shot = shotRect(*f.doc);
+        const auto at = [&](double x, double y) {
+            return image.pixel(int(shot.x() + x * shot.width()), int(shot.y() + y * shot.height()));
+        };
+        QVERIFY(near(at(0.5, 0.5), shotColor));
+        const QColor dark(int(shotColor.red() * 0.45), int(shotColor.green() * 0.45), int(shotColor.blue() * 0.45));
+        QVERIFY2(near(at(0.2, 0.2), dark, 2), qPrintable(QColor(at(0.2, 0.2)).name()));
+    }
+
+    void blurChangesOnlyItsRegion()
+    {
+        QImage stripes(800, 500, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x)
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, (x / 10) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        DocFixture f(false);
+        plain(f, stripes);
+        const QImage before = f.doc->render();
+        f.doc->setAnnotations({mark(Annotation::Kind::blur, {{0.25, 0.25}, {0.5, 0.5}}),
+                               mark(Annotation::Kind::blur, {{0.7, 0.1}, {0.7, 0.9}})});
+        const QImage after = f.doc->render();
+        keep(after, QStringLiteral("blur"));
+        const QRectF shot = shotRect(*f.doc);
+        const auto px = [&](const QImage& image, double x, double y) {
+            return image.pixel(int(shot.x() + x * shot.width()), int(shot.y() + y * shot.height()));
+        };
+        // Inside, the stripes turn grey; outside, nothing moves.
+        const QRgb inside = px(after, 0.37, 0.37);
+        QVERIFY2(qRed(inside) > 60 && qRed(inside) < 200, qPrintable(QColor(inside).name()));
+        QCOMPARE(px(after, 0.1, 0.8), px(before, 0.1, 0.8));
+        QCOMPARE(px(after, 0.55, 0.37), px(before, 0.55, 0.37));
+        // A zero-width region still blurs a strip one point wide.
+        int changed = 0;
+        const int y = int(shot.y() + 0.5 * shot.height());
+        for (int x = int(shot.x() + 0.68 * shot.width()); x < int(shot.x() + 0.72 * shot.width()); ++x)
+            changed += after.pixel(x, y) != before.pixel(x, y);
+        QVERIFY2(changed >= 1 && changed <= 3, qPrintable(QString::number(changed)));
+    }
+
+    void selectionOutlineOnlyWhenInteractive()
+    {
+        DocFixture f(false);
+        plain(f);
+        const Annotation box = mark(Annotation::Kind::rect, {{0.3, 0.3}, {0.6, 0.6}}, 0.1);
+        f.doc->setAnnotations({box});
+        f.doc->setSelection(box.id);
+        const QSizeF size = f.doc->canvasSize();
+        const auto paint = [&](ShotCanvas::Options options) {
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ShotCanvas::paintCanvas(p, *f.doc, size, options);
+            return image;
+        };
+        ShotCanvas::Options interactive;
+        interactive.interactive = true;
+        interactive.flat = true;
+        interactive.selectedMark = box.id;
+        const QImage shown = paint(interactive);
+        const QImage exported = f.doc->render();
+        keep(shown, QStringLiteral("selected"));
+        const QRectF shot = shotRect(*f.doc);
+        // Down the outline's left edge, 4 + the stroke's points left of the box.
+        const double x = shot.x() + 0.3 * shot.width() - 5;
+        int accentShown = 0, accentExported = 0;
+        for (int y = int(shot.y() + 0.35 * shot.height()); y < int(shot.y() + 0.55 * shot.height()); ++y) {
+            accentShown += qBlue(shown.pixel(int(x), y)) > 230 && qRed(shown.pixel(int(x), y)) < 60;
+            accentExported += qBlue(exported.pixel(int(x), y)) > 230 && qRed(exported.pixel(int(x), y)) < 60;
+        }
+        QVERIFY(accentShown > 10);
+        QCOMPARE(accentExported, 0);
+    }
+
+    void oversizedOutputRendersNothing()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(100, 100));
+        f.doc->setPreset(QStringLiteral("custom"));
+        f.doc->setCustomSize(QSizeF(20000, 10));
+        QVERIFY(f.doc->render().isNull());
+        QVERIFY(!f.doc->exportData());
+        f.doc->setCustomSize(QSizeF(9000, 300));
+        f.doc->setExportScale(2);
+        QVERIFY(f.doc->render().isNull());
+        f.doc->setExportScale(1);
+        QCOMPARE(f.doc->render().size(), QSize(9000, 300));
+    }
+
+    void noPictureNoOutput()
+    {
+        DocFixture f(false);
+        QVERIFY(f.doc->render().isNull());
+        QVERIFY(f.doc->renderPreview(QSizeF(100, 100), 2).isNull());
+        auto* previous = new QMimeData;
+        previous->setText(QStringLiteral("kept"));
+        QGuiApplication::clipboard()->setMimeData(previous);
+        QVERIFY(!f.doc->copy());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+        QVERIFY(!f.doc->exportToTemp());
+    }
+
+    void copyPutsTheFormatOnTheClipboard()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(300, 200));
+        QVERIFY(f.doc->copy());
+        const QMimeData* png = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(png->data(QStringLiteral("image/png")).startsWith("\x89PNG"));
+        f.doc->setFormat(Shot::Format::jpeg);
+        QVERIFY(f.doc->copy());
+        const QMimeData* jpeg = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(jpeg->data(QStringLiteral("image/jpeg")).startsWith("\xff\xd8"));
+        QVERIFY(jpeg->hasImage());
+    }
+
+    void pngDataIgnoresTheFormat()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(300, 200));
+        f.doc->setFormat(Shot::Format::jpeg);
+        const std::optional<QByteArray> data = f.doc->pngData();
+        QVERIFY(data && data->startsWith("\x89PNG"));
+        QCOMPARE(f.doc->format(), Shot::Format::jpeg);
+    }
+
+    void exportNames_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no source") << QString() << false << "Screenshot (edited).png";
+        QTest::newRow("heic as jpeg") << "/x/Screenshot 1.heic" << true << "Screenshot 1 (edited).jpg";
+        QTest::newRow("two extensions") << "/x/a.b.png" << false << "a.b (edited).png";
+    }
+    void exportNames()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, jpeg);
+        QFETCH(QString, name);
+        DocFixture f(false);
+        f.doc->load(picture(10, 10), source.isEmpty() ? QUrl() : QUrl::fromLocalFile(source));
+        f.doc->setFormat(jpeg ? Shot::Format::jpeg : Shot::Format::png);
+        QCOMPARE(f.doc->exportName(), name);
+    }
+
+    void exportToTempReplacesItsFile()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(300, 200), QUrl::fromLocalFile(QStringLiteral("/x/Shot.png")));
+        const std::optional<QString> first = f.doc->exportToTemp();
+        const std::optional<QString> second = f.doc->exportToTemp();
+        QVERIFY(first);
+        QCOMPARE(second, first);
+        QCOMPARE(*first, QDir::homePath() + QStringLiteral("/.halvane/tmp/exports/Shot (edited).png"));
+        QCOMPARE(QFileInfo(QDir::homePath() + QStringLiteral("/.halvane/tmp")).permissions() & QFile::ReadGroup,
+                 QFileDevice::Permissions());
+        f.doc->setFormat(Shot::Format::jpeg);
+        QCOMPARE(QFileInfo(*f.doc->exportToTemp()).fileName(), QStringLiteral("Shot (edited).jpg"));
+        QCOMPARE(QDir(ShotDocument::exportFolder()).entryList(QDir::Files).size(), 2);
+    }
+
+    void previewIsNeverOpaque()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(300, 200));
+        const QImage preview = f.doc->renderPreview(QSizeF(200, 150), 2);
+        QCOMPARE(preview.size(), QSize(400, 300));
+        QVERIFY(preview.hasAlphaChannel());
+    }
+
+    void tiltedCornersArePinned()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(1600, 1000));
+        f.doc->setTilt(8);
+        const ShotCanvas::Geometry g = ShotCanvas::geometry(*f.doc, QSizeF(1820, 1220), false);
+        QVERIFY(g.tilt);
+        const QPolygonF corners = g.corners();
+        // Turned 8° about (0.35, −1, 0), seen from two longer sides away: the left edge recedes,
+        // the right one comes closer.
+        const QList<QPointF> pinned{{148.724, 131.967}, {1725.708, 94.759}, {1734.754, 1127.894}, {135.101, 1099.464}};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(QLineF(corners[i], pinned[i]).length() < 0.05,
+                     qPrintable(QStringLiteral("%1: %2, %3").arg(i).arg(corners[i].x(), 0, 'f', 3).arg(corners[i].y(), 0, 'f', 3)));
+        QVERIFY(!ShotCanvas::geometry(*f.doc, QSizeF(1820, 1220), true).tilt);
+    }
+
+    void sampleRenders_data()
+    {
+        QTest::addColumn<bool>("tilt");
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("flat png 1x") << false << false << 1.0;
+        QTest::newRow("tilted png 2x") << true << false << 2.0;
+        QTest::newRow("tilted jpeg 1x") << true << true << 1.0;
+        QTest::newRow("flat jpeg 2x") << false << true << 2.0;
+    }
+    void sampleRenders()
+    {
+        QFETCH(bool, tilt);
+        QFETCH(bool, jpeg);
+        QFETCH(double, scale);
+        QImage shot(1600, 1000, QImage::Format_RGB32);
+        QPainter p(&shot);
+        QLinearGradient g(0, 0, 1600, 1000);
+        g.setColorAt(0, QColor(245, 245, 250));
+        g.setColorAt(1, QColor(200, 210, 230));
+        p.fillRect(shot.rect(), g);
+        for (int i = 0; i < 30; ++i)
+            p.fillRect(QRect(80 + (i % 6) * 250, 80 + (i / 6) * 170, 200, 120), QColor::fromHsv(i * 12, 120, 220));
+        p.end();
+        DocFixture f(false);
+        f.doc->load(shot);
+        SampleShot::apply(*f.doc, tilt);
+        f.doc->setFormat(jpeg ? Shot::Format::jpeg : Shot::Format::png);
+        f.doc->setExportScale(scale);
+        const std::optional<QByteArray> data = f.doc->exportData();
+        QVERIFY(data);
+        const QImage image = QImage::fromData(*data);
+        QCOMPARE(image.size(), (QSizeF(1600, 900) * scale).toSize());
+        QFile out(QStringLiteral("renders/sample-%1-%2-%3x.%4")
+                      .arg(tilt ? "tilted" : "flat", jpeg ? "jpeg" : "png")
+                      .arg(scale)
+                      .arg(jpeg ? "jpg" : "png"));
+        QDir().mkpath(QStringLiteral("renders"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(*data);
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(ShotRenderTest)
+#include "tst_shotrender.moc"
