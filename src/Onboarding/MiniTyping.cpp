@@ -73,11 +73,11 @@ QStringList MiniTyping::rowSymbols() const
     return list;
 }
 
-QList<QColor> MiniTyping::rowTints() const
+QStringList MiniTyping::rowTints() const
 {
-    QList<QColor> list;
+    QStringList list;
     for (const Row& row : entry(m_beat).rows)
-        list << row.tint;
+        list << row.tint.name(QColor::HexArgb);
     return list;
 }
 

@@ -17,7 +17,7 @@ class MiniTyping : public QObject {
     Q_PROPERTY(bool complete READ complete NOTIFY changed)
     Q_PROPERTY(QStringList rowTitles READ rowTitles NOTIFY changed)
     Q_PROPERTY(QStringList rowSymbols READ rowSymbols NOTIFY changed)
-    Q_PROPERTY(QList<QColor> rowTints READ rowTints NOTIFY changed)
+    Q_PROPERTY(QStringList rowTints READ rowTints NOTIFY changed) // "#AARRGGBB"
 public:
     static constexpr int kStartMs = 500;
     static constexpr int kCharMs = 110;
@@ -34,7 +34,7 @@ public:
     bool complete() const { return m_typed == query(); }
     QStringList rowTitles() const;
     QStringList rowSymbols() const;
-    QList<QColor> rowTints() const;
+    QStringList rowTints() const;
 
     // Shows a whole query with its rows, still: the settled picture renders draw.
     Q_INVOKABLE void settle(int beat);

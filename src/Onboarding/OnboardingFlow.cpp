@@ -38,6 +38,14 @@ QStringList OnboardingFlow::chosenTabs() const
     return keys;
 }
 
+QStringList OnboardingFlow::wallpaperNames() const
+{
+    QStringList names;
+    for (const QColor& c : wallpaper())
+        names << c.name(QColor::HexArgb);
+    return names;
+}
+
 QColor OnboardingFlow::tint() const { return m_step == 1 ? Packs::stepTint(m_packs) : Packs::purple(); }
 
 QStringList OnboardingFlow::allPacks()

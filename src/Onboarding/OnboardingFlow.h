@@ -17,7 +17,7 @@ struct PackInfo {
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
-    Q_PROPERTY(QColor tint MEMBER tint CONSTANT)
+    Q_PROPERTY(QString tint READ tintName CONSTANT)
     Q_PROPERTY(QStringList tabKeys MEMBER tabKeys CONSTANT)
 public:
     QString raw;
@@ -26,6 +26,7 @@ public:
     QString symbol;
     QColor tint;
     QStringList tabKeys;
+    QString tintName() const { return tint.name(QColor::HexArgb); }
     bool operator==(const PackInfo&) const = default;
 };
 
@@ -41,8 +42,9 @@ class OnboardingFlow : public QObject {
     Q_PROPERTY(int lastStep READ lastStep CONSTANT)
     Q_PROPERTY(QStringList packs READ packs WRITE setPacks NOTIFY packsChanged)
     Q_PROPERTY(QStringList chosenTabs READ chosenTabs NOTIFY packsChanged)
-    Q_PROPERTY(QList<QColor> wallpaper READ wallpaper NOTIFY packsChanged)
-    Q_PROPERTY(QColor tint READ tint NOTIFY tintChanged)
+    // Colours reach the views as "#AARRGGBB" names: the module's type information has no QColor.
+    Q_PROPERTY(QStringList wallpaper READ wallpaperNames NOTIFY packsChanged)
+    Q_PROPERTY(QString tint READ tintName NOTIFY tintChanged)
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY tintChanged)
     Q_PROPERTY(QStringList allPacks READ allPacks CONSTANT)
 
@@ -61,6 +63,8 @@ public:
     QStringList chosenTabs() const;
     QList<QColor> wallpaper() const { return Packs::wallpaper(m_packs); }
     QColor tint() const;
+    QString tintName() const { return tint().name(QColor::HexArgb); }
+    QStringList wallpaperNames() const;
     bool canContinue() const { return m_step != 1 || !m_packs.empty(); }
     static QStringList allPacks();
     // One pack as the cards show it.

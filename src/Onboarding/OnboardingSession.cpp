@@ -10,6 +10,14 @@ OnboardingSession::OnboardingSession(NotchModel& model, NotchOpener* opener, boo
 {
 }
 
+void OnboardingSession::setHasTray(bool has)
+{
+    if (m_hasTray == has)
+        return;
+    m_hasTray = has;
+    emit hasTrayChanged();
+}
+
 QString OnboardingSession::rerunHint() const
 {
     // Without a tray host, "Welcome & Setup…" sits in the open notch's own menu.

@@ -20,8 +20,8 @@ public:
 // outlives the windows, so the delayed opening still runs after the window that asked is deleted.
 class OnboardingSession final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool hasTray READ hasTray CONSTANT)
-    Q_PROPERTY(QString rerunHint READ rerunHint CONSTANT)
+    Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
+    Q_PROPERTY(QString rerunHint READ rerunHint NOTIFY hasTrayChanged)
 public:
     explicit OnboardingSession(NotchModel& model, NotchOpener* opener = nullptr, bool hasTray = true,
                                QObject* parent = nullptr);
@@ -37,12 +37,16 @@ public:
     CommandStore* command() const { return m_command; }
     void setCommand(CommandStore* command) { m_command = command; }
     bool hasTray() const { return m_hasTray; }
+    void setHasTray(bool has);
     QString rerunHint() const;
 
     // Opens the notch half a second from now, if an opener exists then.
     void openNotchSoon();
 
     static constexpr int kOpenDelayMs = 500;
+
+signals:
+    void hasTrayChanged();
 
 private:
     NotchModel& m_model;

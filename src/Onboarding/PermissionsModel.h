@@ -50,7 +50,8 @@ public:
     Q_INVOKABLE static QString title(const QString& id);
     Q_INVOKABLE static QString why(const QString& id);
     Q_INVOKABLE static QString symbol(const QString& id);
-    Q_INVOKABLE static QColor tint(const QString& id);
+    static QColor tint(const QString& id);
+    Q_INVOKABLE static QString tintName(const QString& id) { return tint(id).name(QColor::HexArgb); }
 
 signals:
     void changed();
