@@ -8,13 +8,13 @@
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Onboarding/OnboardingSession.h"
-#include "TestHome.h"
 #include "Views/StoreTypes.h"
 #include "Xvfb.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -42,7 +42,12 @@ void wait(int ms)
 
 int main(int argc, char** argv)
 {
-    TestHome::setUp();
+    // A home of its own, so the pages read no one's settings.
+    QTemporaryDir home;
+    const QByteArray h = QFile::encodeName(home.path());
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
     Xvfb xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "couldn't start Xvfb\n");

@@ -59,7 +59,7 @@ Item {
                 id: row
                 required property string modelData
                 required property int index
-                readonly property color tint: typing.rowTints[index]
+                readonly property color tint: Qt.lighter(typing.rowTints[row.index], 1) // the name as a colour
                 readonly property bool answer: modelData === "36"
                 width: 306
                 height: 21
