@@ -10,14 +10,14 @@ Item {
     transform: Translate {
         x: file.landed ? 0 : 90
         y: file.landed ? -40 : 70
-        Behavior on x { SpringAnimation { spring: 3; damping: 0.4 } }
-        Behavior on y { SpringAnimation { spring: 3; damping: 0.4 } }
+        Behavior on x { NumberAnimation { duration: 700; easing.type: Easing.OutCubic } }
+        Behavior on y { NumberAnimation { duration: 700; easing.type: Easing.OutCubic } }
     }
     rotation: landed ? 0 : -12
     scale: landed ? 0.6 : 1
     opacity: landed ? 0 : 1
-    Behavior on rotation { SpringAnimation { spring: 3; damping: 0.4 } }
-    Behavior on scale { SpringAnimation { spring: 3; damping: 0.4 } }
+    Behavior on rotation { NumberAnimation { duration: 700; easing.type: Easing.OutCubic } }
+    Behavior on scale { NumberAnimation { duration: 700; easing.type: Easing.OutCubic } }
     Behavior on opacity { NumberAnimation { duration: 400 } }
 
     Rectangle {

@@ -34,8 +34,9 @@ Item {
         height: notch.shape.height
         topRadius: notch.shape.topRadius
         bottomRadius: notch.shape.bottomRadius
-        Behavior on width { SpringAnimation { spring: 4; damping: 0.35 } }
-        Behavior on height { SpringAnimation { spring: 4; damping: 0.35 } }
+        // A bounded morph: the outline is traced anew on every frame of it, so it must end.
+        Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
+        Behavior on height { NumberAnimation { duration: 450; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
     }
 
     Item {

@@ -31,6 +31,7 @@ Item {
     }
     Shape {
         anchors.fill: parent
+        layer.enabled: true // the wallpaper stays still while the demonstration moves over it
         ShapePath {
             strokeWidth: 1
             strokeColor: Qt.rgba(1, 1, 1, 0.14)

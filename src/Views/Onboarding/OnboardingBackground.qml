@@ -6,6 +6,9 @@ import QtQuick.Shapes
 Item {
     id: background
     property color tint: "#bf5af2"
+    // Drawn once into a texture and reused while the pages animate above it: two window-sized
+    // radial gradients every frame cost more than everything else on the page.
+    layer.enabled: true
 
     Rectangle {
         anchors.fill: parent

@@ -8,6 +8,23 @@ Item {
     required property OnboardingFlow flow
     property bool animated: true
 
+    // The pointer's trip up to the notch (0 at rest, 1 at the notch), stepped by the shared clock
+    // at 20 steps a second over 1.1 s: an animation would draw the whole window 60 times a second.
+    property real trip: 0
+    readonly property real goal: tasks.pointer ? 1 : 0
+    property bool moving: false
+    onGoalChanged: moving = true
+    AnimationClock {
+        interval: 50
+        running: page.moving && !tasks.opened
+        onStep: {
+            const stride = 50 / 1100
+            page.trip = page.goal > page.trip ? Math.min(page.goal, page.trip + stride) : Math.max(page.goal, page.trip - stride)
+            if (page.trip === page.goal)
+                page.moving = false
+        }
+    }
+
     TryTasks {
         id: tasks
         session: page.flow.session
@@ -76,12 +93,11 @@ Item {
             }
             SymbolImage {
                 visible: !tasks.opened
-                x: parent.width / 2 + (tasks.pointer ? 8 : 70)
-                y: tasks.pointer ? 18 : 140
+                readonly property real eased: page.trip < 0.5 ? 2 * page.trip * page.trip : 1 - Math.pow(2 - 2 * page.trip, 2) / 2
+                x: parent.width / 2 + 70 - 62 * eased
+                y: 140 - 122 * eased
                 name: "cursorarrow"
                 size: 22
-                Behavior on x { NumberAnimation { duration: 1100; easing.type: Easing.InOutQuad } }
-                Behavior on y { NumberAnimation { duration: 1100; easing.type: Easing.InOutQuad } }
             }
         }
     }
