@@ -62,6 +62,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include "Onboarding/OnboardingSession.h"
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -258,6 +260,28 @@ const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 
 } // namespace
 
+namespace {
+
+// Opens the notch as the global key does, through whatever controller exists when it's asked:
+// none without a display, so the welcome window's closing opens nothing there.
+class AppNotchOpener final : public NotchOpener {
+public:
+    explicit AppNotchOpener(AppDelegate& app)
+        : m_app(app)
+    {
+    }
+    void expandByHotkey() override
+    {
+        if (NotchWindowController* notch = m_app.notch())
+            notch->expand(std::nullopt, true);
+    }
+
+private:
+    AppDelegate& m_app;
+};
+
+} // namespace
+
 AppDelegate::AppDelegate()
     : m_actions(std::make_unique<AppActions>())
     , m_model(std::make_unique<NotchModel>())
@@ -286,7 +310,10 @@ AppDelegate::AppDelegate()
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
     , m_widgetApp(std::make_unique<WidgetApp>(*this))
+    , m_opener(std::make_unique<AppNotchOpener>(*this))
+    , m_onboarding(std::make_unique<OnboardingSession>(*m_model, m_opener.get()))
 {
+    m_onboarding->setCommand(m_command.get());
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -325,6 +352,7 @@ void AppDelegate::launch()
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*m_actions);
     m_actions->setHasTray(m_tray->hasTray());
+    m_onboarding->setHasTray(m_tray->hasTray());
     if (!Defaults::shared().boolValue(SettingKey::onboarded))
         showWelcome();
 }
@@ -353,6 +381,7 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_geometry.get());
     provide(*m_engine, m_widgetTabs.get());
     provide(*m_engine, m_media.get());
+    provide(*m_engine, m_onboarding.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",

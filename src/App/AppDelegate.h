@@ -54,6 +54,8 @@ class WidgetTabSupport;
 class X11DesktopWindows;
 class X11PointerMonitor;
 class NotchTab;
+class NotchOpener;
+class OnboardingSession;
 
 // The composition root of the notch application: creates every store once, runs the launch
 // sequence, wires the agent store's callbacks, and offers the entry points that open windows.
@@ -157,6 +159,8 @@ private:
     class WidgetApp;
     std::unique_ptr<WidgetApp> m_widgetApp;
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
+    std::unique_ptr<NotchOpener> m_opener;           // the welcome window's way to the notch
+    std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;

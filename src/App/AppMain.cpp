@@ -8,6 +8,7 @@
 #include "Support/Paths.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace AppMain {
 
@@ -41,6 +42,7 @@ int run(int argc, char** argv)
         qunsetenv("QT_QPA_PLATFORM");
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.halvane.Halvane"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/io.halvane.Halvane.svg")));
     // The notch lives in a tool window; closing a settings window must not end the app.
     QApplication::setQuitOnLastWindowClosed(false);
 

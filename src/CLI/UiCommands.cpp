@@ -1,5 +1,6 @@
 #include "CLI/BraskCommands.h"
 #include "CLI/Ui/TestFileOps.h"
+#include "CLI/Ui/OnboardingRender.h"
 #include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
@@ -14,6 +15,7 @@ Handler renderingHandler(const QString& word)
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("preview"), &preview},
         {QStringLiteral("_test-fileops"), &testFileOps},
+        {QStringLiteral("_render-onboarding"), &renderOnboarding},
     };
     return handlers.value(word, nullptr);
 }

@@ -19,7 +19,6 @@ const QStringList& PendingViews::paths()
         // Windows (AppDelegate::showWindow).
         QStringLiteral("EditorWindow.qml"),
         QStringLiteral("FeedbackWindow.qml"),
-        QStringLiteral("WelcomeWindow.qml"),
     };
     return table;
 }

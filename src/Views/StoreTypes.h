@@ -17,6 +17,14 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Onboarding/LaunchAtLogin.h"
+#include "Onboarding/MiniNotchStages.h"
+#include "Onboarding/MiniTyping.h"
+#include "Onboarding/OnboardingFlow.h"
+#include "Onboarding/OnboardingSession.h"
+#include "Onboarding/PageTasks.h"
+#include "Onboarding/PermissionsModel.h"
+#include "Onboarding/WelcomeBeats.h"
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
@@ -187,4 +195,64 @@ struct ShotDocumentSingleton {
     QML_SINGLETON
 public:
     static ShotDocument* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ShotDocument>(engine); }
+// The welcome window: the session its owner hands over, one flow per window, and the miniature
+// notch's stage table.
+struct OnboardingSessionSingleton {
+    Q_GADGET
+    QML_FOREIGN(OnboardingSession)
+    QML_NAMED_ELEMENT(OnboardingSession)
+    QML_SINGLETON
+public:
+    static OnboardingSession* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<OnboardingSession>(engine); }
+};
+
+struct OnboardingFlowForeign {
+    Q_GADGET
+    QML_FOREIGN(OnboardingFlow)
+    QML_NAMED_ELEMENT(OnboardingFlow)
+};
+
+struct WelcomeBeatsForeign {
+    Q_GADGET
+    QML_FOREIGN(WelcomeBeats)
+    QML_NAMED_ELEMENT(WelcomeBeats)
+};
+
+struct LaunchAtLoginForeign {
+    Q_GADGET
+    QML_FOREIGN(LaunchAtLogin)
+    QML_NAMED_ELEMENT(LaunchAtLogin)
+};
+
+struct TryTasksForeign {
+    Q_GADGET
+    QML_FOREIGN(TryTasks)
+    QML_NAMED_ELEMENT(TryTasks)
+};
+
+struct SearchTasksForeign {
+    Q_GADGET
+    QML_FOREIGN(SearchTasks)
+    QML_NAMED_ELEMENT(SearchTasks)
+};
+
+struct MiniTypingForeign {
+    Q_GADGET
+    QML_FOREIGN(MiniTyping)
+    QML_NAMED_ELEMENT(MiniTyping)
+};
+
+struct PermissionsModelForeign {
+    Q_GADGET
+    QML_FOREIGN(PermissionsModel)
+    QML_NAMED_ELEMENT(PermissionsModel)
+};
+
+struct MiniNotchStagesSingleton {
+    Q_GADGET
+    QML_FOREIGN(MiniNotchStages)
+    QML_NAMED_ELEMENT(MiniNotchStages)
+    QML_SINGLETON
+public:
+    static MiniNotchStages* create(QQmlEngine*, QJSEngine*) { return new MiniNotchStages; }
 };

@@ -1,0 +1,34 @@
+#include "Onboarding/OnboardingSession.h"
+
+#include <QTimer>
+
+OnboardingSession::OnboardingSession(NotchModel& model, NotchOpener* opener, bool hasTray, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_opener(opener)
+    , m_hasTray(hasTray)
+{
+}
+
+void OnboardingSession::setHasTray(bool has)
+{
+    if (m_hasTray == has)
+        return;
+    m_hasTray = has;
+    emit hasTrayChanged();
+}
+
+QString OnboardingSession::rerunHint() const
+{
+    // Without a tray host, "Welcome & Setup…" sits in the open notch's own menu.
+    return m_hasTray ? QStringLiteral("Rerun this from the tray icon.")
+                     : QStringLiteral("Rerun this from the open notch's … menu.");
+}
+
+void OnboardingSession::openNotchSoon()
+{
+    QTimer::singleShot(kOpenDelayMs, this, [this] {
+        if (m_opener)
+            m_opener->expandByHotkey();
+    });
+}

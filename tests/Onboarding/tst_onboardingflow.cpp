@@ -1,0 +1,198 @@
+#include "Notch/NotchModel.h"
+#include "Onboarding/OnboardingFlow.h"
+#include "Onboarding/OnboardingSession.h"
+#include "Support/Defaults.h"
+#include "TestHome.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+struct FakeOpener final : NotchOpener {
+    int expansions = 0;
+    void expandByHotkey() override { ++expansions; }
+};
+
+void clearSettings()
+{
+    for (const char* key : { "packs", "hiddenTabs", "tabOrder", "onboarded" })
+        Defaults::shared().remove(QString::fromLatin1(key));
+}
+
+bool onboarded() { return Defaults::shared().boolValue(QStringLiteral("onboarded"), false); }
+
+} // namespace
+
+class TestOnboardingFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { clearSettings(); }
+
+    void initialPacks_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QStringList>("packs");
+        QTest::newRow("none saved") << QVariant() << QStringList { "everyday" };
+        QTest::newRow("saved empty") << QVariant(QVariantList {}) << QStringList { "everyday" };
+        QTest::newRow("saved work and developer")
+            << QVariant(QVariantList { "developer", "work" }) << QStringList { "work", "developer" };
+    }
+    void initialPacks()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QStringList, packs);
+        Defaults::shared().setValue(QStringLiteral("packs"), stored);
+        OnboardingFlow flow;
+        QCOMPARE(flow.step(), 0);
+        QVERIFY(flow.forward());
+        QCOMPARE(flow.packs(), packs);
+    }
+
+    void packsStepNeedsAChoiceAndAppliesItOnLeaving()
+    {
+        NotchModel model;
+        OnboardingSession session(model);
+        OnboardingFlow flow;
+        flow.setSession(&session);
+        flow.next();
+        QCOMPARE(flow.step(), 1);
+        flow.toggle("everyday");
+        QVERIFY(flow.packs().isEmpty());
+        QVERIFY(!flow.canContinue());
+        QCOMPARE(flow.tint(), Packs::tint(Pack::Everyday)); // orange with nothing chosen
+        flow.next(); // Return while the button is disabled
+        QCOMPARE(flow.step(), 1);
+        QVERIFY(!Defaults::shared().contains("packs"));
+
+        flow.toggle("creative");
+        QVERIFY(flow.canContinue());
+        flow.next();
+        QCOMPARE(flow.step(), 2);
+        QCOMPARE(Defaults::shared().stringList("packs"), QStringList { "creative" });
+        QCOMPARE(model.tabKey(), QStringLiteral("screenshots"));
+        QCOMPARE(flow.tint(), Packs::purple());
+        // Only the packs step gates: step 2 continues with nothing chosen.
+        flow.setPacks({});
+        QVERIFY(flow.canContinue());
+    }
+
+    void tint_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("packs");
+        QTest::addColumn<QColor>("tint");
+        QTest::newRow("welcome") << 0 << QStringList { "creative" } << Packs::purple();
+        QTest::newRow("packs, creative") << 1 << QStringList { "creative" } << Packs::tint(Pack::Creative);
+        QTest::newRow("packs, work") << 1 << QStringList { "work" } << Packs::tint(Pack::Work);
+        QTest::newRow("packs, developer") << 1 << QStringList { "developer" } << Packs::tint(Pack::Developer);
+        QTest::newRow("packs, several: the first declared")
+            << 1 << QStringList { "developer", "work", "creative" } << Packs::tint(Pack::Creative);
+        QTest::newRow("packs, none") << 1 << QStringList {} << Packs::tint(Pack::Everyday);
+        QTest::newRow("try it") << 2 << QStringList { "creative" } << Packs::purple();
+        QTest::newRow("done") << 5 << QStringList { "work" } << Packs::purple();
+    }
+    void tint()
+    {
+        QFETCH(int, step);
+        QFETCH(QStringList, packs);
+        QFETCH(QColor, tint);
+        OnboardingFlow flow;
+        flow.setPacks(packs);
+        flow.go(step);
+        QCOMPARE(flow.tint(), tint);
+    }
+
+    void dotsAndBackOnlyGoBackward()
+    {
+        OnboardingFlow flow;
+        flow.go(3);
+        QVERIFY(flow.forward());
+        flow.back();
+        QCOMPARE(flow.step(), 2);
+        QVERIFY(!flow.forward());
+        flow.dotTapped(4);
+        flow.dotTapped(2);
+        QCOMPARE(flow.step(), 2);
+        flow.dotTapped(0);
+        QCOMPARE(flow.step(), 0);
+        flow.back(); // no back button on the first step
+        QCOMPARE(flow.step(), 0);
+        flow.go(5);
+        flow.back(); // nor on the last
+        QCOMPARE(flow.step(), 5);
+        flow.next();
+        QCOMPARE(flow.step(), 5);
+    }
+
+    void finishStoresEverythingAndOpensTheNotchLater()
+    {
+        NotchModel model;
+        FakeOpener opener;
+        OnboardingSession session(model, &opener);
+        auto* flow = new OnboardingFlow;
+        flow->setSession(&session);
+        flow->setPacks({ "everyday" });
+        flow->go(5);
+        QSignalSpy closing(flow, &OnboardingFlow::closeRequested);
+        flow->finish(true);
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(Defaults::shared().stringList("packs"), QStringList { "everyday" });
+        QCOMPARE(Defaults::shared().stringList("tabOrder").value(0), QStringLiteral("media"));
+        QCOMPARE(Defaults::shared().stringList("hiddenTabs").size(), 7);
+        QVERIFY(onboarded());
+        // The window that asked is gone before the notch opens.
+        delete flow;
+        QCOMPARE(opener.expansions, 0);
+        QTest::qWait(OnboardingSession::kOpenDelayMs / 2);
+        QCOMPARE(opener.expansions, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.expansions, 1, 2000);
+    }
+
+    void finishWithoutOpeningOrWithoutANotch()
+    {
+        NotchModel model;
+        FakeOpener opener;
+        {
+            OnboardingSession session(model, &opener);
+            OnboardingFlow flow;
+            flow.setSession(&session);
+            flow.finish(false);
+            QTest::qWait(OnboardingSession::kOpenDelayMs * 2);
+            QCOMPARE(opener.expansions, 0);
+        }
+        OnboardingSession noNotch(model, nullptr);
+        OnboardingFlow flow;
+        flow.setSession(&noNotch);
+        flow.finish(true);
+        QTest::qWait(OnboardingSession::kOpenDelayMs * 2);
+        QVERIFY(onboarded());
+    }
+
+    void closingEarly_data()
+    {
+        QTest::addColumn<int>("closeOnStep");
+        QTest::addColumn<QStringList>("storedPacks");
+        QTest::newRow("on the packs step, before Continue") << 1 << QStringList {};
+        QTest::newRow("after the packs step") << 2 << QStringList { "work" };
+    }
+    void closingEarly()
+    {
+        QFETCH(int, closeOnStep);
+        QFETCH(QStringList, storedPacks);
+        NotchModel model;
+        OnboardingSession session(model);
+        OnboardingFlow flow;
+        flow.setSession(&session);
+        flow.next();
+        flow.setPacks({ "work" });
+        if (closeOnStep == 2)
+            flow.next();
+        flow.setPacks({ "creative" }); // a later change that no step applied
+        flow.closed();
+        QVERIFY(onboarded());
+        QCOMPARE(Defaults::shared().stringList("packs"), storedPacks);
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestOnboardingFlow)
+#include "tst_onboardingflow.moc"
