@@ -94,7 +94,7 @@ public:
     double ear() const { return 8; }
 
     bool openedByHotkey() const { return m_openedByHotkey; }
-    void setOpenedByHotkey(bool on) { m_openedByHotkey = on; }
+    Q_INVOKABLE void setOpenedByHotkey(bool on) { m_openedByHotkey = on; }
     bool engaged() const { return m_engaged; }
     void setEngaged(bool on) { m_engaged = on; }
 
