@@ -7,6 +7,7 @@
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/FocusRunner.h"
 #include "Platform/AppWindows.h"
+#include "App/AppCommandHost.h"
 #include "App/DesktopEntry.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
@@ -105,6 +106,8 @@ namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 
+AppDelegate* sharedDelegate = nullptr;
+
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -123,7 +126,13 @@ AppDelegate::AppDelegate()
     , m_builder(std::make_unique<WidgetBuilder>())
     , m_fileActions(std::make_unique<FileActions>())
     , m_alerts(std::make_unique<AlertCenter>())
-    , m_command(std::make_unique<CommandStore>())
+    , m_commandHost(std::make_unique<AppCommandHost>(*this))
+    , m_command(std::make_unique<CommandStore>([]() -> CommandHost* {
+        // The bar lists the stores of the shared application only, so a delegate that was
+        // never launched or shared lists nothing.
+        AppDelegate* app = AppDelegate::shared();
+        return app ? app->m_commandHost.get() : nullptr;
+    }))
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -131,10 +140,19 @@ AppDelegate::AppDelegate()
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() { return sharedDelegate; }
+
+void AppDelegate::shareUnlaunched() { sharedDelegate = this; }
 
 void AppDelegate::launch()
 {
+    sharedDelegate = this;
     registerDefaults();
     wireActions();
     Paths::prepare();

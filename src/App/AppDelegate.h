@@ -13,6 +13,7 @@ class RemovalUi;
 }
 
 class AgentSetup;
+class AppCommandHost;
 class AgentStore;
 struct AgentSession;
 class AlertCenter;
@@ -58,6 +59,12 @@ public:
     ~AppDelegate() override;
 
     void launch();
+
+    // The delegate of the running application, set by launch(); none in other processes.
+    static AppDelegate* shared();
+    // Makes this delegate the shared one without launching it, for commands that read the
+    // stores of an application that starts nothing.
+    void shareUnlaunched();
 
     NotchModel& model() { return *m_model; }
     AgentStore& agents() { return *m_agents; }
@@ -129,6 +136,7 @@ private:
     std::unique_ptr<WidgetBuilder> m_builder;
     std::unique_ptr<FileActions> m_fileActions;
     std::unique_ptr<AlertCenter> m_alerts;
+    std::unique_ptr<AppCommandHost> m_commandHost;
     std::unique_ptr<CommandStore> m_command;
     std::unique_ptr<UpdateController> m_updates;
     std::unique_ptr<LiveActivitySource> m_live;
