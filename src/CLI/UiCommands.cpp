@@ -1,4 +1,6 @@
 #include "CLI/BraskCommands.h"
+#include "CLI/Ui/AgentRenders.h"
+#include "CLI/Ui/CommandCheck.h"
 #include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
@@ -12,6 +14,9 @@ Handler renderingHandler(const QString& word)
 {
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("preview"), &preview},
+        {QStringLiteral("_test-command"), &testCommand},
+        {QStringLiteral("_render-approval"), &renderApproval},
+        {QStringLiteral("_render-logos"), &renderLogos},
     };
     return handlers.value(word, nullptr);
 }
