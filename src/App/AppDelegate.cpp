@@ -8,6 +8,7 @@
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/FocusRunner.h"
 #include "Platform/AppWindows.h"
+#include "App/AppCommandHost.h"
 #include "App/DesktopEntry.h"
 #include "App/LiveFeed.h"
 #include "App/SettingsOpener.h"
@@ -258,6 +259,8 @@ namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 
+AppDelegate* sharedDelegate = nullptr;
+
 } // namespace
 
 namespace {
@@ -301,7 +304,13 @@ AppDelegate::AppDelegate()
     , m_alertSources(std::make_unique<AlertSources>(*m_reminders, *m_calendar))
     , m_alerts(std::make_unique<AlertCenter>(*m_alertSources))
     , m_dropSink(std::make_unique<DropSink>(*m_fileActions, *m_later))
-    , m_command(std::make_unique<CommandStore>())
+    , m_commandHost(std::make_unique<AppCommandHost>(*this))
+    , m_command(std::make_unique<CommandStore>([]() -> CommandHost* {
+        // The bar lists the stores of the shared application only, so a delegate that was
+        // never launched or shared lists nothing.
+        AppDelegate* app = AppDelegate::shared();
+        return app ? app->m_commandHost.get() : nullptr;
+    }))
     , m_media(std::make_unique<MediaStore>())
     , m_screenshots(std::make_unique<ScreenshotStore>())
     , m_shotChooser(std::make_unique<ShotFileDialogs>())
@@ -316,10 +325,19 @@ AppDelegate::AppDelegate()
     m_onboarding->setCommand(m_command.get());
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() { return sharedDelegate; }
+
+void AppDelegate::shareUnlaunched() { sharedDelegate = this; }
 
 void AppDelegate::launch()
 {
+    sharedDelegate = this;
     registerDefaults();
     wireActions();
     Paths::prepare();

@@ -13,6 +13,7 @@ class RemovalUi;
 }
 
 class AgentSetup;
+class AppCommandHost;
 class AgentStore;
 struct AgentSession;
 class AlertCenter;
@@ -66,6 +67,12 @@ public:
     ~AppDelegate() override;
 
     void launch();
+
+    // The delegate of the running application, set by launch(); none in other processes.
+    static AppDelegate* shared();
+    // Makes this delegate the shared one without launching it, for commands that read the
+    // stores of an application that starts nothing.
+    void shareUnlaunched();
 
     NotchModel& model() { return *m_model; }
     AgentStore& agents() { return *m_agents; }
@@ -147,6 +154,7 @@ private:
     std::unique_ptr<AlertCenter> m_alerts;
     class DropSink;
     std::unique_ptr<DropSink> m_dropSink;
+    std::unique_ptr<AppCommandHost> m_commandHost;
     std::unique_ptr<CommandStore> m_command;
     std::unique_ptr<MediaStore> m_media;
     std::unique_ptr<ScreenshotStore> m_screenshots;

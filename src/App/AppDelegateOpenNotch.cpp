@@ -26,6 +26,7 @@
 #include "Notch/NotchUrl.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/FileManager.h"
+#include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/LaterStore.h"
@@ -202,6 +203,18 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
     case A::RemoveWidget:
     case A::ManageTabs:
         tabAction(action, tabKey);
+        return;
+    case A::Capture:
+    case A::ScreenshotEditor:
+    case A::PickColor:
+    case A::GrabText:
+    case A::ScanQR:
+    case A::MakeQR:
+    case A::ToggleFocus:
+        // The screenshot, quick-tool and focus stores answer these; a build without them
+        // only says so.
+        Log::limited(QStringLiteral("action-") + AppActions::row(action).raw,
+                     QStringLiteral("%1 isn't available in this build").arg(AppActions::row(action).raw));
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "CLI/BraskCommands.h"
 
+#include "CLI/DevCommands.h"
 #include "CLI/EventCommands.h"
 #include "CLI/LaterCommand.h"
 #include "CLI/SecretCommand.h"
@@ -30,8 +31,8 @@ const QList<Command>& commands()
         {{"_render-shot"}, nullptr, Needs::Rendering},
         {{"_test-fileops"}, nullptr, Needs::Rendering},
         {{"_test-command"}, nullptr, Needs::Rendering},
-        {{"_test-calc"}, nullptr},
-        {{"_test-gallery"}, nullptr},
+        {{"_test-calc"}, &testCalc},
+        {{"_test-gallery"}, &testGallery},
         {{"_render-alert"}, nullptr, Needs::Rendering},
         {{"_render-onboarding"}, nullptr, Needs::Rendering},
         {{"_render-approval"}, nullptr, Needs::Rendering},

@@ -1,6 +1,8 @@
 #include "CLI/BraskCommands.h"
 #include "CLI/Ui/TestFileOps.h"
 #include "CLI/Ui/OnboardingRender.h"
+#include "CLI/Ui/AgentRenders.h"
+#include "CLI/Ui/CommandCheck.h"
 #include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
@@ -16,6 +18,9 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("preview"), &preview},
         {QStringLiteral("_test-fileops"), &testFileOps},
         {QStringLiteral("_render-onboarding"), &renderOnboarding},
+        {QStringLiteral("_test-command"), &testCommand},
+        {QStringLiteral("_render-approval"), &renderApproval},
+        {QStringLiteral("_render-logos"), &renderLogos},
     };
     return handlers.value(word, nullptr);
 }

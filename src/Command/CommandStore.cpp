@@ -1,9 +1,40 @@
 #include "Command/CommandStore.h"
 
+#include "Command/CommandCatalog.h"
+#include "Command/CommandHost.h"
+#include "Command/CommandResultList.h"
+#include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "Widgets/Calc.h"
+#include "Widgets/Currency.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+const QString kPending = QStringLiteral("\u2026");
+
+} // namespace
+
 CommandStore::CommandStore(QObject* parent)
-    : QObject(parent)
+    : CommandStore(HostSource(), Clock(), parent)
 {
 }
+
+CommandStore::CommandStore(HostSource host, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_clock(std::move(clock))
+    , m_rows(new CommandResultList(this))
+    , m_usage(CommandRanking::usageFromJson(Defaults::shared().object(SettingKey::commandUsage)))
+{
+}
+
+CommandStore::~CommandStore() { cancelPending(); }
+
+const QList<CommandItem>& CommandStore::results() const { return m_rows->items(); }
 
 void CommandStore::setQuery(const QString& query)
 {
@@ -51,4 +82,136 @@ void CommandStore::toggle()
         open(QString());
 }
 
-void CommandStore::refresh() { emit refreshed(); }
+void CommandStore::move(int step)
+{
+    const int n = count();
+    if (n == 0)
+        return;
+    setSelected(((m_selected + step) % n + n) % n);
+}
+
+void CommandStore::runSelected() { runAt(m_selected); }
+
+void CommandStore::runAt(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    run(results().at(index));
+}
+
+void CommandStore::run(const CommandItem& item)
+{
+    // Kept apart from the list, which closing rebuilds.
+    const CommandItem entry = item;
+    remember(entry.id);
+    close();
+    if (entry.perform)
+        entry.perform();
+}
+
+void CommandStore::refresh()
+{
+    const QString q = CommandRanking::prepareQuery(m_query);
+    updateAnswer(q);
+    const QList<CommandItem> catalog = CommandCatalog::catalog(m_host ? m_host() : nullptr, !q.isEmpty());
+    QList<CommandRanking::Prepared> prepared;
+    if (!q.isEmpty()) {
+        prepared.reserve(catalog.size());
+        for (const CommandItem& item : catalog)
+            prepared << CommandRanking::prepare(item);
+    }
+    QList<CommandItem> list = CommandRanking::rank(catalog, prepared, q, m_usage, nowSeconds());
+    if (m_answer)
+        list.prepend(*m_answer);
+    m_rows->setItems(list);
+    emit resultsChanged();
+    setSelected(0);
+    emit refreshed();
+}
+
+void CommandStore::cancelPending()
+{
+    if (m_conversion) {
+        m_conversion->cancel();
+        m_conversion = nullptr;
+    }
+}
+
+void CommandStore::updateAnswer(const QString& q)
+{
+    cancelPending();
+    m_answer.reset();
+    if (q.isEmpty())
+        return;
+    if (const auto currency = Currency::currencyQuery(q)) {
+        m_answer = answerItem(kPending, q);
+        m_conversion = CurrencyConversion::start(currency->amount, currency->from, currency->to, this,
+                                                 [this, q](const QString& text) { answerArrived(text, q); });
+        return;
+    }
+    const auto result = Calc::answer(q);
+    if (!result || *result == q)
+        return;
+    m_answer = answerItem(*result, q);
+}
+
+void CommandStore::answerArrived(const QString& text, const QString& q)
+{
+    m_conversion = nullptr;
+    m_answer = answerItem(text, q);
+    const QList<CommandItem>& list = results();
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).group == CommandItem::Group::Answer) {
+            m_rows->replace(i, *m_answer);
+            emit resultsChanged();
+            return;
+        }
+}
+
+CommandItem CommandStore::answerItem(const QString& text, const QString& q) const
+{
+    CommandItem item;
+    item.id = QStringLiteral("answer");
+    item.group = CommandItem::Group::Answer;
+    item.title = text;
+    item.subtitle = q;
+    item.symbol = QStringLiteral("equal.circle.fill");
+    item.tint = CommandCatalog::tint(QStringLiteral("orange"));
+    item.hint = QStringLiteral("Copy");
+    item.perform = [store = QPointer<const CommandStore>(this), text] {
+        if (store)
+            store->copyAnswer(text);
+    };
+    return item;
+}
+
+void CommandStore::copyAnswer(const QString& text) const
+{
+    // Neither a pending conversion nor a failed one has a number to copy.
+    if (text == kPending || text == Currency::unavailable)
+        return;
+    const QStringList pieces = text.split(u' ', Qt::SkipEmptyParts);
+    QString copied = pieces.isEmpty() ? text : pieces.first();
+    copied.remove(u',');
+    if (auto* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(copied);
+    }
+    CommandHost* host = m_host ? m_host() : nullptr;
+    if (NotchModel* model = host ? host->model() : nullptr)
+        model->flash(QStringLiteral("equal.circle.fill"), text, QStringLiteral("Copied"), 2);
+}
+
+void CommandStore::remember(const QString& id)
+{
+    if (id == QLatin1String("answer"))
+        return;
+    CommandRanking::record(m_usage, id, nowSeconds());
+    Defaults::shared().setValue(SettingKey::commandUsage, CommandRanking::usageToJson(m_usage));
+}
+
+double CommandStore::nowSeconds() const
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    return double(now.toMSecsSinceEpoch()) / 1000.0;
+}

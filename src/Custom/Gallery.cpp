@@ -105,7 +105,7 @@ Result<QString> GalleryWidget::install(const QMap<QString, QString>& values) con
         {QStringLiteral("icon"), symbol},
         {QStringLiteral("entry"), QStringLiteral("widget.sh")},
         {QStringLiteral("refresh"), refresh},
-        {QStringLiteral("timeout"), 20},
+        {QStringLiteral("timeout"), Gallery::timeout},
     };
     if (!AtomicFile::write(dir + QStringLiteral("/widget.json"), QJsonDocument(manifest).toJson(QJsonDocument::Indented)))
         return fail(QStringLiteral("Couldn't write %1/widget.json.").arg(dir));

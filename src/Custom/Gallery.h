@@ -47,6 +47,9 @@ struct GalleryWidget {
 
 namespace Gallery {
 
+// The seconds an installed gallery widget's run may take.
+inline constexpr double timeout = 20;
+
 // The twelve entries in catalogue order, built once on first use.
 const QList<GalleryWidget>& all();
 

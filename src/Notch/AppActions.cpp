@@ -36,6 +36,13 @@ const QList<AppActions::Row>& AppActions::table()
         {A::HideTab, QStringLiteral("hide"), QStringLiteral("Hide Tab"), P::TabMenu, {}},
         {A::RemoveWidget, QStringLiteral("remove"), QStringLiteral("Remove Widget") + more, P::TabMenu, {}},
         {A::ManageTabs, QStringLiteral("manageTabs"), QStringLiteral("Manage Tabs") + more, P::TabMenu, {}},
+        {A::Capture, QStringLiteral("capture"), {}, P::CommandBar, {}},
+        {A::ScreenshotEditor, QStringLiteral("screenshotEditor"), {}, P::CommandBar, {}},
+        {A::PickColor, QStringLiteral("pickColor"), {}, P::CommandBar, {}},
+        {A::GrabText, QStringLiteral("grabText"), {}, P::CommandBar, {}},
+        {A::ScanQR, QStringLiteral("scanQR"), {}, P::CommandBar, {}},
+        {A::MakeQR, QStringLiteral("makeQR"), {}, P::CommandBar, {}},
+        {A::ToggleFocus, QStringLiteral("toggleFocus"), {}, P::CommandBar, {}},
     };
     return rows;
 }

@@ -35,6 +35,14 @@ public:
         HideTab,
         RemoveWidget,
         ManageTabs,
+        // The command bar's fixed actions that reach stores of the application.
+        Capture,
+        ScreenshotEditor,
+        PickColor,
+        GrabText,
+        ScanQR,
+        MakeQR,
+        ToggleFocus,
     };
     Q_ENUM(AppAction)
 
@@ -42,7 +50,7 @@ public:
     enum class FeedbackKind { Feedback, Bug };
     Q_ENUM(FeedbackKind)
 
-    enum class Place { Tray = 1, NotchMenu = 2, TabMenu = 4, Url = 8 };
+    enum class Place { Tray = 1, NotchMenu = 2, TabMenu = 4, Url = 8, CommandBar = 16 };
     Q_DECLARE_FLAGS(Places, Place)
 
     struct Row {

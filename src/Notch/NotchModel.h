@@ -98,7 +98,7 @@ public:
     double ear() const { return 8; }
 
     bool openedByHotkey() const { return m_openedByHotkey; }
-    void setOpenedByHotkey(bool on)
+    Q_INVOKABLE void setOpenedByHotkey(bool on)
     {
         if (std::exchange(m_openedByHotkey, on) != on)
             emit openedByHotkeyChanged();

@@ -15,7 +15,6 @@ const QStringList& PendingViews::paths()
         QStringLiteral("System/SystemView.qml"),
         // Full-notch screens (ExpandedView.qml).
         QStringLiteral("Clipboard/ClipCycleView.qml"),
-        QStringLiteral("Command/CommandBarView.qml"),
         // Windows (AppDelegate::showWindow).
         QStringLiteral("EditorWindow.qml"),
         QStringLiteral("FeedbackWindow.qml"),

@@ -123,6 +123,13 @@ public:
     static CommandStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<CommandStore>(engine); }
 };
 
+// The command bar's rows, reached only through CommandStore.rows.
+struct CommandResultListForeign {
+    Q_GADGET
+    QML_FOREIGN(CommandResultList)
+    QML_ANONYMOUS
+};
+
 struct DropTargetSingleton {
     Q_GADGET
     QML_FOREIGN(DropTarget)

@@ -1,0 +1,445 @@
+#include "Command/CommandCatalog.h"
+
+#include "Actions/FileActions.h"
+#include "Agents/AgentStore.h"
+#include "Command/CommandHost.h"
+#include "Custom/CustomWidget.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/Gallery.h"
+#include "Custom/WidgetBuilder.h"
+#include "Notch/AppActions.h"
+#include "Notch/NotchModel.h"
+#include "Notch/NotchTab.h"
+#include "Support/Fmt.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/RemindersStore.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace CommandCatalog {
+
+namespace {
+
+using Group = CommandItem::Group;
+using A = AppActions::AppAction;
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+constexpr int kClips = 40;
+constexpr int kLaterItems = 60;
+constexpr int kReminders = 60;
+constexpr int kClipTitle = 80;
+
+CommandItem entry(QString id, Group group, QString title, QString subtitle, QString symbol, QColor tint,
+                  QString keywords, QString hint, std::function<void()> perform)
+{
+    return { std::move(id), group, std::move(title), std::move(subtitle), std::move(symbol), tint,
+             std::move(keywords), std::move(hint), std::move(perform) };
+}
+
+// Selecting a tab that is already current changes nothing.
+void showTab(NotchModel* model, const NotchTab& tab)
+{
+    if (!model)
+        return;
+    if (model->hiddenTabs().contains(tab.key()))
+        model->setHidden(tab, false);
+    model->select(tab);
+}
+
+void tabs(CommandHost& host, QList<CommandItem>& out)
+{
+    NotchModel* model = host.model();
+    const auto hidden = model ? model->hiddenTabs() : QSet<QString>();
+    for (const NotchTab& tab : NotchTab::builtIns()) {
+        QPointer<NotchModel> m(model);
+        out << entry(QStringLiteral("tab:") + tab.key(), Group::Tab, tab.title(),
+                     hidden.contains(tab.key()) ? QStringLiteral("Hidden tab") : QStringLiteral("Tab"), tab.symbol(),
+                     Qt::white, tabKeywords(tab.key()), QStringLiteral("Go"), [m, tab] { showTab(m, tab); });
+    }
+}
+
+void widgets(CommandHost& host, QList<CommandItem>& out)
+{
+    CustomWidgetStore* store = host.custom();
+    if (!store)
+        return;
+    QPointer<NotchModel> m(host.model());
+    for (const CustomWidget* w : store->widgets()) {
+        const NotchTab tab = NotchTab::custom(w->id());
+        out << entry(QStringLiteral("widget:") + w->id(), Group::Widget, w->title(), QStringLiteral("Widget"),
+                     w->icon().isEmpty() ? QStringLiteral("puzzlepiece.extension") : w->icon(), tint("purple"),
+                     QStringLiteral("widget ") + w->id(), QStringLiteral("Go"), [m, tab] { showTab(m, tab); });
+    }
+}
+
+struct AgentLook {
+    QString symbol;
+    QString name;
+};
+
+AgentLook agentLook(AgentKind kind)
+{
+    switch (kind) {
+    case AgentKind::claude: return { QStringLiteral("sparkle"), QStringLiteral("Claude Code") };
+    case AgentKind::codex: return { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Codex") };
+    case AgentKind::opencode: return { QStringLiteral("chevron.right.square"), QStringLiteral("OpenCode") };
+    case AgentKind::cursor: return { QStringLiteral("cursorarrow.rays"), QStringLiteral("Cursor") };
+    case AgentKind::other: break;
+    }
+    return { QStringLiteral("cpu"), QStringLiteral("Agent") };
+}
+
+std::pair<QString, QString> stateLook(AgentState state)
+{
+    switch (state) {
+    case AgentState::needsApproval: return { QStringLiteral("Needs approval"), QStringLiteral("orange") };
+    case AgentState::waitingInput: return { QStringLiteral("Waiting for you"), QStringLiteral("yellow") };
+    case AgentState::done: return { QStringLiteral("Your turn"), QStringLiteral("green") };
+    case AgentState::working: return { QStringLiteral("Working"), QStringLiteral("blue") };
+    case AgentState::idle: break;
+    }
+    return { QStringLiteral("Idle"), QStringLiteral("gray") };
+}
+
+void agents(CommandHost& host, QList<CommandItem>& out)
+{
+    AgentStore* store = host.agents();
+    if (!store)
+        return;
+    CommandHost* h = &host;
+    QPointer<AgentStore> s(store);
+    for (const AgentSession& session : store->sessions()) {
+        const AgentLook look = agentLook(session.kind);
+        const auto [stateText, stateTint] = stateLook(session.state);
+        QString subtitle = look.name + kDot + stateText;
+        if (session.hostName && !session.hostName->isEmpty())
+            subtitle += kDot + *session.hostName;
+        const QString title = session.title && !session.title->isEmpty() ? *session.title : session.project();
+        out << entry(QStringLiteral("agent:") + session.id, Group::Agent, title, subtitle, look.symbol, tint(stateTint),
+                     QStringLiteral("agent session ") + session.project() + u' ' + look.name, QStringLiteral("Jump"),
+                     [h, s, session] {
+                         h->collapse();
+                         if (s)
+                             s->jump(session);
+                     });
+    }
+}
+
+void gallery(CommandHost& host, QList<CommandItem>& out)
+{
+    CommandHost* h = &host;
+    QPointer<WidgetBuilder> builder(host.builder());
+    for (const GalleryWidget& g : Gallery::all())
+        out << entry(QStringLiteral("gallery:") + g.id, Group::Gallery, QStringLiteral("Add ") + g.title + QStringLiteral(" widget"),
+                     g.blurb, g.symbol, QColor(g.tint), QStringLiteral("gallery widget add ") + g.category,
+                     QStringLiteral("Add"), [h, builder] {
+                         if (builder)
+                             builder->openGallery();
+                         h->expand(true);
+                     });
+}
+
+QString clipTitle(const QString& text)
+{
+    QString one = text.trimmed();
+    one.replace(u'\n', u' ');
+    return Fmt::prefix(one, kClipTitle);
+}
+
+void clips(CommandHost& host, QList<CommandItem>& out)
+{
+    ClipboardStore* store = host.clipboard();
+    if (!store)
+        return;
+    QPointer<ClipboardStore> s(store);
+    QPointer<NotchModel> m(host.model());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const ClipItem& clip : store->items().mid(0, kClips))
+        out << entry(QStringLiteral("clip:") + clip.id.toString(QUuid::WithoutBraces), Group::Clip, clipTitle(clip.text),
+                     QStringLiteral("Clipboard") + kDot + Fmt::ago(clip.date, now), QStringLiteral("doc.on.clipboard"),
+                     Qt::white, {}, QStringLiteral("Copy"), [s, m, clip] {
+                         if (s)
+                             s->copy(clip);
+                         if (m)
+                             m->flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), {}, 1.5);
+                     });
+}
+
+QString laterPlace(const LaterItem& item)
+{
+    const QUrl url(item.url.value_or(QString()));
+    const bool hasHost = item.url && url.isValid() && !url.host().isEmpty();
+    return QStringLiteral("Later") + kDot + (hasHost ? url.host() : QStringLiteral("note"));
+}
+
+void laterItems(CommandHost& host, QList<CommandItem>& out)
+{
+    LaterStore* store = host.later();
+    if (!store)
+        return;
+    QPointer<LaterStore> s(store);
+    for (const LaterItem& item : store->items().mid(0, kLaterItems)) {
+        const bool link = item.url.has_value();
+        out << entry(QStringLiteral("later:") + item.id.toString(QUuid::WithoutBraces), Group::Later, item.title,
+                     laterPlace(item), link ? QStringLiteral("link") : QStringLiteral("note.text"), tint("orange"),
+                     item.tags.join(u' '), link ? QStringLiteral("Open") : QStringLiteral("Copy"), [s, item, link] {
+                         if (!s)
+                             return;
+                         // Opening goes through the store, which opens web and mail links only.
+                         if (link)
+                             s->open(item);
+                         else
+                             s->copy(item);
+                     });
+    }
+}
+
+void reminders(CommandHost& host, QList<CommandItem>& out)
+{
+    RemindersStore* store = host.reminders();
+    if (!store)
+        return;
+    QPointer<NotchModel> m(host.model());
+    for (const RemindersStore::Item& r : store->items().mid(0, kReminders)) {
+        QString subtitle = QStringLiteral("Reminder") + kDot + r.list;
+        if (r.due && r.hasTime)
+            subtitle += kDot + QLocale().toString(r.due->toLocalTime().time(), QLocale::ShortFormat);
+        out << entry(QStringLiteral("reminder:") + r.id, Group::Reminder, r.title, subtitle,
+                     QStringLiteral("checklist"), r.color, {}, QStringLiteral("Show"),
+                     [m] { showTab(m, NotchTab(NotchTab::Kind::Reminders)); });
+    }
+}
+
+struct Fixed {
+    QString id;
+    QString title;
+    QString symbol;
+    QString tint;
+    QString keywords;
+    std::function<void()> perform;
+};
+
+QList<Fixed> fixedActions(CommandHost& host)
+{
+    CommandHost* h = &host;
+    QPointer<AppActions> actions(host.actions());
+    QPointer<NotchModel> m(host.model());
+    QPointer<WidgetBuilder> builder(host.builder());
+    const auto dispatch = [actions](A action) {
+        return [actions, action] {
+            if (actions)
+                actions->perform(action);
+        };
+    };
+    const auto thenTab = [actions, m](A action, NotchTab::Kind kind) {
+        return [actions, m, action, kind] {
+            if (actions)
+                actions->perform(action);
+            showTab(m, NotchTab(kind));
+        };
+    };
+    return {
+        { "capture", "Capture screenshot", "camera.viewfinder", "blue", "screen region grab", dispatch(A::Capture) },
+        { "editor", "Open screenshot editor", "wand.and.stars", "blue", "beautify annotate", dispatch(A::ScreenshotEditor) },
+        { "color", "Pick a colour from the screen", "eyedropper.halffull", "pink", "color picker hex eyedropper",
+          dispatch(A::PickColor) },
+        { "grabtext", "Grab text from the screen", "text.viewfinder", "yellow", "ocr copy text region", dispatch(A::GrabText) },
+        { "scanqr", "Scan a QR code on screen", "qrcode.viewfinder", "teal", "qr read", dispatch(A::ScanQR) },
+        { "makeqr", "Make a QR code from clipboard", "qrcode", "blue", "qr generate", thenTab(A::MakeQR, NotchTab::Kind::Tools) },
+        { "focus", host.focusRunning() ? "Pause focus timer" : "Start focus timer", "timer", "orange",
+          "pomodoro focus timer start stop", thenTab(A::ToggleFocus, NotchTab::Kind::Focus) },
+        { "gallery", "Add a widget", "square.grid.2x2", "purple", "gallery widget weather stocks",
+          [h, builder] {
+              if (builder)
+                  builder->openGallery();
+              h->expand(true);
+          } },
+        { "newwidget", "Build a widget with AI", "sparkles", "purple", "new widget agent studio", dispatch(A::NewWidget) },
+        { "settings", "Settings", "gearshape", "gray", "preferences options", dispatch(A::Settings) },
+        { "updates", "Check for updates", "arrow.down.circle", "blue", "update upgrade version package",
+          dispatch(A::CheckForUpdates) },
+        { "feedback", "Send feedback", "bubble.left.and.text.bubble.right", "green", "feedback idea suggest",
+          dispatch(A::SendFeedback) },
+        { "bug", "Report a bug", "ladybug", "red", "bug issue problem crash broken", dispatch(A::ReportBug) },
+    };
+}
+
+QString mimePrefix(FileType type)
+{
+    switch (type) {
+    case FileType::Image: return QStringLiteral("image/");
+    case FileType::Pdf: return QStringLiteral("application/pdf");
+    case FileType::Movie: return QStringLiteral("video/");
+    case FileType::Audio: return QStringLiteral("audio/");
+    }
+    return {};
+}
+
+bool mimeIsOfType(const QMimeType& mime, FileType type)
+{
+    if (type == FileType::Pdf)
+        return mime.inherits(mimePrefix(type));
+    const QString prefix = mimePrefix(type);
+    if (mime.name().startsWith(prefix))
+        return true;
+    const QStringList parents = mime.allAncestors();
+    return std::any_of(parents.begin(), parents.end(), [&](const QString& p) { return p.startsWith(prefix); });
+}
+
+} // namespace
+
+const QList<FileCommand>& fileCommands()
+{
+    using F = FileAction::Action;
+    const QList<FileType> image { FileType::Image }, pdf { FileType::Pdf }, movie { FileType::Movie },
+        audio { FileType::Audio };
+    static const QList<FileCommand> table {
+        { F::Convert, "Convert image", "jpg png heic tiff format", image },
+        { F::Compress, "Compress image", "smaller reduce size shrink", image },
+        { F::Resize, "Resize image", "scale smaller width", image },
+        { F::Ocr, "Copy text from image", "ocr extract read", image },
+        { F::RemoveBackground, "Remove background", "cut out subject transparent", image },
+        { F::MakePDF, "Make PDF from images", "combine images pdf", image },
+        { F::Merge, "Merge PDFs", "combine join pdf", { FileType::Pdf, FileType::Image } },
+        { F::CompressPDF, "Compress PDF", "smaller reduce pdf", pdf },
+        { F::Extract, "Extract PDF pages", "split pages pdf", pdf },
+        { F::Rotate, "Rotate PDF", "turn pages", pdf },
+        { F::ToImages, "PDF to images", "png pages export", pdf },
+        { F::PdfText, "Copy text from PDF", "extract ocr", pdf },
+        { F::CompressVideo, "Compress video", "smaller reduce mp4 hevc", movie },
+        { F::ToMP4, "Convert video to MP4", "mov format", movie },
+        { F::Gif, "Make GIF from video", "animated gif", movie },
+        { F::Trim, "Trim video", "cut clip", movie },
+        { F::ExtractAudio, "Extract audio from video", "sound m4a", movie },
+        { F::Mute, "Mute video", "remove sound silent", movie },
+        { F::ConvertAudio, "Convert audio", "m4a wav aiff format", audio },
+        { F::TrimAudio, "Trim audio", "cut clip", audio },
+    };
+    return table;
+}
+
+QString tabKeywords(const QString& key)
+{
+    static const QHash<QString, QString> words {
+        { "agents", "claude codex cursor sessions coding" },
+        { "usage", "limits tokens plan ai" },
+        { "clipboard", "paste history copy" },
+        { "later", "bookmarks links notes read later" },
+        { "reminders", "todo tasks" },
+        { "media", "music spotify song now playing" },
+        { "shelf", "files drop" },
+        { "screenshots", "capture editor beautify" },
+        { "tools", "calculator convert colour color qr translate" },
+        { "focus", "pomodoro timer stopwatch" },
+        { "today", "calendar meetings events" },
+        { "system", "cpu memory battery disk" },
+    };
+    return words.value(key);
+}
+
+QColor tint(const QString& name)
+{
+    // The dark-appearance system colours the notch is drawn in.
+    static const QHash<QString, QColor> colours {
+        { "blue", QColor(10, 132, 255) },   { "teal", QColor(64, 200, 224) },  { "green", QColor(48, 209, 88) },
+        { "indigo", QColor(94, 92, 230) },  { "yellow", QColor(255, 214, 10) }, { "pink", QColor(255, 55, 95) },
+        { "red", QColor(255, 69, 58) },     { "orange", QColor(255, 159, 10) }, { "mint", QColor(102, 212, 207) },
+        { "purple", QColor(191, 90, 242) }, { "gray", QColor(152, 152, 157) },
+    };
+    return colours.value(name, Qt::white);
+}
+
+bool isOfType(const QString& path, const QList<FileType>& types)
+{
+    if (path.endsWith(u'/') || QFileInfo(path).isDir())
+        return false;
+    static const QMimeDatabase db;
+    const QMimeType mime = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!mime.isValid() || mime.isDefault())
+        return false;
+    return std::any_of(types.begin(), types.end(), [&](FileType t) { return mimeIsOfType(mime, t); });
+}
+
+QStringList namePatterns(const QList<FileType>& types)
+{
+    static const QMimeDatabase db;
+    QStringList out;
+    for (const QMimeType& mime : db.allMimeTypes())
+        for (FileType t : types)
+            if (mimeIsOfType(mime, t)) {
+                for (const QString& glob : mime.globPatterns())
+                    if (!out.contains(glob))
+                        out << glob;
+                break;
+            }
+    return out;
+}
+
+void withFiles(CommandHost& host, const FileCommand& command, const std::function<void(const QStringList&)>& run)
+{
+    QStringList files;
+    for (const QString& path : host.selectedFiles())
+        if (isOfType(path, command.types))
+            files << path;
+    if (!files.isEmpty() && FileActions::actions(files).contains(command.action)) {
+        run(files);
+        return;
+    }
+    host.collapse();
+    const QStringList chosen = host.chooseFiles(command.title, namePatterns(command.types));
+    if (!chosen.isEmpty())
+        run(chosen);
+}
+
+QList<CommandItem> actions(CommandHost& host)
+{
+    QList<CommandItem> out;
+    CommandHost* h = &host;
+    QPointer<FileActions> fileActions(host.fileActions());
+    for (const FileCommand& command : fileCommands()) {
+        // No file manager tells its selection on Linux, so every file command asks.
+        out << entry(QStringLiteral("file:") + FileAction::raw(command.action), Group::Action, command.title,
+                     QStringLiteral("Pick files"), FileAction::symbol(command.action),
+                     tint(FileAction::tint(command.action)), command.keywords + QStringLiteral(" file"),
+                     QStringLiteral("Run"), [h, fileActions, command] {
+                         withFiles(*h, command, [h, fileActions, command](const QStringList& files) {
+                             h->expand(std::nullopt);
+                             if (fileActions)
+                                 fileActions->start(command.action, files);
+                         });
+                     });
+    }
+    for (const Fixed& f : fixedActions(host))
+        out << entry(QStringLiteral("action:") + f.id, Group::Action, f.title, {}, f.symbol, tint(f.tint), f.keywords,
+                     QStringLiteral("Run"), f.perform);
+    return out;
+}
+
+QList<CommandItem> catalog(CommandHost* host, bool includeContent)
+{
+    QList<CommandItem> out;
+    if (!host)
+        return out;
+    tabs(*host, out);
+    widgets(*host, out);
+    out << actions(*host);
+    agents(*host, out);
+    gallery(*host, out);
+    if (includeContent) {
+        clips(*host, out);
+        laterItems(*host, out);
+        reminders(*host, out);
+    }
+    return out;
+}
+
+} // namespace CommandCatalog

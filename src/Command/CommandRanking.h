@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Command/CommandItem.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// How the command bar orders its entries: the match score of an entry against the typed query,
+// the bonus of its group, and the boost of the entries the user ran often and lately. Pure.
+//
+// Texts compare as user-perceived characters: both sides are lower-cased and NFC-normalised, and
+// a match must begin and end between characters, so "x" never matches the first half of "x̃".
+namespace CommandRanking {
+
+// The query as the ranking reads it: spaces and tabs trimmed (line ends stay), lower-cased, NFC.
+QString prepareQuery(const QString& query);
+
+// An entry's texts, prepared once per catalogue build.
+struct Prepared {
+    QString title;     // lower-cased, NFC
+    QString searched;  // title, keywords and subtitle joined by spaces
+    QStringList titleWords;   // the title's runs of letters and digits
+    QStringList keywordWords; // the keywords between single spaces
+    bool simple = true; // every UTF-16 unit is a character of its own (the common case, fast)
+};
+Prepared prepare(const CommandItem& item);
+
+// 100 the whole title, 80 its start, 60 a word's start, 45 a keyword's start, 30 anywhere in the
+// searched text, 15 a subsequence of the title (two characters or more), else 0.
+int matchScore(const QString& q, const Prepared& entry);
+// The match score plus the group's bonus, or 0 when nothing matches.
+int score(const QString& q, const CommandItem& item);
+int score(const QString& q, const CommandItem& item, const Prepared& entry);
+
+// Whether the characters of `needle` appear in `haystack` in the same order.
+bool isSubsequence(const QString& needle, const QString& haystack);
+
+// The usage memory: per entry id, the stored numbers (a run count and the last run's time in
+// seconds since 1970 when well formed).
+using Usage = QHash<QString, QList<double>>;
+// A stored memory; one value that isn't an array of numbers makes the whole memory empty.
+Usage usageFromJson(const QJsonObject& stored);
+QJsonObject usageToJson(const Usage& usage);
+// min(3n, 20) / (1 + days since the last run / 3); 0 unless the stored value is two finite
+// numbers. Never negative, never infinite.
+double boost(const Usage& usage, const QString& id, double nowSeconds);
+// One more run of `id` at `nowSeconds`; the answer is never recorded.
+void record(Usage& usage, const QString& id, double nowSeconds);
+
+inline constexpr int queryLimit = 40;
+inline constexpr int emptyCandidates = 12;
+inline constexpr int emptyLimit = 6;
+
+// The ranked list for a prepared query, without the answer: the matching entries by score plus
+// boost (ties keep catalogue order), at most 40; for the empty query the tabs and actions the user
+// ran, at most 6 of the first 12. `prepared` holds one entry per catalogue row.
+QList<CommandItem> rank(const QList<CommandItem>& catalog, const QList<Prepared>& prepared, const QString& q,
+                        const Usage& usage, double nowSeconds);
+
+} // namespace CommandRanking
