@@ -8,7 +8,7 @@
 // The command bar's ranked entries as the view lists them. A row knows whether it opens a
 // section (its group differs from the row above and isn't the answer), so the view never
 // compares groups itself.
-class CommandResultList final : public QAbstractListModel {
+class CommandResultList : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, SymbolRole, TintRole, HintRole, HeaderRole, IsAnswerRole };
