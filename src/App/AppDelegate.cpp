@@ -50,6 +50,12 @@
 #include "Widgets/RemindRequest.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
+#include "Platform/SleepWatcher.h"
+#include "Views/Tools/QrImageProvider.h"
+#include "Widgets/FocusStore.h"
+#include "Widgets/QuickToolsStore.h"
+#include "Widgets/ToolEngines/AudioNoiseOutput.h"
+#include "Widgets/ToolEngines/DesktopQuickTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +107,30 @@ private:
     AppDelegate& m_app;
 };
 
+// The quick tools' notch steps: closing before a capture, opening on the tab after a QR code.
+class AppDelegate::ToolsNotch final : public QuickToolsNotch {
+public:
+    explicit ToolsNotch(AppDelegate& app) : m_app(app) {}
+    void collapse() override
+    {
+        if (m_app.notch())
+            m_app.notch()->collapse();
+    }
+    void showTools() override
+    {
+        if (m_app.notch())
+            m_app.notch()->expand(std::nullopt, true);
+        m_app.model().select(NotchTab(NotchTab::Kind::Tools));
+    }
+    void flash(const QString& icon, const QString& text, const QString& detail, double seconds) override
+    {
+        m_app.model().flash(icon, text, detail, seconds);
+    }
+
+private:
+    AppDelegate& m_app;
+};
+
 namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
@@ -115,6 +145,12 @@ AppDelegate::AppDelegate()
     , m_usage(std::make_unique<UsageStore>())
     , m_clipboard(std::make_unique<ClipboardStore>([] { return FrontApplication::name(); }))
     , m_shelf(std::make_unique<ShelfStore>())
+    , m_focusSystem(std::make_unique<FocusSystem>())
+    , m_noise(std::make_unique<AudioNoiseOutput>())
+    , m_focus(std::make_unique<FocusStore>(Defaults::shared(), *m_focusSystem, *m_noise))
+    , m_toolsDesktop(std::make_unique<DesktopQuickTools>())
+    , m_toolsNotch(std::make_unique<ToolsNotch>(*this))
+    , m_tools(std::make_unique<QuickToolsStore>(Defaults::shared(), *m_toolsDesktop, m_toolsNotch.get()))
     , m_calendar(std::make_unique<CalendarStore>())
     , m_custom(std::make_unique<CustomWidgetStore>())
     , m_pushes(std::make_unique<PushStore>())
@@ -155,6 +191,8 @@ void AppDelegate::launch()
     m_usage->start();
     m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
     m_shelf->start();
+    m_sleep = std::make_unique<SleepWatcher>();
+    connect(m_sleep.get(), &SleepWatcher::aboutToSleep, m_focus.get(), &FocusStore::systemWillSleep);
     m_calendar->start();
     m_custom->start();
     wireAlerts();
@@ -187,6 +225,8 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_live.get());
     provide(*m_engine, m_geometry.get());
     provide(*m_engine, m_widgetTabs.get());
+    provide(*m_engine, m_focus.get());
+    provide(*m_engine, m_tools.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
@@ -210,9 +250,10 @@ bool AppDelegate::buildNotch()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    m_engine->addImageProvider(QrImageProvider::name, new QrImageProvider(*m_tools));
     m_drop = std::make_unique<DropTarget>(*m_model);
     m_feed = std::make_unique<LiveFeed>(
-        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder }, *m_live);
+        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder, *m_focus }, *m_live);
     installWidgetTabs();
     registerStores();
 

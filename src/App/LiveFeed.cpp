@@ -7,6 +7,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
+#include "Widgets/FocusStore.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/RemindersStore.h"
 
@@ -72,6 +73,8 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
     connect(&m_stores.builder, &WidgetBuilder::phaseChanged, this, &LiveFeed::refresh);
     connect(&m_stores.builder, &WidgetBuilder::unseenChanged, this, &LiveFeed::refresh);
     connect(&m_stores.builder, &WidgetBuilder::agentChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.focus, &FocusStore::stateChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.focus, &FocusStore::settingsChanged, this, &LiveFeed::refresh);
     watchWidgets();
     refresh();
 }
@@ -106,6 +109,9 @@ LiveInputs LiveFeed::inputs() const
     const WidgetBuilder& builder = m_stores.builder;
     in.builder = LiveInputs::Builder { builder.property("phase").toString(), builder.unseen(),
         builder.agent() ? raw(builder.agent()->kind) : QString() };
+    const FocusStore& focus = m_stores.focus;
+    in.focus = LiveInputs::Focus { focus.running(), focus.phase() == FocusStore::Phase::Rest,
+        focus.mode() == FocusStore::Mode::Stopwatch, focus.remaining(), focus.elapsed() };
     return in;
 }
 

@@ -8,6 +8,7 @@
 
 class AgentStore;
 class CustomWidgetStore;
+class FocusStore;
 class LiveActivitySource;
 class NotchModel;
 class PushStore;
@@ -26,6 +27,7 @@ public:
         RemindersStore& reminders;
         CustomWidgetStore& custom;
         WidgetBuilder& builder;
+        FocusStore& focus;
     };
 
     LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);

@@ -18,6 +18,8 @@
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/FocusStore.h"
+#include "Widgets/QuickToolsStore.h"
 #include "Views/ViewSingletons.h"
 
 #include <QQmlEngine>
@@ -147,6 +149,24 @@ struct WidgetTabsSingleton {
 public:
     static WidgetTabSupport* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<WidgetTabSupport>(engine); }
 };
+struct FocusStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(FocusStore)
+    QML_NAMED_ELEMENT(FocusStore)
+    QML_SINGLETON
+public:
+    static FocusStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<FocusStore>(engine); }
+};
+
+struct QuickToolsStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(QuickToolsStore)
+    QML_NAMED_ELEMENT(QuickToolsStore)
+    QML_SINGLETON
+public:
+    static QuickToolsStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<QuickToolsStore>(engine); }
+};
+
 // The closed sets the views compare, by name.
 namespace AgentStateForeign {
 Q_NAMESPACE

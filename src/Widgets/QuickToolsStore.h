@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Widgets/Currency.h"
 #include "Widgets/QuickToolsHistory.h"
+#include "Widgets/Translation.h"
 
 #include <QImage>
 #include <QList>
@@ -9,7 +11,6 @@
 #include <QStringList>
 #include <QUuid>
 
-class CurrencyConversion;
 class Defaults;
 class QuickToolsNotch;
 class QuickToolsServices;
@@ -28,6 +29,7 @@ class QuickToolsStore final : public QObject {
     Q_PROPERTY(QString qrSource READ qrSource NOTIFY qrChanged) // the image provider's address
     Q_PROPERTY(QString scanned READ scanned NOTIFY scannedChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(Translation* translation READ translation CONSTANT)
 
 public:
     static constexpr int historyLimit = 8;
@@ -52,6 +54,7 @@ public:
     QString qrSource() const;
     QString scanned() const { return m_scanned; }
     QString status() const { return m_status; }
+    Translation* translation() { return &m_translation; }
 
     Q_INVOKABLE void evaluate();
     Q_INVOKABLE void commit();
@@ -119,4 +122,5 @@ private:
     QString m_status;
     quint64 m_statusSerial = 0;
     QPointer<CurrencyConversion> m_rateTask;
+    Translation m_translation;
 };
