@@ -167,6 +167,19 @@ public:
     static QuickToolsStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<QuickToolsStore>(engine); }
 };
 
+// Types the quick tools' store hands out: the history rows and the Translate popup's state.
+struct QuickToolsHistoryForeign {
+    Q_GADGET
+    QML_FOREIGN(QuickToolsHistory)
+    QML_ANONYMOUS
+};
+
+struct TranslationForeign {
+    Q_GADGET
+    QML_FOREIGN(Translation)
+    QML_ANONYMOUS
+};
+
 // The closed sets the views compare, by name.
 namespace AgentStateForeign {
 Q_NAMESPACE

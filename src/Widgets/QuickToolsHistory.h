@@ -15,7 +15,8 @@ struct QuickToolsResult {
 
 // The committed answers as the tab lists them, newest first: rows are inserted at the top and
 // dropped at the bottom.
-class QuickToolsHistory final : public QAbstractListModel {
+// Not final: the QML module registers it as an anonymous type.
+class QuickToolsHistory : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { InputRole = Qt::UserRole + 1, OutputRole };

@@ -6,7 +6,8 @@
 
 // The Translate popup's state: the clipboard text, its offline translation and the choice of
 // language pair. Lives on the main thread; the list of pairs is read off it.
-class Translation final : public QObject {
+// Not final: the QML module registers it as an anonymous type.
+class Translation : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString translated READ translated NOTIFY changed)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Halvane
 
@@ -40,7 +42,7 @@ Rectangle {
                 objectName: "option-" + modelData
                 implicitWidth: label.implicitWidth + 20
                 implicitHeight: label.implicitHeight + 9
-                onClicked: control.picked(index)
+                onClicked: control.picked(option.index)
                 Text {
                     id: label
                     anchors.centerIn: parent

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -155,7 +157,7 @@ Item {
                     objectName: "lengthControl"
                     visible: !view.stopwatch
                     labels: ["15", "25", "50"]
-                    selectedIndex: view.lengths.indexOf(FocusStore.focusMinutes)
+                    selectedIndex: FocusStore.focusMinutes === 15 ? 0 : FocusStore.focusMinutes === 25 ? 1 : FocusStore.focusMinutes === 50 ? 2 : -1
                     onPicked: index => FocusStore.focusMinutes = view.lengths[index]
                 }
                 Text {
@@ -182,12 +184,13 @@ Item {
                             Repeater {
                                 model: FocusStore.soundNames
                                 delegate: NotchMenuItem {
+                                    id: soundItem
                                     required property string modelData
                                     required property int index
                                     width: 190
-                                    text: (index === FocusStore.sound ? "✓ " : "") + modelData
+                                    text: (soundItem.index === FocusStore.sound ? "✓ " : "") + soundItem.modelData
                                     onTriggered: {
-                                        FocusStore.sound = index
+                                        FocusStore.sound = soundItem.index
                                         soundMenu.close()
                                     }
                                 }
@@ -237,12 +240,13 @@ Item {
                 Repeater {
                     model: 4
                     delegate: Rectangle {
+                        id: dot
                         required property int index
                         anchors.verticalCenter: parent.verticalCenter
                         width: 7
                         height: 7
                         radius: 3.5
-                        color: FocusStore.dotLit(index, FocusStore.completed) ? view.tint : Qt.rgba(1, 1, 1, 0.15)
+                        color: FocusStore.dotLit(dot.index, FocusStore.completed) ? view.tint : Qt.rgba(1, 1, 1, 0.15)
                     }
                 }
                 Text {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -35,10 +37,11 @@ Column {
     Repeater {
         model: FocusStore.shortcuts
         delegate: NotchMenuItem {
+            id: script
             required property string modelData
             width: section.width
-            text: (modelData === section.chosen ? "✓ " : "") + modelData
-            onTriggered: section.choose(modelData)
+            text: (script.modelData === section.chosen ? "✓ " : "") + script.modelData
+            onTriggered: section.choose(script.modelData)
         }
     }
     Text {

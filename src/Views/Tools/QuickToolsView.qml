@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -267,7 +269,7 @@ Item {
                         implicitWidth: hintRow.implicitWidth
                         implicitHeight: hintRow.implicitHeight
                         onClicked: {
-                            field.text = modelData
+                            field.text = hint.modelData
                             field.takeFocus()
                         }
                         Row {
@@ -359,13 +361,14 @@ Item {
                 visible: QuickToolsStore.colors.length > 0
                 spacing: 5
                 Repeater {
-                    model: QuickToolsStore.colors.slice(0, 7)
+                    model: Math.min(7, QuickToolsStore.colors.length)
                     delegate: Pressable {
                         id: swatch
-                        required property string modelData
+                        required property int index
+                        readonly property string modelData: QuickToolsStore.colors[index] ?? ""
                         implicitWidth: 16
                         implicitHeight: 16
-                        onClicked: QuickToolsStore.copy(modelData)
+                        onClicked: QuickToolsStore.copy(swatch.modelData)
                         Rectangle {
                             width: 16
                             height: 16

@@ -8,6 +8,14 @@ Popup {
     id: popup
     property Item anchor
 
+    function pairIndex(pairs: list<string>, pair: string): int {
+        for (let i = 0; i < pairs.length; ++i) {
+            if (pairs[i] === pair)
+                return i
+        }
+        return -1
+    }
+
     parent: anchor
     x: anchor ? (anchor.width - width) / 2 : 0
     y: anchor ? anchor.height + 6 : 0
@@ -57,7 +65,7 @@ Popup {
             visible: QuickToolsStore.translation.pairs.length > 1
             width: parent.width
             model: QuickToolsStore.translation.pairs
-            currentIndex: QuickToolsStore.translation.pairs.indexOf(QuickToolsStore.translation.pair)
+            currentIndex: popup.pairIndex(QuickToolsStore.translation.pairs, QuickToolsStore.translation.pair)
             onActivated: index => QuickToolsStore.translation.pair = QuickToolsStore.translation.pairs[index]
         }
     }
