@@ -60,6 +60,12 @@
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
 #include "Widgets/MediaStore.h"
+#include "Platform/SleepWatcher.h"
+#include "Views/Tools/QrImageProvider.h"
+#include "Widgets/FocusStore.h"
+#include "Widgets/QuickToolsStore.h"
+#include "Widgets/ToolEngines/AudioNoiseOutput.h"
+#include "Widgets/ToolEngines/DesktopQuickTools.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -255,6 +261,30 @@ private:
     AppDelegate& m_app;
 };
 
+// The quick tools' notch steps: closing before a capture, opening on the tab after a QR code.
+class AppDelegate::ToolsNotch final : public QuickToolsNotch {
+public:
+    explicit ToolsNotch(AppDelegate& app) : m_app(app) {}
+    void collapse() override
+    {
+        if (m_app.notch())
+            m_app.notch()->collapse();
+    }
+    void showTools() override
+    {
+        if (m_app.notch())
+            m_app.notch()->expand(std::nullopt, true);
+        m_app.model().select(NotchTab(NotchTab::Kind::Tools));
+    }
+    void flash(const QString& icon, const QString& text, const QString& detail, double seconds) override
+    {
+        m_app.model().flash(icon, text, detail, seconds);
+    }
+
+private:
+    AppDelegate& m_app;
+};
+
 namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
@@ -293,6 +323,12 @@ AppDelegate::AppDelegate()
     , m_usage(std::make_unique<UsageStore>())
     , m_clipboard(std::make_unique<ClipboardStore>([] { return FrontApplication::name(); }))
     , m_shelf(std::make_unique<ShelfStore>())
+    , m_focusSystem(std::make_unique<FocusSystem>())
+    , m_noise(std::make_unique<AudioNoiseOutput>())
+    , m_focus(std::make_unique<FocusStore>(Defaults::shared(), *m_focusSystem, *m_noise))
+    , m_toolsDesktop(std::make_unique<DesktopQuickTools>())
+    , m_toolsNotch(std::make_unique<ToolsNotch>(*this))
+    , m_tools(std::make_unique<QuickToolsStore>(Defaults::shared(), *m_toolsDesktop, m_toolsNotch.get()))
     , m_calendar(std::make_unique<CalendarStore>())
     , m_custom(std::make_unique<CustomWidgetStore>())
     , m_pushes(std::make_unique<PushStore>())
@@ -358,6 +394,8 @@ void AppDelegate::launch()
     m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
     m_media->start();
     m_shelf->start();
+    m_sleep = std::make_unique<SleepWatcher>();
+    connect(m_sleep.get(), &SleepWatcher::aboutToSleep, m_focus.get(), &FocusStore::systemWillSleep);
     m_calendar->start();
     m_custom->start();
     // Screenshots are watched only once the user turned them on; shots already there aren't news.
@@ -400,6 +438,8 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_widgetTabs.get());
     provide(*m_engine, m_media.get());
     provide(*m_engine, m_onboarding.get());
+    provide(*m_engine, m_focus.get());
+    provide(*m_engine, m_tools.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
@@ -425,10 +465,11 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     m_engine->addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
     m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
+    m_engine->addImageProvider(QrImageProvider::name, new QrImageProvider(*m_tools));
     m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());
-    m_feed = std::make_unique<LiveFeed>(
-        LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom, *m_builder, *m_media, *m_screenshots },
-        *m_live);
+    m_feed = std::make_unique<LiveFeed>(LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom,
+                                                           *m_builder, *m_media, *m_screenshots, *m_focus },
+                                        *m_live);
     installWidgetTabs();
     registerStores();
 

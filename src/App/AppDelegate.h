@@ -40,6 +40,13 @@ class ScreenshotStore;
 class ShotChooser;
 class ShotDocument;
 class ShelfStore;
+class FocusStore;
+class FocusSystem;
+class NoiseOutput;
+class QuickToolsNotch;
+class QuickToolsServices;
+class QuickToolsStore;
+class SleepWatcher;
 class NotchGeometry;
 class NotchModel;
 class NotchWindowController;
@@ -79,6 +86,8 @@ public:
     UsageStore& usage() { return *m_usage; }
     ClipboardStore& clipboard() { return *m_clipboard; }
     ShelfStore& shelf() { return *m_shelf; }
+    FocusStore& focus() { return *m_focus; }
+    QuickToolsStore& tools() { return *m_tools; }
     CalendarStore& calendar() { return *m_calendar; }
     CustomWidgetStore& custom() { return *m_custom; }
     WidgetBuilder& builder() { return *m_builder; }
@@ -140,6 +149,14 @@ private:
     std::unique_ptr<UsageStore> m_usage;
     std::unique_ptr<ClipboardStore> m_clipboard;
     std::unique_ptr<ShelfStore> m_shelf;
+    std::unique_ptr<FocusSystem> m_focusSystem;
+    std::unique_ptr<NoiseOutput> m_noise;
+    std::unique_ptr<FocusStore> m_focus;
+    std::unique_ptr<SleepWatcher> m_sleep;
+    class ToolsNotch;
+    std::unique_ptr<QuickToolsServices> m_toolsDesktop;
+    std::unique_ptr<ToolsNotch> m_toolsNotch;
+    std::unique_ptr<QuickToolsStore> m_tools;
     std::unique_ptr<CalendarStore> m_calendar;
     std::unique_ptr<CustomWidgetStore> m_custom;
     std::unique_ptr<PushStore> m_pushes;

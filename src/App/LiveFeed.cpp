@@ -10,6 +10,7 @@
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 #include "Widgets/MediaStore.h"
+#include "Widgets/FocusStore.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/RemindersStore.h"
 
@@ -81,6 +82,8 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
             refresh();
     });
     connect(&m_stores.screenshots, &ScreenshotStore::freshChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.focus, &FocusStore::stateChanged, this, &LiveFeed::refresh);
+    connect(&m_stores.focus, &FocusStore::settingsChanged, this, &LiveFeed::refresh);
     watchWidgets();
     refresh();
 }
@@ -119,6 +122,9 @@ LiveInputs LiveFeed::inputs() const
         builder.agent() ? raw(builder.agent()->kind) : QString() };
     if (const auto& fresh = m_stores.screenshots.freshShot())
         in.freshShotName = fresh->name();
+    const FocusStore& focus = m_stores.focus;
+    in.focus = LiveInputs::Focus { focus.running(), focus.phase() == FocusStore::Phase::Rest,
+        focus.mode() == FocusStore::Mode::Stopwatch, focus.remaining(), focus.elapsed() };
     return in;
 }
 

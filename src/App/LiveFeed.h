@@ -8,6 +8,7 @@
 
 class AgentStore;
 class CustomWidgetStore;
+class FocusStore;
 class LiveActivitySource;
 class MediaStore;
 class NotchModel;
@@ -30,6 +31,7 @@ public:
         WidgetBuilder& builder;
         MediaStore& media;
         ScreenshotStore& screenshots;
+        FocusStore& focus;
     };
 
     LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);

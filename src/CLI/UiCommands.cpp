@@ -3,6 +3,7 @@
 #include "CLI/Ui/OnboardingRender.h"
 #include "CLI/Ui/AgentRenders.h"
 #include "CLI/Ui/CommandCheck.h"
+#include "CLI/Ui/ToolTabsRender.h"
 #include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
@@ -21,6 +22,7 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("_test-command"), &testCommand},
         {QStringLiteral("_render-approval"), &renderApproval},
         {QStringLiteral("_render-logos"), &renderLogos},
+        {QStringLiteral("_render-tab"), &renderToolTab},
     };
     return handlers.value(word, nullptr);
 }

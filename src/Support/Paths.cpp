@@ -79,6 +79,7 @@ HALVANE_STORED_PATH(braskShim, join(bin(), QStringLiteral("brask")))
 HALVANE_STORED_PATH(appPathFile, join(root(), QStringLiteral("app-path")))
 HALVANE_STORED_PATH(clipboard, join(root(), QStringLiteral("clipboard.json")))
 HALVANE_STORED_PATH(tmp, join(root(), QStringLiteral("tmp")))
+HALVANE_STORED_PATH(shortcuts, join(root(), QStringLiteral("shortcuts")))
 
 #undef HALVANE_STORED_PATH
 
@@ -157,6 +158,9 @@ void ensureTmp()
 void prepare()
 {
     ensureDirectories();
+    // Scratch files with fixed names (the QR image) live here, where no other user can plant a link.
+    ::mkdir(QFile::encodeName(tmp()).constData(), 0700);
+    ::chmod(QFile::encodeName(tmp()).constData(), 0700);
     writePid();
 }
 

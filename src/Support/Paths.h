@@ -26,7 +26,8 @@ const QString& answerFlag();  // root/answer-from-notch
 const QString& braskShim();   // bin/brask
 const QString& appPathFile(); // root/app-path
 const QString& clipboard();   // root/clipboard.json
-const QString& tmp();         // root/tmp: scratch files of ours, 0700
+const QString& tmp();         // root/tmp: our own scratch files (0700, so no one else can plant a link there)
+const QString& shortcuts();   // root/shortcuts: the user's scripts the focus timer may run
 
 // Computed paths: the environment is read on every call.
 QString claudeSettings();

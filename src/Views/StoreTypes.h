@@ -29,6 +29,8 @@
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/MediaStore.h"
+#include "Widgets/FocusStore.h"
+#include "Widgets/QuickToolsStore.h"
 #include "Views/ViewSingletons.h"
 
 #include <QQmlEngine>
@@ -172,6 +174,35 @@ struct MediaStoreSingleton {
     QML_SINGLETON
 public:
     static MediaStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<MediaStore>(engine); }
+struct FocusStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(FocusStore)
+    QML_NAMED_ELEMENT(FocusStore)
+    QML_SINGLETON
+public:
+    static FocusStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<FocusStore>(engine); }
+};
+
+struct QuickToolsStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(QuickToolsStore)
+    QML_NAMED_ELEMENT(QuickToolsStore)
+    QML_SINGLETON
+public:
+    static QuickToolsStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<QuickToolsStore>(engine); }
+};
+
+// Types the quick tools' store hands out: the history rows and the Translate popup's state.
+struct QuickToolsHistoryForeign {
+    Q_GADGET
+    QML_FOREIGN(QuickToolsHistory)
+    QML_ANONYMOUS
+};
+
+struct TranslationForeign {
+    Q_GADGET
+    QML_FOREIGN(Translation)
+    QML_ANONYMOUS
 };
 
 // The closed sets the views compare, by name.

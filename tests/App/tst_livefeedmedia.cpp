@@ -9,13 +9,29 @@
 #include "TestHome.h"
 #include "Widgets/FakeMprisPlayer.h"
 #include "Editor/ScreenshotStore.h"
+#include "Widgets/FocusStore.h"
 #include "Widgets/MediaStore.h"
+#include "Widgets/NoiseOutput.h"
 #include "Widgets/PrivateBus.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/RemindersStore.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+
+namespace {
+
+// The focus timer's noise, never heard here.
+class SilentNoise final : public NoiseOutput {
+public:
+    void setKind(int) override { }
+    void start() override { }
+    void pause() override { }
+    bool isRunning() const override { return false; }
+    void setVolume(float) override { }
+};
+
+} // namespace
 
 class TestLiveFeedMedia : public QObject {
     Q_OBJECT
@@ -45,8 +61,11 @@ private slots:
         WidgetBuilder builder;
         MediaStore media;
         ScreenshotStore shots;
+        FocusSystem focusSystem;
+        SilentNoise noise;
+        FocusStore focus(Defaults::shared(), focusSystem, noise);
         LiveActivitySource live;
-        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media, shots }, live);
+        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media, shots, focus }, live);
         media.start();
         QSignalSpy refreshed(&media, &MediaStore::refreshed);
         media.refreshFromPlayers();

@@ -138,6 +138,9 @@ private slots:
     {
         Paths::prepare();
         QCOMPARE(bytesOf(Paths::pidFile()), ownPid);
+        // The scratch folder of fixed-name files is private from its creation on.
+        QCOMPARE(Paths::tmp(), Paths::root() + "/tmp");
+        QCOMPARE(modeOf(Paths::tmp()), 0700);
 
         // A trailing line feed counts as different: rewritten by ensurePid, left by clearPid.
         QVERIFY(AtomicFile::write(Paths::pidFile(), ownPid + "\n"));

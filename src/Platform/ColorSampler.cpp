@@ -1,0 +1,148 @@
+#include "Platform/ColorSampler.h"
+
+#include "Platform/PortalRequest.h"
+
+#include <QDBusArgument>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRasterWindow>
+#include <QScreen>
+
+namespace ColorSampler {
+
+namespace {
+
+// The screen as it was when the pick began, shown full screen, with a magnified view of the
+// pixels around the pointer. The grab, not the live screen, is what the user picks from.
+class PickerOverlay final : public QRasterWindow {
+public:
+    PickerOverlay(QScreen* screen, std::function<void(std::optional<QColor>)> done)
+        : m_done(std::move(done))
+    {
+        setScreen(screen);
+        m_grab = screen->grabWindow(0).toImage();
+        m_ratio = m_grab.isNull() ? 1.0 : double(m_grab.width()) / screen->geometry().width();
+        setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(screen->geometry());
+        setCursor(Qt::CrossCursor);
+    }
+
+    void start()
+    {
+        showFullScreen();
+        requestActivate();
+        setKeyboardGrabEnabled(true);
+        setMouseGrabEnabled(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(QRect(QPoint(), size()), m_grab);
+        if (m_pointer.x() < 0)
+            return;
+        constexpr int span = 11, zoom = 10;
+        const QPoint source = pixelAt(m_pointer);
+        const QRect lens(m_pointer + QPoint(20, 20), QSize(span * zoom, span * zoom));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(lens, m_grab, QRect(source - QPoint(span / 2, span / 2), QSize(span, span)));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRect(lens);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(QRect(lens.topLeft() + QPoint(span / 2 * zoom, span / 2 * zoom), QSize(zoom, zoom)));
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        m_pointer = event->position().toPoint();
+        update();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            const QPoint pixel = pixelAt(event->position().toPoint());
+            finish(m_grab.valid(pixel) ? std::optional<QColor>(m_grab.pixelColor(pixel)) : std::nullopt);
+        } else {
+            finish(std::nullopt);
+        }
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            finish(std::nullopt);
+    }
+
+private:
+    QPoint pixelAt(const QPoint& point) const { return QPoint(int(point.x() * m_ratio), int(point.y() * m_ratio)); }
+
+    void finish(std::optional<QColor> color)
+    {
+        setKeyboardGrabEnabled(false);
+        setMouseGrabEnabled(false);
+        hide();
+        if (m_done)
+            std::exchange(m_done, nullptr)(color);
+        deleteLater();
+    }
+
+    QImage m_grab;
+    double m_ratio = 1.0;
+    QPoint m_pointer{-1, -1};
+    std::function<void(std::optional<QColor>)> m_done;
+};
+
+std::optional<QColor> portalColor(const QVariant& value)
+{
+    if (!value.canConvert<QDBusArgument>())
+        return std::nullopt;
+    double r = 0, g = 0, b = 0;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginStructure();
+    argument >> r >> g >> b;
+    argument.endStructure();
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+} // namespace
+
+void pickWithOverlay(QObject* context, std::function<void(std::optional<QColor>)> done)
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        done(std::nullopt);
+        return;
+    }
+    QPointer<QObject> alive(context);
+    auto* overlay = new PickerOverlay(screen, [alive, done](std::optional<QColor> color) {
+        if (alive)
+            done(color);
+    });
+    overlay->start();
+}
+
+void pick(QObject* context, std::function<void(std::optional<QColor>)> done)
+{
+    if (PortalRequest::present()) {
+        PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("PickColor"), {},
+                            context, [context, done](uint code, const QVariantMap& results) {
+                                if (code == 2 && results.isEmpty()) {
+                                    // A portal without the picker: ours takes over.
+                                    pickWithOverlay(context, done);
+                                    return;
+                                }
+                                done(code == 0 ? portalColor(results.value(QStringLiteral("color"))) : std::nullopt);
+                            });
+        return;
+    }
+    pickWithOverlay(context, done);
+}
+
+} // namespace ColorSampler

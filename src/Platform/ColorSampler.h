@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The colour the user picks anywhere on screen: the desktop portal's PickColor, else, on X11, a
+// full-screen overlay over a grab of the screen with a magnifier at the pointer (a click picks,
+// Escape or a right click cancels). `done` runs once on the context's thread, with nothing when
+// the user cancelled or no picker is available.
+namespace ColorSampler {
+
+void pick(QObject* context, std::function<void(std::optional<QColor>)> done);
+
+// The overlay alone, for the X11 session and its tests.
+void pickWithOverlay(QObject* context, std::function<void(std::optional<QColor>)> done);
+
+} // namespace ColorSampler

@@ -1,0 +1,56 @@
+#include "Platform/PortalRequest.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QUuid>
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+}
+
+bool PortalRequest::present()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(portalService).value();
+}
+
+PortalRequest::PortalRequest(QObject* context, Answer answer)
+    : QObject(context)
+    , m_answer(std::move(answer))
+{
+}
+
+void PortalRequest::call(const QString& interface, const QString& method, QVariantMap options, QObject* context,
+                         Answer answer)
+{
+    auto* request = new PortalRequest(context, std::move(answer));
+    const QString token = QStringLiteral("halvane") + QUuid::createUuid().toString(QUuid::Id128);
+    options.insert(QStringLiteral("handle_token"), token);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // The request's object path follows from our name and the token, so we listen before calling
+    // and no answer can slip past.
+    const QString sender = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    bus.connect(portalService, requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                request, SLOT(response(uint, QVariantMap)));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"), interface, method);
+    message << QString() << options;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), request);
+    connect(watcher, &QDBusPendingCallWatcher::finished, request, [request, watcher] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            request->finish(2, {});
+    });
+}
+
+void PortalRequest::response(uint code, const QVariantMap& results) { finish(code, results); }
+
+void PortalRequest::finish(uint code, const QVariantMap& results)
+{
+    if (m_answer)
+        std::exchange(m_answer, nullptr)(code, results);
+    deleteLater();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <functional>
+
+// One request to the desktop portal (org.freedesktop.portal.Desktop): the method call, then its
+// Response signal. `answer` runs once on the context's thread with the response code (0 for
+// success) and the results; a call the portal refuses answers code 2 with no results.
+class PortalRequest final : public QObject {
+    Q_OBJECT
+public:
+    using Answer = std::function<void(uint code, const QVariantMap& results)>;
+
+    // Whether a portal answers on the session bus.
+    static bool present();
+    static void call(const QString& interface, const QString& method, QVariantMap options, QObject* context,
+                     Answer answer);
+
+private slots:
+    void response(uint code, const QVariantMap& results);
+
+private:
+    PortalRequest(QObject* context, Answer answer);
+    void finish(uint code, const QVariantMap& results);
+
+    Answer m_answer;
+};

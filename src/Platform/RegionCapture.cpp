@@ -1,0 +1,87 @@
+#include "Platform/RegionCapture.h"
+
+#include "Platform/PortalRequest.h"
+#include "Support/Log.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace RegionCapture {
+
+namespace {
+
+void runTool(const Tool& tool, QObject* context, std::function<void()> done)
+{
+    auto* process = new QProcess(context);
+    process->setProgram(tool.program);
+    process->setArguments(tool.arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, context, [process, done] {
+        process->deleteLater();
+        done();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, context, [process](QProcess::ProcessError error) {
+        // A tool that can't start ends the capture silently, as no region chosen does.
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    process->start();
+}
+
+} // namespace
+
+std::optional<Tool> toolCommand(const QString& name, const QString& path)
+{
+    if (name == QLatin1String("gnome-screenshot"))
+        return Tool{name, {QStringLiteral("--area"), QStringLiteral("--file"), path}};
+    if (name == QLatin1String("spectacle"))
+        return Tool{name, {QStringLiteral("--region"), QStringLiteral("--background"), QStringLiteral("--nonotify"),
+                           QStringLiteral("--output"), path}};
+    if (name == QLatin1String("maim"))
+        return Tool{name, {QStringLiteral("--select"), QStringLiteral("--hidecursor"), path}};
+    if (name == QLatin1String("scrot"))
+        return Tool{name, {QStringLiteral("--select"), QStringLiteral("--silent"), path}};
+    return std::nullopt;
+}
+
+std::optional<Tool> installedTool(const QString& path)
+{
+    for (const char* name : {"gnome-screenshot", "spectacle", "maim", "scrot"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (program.isEmpty())
+            continue;
+        auto tool = toolCommand(QString::fromLatin1(name), path);
+        tool->program = program;
+        return tool;
+    }
+    return std::nullopt;
+}
+
+void capture(const QString& path, QObject* context, std::function<void()> done)
+{
+    if (PortalRequest::present()) {
+        PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
+                            {{QStringLiteral("interactive"), true}}, context,
+                            [path, done](uint code, const QVariantMap& results) {
+                                const QString file = QUrl(results.value(QStringLiteral("uri")).toString()).toLocalFile();
+                                if (code == 0 && !file.isEmpty()) {
+                                    QFile::remove(path);
+                                    if (!QFile::rename(file, path) && QFile::copy(file, path))
+                                        QFile::remove(file);
+                                }
+                                done();
+                            });
+        return;
+    }
+    if (const auto tool = installedTool(path)) {
+        runTool(*tool, context, std::move(done));
+        return;
+    }
+    Log::line(QStringLiteral("no screen capture tool is installed (gnome-screenshot, spectacle, maim or scrot)"));
+}
+
+} // namespace RegionCapture

@@ -1,0 +1,261 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Halvane
+
+// The Focus tab: the clock in its ring on the left, the timer's controls on the right. It holds
+// no timer state; every value comes from FocusStore.
+Item {
+    id: view
+    readonly property bool stopwatch: FocusStore.mode === FocusStore.Stopwatch
+    readonly property bool rest: FocusStore.phase === FocusStore.Rest
+    readonly property color tint: stopwatch ? "#64D2FF" : rest ? "#63E6E2" : "#FF9F0A"
+    readonly property int clock: stopwatch ? FocusStore.elapsed : FocusStore.remaining
+    readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
+    readonly property list<int> lengths: [15, 25, 50]
+
+    Component.onCompleted: {
+        if (FocusStore.shortcuts.length === 0)
+            FocusStore.loadShortcuts()
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 26
+
+        // The dial.
+        Item {
+            id: dial
+            objectName: "dial"
+            width: 172
+            height: 172
+            anchors.verticalCenter: parent.verticalCenter
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                opacity: FocusStore.running ? 1 : 0.36
+                Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+                gradient: Gradient {
+                    orientation: Gradient.Vertical
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 0.5; color: Qt.rgba(view.tint.r, view.tint.g, view.tint.b, 0.22) }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+            }
+            Ring {
+                anchors.fill: parent
+                anchors.margins: 12
+                value: FocusStore.progress
+                color: view.tint
+                lineWidth: 9
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 2
+                Text {
+                    objectName: "clock"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: FocusStore.clockText(view.clock)
+                    color: "white"
+                    font.pixelSize: view.clock < 3600 ? 36 : 28
+                    font.weight: Font.Light
+                }
+                Text {
+                    objectName: "phase"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: (view.stopwatch ? "Stopwatch" : view.rest ? "Break" : "Focus").toUpperCase()
+                    color: view.tint
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 0.6
+                }
+                Text {
+                    objectName: "bonus"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: FocusStore.bonus >= 1 && !view.stopwatch
+                    text: "+" + FocusStore.bonus + " min"
+                    color: view.muted
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+
+        // The controls.
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+
+            Row {
+                spacing: 8
+                Pressable {
+                    id: startButton
+                    objectName: "startPause"
+                    implicitWidth: startLabel.implicitWidth + 32
+                    implicitHeight: startLabel.implicitHeight + 16
+                    onClicked: FocusStore.running ? FocusStore.pause() : FocusStore.start()
+                    Rectangle {
+                        width: startButton.implicitWidth
+                        height: startButton.implicitHeight
+                        radius: height / 2
+                        color: view.tint
+                        Row {
+                            id: startLabel
+                            anchors.centerIn: parent
+                            spacing: 5
+                            SymbolImage {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: FocusStore.running ? "pause.fill" : "play.fill"
+                                size: 12
+                                tint: "black"
+                            }
+                            Text {
+                                text: FocusStore.running ? "Pause" : "Start"
+                                color: "black"
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                    }
+                }
+                FocusIconButton {
+                    objectName: "addFive"
+                    visible: !view.stopwatch
+                    symbol: "goforward.plus"
+                    help: "Add 5 minutes"
+                    onClicked: FocusStore.addFive()
+                }
+                FocusIconButton {
+                    objectName: "reset"
+                    symbol: "arrow.counterclockwise"
+                    help: "Reset"
+                    onClicked: FocusStore.reset()
+                }
+                FocusIconButton {
+                    objectName: "skip"
+                    visible: !view.stopwatch
+                    symbol: "forward.end.fill"
+                    help: "Skip to " + (view.rest ? "focus" : "break")
+                    onClicked: {
+                        FocusStore.pause()
+                        FocusStore.advance()
+                    }
+                }
+            }
+
+            Row {
+                spacing: 10
+                FocusSegmented {
+                    objectName: "modeControl"
+                    labels: ["Timer", "Stopwatch"]
+                    selectedIndex: view.stopwatch ? 1 : 0
+                    onPicked: index => FocusStore.mode = index === 1 ? FocusStore.Stopwatch : FocusStore.Timer
+                }
+                FocusSegmented {
+                    objectName: "lengthControl"
+                    visible: !view.stopwatch
+                    labels: ["15", "25", "50"]
+                    selectedIndex: FocusStore.focusMinutes === 15 ? 0 : FocusStore.focusMinutes === 25 ? 1 : FocusStore.focusMinutes === 50 ? 2 : -1
+                    onPicked: index => FocusStore.focusMinutes = view.lengths[index]
+                }
+                Text {
+                    visible: !view.stopwatch
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "min"
+                    color: view.muted
+                    font.pixelSize: 11
+                }
+            }
+
+            Row {
+                spacing: 8
+                FocusMenuButton {
+                    objectName: "soundMenu"
+                    symbol: FocusStore.sound === FocusStore.Off ? "speaker.slash" : "waveform"
+                    title: FocusStore.sound === FocusStore.Off ? "Sound" : FocusStore.soundNames[FocusStore.sound]
+                    inUse: FocusStore.sound !== FocusStore.Off
+                    help: "Background noise while a focus session runs"
+                    onClicked: soundMenu.popup()
+                    NotchMenu {
+                        id: soundMenu
+                        Column {
+                            Repeater {
+                                model: FocusStore.soundNames
+                                delegate: NotchMenuItem {
+                                    id: soundItem
+                                    required property string modelData
+                                    required property int index
+                                    width: 190
+                                    text: (soundItem.index === FocusStore.sound ? "✓ " : "") + soundItem.modelData
+                                    onTriggered: {
+                                        FocusStore.sound = soundItem.index
+                                        soundMenu.close()
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                Slider {
+                    objectName: "volume"
+                    visible: FocusStore.sound !== FocusStore.Off
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 70
+                    from: 0
+                    to: 1
+                    value: FocusStore.volume
+                    onMoved: FocusStore.volume = value
+                }
+                FocusMenuButton {
+                    objectName: "scriptsMenu"
+                    readonly property bool on: FocusStore.startShortcut.length > 0 || FocusStore.endShortcut.length > 0
+                    symbol: "square.2.layers.3d"
+                    title: on ? "Scripts on" : "Scripts"
+                    inUse: on
+                    help: "Run one of your scripts (~/.halvane/shortcuts), e.g. turn on Do Not Disturb"
+                    onClicked: scriptsMenu.popup()
+                    NotchMenu {
+                        id: scriptsMenu
+                        ScriptSection {
+                            heading: "When focus starts"
+                            atStart: true
+                            onDone: scriptsMenu.close()
+                        }
+                        MenuSeparator {}
+                        ScriptSection {
+                            heading: "When focus ends"
+                            atStart: false
+                            onDone: scriptsMenu.close()
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "dots"
+                visible: !view.stopwatch
+                spacing: 5
+                Repeater {
+                    model: 4
+                    delegate: Rectangle {
+                        id: dot
+                        required property int index
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 7
+                        height: 7
+                        radius: 3.5
+                        color: FocusStore.dotLit(dot.index, FocusStore.completed) ? view.tint : Qt.rgba(1, 1, 1, 0.15)
+                    }
+                }
+                Text {
+                    leftPadding: 4
+                    text: FocusStore.completed + " done today · long break every 4 · pauses when your computer sleeps"
+                    color: view.muted
+                    font.pixelSize: 11
+                }
+            }
+        }
+    }
+}

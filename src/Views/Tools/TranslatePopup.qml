@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Halvane
+
+// The Translate popup, under the button it belongs to: the clipboard text, its offline
+// translation and the language pair. A click outside or Escape dismisses it.
+Popup {
+    id: popup
+    property Item anchor
+
+    function pairIndex(pairs: list<string>, pair: string): int {
+        for (let i = 0; i < pairs.length; ++i) {
+            if (pairs[i] === pair)
+                return i
+        }
+        return -1
+    }
+
+    parent: anchor
+    x: anchor ? (anchor.width - width) / 2 : 0
+    y: anchor ? anchor.height + 6 : 0
+    width: 260
+    padding: 12
+    modal: false
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: Qt.rgba(0.11, 0.11, 0.12, 0.98)
+        radius: 12
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.width: 0.5
+    }
+
+    contentItem: Column {
+        spacing: 8
+        Text {
+            objectName: "source"
+            width: parent.width
+            text: QuickToolsStore.translation.text
+            textFormat: Text.PlainText
+            color: Qt.rgba(1, 1, 1, 0.6)
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+        }
+        Rectangle {
+            width: parent.width
+            height: 0.5
+            color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        Text {
+            objectName: "translated"
+            width: parent.width
+            text: QuickToolsStore.translation.busy ? "…"
+                : QuickToolsStore.translation.note.length > 0 ? QuickToolsStore.translation.note
+                : QuickToolsStore.translation.translated
+            textFormat: Text.PlainText
+            color: QuickToolsStore.translation.note.length > 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+        }
+        ComboBox {
+            objectName: "pair"
+            visible: QuickToolsStore.translation.pairs.length > 1
+            width: parent.width
+            model: QuickToolsStore.translation.pairs
+            currentIndex: popup.pairIndex(QuickToolsStore.translation.pairs, QuickToolsStore.translation.pair)
+            onActivated: index => QuickToolsStore.translation.pair = QuickToolsStore.translation.pairs[index]
+        }
+    }
+}

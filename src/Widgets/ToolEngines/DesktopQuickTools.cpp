@@ -1,0 +1,38 @@
+#include "Widgets/ToolEngines/DesktopQuickTools.h"
+
+#include "Platform/ColorSampler.h"
+#include "Platform/FileManager.h"
+#include "Platform/RegionCapture.h"
+#include "Widgets/ToolEngines/QrCodes.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+std::optional<QString> DesktopQuickTools::clipboardText() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+void DesktopQuickTools::setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+void DesktopQuickTools::setClipboardImage(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }
+
+void DesktopQuickTools::reveal(const QString& path) { FileManager::reveal(path); }
+
+void DesktopQuickTools::pickColor(QObject* context, std::function<void(std::optional<QColor>)> done)
+{
+    ColorSampler::pick(context, std::move(done));
+}
+
+void DesktopQuickTools::captureRegion(const QString& path, QObject* context, std::function<void()> done)
+{
+    RegionCapture::capture(path, context, std::move(done));
+}
+
+QImage DesktopQuickTools::makeQr(const QString& text) const { return QrCodes::make(text); }
+
+std::optional<QString> DesktopQuickTools::readQr(const QImage& image) const { return QrCodes::read(image); }

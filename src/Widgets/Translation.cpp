@@ -1,0 +1,61 @@
+#include "Widgets/Translation.h"
+
+#include "Platform/Apertium.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+void Translation::start(const QString& text)
+{
+    m_text = text;
+    m_translated.clear();
+    m_note.clear();
+    m_busy = true;
+    const int serial = ++m_serial;
+    emit changed();
+    if (m_pairsRead) {
+        run();
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        m_pairs = watcher->result();
+        m_pairsRead = true;
+        m_pair = Apertium::defaultPair(m_pairs, Apertium::userLanguage());
+        if (serial == m_serial)
+            run();
+    });
+    watcher->setFuture(QtConcurrent::run([] { return Apertium::pairs(); }));
+}
+
+void Translation::choosePair(const QString& pair)
+{
+    if (!m_pairs.contains(pair))
+        return;
+    m_pair = pair;
+    m_translated.clear();
+    m_busy = true;
+    ++m_serial;
+    emit changed();
+    run();
+}
+
+void Translation::run()
+{
+    if (m_pair.isEmpty()) {
+        m_busy = false;
+        m_note = notInstalled;
+        emit changed();
+        return;
+    }
+    const int serial = m_serial;
+    Apertium::translate(m_pair, m_text, this, [this, serial](std::optional<QString> answer) {
+        if (serial != m_serial)
+            return; // a newer text or pair took over
+        m_busy = false;
+        m_translated = answer.value_or(QString());
+        m_note = answer ? QString() : notInstalled;
+        emit changed();
+    });
+}

@@ -1,0 +1,130 @@
+#include "TestHome.h"
+
+#include "Platform/ShortcutScripts.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "Platform/SleepWatcher.h"
+
+#include <unistd.h>
+
+class TestShortcutScripts final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString folder() const { return m_dir.filePath("shortcuts"); }
+
+    void write(const QString& name, const QByteArray& text, bool executable)
+    {
+        QFile file(folder() + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (executable)
+            mode |= QFileDevice::ExeOwner;
+        QVERIFY(file.setPermissions(mode));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(ShortcutScripts::list(folder()), QStringList()); // no folder: empty
+        QVERIFY(QDir().mkpath(folder() + "/folder.sh"));
+        write("Zed", "#!/bin/sh\n", true);
+        write("alpha", "#!/bin/sh\n", true);
+        write("Beta", "#!/bin/sh\n", true);
+        write("notes.txt", "no\n", false);
+        write(".hidden", "#!/bin/sh\n", true);
+        QFile::link(folder() + "/alpha", folder() + "/linked");
+    }
+
+    void listsExecutableFilesInOrder()
+    {
+        QCOMPARE(ShortcutScripts::list(folder()), QStringList({"Beta", "Zed", "alpha", "linked"}));
+    }
+
+    void runnable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("runnable");
+        QTest::newRow("executable") << "alpha" << true;
+        QTest::newRow("not executable") << "notes.txt" << false;
+        QTest::newRow("missing") << "gone" << false;
+        QTest::newRow("a folder") << "folder.sh" << false;
+        QTest::newRow("climbs out") << "../shortcuts/alpha" << false;
+        QTest::newRow("a path inside") << "./alpha" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void runnable()
+    {
+        QFETCH(QString, name);
+        QTEST(ShortcutScripts::runnable(folder(), name), "runnable");
+        if (!ShortcutScripts::runnable(folder(), name))
+            QVERIFY(!ShortcutScripts::run(folder(), name));
+    }
+
+    void aScriptRunsDetachedInItsOwnGroup()
+    {
+        const QString marker = m_dir.filePath("marker");
+        write("mark", "#!/bin/sh\necho \"$# $(ps -o pgid= -p $$ | tr -d ' ') $$\" > '" + marker.toUtf8() + "'\necho noise\n",
+              true);
+        QVERIFY(ShortcutScripts::run(folder(), "mark"));
+        QTRY_VERIFY(QFile::exists(marker) && QFileInfo(marker).size() > 0);
+        QFile file(marker);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[0], QByteArray("0")); // no arguments
+        QVERIFY(fields[1].toLongLong() != ::getpgrp()); // a process group apart from ours
+    }
+
+    // A private bus stands in for the system bus: only logind's name counts.
+    void sleepComesFromLogindOnly()
+    {
+        QProcess daemon;
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted())
+            QSKIP("dbus-daemon isn't available");
+        QVERIFY(daemon.waitForReadyRead(5000));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        {
+            QDBusConnection watcherBus = QDBusConnection::connectToBus(address, "watcher");
+            QDBusConnection logind = QDBusConnection::connectToBus(address, "logind");
+            QDBusConnection impostor = QDBusConnection::connectToBus(address, "impostor");
+            QVERIFY(watcherBus.isConnected() && logind.isConnected() && impostor.isConnected());
+            QVERIFY(logind.registerService("org.freedesktop.login1"));
+
+            SleepWatcher watcher(watcherBus);
+            QSignalSpy spy(&watcher, &SleepWatcher::aboutToSleep);
+            auto signal = [](bool start) {
+                QDBusMessage message = QDBusMessage::createSignal(
+                    "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+                message << start;
+                return message;
+            };
+            QVERIFY(impostor.send(signal(true)));
+            QVERIFY(logind.send(signal(false))); // waking up isn't sleeping
+            QTest::qWait(300);
+            QCOMPARE(spy.count(), 0);
+            QVERIFY(logind.send(signal(true)));
+            QTRY_COMPARE(spy.count(), 1);
+        }
+        QDBusConnection::disconnectFromBus("watcher");
+        QDBusConnection::disconnectFromBus("logind");
+        QDBusConnection::disconnectFromBus("impostor");
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+};
+
+HALVANE_TEST_MAIN(TestShortcutScripts)
+#include "tst_shortcutscripts.moc"

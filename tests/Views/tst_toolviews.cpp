@@ -1,0 +1,261 @@
+#include "Notch/NotchModel.h"
+#include "Notch/SymbolImageProvider.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "TestHome.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/Tools/QrImageProvider.h"
+#include "Views/ViewSingletons.h"
+#include "Widgets/FocusStore.h"
+#include "Widgets/NoiseOutput.h"
+#include "Widgets/QuickToolsServices.h"
+#include "Widgets/QuickToolsStore.h"
+#include "Widgets/ToolEngines/QrCodes.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class FakeFocusSystem final : public FocusSystem {
+public:
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    QDateTime now() const override { return clock; }
+    QStringList scripts() const override { return {}; }
+    void runScript(const QString&) override {}
+    void chime() override {}
+};
+
+class FakeTools final : public QuickToolsServices {
+public:
+    std::optional<QString> clipboard;
+    QImage captured;
+    std::optional<QString> clipboardText() const override { return clipboard; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+    void setClipboardImage(const QImage&) override {}
+    void reveal(const QString&) override {}
+    void pickColor(QObject*, std::function<void(std::optional<QColor>)>) override {}
+    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    {
+        captured.save(path, "PNG");
+        QTimer::singleShot(0, context, done);
+    }
+    QImage makeQr(const QString& text) const override { return QrCodes::make(text); }
+    std::optional<QString> readQr(const QImage& image) const override { return QrCodes::read(image); }
+};
+
+} // namespace
+
+// The Focus and Quick Tools tabs created as items over stores of the test, for the texts and
+// states they show.
+class ToolViewsTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Defaults> m_defaults;
+    NotchModel m_model;
+    FakeFocusSystem m_system;
+    SilentNoiseOutput m_output;
+    FakeTools m_tools;
+    std::unique_ptr<FocusStore> m_focus;
+    std::unique_ptr<QuickToolsStore> m_quick;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_view;
+
+    QQuickItem* make(const QString& view, const QVariantMap& stored = {})
+    {
+        m_view.reset();
+        m_engine.reset();
+        m_quick.reset();
+        m_focus.reset();
+        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            m_defaults->setValue(it.key(), it.value());
+        m_system = FakeFocusSystem();
+        m_tools = FakeTools();
+        m_focus = std::make_unique<FocusStore>(*m_defaults, m_system, m_output);
+        m_quick = std::make_unique<QuickToolsStore>(*m_defaults, m_tools, nullptr);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        m_engine->addImageProvider(QrImageProvider::name, new QrImageProvider(*m_quick));
+        ViewSingletons::provide(*m_engine, &m_model);
+        ViewSingletons::provide(*m_engine, m_focus.get());
+        ViewSingletons::provide(*m_engine, m_quick.get());
+        QQmlComponent component(m_engine.get(), OffscreenRenderer::view(view));
+        m_view.reset(component.createWithInitialProperties({{"width", 656}, {"height", 300}}));
+        if (!m_view)
+            qWarning() << component.errors();
+        return qobject_cast<QQuickItem*>(m_view.get());
+    }
+
+    static QQuickItem* named(QQuickItem* root, const QString& name)
+    {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = named(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static bool shown(QQuickItem* root, const QString& name)
+    {
+        QQuickItem* item = named(root, name);
+        return item && item->isVisible();
+    }
+
+    static QString textOf(QQuickItem* root, const QString& name)
+    {
+        QQuickItem* item = named(root, name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    static void click(QQuickItem* root, const QString& name)
+    {
+        QQuickItem* item = named(root, name);
+        QVERIFY2(item, qPrintable(name));
+        QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+    }
+
+private slots:
+    void clockTexts_data()
+    {
+        QTest::addColumn<bool>("stopwatch");
+        QTest::addColumn<double>("run");
+        QTest::addColumn<int>("fives");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("fresh timer") << false << 0.0 << 0 << "25:00";
+        QTest::newRow("just under an hour") << true << 3599.5 << 0 << "59:59";
+        QTest::newRow("an hour of countdown") << false << 0.0 << 2 << "1:00:00";
+        QTest::newRow("two hours") << true << 7265.0 << 0 << "2:01:05";
+    }
+
+    void clockTexts()
+    {
+        QFETCH(bool, stopwatch);
+        QFETCH(double, run);
+        QFETCH(int, fives);
+        QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        QVERIFY(view);
+        if (stopwatch)
+            m_focus->setMode(FocusStore::Mode::Stopwatch);
+        else
+            m_focus->setFocusMinutes(50 - 25 * (fives == 0));
+        for (int i = 0; i < fives; ++i)
+            m_focus->addFive();
+        if (run > 0) {
+            m_focus->start();
+            m_system.clock = m_system.clock.addMSecs(qint64(run * 1000));
+            m_focus->pause();
+        }
+        QTEST(textOf(view, "clock"), "clock");
+        QCOMPARE(textOf(view, "phase"), stopwatch ? QStringLiteral("STOPWATCH") : QStringLiteral("FOCUS"));
+        QCOMPARE(shown(view, "bonus"), fives > 0);
+        if (fives)
+            QCOMPARE(textOf(view, "bonus"), QStringLiteral("+10 min"));
+    }
+
+    void stopwatchHidesTheTimersControls()
+    {
+        QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        for (const char* name : {"addFive", "skip", "lengthControl", "dots"})
+            QVERIFY2(shown(view, name), name);
+        QCOMPARE(named(view, "skip")->property("help").toString(), QStringLiteral("Skip to break"));
+        click(view, "skip");
+        QCOMPARE(textOf(view, "phase"), QStringLiteral("BREAK"));
+        QCOMPARE(textOf(view, "clock"), QStringLiteral("05:00"));
+        QCOMPARE(named(view, "skip")->property("help").toString(), QStringLiteral("Skip to focus"));
+        m_focus->setMode(FocusStore::Mode::Stopwatch);
+        for (const char* name : {"addFive", "skip", "lengthControl", "dots", "bonus"})
+            QVERIFY2(!shown(view, name), name);
+        QVERIFY(shown(view, "reset"));
+        QVERIFY(!shown(view, "volume")); // no sound chosen
+        m_focus->setSound(FocusStore::Sound::Pink);
+        QVERIFY(shown(view, "volume"));
+        QCOMPARE(named(view, "soundMenu")->property("title").toString(), QStringLiteral("Pink noise"));
+        QCOMPARE(named(view, "scriptsMenu")->property("title").toString(), QStringLiteral("Scripts"));
+        m_focus->setEndShortcut(QStringLiteral("dnd-off"));
+        QCOMPARE(named(view, "scriptsMenu")->property("title").toString(), QStringLiteral("Scripts on"));
+    }
+
+    void qrCardBeatsTheScannedCard()
+    {
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
+        QVERIFY(shown(view, "hints"));
+        m_tools.captured = QrCodes::make(QStringLiteral("<b>plain</b> https://example.com"));
+        m_quick->scanQR();
+        QTRY_VERIFY(shown(view, "scannedCard"));
+        QCOMPARE(textOf(view, "scannedText"), QStringLiteral("<b>plain</b> https://example.com"));
+        QVERIFY(!shown(view, "openLink")); // not one URL
+        m_tools.clipboard = QStringLiteral("https://example.com/x");
+        m_quick->makeQR();
+        QVERIFY(shown(view, "qrCard"));
+        QVERIFY(!shown(view, "scannedCard"));
+        QCOMPARE(textOf(view, "qrText"), QStringLiteral("https://example.com/x"));
+
+        // Clear: back to the history when there is one, and an empty line.
+        m_quick->setQuery(QStringLiteral("2+2"));
+        m_quick->evaluate();
+        m_quick->commit();
+        m_quick->setQuery(QStringLiteral("3+3"));
+        click(view, "clear");
+        QVERIFY(!shown(view, "qrCard"));
+        QVERIFY(!shown(view, "scannedCard"));
+        QVERIFY(shown(view, "history"));
+        QCOMPARE(m_quick->query(), QString());
+    }
+
+    void answerAndLinks()
+    {
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
+        QVERIFY(!shown(view, "answer"));
+        named(view, "calculator")->setProperty("text", QStringLiteral("15% of 240"));
+        QCOMPARE(m_quick->answer(), QStringLiteral("36"));
+        QVERIFY(shown(view, "answer"));
+        QCOMPARE(textOf(view, "answerText"), QStringLiteral("36"));
+
+        m_tools.captured = QrCodes::make(QStringLiteral("https://example.com/a"));
+        m_quick->scanQR();
+        QTRY_VERIFY(shown(view, "scannedCard"));
+        QVERIFY(shown(view, "openLink"));
+    }
+
+    void sevenSwatchesOfTen()
+    {
+        QStringList colors;
+        for (int i = 0; i < 10; ++i)
+            colors << QuickToolsStore::hex(QColor(i * 20, 0, 0));
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"), {{SettingKey::pickedColors, colors}});
+        QQuickItem* row = named(view, "swatches");
+        QVERIFY(row && row->isVisible());
+        int swatches = 0;
+        for (QQuickItem* child : row->childItems())
+            swatches += child->property("modelData").isValid() ? 1 : 0;
+        QCOMPARE(swatches, 7);
+    }
+
+    void translate()
+    {
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
+        click(view, "translate");
+        QCOMPARE(m_quick->status(), QStringLiteral("Copy some text to translate"));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("apertium")).isEmpty())
+            QSKIP("Apertium isn't installed");
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        m_tools.clipboard = QStringLiteral("Hello");
+        click(view, "translate");
+        QTRY_COMPARE_WITH_TIMEOUT(m_quick->translation()->translated(), QStringLiteral("Hola"), 15000);
+        QCOMPARE(m_quick->translation()->pair(), QStringLiteral("eng-spa"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(ToolViewsTest)
+#include "tst_toolviews.moc"
