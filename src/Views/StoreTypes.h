@@ -167,6 +167,7 @@ struct WidgetTabsSingleton {
 public:
     static WidgetTabSupport* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<WidgetTabSupport>(engine); }
 };
+
 struct MediaStoreSingleton {
     Q_GADGET
     QML_FOREIGN(MediaStore)
@@ -174,6 +175,8 @@ struct MediaStoreSingleton {
     QML_SINGLETON
 public:
     static MediaStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<MediaStore>(engine); }
+};
+
 struct FocusStoreSingleton {
     Q_GADGET
     QML_FOREIGN(FocusStore)
@@ -217,6 +220,7 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(BuilderPhases)
 QML_NAMED_ELEMENT(BuilderPhases)
 } // namespace BuilderPhaseForeign
+
 struct ScreenshotStoreSingleton {
     Q_GADGET
     QML_FOREIGN(ScreenshotStore)
@@ -233,6 +237,8 @@ struct ShotDocumentSingleton {
     QML_SINGLETON
 public:
     static ShotDocument* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ShotDocument>(engine); }
+};
+
 // The welcome window: the session its owner hands over, one flow per window, and the miniature
 // notch's stage table.
 struct OnboardingSessionSingleton {
