@@ -399,11 +399,10 @@ void AppDelegate::launch()
     m_calendar->start();
     m_custom->start();
     // Screenshots are watched only once the user turned them on; shots already there aren't news.
-    if (Defaults::shared().boolValue(QString(SettingKey::screenshotsEnabled), false)) {
+    if (Defaults::shared().boolValue(SettingKey::screenshotsEnabled)) {
         m_screenshots->reload(false);
         m_screenshots->watch();
     }
-    wireAlerts();
     m_alerts->start();
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*m_actions);

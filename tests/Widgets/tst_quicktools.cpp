@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "RateServer.h"
+#include "Widgets/RateServer.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/UserSettings.h"
@@ -213,7 +213,7 @@ private slots:
         store.setQuery("2+2");
         store.evaluate();
         QCOMPARE(store.answer(), QStringLiteral("4"));
-        server.release();
+        server.answerStalled();
         QTest::qWait(300);
         QCOMPARE(store.answer(), QStringLiteral("4"));
 
