@@ -122,12 +122,13 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & ~0x80;
     if (type == XCB_KEY_RELEASE) {
-        // A grabbed key's release comes to us too, whatever modifiers are still held.
+        // A grabbed key's release comes to us too, whatever modifiers are still held: to the root
+        // window, or (the grab reports to our own windows) to the window of ours that has focus.
         const auto* release = static_cast<const xcb_key_release_event_t*>(message);
-        if (release->event != X11::root() || !m_down.remove(release->detail))
+        if (!m_down.remove(release->detail))
             return false;
         m_releasedAt.insert(release->detail, release->time);
-        return true;
+        return release->event == X11::root();
     }
     if (type != XCB_KEY_PRESS)
         return false;

@@ -9,8 +9,6 @@ const QStringList& PendingViews::paths()
         QStringLiteral("Reminders/RemindersView.qml"),
         QStringLiteral("Shelf/ShelfView.qml"),
         QStringLiteral("Screenshots/ScreenshotsView.qml"),
-        QStringLiteral("Tools/QuickToolsView.qml"),
-        QStringLiteral("Focus/FocusView.qml"),
         QStringLiteral("Today/TodayView.qml"),
         QStringLiteral("System/SystemView.qml"),
         // Full-notch screens (ExpandedView.qml).

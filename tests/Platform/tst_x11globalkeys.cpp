@@ -89,10 +89,22 @@ private slots:
         QVERIFY(feed(keys, XCB_KEY_PRESS, v, state, 1900));
         QCOMPARE(spy.count(), 2);
 
+        // A release reported to a window of ours (the notch took the focus) still counts.
+        xcb_key_release_event_t toOwnWindow{};
+        toOwnWindow.response_type = XCB_KEY_RELEASE;
+        toOwnWindow.detail = v;
+        toOwnWindow.time = 1950;
+        toOwnWindow.root = X11::root();
+        toOwnWindow.event = X11::root() + 1;
+        toOwnWindow.state = state;
+        keys.nativeEventFilter("xcb_generic_event_t", &toOwnWindow, nullptr);
+        QVERIFY(feed(keys, XCB_KEY_PRESS, v, state, 1980));
+        QCOMPARE(spy.count(), 3);
+
         // Letting go of Super first: the release still belongs to the grabbed key.
         QVERIFY(feed(keys, XCB_KEY_RELEASE, v, XCB_MOD_MASK_SHIFT, 2000));
         QVERIFY(feed(keys, XCB_KEY_PRESS, v, state, 2300));
-        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.count(), 4);
         keys.ungrab(XK_v, kSuperShift);
     }
 

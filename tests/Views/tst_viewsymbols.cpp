@@ -23,6 +23,7 @@ namespace {
 const QList<QSet<QString>> synonyms{
     {QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamationmark.triangle.fill")},
     {QStringLiteral("waveform"), QStringLiteral("waveform.path")},
+    {QStringLiteral("equal.circle"), QStringLiteral("equal.circle.fill")},
 };
 
 bool synonymous(const QString& a, const QString& b)
