@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -51,5 +52,18 @@ QString prefix(const QString& text, int count);
 
 // The text cut to `count` user-perceived characters followed by "…" when it is longer.
 QString truncated(const QString& text, int count);
+
+// A byte count in binary units as a memory figure reads: "Zero KB", "1 byte", "500 bytes",
+// "512 KB", "1.5 MB", "8 GB" (kilobytes whole, megabytes to one place, larger units to two).
+QString bytes(qint64 count, const QLocale& locale = QLocale());
+
+// A time in the locale's short style, date omitted ("5:00 PM", "17:00"), as seen in `zone`.
+QString shortTime(const QDateTime& date, const QLocale& locale = QLocale(),
+                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// A date by an ICU skeleton ("EEEdMMM" → "Mon, Mar 9" or "Mo., 9. März"), in the locale's order
+// and punctuation, as seen in `zone`.
+QString skeleton(const QDateTime& date, const QString& skeleton, const QLocale& locale = QLocale(),
+                 const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 } // namespace Fmt

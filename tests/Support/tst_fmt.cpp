@@ -30,6 +30,28 @@ private slots:
 
     void agoCutsTowardZero() { QCOMPARE(Fmt::ago(now.addMSecs(-44'999), now), QStringLiteral("now")); }
 
+    void bytes_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "Zero KB";
+        QTest::newRow("one") << qint64(1) << "1 byte";
+        QTest::newRow("bytes") << qint64(500) << "500 bytes";
+        QTest::newRow("grouped bytes") << qint64(1023) << "1,023 bytes";
+        QTest::newRow("kilobytes whole") << qint64(1536) << "2 KB";
+        QTest::newRow("megabytes to one place") << qint64(1536) * 1024 << "1.5 MB";
+        QTest::newRow("whole gigabytes") << (qint64(8) << 30) << "8 GB";
+        QTest::newRow("gigabytes to two places") << qint64(1.25 * (1 << 30)) << "1.25 GB";
+        QTest::newRow("terabytes") << (qint64(3) << 40) << "3 TB";
+    }
+
+    void bytes()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        QCOMPARE(Fmt::bytes(count, QLocale(QLocale::English, QLocale::UnitedStates)), expected);
+    }
+
     void tokens_data()
     {
         QTest::addColumn<qint64>("count");
