@@ -50,6 +50,7 @@
 #include "Widgets/RemindRequest.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
+#include "Widgets/SystemStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,7 @@ AppDelegate::AppDelegate()
     , m_usage(std::make_unique<UsageStore>())
     , m_clipboard(std::make_unique<ClipboardStore>([] { return FrontApplication::name(); }))
     , m_shelf(std::make_unique<ShelfStore>())
+    , m_system(std::make_unique<SystemStore>())
     , m_calendar(std::make_unique<CalendarStore>())
     , m_custom(std::make_unique<CustomWidgetStore>())
     , m_pushes(std::make_unique<PushStore>())
@@ -155,6 +157,7 @@ void AppDelegate::launch()
     m_usage->start();
     m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
     m_shelf->start();
+    m_system->start();
     m_calendar->start();
     m_custom->start();
     wireAlerts();
@@ -187,6 +190,8 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_live.get());
     provide(*m_engine, m_geometry.get());
     provide(*m_engine, m_widgetTabs.get());
+    provide(*m_engine, m_calendar.get());
+    provide(*m_engine, m_system.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",

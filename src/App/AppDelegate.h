@@ -33,6 +33,7 @@ class NotchPeek;
 class PushStore;
 class RemindersStore;
 class ShelfStore;
+class SystemStore;
 class NotchGeometry;
 class NotchModel;
 class NotchWindowController;
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<UsageStore> m_usage;
     std::unique_ptr<ClipboardStore> m_clipboard;
     std::unique_ptr<ShelfStore> m_shelf;
+    std::unique_ptr<SystemStore> m_system;
     std::unique_ptr<CalendarStore> m_calendar;
     std::unique_ptr<CustomWidgetStore> m_custom;
     std::unique_ptr<PushStore> m_pushes;

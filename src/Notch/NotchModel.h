@@ -48,6 +48,7 @@ class NotchModel final : public QObject {
     Q_PROPERTY(double ear READ ear CONSTANT)
     Q_PROPERTY(QStringList hiddenTabs READ hiddenTabList NOTIFY hiddenTabsChanged)
     Q_PROPERTY(QStringList tabOrder READ tabOrder NOTIFY tabOrderChanged)
+    Q_PROPERTY(bool openedByHotkey READ openedByHotkey WRITE setOpenedByHotkey NOTIFY openedByHotkeyChanged)
     Q_PROPERTY(bool focusLaterInput READ focusLaterInput WRITE setFocusLaterInput NOTIFY focusLaterInputChanged)
     Q_PROPERTY(QVariant clipCycle READ clipCycleVariant NOTIFY clipCycleChanged)
     Q_PROPERTY(QVariant flashMessage READ flashVariant NOTIFY flashMessageChanged)
@@ -94,7 +95,13 @@ public:
     double ear() const { return 8; }
 
     bool openedByHotkey() const { return m_openedByHotkey; }
-    void setOpenedByHotkey(bool on) { m_openedByHotkey = on; }
+    void setOpenedByHotkey(bool on)
+    {
+        if (on != m_openedByHotkey) {
+            m_openedByHotkey = on;
+            emit openedByHotkeyChanged();
+        }
+    }
     bool engaged() const { return m_engaged; }
     void setEngaged(bool on) { m_engaged = on; }
 
@@ -137,6 +144,7 @@ signals:
     void modeChanged();
     void tabChanged();
     void tabDirectionChanged();
+    void openedByHotkeyChanged();
     void notchSizeChanged();
     void hasNotchChanged();
     void scaleChanged();

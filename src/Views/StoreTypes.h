@@ -18,6 +18,8 @@
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/CalendarStore.h"
+#include "Widgets/SystemStore.h"
 #include "Views/ViewSingletons.h"
 
 #include <QQmlEngine>
@@ -147,6 +149,24 @@ struct WidgetTabsSingleton {
 public:
     static WidgetTabSupport* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<WidgetTabSupport>(engine); }
 };
+struct CalendarStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(CalendarStore)
+    QML_NAMED_ELEMENT(CalendarStore)
+    QML_SINGLETON
+public:
+    static CalendarStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<CalendarStore>(engine); }
+};
+
+struct SystemStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(SystemStore)
+    QML_NAMED_ELEMENT(SystemStore)
+    QML_SINGLETON
+public:
+    static SystemStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<SystemStore>(engine); }
+};
+
 // The closed sets the views compare, by name.
 namespace AgentStateForeign {
 Q_NAMESPACE
