@@ -1,4 +1,5 @@
 #include "CLI/BraskCommands.h"
+#include "CLI/Ui/RenderTab.h"
 #include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@ Handler renderingHandler(const QString& word)
 {
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("preview"), &preview},
+        {QStringLiteral("_render-tab"), &renderTab},
     };
     return handlers.value(word, nullptr);
 }
