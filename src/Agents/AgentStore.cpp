@@ -75,7 +75,8 @@ void AgentStore::watchEventsDir()
 
 void AgentStore::tick(const QDateTime& now)
 {
-    Paths::ensurePid();
+    if (!m_lookOnly)
+        Paths::ensurePid();
     if (m_timer && (!m_watcher || m_watcher->directories().isEmpty()))
         watchEventsDir(); // the folder was missing at start, or was removed and made again
     processEvents(noLimit, now);

@@ -75,6 +75,12 @@ public:
     // Reads the spool (events up to 6 hours old), watches it and starts the 3-second tick.
     void start();
 
+    // A store beside the running application (the command-line renders): it applies the agent
+    // events it finds but deletes no spool file, routes no push or remind request and never
+    // writes the pid file, so nothing the application relies on is taken from it. Set before start().
+    void setLookOnly(bool on) { m_lookOnly = on; }
+    bool lookOnly() const { return m_lookOnly; }
+
     const QList<AgentSession>& sessions() const;
     AgentSessionList* sessionModel() const { return m_model; }
     std::optional<AgentSession> session(const QString& id) const;
@@ -170,6 +176,7 @@ private:
     bool m_scanning = false;
     QSet<QString> m_dismissed; // dismissed sessions with a process id
     QSet<QString> m_undeletable; // spool names already applied whose file couldn't be deleted
+    bool m_lookOnly = false;
     JumpFunction m_jump;
     ScanFunction m_scan;
     std::shared_ptr<AppWindows> m_apps;

@@ -163,7 +163,8 @@ void AgentStore::processEvents(double maxAge, const QDateTime& now)
         const EventFile file = readEventFile(path);
         if (file.status == EventFile::gone)
             continue; // another reader (the tool's own store) took it first
-        if (!QFile::remove(path) && present(path))
+        // Looking only: the file stays for the application, and is applied here once.
+        if (m_lookOnly || (!QFile::remove(path) && present(path)))
             m_undeletable.insert(name);
         if (file.status == EventFile::unreadable) {
             skipMalformed(name, QStringLiteral("it can't be read"));
@@ -201,7 +202,9 @@ void AgentStore::apply(const QJsonObject& event, const QDateTime& at, const QStr
     const auto bundle = nonEmptyString(event, QStringLiteral("bundle"));
     const auto term = nonEmptyString(event, QStringLiteral("term"));
 
-    if (agent == QLatin1String("push")) {
+    if (m_lookOnly && (agent == QLatin1String("push") || agent == QLatin1String("remind"))) {
+        return; // the application's to route
+    } else if (agent == QLatin1String("push")) {
         emit pushReceived(payload, at);
     } else if (agent == QLatin1String("remind")) {
         if (at.msecsTo(now) / 1000.0 < remindMaxAge)

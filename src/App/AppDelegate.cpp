@@ -66,6 +66,7 @@
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/ToolEngines/AudioNoiseOutput.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
+#include "Widgets/SystemStore.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -329,6 +330,7 @@ AppDelegate::AppDelegate()
     , m_toolsDesktop(std::make_unique<DesktopQuickTools>())
     , m_toolsNotch(std::make_unique<ToolsNotch>(*this))
     , m_tools(std::make_unique<QuickToolsStore>(Defaults::shared(), *m_toolsDesktop, m_toolsNotch.get()))
+    , m_system(std::make_unique<SystemStore>())
     , m_calendar(std::make_unique<CalendarStore>())
     , m_custom(std::make_unique<CustomWidgetStore>())
     , m_pushes(std::make_unique<PushStore>())
@@ -396,6 +398,7 @@ void AppDelegate::launch()
     m_shelf->start();
     m_sleep = std::make_unique<SleepWatcher>();
     connect(m_sleep.get(), &SleepWatcher::aboutToSleep, m_focus.get(), &FocusStore::systemWillSleep);
+    m_system->start();
     m_calendar->start();
     m_custom->start();
     // Screenshots are watched only once the user turned them on; shots already there aren't news.
@@ -439,6 +442,8 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_onboarding.get());
     provide(*m_engine, m_focus.get());
     provide(*m_engine, m_tools.get());
+    provide(*m_engine, m_calendar.get());
+    provide(*m_engine, m_system.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",

@@ -47,6 +47,7 @@ class QuickToolsNotch;
 class QuickToolsServices;
 class QuickToolsStore;
 class SleepWatcher;
+class SystemStore;
 class NotchGeometry;
 class NotchModel;
 class NotchWindowController;
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<QuickToolsServices> m_toolsDesktop;
     std::unique_ptr<ToolsNotch> m_toolsNotch;
     std::unique_ptr<QuickToolsStore> m_tools;
+    std::unique_ptr<SystemStore> m_system;
     std::unique_ptr<CalendarStore> m_calendar;
     std::unique_ptr<CustomWidgetStore> m_custom;
     std::unique_ptr<PushStore> m_pushes;

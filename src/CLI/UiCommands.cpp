@@ -4,6 +4,7 @@
 #include "CLI/Ui/AgentRenders.h"
 #include "CLI/Ui/CommandCheck.h"
 #include "CLI/Ui/ToolTabsRender.h"
+#include "CLI/Ui/RenderTab.h"
 #include "CLI/Ui/WidgetPreview.h"
 
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("_test-command"), &testCommand},
         {QStringLiteral("_render-approval"), &renderApproval},
         {QStringLiteral("_render-logos"), &renderLogos},
-        {QStringLiteral("_render-tab"), &renderToolTab},
+        {QStringLiteral("_render-tab"), &renderTab},
     };
     return handlers.value(word, nullptr);
 }

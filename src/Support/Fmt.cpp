@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include <unicode/udat.h>
+#include <unicode/udatpg.h>
 #include <unicode/ureldatefmt.h>
 #include <unicode/unum.h>
 
@@ -243,28 +244,74 @@ QString truncated(const QString& text, int count)
     return head.size() < text.size() ? head + QChar(0x2026) : head;
 }
 
-QString bytes(qint64 count)
+QString bytes(qint64 count, const QLocale& locale)
 {
     if (count == 0)
         return QStringLiteral("Zero KB");
-    if (count < 1024)
-        return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
-    static const char* units[] = {"KB", "MB", "GB", "TB"};
+    const double magnitude = count < 0 ? -double(count) : double(count);
+    if (magnitude < 1024)
+        return number(double(count), 0, locale) + (magnitude == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     double value = double(count) / 1024;
     int unit = 0;
-    while (value >= 1024 && unit < 3) {
+    while (std::abs(value) >= 1024 && unit < 5) {
         value /= 1024;
         ++unit;
     }
-    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    QString number = QString::number(value, 'f', decimals);
-    if (number.contains(QLatin1Char('.'))) {
-        while (number.endsWith(QLatin1Char('0')))
-            number.chop(1);
-        if (number.endsWith(QLatin1Char('.')))
-            number.chop(1);
+    const int digits = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    return number(value, digits, locale) + u' ' + QLatin1String(units[unit]);
+}
+
+namespace {
+
+QString formatWith(UDateFormat* format, const QDateTime& date)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[256];
+    const int32_t length = udat_format(format, UDate(date.toMSecsSinceEpoch()), buffer, 256, nullptr, &status);
+    return U_SUCCESS(status) ? fromUChars(buffer, length) : QString();
+}
+
+std::u16string zoneID(const QTimeZone& zone) { return QString::fromLatin1(zone.id()).toStdU16String(); }
+
+} // namespace
+
+QString shortTime(const QDateTime& date, const QLocale& locale, const QTimeZone& zone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::u16string id = zoneID(zone);
+    UDateFormat* format = udat_open(UDAT_SHORT, UDAT_NONE, icuLocale(locale).constData(), id.data(), int32_t(id.size()),
+                                    nullptr, -1, &status);
+    QString text;
+    if (U_SUCCESS(status))
+        text = formatWith(format, date);
+    if (format)
+        udat_close(format);
+    return text.isEmpty() ? locale.toString(date.toTimeZone(zone).time(), QLocale::ShortFormat) : text;
+}
+
+QString skeleton(const QDateTime& date, const QString& skeleton, const QLocale& locale, const QTimeZone& zone)
+{
+    const QByteArray name = icuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    UDateTimePatternGenerator* generator = udatpg_open(name.constData(), &status);
+    QString text;
+    if (U_SUCCESS(status)) {
+        UChar pattern[128];
+        const std::u16string wanted = skeleton.toStdU16String();
+        const int32_t length = udatpg_getBestPattern(generator, wanted.data(), int32_t(wanted.size()), pattern, 128, &status);
+        const std::u16string id = zoneID(zone);
+        UDateFormat* format = U_SUCCESS(status)
+            ? udat_open(UDAT_PATTERN, UDAT_PATTERN, name.constData(), id.data(), int32_t(id.size()), pattern, length, &status)
+            : nullptr;
+        if (U_SUCCESS(status))
+            text = formatWith(format, date);
+        if (format)
+            udat_close(format);
     }
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    if (generator)
+        udatpg_close(generator);
+    return text.isEmpty() ? locale.toString(date.toTimeZone(zone).date(), QLocale::ShortFormat) : text;
 }
 
 QString tildeHome(const QString& path) { return tildeHome(path, Paths::home()); }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -52,13 +53,22 @@ QString prefix(const QString& text, int count);
 // The text cut to `count` user-perceived characters followed by "…" when it is longer.
 QString truncated(const QString& text, int count);
 
-// A byte count in 1024-based units the way file sizes read: "Zero KB", "1 byte", "512 bytes",
-// "12 KB", "1.5 MB", "2.25 GB".
-QString bytes(qint64 count);
+// A byte count in binary units as a memory figure reads: "Zero KB", "1 byte", "500 bytes",
+// "512 KB", "1.5 MB", "8 GB" (kilobytes whole, megabytes to one place, larger units to two).
+QString bytes(qint64 count, const QLocale& locale = QLocale());
 
 // A path under the home folder with that folder written as "~"; any other path unchanged. Only
 // the home folder itself or home + "/" match, so /home/alice stays as it is for the home /home/al.
 QString tildeHome(const QString& path);
 QString tildeHome(const QString& path, const QString& home);
+
+// A time in the locale's short style, date omitted ("5:00 PM", "17:00"), as seen in `zone`.
+QString shortTime(const QDateTime& date, const QLocale& locale = QLocale(),
+                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// A date by an ICU skeleton ("EEEdMMM" → "Mon, Mar 9" or "Mo., 9. März"), in the locale's order
+// and punctuation, as seen in `zone`.
+QString skeleton(const QDateTime& date, const QString& skeleton, const QLocale& locale = QLocale(),
+                 const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 } // namespace Fmt

@@ -6,11 +6,8 @@ const QStringList& PendingViews::paths()
         // Tabs (Open/TabHost.qml).
         QStringLiteral("Clipboard/ClipboardView.qml"),
         QStringLiteral("Later/LaterView.qml"),
-        QStringLiteral("Reminders/RemindersView.qml"),
         QStringLiteral("Shelf/ShelfView.qml"),
         QStringLiteral("Screenshots/ScreenshotsView.qml"),
-        QStringLiteral("Today/TodayView.qml"),
-        QStringLiteral("System/SystemView.qml"),
         // Full-notch screens (ExpandedView.qml).
         QStringLiteral("Clipboard/ClipCycleView.qml"),
         // Windows (AppDelegate::showWindow).

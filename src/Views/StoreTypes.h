@@ -31,6 +31,8 @@
 #include "Widgets/MediaStore.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
+#include "Widgets/CalendarStore.h"
+#include "Widgets/SystemStore.h"
 #include "Views/ViewSingletons.h"
 
 #include <QQmlEngine>
@@ -206,6 +208,22 @@ struct TranslationForeign {
     Q_GADGET
     QML_FOREIGN(Translation)
     QML_ANONYMOUS
+struct CalendarStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(CalendarStore)
+    QML_NAMED_ELEMENT(CalendarStore)
+    QML_SINGLETON
+public:
+    static CalendarStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<CalendarStore>(engine); }
+};
+
+struct SystemStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(SystemStore)
+    QML_NAMED_ELEMENT(SystemStore)
+    QML_SINGLETON
+public:
+    static SystemStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<SystemStore>(engine); }
 };
 
 // The closed sets the views compare, by name.

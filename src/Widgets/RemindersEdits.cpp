@@ -24,7 +24,7 @@ bool RemindersStore::rewrite(const QString& id, const std::function<Result<QByte
     return error.isEmpty();
 }
 
-void RemindersStore::complete(const Item& given, const QDateTime& now)
+bool RemindersStore::complete(const Item& given, const QDateTime& now)
 {
     // `given` may be an element of m_items, which the removal below destroys.
     const Item item = given;
@@ -32,7 +32,7 @@ void RemindersStore::complete(const Item& given, const QDateTime& now)
     const bool ok = rewrite(
         item.id, [&](const QByteArray& ics) { return ICalEdit::complete(ics, item.id, now, &moved); }, "complete");
     if (!ok)
-        return;
+        return false;
     const qsizetype removed = m_items.removeIf([&](const Item& i) { return i.id == item.id; });
     // A recurring reminder only moved on; undo puts its old due date back.
     m_undoDue.reset();
@@ -44,6 +44,7 @@ void RemindersStore::complete(const Item& given, const QDateTime& now)
         emit itemsChanged();
         emit changed();
     }
+    return true;
 }
 
 void RemindersStore::undoComplete(const QDateTime& now)

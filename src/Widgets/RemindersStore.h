@@ -64,6 +64,7 @@ public:
     RemindersStore();
     ~RemindersStore() override;
 
+    const QString& root() const { return m_root; }
     const QList<Item>& items() const { return m_items; }
     const QList<List>& lists() const { return m_lists; }
     bool authorized() const { return m_authorized; }
@@ -79,7 +80,8 @@ public:
     int overdueCount(const QDateTime& now = QDateTime::currentDateTime()) const;
     std::optional<Item> dueNow(const QDateTime& now = QDateTime::currentDateTime()) const;
 
-    void complete(const Item& item, const QDateTime& now = QDateTime::currentDateTime());
+    // False when the reminder's file couldn't be written: the reminder stays open and listed.
+    bool complete(const Item& item, const QDateTime& now = QDateTime::currentDateTime());
     void undoComplete(const QDateTime& now = QDateTime::currentDateTime());
     void snooze(const Item& item, int minutes, const QDateTime& now = QDateTime::currentDateTime());
     void open(const Item& item);

@@ -30,6 +30,30 @@ private slots:
 
     void agoCutsTowardZero() { QCOMPARE(Fmt::ago(now.addMSecs(-44'999), now), QStringLiteral("now")); }
 
+    void bytes_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << "Zero KB";
+        QTest::newRow("one") << qint64(1) << "1 byte";
+        QTest::newRow("bytes") << qint64(500) << "500 bytes";
+        QTest::newRow("grouped bytes") << qint64(1023) << "1,023 bytes";
+        QTest::newRow("one KB") << qint64(1024) << "1 KB";
+        QTest::newRow("kilobytes whole") << qint64(1536) << "2 KB";
+        QTest::newRow("megabytes, trailing zero dropped") << qint64(2) * 1024 * 1024 << "2 MB";
+        QTest::newRow("megabytes to one place") << qint64(1536) * 1024 << "1.5 MB";
+        QTest::newRow("whole gigabytes") << (qint64(8) << 30) << "8 GB";
+        QTest::newRow("gigabytes to two places") << qint64(1.25 * (1 << 30)) << "1.25 GB";
+        QTest::newRow("terabytes") << (qint64(3) << 40) << "3 TB";
+    }
+
+    void bytes()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        QCOMPARE(Fmt::bytes(count, QLocale(QLocale::English, QLocale::UnitedStates)), expected);
+    }
+
     void tokens_data()
     {
         QTest::addColumn<qint64>("count");
@@ -181,26 +205,6 @@ private slots:
         QCOMPARE(Fmt::prefix(text, count), prefix);
         QCOMPARE(Fmt::truncated(text, count), truncated);
     }
-    void bytes_data()
-    {
-        QTest::addColumn<qint64>("count");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << qint64(0) << "Zero KB";
-        QTest::newRow("one") << qint64(1) << "1 byte";
-        QTest::newRow("under a KB") << qint64(1023) << "1023 bytes";
-        QTest::newRow("one KB") << qint64(1024) << "1 KB";
-        QTest::newRow("KB rounds whole") << qint64(1536) << "2 KB";
-        QTest::newRow("MB one place") << qint64(1024 * 1024 * 3 / 2) << "1.5 MB";
-        QTest::newRow("MB trailing zero dropped") << qint64(1024 * 1024 * 2) << "2 MB";
-        QTest::newRow("GB two places") << qint64(1024LL * 1024 * 1024 * 9 / 4) << "2.25 GB";
-    }
-    void bytes()
-    {
-        QFETCH(qint64, count);
-        QFETCH(QString, expected);
-        QCOMPARE(Fmt::bytes(count), expected);
-    }
-
     void tildeHome_data()
     {
         QTest::addColumn<QString>("path");

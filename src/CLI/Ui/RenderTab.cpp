@@ -1,0 +1,171 @@
+#include "CLI/Ui/RenderTab.h"
+
+#include "CLI/Ui/ToolTabsRender.h"
+
+#include "Actions/FileActions.h"
+#include "Agents/AgentSetup.h"
+#include "Agents/AgentStore.h"
+#include "Command/CommandStore.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/WidgetBuilder.h"
+#include "Notch/AlertCenter.h"
+#include "Notch/DropTarget.h"
+#include "Notch/LiveActivitySource.h"
+#include "Notch/NotchGeometry.h"
+#include "Notch/NotchModel.h"
+#include "Usage/UsageStore.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/Widgets/WidgetTabSupport.h"
+#include "Widgets/CalendarStore.h"
+#include "Widgets/RemindersStore.h"
+#include "Widgets/SystemStore.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <QTimer>
+
+namespace BraskCLI {
+
+namespace {
+
+// Every store the open notch reads, fresh in this process; nothing is started until the tab's
+// preparation asks for it.
+struct TabStores {
+    NotchModel model;
+    AgentStore agents;
+    AgentSetup agentSetup;
+    UsageStore usage;
+    SystemStore system;
+    CalendarStore calendar;
+    CustomWidgetStore custom; // empty, never scanned
+    RemindersStore reminders;
+    WidgetBuilder builder;
+    CommandStore command;
+    FileActions fileActions;
+    AlertCenter alerts;
+    DropTarget drop {model};
+    LiveActivitySource live;
+    NotchGeometry geometry;
+    WidgetTabSupport widgetTabs {&custom};
+
+    QList<OffscreenRenderer::Singleton> singletons()
+    {
+        return {&model, &agents, &agentSetup, &usage, &system, &calendar, &custom, &reminders, &builder,
+                &command, &fileActions, &alerts, &drop, &live, &geometry, &widgetTabs};
+    }
+};
+
+enum class Prepared { ready, notAvailable };
+
+struct TabWord {
+    QString shows; // the tab selected
+    int settleMs = 2500;
+    Prepared (*prepare)(TabStores&, const Args&) = nullptr;
+};
+
+// Words whose tab hasn't landed yet: they answer "isn't available yet" until it does.
+Prepared later(TabStores&, const Args&) { return Prepared::notAvailable; }
+
+const QHash<QString, TabWord>& tabWords()
+{
+    static const QHash<QString, TabWord> table = {
+        {QStringLiteral("agents"), {QStringLiteral("agents"), 7000, [](TabStores& s, const Args&) {
+             // Beside a running application the render only looks: it keeps the spool, the
+             // pushes and the pid file for the application.
+             s.agents.setLookOnly(true);
+             s.agents.start();
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("system"), {QStringLiteral("system"), 2500, [](TabStores& s, const Args&) {
+             s.system.start();
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("usage"), {QStringLiteral("usage"), 2500, [](TabStores& s, const Args&) {
+             s.usage.start();
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("today"), {QStringLiteral("today"), 2500, [](TabStores& s, const Args&) {
+             s.calendar.start();
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("reminders"), {QStringLiteral("reminders"), 2500, [](TabStores& s, const Args&) {
+             s.reminders.start();
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("studio"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
+             s.builder.openNew();
+             s.builder.setShowGallery(false);
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("gallery"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
+             s.builder.openGallery();
+             return Prepared::ready;
+         }}},
+        {QStringLiteral("command"), {QStringLiteral("agents"), 2500, &later}},
+        {QStringLiteral("clipboard"), {QStringLiteral("clipboard"), 2500, &later}},
+        {QStringLiteral("later"), {QStringLiteral("later"), 2500, &later}},
+        {QStringLiteral("media"), {QStringLiteral("media"), 2500, &later}},
+    };
+    return table;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Draws the view at scale 2 and writes it; "Wrote PATH" on success, the reason on failure.
+int snapshot(const QUrl& view, QSize size, OffscreenRenderer::Options options, const QString& path)
+{
+    options.scale = 2;
+    const auto image = OffscreenRenderer::render(view, size, options);
+    if (!image) {
+        BraskCLI::fail(image.error().message);
+        return 1;
+    }
+    if (const auto written = OffscreenRenderer::writePng(*image, path); !written) {
+        BraskCLI::fail(written.error().message);
+        return 1;
+    }
+    BraskCLI::print(QStringLiteral("Wrote ") + path);
+    return 0;
+}
+
+} // namespace
+
+int renderTab(const Args& args)
+{
+    if (args.positional.size() < 2) {
+        BraskCLI::fail(QStringLiteral("Usage: brask _render-tab TAB FILE.png"));
+        return 2;
+    }
+    const QString word = args.positional[0];
+    if (word == QLatin1String("focus") || word == QLatin1String("tools"))
+        return renderToolTab(args); // drawn with the stores those tabs need
+    const QString path = args.positional[1]; // as typed: no "~"
+    const auto found = tabWords().constFind(word);
+    if (found == tabWords().constEnd()) {
+        BraskCLI::fail(QStringLiteral("Unknown tab ") + word);
+        return 2;
+    }
+    TabStores stores;
+    if (found->prepare(stores, args) == Prepared::notAvailable) {
+        BraskCLI::fail(QStringLiteral("_render-tab ") + word + QStringLiteral(" isn't available yet."));
+        return 1;
+    }
+    if (const auto tab = NotchTab::fromKey(found->shows))
+        stores.model.setTab(*tab);
+    stores.model.setMode(NotchModel::Mode::Expanded);
+    runFor(found->settleMs);
+
+    const double s = stores.model.scale();
+    const QSize size(qRound(680 * s), qRound(300 * s));
+    OffscreenRenderer::Options options;
+    options.singletons = stores.singletons();
+    options.properties = {{QStringLiteral("padding"), 12}};
+    return snapshot(OffscreenRenderer::view(QStringLiteral("OpenNotchFrame")), size, options, path);
+}
+
+} // namespace BraskCLI

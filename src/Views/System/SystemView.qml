@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Layouts
+import Halvane
+
+// The System tab: the latest sample of the computer as a row of gauge cards (CPU, memory,
+// battery when there is one, disk). The cards and their texts come from the store.
+Item {
+    id: view
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 10
+        Repeater {
+            model: SystemStore.cards
+            delegate: StatGauge {
+                required property var modelData
+                objectName: "statGauge"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                title: modelData.title
+                icon: modelData.icon
+                value: modelData.value
+                text: modelData.text
+                caption: modelData.caption
+                color: modelData.color
+            }
+        }
+    }
+}

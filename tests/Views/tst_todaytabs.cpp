@@ -1,0 +1,355 @@
+#include "TestHome.h"
+#include "Usage/ViewHarness.h"
+
+#include "Notch/NotchModel.h"
+#include "Support/AtomicFile.h"
+#include "Views/Reminders/RemindersViewModel.h"
+#include "Widgets/CalendarStore.h"
+#include "Widgets/RemindersStore.h"
+#include "Widgets/SystemStore.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <ctime>
+
+namespace {
+
+// Wednesday 11 March 2026, 10:10 local time.
+const QDateTime now(QDate(2026, 3, 11), QTime(10, 10));
+
+QByteArray utc(const QDateTime& t) { return t.toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1(); }
+
+QByteArray todo(const QString& uid, const QString& title, const QByteArray& extra = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8() + "\r\nSUMMARY:" + title.toUtf8()
+           + "\r\nSTATUS:NEEDS-ACTION\r\n" + extra + "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+QByteArray eventIcs(const QString& uid, const QString& title, const QDateTime& start, const QDateTime& end,
+                 const QByteArray& extra = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:" + uid.toUtf8() + "\r\nSUMMARY:" + title.toUtf8()
+           + "\r\nDTSTART:" + utc(start) + "\r\nDTEND:" + utc(end) + "\r\n" + extra + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// A calendars root of its own per test, filled list by list.
+struct Collections {
+    QTemporaryDir dir;
+    void list(const QString& id, const QString& title, const QString& color = "#FF9500")
+    {
+        QDir().mkpath(dir.filePath(id));
+        QVERIFY(AtomicFile::write(dir.filePath(id + "/displayname"), title.toUtf8()));
+        QVERIFY(AtomicFile::write(dir.filePath(id + "/color"), color.toUtf8()));
+    }
+    void put(const QString& list, const QString& name, const QByteArray& ics)
+    {
+        QVERIFY(AtomicFile::write(dir.filePath(list + '/' + name), ics));
+    }
+    void removeList(const QString& id) { QDir(dir.filePath(id)).removeRecursively(); }
+};
+
+void load(RemindersStore& store)
+{
+    QSignalSpy loaded(&store, &RemindersStore::loaded);
+    store.requestAccess();
+    QVERIFY(loaded.wait(5000));
+}
+
+// The rows as "HEADING count" for headers and the title for reminders.
+QStringList shown(const RemindersViewModel& vm)
+{
+    QStringList out;
+    for (int i = 0; i < vm.rowCount(); ++i) {
+        const QModelIndex index = vm.index(i);
+        if (vm.data(index, RemindersViewModel::KindRole).toInt() == int(RemindersViewModel::Kind::Header))
+            out << vm.data(index, RemindersViewModel::HeadingRole).toString() + ' '
+                       + QString::number(vm.data(index, RemindersViewModel::CountRole).toInt());
+        else
+            out << vm.data(index, RemindersViewModel::TitleRole).toString();
+    }
+    return out;
+}
+
+// Two lists: home with one reminder of each kind of due date, work with two.
+void fill(Collections& c)
+{
+    c.list("home", "Home", "#FF3B30");
+    c.list("work", "Work", "#007AFF");
+    c.put("home", "a.ics", todo("a", "Pay rent", "DUE;VALUE=DATE:20260309\r\n"));
+    c.put("home", "b.ics", todo("b", "Call bank", "DUE:" + utc(now.addSecs(3600)) + "\r\n"));
+    c.put("home", "c.ics", todo("c", "Water plants"));
+    c.put("work", "d.ics", todo("d", "Send report", "DUE;VALUE=DATE:20260313\r\n"));
+    c.put("work", "e.ics", todo("e", "Plan offsite", "DUE;VALUE=DATE:20260501\r\n"));
+}
+
+QQuickItem* find(QQuickWindow* window, const QString& name)
+{
+    return ViewHarness::item(window->contentItem(), name);
+}
+
+} // namespace
+
+class TestTodayTabs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void cleanup() { ViewHarness::stores().clear(); }
+
+    void remindersViewModel_data()
+    {
+        QTest::addColumn<QString>("listID");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("chipsOn");
+        QTest::addColumn<QString>("emptyDetail");
+
+        const QString allDetail = "Nothing open. Add one above, e.g. “Call bank tomorrow 5pm”.";
+        const QString listDetail = "Nothing open in this list. Add one above, e.g. “Call bank tomorrow 5pm”.";
+        QTest::newRow("every list, sections in order")
+            << QString() << QStringList{"OVERDUE 1", "Pay rent", "TODAY 1", "Call bank", "NEXT 7 DAYS 1", "Send report",
+                                        "LATER 1", "Plan offsite", "NO DATE 1", "Water plants"}
+            << QStringList() << allDetail;
+        QTest::newRow("one list") << "work" << QStringList{"NEXT 7 DAYS 1", "Send report", "LATER 1", "Plan offsite"}
+                                  << QStringList{"work"} << listDetail;
+        QTest::newRow("the chosen list is gone") << "gone" << QStringList() << QStringList() << listDetail;
+    }
+
+    void remindersViewModel()
+    {
+        QFETCH(QString, listID);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, chipsOn);
+        QFETCH(QString, emptyDetail);
+        Collections c;
+        fill(c);
+        RemindersStore store(c.dir.path());
+        load(store);
+        RemindersViewModel vm;
+        QAbstractItemModelTester tester(&vm);
+        vm.setStore(&store);
+        vm.setNow(now);
+        vm.setListID(listID);
+        QCOMPARE(shown(vm), rows);
+        QCOMPARE(vm.shownCount(), rows.size() / 2);
+        QVERIFY(vm.showChips());
+        QCOMPARE(vm.allCount(), 5); // whatever the filter
+        QStringList on;
+        QStringList counts;
+        for (const ReminderChip& chip : vm.chips()) {
+            counts << chip.title + ' ' + QString::number(chip.count);
+            if (chip.on)
+                on << chip.id;
+        }
+        QCOMPARE(counts, (QStringList{"Home 3", "Work 2"}));
+        QCOMPARE(on, chipsOn);
+        QCOMPARE(vm.emptyDetail(), emptyDetail);
+    }
+
+    void remindersViewModelFollowsTheStore()
+    {
+        Collections c;
+        fill(c);
+        RemindersStore store(c.dir.path());
+        load(store);
+        RemindersViewModel vm;
+        QAbstractItemModelTester tester(&vm);
+        vm.setStore(&store);
+        vm.setNow(now);
+        vm.toggleList("home");
+        QCOMPARE(vm.listID(), QStringLiteral("home"));
+        vm.toggleList("home"); // the chosen chip again clears it
+        QCOMPARE(vm.listID(), QString());
+
+        // A day later the same reminders sit in other sections.
+        vm.setNow(now.addDays(1));
+        QCOMPARE(shown(vm).first(), QStringLiteral("OVERDUE 2"));
+
+        QSignalSpy reset(&vm, &QAbstractItemModel::modelReset);
+        c.removeList("work");
+        load(store);
+        QVERIFY(!vm.showChips()); // one list left: no chips
+        QCOMPARE(vm.allCount(), 3);
+        QCOMPARE(reset.count(), 0); // rows go one by one
+    }
+
+    // A completion whose file can't be written leaves the reminder open: the row un-checks.
+    void failedCompletionUnchecks()
+    {
+        Collections c;
+        c.list("home", "Home");
+        c.put("home", "a.ics", todo("a", "Pay rent"));
+        QFile::setPermissions(c.dir.filePath("home/a.ics"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        RemindersStore store(c.dir.path());
+        load(store);
+        NotchModel model;
+        ViewHarness::registerStore(&store);
+        ViewHarness::registerStore(&model);
+        auto window = ViewHarness::show("Reminders/RemindersView", {600, 260});
+        QVERIFY(window);
+        QQuickItem* row = find(window.get(), "reminderRow");
+        QVERIFY(row);
+        ViewHarness::click(window.get(), ViewHarness::item(row, "checkCircle"));
+        QVERIFY(row->property("checking").toBool()); // the checked look at once
+        QTRY_VERIFY_WITH_TIMEOUT(!row->property("checking").toBool(), 3000);
+        QCOMPARE(store.items().size(), 1);
+        QVERIFY(!row->property("checking").toBool());
+    }
+
+    void remindersView()
+    {
+        Collections c;
+        fill(c);
+        c.put("home", "x.ics", todo("x", "<b>x</b>"));
+        RemindersStore store(c.dir.path());
+        load(store);
+        store.setUndoWindow(60'000);
+        NotchModel model;
+        ViewHarness::registerStore(&store);
+        ViewHarness::registerStore(&model);
+        auto window = ViewHarness::show("Reminders/RemindersView", {600, 900});
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        auto* vm = root->findChild<RemindersViewModel*>();
+        QVERIFY(vm);
+
+        // Seen at the real time, every dated fixture reminder lies in the past.
+        QCOMPARE(ViewHarness::texts(root, "sectionHeading"), (QStringList{"OVERDUE", "NO DATE"}));
+        QCOMPARE(ViewHarness::texts(root, "sectionCount"), (QStringList{"4", "2"}));
+        const QList<QQuickItem*> headings = ViewHarness::items(root, "sectionHeading");
+        QCOMPARE(headings.first()->property("color").value<QColor>(), QColor("#FF453A"));
+        QVERIFY(headings.last()->property("color").value<QColor>() != QColor("#FF453A"));
+        QCOMPARE(ViewHarness::items(root, "listChip").size(), 2);
+
+        // Outside text stays text.
+        QQuickItem* tagged = nullptr;
+        for (QQuickItem* title : ViewHarness::items(root, "reminderTitle"))
+            if (title->property("text").toString() == "<b>x</b>")
+                tagged = title;
+        QVERIFY(tagged);
+        QCOMPARE(tagged->property("textFormat").toInt(), int(Qt::PlainText));
+
+        QVERIFY(vm->complete("c"));
+        QTRY_VERIFY(find(window.get(), "undoBanner"));
+        QCOMPARE(ViewHarness::texts(root, "undoText"), QStringList{"Completed “Water plants”"});
+        QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.02);
+    }
+
+    void addField()
+    {
+        Collections c;
+        fill(c);
+        RemindersStore store(c.dir.path());
+        load(store);
+        NotchModel model;
+        ViewHarness::registerStore(&store);
+        ViewHarness::registerStore(&model);
+        QSignalSpy hotkey(&model, &NotchModel::openedByHotkeyChanged);
+        auto window = ViewHarness::show("Reminders/RemindersView", {600, 400});
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QCOMPARE(hotkey.count(), 0); // appearing changes nothing
+
+        QQuickItem* field = find(window.get(), "addField");
+        QMetaObject::invokeMethod(field, "takeFocus");
+        QTRY_VERIFY(model.openedByHotkey());
+        for (const char ch : QByteArray("Call bank tomorrow 5pm"))
+            QTest::keyClick(window.get(), ch);
+        QTRY_VERIFY(find(window.get(), "dateChip"));
+        QCOMPARE(ViewHarness::texts(root, "dateChipText").value(0).replace(QChar(0x202F), ' '),
+                 QDate::currentDate().addDays(1).toString("MMM d, yyyy") + ", 5:00 PM");
+
+        field->setProperty("text", QString());
+        auto* vm = root->findChild<RemindersViewModel*>();
+        vm->setNow(now);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(ViewHarness::texts(root, "statusText"), QStringList{"Type what to remember."});
+        QCOMPARE(ViewHarness::item(root, "statusText")->property("color").value<QColor>(), QColor("#FF9F0A"));
+        field->setProperty("text", QStringLiteral("   "));
+        vm->setNow(now.addSecs(1)); // a second Return 1 s later
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("   ")); // a refused draft stays
+        vm->expireStatus(now.addMSecs(2499));
+        QVERIFY(vm->hasStatus());
+        vm->expireStatus(now.addMSecs(2500)); // the first Return's clearing takes the second status
+        QVERIFY(!vm->hasStatus());
+
+        field->property("input").value<QQuickItem*>()->setFocus(false); // focus leaves the field
+        QTRY_VERIFY(!model.openedByHotkey());
+    }
+
+    void todayView()
+    {
+        Collections c;
+        c.list("work", "Work", "#34C759");
+        const QDateTime t = QDateTime::currentDateTime();
+        c.put("work", "live.ics", eventIcs("live", "<b>x</b>", t.addSecs(-600), t.addSecs(1200),
+                                        "URL:https://meet.google.com/abc-defg-hij\r\n"));
+        c.put("work", "later.ics", eventIcs("later", "Review", t.addSecs(1800), t.addSecs(3600)));
+        CalendarStore calendar(c.dir.path());
+        calendar.start();
+        QTRY_COMPARE(calendar.events().size(), 2);
+        ViewHarness::registerStore(&calendar);
+        auto window = ViewHarness::show("Today/TodayView", {600, 260});
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QCOMPARE(ViewHarness::items(root, "eventRow").size(), 2);
+        QCOMPARE(ViewHarness::texts(root, "eventTitle").value(0), QStringLiteral("<b>x</b>"));
+        QCOMPARE(ViewHarness::item(root, "eventTitle")->property("textFormat").toInt(), int(Qt::PlainText));
+        const QStringList times = ViewHarness::texts(root, "eventTime");
+        QVERIFY2(times.value(0).endsWith(" · now"), qPrintable(times.join('|')));
+        QVERIFY2(times.value(1).contains(" · in "), qPrintable(times.join('|')));
+        QCOMPARE(ViewHarness::items(root, "joinButton").size(), 1);
+        QCOMPARE(ViewHarness::item(root, "joinButton")->property("tint").value<QColor>(), QColor("#0A84FF"));
+    }
+
+    void todayEmpty()
+    {
+        Collections c;
+        c.list("work", "Work");
+        CalendarStore calendar(c.dir.path());
+        calendar.start();
+        ViewHarness::registerStore(&calendar);
+        auto window = ViewHarness::show("Today/TodayView", {600, 260});
+        QVERIFY(window);
+        QTRY_VERIFY(find(window.get(), "todayEmpty"));
+        QCOMPARE(find(window.get(), "todayEmpty")->property("title").toString(), QStringLiteral("Nothing else today"));
+    }
+
+    void systemView_data()
+    {
+        QTest::addColumn<bool>("battery");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("no battery") << false << 3;
+        QTest::newRow("battery") << true << 4;
+    }
+
+    void systemView()
+    {
+        QFETCH(bool, battery);
+        QFETCH(int, cards);
+        QTemporaryDir tree;
+        if (battery) {
+            QDir().mkpath(tree.filePath("sys/class/power_supply/BAT0"));
+            QVERIFY(AtomicFile::write(tree.filePath("sys/class/power_supply/BAT0/type"), "Battery\n"));
+            QVERIFY(AtomicFile::write(tree.filePath("sys/class/power_supply/BAT0/capacity"), "42\n"));
+        }
+        SystemStore system(tree.path(), "/");
+        system.update();
+        ViewHarness::registerStore(&system);
+        auto window = ViewHarness::show("System/SystemView", {656, 220});
+        QVERIFY(window);
+        QCOMPARE(ViewHarness::items(window->contentItem(), "statGauge").size(), cards);
+        QCOMPARE(ViewHarness::texts(window->contentItem(), "gaugeText").first(), QStringLiteral("0%"));
+        QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.05);
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestTodayTabs)
+#include "tst_todaytabs.moc"
