@@ -49,7 +49,6 @@ class NotchModel final : public QObject {
     Q_PROPERTY(double ear READ ear CONSTANT)
     Q_PROPERTY(QStringList hiddenTabs READ hiddenTabList NOTIFY hiddenTabsChanged)
     Q_PROPERTY(QStringList tabOrder READ tabOrder NOTIFY tabOrderChanged)
-    Q_PROPERTY(bool openedByHotkey READ openedByHotkey WRITE setOpenedByHotkey NOTIFY openedByHotkeyChanged)
     Q_PROPERTY(bool focusLaterInput READ focusLaterInput WRITE setFocusLaterInput NOTIFY focusLaterInputChanged)
     Q_PROPERTY(QVariant clipCycle READ clipCycleVariant NOTIFY clipCycleChanged)
     // Opened by a hot key: the pointer leaving doesn't close it. A view that takes the keyboard
@@ -146,7 +145,6 @@ signals:
     void modeChanged();
     void tabChanged();
     void tabDirectionChanged();
-    void openedByHotkeyChanged();
     void notchSizeChanged();
     void hasNotchChanged();
     void scaleChanged();
