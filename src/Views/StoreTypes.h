@@ -208,6 +208,8 @@ struct TranslationForeign {
     Q_GADGET
     QML_FOREIGN(Translation)
     QML_ANONYMOUS
+};
+
 struct CalendarStoreSingleton {
     Q_GADGET
     QML_FOREIGN(CalendarStore)
