@@ -207,7 +207,8 @@ private slots:
     {
         m_host.chosen = { touch("c.png") };
         find(CommandCatalog::catalog(&m_host, false), "file:resize")->perform();
-        QCOMPARE(m_host.expansions.value(0), std::optional<bool>());
+        QCOMPARE(m_host.expansions.size(), 1);
+        QVERIFY(!m_host.expansions.first().has_value()); // the hot key's own focus rule
         QVERIFY(m_host.stores.fileActions.hasJob());
         m_host.stores.fileActions.close();
         m_host.expansions.clear();
