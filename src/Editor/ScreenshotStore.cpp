@@ -6,9 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -42,11 +42,6 @@ bool claim(const QString& path)
     return true;
 }
 
-bool isHeif(const QString& path)
-{
-    const QString ext = QFileInfo(path).suffix().toLower();
-    return ext == QLatin1String("heic") || ext == QLatin1String("heif");
-}
 
 } // namespace
 
@@ -88,24 +83,7 @@ bool ScreenshotStore::recognised(const QString& fileName)
 
 QImage ScreenshotStore::thumbnail(const QString& file, int maxPixel)
 {
-    // Stands in for the file actions' image thumbnail until both share one.
-    QImage image;
-    if (isHeif(file)) {
-        if (auto decoded = FileOps::loadImage(file)) // libheif, through the file actions' engine
-            image = std::move(*decoded);
-    } else {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QSize full = reader.size();
-        if (full.isValid() && std::max(full.width(), full.height()) > maxPixel)
-            reader.setScaledSize(full.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio));
-        image = reader.read();
-    }
-    if (image.isNull())
-        return {};
-    if (std::max(image.width(), image.height()) > maxPixel)
-        image = image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return FileOps::imageThumbnail(file, maxPixel);
 }
 
 void ScreenshotStore::enable()

@@ -159,7 +159,7 @@ void prepare()
 {
     ensureDirectories();
     // Scratch files with fixed names (the QR image) live here, where no other user can plant a link.
-    ::mkdir(QFile::encodeName(tmp()).constData(), 0700);
+    ensureTmp();
     ::chmod(QFile::encodeName(tmp()).constData(), 0700);
     writePid();
 }

@@ -54,8 +54,7 @@ QString trimmedLine(const QString& line)
 QString scratchFolder()
 {
     // Made here too for the command line and tests, which don't run Paths::prepare.
-    ::mkdir(QFile::encodeName(Paths::root()).constData(), 0700);
-    ::mkdir(QFile::encodeName(Paths::tmp()).constData(), 0700);
+    Paths::ensureTmp();
     return Paths::tmp();
 }
 

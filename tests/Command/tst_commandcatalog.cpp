@@ -133,7 +133,8 @@ private slots:
         m_host.clips.poll();
         const ClipItem clip = m_host.clips.items().value(0);
         QCOMPARE(clip.text, text);
-        const CommandItem* entry = find(CommandCatalog::catalog(&m_host, true), "clip:" + clip.id.toString(QUuid::WithoutBraces));
+        const auto entries = CommandCatalog::catalog(&m_host, true);
+        const CommandItem* entry = find(entries, "clip:" + clip.id.toString(QUuid::WithoutBraces));
         QVERIFY(entry);
         QCOMPARE(entry->title, ("first line " + QString(200, u'x')).left(80));
         QVERIFY(entry->subtitle.startsWith(QString("Clipboard \u00b7 ")));
@@ -207,7 +208,8 @@ private slots:
     {
         m_host.chosen = { touch("c.png") };
         find(CommandCatalog::catalog(&m_host, false), "file:resize")->perform();
-        QCOMPARE(m_host.expansions.value(0), std::optional<bool>());
+        QCOMPARE(m_host.expansions.size(), 1);
+        QVERIFY(!m_host.expansions.first().has_value()); // the hot key's own focus rule
         QVERIFY(m_host.stores.fileActions.hasJob());
         m_host.stores.fileActions.close();
         m_host.expansions.clear();

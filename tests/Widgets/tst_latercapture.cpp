@@ -11,6 +11,10 @@
 #include <QMutex>
 #include <QSemaphore>
 
+// GCC 12 at -O1 under the sanitizers sees temporaries of the captured-tab lists as possibly
+// uninitialized; they aren't.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace {
 
 using Tab = BrowserTabs::Tab;
