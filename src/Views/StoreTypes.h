@@ -127,6 +127,13 @@ public:
     static CommandStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<CommandStore>(engine); }
 };
 
+// A gauge card of the System tab, reached through SystemStore.cards.
+struct StatGaugeForeign {
+    Q_GADGET
+    QML_FOREIGN(StatGauge)
+    QML_VALUE_TYPE(statGauge)
+};
+
 // The command bar's rows, reached only through CommandStore.rows.
 struct CommandResultListForeign {
     Q_GADGET

@@ -42,7 +42,7 @@ public:
     bool denied() const { return false; }
 
     void start();
-    void requestAccess();
+    Q_INVOKABLE void requestAccess();
     void load(const QDateTime& now = QDateTime::currentDateTime());
 
     // The first meeting link in the event's URL, then its location, then its notes.

@@ -72,7 +72,7 @@ public:
     const std::optional<Item>& justCompleted() const { return m_justCompleted; }
 
     void start();
-    void requestAccess();
+    Q_INVOKABLE void requestAccess();
     void load();
 
     static bool order(const Item& a, const Item& b);

@@ -1,6 +1,5 @@
 #include "Views/Reminders/RemindersViewModel.h"
 
-#include "Agents/AgentText.h"
 #include "Support/Fmt.h"
 #include "Widgets/TodayText.h"
 
@@ -107,7 +106,7 @@ QString RemindersViewModel::accessDetail() const
 {
     if (m_store && m_store->denied())
         return QStringLiteral("Reminders access is off. Check that %1 can be read.")
-            .arg(AgentText::tildeHome(m_store->root()));
+            .arg(Fmt::tildeHome(m_store->root()));
     return QStringLiteral("Same reminders as your iCalendar lists: check them off and add new ones from here.");
 }
 

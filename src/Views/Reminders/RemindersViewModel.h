@@ -14,6 +14,7 @@
 // A list chip of the Reminders tab: one reminder list with its open count.
 struct ReminderChip {
     Q_GADGET
+    QML_VALUE_TYPE(reminderChip)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QColor color MEMBER color CONSTANT)

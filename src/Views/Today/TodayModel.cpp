@@ -1,6 +1,5 @@
 #include "Views/Today/TodayModel.h"
 
-#include "Agents/AgentText.h"
 #include "Platform/Calendars.h"
 #include "Support/Fmt.h"
 #include "Widgets/TodayText.h"
@@ -33,7 +32,7 @@ void TodayModel::setNow(const QDateTime& now)
 QString TodayModel::accessDetail() const
 {
     if (m_store && m_store->denied())
-        return QStringLiteral("Calendar access is off. Check that %1 can be read.").arg(AgentText::tildeHome(Calendars::root()));
+        return QStringLiteral("Calendar access is off. Check that %1 can be read.").arg(Fmt::tildeHome(Calendars::root()));
     return QStringLiteral("Allow calendar access to see today's meetings and join with one click.");
 }
 

@@ -13,6 +13,7 @@
 // One event row of the Today tab, with its texts worked out for the moment it was built.
 struct TodayRow {
     Q_GADGET
+    QML_VALUE_TYPE(todayRow)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString startText MEMBER startText CONSTANT)
