@@ -35,7 +35,7 @@ public:
 
 // What the clip-cycle overlay shows for the history and the cycle's index: the cards around the
 // selected entry, its preview, its position and source.
-class ClipCycleCards final : public QObject {
+class ClipCycleCards : public QObject {
     Q_OBJECT
     Q_PROPERTY(ClipboardStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QVariant cycle READ cycle WRITE setCycle NOTIFY changed) // NotchModel.clipCycle

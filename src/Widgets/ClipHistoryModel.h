@@ -30,7 +30,7 @@ public:
 // The Clipboard tab's rows: the history in its order, or only the entries of the kind filtered
 // to, with the chips that count each kind. The filter and the "Copied" mark are the tab's own
 // and start afresh with every tab.
-class ClipHistoryModel final : public SyncedRows<ClipItem> {
+class ClipHistoryModel : public SyncedRows<ClipItem> {
     Q_OBJECT
     Q_PROPERTY(ClipboardStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(int total READ total NOTIFY countsChanged)

@@ -31,7 +31,7 @@ public:
 // tag filters, the one expanded note, the status message, and the shown rows (the store's
 // filtered list, pinned first, then newest). Every change to the list goes through the store.
 // Each showing of the tab makes a new one, so it starts empty.
-class LaterTabModel final : public SyncedRows<LaterItem> {
+class LaterTabModel : public SyncedRows<LaterItem> {
     Q_OBJECT
     Q_PROPERTY(LaterStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)

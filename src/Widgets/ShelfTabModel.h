@@ -11,7 +11,7 @@
 // What the Shelf tab asks of C++: its header, the file actions offered for all shelf files and
 // for one file (never the shelf action: the files are on the shelf already), and the file
 // commands of its tiles.
-class ShelfTabModel final : public QObject {
+class ShelfTabModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(ShelfStore* store READ store WRITE setStore NOTIFY changed)
     Q_PROPERTY(FileActions* actions READ actions WRITE setActions NOTIFY changed)

@@ -24,6 +24,7 @@ const QList<QSet<QString>> synonyms{
     {QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamationmark.triangle.fill")},
     {QStringLiteral("waveform"), QStringLiteral("waveform.path")},
     {QStringLiteral("equal.circle"), QStringLiteral("equal.circle.fill")},
+    {QStringLiteral("pin"), QStringLiteral("pin.fill")},
 };
 
 bool synonymous(const QString& a, const QString& b)
