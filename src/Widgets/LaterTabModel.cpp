@@ -26,8 +26,8 @@ void LaterTabModel::setStore(LaterStore* store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (m_store)
-        connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::refresh);
-    refresh();
+        connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::storeItemsChanged);
+    storeItemsChanged();
     emit storeChanged();
 }
 
@@ -40,7 +40,15 @@ void LaterTabModel::setDraft(const QString& draft)
     refresh();
 }
 
-QStringList LaterTabModel::tags() const { return m_store ? m_store->tags() : QStringList(); }
+void LaterTabModel::storeItemsChanged()
+{
+    const QStringList tags = m_store ? m_store->tags() : QStringList();
+    if (tags != m_tags) {
+        m_tags = tags;
+        emit chipsChanged();
+    }
+    refresh();
+}
 
 QList<LaterChip> LaterTabModel::chips() const
 {
@@ -49,14 +57,14 @@ QList<LaterChip> LaterTabModel::chips() const
         { QStringLiteral("Links"), m_kind == LaterItem::Kind::Link, true, QColor(0x0A, 0x84, 0xFF) },
         { QStringLiteral("Notes"), m_kind == LaterItem::Kind::Note, true, QColor(0xFF, 0xD6, 0x0A) },
     };
-    for (const QString& tag : tags())
+    for (const QString& tag : m_tags)
         out.append({ u'#' + tag, m_tag == tag, false, {} });
     return out;
 }
 
 void LaterTabModel::tapChip(int index)
 {
-    const QStringList all = tags();
+    const QStringList& all = m_tags;
     if (index == 0) {
         m_tag.reset();
         m_kind.reset();
@@ -165,7 +173,6 @@ void LaterTabModel::refresh()
 {
     sync(m_store ? m_store->filtered(m_tag, m_kind, m_draft) : QList<LaterItem>());
     emit shownChanged();
-    emit chipsChanged();
 }
 
 std::optional<LaterItem> LaterTabModel::find(const QString& id) const

@@ -70,7 +70,7 @@ public:
     const QString& draft() const { return m_draft; }
     void setDraft(const QString& draft);
     QList<LaterChip> chips() const;
-    QStringList tags() const;
+    const QStringList& tags() const { return m_tags; }
     QString expanded() const { return m_expanded; }
     QString status() const { return m_status.text(); }
     void setStatusLife(int ms) { m_status.setLife(ms); }
@@ -111,11 +111,13 @@ signals:
     void closeTabsChanged();
 
 private:
+    void storeItemsChanged();
     void refresh();
     std::optional<LaterItem> find(const QString& id) const;
 
     QPointer<LaterStore> m_store;
     QString m_draft;
+    QStringList m_tags; // every tag in use, for the chips
     std::optional<QString> m_tag;
     std::optional<LaterItem::Kind> m_kind;
     QString m_expanded;

@@ -34,14 +34,15 @@ Item {
     }
 
     component Hint: Row {
+        id: hint
         property list<string> keys
         property string label
         spacing: 3
         Repeater {
-            model: parent.keys
+            model: hint.keys
             delegate: KeyCap {
                 required property string modelData
-                anchors.verticalCenter: parent.verticalCenter
+                y: (hint.height - height) / 2
                 key: modelData
             }
         }
@@ -79,7 +80,7 @@ Item {
                 model: cycle.cards
                 delegate: CycleCard {
                     required property cycleCard modelData
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (strip.height - height) / 2
                     card: modelData
                 }
             }
@@ -113,7 +114,7 @@ Item {
                     maximumLineCount: 5
                     elide: Text.ElideRight
                     font.pixelSize: cycle.preview.isCode ? 13 : 14
-                    font.family: cycle.preview.isCode ? "monospace" : ""
+                    font.family: cycle.preview.isCode ? "monospace" : positionText.font.family
                 }
             }
         }
@@ -128,6 +129,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 14
                 Text {
+                    id: positionText
                     objectName: "cyclePosition"
                     text: cycle.position
                     color: "white"

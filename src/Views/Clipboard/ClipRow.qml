@@ -85,7 +85,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: row.isCode ? 12 : 13
-                font.family: row.isCode ? "monospace" : ""
+                font.family: row.isCode ? "monospace" : ageText.font.family
                 font.weight: row.isCode ? Font.Normal : Font.Medium
             }
             Row {
@@ -106,7 +106,7 @@ Item {
                     font.pixelSize: 11
                 }
                 Text { visible: row.app.length > 0; text: "·"; color: row.muted; font.pixelSize: 11 }
-                Text { objectName: "clipAge"; text: row.age; color: row.muted; font.pixelSize: 11 }
+                Text { id: ageText; objectName: "clipAge"; text: row.age; color: row.muted; font.pixelSize: 11 }
                 Text {
                     objectName: "clipChars"
                     visible: row.chars.length > 0

@@ -76,7 +76,7 @@ Item {
                             model: ["Super", "Shift", "V"]
                             delegate: Rectangle {
                                 required property string modelData
-                                anchors.verticalCenter: parent.verticalCenter
+                                y: (badge.height - height) / 2
                                 width: Math.max(16, cap.implicitWidth + 8)
                                 height: 16
                                 radius: 4

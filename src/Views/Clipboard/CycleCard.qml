@@ -32,6 +32,7 @@ Rectangle {
                 tint: cardView.ink
             }
             Text {
+                id: numberText
                 objectName: "cycleCardNumber"
                 anchors.verticalCenter: parent.verticalCenter
                 text: cardView.card.number
@@ -57,7 +58,7 @@ Rectangle {
             maximumLineCount: cardView.card.isColor ? 1 : 3
             elide: Text.ElideRight
             font.pixelSize: 11
-            font.family: cardView.card.isCode ? "monospace" : ""
+            font.family: cardView.card.isCode ? "monospace" : numberText.font.family
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -100,6 +102,7 @@ Item {
                     }
                 }
                 Row {
+                    id: meta
                     spacing: 5
                     Text {
                         objectName: "laterLead"
@@ -116,7 +119,7 @@ Item {
                         delegate: Rectangle {
                             required property string modelData
                             objectName: "laterTag"
-                            anchors.verticalCenter: parent.verticalCenter
+                            y: (meta.height - height) / 2
                             width: tagText.implicitWidth + 10
                             height: tagText.implicitHeight + 2
                             radius: height / 2
