@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no paste arrived\n");
         return 1;
     }
-    std::printf("Paste latency, %zu of %d cycles: median %.1f ms, p99 %.1f ms, max %.1f ms
+    std::printf("Paste latency, %zu of %d cycles: median %.1f ms, p99 %.1f ms, max %.1f ms "
                 "(goal: p99 under 100 ms)\n",
                 samples.size(), Cycles, percentile(samples, 0.5), percentile(samples, 0.99),
                 *std::max_element(samples.begin(), samples.end()));
