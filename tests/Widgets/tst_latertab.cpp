@@ -220,6 +220,22 @@ private slots:
         QCOMPARE(m_model->expanded(), QString());
     }
 
+    // A search that keeps every few rows of a long list, then none, then all: the rows always
+    // match the store's filtered list, whether the change came as row moves or as one reset.
+    void rowsFollowScatteredSearches()
+    {
+        QAbstractItemModelTester tester(m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 0; i < 60; ++i)
+            add(QStringLiteral("note %1%2").arg(i).arg(i % 3 == 0 ? QStringLiteral(" match") : QString()));
+        for (const QString& draft : QStringList { "match", "", "note 1", "zzz", "", "note 5" }) {
+            m_model->setDraft(draft);
+            QStringList expected;
+            for (const LaterItem& item : m_store->filtered(std::nullopt, std::nullopt, draft))
+                expected << item.title;
+            QCOMPARE(titles(*m_model), expected);
+        }
+    }
+
     // A message is cleared after its time unless another replaced it; the same text set again
     // is cleared by the earlier timer.
     void statusTimer()
