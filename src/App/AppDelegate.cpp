@@ -444,6 +444,9 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_tools.get());
     provide(*m_engine, m_calendar.get());
     provide(*m_engine, m_system.get());
+    provide(*m_engine, m_clipboard.get());
+    provide(*m_engine, m_later.get());
+    provide(*m_engine, m_shelf.get());
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",

@@ -4,12 +4,8 @@ const QStringList& PendingViews::paths()
 {
     static const QStringList table {
         // Tabs (Open/TabHost.qml).
-        QStringLiteral("Clipboard/ClipboardView.qml"),
-        QStringLiteral("Later/LaterView.qml"),
-        QStringLiteral("Shelf/ShelfView.qml"),
         QStringLiteral("Screenshots/ScreenshotsView.qml"),
         // Full-notch screens (ExpandedView.qml).
-        QStringLiteral("Clipboard/ClipCycleView.qml"),
         // Windows (AppDelegate::showWindow).
         QStringLiteral("EditorWindow.qml"),
         QStringLiteral("FeedbackWindow.qml"),

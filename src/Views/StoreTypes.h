@@ -34,6 +34,13 @@
 #include "Widgets/CalendarStore.h"
 #include "Widgets/SystemStore.h"
 #include "Views/ViewSingletons.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/ClipCycleCards.h"
+#include "Widgets/ClipHistoryModel.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/LaterTabModel.h"
+#include "Widgets/ShelfStore.h"
+#include "Widgets/ShelfTabModel.h"
 
 #include <QQmlEngine>
 
@@ -326,4 +333,75 @@ struct MiniNotchStagesSingleton {
     QML_SINGLETON
 public:
     static MiniNotchStages* create(QQmlEngine*, QJSEngine*) { return new MiniNotchStages; }
+};
+
+// The Clipboard, Later and Shelf tabs: their stores, the per-view models each showing of a tab
+// makes afresh, and the records those hand out.
+struct ClipboardStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(ClipboardStore)
+    QML_NAMED_ELEMENT(ClipboardStore)
+    QML_SINGLETON
+public:
+    static ClipboardStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ClipboardStore>(engine); }
+};
+
+struct LaterStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(LaterStore)
+    QML_NAMED_ELEMENT(LaterStore)
+    QML_SINGLETON
+public:
+    static LaterStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<LaterStore>(engine); }
+};
+
+struct ShelfStoreSingleton {
+    Q_GADGET
+    QML_FOREIGN(ShelfStore)
+    QML_NAMED_ELEMENT(ShelfStore)
+    QML_SINGLETON
+public:
+    static ShelfStore* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ShelfStore>(engine); }
+};
+
+struct ClipHistoryModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ClipHistoryModel)
+    QML_NAMED_ELEMENT(ClipHistoryModel)
+};
+
+struct ClipCycleCardsForeign {
+    Q_GADGET
+    QML_FOREIGN(ClipCycleCards)
+    QML_NAMED_ELEMENT(ClipCycleCards)
+};
+
+struct LaterTabModelForeign {
+    Q_GADGET
+    QML_FOREIGN(LaterTabModel)
+    QML_NAMED_ELEMENT(LaterTabModel)
+};
+
+struct ShelfTabModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ShelfTabModel)
+    QML_NAMED_ELEMENT(ShelfTabModel)
+};
+
+struct ClipChipForeign {
+    Q_GADGET
+    QML_FOREIGN(ClipChip)
+    QML_VALUE_TYPE(clipChip)
+};
+
+struct CycleCardForeign {
+    Q_GADGET
+    QML_FOREIGN(CycleCard)
+    QML_VALUE_TYPE(cycleCard)
+};
+
+struct LaterChipForeign {
+    Q_GADGET
+    QML_FOREIGN(LaterChip)
+    QML_VALUE_TYPE(laterChip)
 };

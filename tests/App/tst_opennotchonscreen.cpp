@@ -126,7 +126,9 @@ private slots:
         QVERIFY(key(QStringLiteral("ctrl+alt+l")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QCOMPARE(model().tab(), NotchTab(Kind::Later));
-        QVERIFY(model().focusLaterInput());
+        // The Later tab took the request: its field has the keyboard, which keeps the notch open.
+        QTRY_VERIFY(!model().focusLaterInput());
+        QTRY_VERIFY(model().openedByHotkey());
     }
 
     // A hot-key opening takes the keyboard, so the notch's own keys reach it.

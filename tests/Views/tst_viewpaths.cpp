@@ -115,7 +115,7 @@ private slots:
         QTest::addColumn<bool>("available");
         QTest::addColumn<bool>("warns");
         QTest::newRow("built") << QStringLiteral("Open/EmptyPlaceholder.qml") << true << false;
-        QTest::newRow("pending") << QStringLiteral("Later/LaterView.qml") << false << false;
+        QTest::newRow("pending") << QStringLiteral("Today/TodayView.qml") << false << false;
         QTest::newRow("mistyped") << QStringLiteral("Open/EmptyPlacholder.qml") << false << true;
         QTest::newRow("none") << QString() << false << false;
     }

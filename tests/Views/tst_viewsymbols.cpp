@@ -25,6 +25,7 @@ const QList<QSet<QString>> synonyms{
     {QStringLiteral("waveform"), QStringLiteral("waveform.path")},
     {QStringLiteral("equal.circle"), QStringLiteral("equal.circle.fill")},
     {QStringLiteral("checkmark.circle"), QStringLiteral("checkmark.circle.fill")},
+    {QStringLiteral("pin"), QStringLiteral("pin.fill")},
 };
 
 bool synonymous(const QString& a, const QString& b)

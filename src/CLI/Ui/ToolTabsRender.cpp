@@ -3,7 +3,11 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
+#include "Actions/FileActions.h"
+#include "Widgets/ClipboardStore.h"
 #include "Widgets/FocusStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/ShelfStore.h"
 #include "Widgets/NoiseOutput.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
@@ -47,7 +51,7 @@ int write(const QString& view, const QList<OffscreenRenderer::Singleton>& single
 
 } // namespace
 
-// The focus and tools tabs of `_render-tab`, drawn with stores of this process.
+// The tabs of `_render-tab`, drawn with stores of this process.
 int renderToolTab(const Args& args)
 {
     const QString tab = args.positional.value(0);
@@ -74,6 +78,30 @@ int renderToolTab(const Args& args)
         if (tools.answer() == QStringLiteral("…"))
             wait.exec();
         return write(QStringLiteral("Tools/QuickToolsView"), {&tools, &model}, file);
+    }
+    // The user's own history, list and shelf, read as the app reads them.
+    if (tab == QLatin1String("clipboard")) {
+        ClipboardStore clipboard;
+        clipboard.start();
+        return write(QStringLiteral("Clipboard/ClipboardView"), {&clipboard, &model}, file);
+    }
+    // The cycle overlay over the history, at the entry --at names (0, the newest, by default).
+    if (tab == QLatin1String("clipcycle")) {
+        ClipboardStore clipboard;
+        clipboard.start();
+        model.setClipCycle(args.option(QStringLiteral("at")).value_or(QStringLiteral("0")).toInt());
+        return write(QStringLiteral("Clipboard/ClipCycleView"), {&clipboard, &model}, file);
+    }
+    if (tab == QLatin1String("later")) {
+        LaterStore later;
+        later.load();
+        return write(QStringLiteral("Later/LaterView"), {&later, &model}, file);
+    }
+    if (tab == QLatin1String("shelf")) {
+        ShelfStore shelf;
+        shelf.start();
+        FileActions actions;
+        return write(QStringLiteral("Shelf/ShelfView"), {&shelf, &actions, &model}, file);
     }
     BraskCLI::fail(QStringLiteral("Unknown tab ") + tab);
     return 2;

@@ -1,0 +1,104 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Halvane
+
+// One shelf file: its icon and name. It drags out as the file itself, opens on a double click,
+// and its menu offers the actions that fit this file, Show in Files and Remove.
+Item {
+    id: tile
+    required property string path
+    required property ShelfTabModel shelf
+
+    objectName: "shelfTile"
+    width: 88
+    height: 84
+    scale: hover.hovered ? 1.03 : 1
+    Behavior on scale { SpringAnimation { spring: 5; damping: 0.5 } }
+
+    NotchSurface {
+        anchors.fill: parent
+        radius: 13
+        tint: hover.hovered ? "white" : "transparent"
+    }
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 8
+        spacing: 4
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 40
+            height: 40
+            sourceSize.width: 80
+            sourceSize.height: 80
+            fillMode: Image.PreserveAspectFit
+            source: "image://fileicon/" + encodeURIComponent(tile.path)
+        }
+        Text {
+            objectName: "shelfTileName"
+            width: parent.width
+            text: tile.shelf.fileName(tile.path)
+            color: "white"
+            font.pixelSize: 11
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideMiddle
+        }
+    }
+
+    Drag.active: drag.active
+    Drag.dragType: Drag.Automatic
+    Drag.supportedActions: Qt.CopyAction
+    Drag.mimeData: { "text/uri-list": tile.shelf.fileUri(tile.path) }
+    DragHandler {
+        id: drag
+        target: null
+        onActiveChanged: if (active) tile.grabToImage(function(image) { tile.Drag.imageSource = image.url })
+    }
+    HoverHandler { id: hover }
+    TapHandler { onDoubleTapped: FileActionViews.open(tile.path) }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    PanelToolTip { text: tile.path }
+
+    NotchMenu {
+        id: menu
+        Column {
+            Repeater {
+                id: fileActions
+                model: tile.shelf.actionsFor(tile.path)
+                delegate: NotchMenuItem {
+                    id: actionItem
+                    required property string modelData
+                    width: 190
+                    text: FileActionViews.title(actionItem.modelData)
+                    onTriggered: {
+                        menu.close()
+                        tile.shelf.run(actionItem.modelData, tile.path)
+                    }
+                }
+            }
+            MenuSeparator { visible: fileActions.count > 0; width: 190 }
+            NotchMenuItem {
+                width: 190
+                text: "Show in Files"
+                onTriggered: {
+                    menu.close()
+                    tile.shelf.reveal(tile.path)
+                }
+            }
+            NotchMenuItem {
+                width: 190
+                text: "Remove"
+                onTriggered: {
+                    menu.close()
+                    tile.shelf.remove(tile.path)
+                }
+            }
+        }
+    }
+}

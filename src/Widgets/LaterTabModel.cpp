@@ -1,0 +1,229 @@
+#include "Widgets/LaterTabModel.h"
+
+#include "Support/Defaults.h"
+#include "Support/Fmt.h"
+#include "Support/UserSettings.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/LaterText.h"
+
+#include <QFutureWatcher>
+
+LaterTabModel::LaterTabModel(QObject* parent)
+    : SyncedRows(parent)
+{
+    connect(&m_status, &TransientText::textChanged, this, &LaterTabModel::statusChanged);
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == SettingKey::laterCloseTabs)
+            emit closeTabsChanged();
+    });
+}
+
+void LaterTabModel::setStore(LaterStore* store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store)
+        connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::storeItemsChanged);
+    storeItemsChanged();
+    emit storeChanged();
+}
+
+void LaterTabModel::setDraft(const QString& draft)
+{
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    emit draftChanged();
+    refresh();
+}
+
+void LaterTabModel::storeItemsChanged()
+{
+    const QStringList tags = m_store ? m_store->tags() : QStringList();
+    if (tags != m_tags) {
+        m_tags = tags;
+        emit chipsChanged();
+    }
+    refresh();
+}
+
+QList<LaterChip> LaterTabModel::chips() const
+{
+    QList<LaterChip> out {
+        { QStringLiteral("All"), !m_tag && !m_kind, false, {} },
+        { QStringLiteral("Links"), m_kind == LaterItem::Kind::Link, true, QColor(0x0A, 0x84, 0xFF) },
+        { QStringLiteral("Notes"), m_kind == LaterItem::Kind::Note, true, QColor(0xFF, 0xD6, 0x0A) },
+    };
+    for (const QString& tag : m_tags)
+        out.append({ u'#' + tag, m_tag == tag, false, {} });
+    return out;
+}
+
+void LaterTabModel::tapChip(int index)
+{
+    const QStringList& all = m_tags;
+    if (index == 0) {
+        m_tag.reset();
+        m_kind.reset();
+    } else if (index == 1 || index == 2) {
+        const auto kind = index == 1 ? LaterItem::Kind::Link : LaterItem::Kind::Note;
+        m_kind = m_kind == kind ? std::nullopt : std::optional(kind);
+        m_tag.reset();
+    } else if (index - 3 < all.size()) {
+        const QString& tag = all[index - 3];
+        m_tag = m_tag == tag ? std::nullopt : std::optional(tag);
+        m_kind.reset();
+    } else {
+        return;
+    }
+    emit chipsChanged();
+    refresh();
+}
+
+bool LaterTabModel::storeEmpty() const { return !m_store || m_store->items().isEmpty(); }
+
+int LaterTabModel::shownLinks() const
+{
+    return int(std::count_if(rows().begin(), rows().end(),
+                             [](const LaterItem& item) { return item.kind == LaterItem::Kind::Link; }));
+}
+
+QString LaterTabModel::noMatch() const { return rowCount() > 0 ? QString() : LaterText::noMatch(m_draft); }
+
+bool LaterTabModel::canCapture() const { return m_store && m_store->canCaptureTabs(); }
+
+bool LaterTabModel::closeTabs() const { return Defaults::shared().boolValue(QString(SettingKey::laterCloseTabs), true); }
+
+void LaterTabModel::setCloseTabs(bool on) { Defaults::shared().setValue(QString(SettingKey::laterCloseTabs), on); }
+
+bool LaterTabModel::save()
+{
+    if (!m_store)
+        return false;
+    const auto item = m_store->add(m_draft, QStringLiteral("typed"));
+    if (!item)
+        return false;
+    setDraft({});
+    m_status.show(LaterText::saved(*item));
+    return true;
+}
+
+void LaterTabModel::capture(bool allTabs)
+{
+    if (!m_store)
+        return;
+    auto* watcher = new QFutureWatcher<LaterStore::Capture>(this);
+    connect(watcher, &QFutureWatcher<LaterStore::Capture>::finished, this, [this, watcher] {
+        m_status.show(LaterText::captured(watcher->result()));
+        watcher->deleteLater();
+    });
+    watcher->setFuture(m_store->captureFromBrowser(allTabs));
+}
+
+void LaterTabModel::tapRow(const QString& id)
+{
+    const auto item = find(id);
+    if (!item)
+        return;
+    if (item->kind == LaterItem::Kind::Link) {
+        m_store->open(*item);
+        return;
+    }
+    m_expanded = m_expanded == id ? QString() : id;
+    emit expandedChanged();
+}
+
+void LaterTabModel::openLinks() const
+{
+    if (!m_store)
+        return;
+    for (const LaterItem& item : rows())
+        if (item.kind == LaterItem::Kind::Link)
+            m_store->open(item);
+}
+
+void LaterTabModel::togglePin(const QString& id)
+{
+    if (const auto item = find(id))
+        m_store->togglePin(*item);
+}
+
+void LaterTabModel::remove(const QString& id)
+{
+    if (const auto item = find(id))
+        m_store->remove(*item);
+}
+
+void LaterTabModel::open(const QString& id) const
+{
+    if (const auto item = find(id))
+        m_store->open(*item);
+}
+
+void LaterTabModel::copy(const QString& id) const
+{
+    if (const auto item = find(id))
+        m_store->copy(*item);
+}
+
+void LaterTabModel::refresh()
+{
+    sync(m_store ? m_store->filtered(m_tag, m_kind, m_draft) : QList<LaterItem>());
+    emit shownChanged();
+}
+
+std::optional<LaterItem> LaterTabModel::find(const QString& id) const
+{
+    if (!m_store)
+        return std::nullopt;
+    for (const LaterItem& item : m_store->items())
+        if (item.idText() == id)
+            return item;
+    return std::nullopt;
+}
+
+QVariant LaterTabModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const LaterItem& item = rows()[index.row()];
+    switch (role) {
+    case ItemRole:
+        return QVariant::fromValue(item);
+    case IdRole:
+        return item.idText();
+    case TitleRole:
+        return item.title;
+    case PinnedRole:
+        return item.pinned;
+    case TagsRole:
+        return item.tags;
+    case AgeRole:
+        return QStringLiteral("\u00B7 ") + Fmt::ago(item.created);
+    case LeadRole:
+        return LaterText::lead(item);
+    case LetterRole:
+        return LaterText::letter(item);
+    case TileRole:
+        return LaterText::color(item.host().value_or(QStringLiteral("?")));
+    case IsLinkRole:
+        return item.kind == LaterItem::Kind::Link;
+    case TextRole:
+        return item.textText();
+    case HelpRole:
+        return item.url.value_or(item.text.value_or(item.title));
+    }
+    return {};
+}
+
+QHash<int, QByteArray> LaterTabModel::roleNames() const
+{
+    return {
+        { ItemRole, "item" }, { IdRole, "itemId" }, { TitleRole, "title" }, { PinnedRole, "pinned" },
+        { TagsRole, "tags" }, { AgeRole, "age" }, { LeadRole, "lead" }, { LetterRole, "letter" },
+        { TileRole, "tile" }, { IsLinkRole, "isLink" }, { TextRole, "text" }, { HelpRole, "help" },
+    };
+}

@@ -1,0 +1,153 @@
+// The Later tab off screen: the empty state, rows pinned, tagged and expanded, no matches,
+// saving what is typed, and the hot key's request to focus the field.
+#include "Notch/NotchModel.h"
+#include "Support/Paths.h"
+#include "TestHome.h"
+#include "Usage/ViewHarness.h"
+#include "Widgets/LaterStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickView>
+
+namespace {
+
+QString text(QQuickItem* root, const char* name)
+{
+    QQuickItem* item = ViewHarness::item(root, QString::fromLatin1(name));
+    return item ? item->property("text").toString() : QStringLiteral("<hidden>");
+}
+
+QStringList chipTitles(QQuickItem* root)
+{
+    QStringList out;
+    for (QQuickItem* chip : ViewHarness::items(root, QStringLiteral("laterChip")))
+        out << chip->property("title").toString();
+    return out;
+}
+
+} // namespace
+
+class TestLaterView : public QObject {
+    Q_OBJECT
+
+    QDateTime m_now = QDateTime::currentDateTimeUtc().addDays(-1);
+    NotchModel m_model;
+    std::unique_ptr<LaterStore> m_store;
+
+    std::optional<LaterItem> add(const QString& text)
+    {
+        m_now = m_now.addSecs(60);
+        return m_store->add(text, QStringLiteral("typed"));
+    }
+
+    std::unique_ptr<QQuickView> show() { return ViewHarness::show("Later/LaterView", QSize(656, 240)); }
+
+private slots:
+    void init()
+    {
+        QDir().mkpath(Paths::root());
+        QFile::remove(LaterStore::file());
+        m_store = std::make_unique<LaterStore>([this] { return m_now; });
+        m_store->load();
+        ViewHarness::stores() = { m_store.get(), &m_model };
+        m_model.setFocusLaterInput(false);
+        m_model.setOpenedByHotkey(false);
+    }
+
+    // Without a way to read browser tabs, the empty state doesn't offer the hot key's capture.
+    void empty()
+    {
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QQuickItem* empty = ViewHarness::item(root, "laterEmpty");
+        QVERIFY(empty);
+        QCOMPARE(empty->property("title").toString(), "Park things for later");
+        QCOMPARE(empty->property("detail").toString(),
+                 "Drag links or text onto the notch, or type a note, idea or link above. Add #tags to group them.");
+        QVERIFY(!ViewHarness::item(root, "laterBrowserMenu"));
+        QCOMPARE(chipTitles(root), QStringList({ "All", "Links", "Notes" }));
+        QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.03);
+    }
+
+    void rows()
+    {
+        add(QStringLiteral("https://www.example.com/a #read"));
+        const auto pinned = add(QStringLiteral("pinned idea #work #home"));
+        m_store->togglePin(*pinned);
+        add(QStringLiteral("long note\nsecond line"));
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QCOMPARE(ViewHarness::texts(root, "laterTitle"),
+                 QStringList({ "pinned idea", "long note", "https://www.example.com/a" }));
+        QCOMPARE(ViewHarness::items(root, "laterPin").size(), 1);
+        QCOMPARE(ViewHarness::texts(root, "laterLead"), QStringList({ "Note", "second line", "example.com" }));
+        QCOMPARE(ViewHarness::texts(root, "laterLetter"), QStringList({ "E" }));
+        QCOMPARE(chipTitles(root), QStringList({ "All", "Links", "Notes", "#home", "#read", "#work" }));
+        QCOMPARE(ViewHarness::items(root, "laterTag").size(), 3);
+
+        // A click on a note shows its whole text.
+        QVERIFY(!ViewHarness::item(root, "laterFullText"));
+        ViewHarness::click(window.get(), ViewHarness::items(root, "laterTitle").at(1));
+        QTRY_VERIFY(ViewHarness::item(root, "laterFullText"));
+        QCOMPARE(ViewHarness::items(root, "laterFullText").size(), 1);
+        QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.05);
+    }
+
+    // Typing searches; nothing found offers to save; Return saves, says so and shows the tag.
+    void typeSearchAndSave()
+    {
+        add(QStringLiteral("older note"));
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        ViewHarness::click(window.get(), ViewHarness::item(root, "laterField"));
+        for (const QChar c : QStringLiteral("buy milk #home"))
+            QTest::keyClick(window.get(), c.toLatin1());
+        QTRY_COMPARE(text(root, "laterNoMatch"), "No matches. Press \u21B5 to save \u201Cbuy milk #home\u201D.");
+        QVERIFY(ViewHarness::item(root, "laterSaveHint"));
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTRY_COMPARE(text(root, "laterStatusText"), "Saved");
+        QVERIFY(chipTitles(root).contains(QStringLiteral("#home")));
+        QCOMPARE(ViewHarness::texts(root, "laterTitle"), QStringList({ "buy milk", "older note" }));
+        QCOMPARE(ViewHarness::item(root, "laterField")->property("text").toString(), QString());
+    }
+
+    void nothingHereUnderAFilter()
+    {
+        add(QStringLiteral("a note"));
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        ViewHarness::click(window.get(), ViewHarness::items(root, "laterChip").at(1)); // Links
+        QTRY_COMPARE(text(root, "laterNoMatch"), "Nothing here.");
+    }
+
+    // The request is honoured on appearing and on change, then cleared; the field's focus is
+    // mirrored into the notch's "opened by hot key".
+    void focusRequest()
+    {
+        m_model.setFocusLaterInput(true);
+        auto window = show();
+        QVERIFY(window);
+        QQuickItem* field = ViewHarness::item(window->contentItem(), "laterField");
+        QTRY_VERIFY(field->property("focused").toBool());
+        QVERIFY(!m_model.focusLaterInput());
+        QVERIFY(m_model.openedByHotkey());
+
+        window.reset();
+        m_model.setOpenedByHotkey(false);
+        window = show();
+        field = ViewHarness::item(window->contentItem(), "laterField");
+        QVERIFY(!field->property("focused").toBool());
+        m_model.setFocusLaterInput(true);
+        QTRY_VERIFY(field->property("focused").toBool());
+        QVERIFY(!m_model.focusLaterInput());
+        QVERIFY(m_model.openedByHotkey());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestLaterView)
+#include "tst_laterview.moc"
