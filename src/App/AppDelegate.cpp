@@ -439,13 +439,7 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_onboarding.get());
     provide(*m_engine, m_focus.get());
     provide(*m_engine, m_tools.get());
-    ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
-    static const bool enumsKnown = [] {
-        qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
-                                         QStringLiteral("the app actions are only named"));
-        return true;
-    }();
-    Q_UNUSED(enumsKnown)
+    provide(*m_engine, m_actions.get());
 }
 
 WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }
