@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agents/AgentKind.h"
+#include "Support/AgentKind.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agents/AgentKind.h"
+#include "Support/AgentKind.h"
 #include "Agents/AgentState.h"
 #include "Agents/FocusTarget.h"
 #include "Agents/PendingPermission.h"

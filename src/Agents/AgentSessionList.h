@@ -8,7 +8,7 @@
 
 // The published, sorted session list as the views bind to it. A new list is applied as row
 // removals, moves, inserts and data changes, never as a reset, so a view keeps its state.
-class AgentSessionList final : public QAbstractListModel {
+class AgentSessionList : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:

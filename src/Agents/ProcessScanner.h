@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agents/AgentKind.h"
+#include "Support/AgentKind.h"
 #include "Agents/FocusTarget.h"
 #include "Usage/IncrementalJSONL.h"
 

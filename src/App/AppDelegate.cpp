@@ -447,13 +447,7 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_clipboard.get());
     provide(*m_engine, m_later.get());
     provide(*m_engine, m_shelf.get());
-    ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
-    static const bool enumsKnown = [] {
-        qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",
-                                         QStringLiteral("the app actions are only named"));
-        return true;
-    }();
-    Q_UNUSED(enumsKnown)
+    provide(*m_engine, m_actions.get());
 }
 
 WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }

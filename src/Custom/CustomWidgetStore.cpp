@@ -35,12 +35,15 @@ CustomWidgetStore::CustomWidgetStore(CustomWidget::Clock clock, QObject* parent)
 
 QDateTime CustomWidgetStore::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
-QList<QObject*> CustomWidgetStore::widgetObjects() const
+QQmlListProperty<CustomWidget> CustomWidgetStore::widgetList()
 {
-    QList<QObject*> objects;
-    for (CustomWidget* w : m_widgets)
-        objects << w;
-    return objects;
+    const auto count = [](QQmlListProperty<CustomWidget>* list) {
+        return static_cast<const CustomWidgetStore*>(list->object)->m_widgets.size();
+    };
+    const auto at = [](QQmlListProperty<CustomWidget>* list, qsizetype i) {
+        return static_cast<const CustomWidgetStore*>(list->object)->m_widgets.value(i);
+    };
+    return QQmlListProperty<CustomWidget>(this, nullptr, count, at);
 }
 
 CustomWidget* CustomWidgetStore::widget(const QString& id) const

@@ -5,19 +5,21 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmllist.h>
 #include <QTimer>
 
 // The widget folders under ~/.halvane/widgets as CustomWidget objects, kept current by
 // rescanning, each run on its refresh interval by a one-second scheduler. Main thread only.
 class CustomWidgetStore final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<QObject*> widgets READ widgetObjects NOTIFY widgetsChanged)
+    Q_PROPERTY(QQmlListProperty<CustomWidget> widgets READ widgetList NOTIFY widgetsChanged)
 
 public:
     explicit CustomWidgetStore(CustomWidget::Clock clock = {}, QObject* parent = nullptr);
 
     const QList<CustomWidget*>& widgets() const { return m_widgets; }
-    QList<QObject*> widgetObjects() const;
+    // The same list as the views read it: read-only, it changes only by rescanning.
+    QQmlListProperty<CustomWidget> widgetList();
     CustomWidget* widget(const QString& id) const;
 
     // Seeds the examples once per user, scans and starts the scheduler. Called once.

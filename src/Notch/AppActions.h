@@ -10,7 +10,7 @@
 // The application's actions, one row each: the tray menu, the open notch's "…" menu, a tab's
 // context menu and "halvane:" links all offer rows of this table, and the views call `perform`
 // with the action itself, so no entry is ever dispatched by the text it shows.
-class AppActions final : public QObject {
+class AppActions : public QObject {
     Q_OBJECT
     Q_PROPERTY(FeedbackKind feedbackKind READ feedbackKind NOTIFY feedbackKindChanged)
 public:

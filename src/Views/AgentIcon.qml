@@ -45,7 +45,8 @@ Item {
         height: width
         // A template logo comes back drawn in the tint given after the kind.
         source: "image://agent/" + icon.kind + "/" + String(icon.mark[1]).replace("#", "")
-        sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+        sourceSize.width: Math.ceil(width * 2)
+        sourceSize.height: Math.ceil(height * 2)
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true
@@ -56,7 +57,8 @@ Item {
         visible: icon.hasAppIcon
         anchors.fill: parent
         source: logo.status === Image.Ready && !icon.hasLogo ? "image://agent/" + icon.kind + "/icon" : ""
-        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        sourceSize.width: Math.ceil(icon.size * 2)
+        sourceSize.height: Math.ceil(icon.size * 2)
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true

@@ -18,10 +18,9 @@ Item {
 
     // The visible tabs: the built-ins, then one per custom widget in the store's order, put in
     // the user's order, without the hidden ones. Mirrored into the model for keys and swipes.
-    readonly property var widgets: CustomWidgetStore.widgets
     readonly property var tabs: {
         const keys = NotchModel.builtInKeys.slice()
-        for (const w of widgets)
+        for (const w of CustomWidgetStore.widgets)
             keys.push("custom:" + w.widgetId)
         const hidden = NotchModel.hiddenTabs
         void NotchModel.tabOrder // read by orderedKeys(): a new order recomputes the list
@@ -30,27 +29,7 @@ Item {
     onTabsChanged: NotchModel.setVisibleTabKeys(tabs)
     Component.onCompleted: NotchModel.setVisibleTabKeys(tabs)
 
-    function widgetOf(key) {
-        if (!key.startsWith("custom:"))
-            return null
-        const id = key.substring(7)
-        for (const w of widgets)
-            if (w.widgetId === id)
-                return w
-        return null
-    }
-    function titleOf(key) {
-        if (!key.startsWith("custom:"))
-            return NotchModel.tabFor(key).title
-        const w = widgetOf(key)
-        return w ? w.title : key.substring(7)
-    }
-    function symbolOf(key) {
-        if (!key.startsWith("custom:"))
-            return NotchModel.tabFor(key).symbol
-        const w = widgetOf(key)
-        return w && w.icon ? w.icon : "puzzlepiece.extension"
-    }
+    TabNames { id: names }
 
     Column {
         anchors.fill: parent
@@ -64,9 +43,9 @@ Item {
             objectName: "openHeader"
             width: parent.width
             titleKey: open.commandOpen ? "search" : open.studioOpen ? "studio" : NotchModel.tabKey
-            title: open.commandOpen ? "Search" : open.studioOpen ? "Widget Studio" : open.titleOf(NotchModel.tabKey)
+            title: open.commandOpen ? "Search" : open.studioOpen ? "Widget Studio" : names.titleOf(NotchModel.tabKey)
             symbol: open.commandOpen ? "magnifyingglass" : open.studioOpen ? "wand.and.stars"
-                                                                             : open.symbolOf(NotchModel.tabKey)
+                                                                             : names.symbolOf(NotchModel.tabKey)
         }
 
         // The main area.
@@ -100,16 +79,14 @@ Item {
                     width: parent.width
                     height: 28
                     tabs: open.tabs
-                    titleOf: open.titleOf
-                    symbolOf: open.symbolOf
-                    widgetOf: open.widgetOf
+                    names: names
                 }
                 TabHost {
                     width: parent.width
                     height: parent.height - tabBar.height
-                    widget: open.widgetOf(NotchModel.tabKey)
-                    title: open.titleOf(NotchModel.tabKey)
-                    symbol: open.symbolOf(NotchModel.tabKey)
+                    widget: names.widgetOf(NotchModel.tabKey)
+                    title: names.titleOf(NotchModel.tabKey)
+                    symbol: names.symbolOf(NotchModel.tabKey)
                 }
             }
         }

@@ -6,6 +6,7 @@
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentSetup.h"
+#include "Agents/AgentSessionList.h"
 #include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
@@ -13,6 +14,7 @@
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
 #include "Notch/AlertCenter.h"
+#include "Notch/AppActions.h"
 #include "Notch/DropTarget.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
@@ -139,6 +141,30 @@ struct StatGaugeForeign {
     Q_GADGET
     QML_FOREIGN(StatGauge)
     QML_VALUE_TYPE(statGauge)
+};
+
+// The agent sessions as a list model, reached only through AgentStore.sessionModel.
+struct AgentSessionListForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentSessionList)
+    QML_ANONYMOUS
+};
+
+// The application's actions: the views call App.perform(App.NewWidget) and the like.
+struct AppSingleton {
+    Q_GADGET
+    QML_FOREIGN(AppActions)
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+public:
+    static AppActions* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<AppActions>(engine); }
+};
+
+// One widget folder, reached through CustomWidgetStore.widgets.
+struct CustomWidgetForeign {
+    Q_GADGET
+    QML_FOREIGN(CustomWidget)
+    QML_ANONYMOUS
 };
 
 // The command bar's rows, reached only through CommandStore.rows.

@@ -7,7 +7,8 @@ Image {
     property real size: 12
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
+    sourceSize.width: Math.ceil(size * 2)
+    sourceSize.height: Math.ceil(size * 2)
     smooth: true
     fillMode: Image.PreserveAspectFit
     source: name.length ? "image://symbol/" + name + "/" + tint.toString().substring(1) : ""

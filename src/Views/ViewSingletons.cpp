@@ -4,10 +4,8 @@
 #include <QJSEngine>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QSet>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <functional>
 
 // The module's static plugin; linking this file brings the Halvane module with it.
 Q_IMPORT_QML_PLUGIN(HalvanePlugin)
@@ -16,13 +14,11 @@ namespace ViewSingletons {
 
 namespace {
 
-    // Types are keyed by their meta-object; names only for the objects still registered by name.
+    // Types are keyed by their meta-object.
     using Instances = QHash<const void*, QPointer<QObject>>;
-    using Named = QHash<QString, QPointer<QObject>>;
 
     struct EngineInstances {
         Instances typed;
-        Named named;
     };
 
     // Every engine's instances, dropped with the engine.
@@ -59,19 +55,6 @@ void provide(QQmlEngine& engine, const QMetaObject& type, QObject* instance)
 QObject* instance(QQmlEngine* engine, const QMetaObject& type)
 {
     return cppOwned(byEngine().value(engine).typed.value(&type));
-}
-
-void provideNamed(QQmlEngine& engine, const QString& name, QObject* instance)
-{
-    static QSet<QString> registered;
-    if (!registered.contains(name)) {
-        registered.insert(name);
-        const std::function<QObject*(QQmlEngine*, QJSEngine*)> resolve = [name](QQmlEngine* e, QJSEngine*) {
-            return cppOwned(byEngine().value(e).named.value(name));
-        };
-        qmlRegisterSingletonType<QObject>("Halvane", 1, 0, name.toUtf8().constData(), resolve);
-    }
-    of(engine).named.insert(name, instance);
 }
 
 } // namespace ViewSingletons

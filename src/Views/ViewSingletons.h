@@ -29,7 +29,4 @@ template <class Store> Store* instance(QQmlEngine* engine)
     return static_cast<Store*>(instance(engine, Store::staticMetaObject));
 }
 
-// The application object is still registered by name until its typed action table replaces it.
-void provideNamed(QQmlEngine& engine, const QString& name, QObject* instance);
-
 } // namespace ViewSingletons

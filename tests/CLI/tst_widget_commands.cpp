@@ -392,7 +392,7 @@ void WidgetCommandsTest::newIsWholeOrAbsent()
     QCOMPARE(brask({QStringLiteral("list")}).out, QStringLiteral("No widgets yet. Create one: brask new <name>\n"));
     CustomWidgetStore store;
     store.scan();
-    QCOMPARE(store.widgetObjects().size(), 0);
+    QCOMPARE(store.widgets().size(), 0);
 
     const auto again = brask({QStringLiteral("new"), QStringLiteral("half")});
     QCOMPARE(again.status, 0);

@@ -20,6 +20,23 @@ OFF = ["alias", "deferred-property-id", "deprecated", "inheritance-cycle", "mult
        "multiple-attached-objects"]
 
 
+def without_system_typeinfo_gaps(warnings: list) -> list:
+    """Drops the import warnings that only say an installed Qt module ships without its type file.
+
+    Debian's Qt5Compat.GraphicalEffects names a private plugins.qmltypes it doesn't install; the
+    types we use from it still resolve, and nothing in the views can change that. qmllint reports
+    it as "Warnings occurred while importing module …" followed by the missing file's path.
+    """
+    kept = []
+    for w in warnings:
+        if w["message"].startswith("QML types file does not exist: /usr/"):
+            if kept and kept[-1]["message"].startswith("Warnings occurred while importing module"):
+                kept.pop()
+            continue
+        kept.append(w)
+    return kept
+
+
 def main() -> int:
     qmllint, import_dir, module_dir, allowed_file = sys.argv[1:5]
     module = pathlib.Path(module_dir).resolve()
@@ -41,7 +58,7 @@ def main() -> int:
     found = collections.Counter()
     for entry in report.get("files", []):
         name = str(pathlib.Path(entry["filename"]).relative_to(module))
-        for w in entry.get("warnings", []):
+        for w in without_system_typeinfo_gaps(entry.get("warnings", [])):
             if w.get("type") in ("warning", "critical"):
                 found[f"{name}: {w['message'].strip()}"] += 1
     allowed = collections.Counter()

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -170,6 +171,7 @@ Item {
                                     row.session.branch ? [row.session.branch, "arrow.triangle.branch"] : null]
                                    .filter(t => t !== null)
                             delegate: Rectangle {
+                                id: meta
                                 required property var modelData
                                 objectName: "meta"
                                 width: metaRow.width + 12
@@ -182,12 +184,12 @@ Item {
                                     spacing: 3
                                     SymbolImage {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        name: modelData[1]
+                                        name: meta.modelData[1]
                                         tint: Qt.rgba(1, 1, 1, 0.55)
                                         size: 9
                                     }
                                     Text {
-                                        text: modelData[0]
+                                        text: meta.modelData[0]
                                         color: Qt.rgba(1, 1, 1, 0.55)
                                         font.pixelSize: 11
                                         font.weight: Font.Medium

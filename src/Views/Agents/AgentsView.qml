@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -116,6 +117,7 @@ Item {
                                 view.counts.done > 0 ? [view.counts.done + " your turn", "#30D158", false] : null
                             ].filter(c => c !== null)
                             delegate: Rectangle {
+                                id: chip
                                 required property var modelData
                                 objectName: "chip"
                                 readonly property color tint: modelData[1]
@@ -129,22 +131,22 @@ Item {
                                     spacing: 5
                                     Rectangle {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        width: modelData[2] ? 8 : 6
+                                        width: chip.modelData[2] ? 8 : 6
                                         height: width
                                         radius: width / 2
-                                        color: modelData[2] ? Qt.rgba(tint.r, tint.g, tint.b, 0.45) : "transparent"
+                                        color: chip.modelData[2] ? Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.45) : "transparent"
                                         Rectangle {
                                             anchors.centerIn: parent
                                             width: 6
                                             height: 6
                                             radius: 3
-                                            color: tint
+                                            color: chip.tint
                                         }
                                     }
                                     Text {
                                         objectName: "chipText"
-                                        text: modelData[0]
-                                        color: tint
+                                        text: chip.modelData[0]
+                                        color: chip.tint
                                         font.pixelSize: 11
                                         font.weight: Font.DemiBold
                                     }

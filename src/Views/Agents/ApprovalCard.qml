@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -216,21 +217,22 @@ Column {
                 Repeater {
                     model: card.detail.lines
                     delegate: Rectangle {
+                        id: diffLine
                         required property var modelData
                         objectName: "diffLine"
                         width: diffColumn.width
                         height: lineText.implicitHeight + 1
                         color: modelData.sign === "-" ? Qt.rgba(1, 0.27, 0.23, 0.14)
-                             : modelData.sign === "+" ? Qt.rgba(0.19, 0.82, 0.35, 0.12) : "transparent"
+                             : diffLine.modelData.sign === "+" ? Qt.rgba(0.19, 0.82, 0.35, 0.12) : "transparent"
                         Text {
                             id: lineText
                             x: 8
                             y: 0.5
                             width: parent.width - 16
-                            text: modelData.sign + " " + modelData.text
+                            text: diffLine.modelData.sign + " " + diffLine.modelData.text
                             textFormat: Text.PlainText
-                            color: modelData.sign === "-" ? Qt.rgba(1, 0.55, 0.55, 1)
-                                 : modelData.sign === "+" ? Qt.rgba(0.55, 0.95, 0.60, 1) : card.muted
+                            color: diffLine.modelData.sign === "-" ? Qt.rgba(1, 0.55, 0.55, 1)
+                                 : diffLine.modelData.sign === "+" ? Qt.rgba(0.55, 0.95, 0.60, 1) : card.muted
                             font.family: "monospace"
                             font.pixelSize: 11
                             elide: Text.ElideRight

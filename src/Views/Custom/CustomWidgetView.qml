@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,9 +20,9 @@ Item {
     readonly property bool dismissed: widget ? widget.liveDismissed : false
     // What the banner and the card show; kept while they leave, so they go out as they were.
     property var bannerLive: null
-    Binding on bannerLive { when: tab.hasLive; value: tab.live; restoreMode: Binding.RestoreNone }
+    Binding { target: tab; property: "bannerLive"; when: tab.hasLive; value: tab.live; restoreMode: Binding.RestoreNone }
     property var cardMissing: []
-    Binding on cardMissing { when: tab.missing.length > 0; value: tab.missing; restoreMode: Binding.RestoreNone }
+    Binding { target: tab; property: "cardMissing"; when: tab.missing.length > 0; value: tab.missing; restoreMode: Binding.RestoreNone }
     readonly property color bannerTone: bannerLive ? tones.tone(bannerLive.status, "white") : "white"
     // The banner's highlight: 1 while the activity is shown, 0 once dismissed.
     property real lit: dismissed ? 0 : 1

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -11,7 +12,14 @@ Item {
     property string error: ""
     property string category: "All"
 
-    readonly property var shown: WidgetBuilder.gallery.filter(e => category === "All" || e.category === category)
+    readonly property var shown: {
+        const out = []
+        for (const e of WidgetBuilder.gallery) {
+            if (category === "All" || e.category === category)
+                out.push(e)
+        }
+        return out
+    }
 
     function installed(entry) {
         for (const w of CustomWidgetStore.widgets) {
@@ -56,6 +64,7 @@ Item {
             Repeater {
                 model: WidgetBuilder.galleryCategories
                 delegate: Rectangle {
+                    id: chip
                     required property string modelData
                     readonly property bool selected: gallery.category === modelData
                     width: chipLabel.implicitWidth + 18
@@ -67,7 +76,7 @@ Item {
                     Text {
                         id: chipLabel
                         anchors.centerIn: parent
-                        text: modelData
+                        text: chip.modelData
                         color: parent.selected ? "white" : Qt.rgba(1, 1, 1, 0.55)
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
@@ -76,7 +85,7 @@ Item {
                         id: chipArea
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: gallery.category = modelData
+                        onClicked: gallery.category = chip.modelData
                     }
                 }
             }

@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
 // A quiet centred symbol and title for a tab whose content isn't there.
 Column {
+    id: placeholder
     property string symbol
     property string title
     property string detail
@@ -22,22 +24,22 @@ Column {
         border.width: 0.5
         SymbolImage {
             anchors.centerIn: parent
-            name: parent.parent.symbol
+            name: placeholder.symbol
             size: 22
             tint: Qt.rgba(1, 1, 1, 0.75)
         }
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
-        text: parent.title
+        text: placeholder.title
         color: "white"
         font.pixelSize: 14
         font.weight: Font.DemiBold
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
-        visible: parent.detail.length > 0
-        text: parent.detail
+        visible: placeholder.detail.length > 0
+        text: placeholder.detail
         width: Math.min(420, implicitWidth)
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter

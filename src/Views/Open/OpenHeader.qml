@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -111,9 +112,9 @@ Item {
             TapHandler { onTapped: menu.popup(menuButton, 0, menuButton.height + 4) }
             NotchMenu {
                 id: menu
-                NotchMenuItem { text: "New Widget…"; onTriggered: App.perform(AppAction.NewWidget) }
-                NotchMenuItem { text: "Settings…"; onTriggered: App.perform(AppAction.Settings) }
-                NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.perform(AppAction.WidgetsFolder) }
+                NotchMenuItem { text: "New Widget…"; onTriggered: App.perform(App.NewWidget) }
+                NotchMenuItem { text: "Settings…"; onTriggered: App.perform(App.Settings) }
+                NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.perform(App.WidgetsFolder) }
                 // Without a tray icon its other entries are reached from here.
                 Instantiator {
                     model: App.menuEntriesWithoutTray()
@@ -127,7 +128,7 @@ Item {
                     onObjectRemoved: (index, object) => menu.removeItem(object)
                 }
                 MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
-                NotchMenuItem { text: "Quit Halvane"; onTriggered: App.perform(AppAction.Quit) }
+                NotchMenuItem { text: "Quit Halvane"; onTriggered: App.perform(App.Quit) }
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -8,9 +9,7 @@ import Halvane
 Item {
     id: bar
     property var tabs: [] // keys of the visible tabs
-    property var titleOf: function(key) { return key }
-    property var symbolOf: function(key) { return "" }
-    property var widgetOf: function(key) { return null }
+    property TabNames names: TabNames {} // each key's title, symbol and widget
     implicitHeight: 28
 
     function badgeOf(key) {
@@ -19,6 +18,10 @@ Item {
         if (key === "reminders")
             return RemindersStore.overdueCount
         return 0
+    }
+
+    component TabItem: Row {
+        property real pillWidth // the width of the selection pill behind it
     }
 
     ListView {
@@ -46,7 +49,7 @@ Item {
             Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: list.currentItem ? list.currentItem.pillWidth : 0
+                width: list.currentItem ? (list.currentItem as TabItem).pillWidth : 0
                 height: 26
                 radius: 13
                 color: Qt.rgba(1, 1, 1, 0.15)
@@ -55,13 +58,13 @@ Item {
             }
         }
 
-        delegate: Row {
+        delegate: TabItem {
             id: item
             required property string modelData
             required property int index
             readonly property bool separated: modelData.startsWith("custom:")
                 && (index === 0 || !bar.tabs[index - 1].startsWith("custom:"))
-            readonly property real pillWidth: tabButton.width
+            pillWidth: tabButton.width
             height: 38
             z: 1
             Item {
@@ -84,13 +87,13 @@ Item {
                 tabKey: item.modelData
                 selected: NotchModel.tabKey === item.modelData
                 badge: bar.badgeOf(item.modelData)
-                title: bar.titleOf(item.modelData)
-                symbol: bar.symbolOf(item.modelData)
+                title: bar.names.titleOf(item.modelData)
+                symbol: bar.names.symbolOf(item.modelData)
                 index: item.index
                 onClicked: if (!selected) NotchModel.selectKey(item.modelData)
                 onMenuRequested: {
                     tabMenu.tabKey = item.modelData
-                    tabMenu.widget = bar.widgetOf(item.modelData)
+                    tabMenu.widget = bar.names.widgetOf(item.modelData)
                     tabMenu.popup(tabButton, 0, tabButton.height)
                 }
             }
@@ -113,7 +116,7 @@ Item {
                     size: 11.5
                     opacity: 0.4
                 }
-                TapHandler { id: plusTap; onTapped: App.perform(AppAction.NewWidget) }
+                TapHandler { id: plusTap; onTapped: App.perform(App.NewWidget) }
                 PanelToolTip {
                     text: "New widget… (built by your coding agent)"
                     delay: 700

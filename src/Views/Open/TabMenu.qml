@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -13,45 +14,45 @@ NotchMenu {
         text: "Edit with Agent…"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.perform(AppAction.EditWithAgent, menu.tabKey)
+        onTriggered: App.perform(App.EditWithAgent, menu.tabKey)
     }
     NotchMenuItem {
         text: "Open in Editor"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.perform(AppAction.OpenInEditor, menu.tabKey)
+        onTriggered: App.perform(App.OpenInEditor, menu.tabKey)
     }
     NotchMenuItem {
         text: "Show in Files"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.perform(AppAction.ShowInFiles, menu.tabKey)
+        onTriggered: App.perform(App.ShowInFiles, menu.tabKey)
     }
     NotchMenuItem {
         text: "Run Now"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.perform(AppAction.RunNow, menu.tabKey)
+        onTriggered: App.perform(App.RunNow, menu.tabKey)
     }
     NotchMenuItem {
         text: "Dismiss Alert"
         visible: menu.widget !== null && !menu.widget.liveDismissed && menu.widget.live !== undefined
             && menu.widget.live !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.perform(AppAction.DismissAlert, menu.tabKey)
+        onTriggered: App.perform(App.DismissAlert, menu.tabKey)
     }
     MenuSeparator {
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
         contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) }
     }
-    NotchMenuItem { text: "Hide Tab"; onTriggered: App.perform(AppAction.HideTab, menu.tabKey) }
+    NotchMenuItem { text: "Hide Tab"; onTriggered: App.perform(App.HideTab, menu.tabKey) }
     NotchMenuItem {
         text: "Remove Widget…"
         visible: menu.widget !== null
         height: visible ? implicitHeight : 0
-        onTriggered: App.perform(AppAction.RemoveWidget, menu.tabKey)
+        onTriggered: App.perform(App.RemoveWidget, menu.tabKey)
     }
     MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
-    NotchMenuItem { text: "Manage Tabs…"; onTriggered: App.perform(AppAction.ManageTabs, menu.tabKey) }
+    NotchMenuItem { text: "Manage Tabs…"; onTriggered: App.perform(App.ManageTabs, menu.tabKey) }
 }

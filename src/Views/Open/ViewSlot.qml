@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -17,7 +18,7 @@ Item {
     property var properties: ({})
     property var identity
     readonly property bool available: component !== null
-    readonly property Item item: loader.item
+    readonly property Item item: loader.item as Item
     readonly property Component component: {
         if (!path || PendingViews.pending(path))
             return null
@@ -54,8 +55,12 @@ Item {
         if (madeJustNow)
             madeFor = identity
         else
-            Qt.callLater(slot.renew)
+            renewSoon.start()
     }
+
+    // Both run once the current round of events is through; asking twice meanwhile runs them once.
+    Timer { id: renewSoon; interval: 0; onTriggered: slot.renew() }
+    Timer { id: settleSoon; interval: 0; onTriggered: slot.settled() }
 
     Loader {
         id: loader
@@ -64,7 +69,7 @@ Item {
         onLoaded: {
             slot.madeFor = slot.identity
             slot.madeJustNow = true
-            Qt.callLater(slot.settled)
+            settleSoon.start()
             slot.apply()
         }
         sourceComponent: slot.component

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Short texts as tappable chips in a wrapping flow; the items must be distinct.
@@ -10,6 +11,7 @@ FlowLayout {
     Repeater {
         model: chips.items
         delegate: Rectangle {
+            id: chip
             required property string modelData
             implicitWidth: label.implicitWidth + 20
             implicitHeight: label.implicitHeight + 10
@@ -24,7 +26,7 @@ FlowLayout {
             Text {
                 id: label
                 anchors.centerIn: parent
-                text: modelData
+                text: chip.modelData
                 color: Qt.rgba(1, 1, 1, 0.8)
                 font.pixelSize: 11
                 font.weight: Font.Medium
@@ -33,7 +35,7 @@ FlowLayout {
                 id: tap
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: chips.tapped(modelData)
+                onClicked: chips.tapped(chip.modelData)
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -57,6 +58,7 @@ Item {
             id: fields
             model: prompt.names
             delegate: Rectangle {
+                id: field
                 required property string modelData
                 function clear() { input.text = "" }
                 anchors.verticalCenter: parent.verticalCenter
@@ -77,7 +79,7 @@ Item {
                     clip: true
                     onTextChanged: {
                         const v = Object.assign({}, prompt.values)
-                        v[modelData] = text
+                        v[field.modelData] = text
                         prompt.values = v
                     }
                     onAccepted: prompt.save()
@@ -85,7 +87,7 @@ Item {
                         anchors.fill: parent
                         verticalAlignment: Text.AlignVCenter
                         visible: !input.text.length
-                        text: modelData
+                        text: field.modelData
                         color: Qt.rgba(1, 1, 1, 0.35)
                         font: input.font
                         elide: Text.ElideRight

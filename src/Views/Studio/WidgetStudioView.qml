@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -65,9 +66,12 @@ Item {
         return pad(Math.floor(seconds / 60)) + ":" + pad(seconds % 60)
     }
 
+    // Focus moves once the current round of events is through, when the field can take it.
+    Timer { id: focusSoon; interval: 0; onTriggered: studio.focusField() }
+
     Component.onCompleted: {
         if (composing || phase === BuilderPhases.BuilderPhase.finished)
-            Qt.callLater(focusField)
+            focusSoon.start()
         WidgetBuilder.markSeen()
     }
 
@@ -154,7 +158,7 @@ Item {
                     on: !WidgetBuilder.showGallery
                     onClicked: {
                         WidgetBuilder.showGallery = false
-                        Qt.callLater(studio.focusField)
+                        focusSoon.start()
                     }
                 }
             }
@@ -168,7 +172,7 @@ Item {
             onClicked: {
                 WidgetBuilder.reset()
                 WidgetBuilder.target = ""
-                Qt.callLater(studio.focusField)
+                focusSoon.start()
             }
         }
         Rectangle {
@@ -319,7 +323,8 @@ Item {
                         last: index === timeline.count - 1
                         running: studio.running
                     }
-                    onCountChanged: if (count > 0) Qt.callLater(positionViewAtEnd)
+                    onCountChanged: if (count > 0) toEndSoon.start()
+                    Timer { id: toEndSoon; interval: 0; onTriggered: timeline.positionViewAtEnd() }
                     // A new step rises in from below as it fades in.
                     add: Transition {
                         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 }

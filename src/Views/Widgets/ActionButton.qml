@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -80,7 +81,7 @@ Rectangle {
         onClicked: button.click()
     }
     PanelToolTip {
-        text: (action.confirm || "").length > 0 ? action.confirm : action.title
+        text: (button.action.confirm || "").length > 0 ? button.action.confirm : button.action.title
         delay: 700
     }
 }

@@ -73,8 +73,10 @@ Item {
         color: header.tone
         font.pointSize: (header.compact ? 13 : 18) * 0.75 // px
         font.weight: Font.DemiBold
-        NumberAnimation on progress {
+        NumberAnimation {
             id: count
+            target: value
+            property: "progress"
             running: false
             from: 0
             to: 1

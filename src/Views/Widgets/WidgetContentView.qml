@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,8 +17,8 @@ Item {
     signal action(var action, var itemKey)
 
     readonly property string type: content && content.type ? content.type : "empty"
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.implicitWidth
+    implicitHeight: loader.implicitHeight
 
     WidgetTones { id: tones }
 
@@ -149,6 +150,7 @@ Item {
     Component {
         id: compactStatsView
         Item {
+            id: compactStats
             readonly property var items: (view.content.items || []).slice(0, 5)
             implicitHeight: tiles.implicitHeight
             Row {
@@ -157,12 +159,12 @@ Item {
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: parent.parent.items
+                    model: compactStats.items
                     StatTile {
                         required property var modelData
                         item: modelData
                         small: true
-                        width: (tiles.width - tiles.spacing * (tiles.parent.items.length - 1)) / tiles.parent.items.length
+                        width: (tiles.width - tiles.spacing * (compactStats.items.length - 1)) / compactStats.items.length
                     }
                 }
             }
@@ -238,6 +240,7 @@ Item {
     Component {
         id: stackView
         Item {
+            id: stack
             readonly property bool horizontal: view.content.horizontal === true
             readonly property var items: view.content.items || []
             implicitHeight: horizontal ? row.implicitHeight : column.implicitHeight
@@ -250,7 +253,7 @@ Item {
                 anchors.rightMargin: 6
                 spacing: 12
                 Repeater {
-                    model: row.visible ? row.parent.items : []
+                    model: row.visible ? stack.items : []
                     StackChild {
                         required property var modelData
                         Layout.fillWidth: true
@@ -273,7 +276,7 @@ Item {
                 anchors.rightMargin: 10
                 spacing: 10
                 Repeater {
-                    model: column.visible ? column.parent.items : []
+                    model: column.visible ? stack.items : []
                     StackChild {
                         required property var modelData
                         // Text, lists and charts share the leftover height; the rest keep theirs.

@@ -1,4 +1,4 @@
-#include "Agents/AgentKind.h"
+#include "Support/AgentKind.h"
 
 #include <array>
 #include <utility>
