@@ -115,7 +115,9 @@ private slots:
         QTest::addColumn<bool>("available");
         QTest::addColumn<bool>("warns");
         QTest::newRow("built") << QStringLiteral("Open/EmptyPlaceholder.qml") << true << false;
-        QTest::newRow("pending") << QStringLiteral("Today/TodayView.qml") << false << false;
+        // Once every view is built the table is empty, and there is nothing pending to show.
+        if (!PendingViews::paths().isEmpty())
+            QTest::newRow("pending") << PendingViews::paths().first() << false << false;
         QTest::newRow("mistyped") << QStringLiteral("Open/EmptyPlacholder.qml") << false << true;
         QTest::newRow("none") << QString() << false << false;
     }
