@@ -63,8 +63,13 @@ private slots:
     {
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << QPalette(QColor(230, 230, 230), QColor(240, 240, 240)) << false;
-        QTest::newRow("dark") << QPalette(QColor(60, 60, 62), QColor(36, 36, 38)) << true;
+        // Window text, button, light, dark, mid, text, bright text, base, window.
+        QTest::newRow("light") << QPalette(Qt::black, QColor(230, 230, 230), Qt::white, QColor(160, 160, 160),
+                                           QColor(200, 200, 200), Qt::black, Qt::white, Qt::white, QColor(240, 240, 240))
+                               << false;
+        QTest::newRow("dark") << QPalette(Qt::white, QColor(60, 60, 62), QColor(90, 90, 92), QColor(20, 20, 22),
+                                          QColor(45, 45, 47), Qt::white, Qt::white, QColor(28, 28, 30), QColor(36, 36, 38))
+                              << true;
     }
 
     void generalPane()

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 
 // A compact on/off switch without a label. Bind `isOn` to the value and write it back in
 // `onToggled`, which only a user's flip sends.

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 import Halvane
 
@@ -123,6 +123,7 @@ ColumnLayout {
                 id: delayPicker
                 anchors.verticalCenter: parent.verticalCenter
                 visible: openOnHover.boolValue
+                implicitContentWidthPolicy: ComboBox.WidestText
                 model: ["Instantly", "Quickly", "After a pause"]
                 currentIndex: hoverDelay.numberValue === 0.05 ? 0 : hoverDelay.numberValue === 0.15 ? 1
                               : hoverDelay.numberValue === 0.45 ? 2 : -1
@@ -144,6 +145,7 @@ ColumnLayout {
             subtitle: general.displaySubtitle
             ComboBox {
                 readonly property list<string> values: ["follow", "builtin"]
+                implicitContentWidthPolicy: ComboBox.WidestText
                 model: ["Screen with the pointer", "Built-in display only"]
                 currentIndex: display.stringValue === "follow" ? 0 : 1
                 onActivated: index => display.stringValue = values[index]
