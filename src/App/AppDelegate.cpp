@@ -72,6 +72,8 @@
 #include <QDir>
 #include <QFile>
 #include "Onboarding/OnboardingSession.h"
+#include "Platform/LoginItem.h"
+#include "Settings/SettingsHost.h"
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -195,6 +197,27 @@ private:
 
 // What the Widget Studio's engine asks of the running app: the widgets, the flash, the notch and
 // its tabs, and the tools an agent run needs.
+// The settings panes' way to the running notch and the welcome window, through the shared
+// delegate: without one (or before its notch exists) nothing happens.
+class AppDelegate::SettingsLink final : public SettingsHost {
+public:
+    void layoutNotch() override
+    {
+        if (AppDelegate* app = AppDelegate::shared(); app && app->notch())
+            app->notch()->layout();
+    }
+    void updateNotchVisibility() override
+    {
+        if (AppDelegate* app = AppDelegate::shared(); app && app->notch())
+            app->notch()->updateVisibility();
+    }
+    void showWelcome() override
+    {
+        if (AppDelegate* app = AppDelegate::shared())
+            app->showWelcome();
+    }
+};
+
 class AppDelegate::BuilderHost final : public WidgetBuilder::Host {
 public:
     explicit BuilderHost(AppDelegate& app)
@@ -359,8 +382,11 @@ AppDelegate::AppDelegate()
     , m_widgetApp(std::make_unique<WidgetApp>(*this))
     , m_opener(std::make_unique<AppNotchOpener>(*this))
     , m_onboarding(std::make_unique<OnboardingSession>(*m_model, m_opener.get()))
+    , m_loginItem(std::make_unique<LoginItem>())
+    , m_settingsLink(std::make_unique<SettingsLink>())
 {
     m_onboarding->setCommand(m_command.get());
+    m_onboarding->setLoginItem(m_loginItem.get());
 }
 
 AppDelegate::~AppDelegate()
@@ -448,6 +474,7 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_later.get());
     provide(*m_engine, m_shelf.get());
     provide(*m_engine, m_actions.get());
+    provide(*m_engine, static_cast<SettingsHost*>(m_settingsLink.get()));
 }
 
 WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }

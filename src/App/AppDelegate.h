@@ -65,6 +65,7 @@ class X11PointerMonitor;
 class NotchTab;
 class NotchOpener;
 class OnboardingSession;
+class LoginItem;
 
 // The composition root of the notch application: creates every store once, runs the launch
 // sequence, wires the agent store's callbacks, and offers the entry points that open windows.
@@ -188,6 +189,9 @@ private:
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
     std::unique_ptr<NotchOpener> m_opener;           // the welcome window's way to the notch
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
+    std::unique_ptr<LoginItem> m_loginItem;          // the autostart entry, for the welcome and settings windows
+    class SettingsLink;
+    std::unique_ptr<SettingsLink> m_settingsLink; // what the settings panes ask of the app
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;

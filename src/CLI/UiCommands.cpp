@@ -6,6 +6,7 @@
 #include "CLI/Ui/ToolTabsRender.h"
 #include "CLI/Ui/RenderTab.h"
 #include "CLI/Ui/WidgetPreview.h"
+#include "CLI/Ui/RenderSettings.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -24,6 +25,7 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("_render-approval"), &renderApproval},
         {QStringLiteral("_render-logos"), &renderLogos},
         {QStringLiteral("_render-tab"), &renderTab},
+        {QStringLiteral("_render-settings"), &renderSettings},
     };
     return handlers.value(word, nullptr);
 }

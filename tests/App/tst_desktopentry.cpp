@@ -4,6 +4,7 @@
 // so it refuses any entry whose program path holds a percent sign: those are only validated.
 
 #include "App/DesktopEntry.h"
+#include "Platform/DesktopEntryExec.h"
 #include "TestHome.h"
 
 #include <QImage>
@@ -76,6 +77,8 @@ private slots:
         const QByteArray entry = DesktopEntry::text(exe);
         QCOMPARE(execLine(entry).startsWith(QLatin1Char('"')), quoted);
         QVERIFY(execLine(entry).endsWith(QStringLiteral(" %u")));
+        // Read back by the Desktop Entry rules, the program is the executable again.
+        QCOMPARE(DesktopEntryExec::program(execLine(entry)), exe);
 
         const QString file = TestHome::path() + QStringLiteral("/io.halvane.Halvane.desktop");
         QFile out(file);

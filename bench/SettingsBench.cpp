@@ -1,0 +1,112 @@
+// The settings window on a private Xvfb, as the application opens it: SettingsOpener::open
+// ("settings") creating SettingsWindow.qml in an engine that holds the window's stores, timed to
+// the window's first frame; then a write of settingsPage, as another part of the app makes it,
+// timed to the next frame with the new pane. Medians of the given number of rounds.
+// Run: build/bench/bench_settings [rounds, default 20]
+
+#include "App/SettingsOpener.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/NotchModel.h"
+#include "Notch/SymbolImageProvider.h"
+#include "Settings/SettingsHost.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "Usage/UsageStore.h"
+#include "Views/StoreTypes.h"
+#include "Xvfb.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Runs the event loop until `window` has drawn a frame; the milliseconds since `clock` started.
+double untilFrame(QQuickWindow* window, const QElapsedTimer& clock)
+{
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    const QByteArray h = QFile::encodeName(home.path());
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "couldn't start Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    UserSettings::registerDefaults(Defaults::shared());
+
+    CustomWidgetStore custom;
+    NotchModel model;
+    UsageStore usage;
+    SettingsHost host;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    ViewSingletons::provide(engine, &custom);
+    ViewSingletons::provide(engine, &model);
+    ViewSingletons::provide(engine, &usage);
+    ViewSingletons::provide(engine, &host);
+
+    const QStringList pages = { "general", "tabs", "agents", "usage", "clipboard", "later", "about" };
+    QList<double> opens;
+    QList<double> changes;
+    std::printf("settings window: %d rounds…\n", rounds);
+    for (int round = 0; round < rounds; ++round) {
+        Defaults::shared().setValue(SettingKey::settingsPage, QStringLiteral("general"));
+        std::unique_ptr<QQuickWindow> window;
+        QElapsedTimer clock;
+        clock.start();
+        SettingsOpener::open(QStringLiteral("settings"), [&](const QString&) {
+            QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Halvane/SettingsWindow.qml")));
+            window.reset(qobject_cast<QQuickWindow*>(component.create()));
+            if (!window) {
+                std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+                return;
+            }
+            window->setObjectName(QStringLiteral("settings"));
+            window->show();
+        });
+        if (!window)
+            return 1;
+        opens.append(untilFrame(window.get(), clock));
+
+        clock.restart();
+        Defaults::shared().setValue(SettingKey::settingsPage, pages.at(1 + round % (pages.size() - 1)));
+        changes.append(untilFrame(window.get(), clock));
+        window->hide();
+    }
+    const double open = median(opens);
+    const double change = median(changes);
+    std::printf("open to first frame:        %7.1f ms median   (goal < 300 ms)   %s\n", open, open < 300 ? "ok" : "OVER");
+    std::printf("page change to first frame: %7.1f ms median   (goal < 50 ms)    %s\n", change, change < 50 ? "ok" : "OVER");
+    return 0;
+}
