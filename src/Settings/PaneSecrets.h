@@ -6,7 +6,7 @@
 
 // The keyring as the panes use it: widget keys (service "halvane") and the cmux password.
 // Every call may block on D-Bus, so the panes make them on a worker thread; an implementation
-// must allow calls from any thread.
+// must allow calls from any thread, and outlive the work a closed pane leaves running.
 class PaneSecrets {
 public:
     virtual ~PaneSecrets() = default;

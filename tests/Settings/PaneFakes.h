@@ -10,11 +10,15 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 
 // A keyring in memory that can refuse writes and notes whether it was ever called on the main
 // thread (which it must not be: a real call may block on D-Bus).
 class FakeSecrets final : public PaneSecrets {
 public:
+    // A pane's keyring work may outlive the pane; none may outlive its keyring.
+    ~FakeSecrets() override { QThreadPool::globalInstance()->waitForDone(); }
+
     bool widgetKeySet(const QString& name) override
     {
         QMutexLocker lock(&mutex);
