@@ -64,6 +64,8 @@ class X11PointerMonitor;
 class NotchTab;
 class NotchOpener;
 class OnboardingSession;
+class PaneLinks;
+class SettingsPanes;
 
 // The composition root of the notch application: creates every store once, runs the launch
 // sequence, wires the agent store's callbacks, and offers the entry points that open windows.
@@ -122,6 +124,7 @@ public:
     void agentNeedsUser();
 
 private:
+    friend class PaneLinks;
     void registerDefaults();
     void clearAnswers();
     void installWidgetTabs();
@@ -186,6 +189,8 @@ private:
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
     std::unique_ptr<NotchOpener> m_opener;           // the welcome window's way to the notch
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
+    std::unique_ptr<PaneLinks> m_paneLinks;          // the application as the settings panes reach it
+    std::unique_ptr<SettingsPanes> m_panes;
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;

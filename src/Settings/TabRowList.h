@@ -9,7 +9,7 @@ class CustomWidget;
 
 // The rows of the notch's tab list in the settings: one per tab, in the notch's order. A new
 // order is published as row moves, so rows keep their views (and hover) across a move.
-class TabRowList final : public QAbstractListModel {
+class TabRowList : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {

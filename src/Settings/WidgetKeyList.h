@@ -9,7 +9,7 @@ class CustomWidget;
 // widgets' order and the manifest's order, with whether the keyring holds a value and whether
 // the user is replacing it. The keyring state is the pane's to set; a row that stays across a
 // rebuild keeps it.
-class WidgetKeyList final : public QAbstractListModel {
+class WidgetKeyList : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role {

@@ -32,6 +32,7 @@
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Views/ViewSingletons.h"
+#include "Settings/SettingsPanes.h"
 
 #include <QQmlEngine>
 
@@ -300,3 +301,72 @@ struct MiniNotchStagesSingleton {
 public:
     static MiniNotchStages* create(QQmlEngine*, QJSEngine*) { return new MiniNotchStages; }
 };
+
+// The settings panes: the maker of their view-models, which each pane asks for its own.
+struct SettingsPanesSingleton {
+    Q_GADGET
+    QML_FOREIGN(SettingsPanes)
+    QML_NAMED_ELEMENT(SettingsPanes)
+    QML_SINGLETON
+public:
+    static SettingsPanes* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<SettingsPanes>(engine); }
+};
+
+struct TabsPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(TabsPaneModel)
+    QML_NAMED_ELEMENT(TabsPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct AgentsPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentsPaneModel)
+    QML_NAMED_ELEMENT(AgentsPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct UsagePaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(UsagePaneModel)
+    QML_NAMED_ELEMENT(UsagePaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct ClipboardPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ClipboardPaneModel)
+    QML_NAMED_ELEMENT(ClipboardPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct LaterPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(LaterPaneModel)
+    QML_NAMED_ELEMENT(LaterPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct TabRowListForeign {
+    Q_GADGET
+    QML_FOREIGN(TabRowList)
+    QML_ANONYMOUS
+};
+
+struct WidgetKeyListForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetKeyList)
+    QML_ANONYMOUS
+};
+
+struct AgentRowForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentRow)
+    QML_VALUE_TYPE(agentRow)
+};
+
+namespace StatusToneForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(StatusTone)
+QML_NAMED_ELEMENT(StatusTone)
+} // namespace StatusToneForeign
