@@ -39,6 +39,12 @@ public:
 
     explicit SettingsPanes(Parts parts, QObject* parent = nullptr);
 
+    // For views drawn without the application (renders, tests of the window): the stores given
+    // are used, each one missing is made and owned here; the keyring, keyboard and browser
+    // layers are the system's, and there is no host.
+    static SettingsPanes* withoutApp(NotchModel* model, CustomWidgetStore* custom, UsageStore* usage,
+                                     AgentSetup* setup);
+
     Q_INVOKABLE TabsPaneModel* tabs(QObject* owner);
     Q_INVOKABLE AgentsPaneModel* agents(QObject* owner);
     Q_INVOKABLE UsagePaneModel* usage(QObject* owner);

@@ -302,14 +302,23 @@ public:
     static MiniNotchStages* create(QQmlEngine*, QJSEngine*) { return new MiniNotchStages; }
 };
 
-// The settings panes: the maker of their view-models, which each pane asks for its own.
+// The settings panes: the maker of their view-models, which each pane asks for its own. An engine
+// given none (a render) gets one over its own stores, owned by the engine.
 struct SettingsPanesSingleton {
     Q_GADGET
     QML_FOREIGN(SettingsPanes)
     QML_NAMED_ELEMENT(SettingsPanes)
     QML_SINGLETON
 public:
-    static SettingsPanes* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<SettingsPanes>(engine); }
+    static SettingsPanes* create(QQmlEngine* engine, QJSEngine*)
+    {
+        if (auto* given = ViewSingletons::instance<SettingsPanes>(engine))
+            return given;
+        return SettingsPanes::withoutApp(ViewSingletons::instance<NotchModel>(engine),
+                                         ViewSingletons::instance<CustomWidgetStore>(engine),
+                                         ViewSingletons::instance<UsageStore>(engine),
+                                         ViewSingletons::instance<AgentSetup>(engine));
+    }
 };
 
 struct TabsPaneModelForeign {
