@@ -66,6 +66,7 @@ class NotchOpener;
 class OnboardingSession;
 class PaneLinks;
 class SettingsPanes;
+class LoginItem;
 
 // The composition root of the notch application: creates every store once, runs the launch
 // sequence, wires the agent store's callbacks, and offers the entry points that open windows.
@@ -191,6 +192,9 @@ private:
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
     std::unique_ptr<PaneLinks> m_paneLinks;          // the application as the settings panes reach it
     std::unique_ptr<SettingsPanes> m_panes;
+    std::unique_ptr<LoginItem> m_loginItem;          // the autostart entry, for the welcome and settings windows
+    class SettingsLink;
+    std::unique_ptr<SettingsLink> m_settingsLink; // what the settings panes ask of the app
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;

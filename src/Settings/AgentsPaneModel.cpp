@@ -11,7 +11,7 @@
 
 namespace {
 
-using Tone = StatusTone::Tone;
+using Tone = SettingsColor::Tone;
 
 AgentRow row(const QString& kind, const QString& title, const QString& subtitle, const QString& status, Tone tone,
              const QString& button)
@@ -75,33 +75,33 @@ void AgentsPaneModel::read()
     const QString claude = QStringLiteral("Claude Code");
     const QString claudeSub = QStringLiteral("Hooks in ~/.claude/settings.json");
     if (!m_setup.claudeHooks())
-        rows << row("claude", claude, claudeSub, "Not connected", Tone::neutral, "Connect");
+        rows << row("claude", claude, claudeSub, "Not connected", Tone::Neutral, "Connect");
     else if (m_setup.claudeNeedsUpgrade())
-        rows << row("claude", claude, claudeSub, "Update needed", Tone::amber, "Update");
+        rows << row("claude", claude, claudeSub, "Update needed", Tone::Amber, "Update");
     else
-        rows << row("claude", claude, claudeSub, "Connected", Tone::green, "Disconnect");
+        rows << row("claude", claude, claudeSub, "Connected", Tone::Green, "Disconnect");
 
     const QString codex = m_setup.codexStatus();
     const QString codexSub = QStringLiteral("notify in ~/.codex/config.toml");
     if (codex == QLatin1String("installed"))
-        rows << row("codex", "Codex", codexSub, "Connected", Tone::green, "Disconnect");
+        rows << row("codex", "Codex", codexSub, "Connected", Tone::Green, "Disconnect");
     else if (codex == QLatin1String("conflict"))
-        rows << row("codex", "Codex", codexSub, "Has its own notify", Tone::amber, "Chain");
+        rows << row("codex", "Codex", codexSub, "Has its own notify", Tone::Amber, "Chain");
     else
-        rows << row("codex", "Codex", codexSub, "Not connected", Tone::neutral, "Connect");
+        rows << row("codex", "Codex", codexSub, "Not connected", Tone::Neutral, "Connect");
 
     const bool openCode = m_setup.openCodeInstalled();
     if (openCode || m_setup.openCodeFolderExists()) {
         const QString sub = QStringLiteral("Plugin in ~/.config/opencode/plugins");
-        rows << (openCode ? row("opencode", "OpenCode", sub, "Plugin installed", Tone::green, "Disconnect")
-                          : row("opencode", "OpenCode", sub, "Not connected", Tone::neutral, "Connect"));
+        rows << (openCode ? row("opencode", "OpenCode", sub, "Plugin installed", Tone::Green, "Disconnect")
+                          : row("opencode", "OpenCode", sub, "Not connected", Tone::Neutral, "Connect"));
     }
 
     const bool cursor = HookInstaller::cursorInstalled();
     if (cursor || HookInstaller::cursorAvailable()) {
         const QString sub = QStringLiteral("Cursor's own agent · hooks in ~/.cursor/hooks.json");
-        rows << (cursor ? row("cursor", "Cursor", sub, "Connected", Tone::green, "Disconnect")
-                        : row("cursor", "Cursor", sub, "Not connected", Tone::neutral, "Connect"));
+        rows << (cursor ? row("cursor", "Cursor", sub, "Connected", Tone::Green, "Disconnect")
+                        : row("cursor", "Cursor", sub, "Not connected", Tone::Neutral, "Connect"));
     }
 
     if (rows != m_rows) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/StatusTone.h"
+#include "Settings/SettingsColor.h"
 
 #include <QList>
 #include <QObject>
@@ -17,15 +17,17 @@ struct AgentRow {
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
-    Q_PROPERTY(StatusTone::Tone tone MEMBER tone CONSTANT)
+    // The pill takes the tone as the number of its SettingsColor::Tone.
+    Q_PROPERTY(int tone READ toneNumber CONSTANT)
     Q_PROPERTY(QString button MEMBER button CONSTANT)
 public:
     QString kind; // "claude", "codex", "opencode", "cursor": the agent icon's name too
     QString title;
     QString subtitle;
     QString status;
-    StatusTone::Tone tone = StatusTone::Tone::neutral;
+    SettingsColor::Tone tone = SettingsColor::Tone::Neutral;
     QString button;
+    int toneNumber() const { return int(tone); }
     bool operator==(const AgentRow&) const = default;
 };
 
