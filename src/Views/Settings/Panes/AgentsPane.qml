@@ -28,6 +28,7 @@ ColumnLayout {
                 required property int index
                 required property agentRow modelData
                 Layout.fillWidth: true
+                Layout.fillHeight: false
                 spacing: 0
 
                 SettingsDivider { visible: agent.index > 0 }

@@ -17,6 +17,7 @@ ColumnLayout {
     property TabsPaneModel paneModel
     readonly property bool entering: !keyRow.isSet || keyRow.editing
     Layout.fillWidth: true
+    Layout.fillHeight: false
     spacing: 0
 
     function save() {

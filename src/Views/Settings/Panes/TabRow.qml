@@ -17,6 +17,7 @@ ColumnLayout {
     required property bool canMoveDown
     property TabsPaneModel paneModel
     Layout.fillWidth: true
+    Layout.fillHeight: false
     spacing: 0
 
     HoverHandler { id: hover }
