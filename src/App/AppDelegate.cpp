@@ -49,6 +49,11 @@
 #include "Views/PendingViews.h"
 #include "Views/ViewSingletons.h"
 #include "App/ClipCyclerLinks.h"
+#include "App/PaneLinks.h"
+#include "Platform/PasteKeyboard.h"
+#include "Settings/PaneSecrets.h"
+#include "Settings/SettingsPanes.h"
+#include "Widgets/BrowserTabs.h"
 #include "Notch/ClipCycler.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Views/Actions/ThumbnailProvider.h"
@@ -474,6 +479,13 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_later.get());
     provide(*m_engine, m_shelf.get());
     provide(*m_engine, m_actions.get());
+    if (!m_panes) {
+        m_paneLinks = std::make_unique<PaneLinks>(*this);
+        m_panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{
+            *m_model, *m_custom, *m_usage, *m_agentSetup, Defaults::shared(), PaneSecrets::keyring(),
+            PasteKeyboard::shared(), BrowserTabs::system(), m_paneLinks.get()});
+    }
+    provide(*m_engine, m_panes.get());
     provide(*m_engine, static_cast<SettingsHost*>(m_settingsLink.get()));
 }
 

@@ -65,6 +65,8 @@ class X11PointerMonitor;
 class NotchTab;
 class NotchOpener;
 class OnboardingSession;
+class PaneLinks;
+class SettingsPanes;
 class LoginItem;
 
 // The composition root of the notch application: creates every store once, runs the launch
@@ -124,6 +126,7 @@ public:
     void agentNeedsUser();
 
 private:
+    friend class PaneLinks;
     void registerDefaults();
     void clearAnswers();
     void installWidgetTabs();
@@ -189,6 +192,8 @@ private:
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
     std::unique_ptr<NotchOpener> m_opener;           // the welcome window's way to the notch
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
+    std::unique_ptr<PaneLinks> m_paneLinks;          // the application as the settings panes reach it
+    std::unique_ptr<SettingsPanes> m_panes;
     std::unique_ptr<LoginItem> m_loginItem;          // the autostart entry, for the welcome and settings windows
     class SettingsLink;
     std::unique_ptr<SettingsLink> m_settingsLink; // what the settings panes ask of the app

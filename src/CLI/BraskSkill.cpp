@@ -1,7 +1,7 @@
 #include "CLI/BraskCLI.h"
 
 #include "CLI/SkillContent.h"
-#include "Support/AtomicFile.h"
+#include "CLI/SkillInstall.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -11,40 +11,22 @@ namespace BraskCLI {
 
 namespace {
 
-const QString skillFolder = QStringLiteral("skills/halvane-widgets");
-
-// OpenCode's configuration folder, as OpenCode itself finds it.
-QString openCodeConfigDir()
-{
-    const QString configured = qEnvironmentVariable("OPENCODE_CONFIG_DIR");
-    if (!configured.isEmpty())
-        return configured;
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty())
-        return xdg + QStringLiteral("/opencode");
-    return Paths::home() + QStringLiteral("/.config/opencode");
-}
-
 bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 int install(const Args& args)
 {
     const QList<SkillTarget> targets = skillTargets(args);
     if (targets.isEmpty()) {
-        fail(QStringLiteral("No agent config folders found. Use --dir DIR to install somewhere specific."));
+        BraskCLI::fail(QStringLiteral("No agent config folders found. Use --dir DIR to install somewhere specific."));
         return 1;
     }
     int status = 0;
     for (const SkillTarget& target : targets) {
-        const QString file = target.folder + QStringLiteral("/SKILL.md");
-        if (!QDir().mkpath(target.folder)) {
-            fail(target.label + QStringLiteral(": couldn't create the folder ") + target.folder);
-            status = 1;
-        } else if (!AtomicFile::write(file, SkillContent::markdown())) {
-            fail(target.label + QStringLiteral(": couldn't write ") + file);
+        if (const Result<void> written = SkillInstall::write({target.label, target.folder}); !written) {
+            BraskCLI::fail(written.error().message);
             status = 1;
         } else {
-            print(QStringLiteral("✓ ") + target.label + QStringLiteral(": ") + file);
+            print(QStringLiteral("✓ ") + target.label + QStringLiteral(": ") + target.folder + QStringLiteral("/SKILL.md"));
         }
     }
     return status;
@@ -63,7 +45,7 @@ int uninstall(const Args& args)
         if (removed) {
             print(QStringLiteral("removed ") + target.label + QStringLiteral(": ") + target.folder);
         } else {
-            fail(target.label + QStringLiteral(": couldn't remove ") + target.folder);
+            BraskCLI::fail(target.label + QStringLiteral(": couldn't remove ") + target.folder);
             status = 1;
         }
     }
@@ -79,22 +61,10 @@ QList<SkillTarget> skillTargets(const Args& args)
         return {{QStringLiteral("custom"), folder + QStringLiteral("/halvane-widgets")}};
     }
 
-    const QString agent = args.option(QStringLiteral("agent")).value_or(QStringLiteral("all"));
-    const bool all = agent == QLatin1String("all");
     QList<SkillTarget> targets;
-    if (all || agent == QLatin1String("claude")) {
-        for (const QString& dir : Paths::claudeDirs()) {
-            if (isFolder(dir)) {
-                targets.append({QStringLiteral("Claude Code"), dir + QLatin1Char('/') + skillFolder});
-                break;
-            }
-        }
-    }
-    if ((all || agent == QLatin1String("codex")) && isFolder(Paths::codexHome()))
-        targets.append({QStringLiteral("Codex"), Paths::codexHome() + QLatin1Char('/') + skillFolder});
-    const QString openCode = openCodeConfigDir();
-    if ((all || agent == QLatin1String("opencode")) && isFolder(openCode))
-        targets.append({QStringLiteral("OpenCode"), openCode + QLatin1Char('/') + skillFolder});
+    for (const SkillInstall::Target& target :
+         SkillInstall::targets(args.option(QStringLiteral("agent")).value_or(QStringLiteral("all"))))
+        targets.append({target.label, target.folder});
     return targets;
 }
 
@@ -114,7 +84,7 @@ int skill(const Args& args)
         return install(args);
     if (word == QLatin1String("uninstall"))
         return uninstall(args);
-    fail(QStringLiteral("Usage: brask skill path|show|install|uninstall"));
+    BraskCLI::fail(QStringLiteral("Usage: brask skill path|show|install|uninstall"));
     return 2;
 }
 

@@ -12,7 +12,7 @@ bool save(const QString& name, const QString& value)
     return SecretStore::store(service(), name, value, service() + QLatin1Char(' ') + name).has_value();
 }
 
-void remove(const QString& name) { (void)SecretStore::remove(service(), name); }
+bool remove(const QString& name) { return SecretStore::remove(service(), name).has_value(); }
 
 QStringList missing(const QStringList& names)
 {

@@ -18,8 +18,9 @@ QString service();
 // write fails the old value is still there. True when the keyring now holds the value.
 bool save(const QString& name, const QString& value);
 
-// Removes the item; removing nothing is no error.
-void remove(const QString& name);
+// Removes the item; removing nothing is no error. False when the keyring couldn't be asked or
+// refused the removal.
+bool remove(const QString& name);
 
 // The names, in order, whose value can't be read (no item, a locked keyring, an empty value).
 QStringList missing(const QStringList& names);

@@ -48,6 +48,7 @@
 #include "Widgets/LaterTabModel.h"
 #include "Widgets/ShelfStore.h"
 #include "Widgets/ShelfTabModel.h"
+#include "Settings/SettingsPanes.h"
 
 #include <QQmlEngine>
 
@@ -435,6 +436,78 @@ struct LaterChipForeign {
     Q_GADGET
     QML_FOREIGN(LaterChip)
     QML_VALUE_TYPE(laterChip)
+};
+
+// The settings panes: the maker of their view-models, which each pane asks for its own. An engine
+// given none (a render) gets one over its own stores, owned by the engine.
+struct SettingsPanesSingleton {
+    Q_GADGET
+    QML_FOREIGN(SettingsPanes)
+    QML_NAMED_ELEMENT(SettingsPanes)
+    QML_SINGLETON
+public:
+    static SettingsPanes* create(QQmlEngine* engine, QJSEngine*)
+    {
+        if (auto* given = ViewSingletons::instance<SettingsPanes>(engine))
+            return given;
+        return SettingsPanes::withoutApp(ViewSingletons::instance<NotchModel>(engine),
+                                         ViewSingletons::instance<CustomWidgetStore>(engine),
+                                         ViewSingletons::instance<UsageStore>(engine),
+                                         ViewSingletons::instance<AgentSetup>(engine));
+    }
+};
+
+struct TabsPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(TabsPaneModel)
+    QML_NAMED_ELEMENT(TabsPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct AgentsPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentsPaneModel)
+    QML_NAMED_ELEMENT(AgentsPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct UsagePaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(UsagePaneModel)
+    QML_NAMED_ELEMENT(UsagePaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct ClipboardPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ClipboardPaneModel)
+    QML_NAMED_ELEMENT(ClipboardPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct LaterPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(LaterPaneModel)
+    QML_NAMED_ELEMENT(LaterPaneModel)
+    QML_UNCREATABLE("Made by SettingsPanes")
+};
+
+struct TabRowListForeign {
+    Q_GADGET
+    QML_FOREIGN(TabRowList)
+    QML_ANONYMOUS
+};
+
+struct WidgetKeyListForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetKeyList)
+    QML_ANONYMOUS
+};
+
+struct AgentRowForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentRow)
+    QML_VALUE_TYPE(agentRow)
 };
 
 // The settings window: its controller (one per window), the palette every pane draws with, and a

@@ -100,8 +100,8 @@ private slots:
         QCOMPARE(SecretStore::lookup(QStringLiteral("halvane"), key), std::optional<QString>(QStringLiteral(" second ")));
         QCOMPARE(itemCount(key), 1);
 
-        WidgetSecrets::remove(key);
-        WidgetSecrets::remove(key); // removing nothing is no error
+        QVERIFY(WidgetSecrets::remove(key));
+        QVERIFY(WidgetSecrets::remove(key)); // removing nothing is no error
         QCOMPARE(WidgetSecrets::missing({key}), QStringList{key});
     }
 

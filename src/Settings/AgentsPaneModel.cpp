@@ -1,0 +1,178 @@
+#include "Settings/AgentsPaneModel.h"
+
+#include "Agents/AgentSetup.h"
+#include "Agents/Hooks/HookInstaller.h"
+#include "Agents/Hooks/OpenCodePlugin.h"
+#include "Settings/Background.h"
+#include "Settings/PaneSecrets.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "Support/UserSettings.h"
+
+namespace {
+
+using Tone = SettingsColor::Tone;
+
+AgentRow row(const QString& kind, const QString& title, const QString& subtitle, const QString& status, Tone tone,
+             const QString& button)
+{
+    return AgentRow{kind, title, subtitle, status, tone, button};
+}
+
+QString errorOf(const Result<void>& result) { return result ? QString() : result.error().message; }
+
+} // namespace
+
+AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecrets& secrets, QObject* parent)
+    : QObject(parent)
+    , m_setup(setup)
+    , m_defaults(defaults)
+    , m_secrets(secrets)
+    , m_answerFromNotch(defaults.boolValue(SettingKey::answerFromNotch))
+{
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == SettingKey::answerFromNotch) {
+            const bool on = m_defaults.boolValue(SettingKey::answerFromNotch);
+            if (on == m_answerFromNotch)
+                return;
+            m_answerFromNotch = on;
+            // The hook script reads the marker file, not the settings.
+            Paths::setAnswerFromNotch(on);
+            emit answerFromNotchChanged();
+        } else if (key == SettingKey::peekOnApproval) {
+            emit peekOnApprovalChanged();
+        } else if (key == SettingKey::approvalSound) {
+            emit approvalSoundChanged();
+        }
+    });
+    read();
+
+    PaneSecrets* keyring = &m_secrets;
+    inBackground(
+        this, [keyring] { return keyring->cmuxPassword(); },
+        [this](const std::optional<QString>& stored) {
+            // What the user typed or saved meanwhile stays.
+            if (m_cmuxTouched || !stored || stored->isEmpty())
+                return;
+            m_cmuxPassword = *stored;
+            emit cmuxPasswordChanged();
+        });
+}
+
+void AgentsPaneModel::setAnswerFromNotch(bool on) { m_defaults.setValue(SettingKey::answerFromNotch, on); }
+
+bool AgentsPaneModel::peekOnApproval() const { return m_defaults.boolValue(SettingKey::peekOnApproval); }
+
+void AgentsPaneModel::setPeekOnApproval(bool on) { m_defaults.setValue(SettingKey::peekOnApproval, on); }
+
+bool AgentsPaneModel::approvalSound() const { return m_defaults.boolValue(SettingKey::approvalSound); }
+
+void AgentsPaneModel::setApprovalSound(bool on) { m_defaults.setValue(SettingKey::approvalSound, on); }
+
+void AgentsPaneModel::read()
+{
+    QList<AgentRow> rows;
+    const QString claude = QStringLiteral("Claude Code");
+    const QString claudeSub = QStringLiteral("Hooks in ~/.claude/settings.json");
+    if (!m_setup.claudeHooks())
+        rows << row("claude", claude, claudeSub, "Not connected", Tone::Neutral, "Connect");
+    else if (m_setup.claudeNeedsUpgrade())
+        rows << row("claude", claude, claudeSub, "Update needed", Tone::Amber, "Update");
+    else
+        rows << row("claude", claude, claudeSub, "Connected", Tone::Green, "Disconnect");
+
+    const QString codex = m_setup.codexStatus();
+    const QString codexSub = QStringLiteral("notify in ~/.codex/config.toml");
+    if (codex == QLatin1String("installed"))
+        rows << row("codex", "Codex", codexSub, "Connected", Tone::Green, "Disconnect");
+    else if (codex == QLatin1String("conflict"))
+        rows << row("codex", "Codex", codexSub, "Has its own notify", Tone::Amber, "Chain");
+    else
+        rows << row("codex", "Codex", codexSub, "Not connected", Tone::Neutral, "Connect");
+
+    const bool openCode = m_setup.openCodeInstalled();
+    if (openCode || m_setup.openCodeFolderExists()) {
+        const QString sub = QStringLiteral("Plugin in ~/.config/opencode/plugins");
+        rows << (openCode ? row("opencode", "OpenCode", sub, "Plugin installed", Tone::Green, "Disconnect")
+                          : row("opencode", "OpenCode", sub, "Not connected", Tone::Neutral, "Connect"));
+    }
+
+    const bool cursor = HookInstaller::cursorInstalled();
+    if (cursor || HookInstaller::cursorAvailable()) {
+        const QString sub = QStringLiteral("Cursor's own agent · hooks in ~/.cursor/hooks.json");
+        rows << (cursor ? row("cursor", "Cursor", sub, "Connected", Tone::Green, "Disconnect")
+                        : row("cursor", "Cursor", sub, "Not connected", Tone::Neutral, "Connect"));
+    }
+
+    if (rows != m_rows) {
+        m_rows = rows;
+        emit rowsChanged();
+    }
+}
+
+void AgentsPaneModel::act(const QString& kind)
+{
+    auto current = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const AgentRow& r) { return r.kind == kind; });
+    if (current == m_rows.cend())
+        return;
+    const QString button = current->button;
+    QString error;
+    if (kind == QLatin1String("claude")) {
+        error = button == QLatin1String("Update")       ? m_setup.upgradeClaude()
+                : button == QLatin1String("Disconnect") ? errorOf(HookInstaller::uninstallClaude())
+                                                        : m_setup.installClaude();
+    } else if (kind == QLatin1String("codex")) {
+        error = button == QLatin1String("Disconnect") ? errorOf(HookInstaller::uninstallCodex()) : m_setup.installCodex();
+    } else if (kind == QLatin1String("opencode")) {
+        error = button == QLatin1String("Disconnect") ? errorOf(OpenCodePlugin::uninstall()) : m_setup.installOpenCode();
+    } else if (kind == QLatin1String("cursor")) {
+        error = errorOf(button == QLatin1String("Disconnect") ? HookInstaller::uninstallCursor()
+                                                              : HookInstaller::installCursor());
+    }
+    if (!error.isEmpty()) {
+        emit toast(error);
+        return;
+    }
+    read();
+    emit toast(connectedToast(kind));
+}
+
+// The toast tells the state the files are in now, whichever action ran.
+QString AgentsPaneModel::connectedToast(const QString& kind) const
+{
+    if (kind == QLatin1String("claude"))
+        return m_setup.claudeHooks()
+                   ? QStringLiteral("Claude Code connected. New and restarted sessions report to the notch.")
+                   : QStringLiteral("Claude Code disconnected.");
+    if (kind == QLatin1String("codex"))
+        return m_setup.codexStatus() == QLatin1String("installed")
+                   ? QStringLiteral("Codex connected (your existing notify command still runs).")
+                   : QStringLiteral("Codex disconnected; your original notify line is restored.");
+    if (kind == QLatin1String("opencode"))
+        return m_setup.openCodeInstalled()
+                   ? QStringLiteral("OpenCode plugin installed. Restart OpenCode sessions to load it.")
+                   : QStringLiteral("OpenCode plugin removed.");
+    return HookInstaller::cursorInstalled()
+               ? QStringLiteral("Cursor connected. Its agent now reports to the notch (restart Cursor if it doesn't).")
+               : QStringLiteral("Cursor disconnected.");
+}
+
+void AgentsPaneModel::saveCmux(const QString& password)
+{
+    m_cmuxTouched = true;
+    if (m_cmuxPassword != password) {
+        m_cmuxPassword = password;
+        emit cmuxPasswordChanged();
+    }
+    PaneSecrets* keyring = &m_secrets;
+    inBackground(
+        this, [keyring, password] { return keyring->setCmuxPassword(password); },
+        [this, removing = password.isEmpty()](bool ok) {
+            if (removing)
+                emit toast(ok ? QStringLiteral("cmux password removed.")
+                              : QStringLiteral("Couldn't remove the cmux password from your keyring."));
+            else
+                emit toast(ok ? QStringLiteral("cmux password saved to your keyring.")
+                              : QStringLiteral("Couldn't save the cmux password to your keyring."));
+        });
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Settings/SettingsColor.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class AgentSetup;
+class Defaults;
+class PaneSecrets;
+
+// One agent's connection row: its state as a pill and the one button for the next step.
+struct AgentRow {
+    Q_GADGET
+    Q_PROPERTY(QString kind MEMBER kind CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    // The pill takes the tone as the number of its SettingsColor::Tone.
+    Q_PROPERTY(int tone READ toneNumber CONSTANT)
+    Q_PROPERTY(QString button MEMBER button CONSTANT)
+public:
+    QString kind; // "claude", "codex", "opencode", "cursor": the agent icon's name too
+    QString title;
+    QString subtitle;
+    QString status;
+    SettingsColor::Tone tone = SettingsColor::Tone::Neutral;
+    QString button;
+    int toneNumber() const { return int(tone); }
+    bool operator==(const AgentRow&) const = default;
+};
+
+// The Agents pane: connects and disconnects the four agents through their installers, reading
+// each agent's state from its files when the pane is made and after each of its own actions
+// (it doesn't watch the files); the three settings of what happens when an agent needs the
+// user; and the cmux password, read and saved off the main thread. Every result is a `toast`.
+class AgentsPaneModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<AgentRow> rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(bool answerFromNotch READ answerFromNotch WRITE setAnswerFromNotch NOTIFY answerFromNotchChanged)
+    Q_PROPERTY(bool peekOnApproval READ peekOnApproval WRITE setPeekOnApproval NOTIFY peekOnApprovalChanged)
+    Q_PROPERTY(bool approvalSound READ approvalSound WRITE setApprovalSound NOTIFY approvalSoundChanged)
+    Q_PROPERTY(QString cmuxPassword READ cmuxPassword NOTIFY cmuxPasswordChanged)
+
+public:
+    AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecrets& secrets, QObject* parent = nullptr);
+
+    const QList<AgentRow>& rows() const { return m_rows; }
+    bool answerFromNotch() const { return m_answerFromNotch; }
+    void setAnswerFromNotch(bool on);
+    bool peekOnApproval() const;
+    void setPeekOnApproval(bool on);
+    bool approvalSound() const;
+    void setApprovalSound(bool on);
+    QString cmuxPassword() const { return m_cmuxPassword; }
+
+    // The button of the agent's row.
+    Q_INVOKABLE void act(const QString& kind);
+    // Stores the text exactly as typed; an empty text removes the password.
+    Q_INVOKABLE void saveCmux(const QString& password);
+
+signals:
+    void toast(const QString& text);
+    void rowsChanged();
+    void answerFromNotchChanged();
+    void peekOnApprovalChanged();
+    void approvalSoundChanged();
+    void cmuxPasswordChanged();
+
+private:
+    void read();
+    QString connectedToast(const QString& kind) const;
+
+    AgentSetup& m_setup;
+    Defaults& m_defaults;
+    PaneSecrets& m_secrets;
+    QList<AgentRow> m_rows;
+    bool m_answerFromNotch = true;
+    QString m_cmuxPassword;
+    bool m_cmuxTouched = false;
+};

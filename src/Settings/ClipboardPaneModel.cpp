@@ -1,0 +1,65 @@
+#include "Settings/ClipboardPaneModel.h"
+
+#include "Notch/ClipCycler.h"
+#include "Platform/PasteKeyboard.h"
+#include "Settings/PaneHost.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+
+ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, PaneHost* host, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_keyboard(keyboard)
+    , m_host(host)
+    , m_clipCycle(defaults.boolValue(SettingKey::clipCycleEnabled))
+{
+    m_cycleTaken = computeCycleTaken();
+    m_canPaste = m_keyboard.canType();
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key != SettingKey::clipCycleEnabled)
+            return;
+        const bool on = m_defaults.boolValue(SettingKey::clipCycleEnabled);
+        if (on == m_clipCycle)
+            return;
+        m_clipCycle = on;
+        emit clipCycleChanged();
+        if (ClipCycler* cycler = m_host ? m_host->clipCycler() : nullptr)
+            cycler->setEnabled(on);
+        setCycleTaken(computeCycleTaken());
+    });
+    m_timer.setInterval(pollMs);
+    connect(&m_timer, &QTimer::timeout, this, &ClipboardPaneModel::poll);
+    m_timer.start();
+}
+
+void ClipboardPaneModel::setClipCycle(bool on) { m_defaults.setValue(SettingKey::clipCycleEnabled, on); }
+
+bool ClipboardPaneModel::computeCycleTaken() const
+{
+    const ClipCycler* cycler = m_host ? m_host->clipCycler() : nullptr;
+    return m_clipCycle && cycler && cycler->triggerTaken();
+}
+
+QString ClipboardPaneModel::cycleSubtitle() const
+{
+    return m_cycleTaken
+               ? QStringLiteral("Another app or your desktop already uses Super+Shift+V. Free it there first.")
+               : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");
+}
+
+void ClipboardPaneModel::setCycleTaken(bool taken)
+{
+    if (taken == m_cycleTaken)
+        return;
+    m_cycleTaken = taken;
+    emit cycleTakenChanged();
+}
+
+void ClipboardPaneModel::poll()
+{
+    const bool can = m_keyboard.canType();
+    if (can == m_canPaste)
+        return;
+    m_canPaste = can;
+    emit canPasteChanged();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Defaults;
+class PaneHost;
+class PasteKeyboard;
+
+// The Clipboard pane: the Super+Shift+V cycling switch, whether that key is held by another
+// program, and whether a cycled item can be pasted by typing Ctrl+V (the display has XTest),
+// checked again every 1.5 s while the pane shows.
+class ClipboardPaneModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool clipCycle READ clipCycle WRITE setClipCycle NOTIFY clipCycleChanged)
+    Q_PROPERTY(bool cycleTaken READ cycleTaken NOTIFY cycleTakenChanged)
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY canPasteChanged)
+    Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle NOTIFY cycleTakenChanged)
+
+public:
+    static constexpr int pollMs = 1500;
+
+    ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, PaneHost* host, QObject* parent = nullptr);
+
+    bool clipCycle() const { return m_clipCycle; }
+    void setClipCycle(bool on);
+    bool cycleTaken() const { return m_cycleTaken; }
+    bool canPaste() const { return m_canPaste; }
+    QString cycleSubtitle() const;
+
+    // True exactly when cycling is on, the application has a clip cycler, and its trigger
+    // couldn't be registered.
+    bool computeCycleTaken() const;
+
+    // One check of the paste permission (the timer's step).
+    void poll();
+
+signals:
+    void clipCycleChanged();
+    void cycleTakenChanged();
+    void canPasteChanged();
+
+private:
+    void setCycleTaken(bool taken);
+
+    Defaults& m_defaults;
+    PasteKeyboard& m_keyboard;
+    PaneHost* m_host;
+    bool m_clipCycle;
+    bool m_cycleTaken = false;
+    bool m_canPaste = false;
+    QTimer m_timer;
+};

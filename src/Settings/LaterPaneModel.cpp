@@ -1,0 +1,68 @@
+#include "Settings/LaterPaneModel.h"
+
+#include "Platform/FileManager.h"
+#include "Settings/PaneHost.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "Support/UserSettings.h"
+#include "Widgets/BrowserTabs.h"
+#include "Widgets/LaterFile.h"
+
+LaterPaneModel::LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_host(host)
+    , m_showCloseTabs(tabs.canReadTabs())
+    , m_access(currentAccess())
+{
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == SettingKey::laterCloseTabs)
+            emit closeTabsChanged();
+    });
+    m_timer.setInterval(pollMs);
+    connect(&m_timer, &QTimer::timeout, this, &LaterPaneModel::poll);
+    m_timer.start();
+}
+
+bool LaterPaneModel::closeTabs() const { return m_defaults.boolValue(SettingKey::laterCloseTabs); }
+
+void LaterPaneModel::setCloseTabs(bool on) { m_defaults.setValue(SettingKey::laterCloseTabs, on); }
+
+QString LaterPaneModel::storedIn()
+{
+    QString path = LaterFile::path();
+    const QString home = Paths::home();
+    if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        path.replace(0, home.size(), QStringLiteral("~"));
+    return path;
+}
+
+LaterPaneModel::Trailing LaterPaneModel::trailingFor(Access access)
+{
+    switch (access) {
+    case Access::fullAccess: return Trailing::allowed;
+    case Access::restricted:
+    case Access::denied: return Trailing::openPrivacySettings;
+    case Access::writeOnly:
+    case Access::notDetermined: break;
+    }
+    return Trailing::allow;
+}
+
+void LaterPaneModel::showStoredIn() const { FileManager::reveal(LaterFile::path()); }
+
+void LaterPaneModel::requestAccess()
+{
+    if (m_host)
+        m_host->requestRemindersAccess();
+    poll();
+}
+
+void LaterPaneModel::poll()
+{
+    const Access now = currentAccess();
+    if (now == m_access)
+        return;
+    m_access = now;
+    emit accessChanged();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class BrowserTabs;
+class Defaults;
+class PaneHost;
+
+// The Later pane: closing browser tabs after saving them (offered only where tabs can be read),
+// where the Later list lives, and the reminders access, read again every 2 s while the pane
+// shows.
+class LaterPaneModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showCloseTabs READ showCloseTabs CONSTANT)
+    Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged)
+    Q_PROPERTY(QString storedIn READ storedIn CONSTANT)
+    Q_PROPERTY(Access access READ access NOTIFY accessChanged)
+    Q_PROPERTY(Trailing remindersTrailing READ remindersTrailing NOTIFY accessChanged)
+
+public:
+    // The access to the reminder lists, in the words of the systems that ask for it.
+    enum class Access { fullAccess, writeOnly, notDetermined, restricted, denied };
+    Q_ENUM(Access)
+    // What the reminders row offers for an access: a green "Allowed", a button to the privacy
+    // settings, or a button that asks.
+    enum class Trailing { allowed, openPrivacySettings, allow };
+    Q_ENUM(Trailing)
+
+    static constexpr int pollMs = 2000;
+
+    LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, QObject* parent = nullptr);
+
+    bool showCloseTabs() const { return m_showCloseTabs; }
+    bool closeTabs() const;
+    void setCloseTabs(bool on);
+    // The Later list's file, the home folder written as "~".
+    static QString storedIn();
+    Access access() const { return m_access; }
+    Trailing remindersTrailing() const { return trailingFor(m_access); }
+
+    static Trailing trailingFor(Access access);
+    // The calendar layer keeps the reminders in the user's own files: access is always granted.
+    static Access currentAccess() { return Access::fullAccess; }
+
+    Q_INVOKABLE void showStoredIn() const;
+    // The reminders row's button: asks the running application for access.
+    Q_INVOKABLE void requestAccess();
+
+signals:
+    void closeTabsChanged();
+    void accessChanged();
+
+private:
+    void poll();
+
+    Defaults& m_defaults;
+    PaneHost* m_host;
+    bool m_showCloseTabs;
+    Access m_access;
+    QTimer m_timer;
+};

@@ -1,0 +1,59 @@
+#include "Settings/SettingsPanes.h"
+
+#include "Agents/AgentSetup.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/NotchModel.h"
+#include "Platform/PasteKeyboard.h"
+#include "Settings/PaneSecrets.h"
+#include "Support/Defaults.h"
+#include "Usage/UsageStore.h"
+#include "Widgets/BrowserTabs.h"
+
+SettingsPanes::SettingsPanes(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(parts)
+{
+}
+
+TabsPaneModel* SettingsPanes::tabs(QObject* owner)
+{
+    return new TabsPaneModel(m_parts.model, m_parts.custom, m_parts.secrets, m_parts.host, owner);
+}
+
+AgentsPaneModel* SettingsPanes::agents(QObject* owner)
+{
+    return new AgentsPaneModel(m_parts.setup, m_parts.defaults, m_parts.secrets, owner);
+}
+
+UsagePaneModel* SettingsPanes::usage(QObject* owner) { return new UsagePaneModel(m_parts.usage, m_parts.defaults, owner); }
+
+ClipboardPaneModel* SettingsPanes::clipboard(QObject* owner)
+{
+    return new ClipboardPaneModel(m_parts.defaults, m_parts.keyboard, m_parts.host, owner);
+}
+
+LaterPaneModel* SettingsPanes::later(QObject* owner)
+{
+    return new LaterPaneModel(m_parts.browserTabs, m_parts.defaults, m_parts.host, owner);
+}
+
+SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* custom, UsageStore* usage,
+                                         AgentSetup* setup)
+{
+    // The stores made here are children of the one that uses them, so they go with it.
+    auto owned = std::make_unique<QObject>();
+    if (!model)
+        model = new NotchModel(owned.get());
+    if (!custom) {
+        custom = new CustomWidgetStore({}, owned.get());
+        custom->scan();
+    }
+    if (!usage)
+        usage = new UsageStore(owned.get());
+    if (!setup)
+        setup = new AgentSetup(owned.get());
+    auto* panes = new SettingsPanes({*model, *custom, *usage, *setup, Defaults::shared(), PaneSecrets::keyring(),
+                                     PasteKeyboard::shared(), BrowserTabs::system(), nullptr});
+    owned.release()->setParent(panes);
+    return panes;
+}

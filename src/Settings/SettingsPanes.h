@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Settings/AgentsPaneModel.h"
+#include "Settings/ClipboardPaneModel.h"
+#include "Settings/LaterPaneModel.h"
+#include "Settings/TabsPaneModel.h"
+#include "Settings/UsagePaneModel.h"
+
+#include <QObject>
+
+class AgentSetup;
+class BrowserTabs;
+class CustomWidgetStore;
+class Defaults;
+class NotchModel;
+class PaneHost;
+class PaneSecrets;
+class PasteKeyboard;
+class UsageStore;
+
+// Makes the panes' view-models with what they work on, one per showing of a pane: a pane view
+// asks for its model when it is built and hands itself as the owner, so the model (its checks
+// and timers) lives exactly as long as the pane shows. The application, renders and tests each
+// give their own collaborators; `host` is the running application, or none.
+class SettingsPanes final : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        NotchModel& model;
+        CustomWidgetStore& custom;
+        UsageStore& usage;
+        AgentSetup& setup;
+        Defaults& defaults;
+        PaneSecrets& secrets;
+        PasteKeyboard& keyboard;
+        BrowserTabs& browserTabs;
+        PaneHost* host = nullptr;
+    };
+
+    explicit SettingsPanes(Parts parts, QObject* parent = nullptr);
+
+    // For views drawn without the application (renders, tests of the window): the stores given
+    // are used, each one missing is made and owned here; the keyring, keyboard and browser
+    // layers are the system's, and there is no host.
+    static SettingsPanes* withoutApp(NotchModel* model, CustomWidgetStore* custom, UsageStore* usage,
+                                     AgentSetup* setup);
+
+    Q_INVOKABLE TabsPaneModel* tabs(QObject* owner);
+    Q_INVOKABLE AgentsPaneModel* agents(QObject* owner);
+    Q_INVOKABLE UsagePaneModel* usage(QObject* owner);
+    Q_INVOKABLE ClipboardPaneModel* clipboard(QObject* owner);
+    Q_INVOKABLE LaterPaneModel* later(QObject* owner);
+
+private:
+    Parts m_parts;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+// Stand-ins for the keyring and the running application, shared by the pane tests.
+
+#include "Settings/PaneHost.h"
+#include "Settings/PaneSecrets.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QThreadPool>
+
+// A keyring in memory that can refuse writes and notes whether it was ever called on the main
+// thread (which it must not be: a real call may block on D-Bus).
+class FakeSecrets final : public PaneSecrets {
+public:
+    // A pane's keyring work may outlive the pane; none may outlive its keyring.
+    ~FakeSecrets() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    bool widgetKeySet(const QString& name) override
+    {
+        QMutexLocker lock(&mutex);
+        noteThread();
+        return values.contains(name);
+    }
+    bool saveWidgetKey(const QString& name, const QString& value) override
+    {
+        QMutexLocker lock(&mutex);
+        noteThread();
+        if (refuse)
+            return false;
+        values.insert(name, value);
+        return true;
+    }
+    bool removeWidgetKey(const QString& name) override
+    {
+        QMutexLocker lock(&mutex);
+        noteThread();
+        if (refuse)
+            return false;
+        values.remove(name);
+        return true;
+    }
+    std::optional<QString> cmuxPassword() override
+    {
+        QMutexLocker lock(&mutex);
+        noteThread();
+        return cmux;
+    }
+    bool setCmuxPassword(const QString& value) override
+    {
+        QMutexLocker lock(&mutex);
+        noteThread();
+        if (refuse)
+            return false;
+        cmux = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        return true;
+    }
+
+    QMutex mutex;
+    QMap<QString, QString> values;
+    std::optional<QString> cmux;
+    bool refuse = false;
+    bool calledOnMainThread = false;
+
+private:
+    void noteThread()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            calledOnMainThread = true;
+    }
+};
+
+class FakeHost final : public PaneHost {
+public:
+    void openGallery() override { calls << "gallery"; }
+    void newWidget() override { calls << "new"; }
+    void editWidget(const CustomWidget&) override { calls << "edit"; }
+    void removeWidget(const CustomWidget&) override { calls << "remove"; }
+    ClipCycler* clipCycler() override { return cycler; }
+    void requestRemindersAccess() override { calls << "reminders"; }
+
+    QStringList calls;
+    ClipCycler* cycler = nullptr;
+};

@@ -1,0 +1,259 @@
+// The Tabs & Widgets, Agents, AI Usage, Clipboard and Later panes as views: drawn off-screen in
+// the settings window in a light and a dark palette (pictures kept beside the test binary), and
+// built on their own with a keyring in memory and a stand-in application, their buttons pressed.
+
+#include "Agents/AgentSetup.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/NotchModel.h"
+#include "Notch/SymbolImageProvider.h"
+#include "PaneFakes.h"
+#include "Platform/PasteKeyboard.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "Support/UserSettings.h"
+#include "TestHome.h"
+#include "Usage/UsageStore.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/ViewSingletons.h"
+#include "Widgets/BrowserTabs.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace {
+
+QString outputDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/settings-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+int inkPixels(const QImage& image, const QRect& area)
+{
+    const QColor background = image.pixelColor(area.bottomRight());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += std::abs(qGray(image.pixel(x, y)) - background.lightness()) > 60;
+    return n;
+}
+
+// Every object of a built view: its items and their QObject children, delegates included.
+void collect(QObject* object, QList<QObject*>& into)
+{
+    if (!object || into.contains(object))
+        return;
+    into << object;
+    for (QObject* child : object->children())
+        collect(child, into);
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            collect(child, into);
+}
+
+// The visible objects of a kind ("QQuickText", "QQuickAbstractButton", or any) whose `property`
+// is `value`.
+QList<QObject*> find(QObject* root, const char* property, const QString& value, const char* kind = "QObject")
+{
+    QList<QObject*> all;
+    collect(root, all);
+    QList<QObject*> found;
+    for (QObject* object : std::as_const(all)) {
+        if (!object->inherits(kind) || object->property(property).toString() != value)
+            continue;
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || item->isVisible())
+            found << object;
+    }
+    return found;
+}
+
+void press(QObject* root, const QString& buttonText)
+{
+    const QList<QObject*> buttons = find(root, "text", buttonText, "QQuickAbstractButton");
+    QVERIFY2(buttons.size() == 1, qPrintable(buttonText));
+    QVERIFY(QMetaObject::invokeMethod(buttons.first(), "clicked"));
+}
+
+void addWidget(const QString& id, const QByteArray& manifest)
+{
+    const QString dir = Paths::widgets() + QLatin1Char('/') + id;
+    QDir().mkpath(dir);
+    QFile json(dir + "/widget.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(manifest);
+    QFile script(dir + "/run.sh");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho hi\n");
+    script.setPermissions(QFile::Permissions(0x7700));
+}
+
+// One pane built on its own in an engine with this test's stores.
+struct PaneView {
+    NotchModel model;
+    CustomWidgetStore custom;
+    UsageStore usage;
+    AgentSetup setup;
+    FakeSecrets secrets;
+    FakeHost host;
+    SettingsController controller;
+    std::unique_ptr<SettingsPanes> panes;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+
+    explicit PaneView(const QString& name)
+    {
+        custom.scan();
+        panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{model, custom, usage, setup, Defaults::shared(),
+                                                                     secrets, PasteKeyboard::shared(),
+                                                                     BrowserTabs::system(), &host});
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        ViewSingletons::provide(engine, panes.get());
+        ViewSingletons::provide(engine, &model);
+        ViewSingletons::provide(engine, &custom);
+        QQmlComponent component(&engine, OffscreenRenderer::view("Settings/Panes/" + name));
+        root.reset(component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}}));
+        if (!root)
+            qWarning() << component.errorString();
+    }
+    ~PaneView() { root.reset(); }
+};
+
+} // namespace
+
+class TestPanesRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UserSettings::registerDefaults(Defaults::shared()); }
+    void init()
+    {
+        QDir(Paths::root()).removeRecursively();
+        for (const char* dir : {"/.claude", "/.codex", "/.config/opencode", "/.cursor"})
+            QDir(TestHome::path() + dir).removeRecursively();
+    }
+    void cleanup() { QGuiApplication::setPalette(QPalette()); }
+
+    void panesInTheWindow_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<int>("minimumInk");
+        const QPalette light(QColor(230, 230, 230), QColor(240, 240, 240));
+        const QPalette dark(QColor(60, 60, 62), QColor(36, 36, 38));
+        for (const auto& [page, ink] : {std::pair{"tabs", 5000}, {"agents", 4000}, {"usage", 1500},
+                                        {"clipboard", 2000}, {"later", 1500}}) {
+            QTest::addRow("%s-light", page) << QString(page) << light << ink;
+            QTest::addRow("%s-dark", page) << QString(page) << dark << ink;
+        }
+    }
+
+    void panesInTheWindow()
+    {
+        QFETCH(QString, page);
+        QFETCH(QPalette, palette);
+        QFETCH(int, minimumInk);
+        QGuiApplication::setPalette(palette);
+        addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"icon\":\"sun.max\",\"secrets\":[\"OWM_KEY\"]}");
+        Defaults::shared().setValue(SettingKey::settingsPage, page);
+        CustomWidgetStore custom;
+        custom.scan();
+        NotchModel model;
+        UsageStore usage;
+        SettingsHost host;
+        OffscreenRenderer::Options options;
+        options.singletons = {&custom, &model, &usage, &host};
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Settings/SettingsView"), {942, 704}, options);
+        QVERIFY2(image, image ? "" : qPrintable(image.error().message));
+        QVERIFY(image->save(outputDir() + "/" + QTest::currentDataTag() + ".png"));
+        // Below the page header, the pane's groups and rows.
+        const int ink = inkPixels(*image, {270, 130, 640, 520});
+        QVERIFY2(ink > minimumInk, qPrintable(QString::number(ink)));
+    }
+
+    void tabsPaneButtons()
+    {
+        addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"secrets\":[\"OWM_KEY\"]}");
+        PaneView view("TabsPane");
+        QVERIFY(view.root);
+        QCOMPARE(find(view.root.get(), "label", "Widget keys").size(), 1);
+
+        press(view.root.get(), "Browse Gallery…");
+        press(view.root.get(), "New Widget…");
+        QCOMPARE(view.host.calls, QStringList({"gallery", "new"}));
+        press(view.root.get(), "Install Skill");
+        QCOMPARE(view.controller.toast(), QString("No agent folders found."));
+
+        // Save is enabled exactly when the typed text holds more than white space.
+        QTRY_COMPARE(find(view.root.get(), "placeholderText", "Paste key").size(), 1);
+        QObject* field = find(view.root.get(), "placeholderText", "Paste key").first();
+        QObject* save = find(view.root.get(), "text", "Save", "QQuickAbstractButton").first();
+        field->setProperty("text", " \t\n ");
+        QCOMPARE(save->property("enabled").toBool(), false);
+        field->setProperty("text", " k3y ");
+        QCOMPARE(save->property("enabled").toBool(), true);
+        QVERIFY(QMetaObject::invokeMethod(save, "clicked"));
+        QTRY_COMPARE(view.controller.toast(), QString("OWM_KEY saved to your keyring."));
+        QCOMPARE(view.secrets.values.value("OWM_KEY"), QString("k3y"));
+        QTRY_COMPARE(find(view.root.get(), "text", "Saved", "QQuickText").size(), 1);
+        QCOMPARE(find(view.root.get(), "text", "Replace…", "QQuickAbstractButton").size(), 1);
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void noKeysNoKeysGroup()
+    {
+        PaneView view("TabsPane");
+        QVERIFY(view.root);
+        QCOMPARE(find(view.root.get(), "label", "Widget keys").size(), 0);
+        // The model lives as long as the pane.
+        QPointer<QObject> model = view.root->property("model").value<QObject*>();
+        QVERIFY(model);
+        view.root.reset();
+        QVERIFY(!model);
+    }
+
+    void agentsPaneConnects()
+    {
+        QDir().mkpath(TestHome::path() + "/.claude");
+        QFile settings(Paths::claudeSettings());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("{}");
+        settings.close();
+        PaneView view("AgentsPane");
+        QVERIFY(view.root);
+        QCOMPARE(find(view.root.get(), "text", "Not connected", "QQuickText").size(), 2);
+        QVERIFY(QMetaObject::invokeMethod(find(view.root.get(), "text", "Connect", "QQuickAbstractButton").first(), "clicked"));
+        QCOMPARE(view.controller.toast(),
+                 QString("Claude Code connected. New and restarted sessions report to the notch."));
+        QTRY_COMPARE(find(view.root.get(), "text", "Connected", "QQuickText").size(), 1);
+    }
+
+    void smallPanesBuild_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("usage") << "UsagePane" << "Live plan limits";
+        QTest::newRow("clipboard") << "ClipboardPane" << "Paste automatically";
+        QTest::newRow("later") << "LaterPane" << "Allowed";
+    }
+
+    void smallPanesBuild()
+    {
+        QFETCH(QString, pane);
+        QFETCH(QString, text);
+        PaneView view(pane);
+        QVERIFY(view.root);
+        QVERIFY(!find(view.root.get(), "title", text).isEmpty() || !find(view.root.get(), "text", text).isEmpty());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestPanesRender)
+#include "tst_panesrender.moc"
