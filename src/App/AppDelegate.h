@@ -64,6 +64,7 @@ class X11PointerMonitor;
 class NotchTab;
 class NotchOpener;
 class OnboardingSession;
+class FeedbackState;
 
 // The composition root of the notch application: creates every store once, runs the launch
 // sequence, wires the agent store's callbacks, and offers the entry points that open windows.
@@ -101,6 +102,7 @@ public:
     ScreenshotStore& screenshots() { return *m_screenshots; }
     ShotDocument& shotDocument() { return *m_shot; }
     UpdateController& updates() { return *m_updates; }
+    FeedbackState& feedback() { return *m_feedback; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
     // The app actions the views, the tray and links reach the application by.
@@ -186,6 +188,9 @@ private:
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
     std::unique_ptr<NotchOpener> m_opener;           // the welcome window's way to the notch
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
+    class FeedbackDesk;
+    std::unique_ptr<FeedbackDesk> m_feedbackDesk;
+    std::unique_ptr<FeedbackState> m_feedback; // the kind the one feedback window shows
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;
