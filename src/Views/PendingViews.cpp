@@ -15,7 +15,6 @@ const QStringList& PendingViews::paths()
         QStringLiteral("Clipboard/ClipCycleView.qml"),
         // Windows (AppDelegate::showWindow).
         QStringLiteral("EditorWindow.qml"),
-        QStringLiteral("FeedbackWindow.qml"),
     };
     return table;
 }

@@ -25,6 +25,8 @@
 #include "Onboarding/PageTasks.h"
 #include "Onboarding/PermissionsModel.h"
 #include "Onboarding/WelcomeBeats.h"
+#include "Onboarding/FeedbackForm.h"
+#include "Onboarding/FeedbackState.h"
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
@@ -299,4 +301,20 @@ struct MiniNotchStagesSingleton {
     QML_SINGLETON
 public:
     static MiniNotchStages* create(QQmlEngine*, QJSEngine*) { return new MiniNotchStages; }
+};
+
+// The feedback window: the app's one kind, and one form per window.
+struct FeedbackStateSingleton {
+    Q_GADGET
+    QML_FOREIGN(FeedbackState)
+    QML_NAMED_ELEMENT(FeedbackState)
+    QML_SINGLETON
+public:
+    static FeedbackState* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<FeedbackState>(engine); }
+};
+
+struct FeedbackFormForeign {
+    Q_GADGET
+    QML_FOREIGN(FeedbackForm)
+    QML_NAMED_ELEMENT(FeedbackForm)
 };
