@@ -88,6 +88,22 @@ private slots:
         feedbackWindows().first()->close();
         QTRY_COMPARE(feedbackWindows().size(), 0);
     }
+
+    // The settings' About page asks through the one feedback state; a delegate that isn't the
+    // running app's opens nothing.
+    void aboutPageEntriesOpenTheFormOnlyInTheRunningApp()
+    {
+        AppDelegate other;
+        other.feedback().requestOpen(true);
+        QTest::qWait(50);
+        QCOMPARE(feedbackWindows().size(), 0);
+
+        m_app->feedback().requestOpen(true);
+        QTRY_COMPARE(feedbackWindows().size(), 1);
+        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Bug);
+        feedbackWindows().first()->close();
+        QTRY_COMPARE(feedbackWindows().size(), 0);
+    }
 };
 
 HALVANE_TEST_MAIN_IMPL(TestAppFeedback, QApplication)
