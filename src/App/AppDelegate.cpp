@@ -75,6 +75,8 @@
 #include "Onboarding/Feedback.h"
 #include "Onboarding/FeedbackState.h"
 #include "Onboarding/MailComposer.h"
+#include "Platform/LoginItem.h"
+#include "Settings/SettingsHost.h"
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -198,6 +200,27 @@ private:
 
 // What the Widget Studio's engine asks of the running app: the widgets, the flash, the notch and
 // its tabs, and the tools an agent run needs.
+// The settings panes' way to the running notch and the welcome window, through the shared
+// delegate: without one (or before its notch exists) nothing happens.
+class AppDelegate::SettingsLink final : public SettingsHost {
+public:
+    void layoutNotch() override
+    {
+        if (AppDelegate* app = AppDelegate::shared(); app && app->notch())
+            app->notch()->layout();
+    }
+    void updateNotchVisibility() override
+    {
+        if (AppDelegate* app = AppDelegate::shared(); app && app->notch())
+            app->notch()->updateVisibility();
+    }
+    void showWelcome() override
+    {
+        if (AppDelegate* app = AppDelegate::shared())
+            app->showWelcome();
+    }
+};
+
 class AppDelegate::BuilderHost final : public WidgetBuilder::Host {
 public:
     explicit BuilderHost(AppDelegate& app)
@@ -388,8 +411,11 @@ AppDelegate::AppDelegate()
     , m_onboarding(std::make_unique<OnboardingSession>(*m_model, m_opener.get()))
     , m_feedbackDesk(std::make_unique<FeedbackDesk>(*this))
     , m_feedback(std::make_unique<FeedbackState>(*m_feedbackDesk))
+    , m_loginItem(std::make_unique<LoginItem>())
+    , m_settingsLink(std::make_unique<SettingsLink>())
 {
     m_onboarding->setCommand(m_command.get());
+    m_onboarding->setLoginItem(m_loginItem.get());
     connect(m_feedback.get(), &FeedbackState::openRequested, this, [this](bool bug) {
         if (AppDelegate::shared() == this)
             openFeedback(bug);
@@ -476,6 +502,7 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_focus.get());
     provide(*m_engine, m_tools.get());
     provide(*m_engine, m_feedback.get());
+    provide(*m_engine, static_cast<SettingsHost*>(m_settingsLink.get()));
     ViewSingletons::provideNamed(*m_engine, QStringLiteral("App"), m_actions.get());
     static const bool enumsKnown = [] {
         qmlRegisterUncreatableMetaObject(AppActions::staticMetaObject, "Halvane", 1, 0, "AppAction",

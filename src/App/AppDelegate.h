@@ -65,6 +65,7 @@ class NotchTab;
 class NotchOpener;
 class OnboardingSession;
 class FeedbackState;
+class LoginItem;
 
 // The composition root of the notch application: creates every store once, runs the launch
 // sequence, wires the agent store's callbacks, and offers the entry points that open windows.
@@ -191,6 +192,9 @@ private:
     class FeedbackDesk;
     std::unique_ptr<FeedbackDesk> m_feedbackDesk;
     std::unique_ptr<FeedbackState> m_feedback; // the kind the one feedback window shows
+    std::unique_ptr<LoginItem> m_loginItem;          // the autostart entry, for the welcome and settings windows
+    class SettingsLink;
+    std::unique_ptr<SettingsLink> m_settingsLink; // what the settings panes ask of the app
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QtScreenInfo> m_screens;

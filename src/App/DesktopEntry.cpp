@@ -1,5 +1,6 @@
 #include "App/DesktopEntry.h"
 
+#include "Platform/DesktopEntryExec.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 
@@ -8,16 +9,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
-
 namespace DesktopEntry {
 
 namespace {
 
 const QString kIconResource = QStringLiteral(":/app/io.halvane.Halvane.svg");
-
-// Characters that make an Exec argument need quotes.
-bool reserved(QChar c) { return QStringLiteral(" \t\n\"'\\><~|&;$*?#()`").contains(c); }
 
 bool writeIfDifferent(const QString& file, const QByteArray& wanted)
 {
@@ -45,35 +41,7 @@ QString iconPath()
         + QStringLiteral("/icons/hicolor/scalable/apps/io.halvane.Halvane.svg");
 }
 
-QString execProgram(const QString& exe)
-{
-    // Quotes only where an argument needs them: simple launchers (xdg-open outside a desktop
-    // environment among them) split the Exec value at spaces and take quotes literally.
-    QString argument = exe;
-    if (std::any_of(exe.begin(), exe.end(), reserved)) {
-        for (const QChar c : { QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$') })
-            argument.replace(c, QStringLiteral("\\") + c);
-        argument = QLatin1Char('"') + argument + QLatin1Char('"');
-    }
-    // The value is a string first, whose escapes are undone before the quoting is read; a
-    // literal percent sign is doubled, as every % starts a field code.
-    QString value;
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('\\'))
-            value += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            value += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            value += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            value += QStringLiteral("\\r");
-        else if (c == QLatin1Char('%'))
-            value += QStringLiteral("%%");
-        else
-            value += c;
-    }
-    return value;
-}
+QString execProgram(const QString& exe) { return DesktopEntryExec::quote(exe); }
 
 QByteArray text(const QString& exe)
 {

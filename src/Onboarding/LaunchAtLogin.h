@@ -1,20 +1,11 @@
 #pragma once
 
-#include "Support/Failure.h"
+#include "Platform/LoginItem.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include "Onboarding/OnboardingSession.h"
-
-// The application's login item as the Done page needs it.
-class LoginItemPort {
-public:
-    virtual ~LoginItemPort() = default;
-    virtual bool enabled() const = 0;
-    virtual Result<void> registerItem() = 0;
-    virtual Result<void> unregisterItem() = 0;
-};
 
 // The Done page's "Open Halvane when I log in" switch. It starts from the login item's status and
 // calls the item only when the user flips it; a refused call puts the switch back to what the

@@ -27,6 +27,11 @@
 #include "Onboarding/WelcomeBeats.h"
 #include "Onboarding/FeedbackForm.h"
 #include "Onboarding/FeedbackState.h"
+#include "Settings/GeneralPaneModel.h"
+#include "Settings/SettingsColor.h"
+#include "Settings/SettingsHost.h"
+#include "Settings/SettingsController.h"
+#include "Settings/UserSetting.h"
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
@@ -318,3 +323,43 @@ struct FeedbackFormForeign {
     QML_FOREIGN(FeedbackForm)
     QML_NAMED_ELEMENT(FeedbackForm)
 };
+
+// The settings window: its controller (one per window), the palette every pane draws with, and a
+// user setting as a view binds it.
+struct SettingsControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(SettingsController)
+    QML_NAMED_ELEMENT(SettingsController)
+};
+
+struct SettingsColorSingleton {
+    Q_GADGET
+    QML_FOREIGN(SettingsColor)
+    QML_NAMED_ELEMENT(SettingsColor)
+    QML_SINGLETON
+public:
+    static SettingsColor* create(QQmlEngine*, QJSEngine*) { return new SettingsColor; }
+};
+
+struct UserSettingForeign {
+    Q_GADGET
+    QML_FOREIGN(UserSetting)
+    QML_NAMED_ELEMENT(UserSetting)
+};
+
+// What the panes ask of the running application; renders hand over the base, which does nothing.
+struct SettingsHostSingleton {
+    Q_GADGET
+    QML_FOREIGN(SettingsHost)
+    QML_NAMED_ELEMENT(SettingsHost)
+    QML_SINGLETON
+public:
+    static SettingsHost* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<SettingsHost>(engine); }
+};
+
+struct GeneralPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(GeneralPaneModel)
+    QML_NAMED_ELEMENT(GeneralPaneModel)
+};
+

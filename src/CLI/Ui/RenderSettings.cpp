@@ -1,0 +1,36 @@
+#include "CLI/Ui/RenderSettings.h"
+
+#include "App/UpdateController.h"
+#include "CLI/Ui/Snapshot.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/NotchModel.h"
+#include "Settings/SettingsHost.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "Usage/UsageStore.h"
+
+namespace BraskCLI {
+
+int renderSettings(const Args& args)
+{
+    if (args.positional.isEmpty()) {
+        BraskCLI::fail(QStringLiteral("Usage: brask _render-settings FILE.png [--page P]"));
+        return 2;
+    }
+    UserSettings::registerDefaults(Defaults::shared());
+    if (const auto page = args.option(QStringLiteral("page")))
+        Defaults::shared().setValue(SettingKey::settingsPage, *page);
+    CustomWidgetStore custom;
+    custom.scan();
+    NotchModel model;
+    UsageStore usage;
+    UpdateController updates;
+    SettingsHost host; // no running app: the panes' calls into it do nothing
+    OffscreenRenderer::Options options;
+    options.singletons = { &custom, &model, &usage, &updates, &host };
+    const bool written = snapshot(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), QSize(860, 620),
+                                  options, args.positional.first(), false);
+    return written ? 0 : 1;
+}
+
+} // namespace BraskCLI

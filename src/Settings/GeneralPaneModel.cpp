@@ -1,0 +1,202 @@
+#include "Settings/GeneralPaneModel.h"
+
+#include "Notch/NotchModel.h"
+#include "Notch/NotchStyle.h"
+#include "Platform/LoginItem.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
+#include "Settings/SettingsServices.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+
+GeneralPaneModel::GeneralPaneModel(QObject* parent)
+    : GeneralPaneModel(Defaults::shared(), *new LoginItem, SettingsProbe::system(), parent)
+{
+    m_ownItem.reset(&m_loginItem);
+}
+
+GeneralPaneModel::GeneralPaneModel(Defaults& defaults, LoginItemPort& loginItem, SettingsProbe& probe, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_loginItem(loginItem)
+    , m_probe(probe)
+{
+    m_launchAtLogin = m_loginItem.enabled();
+    connect(&m_defaults, &Defaults::changed, this, &GeneralPaneModel::settingChanged);
+    m_agents = m_probe.connectedAgents();
+    m_canPaste = m_probe.canPaste();
+}
+
+GeneralPaneModel::~GeneralPaneModel() = default;
+
+void GeneralPaneModel::setController(SettingsController* controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    // The overview is drawn afresh on the window's tick, as the sidebar is.
+    if (m_controller) {
+        connect(m_controller, &SettingsController::agentsChanged, this, &GeneralPaneModel::refreshOverview);
+        connect(m_controller, &SettingsController::sidebarChanged, this, &GeneralPaneModel::overviewChanged);
+    }
+    emit controllerChanged();
+}
+
+void GeneralPaneModel::setHost(SettingsHost* host)
+{
+    if (host == m_host)
+        return;
+    m_host = host;
+    emit controllerChanged();
+}
+
+void GeneralPaneModel::setNotch(NotchModel* notch)
+{
+    if (notch == m_notch)
+        return;
+    if (m_notch)
+        disconnect(m_notch, nullptr, this, nullptr);
+    m_notch = notch;
+    if (m_notch) {
+        connect(m_notch, &NotchModel::scaleChanged, this, &GeneralPaneModel::refreshPanel);
+        connect(m_notch, &NotchModel::scaleChanged, this, &GeneralPaneModel::notchChanged);
+        connect(m_notch, &NotchModel::styleChanged, this, &GeneralPaneModel::notchChanged);
+    }
+    emit notchChanged();
+}
+
+void GeneralPaneModel::setLaunchAtLogin(bool on)
+{
+    if (on == m_launchAtLogin)
+        return;
+    m_launchAtLogin = on;
+    emit launchAtLoginChanged();
+    // Putting the switch back after a refusal is not a flip of the user's: it calls nothing.
+    if (m_reverting)
+        return;
+    const auto done = on ? m_loginItem.registerItem() : m_loginItem.unregisterItem();
+    if (done)
+        return;
+    if (m_controller)
+        m_controller->setToast(QStringLiteral("Launch at login: ") + done.error().message);
+    m_reverting = true;
+    setLaunchAtLogin(m_loginItem.enabled());
+    m_reverting = false;
+}
+
+double GeneralPaneModel::scale() const { return m_notch ? m_notch->scale() : 1.0; }
+
+void GeneralPaneModel::setScale(double scale)
+{
+    // The same size again is no change: the panel isn't re-placed for it.
+    if (m_notch && !qFuzzyCompare(m_notch->scale(), scale))
+        m_notch->setScale(scale);
+}
+
+QString GeneralPaneModel::style() const { return m_notch ? m_notch->style() : QString(); }
+
+void GeneralPaneModel::setStyle(const QString& style)
+{
+    if (m_notch)
+        m_notch->setStyle(style);
+}
+
+QStringList GeneralPaneModel::styles() const
+{
+    QStringList ids;
+    for (const NotchStyle& style : NotchStyle::all())
+        ids.append(style.id);
+    return ids;
+}
+
+QString GeneralPaneModel::styleName(const QString& id)
+{
+    for (const NotchStyle& style : NotchStyle::all())
+        if (style.id == id)
+            return style.title;
+    return {};
+}
+
+QColor GeneralPaneModel::styleColor(const QString& id) { return NotchStyle::colorOf(id); }
+
+QString GeneralPaneModel::hoverSubtitle() const
+{
+    return m_defaults.boolValue(SettingKey::openOnHover)
+        ? QStringLiteral("Or click it, or press Ctrl+Alt+Space")
+        : QStringLiteral("Click the notch or press Ctrl+Alt+Space to open it");
+}
+
+QString GeneralPaneModel::displaySubtitle() const
+{
+    return m_defaults.string(SettingKey::notchDisplay) == QStringLiteral("follow")
+        ? QStringLiteral("Moves to whichever screen your pointer is on")
+        : QStringLiteral("Stays on the built-in display");
+}
+
+int GeneralPaneModel::widgetCount() const { return m_controller ? m_controller->widgetCount() : 0; }
+
+QString GeneralPaneModel::agentsPill() const
+{
+    return m_agents > 0 ? QString::number(m_agents) + QStringLiteral(" connected") : QStringLiteral("Not connected");
+}
+
+SettingsColor::Tone GeneralPaneModel::agentsTone() const
+{
+    return m_agents > 0 ? SettingsColor::Tone::Green : SettingsColor::Tone::Amber;
+}
+
+QString GeneralPaneModel::widgetsPill() const { return QString::number(widgetCount()) + QStringLiteral(" installed"); }
+
+SettingsColor::Tone GeneralPaneModel::widgetsTone() const
+{
+    return widgetCount() > 0 ? SettingsColor::Tone::Green : SettingsColor::Tone::Neutral;
+}
+
+QString GeneralPaneModel::pastePill() const { return m_canPaste ? QStringLiteral("Enabled") : QStringLiteral("Off"); }
+
+SettingsColor::Tone GeneralPaneModel::pasteTone() const
+{
+    return m_canPaste ? SettingsColor::Tone::Green : SettingsColor::Tone::Neutral;
+}
+
+void GeneralPaneModel::showWelcome()
+{
+    if (m_host)
+        m_host->showWelcome();
+}
+
+void GeneralPaneModel::go(const QString& page)
+{
+    if (m_controller)
+        m_controller->go(page);
+}
+
+void GeneralPaneModel::refreshOverview()
+{
+    const int agents = m_probe.connectedAgents();
+    const bool paste = m_probe.canPaste();
+    if (agents == m_agents && paste == m_canPaste)
+        return;
+    m_agents = agents;
+    m_canPaste = paste;
+    emit overviewChanged();
+}
+
+void GeneralPaneModel::settingChanged(const QString& key)
+{
+    if (key == SettingKey::openOnHover || key == SettingKey::notchDisplay)
+        emit settingsChanged();
+    if (key == SettingKey::notchDisplay || key == SettingKey::hideInFullScreen)
+        refreshPanel();
+}
+
+void GeneralPaneModel::refreshPanel()
+{
+    // The controller is asked for again between the two calls: laying out may replace it.
+    if (m_host)
+        m_host->layoutNotch();
+    if (m_host)
+        m_host->updateNotchVisibility();
+}

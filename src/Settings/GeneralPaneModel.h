@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Notch/NotchModel.h"
+#include "Settings/SettingsColor.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class Defaults;
+class LoginItemPort;
+class SettingsProbe;
+
+// The General pane's behaviour. The launch-at-login switch starts from the login item's status
+// each time the pane is made and calls the item only on a flip; a refusal shows its sentence in
+// the window's toast and puts the switch back to the real status without a second call. While the
+// pane exists, every change of the notch's size, display or full-screen rule (from any writer)
+// re-places the panel once. Its texts follow the settings they describe.
+class GeneralPaneModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(SettingsController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(SettingsHost* host READ host WRITE setHost NOTIFY controllerChanged)
+    Q_PROPERTY(NotchModel* notch READ notch WRITE setNotch NOTIFY notchChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY notchChanged)
+    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY notchChanged)
+    Q_PROPERTY(QStringList styles READ styles CONSTANT)
+    Q_PROPERTY(QString hoverSubtitle READ hoverSubtitle NOTIFY settingsChanged)
+    Q_PROPERTY(QString displaySubtitle READ displaySubtitle NOTIFY settingsChanged)
+    Q_PROPERTY(QString agentsPill READ agentsPill NOTIFY overviewChanged)
+    Q_PROPERTY(SettingsColor::Tone agentsTone READ agentsTone NOTIFY overviewChanged)
+    Q_PROPERTY(QString widgetsPill READ widgetsPill NOTIFY overviewChanged)
+    Q_PROPERTY(SettingsColor::Tone widgetsTone READ widgetsTone NOTIFY overviewChanged)
+    Q_PROPERTY(QString pastePill READ pastePill NOTIFY overviewChanged)
+    Q_PROPERTY(SettingsColor::Tone pasteTone READ pasteTone NOTIFY overviewChanged)
+public:
+    // The pane in the window: the shared settings, the app's login item, the system's checks.
+    explicit GeneralPaneModel(QObject* parent = nullptr);
+    GeneralPaneModel(Defaults& defaults, LoginItemPort& loginItem, SettingsProbe& probe, QObject* parent = nullptr);
+    ~GeneralPaneModel() override;
+
+    SettingsController* controller() const { return m_controller; }
+    void setController(SettingsController* controller);
+    SettingsHost* host() const { return m_host; }
+    void setHost(SettingsHost* host);
+    NotchModel* notch() const { return m_notch; }
+    void setNotch(NotchModel* notch);
+
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    void setLaunchAtLogin(bool on);
+
+    double scale() const;
+    void setScale(double scale);
+    QString style() const;
+    void setStyle(const QString& style);
+    QStringList styles() const;
+    Q_INVOKABLE QString styleName(const QString& id);
+    Q_INVOKABLE QColor styleColor(const QString& id);
+
+    QString hoverSubtitle() const;
+    QString displaySubtitle() const;
+
+    int widgetCount() const;
+    QString agentsPill() const;
+    SettingsColor::Tone agentsTone() const;
+    QString widgetsPill() const;
+    SettingsColor::Tone widgetsTone() const;
+    QString pastePill() const;
+    SettingsColor::Tone pasteTone() const;
+
+    Q_INVOKABLE void showWelcome();
+    // Goes to another page of the window (the overview rows).
+    Q_INVOKABLE void go(const QString& page);
+
+public slots:
+    // Reads the agents and the paste keys again (the overview is drawn afresh).
+    void refreshOverview();
+
+signals:
+    void controllerChanged();
+    void notchChanged();
+    void launchAtLoginChanged();
+    void settingsChanged();
+    void overviewChanged();
+
+private:
+    void settingChanged(const QString& key);
+    void refreshPanel();
+
+    std::unique_ptr<LoginItemPort> m_ownItem;
+    Defaults& m_defaults;
+    LoginItemPort& m_loginItem;
+    SettingsProbe& m_probe;
+    QPointer<SettingsController> m_controller;
+    QPointer<SettingsHost> m_host;
+    QPointer<NotchModel> m_notch;
+    bool m_launchAtLogin = false;
+    bool m_reverting = false;
+    int m_agents = 0;
+    bool m_canPaste = false;
+};

@@ -1,0 +1,215 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Halvane
+
+// The General page: starting at login, what shows beside the notch, the open notch's size,
+// background and hover, the display it lives on, the global keys, and an overview of three other
+// pages with their live status.
+ColumnLayout {
+    id: pane
+    required property SettingsController controller
+    spacing: 22
+
+    GeneralPaneModel {
+        id: general
+        controller: pane.controller
+        host: SettingsHost
+        notch: NotchModel
+    }
+    UserSetting { id: showMediaLive; key: "showMediaLive" }
+    UserSetting { id: openOnHover; key: "openOnHover" }
+    UserSetting { id: hoverDelay; key: "hoverDelay" }
+    UserSetting { id: display; key: "notchDisplay" }
+    UserSetting { id: hideInFullScreen; key: "hideInFullScreen" }
+
+    SettingsGroup {
+        label: "Startup"
+        SettingsRow {
+            title: "Launch at login"
+            subtitle: "Works best when Halvane is installed, not run from a build folder."
+            SettingsToggle {
+                isOn: general.launchAtLogin
+                onToggled: general.launchAtLogin = isOn
+            }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Now playing beside the notch"
+            subtitle: "Artwork and a visualizer while music plays."
+            SettingsToggle {
+                isOn: showMediaLive.boolValue
+                onToggled: showMediaLive.boolValue = isOn
+            }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Welcome & setup"
+            subtitle: "Pick your packs again and check permissions."
+            Button {
+                text: "Show Welcome…"
+                onClicked: general.showWelcome()
+            }
+        }
+    }
+
+    SettingsGroup {
+        label: "Appearance"
+        SettingsRow {
+            title: "Size"
+            subtitle: "Large also makes the text bigger"
+            Row {
+                id: sizes
+                readonly property list<string> names: ["Compact", "Standard", "Large"]
+                readonly property list<real> values: [0.9, 1.0, 1.15]
+                ButtonGroup { id: sizeGroup }
+                Repeater {
+                    model: 3
+                    Button {
+                        required property int index
+                        text: sizes.names[index]
+                        checkable: true
+                        checked: Math.abs(general.scale - sizes.values[index]) < 0.001
+                        ButtonGroup.group: sizeGroup
+                        onClicked: general.scale = sizes.values[index]
+                    }
+                }
+            }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Background"
+            subtitle: "Of the open notch. Closed, it stays black"
+            Row {
+                spacing: 8
+                Repeater {
+                    model: general.styles
+                    Item {
+                        id: swatch
+                        required property string modelData
+                        width: 24
+                        height: 24
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 20
+                            height: 20
+                            radius: 10
+                            color: general.styleColor(swatch.modelData)
+                            border.width: 0.5
+                            border.color: Qt.rgba(SettingsColor.text.r, SettingsColor.text.g, SettingsColor.text.b, 0.25)
+                        }
+                        // The ring shows on the current style only.
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 12
+                            color: "transparent"
+                            border.width: 2
+                            border.color: general.style === swatch.modelData ? SettingsColor.accent : "transparent"
+                        }
+                        ToolTip.visible: swatchHover.hovered
+                        ToolTip.text: general.styleName(swatch.modelData)
+                        HoverHandler { id: swatchHover }
+                        TapHandler { onTapped: general.style = swatch.modelData }
+                    }
+                }
+            }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Open on hover"
+            subtitle: general.hoverSubtitle
+            ComboBox {
+                id: delayPicker
+                anchors.verticalCenter: parent.verticalCenter
+                visible: openOnHover.boolValue
+                model: ["Instantly", "Quickly", "After a pause"]
+                currentIndex: hoverDelay.numberValue === 0.05 ? 0 : hoverDelay.numberValue === 0.15 ? 1
+                              : hoverDelay.numberValue === 0.45 ? 2 : -1
+                onActivated: index => hoverDelay.numberValue = [0.05, 0.15, 0.45][index]
+            }
+            SettingsToggle {
+                anchors.verticalCenter: parent.verticalCenter
+                isOn: openOnHover.boolValue
+                onToggled: openOnHover.boolValue = isOn
+            }
+        }
+    }
+
+    SettingsGroup {
+        label: "Displays"
+        note: "On screens without a notch, Halvane shows a slim bar at the top centre that opens the same way."
+        SettingsRow {
+            title: "Show the notch on"
+            subtitle: general.displaySubtitle
+            ComboBox {
+                readonly property list<string> values: ["follow", "builtin"]
+                model: ["Screen with the pointer", "Built-in display only"]
+                currentIndex: display.stringValue === "follow" ? 0 : 1
+                onActivated: index => display.stringValue = values[index]
+            }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Hide over full-screen apps"
+            subtitle: "While a full-screen app or video is showing"
+            SettingsToggle {
+                isOn: hideInFullScreen.boolValue
+                onToggled: hideInFullScreen.boolValue = isOn
+            }
+        }
+    }
+
+    SettingsGroup {
+        label: "Keyboard shortcuts"
+        SettingsRow {
+            title: "Open or close the notch"
+            subtitle: "Hovering over the notch opens it too"
+            KeyCombo { keys: ["Ctrl", "Alt", "Space"] }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Paste from clipboard history"
+            subtitle: "Hold Super+Shift and tap V; release to paste"
+            KeyCombo { keys: ["Super", "Shift", "V"] }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Save to Later"
+            subtitle: "Opens Later, ready to type or paste a link"
+            KeyCombo { keys: ["Ctrl", "Alt", "L"] }
+        }
+        SettingsDivider { }
+        SettingsRow {
+            title: "Close the notch"
+            Keycap { text: "Esc" }
+        }
+    }
+
+    SettingsGroup {
+        label: "Overview"
+        OverviewRow {
+            title: "Agents"
+            subtitle: "Claude Code, Codex and OpenCode"
+            pillText: general.agentsPill
+            pillTone: general.agentsTone
+            onClicked: general.go("agents")
+        }
+        SettingsDivider { }
+        OverviewRow {
+            title: "Custom widgets"
+            subtitle: "Built by your coding agent"
+            pillText: general.widgetsPill
+            pillTone: general.widgetsTone
+            onClicked: general.go("tabs")
+        }
+        SettingsDivider { }
+        OverviewRow {
+            title: "Accessibility"
+            subtitle: "Pasting from clipboard history"
+            pillText: general.pastePill
+            pillTone: general.pasteTone
+            onClicked: general.go("clipboard")
+        }
+    }
+}

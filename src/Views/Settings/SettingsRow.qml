@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import Halvane
+
+// One line of a card: an optional leading view, the title over an optional subtitle, and the
+// trailing control at the right. Title and subtitle render inline Markdown (code spans, bold);
+// a pane that puts outside text into them escapes it or sets `textFormat` to plain text. The
+// texts take the width between the two views, so a long subtitle wraps and the row grows.
+Item {
+    id: row
+    property string title
+    property string subtitle
+    property int textFormat: Text.MarkdownText
+    // A row that opens something as a whole (the overview rows) sends `clicked`.
+    property bool clickable: false
+    signal clicked()
+    property alias leading: leadingHolder.data
+    default property alias trailing: trailingHolder.data
+    Layout.fillWidth: true
+    implicitWidth: 26 + (leadingHolder.visible ? leadingHolder.width + 11 : 0) + 200 + 10 + trailingHolder.width
+    implicitHeight: Math.max(texts.implicitHeight, leadingHolder.height, trailingHolder.height) + 20
+
+    HoverHandler {
+        enabled: row.clickable
+        cursorShape: Qt.PointingHandCursor
+    }
+    TapHandler {
+        enabled: row.clickable
+        onTapped: row.clicked()
+    }
+
+    Row {
+        id: leadingHolder
+        x: 13
+        anchors.verticalCenter: parent.verticalCenter
+        visible: children.length > 0
+    }
+    Column {
+        id: texts
+        x: 13 + (leadingHolder.visible ? leadingHolder.width + 11 : 0)
+        width: Math.max(0, trailingHolder.x - 10 - x)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            width: parent.width
+            text: row.title
+            textFormat: row.textFormat
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: SettingsColor.text
+        }
+        Text {
+            width: parent.width
+            visible: row.subtitle.length > 0
+            text: row.subtitle
+            textFormat: row.textFormat
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: SettingsColor.secondary
+        }
+    }
+    Row {
+        id: trailingHolder
+        x: row.width - 13 - width
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+    }
+}

@@ -1,0 +1,199 @@
+// The General pane's behaviour with a fake application and login item: the launch-at-login
+// switch, the panel refresh after a size, display or full-screen change, and the texts that
+// follow their settings.
+
+#include "Notch/NotchModel.h"
+#include "Platform/LoginItem.h"
+#include "Settings/GeneralPaneModel.h"
+#include "Settings/SettingsController.h"
+#include "Settings/SettingsHost.h"
+#include "SettingsFakes.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "TestHome.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+struct FakeHost final : SettingsHost {
+    int layouts = 0;
+    int visibilities = 0;
+    int welcomes = 0;
+    void layoutNotch() override { ++layouts; }
+    void updateNotchVisibility() override { ++visibilities; }
+    void showWelcome() override { ++welcomes; }
+};
+
+// Counts the calls a login item gets, in front of a real one.
+struct CountingItem final : LoginItemPort {
+    LoginItem real;
+    int registers = 0;
+    int unregisters = 0;
+    explicit CountingItem(const QString& file)
+        : real(QStringLiteral("/opt/halvane/halvane"), file)
+    {
+    }
+    bool enabled() const override { return real.enabled(); }
+    Result<void> registerItem() override { ++registers; return real.registerItem(); }
+    Result<void> unregisterItem() override { ++unregisters; return real.unregisterItem(); }
+};
+
+struct Pane {
+    FakeProbe probe;
+    FakeScheduler scheduler;
+    FakeHost host;
+    NotchModel notch;
+    CountingItem item;
+    SettingsController controller;
+    GeneralPaneModel model;
+
+    explicit Pane(const QString& autostart)
+        : item(autostart)
+        , controller(Defaults::shared(), probe, scheduler)
+        , model(Defaults::shared(), item, probe)
+    {
+        model.setController(&controller);
+        model.setHost(&host);
+        model.setNotch(&notch);
+    }
+};
+
+} // namespace
+
+class TestGeneralPane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UserSettings::registerDefaults(Defaults::shared()); }
+
+    void showingThePaneCallsNothing()
+    {
+        Pane pane(TestHome::path() + QStringLiteral("/show/autostart/io.halvane.Halvane.desktop"));
+        QVERIFY(!pane.model.launchAtLogin());
+        QCOMPARE(pane.item.registers + pane.item.unregisters, 0);
+        QCOMPARE(pane.host.layouts + pane.host.visibilities + pane.host.welcomes, 0);
+        QCOMPARE(pane.controller.toast(), QString());
+    }
+
+    // The switch starts from the file on every showing, and one flip is one call.
+    void launchAtLoginRoundTrip()
+    {
+        const QString file = TestHome::path() + QStringLiteral("/trip/autostart/io.halvane.Halvane.desktop");
+        {
+            Pane pane(file);
+            pane.model.setLaunchAtLogin(true);
+            QCOMPARE(pane.item.registers, 1);
+            QVERIFY(QFile::exists(file));
+        }
+        Pane again(file);
+        QVERIFY(again.model.launchAtLogin());
+        again.model.setLaunchAtLogin(false);
+        QCOMPARE(again.item.unregisters, 1);
+        QCOMPARE(again.item.registers, 0);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // An unwritable folder (a file stands where it should be): one register call, the refusal
+    // in the toast, the switch back off without a second call.
+    void refusedRegistrationRevertsOnce()
+    {
+        const QString folder = TestHome::path() + QStringLiteral("/blocked");
+        QVERIFY(QDir().mkpath(folder));
+        QFile blocker(folder + QStringLiteral("/autostart"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Pane pane(folder + QStringLiteral("/autostart/io.halvane.Halvane.desktop"));
+        QSignalSpy flips(&pane.model, &GeneralPaneModel::launchAtLoginChanged);
+        pane.model.setLaunchAtLogin(true);
+        QCOMPARE(pane.item.registers, 1);
+        QCOMPARE(pane.item.unregisters, 0);
+        QVERIFY(!pane.model.launchAtLogin());
+        QCOMPARE(flips.count(), 2);
+        QVERIFY2(pane.controller.toast().startsWith(QStringLiteral("Launch at login: Couldn't create ")),
+                 qPrintable(pane.controller.toast()));
+    }
+
+    void panelRefreshFollowsSizeDisplayAndFullScreen()
+    {
+        Pane pane(TestHome::path() + QStringLiteral("/refresh/io.halvane.Halvane.desktop"));
+        pane.notch.setScale(1.0);
+        pane.host.layouts = pane.host.visibilities = 0;
+
+        pane.model.setScale(1.15);
+        QCOMPARE(pane.host.layouts, 1);
+        QCOMPARE(pane.host.visibilities, 1);
+        QCOMPARE(Defaults::shared().number(SettingKey::notchScale), 1.15);
+        pane.model.setScale(1.15); // the size already chosen
+        QCOMPARE(pane.host.layouts, 1);
+
+        // Any writer of the display or full-screen rule, not only the pane's controls.
+        Defaults::shared().setValue(SettingKey::notchDisplay, QStringLiteral("builtin"));
+        Defaults::shared().setValue(SettingKey::hideInFullScreen, false);
+        QCOMPARE(pane.host.layouts, 3);
+        QCOMPARE(pane.host.visibilities, 3);
+        // The hover settings need no refresh.
+        Defaults::shared().setValue(SettingKey::openOnHover, false);
+        QCOMPARE(pane.host.layouts, 3);
+        Defaults::shared().remove(SettingKey::notchDisplay);
+        Defaults::shared().remove(SettingKey::hideInFullScreen);
+        Defaults::shared().remove(SettingKey::openOnHover);
+    }
+
+    void textsFollowTheirSettings_data()
+    {
+        QTest::addColumn<bool>("hover");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("hoverSubtitle");
+        QTest::addColumn<QString>("displaySubtitle");
+        QTest::newRow("defaults") << true << "follow" << "Or click it, or press Ctrl+Alt+Space"
+                                  << "Moves to whichever screen your pointer is on";
+        QTest::newRow("hover off, built-in") << false << "builtin" << "Click the notch or press Ctrl+Alt+Space to open it"
+                                             << "Stays on the built-in display";
+        QTest::newRow("any other display value") << true << "left" << "Or click it, or press Ctrl+Alt+Space"
+                                                 << "Stays on the built-in display";
+    }
+
+    void textsFollowTheirSettings()
+    {
+        QFETCH(bool, hover);
+        QFETCH(QString, display);
+        QFETCH(QString, hoverSubtitle);
+        QFETCH(QString, displaySubtitle);
+        Pane pane(TestHome::path() + QStringLiteral("/texts/io.halvane.Halvane.desktop"));
+        Defaults::shared().setValue(SettingKey::openOnHover, hover);
+        Defaults::shared().setValue(SettingKey::notchDisplay, display);
+        QCOMPARE(pane.model.hoverSubtitle(), hoverSubtitle);
+        QCOMPARE(pane.model.displaySubtitle(), displaySubtitle);
+        Defaults::shared().remove(SettingKey::openOnHover);
+        Defaults::shared().remove(SettingKey::notchDisplay);
+    }
+
+    void overviewPills()
+    {
+        Pane pane(TestHome::path() + QStringLiteral("/overview/io.halvane.Halvane.desktop"));
+        QCOMPARE(pane.model.agentsPill(), QStringLiteral("Not connected"));
+        QCOMPARE(pane.model.agentsTone(), SettingsColor::Tone::Amber);
+        QCOMPARE(pane.model.widgetsPill(), QStringLiteral("0 installed"));
+        QCOMPARE(pane.model.widgetsTone(), SettingsColor::Tone::Neutral);
+        QCOMPARE(pane.model.pastePill(), QStringLiteral("Enabled"));
+
+        pane.probe.agents = 1;
+        pane.probe.paste = false;
+        pane.controller.refresh(); // the window's tick
+        pane.controller.setWidgetCount(2);
+        QCOMPARE(pane.model.agentsPill(), QStringLiteral("1 connected"));
+        QCOMPARE(pane.model.agentsTone(), SettingsColor::Tone::Green);
+        QCOMPARE(pane.model.widgetsPill(), QStringLiteral("2 installed"));
+        QCOMPARE(pane.model.widgetsTone(), SettingsColor::Tone::Green);
+        QCOMPARE(pane.model.pastePill(), QStringLiteral("Off"));
+        QCOMPARE(pane.model.pasteTone(), SettingsColor::Tone::Neutral);
+
+        pane.model.go(QStringLiteral("clipboard"));
+        QCOMPARE(pane.controller.page(), QStringLiteral("clipboard"));
+        Defaults::shared().remove(SettingKey::settingsPage);
+    }
+};
+
+HALVANE_TEST_MAIN(TestGeneralPane)
+#include "tst_generalpane.moc"

@@ -1,0 +1,125 @@
+// The settings window drawn off-screen: the sidebar with and without matches and the General
+// pane, in a light and a dark palette; and `brask _render-settings` end to end.
+
+#include "CLI/RunBinary.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/NotchModel.h"
+#include "Settings/SettingsHost.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "TestHome.h"
+#include "Usage/UsageStore.h"
+#include "Views/OffscreenRenderer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPalette>
+
+namespace {
+
+// Kept beside the test binary so a failing run leaves the pictures to look at.
+QString outputDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/settings-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Pixels of `area` that stand out from its background pixel: text, controls, cards.
+int inkPixels(const QImage& image, const QRect& area)
+{
+    const QColor background = image.pixelColor(area.bottomRight());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += std::abs(qGray(image.pixel(x, y)) - background.lightness()) > 60;
+    return n;
+}
+
+Result<QImage> renderWindow(const QString& search)
+{
+    CustomWidgetStore custom;
+    NotchModel model;
+    UsageStore usage;
+    SettingsHost host;
+    OffscreenRenderer::Options options;
+    options.singletons = { &custom, &model, &usage, &host };
+    options.properties = { { QStringLiteral("initialSearch"), search } };
+    return OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), { 942, 704 }, options);
+}
+
+} // namespace
+
+class TestSettingsRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UserSettings::registerDefaults(Defaults::shared()); }
+    void cleanup() { QGuiApplication::setPalette(QPalette()); }
+
+    void generalPane_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << QPalette(QColor(230, 230, 230), QColor(240, 240, 240)) << false;
+        QTest::newRow("dark") << QPalette(QColor(60, 60, 62), QColor(36, 36, 38)) << true;
+    }
+
+    void generalPane()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, dark);
+        QGuiApplication::setPalette(palette);
+        const auto image = renderWindow({});
+        QVERIFY2(image, image ? "" : qPrintable(image.error().message));
+        QCOMPARE(image->size(), QSize(942, 704));
+        QVERIFY(image->save(outputDir() + QStringLiteral("/general-%1.png").arg(QTest::currentDataTag())));
+        // The detail column's background follows the palette.
+        QCOMPARE(qGray(image->pixel(930, 40)) < 128, dark);
+        // The header, the groups and their rows fill the detail column; the sidebar has its rows.
+        QVERIFY2(inkPixels(*image, { 260, 40, 660, 640 }) > 8000, qPrintable(QString::number(inkPixels(*image, { 260, 40, 660, 640 }))));
+        QVERIFY(inkPixels(*image, { 10, 60, 200, 300 }) > 1500);
+    }
+
+    // A query that matches nothing empties the sidebar but for its one line; the pane stays.
+    void noSettingsFound()
+    {
+        const auto all = renderWindow({});
+        const auto none = renderWindow(QStringLiteral("xyz"));
+        QVERIFY(all && none);
+        QVERIFY(none->save(outputDir() + QStringLiteral("/no-settings-found.png")));
+        const QRect list(10, 60, 200, 500);
+        QVERIFY2(inkPixels(*none, list) * 5 < inkPixels(*all, list),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(inkPixels(*none, list)).arg(inkPixels(*all, list))));
+        QVERIFY(inkPixels(*none, list) > 50); // "No settings found"
+        QVERIFY(inkPixels(*none, { 260, 40, 660, 640 }) > 8000);
+    }
+
+    void renderCommand()
+    {
+        QTemporaryDir home;
+        const QString file = home.path() + QStringLiteral("/x.png");
+        const BinaryRun run = runBinary({ "brask", "_render-settings", file, "--page", "tabs" }, home.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("Wrote %1\n").arg(file));
+        QCOMPARE(QImage(file).size(), QSize(1720, 1240));
+        QFile settings(home.path() + QStringLiteral("/.config/halvane/settings.json"));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(settings.readAll()).object().value(QStringLiteral("settingsPage")).toString(),
+                 QStringLiteral("tabs"));
+    }
+
+    void renderCommandWithoutAFile()
+    {
+        QTemporaryDir home;
+        const BinaryRun run = runBinary({ "brask", "_render-settings" }, home.path());
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(QString::fromUtf8(run.err).contains(QStringLiteral("brask: Usage: brask _render-settings FILE.png [--page P]\n")));
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestSettingsRender)
+#include "tst_settingsrender.moc"

@@ -1,0 +1,53 @@
+// A user setting bound in two views: one write through either view, or a write of the settings
+// file by another process, reaches both.
+
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "TestHome.h"
+#include "Views/ViewSingletons.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+class TestUserSetting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twoViewsFollowEveryWriter()
+    {
+        UserSettings::registerDefaults(Defaults::shared());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // Links the views' module, whose plugin the views' library imports.
+        QVERIFY(!ViewSingletons::instance(&engine, QObject::staticMetaObject));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Halvane
+            Item {
+                property alias first: firstView.text
+                property alias second: secondView.text
+                property alias writer: firstSetting
+                Text { id: firstView; text: firstSetting.stringValue; UserSetting { id: firstSetting; key: "notchDisplay" } }
+                Text { id: secondView; text: secondSetting.stringValue; UserSetting { id: secondSetting; key: "notchDisplay" } }
+            })", QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        // The table's default stands while the key is absent.
+        QCOMPARE(root->property("first").toString(), QStringLiteral("follow"));
+
+        QObject* writer = root->property("writer").value<QObject*>();
+        QVERIFY(writer->setProperty("stringValue", QStringLiteral("builtin")));
+        QCOMPARE(root->property("second").toString(), QStringLiteral("builtin"));
+        QCOMPARE(Defaults::shared().string(SettingKey::notchDisplay), QStringLiteral("builtin"));
+
+        // Another process writes the file.
+        Defaults other(Defaults::defaultFilePath());
+        other.setValue(SettingKey::notchDisplay, QStringLiteral("elsewhere"));
+        QTRY_COMPARE(root->property("first").toString(), QStringLiteral("elsewhere"));
+        QCOMPARE(root->property("second").toString(), QStringLiteral("elsewhere"));
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestUserSetting)
+#include "tst_usersetting.moc"
