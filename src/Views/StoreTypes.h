@@ -27,6 +27,7 @@
 #include "Onboarding/WelcomeBeats.h"
 #include "Onboarding/FeedbackForm.h"
 #include "Onboarding/FeedbackState.h"
+#include "Settings/AboutPaneModel.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsColor.h"
 #include "Settings/SettingsHost.h"
@@ -363,3 +364,15 @@ struct GeneralPaneModelForeign {
     QML_NAMED_ELEMENT(GeneralPaneModel)
 };
 
+// The settings' About page and its file rows.
+struct AboutPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(AboutPaneModel)
+    QML_NAMED_ELEMENT(AboutPaneModel)
+};
+
+struct AboutFileRowForeign {
+    Q_GADGET
+    QML_FOREIGN(AboutFileRow)
+    QML_VALUE_TYPE(aboutFileRow)
+};
