@@ -24,6 +24,7 @@ ColumnLayout {
                 spacing: 14
                 Image {
                     Layout.preferredWidth: 56
+                    Layout.maximumWidth: 56
                     Layout.preferredHeight: 56
                     source: "qrc:/app/io.halvane.Halvane.svg"
                     sourceSize.width: 112
@@ -31,7 +32,6 @@ ColumnLayout {
                     fillMode: Image.PreserveAspectFit
                 }
                 ColumnLayout {
-                    Layout.fillWidth: true
                     spacing: 3
                     Text {
                         text: "Halvane"
@@ -54,6 +54,7 @@ ColumnLayout {
                         font.pixelSize: 12
                     }
                 }
+                Item { Layout.fillWidth: true }
                 Button {
                     text: "Quit Halvane"
                     onClicked: about.quit()
