@@ -77,6 +77,10 @@
 #include <QDir>
 #include <QFile>
 #include "Onboarding/OnboardingSession.h"
+#include "Onboarding/Diagnostics.h"
+#include "Onboarding/Feedback.h"
+#include "Onboarding/FeedbackState.h"
+#include "Onboarding/MailComposer.h"
 #include "Platform/LoginItem.h"
 #include "Settings/SettingsHost.h"
 #include <QGuiApplication>
@@ -314,6 +318,31 @@ private:
     AppDelegate& m_app;
 };
 
+// The feedback window's report, with the running app's lines while this is the shared delegate,
+// and its way out to the user's mail app.
+class AppDelegate::FeedbackDesk final : public FeedbackHandOff {
+public:
+    explicit FeedbackDesk(AppDelegate& app)
+        : m_app(app)
+    {
+    }
+    QString report() override
+    {
+        std::optional<Diagnostics::AppFacts> facts;
+        if (AppDelegate::shared() == &m_app)
+            facts = Diagnostics::appFacts(m_app.model(), m_app.custom(), m_app.agents());
+        return Diagnostics::report(SystemInfo::current(), facts, Diagnostics::launchedAt(),
+                                   QDateTime::currentDateTime());
+    }
+    bool send(const QString& subject, const QString& body, const std::optional<QString>& details) override
+    {
+        return Feedback::send(subject, body, details, MailComposer::desktop());
+    }
+
+private:
+    AppDelegate& m_app;
+};
+
 namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
@@ -387,11 +416,17 @@ AppDelegate::AppDelegate()
     , m_widgetApp(std::make_unique<WidgetApp>(*this))
     , m_opener(std::make_unique<AppNotchOpener>(*this))
     , m_onboarding(std::make_unique<OnboardingSession>(*m_model, m_opener.get()))
+    , m_feedbackDesk(std::make_unique<FeedbackDesk>(*this))
+    , m_feedback(std::make_unique<FeedbackState>(*m_feedbackDesk))
     , m_loginItem(std::make_unique<LoginItem>())
     , m_settingsLink(std::make_unique<SettingsLink>())
 {
     m_onboarding->setCommand(m_command.get());
     m_onboarding->setLoginItem(m_loginItem.get());
+    connect(m_feedback.get(), &FeedbackState::openRequested, this, [this](bool bug) {
+        if (AppDelegate::shared() == this)
+            openFeedback(bug);
+    });
 }
 
 AppDelegate::~AppDelegate()
@@ -438,6 +473,7 @@ void AppDelegate::launch()
         m_screenshots->watch();
     }
     m_alerts->start();
+    Diagnostics::launchedAt(); // its first read marks the app's start
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
     m_tray = std::make_unique<TrayMenu>(*m_actions);
     m_actions->setHasTray(m_tray->hasTray());
@@ -486,6 +522,7 @@ void AppDelegate::registerStores()
             PasteKeyboard::shared(), BrowserTabs::system(), m_paneLinks.get()});
     }
     provide(*m_engine, m_panes.get());
+    provide(*m_engine, m_feedback.get());
     provide(*m_engine, static_cast<SettingsHost*>(m_settingsLink.get()));
 }
 
@@ -624,6 +661,7 @@ void AppDelegate::openFeedback(bool bug)
     m_actions->setFeedbackKind(bug ? AppActions::FeedbackKind::Bug : AppActions::FeedbackKind::Feedback);
     if (m_notch)
         m_notch->collapse();
+    m_feedback->setKind(bug ? FeedbackState::Kind::Bug : FeedbackState::Kind::Feedback);
     showWindow(QStringLiteral("feedback"));
 }
 

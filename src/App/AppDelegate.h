@@ -67,6 +67,7 @@ class NotchOpener;
 class OnboardingSession;
 class PaneLinks;
 class SettingsPanes;
+class FeedbackState;
 class LoginItem;
 
 // The composition root of the notch application: creates every store once, runs the launch
@@ -105,6 +106,7 @@ public:
     ScreenshotStore& screenshots() { return *m_screenshots; }
     ShotDocument& shotDocument() { return *m_shot; }
     UpdateController& updates() { return *m_updates; }
+    FeedbackState& feedback() { return *m_feedback; }
     NotchWindowController* notch() const { return m_notch.get(); }
 
     // The app actions the views, the tray and links reach the application by.
@@ -194,6 +196,9 @@ private:
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
     std::unique_ptr<PaneLinks> m_paneLinks;          // the application as the settings panes reach it
     std::unique_ptr<SettingsPanes> m_panes;
+    class FeedbackDesk;
+    std::unique_ptr<FeedbackDesk> m_feedbackDesk;
+    std::unique_ptr<FeedbackState> m_feedback; // the kind the one feedback window shows
     std::unique_ptr<LoginItem> m_loginItem;          // the autostart entry, for the welcome and settings windows
     class SettingsLink;
     std::unique_ptr<SettingsLink> m_settingsLink; // what the settings panes ask of the app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SystemInfo.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,8 +17,5 @@ public:
     bool isUpdateAvailable() const { return false; }
     QString availableVersion() const { return {}; }
     // What a check for updates reports.
-    Q_INVOKABLE QString checkForUpdates() const
-    {
-        return QStringLiteral("Halvane is updated by your package manager.");
-    }
+    Q_INVOKABLE QString checkForUpdates() const { return SystemInfo::updatesSentence(); }
 };

@@ -58,7 +58,7 @@ bool NotchInput::handleKey(const Key& key)
             bar->close();
         else
             m_controller.collapse();
-        return true;
+        return !key.passesEscape;
     }
     if (!m_model.expanded() || !key.inPanel || m_model.clipCycle())
         return false;
@@ -180,7 +180,9 @@ bool NotchInput::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* e = static_cast<QKeyEvent*>(event);
         const bool inPanel = window == m_panel;
-        return handleKey({ e->key(), e->modifiers(), e->text(), inPanel, inPanel && editingInPanel() });
+        const bool passesEscape = window->objectName().startsWith(QLatin1String("feedback"));
+        return handleKey(
+            { e->key(), e->modifiers(), e->text(), inPanel, inPanel && editingInPanel(), passesEscape });
     }
     if (event->type() == QEvent::Wheel && window == m_panel) {
         const auto* e = static_cast<QWheelEvent*>(event);

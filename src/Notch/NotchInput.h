@@ -27,6 +27,9 @@ public:
         QString text;
         bool inPanel = true;
         bool editing = false;
+        // The window cancels on Escape itself (the feedback form): the key goes on to it once
+        // the rule has closed the bar or the notch.
+        bool passesEscape = false;
     };
 
     // One scroll event. Touchpads on X11 report no gesture phases: a gesture ends after a pause.
@@ -48,7 +51,8 @@ public:
     NotchInput(NotchModel& model, NotchWindowController& controller, std::function<CommandBar*()> commandBar,
         QObject* parent = nullptr);
 
-    // The notch panel's window; key presses elsewhere only get the Escape rule.
+    // The notch panel's window; key presses elsewhere only get the Escape rule. Windows whose
+    // object name starts with "feedback" also get their Escape.
     void setPanel(QWindow* panel) { m_panel = panel; }
 
     // True when the key was handled (and is swallowed).

@@ -8,7 +8,6 @@ const QStringList& PendingViews::paths()
         // Full-notch screens (ExpandedView.qml).
         // Windows (AppDelegate::showWindow).
         QStringLiteral("EditorWindow.qml"),
-        QStringLiteral("FeedbackWindow.qml"),
     };
     return table;
 }

@@ -27,6 +27,9 @@
 #include "Onboarding/PageTasks.h"
 #include "Onboarding/PermissionsModel.h"
 #include "Onboarding/WelcomeBeats.h"
+#include "Onboarding/FeedbackForm.h"
+#include "Onboarding/FeedbackState.h"
+#include "Settings/AboutPaneModel.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsColor.h"
 #include "Settings/SettingsHost.h"
@@ -510,6 +513,22 @@ struct AgentRowForeign {
     QML_VALUE_TYPE(agentRow)
 };
 
+// The feedback window: the app's one kind, and one form per window.
+struct FeedbackStateSingleton {
+    Q_GADGET
+    QML_FOREIGN(FeedbackState)
+    QML_NAMED_ELEMENT(FeedbackState)
+    QML_SINGLETON
+public:
+    static FeedbackState* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<FeedbackState>(engine); }
+};
+
+struct FeedbackFormForeign {
+    Q_GADGET
+    QML_FOREIGN(FeedbackForm)
+    QML_NAMED_ELEMENT(FeedbackForm)
+};
+
 // The settings window: its controller (one per window), the palette every pane draws with, and a
 // user setting as a view binds it.
 struct SettingsControllerForeign {
@@ -547,4 +566,17 @@ struct GeneralPaneModelForeign {
     Q_GADGET
     QML_FOREIGN(GeneralPaneModel)
     QML_NAMED_ELEMENT(GeneralPaneModel)
+};
+
+// The settings' About page and its file rows.
+struct AboutPaneModelForeign {
+    Q_GADGET
+    QML_FOREIGN(AboutPaneModel)
+    QML_NAMED_ELEMENT(AboutPaneModel)
+};
+
+struct AboutFileRowForeign {
+    Q_GADGET
+    QML_FOREIGN(AboutFileRow)
+    QML_VALUE_TYPE(aboutFileRow)
 };

@@ -5,6 +5,9 @@
 #include "NotchFakes.h"
 #include "TestHome.h"
 
+#include <QKeyEvent>
+#include <QWindow>
+
 namespace {
 
 using Kind = NotchTab::Kind;
@@ -39,6 +42,20 @@ struct Rig : ControllerRig {
             [this]() -> CommandBar* { return withBar ? &bar : nullptr; });
         model.setVisibleTabs({ Kind::Agents, Kind::Usage, Kind::Clipboard, Kind::Later, Kind::Reminders });
         controller->expand(NotchTab(Kind::Clipboard), true);
+    }
+};
+
+// A window of the app that counts the key presses it receives.
+class KeyCountingWindow final : public QWindow {
+public:
+    int keys = 0;
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        ++keys;
+        escapes += e->key() == Qt::Key_Escape;
     }
 };
 
@@ -202,6 +219,35 @@ private slots:
         // Escape with the notch closed (as in the settings window) is swallowed, nothing else.
         QVERIFY(rig.input->handleKey({ Qt::Key_Escape, Qt::NoModifier, "\x1b", false }));
         QVERIFY(!rig.model.expanded());
+    }
+
+    // Escape from any window of the app closes the notch; the feedback form also gets it to cancel,
+    // every other window (settings) never sees it.
+    void escapeInTheAppsWindows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("windowSees");
+        QTest::newRow("feedback") << "feedback" << 1;
+        QTest::newRow("settings") << "settings" << 0;
+    }
+
+    void escapeInTheAppsWindows()
+    {
+        QFETCH(QString, name);
+        Rig rig;
+        qApp->installEventFilter(rig.input.get());
+        KeyCountingWindow window;
+        window.setObjectName(name);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QFETCH(int, windowSees);
+        QCOMPARE(window.escapes, windowSees);
+        QVERIFY(!rig.model.expanded());
+        // A key other than Escape in such a window is none of the notch's business.
+        rig.controller->expand(NotchTab(Kind::Clipboard), true);
+        QTest::keyClick(&window, Qt::Key_A);
+        QCOMPARE(window.keys, windowSees + 1);
+        QVERIFY(rig.model.expanded());
+        qApp->removeEventFilter(rig.input.get());
     }
 
     void withoutACommandBar()

@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Controls
+import Halvane
+
+// The feedback form, the whole content of the feedback window: 560 wide, as tall as its content.
+// Escape cancels and Return sends (outside the message box, where Return is a line break).
+FocusScope {
+    id: view
+    // For renders: a message already typed, and the details preview open.
+    property string initialMessage: ""
+    property bool initialPreview: false
+    signal closeRequested()
+
+    readonly property color accent: "#0a84ff"
+    readonly property color secondary: Qt.rgba(1, 1, 1, 0.6)
+    readonly property color tertiary: Qt.rgba(1, 1, 1, 0.38)
+
+    width: 560
+    implicitWidth: 560
+    implicitHeight: column.implicitHeight + 40
+
+    FeedbackForm {
+        id: form
+        state: FeedbackState
+        onCloseRequested: view.closeRequested()
+    }
+
+    Component.onCompleted: {
+        form.message = view.initialMessage
+        form.showDetails = view.initialPreview
+        message.forceActiveFocus()
+    }
+
+    Keys.onEscapePressed: form.cancel()
+    Keys.onReturnPressed: if (form.canSend) form.send()
+    Keys.onEnterPressed: if (form.canSend) form.send()
+
+    Column {
+        id: column
+        x: 20
+        y: 20
+        width: view.width - 40
+        spacing: 14
+
+        // Header: the kind's symbol, the title and the switcher.
+        Item {
+            width: parent.width
+            height: 40
+            Rectangle {
+                id: tile
+                width: 40
+                height: 40
+                radius: 11
+                color: Qt.rgba(0.04, 0.52, 1, 0.12)
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: form.symbol
+                    tint: view.accent
+                    size: 20
+                }
+            }
+            Column {
+                anchors.left: tile.right
+                anchors.leftMargin: 10
+                anchors.right: switcher.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    objectName: "formTitle"
+                    text: form.title
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 17
+                    font.weight: Font.Bold
+                }
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: "Goes straight to the person who builds Halvane."
+                    textFormat: Text.PlainText
+                    color: view.secondary
+                    font.pixelSize: 12
+                }
+            }
+            KindSwitcher {
+                id: switcher
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                form: form
+            }
+        }
+
+        // The message box, with the kind's prompt while it is empty.
+        Rectangle {
+            width: parent.width
+            height: Math.max(150, message.implicitHeight + 16)
+            radius: 10
+            color: Qt.rgba(1, 1, 1, 0.05)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.1)
+            TextArea {
+                id: message
+                objectName: "message"
+                x: 8
+                y: 8
+                width: parent.width - 16
+                height: parent.height - 16
+                padding: 0
+                background: null
+                text: form.message
+                onTextChanged: form.message = text
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                color: "white"
+                selectByMouse: true
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "prompt"
+                visible: form.message.length === 0
+                x: 13
+                y: 16
+                width: parent.width - 26
+                text: form.prompt
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: view.tertiary
+                font.pixelSize: 13
+            }
+        }
+
+        // The reply address.
+        Row {
+            width: parent.width
+            spacing: 10
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Your email"
+                textFormat: Text.PlainText
+                color: "white"
+                font.pointSize: 9.375 // 12.5 px
+            }
+            TextField {
+                id: email
+                objectName: "email"
+                width: parent.width - x
+                text: form.email
+                onTextChanged: form.email = text
+                placeholderText: "Optional, so we can reply"
+                placeholderTextColor: view.tertiary
+                color: "white"
+                selectByMouse: true
+                font.pixelSize: 13
+                background: Rectangle {
+                    radius: 5
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                    border.width: 1
+                    border.color: email.activeFocus ? view.accent : Qt.rgba(1, 1, 1, 0.15)
+                }
+            }
+        }
+
+        // What goes along, and a look at it.
+        Column {
+            width: parent.width
+            spacing: 6
+            Row {
+                spacing: 12
+                Item {
+                    objectName: "includeDetails"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: check.implicitWidth
+                    height: check.implicitHeight
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: form.includeDetails = !form.includeDetails
+                    }
+                    Row {
+                        id: check
+                        spacing: 6
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 14
+                            height: 14
+                            radius: 3
+                            color: form.includeDetails ? view.accent : Qt.rgba(1, 1, 1, 0.08)
+                            border.width: form.includeDetails ? 0 : 1
+                            border.color: Qt.rgba(1, 1, 1, 0.3)
+                            SymbolImage {
+                                anchors.centerIn: parent
+                                visible: form.includeDetails
+                                name: "checkmark"
+                                tint: "white"
+                                size: 10
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Include app & system details"
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pointSize: 9.375 // 12.5 px
+                        }
+                    }
+                }
+                Text {
+                    objectName: "previewToggle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: form.showDetails ? "Hide" : "What's included?"
+                    textFormat: Text.PlainText
+                    color: view.accent
+                    font.pixelSize: 12
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: form.showDetails = !form.showDetails
+                    }
+                }
+            }
+            Rectangle {
+                visible: form.showDetails
+                width: parent.width
+                height: 120
+                radius: 8
+                color: Qt.rgba(1, 1, 1, 0.04)
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                    TextEdit {
+                        objectName: "preview"
+                        width: parent.width
+                        // Built afresh each time the preview opens.
+                        text: form.showDetails ? form.report() : ""
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        color: view.secondary
+                        font.family: "monospace"
+                        font.pixelSize: 11
+                    }
+                }
+            }
+            Text {
+                width: parent.width
+                text: "Never included: your " + "clipboard, files or anything you've typed into Halvane."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: view.tertiary
+                font.pixelSize: 11
+            }
+        }
+
+        // The result line, Cancel and Send.
+        Item {
+            width: parent.width
+            height: 28
+            Row {
+                visible: form.sent.length > 0
+                anchors.left: parent.left
+                anchors.right: buttons.left
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark.circle.fill"
+                    tint: "#30d158"
+                    size: 12
+                }
+                Text {
+                    objectName: "sent"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: form.sent
+                    textFormat: Text.PlainText
+                    color: "#30d158"
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+            }
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                FormButton {
+                    objectName: "cancel"
+                    text: "Cancel"
+                    onClicked: form.cancel()
+                }
+                FormButton {
+                    objectName: "send"
+                    text: form.sendTitle
+                    prominent: true
+                    enabled: form.canSend
+                    onClicked: form.send()
+                }
+            }
+        }
+    }
+}

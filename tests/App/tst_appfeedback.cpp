@@ -1,0 +1,110 @@
+// The feedback window inside the launched application: the launch marks the app's start for
+// the report, and the tray's two entries open the one window on their kind, switching an open
+// form without losing what was typed.
+
+#include "App/AppDelegate.h"
+#include "App/TrayMenu.h"
+#include "Onboarding/Diagnostics.h"
+#include "Onboarding/FeedbackState.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
+#include "TestHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+QList<QQuickWindow*> feedbackWindows()
+{
+    QList<QQuickWindow*> out;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == QLatin1String("feedback") && w->isVisible())
+            if (auto* quick = qobject_cast<QQuickWindow*>(w))
+                out << quick;
+    return out;
+}
+
+QObject* formItem(const char* name)
+{
+    const auto windows = feedbackWindows();
+    return windows.isEmpty() ? nullptr : windows.first()->findChild<QObject*>(QLatin1String(name));
+}
+
+void triggerTrayEntry(TrayMenu& tray, const QString& text)
+{
+    for (QAction* entry : tray.menu()->actions())
+        if (entry->text() == text)
+            entry->trigger();
+}
+
+} // namespace
+
+class TestAppFeedback : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppDelegate> m_app;
+
+private slots:
+    void cleanupTestCase() { m_app.reset(); }
+
+    void launchMarksTheStartOfTheReport()
+    {
+        Defaults::shared().setValue(QString(SettingKey::onboarded), true);
+        m_app = std::make_unique<AppDelegate>();
+        const QDateTime before = QDateTime::currentDateTime();
+        m_app->launch();
+        const QDateTime after = QDateTime::currentDateTime();
+        QTest::qWait(30);
+        const QDateTime launched = Diagnostics::launchedAt();
+        QVERIFY2(before <= launched && launched <= after, qPrintable(launched.toString(Qt::ISODateWithMs)));
+    }
+
+    void trayEntriesOpenTheFormOnTheirKind()
+    {
+        QVERIFY(m_app);
+        TrayMenu tray(m_app->actions());
+        const QString more = QStringLiteral("\u2026");
+        triggerTrayEntry(tray, QStringLiteral("Send Feedback") + more);
+        QTRY_COMPARE(feedbackWindows().size(), 1);
+        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Feedback);
+        QCOMPARE(feedbackWindows().first()->title(), QStringLiteral("Send Feedback"));
+        QObject* title = formItem("formTitle");
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Send feedback"));
+        formItem("message")->setProperty("text", QStringLiteral("typed before"));
+
+        triggerTrayEntry(tray, QStringLiteral("Report a Bug") + more);
+        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Bug);
+        QCOMPARE(feedbackWindows().size(), 1);
+        QCOMPARE(formItem("formTitle")->property("text").toString(), QStringLiteral("Report a bug"));
+        QCOMPARE(formItem("send")->property("text").toString(), QStringLiteral("Send Report"));
+        QCOMPARE(formItem("message")->property("text").toString(), QStringLiteral("typed before"));
+
+        // The report the form previews carries the running app's lines.
+        QCOMPARE(m_app->feedback().handOff().report().split(QLatin1Char('\n')).size(), 12);
+        feedbackWindows().first()->close();
+        QTRY_COMPARE(feedbackWindows().size(), 0);
+    }
+
+    // The settings' About page asks through the one feedback state; a delegate that isn't the
+    // running app's opens nothing.
+    void aboutPageEntriesOpenTheFormOnlyInTheRunningApp()
+    {
+        AppDelegate other;
+        other.feedback().requestOpen(true);
+        QTest::qWait(50);
+        QCOMPARE(feedbackWindows().size(), 0);
+
+        m_app->feedback().requestOpen(true);
+        QTRY_COMPARE(feedbackWindows().size(), 1);
+        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Bug);
+        feedbackWindows().first()->close();
+        QTRY_COMPARE(feedbackWindows().size(), 0);
+    }
+};
+
+HALVANE_TEST_MAIN_IMPL(TestAppFeedback, QApplication)
+#include "tst_appfeedback.moc"
