@@ -5,6 +5,7 @@
 #include "CLI/Ui/CommandCheck.h"
 #include "CLI/Ui/ToolTabsRender.h"
 #include "CLI/Ui/WidgetPreview.h"
+#include "CLI/Ui/RenderShot.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -23,6 +24,7 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("_render-approval"), &renderApproval},
         {QStringLiteral("_render-logos"), &renderLogos},
         {QStringLiteral("_render-tab"), &renderToolTab},
+        {QStringLiteral("_render-shot"), &renderShot},
     };
     return handlers.value(word, nullptr);
 }

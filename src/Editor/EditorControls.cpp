@@ -45,6 +45,35 @@ EditorControls::EditorControls(ShotDocument& doc, QObject* parent, int toastMs)
     connect(&doc, &ShotDocument::selectionChanged, this, &EditorControls::selectedMarkChanged);
     connect(&doc, &ShotDocument::annotationsChanged, this, &EditorControls::selectedMarkChanged);
     connect(&doc, &ShotDocument::backgroundChanged, this, &EditorControls::backgroundSwatchChanged);
+    connect(&doc, &ShotDocument::imageChanged, this, &EditorControls::hasImageChanged);
+    connect(&doc, &ShotDocument::selectedTextChanged, this, &EditorControls::selectedHeadlineChanged);
+    connect(&doc, &ShotDocument::textsChanged, this, &EditorControls::selectedHeadlineChanged);
+    connect(&doc, &ShotDocument::textsChanged, this, &EditorControls::headlineWeightsChanged);
+}
+
+QList<int> EditorControls::headlineWeights() const
+{
+    QList<int> out;
+    for (const Shot::TextLayer& t : m_doc.texts())
+        out << int(t.weight);
+    return out;
+}
+
+bool EditorControls::hasImage() const { return !m_doc.image().isNull(); }
+
+QString EditorControls::markId() const
+{
+    const auto mark = m_doc.selected();
+    return mark ? mark->id.toString() : QString();
+}
+
+int EditorControls::selectedHeadline() const
+{
+    const QList<Shot::TextLayer>& texts = m_doc.texts();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (texts[i].id == m_doc.selectedText())
+            return int(i);
+    return -1;
 }
 
 QString EditorControls::sizeLabel() const
@@ -259,6 +288,7 @@ void EditorControls::pickTool(Shot::Tool tool) { m_doc.setTool(tool); }
 template <typename Edit>
 void EditorControls::editMark(const QUuid& id, Edit edit)
 {
+    // The card's writes name the mark it was built for, which may be gone by now.
     if (id.isNull())
         return;
     QList<Annotation> marks = m_doc.annotations();
@@ -297,29 +327,29 @@ void EditorControls::pickSwatch(int swatch)
 
 void EditorControls::pickSolid(const QColor& color) { m_doc.setBackground(Shot::Background::makeSolid(color)); }
 
-void EditorControls::setMarkText(const QUuid& id, const QString& text)
+void EditorControls::setMarkText(const QString& id, const QString& text)
 {
-    editMark(id, [&](Annotation& a) { a.text = text; });
+    editMark(QUuid::fromString(id), [&](Annotation& a) { a.text = text; });
 }
 
-void EditorControls::setMarkNumber(const QUuid& id, int number)
+void EditorControls::setMarkNumber(const QString& id, int number)
 {
-    editMark(id, [&](Annotation& a) { a.number = std::max(number, 1); });
+    editMark(QUuid::fromString(id), [&](Annotation& a) { a.number = std::max(number, 1); });
 }
 
-void EditorControls::setMarkColor(const QUuid& id, const QColor& color)
+void EditorControls::setMarkColor(const QString& id, const QColor& color)
 {
-    editMark(id, [&](Annotation& a) { a.color = color; });
+    editMark(QUuid::fromString(id), [&](Annotation& a) { a.color = color; });
 }
 
-void EditorControls::setMarkFilled(const QUuid& id, bool filled)
+void EditorControls::setMarkFilled(const QString& id, bool filled)
 {
-    editMark(id, [&](Annotation& a) { a.filled = filled; });
+    editMark(QUuid::fromString(id), [&](Annotation& a) { a.filled = filled; });
 }
 
-void EditorControls::setMarkSize(const QUuid& id, double value)
+void EditorControls::setMarkSize(const QString& id, double value)
 {
-    editMark(id, [&](Annotation& a) {
+    editMark(QUuid::fromString(id), [&](Annotation& a) {
         if (sizedByFont(a.kind))
             a.fontSize = value;
         else if (sizedByWidth(a.kind))
@@ -328,16 +358,13 @@ void EditorControls::setMarkSize(const QUuid& id, double value)
 }
 
 template <typename Edit>
-void EditorControls::editHeadline(const QUuid& id, Edit edit)
+void EditorControls::editHeadline(int index, Edit edit)
 {
     QList<Shot::TextLayer> texts = m_doc.texts();
-    for (Shot::TextLayer& t : texts) {
-        if (t.id == id) {
-            edit(t);
-            m_doc.setTexts(texts);
-            return;
-        }
-    }
+    if (index < 0 || index >= texts.size())
+        return;
+    edit(texts[index]);
+    m_doc.setTexts(texts);
 }
 
 void EditorControls::addHeadline()
@@ -346,39 +373,44 @@ void EditorControls::addHeadline()
     m_doc.setTool(Shot::Tool::select);
 }
 
-void EditorControls::selectHeadline(const QUuid& id)
+void EditorControls::selectHeadline(int index)
 {
-    m_doc.setSelectedText(id);
+    if (index < 0 || index >= m_doc.texts().size())
+        return;
+    m_doc.setSelectedText(m_doc.texts()[index].id);
     m_doc.setSelection({});
 }
 
-void EditorControls::removeHeadline(const QUuid& id)
+void EditorControls::removeHeadline(int index)
 {
+    if (index < 0 || index >= m_doc.texts().size())
+        return;
+    const QUuid id = m_doc.texts()[index].id;
     QList<Shot::TextLayer> texts = m_doc.texts();
     texts.removeIf([&](const Shot::TextLayer& t) { return t.id == id; });
     m_doc.setTexts(texts);
 }
 
-void EditorControls::setHeadlineText(const QUuid& id, const QString& text)
+void EditorControls::setHeadlineText(int index, const QString& text)
 {
-    editHeadline(id, [&](Shot::TextLayer& t) { t.text = text; });
+    editHeadline(index, [&](Shot::TextLayer& t) { t.text = text; });
 }
 
-void EditorControls::setHeadlineSize(const QUuid& id, double size)
+void EditorControls::setHeadlineSize(int index, double size)
 {
-    editHeadline(id, [&](Shot::TextLayer& t) { t.size = std::clamp(size, 20.0, 160.0); });
+    editHeadline(index, [&](Shot::TextLayer& t) { t.size = std::clamp(size, 20.0, 160.0); });
 }
 
-void EditorControls::setHeadlineWeight(const QUuid& id, int weight)
+void EditorControls::setHeadlineWeight(int index, int weight)
 {
     if (weight < 0 || weight > int(Shot::Weight::heavy))
         return;
-    editHeadline(id, [&](Shot::TextLayer& t) { t.weight = Shot::Weight(weight); });
+    editHeadline(index, [&](Shot::TextLayer& t) { t.weight = Shot::Weight(weight); });
 }
 
-void EditorControls::setHeadlineColor(const QUuid& id, const QColor& color)
+void EditorControls::setHeadlineColor(int index, const QColor& color)
 {
-    editHeadline(id, [&](Shot::TextLayer& t) { t.color = color; });
+    editHeadline(index, [&](Shot::TextLayer& t) { t.color = color; });
 }
 
 QStringList EditorControls::weightNames()

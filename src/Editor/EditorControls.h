@@ -13,6 +13,13 @@
 
 class ShotDocument;
 
+// The background swatches past the ten gradients (0 to 9).
+namespace EditorSwatch {
+Q_NAMESPACE
+enum class Swatch : int { blurred = 10, image = 11, transparent = 12, none = -1 };
+Q_ENUM_NS(Swatch)
+} // namespace EditorSwatch
+
 // One tool of the editor's palette as the view shows it.
 struct EditorTool {
     Q_GADGET
@@ -68,11 +75,16 @@ class EditorControls final : public QObject {
     Q_PROPERTY(int backgroundSwatch READ backgroundSwatch NOTIFY backgroundSwatchChanged)
     Q_PROPERTY(QColor solidColor READ solidColor NOTIFY backgroundSwatchChanged)
     Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY hasImageChanged)
+    Q_PROPERTY(QString markId READ markId NOTIFY selectedMarkChanged)
+    Q_PROPERTY(int selectedHeadline READ selectedHeadline NOTIFY selectedHeadlineChanged)
+    Q_PROPERTY(QList<int> headlineWeights READ headlineWeights NOTIFY headlineWeightsChanged)
 
 public:
-    // Swatches past the ten gradients.
-    enum Swatch { blurredSwatch = 10, imageSwatch = 11, transparentSwatch = 12, noSwatch = -1 };
-    Q_ENUM(Swatch)
+    static constexpr int blurredSwatch = int(EditorSwatch::Swatch::blurred);
+    static constexpr int imageSwatch = int(EditorSwatch::Swatch::image);
+    static constexpr int transparentSwatch = int(EditorSwatch::Swatch::transparent);
+    static constexpr int noSwatch = int(EditorSwatch::Swatch::none);
 
     static constexpr double maxCustomSide = 16384;
 
@@ -100,6 +112,10 @@ public:
     int backgroundSwatch() const;
     QColor solidColor() const;
     QString toast() const { return m_toast; }
+    bool hasImage() const;
+    QString markId() const; // the selected mark's id as text; empty without one
+    int selectedHeadline() const; // its index in the document's headlines, or -1
+    QList<int> headlineWeights() const; // each headline's weight as the index of its name
 
     // The slider's value text: truncated toward zero after rounding away binary noise.
     Q_INVOKABLE static QString percentText(double value);
@@ -124,20 +140,21 @@ public:
     Q_INVOKABLE void pickSolid(const QColor& color);
 
     // The selected-mark card: each write goes to the mark with that id, dropped when it is gone.
-    Q_INVOKABLE void setMarkText(const QUuid& id, const QString& text);
-    Q_INVOKABLE void setMarkNumber(const QUuid& id, int number);
-    Q_INVOKABLE void setMarkColor(const QUuid& id, const QColor& color);
-    Q_INVOKABLE void setMarkFilled(const QUuid& id, bool filled);
-    Q_INVOKABLE void setMarkSize(const QUuid& id, double value); // font size or width, by kind
+    Q_INVOKABLE void setMarkText(const QString& id, const QString& text);
+    Q_INVOKABLE void setMarkNumber(const QString& id, int number);
+    Q_INVOKABLE void setMarkColor(const QString& id, const QColor& color);
+    Q_INVOKABLE void setMarkFilled(const QString& id, bool filled);
+    Q_INVOKABLE void setMarkSize(const QString& id, double value); // font size or width, by kind
 
     // Headlines.
     Q_INVOKABLE void addHeadline();
-    Q_INVOKABLE void selectHeadline(const QUuid& id);
-    Q_INVOKABLE void removeHeadline(const QUuid& id);
-    Q_INVOKABLE void setHeadlineText(const QUuid& id, const QString& text);
-    Q_INVOKABLE void setHeadlineSize(const QUuid& id, double size);
-    Q_INVOKABLE void setHeadlineWeight(const QUuid& id, int weight);
-    Q_INVOKABLE void setHeadlineColor(const QUuid& id, const QColor& color);
+    // By the headline's place in the document's list.
+    Q_INVOKABLE void selectHeadline(int index);
+    Q_INVOKABLE void removeHeadline(int index);
+    Q_INVOKABLE void setHeadlineText(int index, const QString& text);
+    Q_INVOKABLE void setHeadlineSize(int index, double size);
+    Q_INVOKABLE void setHeadlineWeight(int index, int weight);
+    Q_INVOKABLE void setHeadlineColor(int index, const QColor& color);
     Q_INVOKABLE static QStringList weightNames();
 
     // Window actions.
@@ -154,12 +171,15 @@ signals:
     void selectedMarkChanged();
     void backgroundSwatchChanged();
     void toastChanged();
+    void hasImageChanged();
+    void selectedHeadlineChanged();
+    void headlineWeightsChanged();
 
 private:
     template <typename Edit>
     void editMark(const QUuid& id, Edit edit);
     template <typename Edit>
-    void editHeadline(const QUuid& id, Edit edit);
+    void editHeadline(int index, Edit edit);
 
     ShotDocument& m_doc;
     int m_toastMs;

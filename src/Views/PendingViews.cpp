@@ -8,13 +8,11 @@ const QStringList& PendingViews::paths()
         QStringLiteral("Later/LaterView.qml"),
         QStringLiteral("Reminders/RemindersView.qml"),
         QStringLiteral("Shelf/ShelfView.qml"),
-        QStringLiteral("Screenshots/ScreenshotsView.qml"),
         QStringLiteral("Today/TodayView.qml"),
         QStringLiteral("System/SystemView.qml"),
         // Full-notch screens (ExpandedView.qml).
         QStringLiteral("Clipboard/ClipCycleView.qml"),
         // Windows (AppDelegate::showWindow).
-        QStringLiteral("EditorWindow.qml"),
         QStringLiteral("FeedbackWindow.qml"),
     };
     return table;

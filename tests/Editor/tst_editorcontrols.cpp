@@ -137,13 +137,13 @@ private slots:
         QCOMPARE(controls.backgroundSwatch(), 0);
         QCOMPARE(controls.solidColor(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
         controls.pickSolid(Qt::red);
-        QCOMPARE(controls.backgroundSwatch(), int(EditorControls::noSwatch));
+        QCOMPARE(controls.backgroundSwatch(), EditorControls::noSwatch);
         QCOMPARE(controls.solidColor(), QColor(Qt::red));
         controls.pickSwatch(7);
         QCOMPARE(f.doc->background(), Shot::Background::makeGradient(7));
         // No shot yet: the blurred swatch is plain grey in the view, and still chosen.
         controls.pickSwatch(EditorControls::blurredSwatch);
-        QCOMPARE(controls.backgroundSwatch(), int(EditorControls::blurredSwatch));
+        QCOMPARE(controls.backgroundSwatch(), EditorControls::blurredSwatch);
         controls.pickSwatch(EditorControls::transparentSwatch);
         QCOMPARE(f.doc->background().kind, Shot::Background::Kind::none);
         QCOMPARE(controls.solidColor(), QColor::fromRgbF(0.12f, 0.12f, 0.12f));
@@ -227,9 +227,9 @@ private slots:
         QCOMPARE(controls.markSizeLabel(), sized == "fontSize" ? "Size" : sized == "width" ? "Width" : "");
         QCOMPARE(controls.markHasText(), kind == Annotation::Kind::text);
         QCOMPARE(controls.markHasNumber(), kind == Annotation::Kind::step);
-        controls.setMarkSize(a.id, 40);
-        controls.setMarkNumber(a.id, 0);
-        controls.setMarkColor(a.id, Qt::green);
+        controls.setMarkSize(a.id.toString(), 40);
+        controls.setMarkNumber(a.id.toString(), 0);
+        controls.setMarkColor(a.id.toString(), Qt::green);
         const Annotation after = controls.selectedMark();
         QCOMPARE(after.fontSize, sized == "fontSize" ? 40.0 : a.fontSize);
         QCOMPARE(after.width, sized == "width" ? 40.0 : a.width);
@@ -239,7 +239,7 @@ private slots:
 
         // The mark gone: the card's late writes are dropped.
         f.doc->deleteSelection();
-        controls.setMarkText(a.id, QStringLiteral("late"));
+        controls.setMarkText(a.id.toString(), QStringLiteral("late"));
         QVERIFY(f.doc->annotations().isEmpty());
     }
 
@@ -294,18 +294,22 @@ private slots:
         const Annotation box = mark(Annotation::Kind::rect, {{0.1, 0.1}, {0.5, 0.5}});
         f.doc->setAnnotations({box});
         f.doc->setSelection(box.id);
+        QCOMPARE(controls.selectedHeadline(), 1);
         const QUuid first = f.doc->texts()[0].id;
-        controls.selectHeadline(first);
+        controls.selectHeadline(0);
         QCOMPARE(f.doc->selectedText(), first);
+        QCOMPARE(controls.selectedHeadline(), 0);
         QVERIFY(f.doc->selection().isNull());
 
-        controls.setHeadlineSize(first, 500);
-        controls.setHeadlineWeight(first, int(Shot::Weight::heavy));
+        controls.setHeadlineSize(0, 500);
+        controls.setHeadlineWeight(0, int(Shot::Weight::heavy));
         QCOMPARE(f.doc->texts()[0].size, 160.0);
         QCOMPARE(f.doc->texts()[0].weight, Shot::Weight::heavy);
+        QCOMPARE(controls.headlineWeights(), (QList<int>{3, 2}));
         QCOMPARE(EditorControls::weightNames(), (QStringList{"Regular", "Semibold", "Bold", "Heavy"}));
-        controls.removeHeadline(first);
+        controls.removeHeadline(0);
         QCOMPARE(f.doc->texts().size(), 1);
+        QCOMPARE(controls.selectedHeadline(), -1);
     }
 
     void toasts()
