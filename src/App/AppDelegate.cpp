@@ -540,6 +540,9 @@ void AppDelegate::wireCallbacks()
     });
     connect(m_screenshots.get(), &ScreenshotStore::editorRequested, this,
             [this](const QString& file) { openEditor(file); });
+    connect(m_editorControls.get(), &EditorControls::copiedForClose, m_model.get(), [this] {
+        m_model->flash(QStringLiteral("doc.on.clipboard.fill"), QStringLiteral("Copied"), QStringLiteral("Image"), 2);
+    });
     connect(m_screenshotsTab.get(), &ScreenshotsTab::editorRequested, this, [this](const QString& file) {
         openEditor(file.isEmpty() ? std::nullopt : std::optional<QString>(file));
     });

@@ -463,6 +463,14 @@ bool EditorControls::copy()
     return true;
 }
 
+bool EditorControls::copyForClose()
+{
+    if (!m_doc.copy())
+        return false;
+    emit copiedForClose();
+    return true;
+}
+
 bool EditorControls::save()
 {
     const auto path = m_doc.save();

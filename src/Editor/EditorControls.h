@@ -164,6 +164,8 @@ public:
     Q_INVOKABLE bool copy();                        // with its toast
     Q_INVOKABLE bool save();                        // with its toast
     Q_INVOKABLE bool share();                       // nothing without an export
+    // Copies without a toast: the window closes and the application confirms in the notch.
+    Q_INVOKABLE bool copyForClose();
 
 signals:
     void sizeLabelChanged();
@@ -171,6 +173,7 @@ signals:
     void selectedMarkChanged();
     void backgroundSwatchChanged();
     void toastChanged();
+    void copiedForClose();
     void hasImageChanged();
     void selectedHeadlineChanged();
     void headlineWeightsChanged();

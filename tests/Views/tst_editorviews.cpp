@@ -232,20 +232,21 @@ private slots:
         QVERIFY(textOf("customW").contains(QLatin1Char('t')));
 
         QGuiApplication::clipboard()->clear();
+        QSignalSpy confirmed(m_controls.get(), &EditorControls::copiedForClose);
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
-        QVERIFY(m_model->flashMessage());
-        QCOMPARE(m_model->flashMessage()->text, QStringLiteral("Copied"));
+        QCOMPARE(confirmed.size(), 1);
     }
 
     void copyAndCloseStaysWithoutAnImage()
     {
         QQuickWindow* w = open();
         QVERIFY(w);
+        QSignalSpy confirmed(m_controls.get(), &EditorControls::copiedForClose);
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(w->isVisible());
-        QVERIFY(!m_model->flashMessage());
+        QVERIFY(confirmed.isEmpty());
     }
 
     void rendersOffscreen()

@@ -13,11 +13,8 @@ Item {
 
     // Copies the export; only when that worked does the window close and the notch confirm.
     function copyAndClose() {
-        if (!ShotDocument.copy())
-            return
-        view.closeRequested()
-        if (NotchModel)
-            NotchModel.flash("doc.on.clipboard.fill", "Copied", "Image", 2)
+        if (EditorControls.copyForClose())
+            view.closeRequested()
     }
 
     function capture() {
