@@ -22,6 +22,9 @@
 #include "Custom/WidgetEditing.h"
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
+#include "Editor/EditorControls.h"
+#include "Editor/EditorKeys.h"
+#include "Editor/ScreenshotsTab.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/DropTarget.h"
 #include "Notch/HotKey.h"
@@ -150,9 +153,10 @@ public:
         QStringList out;
         if (PendingViews::isPending(QStringLiteral("Actions/DropActionsGrid.qml")))
             return out;
-        // Edit has nowhere to go until the editor exists: its tile would do nothing.
+        // Edit has nowhere to go without the editor's window: its tile would do nothing.
+        const bool editor = !PendingViews::isPending(QStringLiteral("EditorWindow.qml"));
         for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
-            if (action != FileActions::Action::Edit)
+            if (editor || action != FileActions::Action::Edit)
                 out << FileAction::raw(action);
         return out;
     }
@@ -410,6 +414,9 @@ AppDelegate::AppDelegate()
     , m_screenshots(std::make_unique<ScreenshotStore>())
     , m_shotChooser(std::make_unique<ShotFileDialogs>())
     , m_shot(std::make_unique<ShotDocument>(ShotDocument::Options { .chooser = m_shotChooser.get() }))
+    , m_editorControls(std::make_unique<EditorControls>(*m_shot))
+    , m_editorKeys(std::make_unique<EditorKeys>(*m_shot))
+    , m_screenshotsTab(std::make_unique<ScreenshotsTab>(*m_screenshots, Defaults::shared()))
     , m_updates(std::make_unique<UpdateController>())
     , m_live(std::make_unique<LiveActivitySource>())
     , m_geometry(std::make_unique<NotchGeometry>())
@@ -501,6 +508,9 @@ void AppDelegate::registerStores()
     provide(*m_engine, m_command.get());
     provide(*m_engine, m_screenshots.get());
     provide(*m_engine, m_shot.get());
+    provide(*m_engine, m_editorControls.get());
+    provide(*m_engine, m_editorKeys.get());
+    provide(*m_engine, m_screenshotsTab.get());
     provide(*m_engine, m_drop.get());
     provide(*m_engine, m_live.get());
     provide(*m_engine, m_geometry.get());
@@ -608,6 +618,12 @@ void AppDelegate::wireCallbacks()
     });
     connect(m_screenshots.get(), &ScreenshotStore::editorRequested, this,
             [this](const QString& file) { openEditor(file); });
+    connect(m_editorControls.get(), &EditorControls::copiedForClose, m_model.get(), [this] {
+        m_model->flash(QStringLiteral("doc.on.clipboard.fill"), QStringLiteral("Copied"), QStringLiteral("Image"), 2);
+    });
+    connect(m_screenshotsTab.get(), &ScreenshotsTab::editorRequested, this, [this](const QString& file) {
+        openEditor(file.isEmpty() ? std::nullopt : std::optional<QString>(file));
+    });
     connect(m_agents.get(), &AgentStore::cmuxDenied, m_model.get(), [this] {
         m_model->flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("Can’t pick tab"), 4);
     });

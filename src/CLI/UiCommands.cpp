@@ -7,6 +7,7 @@
 #include "CLI/Ui/RenderTab.h"
 #include "CLI/Ui/WidgetPreview.h"
 #include "CLI/Ui/RenderSettings.h"
+#include "CLI/Ui/RenderShot.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -26,6 +27,7 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("_render-logos"), &renderLogos},
         {QStringLiteral("_render-tab"), &renderTab},
         {QStringLiteral("_render-settings"), &renderSettings},
+        {QStringLiteral("_render-shot"), &renderShot},
     };
     return handlers.value(word, nullptr);
 }

@@ -13,6 +13,9 @@
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
+#include "Editor/EditorControls.h"
+#include "Editor/EditorKeys.h"
+#include "Editor/ScreenshotsTab.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/AppActions.h"
 #include "Notch/DropTarget.h"
@@ -580,3 +583,73 @@ struct AboutFileRowForeign {
     QML_FOREIGN(AboutFileRow)
     QML_VALUE_TYPE(aboutFileRow)
 };
+// The screenshot editor window's controls and keys, and the Screenshots tab's helper.
+struct EditorControlsSingleton {
+    Q_GADGET
+    QML_FOREIGN(EditorControls)
+    QML_NAMED_ELEMENT(EditorControls)
+    QML_SINGLETON
+public:
+    static EditorControls* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<EditorControls>(engine); }
+};
+
+struct EditorKeysSingleton {
+    Q_GADGET
+    QML_FOREIGN(EditorKeys)
+    QML_NAMED_ELEMENT(EditorKeys)
+    QML_SINGLETON
+public:
+    static EditorKeys* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<EditorKeys>(engine); }
+};
+
+struct ScreenshotsTabSingleton {
+    Q_GADGET
+    QML_FOREIGN(ScreenshotsTab)
+    QML_NAMED_ELEMENT(ScreenshotsTab)
+    QML_SINGLETON
+public:
+    static ScreenshotsTab* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<ScreenshotsTab>(engine); }
+};
+
+struct EditorToolForeign {
+    Q_GADGET
+    QML_FOREIGN(EditorTool)
+    QML_VALUE_TYPE(editorTool)
+};
+
+struct EditorPresetForeign {
+    Q_GADGET
+    QML_FOREIGN(EditorPreset)
+    QML_VALUE_TYPE(editorPreset)
+};
+
+struct AnnotationForeign {
+    Q_GADGET
+    QML_FOREIGN(Annotation)
+    QML_VALUE_TYPE(annotation)
+};
+
+struct ShotTextLayerForeign {
+    Q_GADGET
+    QML_FOREIGN(Shot::TextLayer)
+    QML_VALUE_TYPE(textLayer)
+};
+
+struct ScreenshotShotForeign {
+    Q_GADGET
+    QML_FOREIGN(ScreenshotShot)
+    QML_VALUE_TYPE(screenshotShot)
+};
+
+// The editor's closed sets, compared by name.
+namespace ShotForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Shot)
+QML_NAMED_ELEMENT(Shot)
+} // namespace ShotForeign
+
+namespace EditorSwatchForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(EditorSwatch)
+QML_NAMED_ELEMENT(EditorSwatch)
+} // namespace EditorSwatchForeign

@@ -10,6 +10,8 @@ Item {
     property string text
     property bool when: true
     property int delay: 600
+    // Text.PlainText where the text comes from outside (a file name), so markup in it shows as is.
+    property int textFormat: Text.AutoText
     readonly property bool shown: popup.visible
 
     anchors.fill: parent
@@ -44,6 +46,7 @@ Item {
         contentItem: Text {
             objectName: "panelToolTipText"
             text: popup.text
+            textFormat: tip.textFormat
             color: Qt.rgba(1, 1, 1, 0.9)
             font.pixelSize: 11
             wrapMode: Text.Wrap

@@ -1,0 +1,42 @@
+#include "Editor/ScreenshotsTab.h"
+
+#include "Editor/ScreenshotStore.h"
+#include "Platform/FileManager.h"
+#include "Support/Defaults.h"
+#include "Support/Fmt.h"
+#include "Support/UserSettings.h"
+
+#include <QUrl>
+
+ScreenshotsTab::ScreenshotsTab(ScreenshotStore& store, Defaults& defaults, Clock now, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_defaults(defaults)
+    , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+{
+    // The flag isn't observed: the store's changes (enable() reloads it) redraw the tab.
+    connect(&store, &ScreenshotStore::shotsChanged, this, &ScreenshotsTab::enabledChanged);
+    connect(&store, &ScreenshotStore::freshChanged, this, &ScreenshotsTab::enabledChanged);
+}
+
+bool ScreenshotsTab::enabled() const { return m_defaults.boolValue(SettingKey::screenshotsEnabled); }
+
+QString ScreenshotsTab::age(const QDateTime& date, bool fresh) const
+{
+    const QString ago = Fmt::ago(date, m_now());
+    if (fresh || ago == QLatin1String("now"))
+        return QStringLiteral("Just now");
+    return ago + QStringLiteral(" ago");
+}
+
+void ScreenshotsTab::shown()
+{
+    if (enabled())
+        m_store.reload(false);
+}
+
+void ScreenshotsTab::openEditor(const QString& path) { emit editorRequested(path); }
+
+void ScreenshotsTab::reveal(const QString& path) { FileManager::reveal(path); }
+
+QString ScreenshotsTab::fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString(); }

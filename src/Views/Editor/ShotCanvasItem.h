@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Editor/CanvasPointer.h"
+#include "Editor/ShotDocument.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+// The editor's canvas at the item's size. With a tilt, and the pointer away and nothing being
+// drawn, it shows the still tilted preview; otherwise the flat live canvas, on which the pointer
+// draws, selects, moves and crops.
+class ShotCanvasItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ShotDocument* document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+    Q_PROPERTY(bool still READ still NOTIFY stillChanged)
+
+public:
+    explicit ShotCanvasItem(QQuickItem* parent = nullptr);
+    ~ShotCanvasItem() override;
+
+    ShotDocument* document() const { return m_doc; }
+    void setDocument(ShotDocument* doc);
+    bool hovered() const { return m_hovered; }
+    bool still() const;
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void documentChanged();
+    void hoveredChanged();
+    void stillChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void geometryChange(const QRectF& now, const QRectF& before) override;
+
+private slots:
+    void changed();
+
+private:
+    bool wantsStill() const;
+    void setHovered(bool hovered);
+    void paintCropFrame(QPainter& painter, const QRectF& crop);
+
+    QPointer<ShotDocument> m_doc;
+    std::unique_ptr<CanvasPointer> m_pointer;
+    bool m_hovered = false;
+    bool m_still = false;
+    QImage m_preview; // the still, for the size and look it was made at
+};

@@ -1,0 +1,281 @@
+#include "Editor/EditorControls.h"
+#include "Editor/EditorKeys.h"
+#include "Editor/ShotDocument.h"
+#include "Notch/NotchModel.h"
+#include "Notch/SymbolImageProvider.h"
+#include "Support/Defaults.h"
+#include "TestHome.h"
+#include "Views/Editor/CheckerboardItem.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/ViewSingletons.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The editor window built from its QML over a document of the test, shown off-screen.
+class EditorViewsTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<ShotDocument> m_doc;
+    std::unique_ptr<EditorControls> m_controls;
+    std::unique_ptr<EditorKeys> m_keys;
+    std::unique_ptr<NotchModel> m_model;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QQuickWindow* open()
+    {
+        m_window.reset();
+        m_engine.reset();
+        m_keys.reset();
+        m_controls.reset();
+        m_doc.reset();
+        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
+        ShotDocument::Options options;
+        options.defaults = m_defaults.get();
+        m_doc = std::make_unique<ShotDocument>(options);
+        m_controls = std::make_unique<EditorControls>(*m_doc);
+        m_keys = std::make_unique<EditorKeys>(*m_doc);
+        m_model = std::make_unique<NotchModel>();
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        ViewSingletons::provide(*m_engine, m_doc.get());
+        ViewSingletons::provide(*m_engine, m_controls.get());
+        ViewSingletons::provide(*m_engine, m_keys.get());
+        ViewSingletons::provide(*m_engine, m_model.get());
+        QQmlComponent component(m_engine.get(), OffscreenRenderer::view(QStringLiteral("EditorWindow")));
+        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        if (!m_window) {
+            qWarning() << component.errors();
+            return nullptr;
+        }
+        m_window->setObjectName(QStringLiteral("editor"));
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return m_window.get();
+    }
+
+    QQuickItem* named(const QString& name) const { return named(m_window->contentItem(), name); }
+
+    static QQuickItem* named(QQuickItem* root, const QString& name)
+    {
+        for (QQuickItem* child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = named(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    bool shown(const QString& name) const
+    {
+        QQuickItem* item = named(name);
+        return item && item->isVisible();
+    }
+
+    QString textOf(const QString& name) const
+    {
+        QQuickItem* item = named(name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    QPoint centreOf(const QString& name) const
+    {
+        QQuickItem* item = named(name);
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+    }
+
+    static QImage shot() { QImage i(1600, 1000, QImage::Format_RGB32); i.fill(QColor(40, 120, 200)); return i; }
+
+private slots:
+    void windowAndEmptyState()
+    {
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        QCOMPARE(w->title(), QStringLiteral("Screenshot Editor"));
+        QCOMPARE(w->size(), QSize(1180, 760));
+        QCOMPARE(w->minimumSize(), QSize(980, 640));
+        QVERIFY(shown("emptyState"));
+        QVERIFY(!shown("toolPalette"));
+        QVERIFY(!shown("dragOut"));
+        QVERIFY(m_keys->installed());
+
+        m_doc->load(shot(), QUrl::fromLocalFile(QStringLiteral("/tmp/Bug report.v2.png")));
+        QCOMPARE(w->title(), QStringLiteral("Bug report.v2"));
+        QVERIFY(!shown("emptyState"));
+        QVERIFY(shown("toolPalette"));
+        QVERIFY(shown("dragOut"));
+        m_doc->setExportScale(2);
+        QCOMPARE(textOf("sizeLabel"), m_controls->sizeLabel());
+    }
+
+    // A new document with no remembered style, as the inspector shows it.
+    void inspectorDefaults()
+    {
+        QVERIFY(open());
+        m_doc->load(shot());
+        QCOMPARE(named("preset_auto")->property("selected").toBool(), true);
+        QCOMPARE(named("preset_x")->property("selected").toBool(), false);
+        QCOMPARE(named("swatch_0")->property("selected").toBool(), true);
+        QCOMPARE(textOf("value_Padding"), QStringLiteral("9%"));
+        QCOMPARE(textOf("value_Size"), QStringLiteral("100%"));
+        QCOMPARE(textOf("value_Corners"), QStringLiteral("22"));
+        QCOMPARE(textOf("value_Shadow"), QStringLiteral("60%"));
+        QCOMPARE(textOf("value_Tilt"), QStringLiteral("0°"));
+        QCOMPARE(named("position")->property("current").toInt(), 0);
+        QCOMPARE(named("windowFrame")->property("checked").toBool(), false);
+        QCOMPARE(named("cropButton")->property("title").toString(), QStringLiteral("Crop…"));
+        QVERIFY(!shown("headlineHint"));
+        QVERIFY(!shown("selectedMark"));
+        QCOMPARE(named("format")->property("current").toInt(), 0);
+        QCOMPARE(named("exportScale")->property("current").toInt(), 0);
+
+        // A solid background lights no swatch.
+        m_controls->pickSolid(Qt::darkGreen);
+        for (int i = 0; i < 13; ++i)
+            QVERIFY2(!named(QStringLiteral("swatch_%1").arg(i))->property("selected").toBool(), qPrintable(QString::number(i)));
+
+        // Custom shows the size; a width of 50 typed there makes a 200 canvas.
+        QVERIFY(!shown("customW"));
+        m_doc->setPreset(QStringLiteral("custom"));
+        QVERIFY(shown("customW"));
+        QCOMPARE(textOf("customW"), QStringLiteral("1600"));
+        QCOMPARE(textOf("customH"), QStringLiteral("1000"));
+        QQuickItem* width = named("customW");
+        width->setProperty("text", QStringLiteral("50"));
+        QVERIFY(QMetaObject::invokeMethod(width, "editingFinished"));
+        QCOMPARE(m_doc->canvasSize().width(), 200.0);
+
+        m_doc->applyCrop(QRectF(0.1, 0.1, 0.5, 0.5));
+        QCOMPARE(named("cropButton")->property("title").toString(), QStringLiteral("Reset crop"));
+        m_controls->addHeadline();
+        QVERIFY(shown("headlineHint"));
+
+        Annotation box;
+        box.kind = Annotation::Kind::rect;
+        box.points = {{0.1, 0.1}, {0.5, 0.5}};
+        m_doc->setAnnotations({box});
+        m_doc->setSelection(box.id);
+        QVERIFY(shown("selectedMark"));
+        QCOMPARE(textOf("markHeader"), QStringLiteral("SELECTED RECTANGLE"));
+        QCOMPARE(textOf("markToggle"), QStringLiteral("Fill"));
+    }
+
+    void tiltShowsTheStillUntilThePointerComes()
+    {
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        m_doc->load(shot());
+        QQuickItem* canvas = named("canvas");
+        QVERIFY(canvas);
+        QTest::mouseMove(w, QPoint(5, w->height() - 5));
+        QTRY_VERIFY(!canvas->property("still").toBool());
+        m_doc->setTilt(8);
+        QTRY_VERIFY(canvas->property("still").toBool());
+        QTest::mouseMove(w, centreOf("canvas"));
+        QTRY_VERIFY(canvas->property("hovered").toBool());
+        QTRY_VERIFY(!canvas->property("still").toBool());
+        QTest::mouseMove(w, QPoint(5, w->height() - 5));
+        QTRY_VERIFY(canvas->property("still").toBool());
+    }
+
+    void drawingOnTheCanvas()
+    {
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        m_doc->load(shot());
+        QQuickItem* canvas = named("canvas");
+        QTRY_VERIFY(canvas->width() > 0);
+        const QPoint from = canvas->mapToScene(QPointF(canvas->width() * 0.3, canvas->height() * 0.3)).toPoint();
+        const QPoint to = canvas->mapToScene(QPointF(canvas->width() * 0.6, canvas->height() * 0.6)).toPoint();
+        m_doc->setTool(Shot::Tool::rect);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(w, (from + to) / 2);
+        QVERIFY(m_doc->hasDraft());
+        QTest::mouseMove(w, to);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(m_doc->annotations().size(), 1);
+        QCOMPARE(m_doc->annotations().first().kind, Annotation::Kind::rect);
+        QVERIFY(!m_doc->hasDraft());
+    }
+
+    void keysInTheWindow()
+    {
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        m_doc->load(shot());
+        m_doc->setTool(Shot::Tool::arrow);
+        QTest::keyClick(w, Qt::Key_T);
+        QCOMPARE(m_doc->tool(), Shot::Tool::text);
+
+        // In a focused text field T types, and Ctrl+Return still copies and closes.
+        m_doc->setPreset(QStringLiteral("custom"));
+        QQuickItem* field = named("customW");
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
+        m_doc->setTool(Shot::Tool::arrow);
+        QTest::keyClick(w, Qt::Key_T, Qt::NoModifier);
+        QCOMPARE(m_doc->tool(), Shot::Tool::arrow);
+        QVERIFY(textOf("customW").contains(QLatin1Char('t')));
+
+        QGuiApplication::clipboard()->clear();
+        QSignalSpy confirmed(m_controls.get(), &EditorControls::copiedForClose);
+        QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
+        QCOMPARE(confirmed.size(), 1);
+    }
+
+    void copyAndCloseStaysWithoutAnImage()
+    {
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        QSignalSpy confirmed(m_controls.get(), &EditorControls::copiedForClose);
+        QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(w->isVisible());
+        QVERIFY(confirmed.isEmpty());
+    }
+
+    void rendersOffscreen()
+    {
+        m_doc.reset();
+        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("render.json")));
+        ShotDocument::Options options;
+        options.defaults = m_defaults.get();
+        ShotDocument doc(options);
+        doc.load(shot());
+        EditorControls controls(doc);
+        OffscreenRenderer::Options render;
+        render.singletons = {&doc, &controls};
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Editor/ScreenshotEditorView")),
+                                                     QSize(1180, 720), render);
+        QVERIFY(image);
+        QCOMPARE(image->size(), QSize(1180, 720));
+        // The canvas's gradient background, not the preview area's dark grey, at its middle.
+        const QColor middle = image->pixelColor(440, 360 + 22);
+        QVERIFY2(middle != QColor(0x14, 0x14, 0x16), qPrintable(middle.name()));
+    }
+
+    void checkerboardCells()
+    {
+        QCOMPARE(CheckerboardItem::cells(QSizeF(25, 15)),
+                 (QList<QRectF>{{0, 0, 10, 10}, {20, 0, 10, 10}, {10, 10, 10, 10}}));
+        QVERIFY(CheckerboardItem::cells(QSizeF(0, 15)).isEmpty());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(EditorViewsTest)
+#include "tst_editorviews.moc"
