@@ -20,7 +20,7 @@ public:
     const QList<CustomWidget*>& widgets() const { return m_widgets; }
     // The same list as the views read it: read-only, it changes only by rescanning.
     QQmlListProperty<CustomWidget> widgetList();
-    CustomWidget* widget(const QString& id) const;
+    Q_INVOKABLE CustomWidget* widget(const QString& id) const;
 
     // Seeds the examples once per user, scans and starts the scheduler. Called once.
     void start();

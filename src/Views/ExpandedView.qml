@@ -20,8 +20,9 @@ Item {
     // the user's order, without the hidden ones. Mirrored into the model for keys and swipes.
     readonly property var tabs: {
         const keys = NotchModel.builtInKeys.slice()
-        for (const w of CustomWidgetStore.widgets)
-            keys.push("custom:" + w.widgetId)
+        const widgets = CustomWidgetStore.widgets
+        for (let i = 0; i < widgets.length; ++i)
+            keys.push("custom:" + widgets[i].widgetId)
         const hidden = NotchModel.hiddenTabs
         void NotchModel.tabOrder // read by orderedKeys(): a new order recomputes the list
         return NotchModel.orderedKeys(keys).filter(k => hidden.indexOf(k) < 0)
@@ -29,7 +30,7 @@ Item {
     onTabsChanged: NotchModel.setVisibleTabKeys(tabs)
     Component.onCompleted: NotchModel.setVisibleTabKeys(tabs)
 
-    TabNames { id: names }
+    TabNames { id: tabNames }
 
     Column {
         anchors.fill: parent
@@ -43,9 +44,9 @@ Item {
             objectName: "openHeader"
             width: parent.width
             titleKey: open.commandOpen ? "search" : open.studioOpen ? "studio" : NotchModel.tabKey
-            title: open.commandOpen ? "Search" : open.studioOpen ? "Widget Studio" : names.titleOf(NotchModel.tabKey)
+            title: open.commandOpen ? "Search" : open.studioOpen ? "Widget Studio" : tabNames.titleOf(NotchModel.tabKey)
             symbol: open.commandOpen ? "magnifyingglass" : open.studioOpen ? "wand.and.stars"
-                                                                             : names.symbolOf(NotchModel.tabKey)
+                                                                             : tabNames.symbolOf(NotchModel.tabKey)
         }
 
         // The main area.
@@ -79,14 +80,14 @@ Item {
                     width: parent.width
                     height: 28
                     tabs: open.tabs
-                    names: names
+                    names: tabNames
                 }
                 TabHost {
                     width: parent.width
                     height: parent.height - tabBar.height
-                    widget: names.widgetOf(NotchModel.tabKey)
-                    title: names.titleOf(NotchModel.tabKey)
-                    symbol: names.symbolOf(NotchModel.tabKey)
+                    widget: tabNames.widgetOf(NotchModel.tabKey)
+                    title: tabNames.titleOf(NotchModel.tabKey)
+                    symbol: tabNames.symbolOf(NotchModel.tabKey)
                 }
             }
         }

@@ -169,7 +169,13 @@ struct AppSingleton {
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
 public:
-    static AppActions* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<AppActions>(engine); }
+    // An engine given none (a render, a view test) gets its own, whose signals nobody hears.
+    static AppActions* create(QQmlEngine* engine, QJSEngine*)
+    {
+        if (auto* given = ViewSingletons::instance<AppActions>(engine))
+            return given;
+        return new AppActions(engine);
+    }
 };
 
 // One widget folder, reached through CustomWidgetStore.widgets.
@@ -583,6 +589,7 @@ struct AboutFileRowForeign {
     QML_FOREIGN(AboutFileRow)
     QML_VALUE_TYPE(aboutFileRow)
 };
+
 // The screenshot editor window's controls and keys, and the Screenshots tab's helper.
 struct EditorControlsSingleton {
     Q_GADGET

@@ -22,8 +22,10 @@ Item {
     }
 
     function installed(entry) {
-        for (const w of CustomWidgetStore.widgets) {
-            if (w.widgetId === entry.id || w.widgetId.startsWith(entry.id + "-"))
+        const widgets = CustomWidgetStore.widgets
+        for (let i = 0; i < widgets.length; ++i) {
+            const id = widgets[i].widgetId
+            if (id === entry.id || id.startsWith(entry.id + "-"))
                 return true
         }
         return false

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -9,7 +8,8 @@ import Halvane
 Item {
     id: bar
     property var tabs: [] // keys of the visible tabs
-    property TabNames names: TabNames {} // each key's title, symbol and widget
+    property TabNames names // each key's title, symbol and widget
+    property real pillWidth: 0
     implicitHeight: 28
 
     function badgeOf(key) {
@@ -18,10 +18,6 @@ Item {
         if (key === "reminders")
             return RemindersStore.overdueCount
         return 0
-    }
-
-    component TabItem: Row {
-        property real pillWidth // the width of the selection pill behind it
     }
 
     ListView {
@@ -49,7 +45,7 @@ Item {
             Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: list.currentItem ? (list.currentItem as TabItem).pillWidth : 0
+                width: bar.pillWidth
                 height: 26
                 radius: 13
                 color: Qt.rgba(1, 1, 1, 0.15)
@@ -58,13 +54,20 @@ Item {
             }
         }
 
-        delegate: TabItem {
+        delegate: Row {
             id: item
             required property string modelData
             required property int index
             readonly property bool separated: modelData.startsWith("custom:")
                 && (index === 0 || !bar.tabs[index - 1].startsWith("custom:"))
-            pillWidth: tabButton.width
+            // The selected tab's button width sizes the pill behind it.
+            Binding {
+                target: bar
+                property: "pillWidth"
+                value: tabButton.width
+                when: item.ListView.isCurrentItem
+                restoreMode: Binding.RestoreNone
+            }
             height: 38
             z: 1
             Item {

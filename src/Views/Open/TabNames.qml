@@ -7,11 +7,8 @@ QtObject {
     function widgetOf(key: string) {
         if (!key.startsWith("custom:"))
             return null
-        const id = key.substring(7)
-        for (const w of CustomWidgetStore.widgets)
-            if (w.widgetId === id)
-                return w
-        return null
+        void CustomWidgetStore.widgets // a binding that asks follows the list
+        return CustomWidgetStore.widget(key.substring(7))
     }
     function titleOf(key: string): string {
         if (!key.startsWith("custom:"))

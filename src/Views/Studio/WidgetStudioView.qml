@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,18 +25,13 @@ Item {
     ]
     readonly property bool canBuild: WidgetBuilder.prompt.replace(/^[ \t]+|[ \t]+$/g, "").length > 0 && !!agent
     readonly property var resultWidget: {
-        const name = WidgetBuilder.result
-        for (const w of CustomWidgetStore.widgets)
-            if (w.widgetId === name)
-                return w
-        return null
+        void CustomWidgetStore.widgets // follows the list as the new widget lands in it
+        return CustomWidgetStore.widget(WidgetBuilder.result)
     }
 
     function widgetTitle(name) {
-        for (const w of CustomWidgetStore.widgets)
-            if (w.widgetId === name)
-                return w.title
-        return name
+        const w = CustomWidgetStore.widget(name)
+        return w ? w.title : name
     }
 
     readonly property string title: {
