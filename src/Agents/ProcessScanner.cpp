@@ -169,6 +169,11 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         if (exe.isEmpty())
             continue;
         const QByteArray commandLine = Processes::commandLine(pid);
+        // Empty for a zombie, and for a process caught inside exec: its executable is already
+        // the new one while its arguments and environment are not yet in place. Such a
+        // process would read as an agent without its variables; the next scan sees it whole.
+        if (commandLine.isEmpty())
+            continue;
         if (!mayBeAgent(exe, commandLine))
             continue; // most processes: decided without building their argument list
         QStringList args = Processes::splitArguments(commandLine);

@@ -4,9 +4,9 @@
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QPointer>
@@ -41,7 +41,6 @@ bool claim(const QString& path)
     ::close(fd);
     return true;
 }
-
 
 } // namespace
 

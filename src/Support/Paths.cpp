@@ -152,15 +152,16 @@ void ensureTmp()
 {
     makeFolder(QFileInfo(root()).path());
     ::mkdir(QFile::encodeName(root()).constData(), 0700);
+    // Scratch files with fixed names (the QR image) live here, where no other user can plant a
+    // link: a folder left with a wider mode is narrowed too.
     ::mkdir(QFile::encodeName(tmp()).constData(), 0700);
+    ::chmod(QFile::encodeName(tmp()).constData(), 0700);
 }
 
 void prepare()
 {
     ensureDirectories();
-    // Scratch files with fixed names (the QR image) live here, where no other user can plant a link.
     ensureTmp();
-    ::chmod(QFile::encodeName(tmp()).constData(), 0700);
     writePid();
 }
 

@@ -39,7 +39,7 @@ QStringList claudeDirs();
 const QByteArray& shimText();
 
 void ensureDirectories();
-// Creates root and tmp (0700) when missing.
+// Creates root and tmp (0700) when missing, and keeps tmp at 0700.
 void ensureTmp();
 void prepare();
 void ensurePid();

@@ -120,9 +120,16 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
         const QByteArray pid = QByteArray::number(app.processId());
         QTRY_COMPARE_WITH_TIMEOUT(readPid(home.path()), pid, 20000);
-        // The notch window is up once the app has written its pid; give its first frame a moment.
-        QTest::qWait(500);
-        const QByteArray maps = mapsOf(app.processId());
+        // The notch window is up once the app has written its pid. Its first frame loads the GL
+        // driver when it uses one, later on a loaded machine: wait for it where it is expected,
+        // and give the software scene graph the same moment to prove it loads none.
+        QByteArray maps;
+        if (driverMapped) {
+            QTRY_VERIFY_WITH_TIMEOUT(mapsGlDriver(maps = mapsOf(app.processId())), 10000);
+        } else {
+            QTest::qWait(500);
+            maps = mapsOf(app.processId());
+        }
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(10000));
         QVERIFY(maps.contains("libQt6Quick"));
