@@ -713,6 +713,8 @@ void AppDelegate::openWindow(const QString& id)
         Log::limited(QStringLiteral("window-") + id, QStringLiteral("no %1 window in this build").arg(id));
         return;
     }
+    if (!m_engine)
+        return; // not launched (a command or a test): there is no screen to open it on
     QQmlComponent component(m_engine.get(), QUrl(kModule + file));
     QObject* object = component.create();
     auto* window = qobject_cast<QWindow*>(object);

@@ -59,7 +59,19 @@ bool clickTab(const QString& tabKey)
 {
     for (QQuickItem* button : shownItems(QStringLiteral("tabButton")))
         if (button->property("tabKey").toString() == tabKey) {
-            const QPoint at = button->mapToGlobal(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            // The bar scrolls the selection towards its middle: a press while it still moves
+            // only stops the scroll, so the click waits until the button rests.
+            const auto centre = [button] {
+                return button->mapToGlobal(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            };
+            QPoint at = centre();
+            for (int i = 0; i < 40; ++i) {
+                QTest::qWait(50);
+                const QPoint now = centre();
+                if (now == at)
+                    break;
+                at = now;
+            }
             return movePointerTo(at.x(), at.y()) && xdotool({ QStringLiteral("click"), QStringLiteral("1") });
         }
     return false;

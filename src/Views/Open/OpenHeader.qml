@@ -116,7 +116,8 @@ Item {
                 NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.perform(App.WidgetsFolder) }
                 // Without a tray icon its other entries are reached from here.
                 Instantiator {
-                    model: App.menuEntriesWithoutTray()
+                    // As a JS array: the list itself reached the Instantiator as an empty model.
+                    model: Array.from(App.menuEntriesWithoutTray())
                     delegate: NotchMenuItem {
                         required property int modelData
                         objectName: "trayEntry"
