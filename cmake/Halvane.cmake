@@ -32,6 +32,11 @@ function(halvane_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Each test links the libraries it needs whole, and their debug information is most of its
+  # size: kept in all of them, a build fills gigabytes. A crash still names its functions.
+  if(NOT HALVANE_TEST_DEBUG_INFO)
+    target_link_options(${name} PRIVATE "LINKER:--strip-debug")
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_compile_definitions(${name} PRIVATE
     HALVANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
