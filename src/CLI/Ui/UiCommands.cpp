@@ -15,7 +15,8 @@
 namespace BraskCLI {
 
 // Handlers of the rows marked Needs::Rendering in BraskCommands.cpp, keyed by command word.
-// This file is linked only into the UI module, so these handlers may use Qt Gui and Qt Quick.
+// Like everything under CLI/Ui, this file is compiled into the UI module only, so these
+// handlers may use Qt Gui and Qt Quick.
 Handler renderingHandler(const QString& word)
 {
     static const QHash<QString, Handler> handlers = {
