@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -307,9 +308,10 @@ Item {
             }
         }
 
-        Loader {
+        ComponentHost {
             id: cardLoader
             width: parent.width
+            followItemHeight: true
             active: row.pending !== null
             visible: active
             sourceComponent: ApprovalCard {

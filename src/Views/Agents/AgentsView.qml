@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -236,9 +237,10 @@ Item {
             }
         }
 
-        Loader {
+        ComponentHost {
             id: barLoader
             width: parent.width
+            followItemHeight: true
             active: view.bar !== ""
             visible: active
             sourceComponent: view.bar === "upgrade" ? upgradeBanner : setupBar

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -120,9 +121,10 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        Loader {
+        ComponentHost {
             id: detailArea
             width: detailView.width
+            followItemHeight: true
             sourceComponent: card.kind === "command" ? commandDetail : card.kind === "diff" ? diffDetail : textDetail
         }
     }

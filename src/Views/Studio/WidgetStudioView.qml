@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -202,7 +203,7 @@ Item {
         width: parent.width
         height: parent.height - y
 
-        Loader {
+        ComponentHost {
             anchors.fill: parent
             active: studio.galleryShown
             opacity: active ? 1 : 0
@@ -379,7 +380,7 @@ Item {
                 height: parent.height
                 Behavior on opacity { NumberAnimation { duration: 220 } }
 
-                Loader {
+                ComponentHost {
                     id: previewLoader
                     active: studio.phase === BuilderPhases.BuilderPhase.finished && studio.resultWidget !== null
                     width: parent.width

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,7 +22,7 @@ Item {
 
     WidgetTones { id: tones }
 
-    Loader {
+    ComponentHost {
         id: loader
         anchors.fill: parent
         sourceComponent: {
