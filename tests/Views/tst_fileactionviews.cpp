@@ -238,6 +238,35 @@ private slots:
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
     }
 
+    // A file with no thumbnail to make (gone, or not a picture) keeps its type's icon.
+    void fileWithoutAThumbnailKeepsItsIcon_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("vanished") << TestHome::path() + "/views/gone.png";
+        QTest::newRow("unreadable") << TestHome::path() + "/views/junk.png";
+        QTest::newRow("picture") << picture("shown.png");
+    }
+    void fileWithoutAThumbnailKeepsItsIcon()
+    {
+        QFETCH(QString, path);
+        QFile junk(TestHome::path() + "/views/junk.png");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+        junk.close();
+        FileActions store;
+        Shown shown(store, "Actions/FileThumb", {{"path", path}});
+        QVERIFY(shown.root);
+        const bool picture = path.endsWith("shown.png");
+        auto* thumbnail = shown.find("thumbnail");
+        auto* icon = shown.find("fileIcon");
+        QVERIFY(thumbnail && icon);
+        QTRY_COMPARE(thumbnail->property("status").toInt(), 1); // Image.Ready
+        QTRY_COMPARE(icon->property("status").toInt(), 1);
+        QCOMPARE(thumbnail->property("shown").toBool(), picture);
+        QCOMPARE(icon->isVisible(), !picture);
+        QVERIFY(icon->property("implicitWidth").toDouble() > 1);
+    }
+
     void gridLightsTheHoveredTile()
     {
         FileActions store;
