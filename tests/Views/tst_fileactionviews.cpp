@@ -267,6 +267,36 @@ private slots:
         QVERIFY(icon->property("implicitWidth").toDouble() > 1);
     }
 
+    // A picture of the panel shows every file's thumbnail, not only those of the strip's
+    // delegates made before the picture was taken.
+    void renderShowsEveryThumbnail()
+    {
+        NotchModel model;
+        DropTarget drop(model);
+        FileActions store;
+        QStringList reds;
+        QDir().mkpath(TestHome::path() + "/views");
+        for (const char* name : {"red1.png", "red2.png", "red3.png"}) {
+            QImage red(160, 100, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            reds << TestHome::path() + "/views/" + name;
+            QVERIFY(red.save(reds.back()));
+        }
+        store.start(A::Convert, reds);
+        OffscreenRenderer::Options options;
+        options.singletons = {&model, &drop, &store};
+        options.background = Qt::black;
+        options.settleMs = 1500;
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Actions/FileActionPanel"), QSize(644, 210), options);
+        QVERIFY(image);
+        int red = 0;
+        for (int y = 0; y < image->height(); ++y)
+            for (int x = 0; x < image->width(); ++x)
+                red += image->pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        // Each thumbnail fills its 64 × 40 tile.
+        QVERIFY2(red > 3 * 64 * 40 * 9 / 10, qPrintable(QString::number(red)));
+    }
+
     void gridLightsTheHoveredTile()
     {
         FileActions store;
