@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,13 +30,22 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-void measure(const char* kind, const QString& path)
+// The first call (which loads the decoder) and the median of five more, beside the kind's goal;
+// peak is the process's resident peak so far.
+void measure(const char* kind, const QString& path, const char* goal)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const QImage thumb = FileOps::thumbnail(path, 80);
-    std::printf("%-6s %7.1f ms  %dx%d  peak %ld KB\n", kind, clock.nsecsElapsed() / 1e6, thumb.width(), thumb.height(),
-                peakKb());
+    QList<double> times;
+    QImage thumb;
+    for (int i = 0; i < 6; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        thumb = FileOps::thumbnail(path, 80);
+        times << clock.nsecsElapsed() / 1e6;
+    }
+    const double first = times.takeFirst();
+    std::sort(times.begin(), times.end());
+    std::printf("%-6s first %7.1f ms, median %7.1f ms (goal: %s)  %dx%d  process peak %ld KB\n", kind, first,
+                times[times.size() / 2], goal, thumb.width(), thumb.height(), peakKb());
 }
 
 } // namespace
@@ -44,16 +54,10 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
+    // Made by the ffmpeg tool, so this process's memory peak never held the whole picture.
     const QString jpeg = dir.filePath("24mp.jpg");
-    {
-        QImage big(6000, 4000, QImage::Format_RGB32);
-        QPainter p(&big);
-        p.fillRect(big.rect(), QLinearGradient(0, 0, 6000, 4000));
-        for (int i = 0; i < 200; ++i)
-            p.fillRect(QRect(i * 30, i * 20, 400, 300), QColor::fromHsv(i % 360, 200, 220));
-        p.end();
-        big.save(jpeg, "JPEG", 90);
-    }
+    QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                 "testsrc2=size=6000x4000:rate=1", "-frames:v", "1", "-q:v", "3", jpeg});
     const QString pdf = dir.filePath("100.pdf");
     {
         QPdfWriter writer(pdf);
@@ -70,9 +74,9 @@ int main(int argc, char** argv)
                                  "-pix_fmt", "yuv420p", video});
 
     std::printf("peak before %ld KB\n", peakKb());
-    measure("jpeg", jpeg);
-    measure("pdf", pdf);
-    measure("video", video);
+    measure("jpeg", jpeg, "under 50 ms");
+    measure("pdf", pdf, "none set");
+    measure("video", video, "none set");
 
     // The strip: 50 copies of the JPEG through the provider's own pool.
     QStringList strip;
@@ -103,8 +107,8 @@ int main(int argc, char** argv)
         responses << r;
     }
     app.exec();
-    std::printf("strip of 50: all shown after %.0f ms, longest main-thread stall %lld ms\n", clock.nsecsElapsed() / 1e6,
-                longest);
+    std::printf("strip of 50: all shown after %.0f ms, longest main-thread stall %lld ms (goal: no stall over 16 ms)\n",
+                clock.nsecsElapsed() / 1e6, longest);
     qDeleteAll(responses);
     return 0;
 }

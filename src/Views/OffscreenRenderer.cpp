@@ -95,6 +95,9 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     target.setDevicePixelRatio(scale);
     window.setRenderTarget(target);
 
+    // Views lay out (and make their delegates) when polished, which nothing does before the
+    // frame; a delegate made only then would start loading its images too late to be drawn.
+    control.polishItems();
     settle(options.settleMs);
     control.polishItems();
     control.beginFrame();

@@ -1,9 +1,9 @@
 // A drag source in a process of its own, as a file manager is: a window at the given place that,
-// once the pointer moves over it with the button held, drags the given file with copy, move and
+// once the pointer moves over it with the button held, drags the given files with copy, move and
 // link offered and move proposed (a file manager asked to move), then prints the action the drop
 // target answered: copy, move, link or ignore. It stays until the target has taken the data.
 //
-// dragsource FILE X Y WIDTH HEIGHT   (prints "ready" once its window is on screen)
+// dragsource FILE [FILE…] X Y WIDTH HEIGHT   (prints "ready" once its window is on screen)
 
 #include <QDrag>
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ const char* name(Qt::DropAction action)
 
 class Source final : public QWindow {
 public:
-    QUrl file;
+    QList<QUrl> files;
 
 protected:
     void exposeEvent(QExposeEvent*) override
@@ -53,7 +53,7 @@ protected:
         m_started = true;
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
-        data->setUrls({ file });
+        data->setUrls(files);
         drag->setMimeData(data);
         const Qt::DropAction answer = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
         std::puts(name(answer));
@@ -76,11 +76,14 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 6)
+    if (args.size() < 6)
         return 2;
     Source window;
-    window.file = QUrl::fromLocalFile(args.at(1));
-    window.setGeometry(args.at(2).toInt(), args.at(3).toInt(), args.at(4).toInt(), args.at(5).toInt());
+    const qsizetype place = args.size() - 4;
+    for (qsizetype i = 1; i < place; ++i)
+        window.files << QUrl::fromLocalFile(args.at(i));
+    window.setGeometry(args.at(place).toInt(), args.at(place + 1).toInt(), args.at(place + 2).toInt(),
+                       args.at(place + 3).toInt());
     window.show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // peeking the Agents tab when an agent asks for permission. CTest runs it twice: as is, and with
 // Qt scaling by 2 as on a HiDPI desktop, where the X server counts twice Qt's pixels.
 
+#include "Actions/FileActions.h"
 #include "Agents/SpoolFixture.h"
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
@@ -17,6 +18,9 @@
 #include "XvfbTest.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QWindow>
 
@@ -65,6 +69,20 @@ QJsonObject permissionRequest(const QString& session)
 {
     return { { QStringLiteral("session_id"), session }, { QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest") },
         { QStringLiteral("tool_name"), QStringLiteral("Bash") }, { QStringLiteral("cwd"), QStringLiteral("/work/proj") } };
+}
+
+// The drop grid's tile of `action` on screen, in Qt's points; nothing while the grid isn't shown.
+QQuickItem* dropTile(QQuickItem* item, const QString& action)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (child->isVisible() && child->width() > 0
+            && QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("DropTile"))
+            && child->property("action").toString() == action)
+            return child;
+        if (QQuickItem* found = dropTile(child, action))
+            return found;
+    }
+    return nullptr;
 }
 
 // A plain window under the notch that counts the clicks it receives.
@@ -259,6 +277,62 @@ private slots:
         QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Shelf));
         QCOMPARE(m_app->later().items().size(), laterBefore);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
+    }
+
+    // Two pictures dragged from another program show the drop grid; let go on "Compress", they
+    // start a compress job with both files instead of landing on the shelf.
+    void filesDroppedOnATileStartItsJob()
+    {
+        const QList<QUrl> shelfBefore = m_app->shelf().files();
+        QStringList pictures;
+        for (const char* name : { "one.png", "two.png" }) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            pictures << TestHome::path() + QLatin1Char('/') + QLatin1String(name);
+            QVERIFY(picture.save(pictures.back()));
+        }
+        const QRect screen = screenRect();
+        const QRect place(20, screen.height() / 2, 200, 100);
+        QProcess source;
+        source.start(QStringLiteral(HALVANE_DRAG_SOURCE), pictures + QStringList { QString::number(place.x()),
+            QString::number(place.y()), QString::number(place.width()), QString::number(place.height()) });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
+
+        // The button stays down between the two hands: the X server holds it until the release.
+        const auto pause = [](const char* seconds) { return QStringList { QStringLiteral("sleep"), QString::fromLatin1(seconds) }; };
+        const QStringList step { QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0") };
+        QStringList words = moveWords(place.center());
+        words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
+              << pause("0.3") << moveWords(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
+              << pause("0.8") << moveWords(m_app->notch()->expandedRect().center().toPoint()) << pause("0.2") << step;
+        QProcess hand;
+        hand.start(QStringLiteral("xdotool"), words);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 10000);
+        auto* window = qobject_cast<QQuickWindow*>(notchWindow());
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(dropTile(window->contentItem(), QStringLiteral("compress")), 5000);
+        QQuickItem* tile = dropTile(window->contentItem(), QStringLiteral("compress"));
+        // Let the tile's spring settle before aiming at its centre.
+        QTest::qWait(400);
+        const QPoint centre = window->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint();
+        QStringList release = moveWords(centre);
+        release << pause("0.3") << QStringList { QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-2"), QStringLiteral("0") }
+                << pause("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+        hand.start(QStringLiteral("xdotool"), release);
+        QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
+        said += source.readAllStandardOutput();
+        QCOMPARE(said, QByteArray("ready\ncopy\n"));
+
+        FileActions& actions = m_app->fileActions();
+        QVERIFY(actions.hasJob());
+        QCOMPARE(actions.jobAction(), FileAction::Action::Compress);
+        QStringList files = actions.jobFiles();
+        files.sort();
+        QCOMPARE(files, pictures);
+        QCOMPARE(m_app->shelf().files(), shelfBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
+        actions.close();
     }
 
     // The menu's "Settings…" opens the settings window once; asking again raises the same one.

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -41,6 +42,18 @@ QMap<QString, QDateTime> files(const QString& dir)
     return out;
 }
 
+// A clip of `seconds` with a test picture and a tone, made by the ffmpeg tool.
+bool clip(const QString& path, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  QStringLiteral("testsrc2=size=320x240:rate=25:duration=%1").arg(seconds), "-f", "lavfi", "-i",
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                  "-c:a", "aac", "-shortest", path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
 } // namespace
 
 class TestTestFileOps : public QObject {
@@ -67,7 +80,9 @@ private slots:
         second.fill(QColor(40, 120, 200));
         QVERIFY(second.save(work + "/b.png"));
 
-        const BinaryRun run = fileops({work + "/a.png", work + "/b.png", "--render", out}, home);
+        QVERIFY(clip(work + "/clip.mp4", 6));
+
+        const BinaryRun run = fileops({work + "/a.png", work + "/b.png", "--video", work + "/clip.mp4", "--render", out}, home);
         QCOMPARE(run.status, 0);
         const QString lines = QString::fromUtf8(run.out);
         for (const char* expected :
@@ -80,7 +95,15 @@ private slots:
               "rendered to "})
             QVERIFY2(lines.contains(QString::fromUtf8(expected)), expected);
         QVERIFY2(lines.contains("OCR: "), qPrintable(lines));
-        for (const char* name : {"grid.png", "panel.png", "done.png"}) {
+        // The video and audio steps, each of which made its file.
+        for (const char* expected :
+             {"video: clip.mp4 (", "actions(video) = [", "✓ compress balanced: ", "✓ to MP4: ", "✓ trim 2–5 s: ",
+              "✓ GIF 0–3 s: clip.gif (", "✓ extract audio: ", "✓ mute: ", "✓ frame at 4 s: ", "actions(audio) = [",
+              "✓ audio → WAV: ", "✓ audio → AIFF: ", "✓ audio → M4A: ", "✓ audio trim 1–4 s: "})
+            QVERIFY2(lines.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(lines.contains(QRegularExpression("\n  duration 6\\.[0-9]+ s, audio true\n")), qPrintable(lines));
+        QVERIFY2(lines.contains(QRegularExpression("\n  thumbnail: [0-9]+×[0-9]+\n")), qPrintable(lines));
+        for (const char* name : {"grid.png", "panel.png", "done.png", "gif.png", "vgrid.png"}) {
             const QImage picture(out + '/' + name);
             QCOMPARE(picture.size(), QSize(1312, 444));
         }

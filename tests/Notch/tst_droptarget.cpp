@@ -99,6 +99,35 @@ private slots:
         QVERIFY(!rig.target.showActions());
     }
 
+    // Moving from one tile to the next, the new tile's enter may come before or after the old
+    // tile's leave; either way the new tile is lit and the grid stays, off the panel as well.
+    void hoverMovesBetweenTiles_data()
+    {
+        QTest::addColumn<bool>("enterFirst");
+        QTest::newRow("enter, then leave") << true;
+        QTest::newRow("leave, then enter") << false;
+    }
+    void hoverMovesBetweenTiles()
+    {
+        QFETCH(bool, enterFirst);
+        Rig rig;
+        std::unique_ptr<QMimeData> drag(files({ "/tmp/a.png" }));
+        rig.target.setDrag(drag.get());
+        rig.target.setTargeted(true);
+        rig.target.setHovering("convert");
+        rig.target.setTargeted(false);
+        if (enterFirst) {
+            rig.target.setHovering("resize");
+            rig.target.leaveTile("convert");
+        } else {
+            rig.target.leaveTile("convert");
+            rig.target.setHovering("resize");
+        }
+        QCOMPARE(rig.target.hovering(), QStringLiteral("resize"));
+        QVERIFY(rig.target.showActions());
+        QVERIFY(!rig.target.hideJob().isPending());
+    }
+
     void dropOnATileStartsItsAction()
     {
         Rig rig;

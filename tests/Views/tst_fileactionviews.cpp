@@ -238,6 +238,65 @@ private slots:
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
     }
 
+    // A file with no thumbnail to make (gone, or not a picture) keeps its type's icon.
+    void fileWithoutAThumbnailKeepsItsIcon_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("vanished") << TestHome::path() + "/views/gone.png";
+        QTest::newRow("unreadable") << TestHome::path() + "/views/junk.png";
+        QTest::newRow("picture") << picture("shown.png");
+    }
+    void fileWithoutAThumbnailKeepsItsIcon()
+    {
+        QFETCH(QString, path);
+        QFile junk(TestHome::path() + "/views/junk.png");
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+        junk.close();
+        FileActions store;
+        Shown shown(store, "Actions/FileThumb", {{"path", path}});
+        QVERIFY(shown.root);
+        const bool picture = path.endsWith("shown.png");
+        auto* thumbnail = shown.find("thumbnail");
+        auto* icon = shown.find("fileIcon");
+        QVERIFY(thumbnail && icon);
+        QTRY_COMPARE(thumbnail->property("status").toInt(), 1); // Image.Ready
+        QTRY_COMPARE(icon->property("status").toInt(), 1);
+        QCOMPARE(thumbnail->property("shown").toBool(), picture);
+        QCOMPARE(icon->isVisible(), !picture);
+        QVERIFY(icon->property("implicitWidth").toDouble() > 1);
+    }
+
+    // A picture of the panel shows every file's thumbnail, not only those of the strip's
+    // delegates made before the picture was taken.
+    void renderShowsEveryThumbnail()
+    {
+        NotchModel model;
+        DropTarget drop(model);
+        FileActions store;
+        QStringList reds;
+        QDir().mkpath(TestHome::path() + "/views");
+        for (const char* name : {"red1.png", "red2.png", "red3.png"}) {
+            QImage red(160, 100, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            reds << TestHome::path() + "/views/" + name;
+            QVERIFY(red.save(reds.back()));
+        }
+        store.start(A::Convert, reds);
+        OffscreenRenderer::Options options;
+        options.singletons = {&model, &drop, &store};
+        options.background = Qt::black;
+        options.settleMs = 1500;
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Actions/FileActionPanel"), QSize(644, 210), options);
+        QVERIFY(image);
+        int red = 0;
+        for (int y = 0; y < image->height(); ++y)
+            for (int x = 0; x < image->width(); ++x)
+                red += image->pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        // Each thumbnail fills its 64 × 40 tile.
+        QVERIFY2(red > 3 * 64 * 40 * 9 / 10, qPrintable(QString::number(red)));
+    }
+
     void gridLightsTheHoveredTile()
     {
         FileActions store;

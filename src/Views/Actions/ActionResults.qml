@@ -78,7 +78,8 @@ Item {
         spacing: 8
         ListView {
             Layout.fillWidth: true
-            Layout.preferredHeight: 72
+            // The thumbnail with its name and size lines, below the badge's overhang.
+            Layout.preferredHeight: 82
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
@@ -87,7 +88,7 @@ Item {
                 id: result
                 required property string modelData
                 width: thumb.width
-                height: 72
+                height: 82
                 FileThumb {
                     id: thumb
                     y: 4

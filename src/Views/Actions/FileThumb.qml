@@ -25,6 +25,7 @@ Column {
             clip: true
             Image {
                 id: icon
+                objectName: "fileIcon"
                 anchors.fill: parent
                 anchors.margins: 6
                 visible: !picture.shown
