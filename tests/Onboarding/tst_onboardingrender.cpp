@@ -95,8 +95,10 @@ private slots:
         QCOMPARE(image->size(), QSize(900, 590));
         QVERIFY(image->save(outputDir() + QStringLiteral("/step%1.png").arg(step)));
         QVERIFY2(brightPixels(*image) > 2000, qPrintable(QString::number(brightPixels(*image))));
-        // The background's near-black corner, under no page content.
-        QVERIFY(qGray(image->pixel(2, 587)) < 60);
+        // The background's near-black corner, under no page content: drawn, not left transparent.
+        const QRgb corner = image->pixel(2, 587);
+        QCOMPARE(qAlpha(corner), 255);
+        QVERIFY(qGray(corner) < 60);
     }
 
     // The pages speak of this system: its keys and its words, no other system's.
@@ -167,6 +169,7 @@ private slots:
         for (int step = 0; step <= 5; ++step) {
             const QImage page(dir + QStringLiteral("/onb%1.png").arg(step));
             QCOMPARE(page.size(), QSize(1800, 1180));
+            QCOMPARE(qAlpha(page.pixel(4, 1170)), 255); // the backdrop is drawn
         }
     }
 
