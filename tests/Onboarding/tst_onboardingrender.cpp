@@ -7,6 +7,7 @@
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PermissionsModel.h"
 #include "TestHome.h"
+#include "Usage/ViewHarness.h"
 #include "Views/OffscreenRenderer.h"
 
 #include <QDir>
@@ -47,6 +48,17 @@ QStringList braskLines(const QByteArray& err)
     return lines;
 }
 
+// Every text the visible items of the view show.
+void collectTexts(QQuickItem* item, QStringList& texts)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (const QString text = item->property("text").toString(); !text.isEmpty())
+        texts << text;
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, texts);
+}
+
 } // namespace
 
 class TestOnboardingRender : public QObject {
@@ -83,8 +95,67 @@ private slots:
         QCOMPARE(image->size(), QSize(900, 590));
         QVERIFY(image->save(outputDir() + QStringLiteral("/step%1.png").arg(step)));
         QVERIFY2(brightPixels(*image) > 2000, qPrintable(QString::number(brightPixels(*image))));
-        // The background's near-black corner, under no page content.
-        QVERIFY(qGray(image->pixel(2, 587)) < 60);
+        // The background's near-black corner, under no page content: drawn, not left transparent.
+        const QRgb corner = image->pixel(2, 587);
+        QCOMPARE(qAlpha(corner), 255);
+        QVERIFY(qGray(corner) < 60);
+    }
+
+    // The pages speak of this system: its keys and its words, no other system's.
+    void linuxTexts_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("packs");
+        QTest::addColumn<bool>("hasTray");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all { "everyday", "creative", "work", "developer" };
+        QTest::newRow("welcome") << 0 << QStringList { "everyday" } << true
+                                 << QStringList { "Files", "File   Edit   View", "9:41" };
+        QTest::newRow("packs") << 1 << QStringList { "everyday" } << true
+                               << QStringList { "What do you use your computer for?" };
+        QTest::newRow("try it") << 2 << QStringList { "everyday" } << true << QStringList { "Or press Ctrl+Alt+Space" };
+        QTest::newRow("search") << 3 << QStringList { "everyday" } << true
+                                << QStringList { "Press Ctrl+Alt+Space and type a few letters", "Try “quick”. Ctrl+K works too" };
+        QTest::newRow("permissions") << 4 << all << true
+                                     << QStringList {
+                                            "Only what your picks need. Everything stays on this computer, and you can skip any of these.",
+                                            "Check off and add reminders from the notch",
+                                            "Paste straight from clipboard history (Super+Shift+V)",
+                                        };
+        QTest::newRow("done, with a tray") << 5 << QStringList { "everyday" } << true
+                                           << QStringList { "Anything, anytime: press Ctrl+Alt+Space, then just type.",
+                                                            "Rerun this from the tray icon." };
+        QTest::newRow("done, without a tray") << 5 << QStringList { "everyday" } << false
+                                              << QStringList { "Rerun this from the open notch's … menu." };
+    }
+    void linuxTexts()
+    {
+        QFETCH(int, step);
+        QFETCH(QStringList, packs);
+        QFETCH(bool, hasTray);
+        QFETCH(QStringList, shown);
+        NotchModel model;
+        CommandStore command;
+        NotchGeometry geometry;
+        AllRows rows;
+        OnboardingSession session(model, nullptr, hasTray);
+        session.setCommand(&command);
+        session.setPermissions(&rows);
+        ViewHarness::stores() = { &model, &command, &geometry, &session };
+        const auto window = ViewHarness::show("Onboarding/OnboardingView", { 900, 590 },
+                                              { { "initialStep", step }, { "initialPacks", packs }, { "animated", false } });
+        QVERIFY(window);
+        QStringList texts;
+        collectTexts(window->contentItem(), texts);
+        const QString joined = texts.join(QLatin1Char('\n'));
+        for (const QString& text : shown)
+            QVERIFY2(joined.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + joined));
+        // The macOS words and keys that this system replaces; the search page's file-manager hint is left out.
+        for (const QString& word : { QStringLiteral("Finder"), QStringLiteral("Mac"), QStringLiteral("⌘"),
+                                     QStringLiteral("System Settings"), QStringLiteral("Option+") })
+            QVERIFY2(!joined.contains(word), qPrintable(word + QStringLiteral(" in:\n") + joined));
+        if (step == 3)
+            QVERIFY2(!joined.contains(QStringLiteral("convert")), qPrintable(joined));
     }
 
     void renderCommand()
@@ -98,6 +169,7 @@ private slots:
         for (int step = 0; step <= 5; ++step) {
             const QImage page(dir + QStringLiteral("/onb%1.png").arg(step));
             QCOMPARE(page.size(), QSize(1800, 1180));
+            QCOMPARE(qAlpha(page.pixel(4, 1170)), 255); // the backdrop is drawn
         }
     }
 

@@ -203,6 +203,18 @@ private slots:
         QTEST(*m_store->track()->position, "position");
     }
 
+    // A report from the player moves the bar and its texts at once, not at the next half-second step.
+    void barFollowsEveryReport()
+    {
+        play("Paused", 200000, "Artist", "Album");
+        const auto window = ViewHarness::show("Media/MediaView", QSize(560, 170));
+        QVERIFY(window);
+        QCOMPARE(text(window.get(), "elapsedText"), "02:05");
+        play("Paused", 200000, "Artist", "Album", 30);
+        QCOMPARE(text(window.get(), "elapsedText"), "00:30");
+        QCOMPARE(text(window.get(), "remainingText"), "-02:50");
+    }
+
     void spaceTogglesPlay()
     {
         play("Playing", 200000, "Artist", "Album");

@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -437,6 +439,65 @@ private slots:
         store.handle(u, spotify);
         QTest::qWait(300);
         QVERIFY(!store.hasArtwork());
+    }
+    // --- a real player: mpv with its MPRIS plug-in, on a null audio output ---
+
+    void realPlayer()
+    {
+        const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+        const QString plugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (mpv.isEmpty() || ffmpeg.isEmpty() || !QFile::exists(plugin))
+            QSKIP("mpv, mpv-mpris or ffmpeg isn't installed (scripts/deps)");
+        // A minute of tone whose tags the player reads back over MPRIS.
+        const QString song = TestHome::path() + "/song.flac";
+        QCOMPARE(QProcess::execute(ffmpeg, { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                             "sine=frequency=440:duration=60:sample_rate=8000",
+                                             "-metadata", "title=Real Song", "-metadata", "artist=Real Artist",
+                                             "-metadata", "album=Real Album", song }),
+                 0);
+        QProcess player;
+        player.start(mpv, { "--no-config", "--script=" + plugin, "--ao=null", "--vo=null", "--no-terminal", song });
+        const auto stop = qScopeGuard([&] {
+            player.kill();
+            player.waitForFinished(5000);
+        });
+        QVERIFY(player.waitForStarted(5000));
+
+        MediaStore store;
+        store.start();
+        const QString busName = QStringLiteral("org.mpris.MediaPlayer2.mpv");
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(busName), 30000);
+        QSignalSpy refreshed(&store, &MediaStore::refreshed);
+        store.refreshFromPlayers();
+        QVERIFY(refreshed.wait(5000));
+        // The player names its file's tags as soon as it has read them.
+        QTRY_COMPARE_WITH_TIMEOUT(store.title(), "Real Song", 15000);
+        QCOMPARE(store.artist(), "Real Artist");
+        QCOMPARE(store.album(), "Real Album");
+        QVERIFY2(std::abs(store.duration() - 60) < 0.5, qPrintable(QString::number(store.duration())));
+        QVERIFY(store.playing());
+        QCOMPARE(store.track()->busName, busName);
+        QTRY_COMPARE(store.playerName(), "mpv"); // its MPRIS Identity
+
+        store.send(MediaStore::Command::PlayPause);
+        QVERIFY(!store.playing());
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({ "-p", "mpv", "status" }), "Paused", 5000);
+
+        store.seek(42.5);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(playerctl({ "-p", "mpv", "position" }).toDouble() - 42.5) < 0.5, 5000);
+
+        // Driven by another client, the store follows at once.
+        playerctl({ "-p", "mpv", "play" });
+        QTRY_VERIFY_WITH_TIMEOUT(store.playing(), 5000);
+        QVERIFY(store.track()->position && std::abs(*store.track()->position - 42.5) < 1);
+        playerctl({ "-p", "mpv", "pause" });
+        QTRY_VERIFY_WITH_TIMEOUT(!store.playing(), 5000);
+        QCOMPARE(store.title(), "Real Song"); // a status-only change keeps the track
+
+        // The player quitting takes its track away.
+        player.terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.hasTrack(), 10000);
     }
 };
 

@@ -20,8 +20,9 @@ Item {
 
     implicitHeight: area.height + 4 + times.height
 
-    // The step is an argument so the binding is evaluated again on every step.
-    function estimate(step: int): real { return MediaStore.elapsed() }
+    // The step is an argument so the binding is evaluated again on every step; reading the
+    // track's state ties it to every report of the player as well.
+    function estimate(step: int): real { return MediaStore.hasTrack ? MediaStore.elapsed() : 0 }
     function at(x: real): real { return scrubber.duration * Math.max(0, Math.min(1, x / area.width)) }
 
     AnimationClock {

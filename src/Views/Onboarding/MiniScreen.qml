@@ -31,7 +31,9 @@ Item {
     }
     Shape {
         anchors.fill: parent
-        layer.enabled: true // the wallpaper stays still while the demonstration moves over it
+        // The wallpaper stays still while the demonstration moves over it; off-screen renders
+        // (software scene graph) draw no layer.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         ShapePath {
             strokeWidth: 1
             strokeColor: Qt.rgba(1, 1, 1, 0.14)

@@ -7,8 +7,9 @@ Item {
     id: background
     property color tint: "#bf5af2"
     // Drawn once into a texture and reused while the pages animate above it: two window-sized
-    // radial gradients every frame cost more than everything else on the page.
-    layer.enabled: true
+    // radial gradients every frame cost more than everything else on the page. The software scene
+    // graph of off-screen renders draws no layer, so there it is drawn directly.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
 
     Rectangle {
         anchors.fill: parent
