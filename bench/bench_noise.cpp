@@ -1,6 +1,7 @@
-// One second of 48 kHz stereo noise as the audio thread pulls it, per kind: the median time
-// (goal: under 2 ms) and the allocations made while pulling (goal: 0).
+// One second of 48 kHz stereo noise as the audio sink pulls it from the noise device, per kind:
+// the median time (goal: under 2 ms) and the allocations made while pulling (goal: 0).
 #include "Widgets/NoiseGenerator.h"
+#include "Widgets/ToolEngines/NoiseDevice.h"
 
 #include <QElapsedTimer>
 
@@ -28,10 +29,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 int main()
 {
     constexpr int rate = 48'000, channels = 2, runs = 50;
-    // The pull path fills the sink's buffer in periods of 10 ms, as a device asks for them.
+    // The sink asks for periods of 10 ms, as a device does.
     constexpr int period = rate / 100;
-    std::vector<float> buffer(size_t(period * channels));
+    constexpr qint64 periodBytes = qint64(period) * channels * qint64(sizeof(float));
+    std::vector<char> buffer(static_cast<size_t>(periodBytes));
     NoiseGenerator generator;
+    NoiseDevice device(generator, channels, true);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     for (int kind : {NoiseGenerator::white, NoiseGenerator::pink, NoiseGenerator::brown}) {
         generator.setKind(kind);
         std::vector<qint64> ns;
@@ -41,7 +45,8 @@ int main()
             const long before = allocations.load();
             t.start();
             for (int done = 0; done < rate; done += period)
-                generator.fill(buffer.data(), period, channels);
+                if (device.read(buffer.data(), periodBytes) != periodBytes)
+                    return 1;
             const qint64 elapsed = t.nsecsElapsed();
             allocated += allocations.load() - before;
             ns.push_back(elapsed);

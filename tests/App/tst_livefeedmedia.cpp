@@ -31,6 +31,16 @@ public:
     void setVolume(float) override { }
 };
 
+// The timer's clock, moved by the test.
+class ClockedFocus final : public FocusSystem {
+public:
+    QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    QDateTime now() const override { return clock; }
+    QStringList scripts() const override { return {}; }
+    void runScript(const QString&) override { }
+    void chime() override { }
+};
+
 } // namespace
 
 class TestLiveFeedMedia : public QObject {
@@ -79,6 +89,37 @@ private slots:
         Defaults::shared().setValue("showMediaLive", showMediaLive);
         QFETCH(QString, shown);
         QTRY_COMPARE(live.currentId(), shown);
+    }
+
+    // The closed notch's focus row follows the timer: shown while it runs, with the phase and the
+    // time left, gone when it pauses.
+    void focusRowFollowsTheTimer()
+    {
+        NotchModel model;
+        AgentStore agents;
+        PushStore pushes;
+        RemindersStore reminders(TestHome::path() + "/calendars");
+        CustomWidgetStore custom;
+        WidgetBuilder builder;
+        MediaStore media;
+        ScreenshotStore shots;
+        ClockedFocus clock;
+        SilentNoise noise;
+        FocusStore focus(Defaults::shared(), clock, noise);
+        LiveActivitySource live;
+        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media, shots, focus }, live);
+        QCOMPARE(live.currentId(), QString());
+
+        focus.advance(); // a fresh break
+        focus.start();
+        QTRY_COMPARE(live.currentId(), "focus");
+        QCOMPARE(live.live()->leftText, "Break");
+        QCOMPARE(live.live()->rightText, "05:00");
+        clock.clock = clock.clock.addSecs(61);
+        focus.tick();
+        QTRY_COMPARE(live.live()->rightText, "03:59");
+        focus.pause();
+        QTRY_COMPARE(live.currentId(), QString());
     }
 };
 

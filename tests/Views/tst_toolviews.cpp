@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -224,6 +225,28 @@ private slots:
         m_quick->scanQR();
         QTRY_VERIFY(shown(view, "scannedCard"));
         QVERIFY(shown(view, "openLink"));
+    }
+
+    // A click on a history row copies its bare number, grouping and unit left behind.
+    void historyRowCopiesItsNumber()
+    {
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
+        m_quick->historyModel()->prepend({QUuid::createUuid(), QStringLiteral("1986.7 km in mi"),
+                                          QStringLiteral("1,234.5 mi")},
+                                         QuickToolsStore::historyLimit);
+        QQuickWindow window;
+        window.resize(656, 300);
+        view->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(shown(view, "historyRow"));
+        QQuickItem* row = named(view, "historyRow");
+        QTRY_VERIFY(row->width() > 0 && row->height() > 0);
+        const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(m_tools.clipboard, QStringLiteral("1234.5"));
+        QCOMPARE(m_quick->status(), QStringLiteral("Copied 1234.5"));
+        view->setParentItem(nullptr);
     }
 
     void sevenSwatchesOfTen()

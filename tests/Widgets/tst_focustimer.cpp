@@ -1,11 +1,13 @@
 #include "TestHome.h"
 
 #include "Support/Defaults.h"
+#include "Support/Paths.h"
 #include "Support/UserSettings.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/NoiseGenerator.h"
 #include "Widgets/NoiseOutput.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -315,6 +317,38 @@ private slots:
         store.loadShortcuts();
         QVERIFY(spy.wait());
         QCOMPARE(store.shortcuts(), QStringList({"a", "b"}));
+    }
+
+    // The real system: a script chosen for the start, in the user's scripts folder, runs when
+    // the timer starts, once; the list shows it.
+    void aRealScriptRunsWhenTheTimerStarts()
+    {
+        QVERIFY(QDir().mkpath(Paths::shortcuts()));
+        const QString marker = m_dir.filePath("started");
+        QFile script(Paths::shortcuts() + "/Do Not Disturb");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho ran >> '" + marker.toUtf8() + "'\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+
+        Defaults defaults(m_dir.filePath("real.json"));
+        FocusSystem system;
+        FakeOutput output;
+        FocusStore store(defaults, system, output);
+        QSignalSpy listed(&store, &FocusStore::shortcutsChanged);
+        store.loadShortcuts();
+        QVERIFY(listed.wait());
+        QCOMPARE(store.shortcuts(), QStringList({"Do Not Disturb"}));
+        store.setStartShortcut(QStringLiteral("Do Not Disturb"));
+        store.start();
+        QTRY_VERIFY(QFile::exists(marker));
+        store.pause();
+        store.start(); // resuming runs nothing
+        store.pause();
+        QTest::qWait(300);
+        QFile ran(marker);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(ran.readAll(), QByteArray("ran\n"));
     }
 
     void clockText_data()

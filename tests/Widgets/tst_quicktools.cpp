@@ -26,6 +26,7 @@ class FakeServices final : public QuickToolsServices {
 public:
     std::optional<QString> clipboard;
     QImage captured; // null: the user pressed Escape
+    QByteArray capturedBytes; // written as they are when set: a file that isn't a picture
     std::optional<QColor> picked;
     QStringList capturePaths;
     QImage clipboardImage;
@@ -44,6 +45,11 @@ public:
         capturePaths << path;
         if (!captured.isNull())
             captured.save(path, "PNG");
+        if (!capturedBytes.isEmpty()) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(capturedBytes);
+        }
         QTimer::singleShot(0, context, done);
     }
     QImage makeQr(const QString& text) const override { return QrCodes::make(text); }
@@ -362,6 +368,19 @@ private slots:
         QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
         QCOMPARE(store.scanned(), scan ? clipboard : QString());
         QVERIFY(!QFile::exists(lastCapture()));
+    }
+
+    // A capture that can't be read changes nothing and still leaves no file behind.
+    void anUnreadableCaptureIsRemoved()
+    {
+        QuickToolsStore& store = fresh();
+        m_services.capturedBytes = "not a picture";
+        store.grabText();
+        QTRY_COMPARE(m_services.capturePaths.size(), 1);
+        QTRY_VERIFY(!QFile::exists(lastCapture()));
+        QTest::qWait(100);
+        QCOMPARE(m_notch.steps, QStringList({"collapse"}));
+        QCOMPARE(m_services.clipboard, std::nullopt);
     }
 
     void webLinks_data()

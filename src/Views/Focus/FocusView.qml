@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Halvane
 
 // The Focus tab: the clock in its ring on the left, the timer's controls on the right. It holds
@@ -32,16 +33,28 @@ Item {
             height: 172
             anchors.verticalCenter: parent.verticalCenter
 
-            Rectangle {
+            // The glow: the tint fading out from the centre, brighter while the clock runs.
+            Shape {
+                id: glow
                 anchors.fill: parent
-                radius: width / 2
-                opacity: FocusStore.running ? 1 : 0.36
-                Behavior on opacity { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
-                gradient: Gradient {
-                    orientation: Gradient.Vertical
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 0.5; color: Qt.rgba(view.tint.r, view.tint.g, view.tint.b, 0.22) }
-                    GradientStop { position: 1; color: "transparent" }
+                property real strength: FocusStore.running ? 0.22 : 0.08
+                Behavior on strength { NumberAnimation { duration: 400; easing.type: Easing.InOutQuad } }
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: RadialGradient {
+                        centerX: dial.width / 2
+                        centerY: dial.height / 2
+                        centerRadius: 95
+                        focalX: centerX
+                        focalY: centerY
+                        focalRadius: 10
+                        GradientStop { position: 0; color: Qt.rgba(view.tint.r, view.tint.g, view.tint.b, glow.strength) }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                    PathLine { x: dial.width; y: 0 }
+                    PathLine { x: dial.width; y: dial.height }
+                    PathLine { x: 0; y: dial.height }
+                    PathLine { x: 0; y: 0 }
                 }
             }
             Ring {

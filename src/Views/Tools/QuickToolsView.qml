@@ -223,6 +223,7 @@ Item {
                 model: QuickToolsStore.history
                 delegate: HoverRow {
                     id: historyRow
+                    objectName: "historyRow"
                     required property string input
                     required property string output
                     width: historyList.width

@@ -1,0 +1,209 @@
+// The quick tools on a private X server, with the real screen tools: the colour overlay picks what
+// a window shows where xdotool clicks, and Grab text reads what maim captures of a region xdotool
+// drags over.
+
+#include "Platform/ColorSampler.h"
+#include "Platform/RegionCapture.h"
+#include "Platform/X11.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "Widgets/QuickToolsStore.h"
+#include "Widgets/ToolEngines/DesktopQuickTools.h"
+#include "XvfbTest.h"
+
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace {
+
+// A window of one colour, with a line of text when it has one.
+class Canvas final : public QRasterWindow {
+public:
+    Canvas(const QColor& fill, const QString& text) : m_fill(fill), m_text(text) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), m_fill);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(64);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(QPoint(), size()), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QColor m_fill;
+    QString m_text;
+};
+
+// Whether another client holds the pointer: the capture tool grabs it while the user chooses a
+// region, and a drag sent before that would go to the windows below. The probe holds the grab
+// for one round trip only, which the tool's own retries ride out.
+bool pointerGrabbedElsewhere()
+{
+    xcb_connection_t* c = X11::connection();
+    auto* reply = xcb_grab_pointer_reply(c,
+        xcb_grab_pointer(c, 0, X11::root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    const bool elsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+    free(reply);
+    return elsewhere;
+}
+
+// What the screen shows at a point, as another client would read it.
+QColor onScreen(QPoint at)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// The colour overlay: a top-level window of ours other than the canvas, on screen.
+bool overlayShown(const QWindow* canvas)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window != canvas && window->isVisible() && window->isExposed())
+            return true;
+    return false;
+}
+
+// A press, a few moves and a release, as a hand drags; the tool reads the motion in between.
+void drag(QPoint from, QPoint to)
+{
+    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
+    QTest::qWait(100);
+    QVERIFY(xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step) {
+        QTest::qWait(100);
+        const QPoint at = from + (to - from) * step / 4;
+        QVERIFY(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+    }
+    QTest::qWait(100);
+    QVERIFY(xdotool({"mouseup", "1"}));
+}
+
+// What another client reads from the clipboard.
+QString clipboardOfTheDesktop()
+{
+    QProcess xclip;
+    xclip.start("xclip", {"-o", "-selection", "clipboard"});
+    // Our own event loop answers xclip's request for the selection, so it must keep running.
+    QDeadlineTimer deadline(5000);
+    while (xclip.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(20);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestQuickToolsOnScreen final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Defaults> m_defaults;
+    DesktopQuickTools m_desktop;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_defaults = std::make_unique<Defaults>(m_dir.filePath("settings.json"));
+    }
+
+    void colourOverlay_data()
+    {
+        QTest::addColumn<QStringList>("input"); // xdotool's words over the overlay
+        QTest::addColumn<QString>("picked");    // empty: cancelled
+        QTest::newRow("a click") << QStringList{"click", "1"} << "#3366CC";
+        QTest::newRow("escape") << QStringList{"key", "Escape"} << "";
+        QTest::newRow("a right click") << QStringList{"click", "3"} << "";
+    }
+
+    void colourOverlay()
+    {
+        QFETCH(QStringList, input);
+        QFETCH(QString, picked);
+        Canvas canvas(QColor(0x33, 0x66, 0xCC), {});
+        canvas.setGeometry(300, 300, 240, 160);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_COMPARE(onScreen({400, 380}), QColor(0x33, 0x66, 0xCC)); // what the overlay will grab
+
+        QObject context;
+        bool answered = false;
+        std::optional<QColor> color;
+        ColorSampler::pickWithOverlay(&context, [&](std::optional<QColor> c) {
+            answered = true;
+            color = c;
+        });
+        QTRY_VERIFY(overlayShown(&canvas));
+        QVERIFY(movePointerTo(400, 380));
+        QTest::qWait(100);
+        QVERIFY(xdotool(input));
+        QTRY_VERIFY(answered);
+        QCOMPARE(color ? QuickToolsStore::hex(*color) : QString(), picked);
+        QTRY_VERIFY(!overlayShown(&canvas));
+    }
+
+    // The store's own pick goes the same way and keeps the colour.
+    void pickColourKeepsIt()
+    {
+        Canvas canvas(QColor(0x12, 0xAB, 0x40), {});
+        canvas.setGeometry(300, 300, 240, 160);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_COMPARE(onScreen({400, 380}), QColor(0x12, 0xAB, 0x40));
+
+        QuickToolsStore store(*m_defaults, m_desktop, nullptr);
+        store.pickColor();
+        QTRY_VERIFY(overlayShown(&canvas));
+        QVERIFY(movePointerTo(400, 380));
+        QTest::qWait(100);
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_COMPARE(store.colors().value(0), QStringLiteral("#12AB40"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#12AB40"));
+    }
+
+    void grabTextCopiesWhatMaimCaptured()
+    {
+        const auto tool = RegionCapture::installedTool(m_dir.filePath("probe.png"));
+        if (!tool || QFileInfo(tool->program).fileName() != QLatin1String("maim"))
+            QSKIP("maim isn't the first installed capture tool here");
+
+        // Not quite white, so the root window's white can't pass for it.
+        Canvas canvas(QColor(0xFA, 0xFA, 0xFA), QStringLiteral("hello world"));
+        canvas.setGeometry(200, 200, 800, 200);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_COMPARE(onScreen({210, 210}), QColor(0xFA, 0xFA, 0xFA));
+
+        QuickToolsStore store(*m_defaults, m_desktop, nullptr);
+        store.grabText();
+        QTRY_VERIFY_WITH_TIMEOUT(pointerGrabbedElsewhere(), 10000);
+        drag({210, 210}, {990, 390});
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("hello world"),
+                                  30000);
+        QCOMPARE(clipboardOfTheDesktop().trimmed(), QStringLiteral("hello world"));
+        QCOMPARE(QDir(Paths::tmp()).entryList({"halvane-grab-*"}, QDir::Files), QStringList());
+    }
+};
+
+// The desktop portal would take over both tools where one runs; the X11 paths are what is tried
+// here, so the session bus points nowhere.
+HALVANE_XVFB_TEST_MAIN(QGuiApplication, TestQuickToolsOnScreen,
+                       qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/halvane-test-bus"))
+#include "tst_quicktoolsonscreen.moc"
