@@ -92,9 +92,16 @@ void exports(const QImage& shot)
                 doc->exportData();
                 repeats << ms(clock);
             }
-            std::printf("export %s %.0fx: first %.0f ms, repeat %.0f ms (median of 3), %lld bytes, peak %ld MB\n",
-                        format == Shot::Format::png ? "PNG " : "JPEG", scale, firstMs, median(repeats),
-                        first ? qlonglong(first->size()) : 0LL, peakMb());
+            const double repeat = median(repeats);
+            // The goals: a repeat JPEG at 1x under 300 ms, a first PNG at 1x under 1 s.
+            QByteArray goal;
+            if (scale == 1 && format == Shot::Format::jpeg)
+                goal = QByteArray("   (goal: repeat < 300 ms)   ") + (repeat < 300 ? "ok" : "OVER");
+            else if (scale == 1 && format == Shot::Format::png)
+                goal = QByteArray("   (goal: first < 1000 ms)   ") + (firstMs < 1000 ? "ok" : "OVER");
+            std::printf("export %s %.0fx: first %.0f ms, repeat %.0f ms (median of 3), %lld bytes, peak %ld MB%s\n",
+                        format == Shot::Format::png ? "PNG " : "JPEG", scale, firstMs, repeat,
+                        first ? qlonglong(first->size()) : 0LL, peakMb(), goal.constData());
         }
 }
 
@@ -151,8 +158,9 @@ void filters(const QImage& shot, const QString& work)
             std::printf("%-8s 3200x1800: ours %.0f ms (filter alone %.0f ms); ImageMagick not installed (bench/setup-editor)\n",
                         f.name, o, median(filterOnly));
         else
-            std::printf("%-8s 3200x1800: ours %.0f ms (filter alone %.0f ms), convert %.0f ms, ratio %.2f\n", f.name, o,
-                        median(filterOnly), t, o / t);
+            std::printf("%-8s 3200x1800: ours %.0f ms (filter alone %.0f ms), convert %.0f ms, ratio %.2f   "
+                        "(goal <= 1.0)   %s\n",
+                        f.name, o, median(filterOnly), t, o / t, o / t <= 1.0 ? "ok" : "OVER");
     }
 }
 
@@ -195,8 +203,9 @@ void repaint(const QImage& shot)
         times << ms(clock);
     }
     std::sort(times.begin(), times.end());
-    std::printf("repaint 1116x628, 50 marks: median %.2f ms, p99 %.2f ms\n", times[times.size() / 2],
-                times[times.size() * 99 / 100]);
+    const double p99 = times[times.size() * 99 / 100];
+    std::printf("repaint 1116x628, 50 marks: median %.2f ms, p99 %.2f ms   (goal p99 < 8 ms)   %s\n",
+                times[times.size() / 2], p99, p99 < 8 ? "ok" : "OVER");
 }
 
 } // namespace

@@ -60,6 +60,7 @@
 #include "Notch/ClipCycler.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Views/Actions/ThumbnailProvider.h"
+#include "Views/Editor/ShotImageProvider.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
@@ -551,6 +552,7 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     m_engine->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     m_engine->addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
+    m_engine->addImageProvider(QStringLiteral("shot"), new ShotImageProvider(m_screenshots.get()));
     m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     m_engine->addImageProvider(QrImageProvider::name, new QrImageProvider(*m_tools));
     m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());

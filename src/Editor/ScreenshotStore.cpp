@@ -1,6 +1,7 @@
 #include "Editor/ScreenshotStore.h"
 
 #include "Actions/FileOps.h"
+#include "Platform/RegionCapture.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 
@@ -20,6 +21,15 @@
 #include <unistd.h>
 
 namespace {
+
+// The desktop's own region capture: its portal, else an installed capture tool.
+class DesktopCapture final : public ShotCapture {
+public:
+    void capture(const QString& target, std::function<void()> done) override
+    {
+        RegionCapture::capture(target, QCoreApplication::instance(), std::move(done));
+    }
+};
 
 constexpr std::array<const char*, 7> prefixes{"screenshot", "screen shot", "cleanshot", "schermata",
                                               "bildschirmfoto", "capture d", "captura de pantalla"};
@@ -204,15 +214,15 @@ void ScreenshotStore::capture()
 {
     emit collapseRequested();
     QTimer::singleShot(m_options.captureDelayMs, this, [this] {
-        if (!m_options.capture)
-            return;
+        static DesktopCapture desktop;
+        ShotCapture* layer = m_options.capture ? m_options.capture : &desktop;
         const QString target = claimCaptureTarget(QDateTime::currentDateTime());
         if (target.isEmpty())
             return;
         // Known before the watcher can see it, so a capture is never announced.
         m_known.insert(target);
         QPointer<ScreenshotStore> guard(this);
-        m_options.capture->capture(target, [guard, target] {
+        layer->capture(target, [guard, target] {
             if (guard)
                 guard->captureFinished(target);
         });

@@ -18,9 +18,9 @@ class QFileSystemWatcher;
 
 // Takes an interactive picture of a screen region into a file. `done` runs once on the main
 // thread when the user finished or cancelled; a cancelled capture leaves the file as it was.
-class RegionCapture {
+class ShotCapture {
 public:
-    virtual ~RegionCapture() = default;
+    virtual ~ShotCapture() = default;
     virtual void capture(const QString& target, std::function<void()> done) = 0;
 };
 
@@ -54,7 +54,7 @@ public:
     struct Options {
         std::optional<QString> folder; // the screenshot folder's rule when absent
         Defaults* defaults = nullptr;  // the process's settings when null
-        RegionCapture* capture = nullptr;
+        ShotCapture* capture = nullptr; // the desktop's region capture when null
         int reloadDelayMs = 400;  // after each folder event
         int freshMs = 8000;       // how long a fresh shot is announced
         int captureDelayMs = 350; // lets the notch close before the capture starts
@@ -82,6 +82,7 @@ public:
     bool hasFresh() const { return m_fresh.has_value(); }
     const std::optional<Shot>& freshShot() const { return m_fresh; }
     QImage thumbnailOf(const QString& path) const { return m_thumbnails.value(path); }
+    Q_INVOKABLE bool hasThumbnail(const QString& path) const { return m_thumbnails.contains(path); }
     int thumbnailCount() const { return int(m_thumbnails.size()); }
     bool watching() const { return m_watcher != nullptr; }
 

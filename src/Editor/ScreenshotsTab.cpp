@@ -14,9 +14,14 @@ ScreenshotsTab::ScreenshotsTab(ScreenshotStore& store, Defaults& defaults, Clock
     , m_defaults(defaults)
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
-    // The flag isn't observed: the store's changes (enable() reloads it) redraw the tab.
+    // Every change of the store redraws the tab, which reads the flag afresh. Opting in on an
+    // empty folder changes no list, so the flag's own change redraws it too.
     connect(&store, &ScreenshotStore::shotsChanged, this, &ScreenshotsTab::enabledChanged);
     connect(&store, &ScreenshotStore::freshChanged, this, &ScreenshotsTab::enabledChanged);
+    connect(&defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == SettingKey::screenshotsEnabled)
+            emit enabledChanged();
+    });
 }
 
 bool ScreenshotsTab::enabled() const { return m_defaults.boolValue(SettingKey::screenshotsEnabled); }

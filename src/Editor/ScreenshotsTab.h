@@ -10,7 +10,7 @@ class Defaults;
 class ScreenshotStore;
 
 // What the notch's Screenshots tab asks beyond the store: whether the user opted in (read
-// afresh whenever the store changes, never watched), the tiles' age texts, and opening the
+// afresh whenever the store or the flag changes), the tiles' age texts, and opening the
 // editor, which the application carries out.
 class ScreenshotsTab final : public QObject {
     Q_OBJECT

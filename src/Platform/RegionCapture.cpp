@@ -24,10 +24,12 @@ void runTool(const Tool& tool, QObject* context, std::function<void()> done)
         process->deleteLater();
         done();
     });
-    QObject::connect(process, &QProcess::errorOccurred, context, [process](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, context, [process, done](QProcess::ProcessError error) {
         // A tool that can't start ends the capture silently, as no region chosen does.
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
             process->deleteLater();
+            done();
+        }
     });
     process->start();
 }
@@ -82,6 +84,8 @@ void capture(const QString& path, QObject* context, std::function<void()> done)
         return;
     }
     Log::line(QStringLiteral("no screen capture tool is installed (gnome-screenshot, spectacle, maim or scrot)"));
+    // Ended as a cancelled capture: the caller's claim on the path is let go.
+    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }
 
 } // namespace RegionCapture

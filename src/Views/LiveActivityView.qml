@@ -56,10 +56,39 @@ Item {
                         anchors.centerIn: parent
                         color: view.live.tint
                     }
+                    // A fresh screenshot shows its thumbnail once the store has decoded it; the
+                    // count of thumbnails reads again as each arrives.
+                    Item {
+                        id: shotThumb
+                        objectName: "shotThumb"
+                        readonly property string path: view.live.style === "shot" && ScreenshotStore.hasFresh
+                            ? ScreenshotStore.fresh.path : ""
+                        visible: path.length > 0 && ScreenshotStore.thumbnailCount >= 0
+                            && ScreenshotStore.hasThumbnail(path)
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 16
+                        Image {
+                            anchors.fill: parent
+                            cache: false
+                            sourceSize.width: 44
+                            sourceSize.height: 32
+                            source: shotThumb.visible
+                                ? "image://shot/" + ScreenshotStore.thumbnailCount + "/" + encodeURIComponent(shotThumb.path)
+                                : ""
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 3
+                            color: "transparent"
+                            border.color: Qt.rgba(1, 1, 1, 0.3)
+                            border.width: 0.5
+                        }
+                    }
                     SymbolImage {
                         id: plainIcon
                         objectName: "plainIcon"
-                        visible: !view.hasAgentMark && view.live.style !== "spin"
+                        visible: !view.hasAgentMark && view.live.style !== "spin" && !shotThumb.visible
                         anchors.centerIn: parent
                         name: view.live.icon
                         tint: view.live.tint

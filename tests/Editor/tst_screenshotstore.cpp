@@ -24,7 +24,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 // Writes a picture into the target, or leaves it as the user's Escape would.
-class FakeCapture final : public RegionCapture {
+class FakeCapture final : public ShotCapture {
 public:
     bool writes = true;
     int calls = 0;
@@ -49,13 +49,15 @@ class ScreenshotStoreTest : public QObject {
         FakeCapture capture;
         std::unique_ptr<ScreenshotStore> store;
 
-        explicit Fixture(int freshMs = 8000)
+        enum class Layer { fake, desktop };
+
+        explicit Fixture(int freshMs = 8000, Layer layer = Layer::fake)
         {
             QDir().mkpath(folder);
             ScreenshotStore::Options options;
             options.folder = folder;
             options.defaults = &defaults;
-            options.capture = &capture;
+            options.capture = layer == Layer::fake ? &capture : nullptr;
             options.reloadDelayMs = 5;
             options.freshMs = freshMs;
             options.captureDelayMs = 0;
@@ -215,6 +217,22 @@ private slots:
         QCOMPARE(editor.size(), 0);
         QCOMPARE(QDir(f.folder).entryList(QDir::Files).size(), 1);
         QCOMPARE(f.store->shots().size(), 1);
+    }
+
+    // The desktop's capture with no capture tool installed ends as a cancelled one: the name it
+    // claimed in the folder is let go.
+    void aCaptureWithoutAnyToolLeavesNothing()
+    {
+        Fixture f(8000, Fixture::Layer::desktop);
+        QTemporaryDir noTools;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(noTools.path()));
+        QSignalSpy editor(f.store.get(), &ScreenshotStore::editorRequested);
+        f.store->capture();
+        QTest::qWait(200);
+        qputenv("PATH", path);
+        QCOMPARE(editor.size(), 0);
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList());
     }
 
     void twoCapturesInOneSecondKeepBoth()
