@@ -676,7 +676,6 @@ void AppDelegate::newWidget()
 
 void AppDelegate::openFeedback(bool bug)
 {
-    m_actions->setFeedbackKind(bug ? AppActions::FeedbackKind::Bug : AppActions::FeedbackKind::Feedback);
     if (m_notch)
         m_notch->collapse();
     m_feedback->setKind(bug ? FeedbackState::Kind::Bug : FeedbackState::Kind::Feedback);

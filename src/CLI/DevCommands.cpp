@@ -32,35 +32,6 @@ QString calcLine(const QString& input)
     return Calc::answer(input).value_or(QStringLiteral("nil"));
 }
 
-struct ScriptOutput {
-    QString out;
-    QString err;
-};
-
-// One script under the widget runner's rules: its own process group, the gallery's time-out
-// (SIGTERM, then SIGKILL), both streams read as they come and capped.
-ScriptOutput runScript(const QString& path, const QString& dir)
-{
-    QEventLoop loop;
-    QObject context;
-    ScriptOutput output;
-    bool finished = false;
-    QElapsedTimer started;
-    started.start();
-    auto* process = new ScriptProcess(&context, started, [&](const CommandRunner::Timed& timed) {
-        // A failed run (no zsh, a time-out, a non-zero exit) printed nothing usable.
-        output.out = timed.result.ok ? timed.result.text : QString();
-        output.err = timed.stderrText;
-        finished = true;
-        loop.quit();
-    });
-    process->start(QStringLiteral("/bin/zsh"), { path }, dir, QProcessEnvironment::systemEnvironment(),
-                   Gallery::timeout);
-    if (!finished)
-        loop.exec();
-    return output;
-}
-
 QString mark(const WidgetContent& content)
 {
     switch (content.kind) {
@@ -97,6 +68,27 @@ QString shortestDouble(double value)
     return plain ? text + QStringLiteral(".0") : text;
 }
 
+ScriptOutput runGalleryScript(const QString& path, const QString& dir, double timeout)
+{
+    QEventLoop loop;
+    QObject context;
+    ScriptOutput output;
+    bool finished = false;
+    QElapsedTimer started;
+    started.start();
+    auto* process = new ScriptProcess(&context, started, [&](const CommandRunner::Timed& timed) {
+        // A failed run (no zsh, a time-out, a non-zero exit) printed nothing usable.
+        output.out = timed.result.ok ? timed.result.text : QString();
+        output.err = timed.stderrText;
+        finished = true;
+        loop.quit();
+    });
+    process->start(QStringLiteral("/bin/zsh"), { path }, dir, QProcessEnvironment::systemEnvironment(), timeout);
+    if (!finished)
+        loop.exec();
+    return output;
+}
+
 int testCalc(const Args&)
 {
     static const QStringList inputs {
@@ -120,7 +112,7 @@ int testGallery(const Args& args)
             continue;
         const QString path = folder.path() + u'/' + widget.id + QStringLiteral(".sh");
         AtomicFile::write(path, widget.scriptText({}).toUtf8());
-        const ScriptOutput output = runScript(path, folder.path());
+        const ScriptOutput output = runGalleryScript(path, folder.path());
         const auto parsed = OutputParser::parse(output.out);
         QString line = mark(parsed.first) + u' ' + widget.id + QStringLiteral(": ") + oneLine(output.out, 150);
         if (!output.err.isEmpty())

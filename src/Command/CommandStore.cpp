@@ -139,6 +139,10 @@ void CommandStore::cancelPending()
 
 void CommandStore::updateAnswer(const QString& q)
 {
+    // A refresh of the same query keeps its answer, and a conversion still asking keeps asking:
+    // opening refreshes twice, and a second request would race the first one's abort.
+    if (m_answer && m_answer->subtitle == q && (m_conversion || m_answer->title != kPending))
+        return;
     cancelPending();
     m_answer.reset();
     if (q.isEmpty())

@@ -75,22 +75,7 @@ AppActions::AppActions(QObject* parent)
 {
 }
 
-void AppActions::setFeedbackKind(FeedbackKind kind)
-{
-    if (m_feedbackKind == kind)
-        return;
-    m_feedbackKind = kind;
-    emit feedbackKindChanged();
-}
-
-void AppActions::perform(AppAction action, const QString& tabKey)
-{
-    if (action == AppAction::SendFeedback)
-        setFeedbackKind(FeedbackKind::Feedback);
-    else if (action == AppAction::ReportBug)
-        setFeedbackKind(FeedbackKind::Bug);
-    emit triggered(action, tabKey);
-}
+void AppActions::perform(AppAction action, const QString& tabKey) { emit triggered(action, tabKey); }
 
 QList<int> AppActions::menuEntriesWithoutTray() const
 {

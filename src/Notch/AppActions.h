@@ -12,7 +12,6 @@
 // with the action itself, so no entry is ever dispatched by the text it shows.
 class AppActions : public QObject {
     Q_OBJECT
-    Q_PROPERTY(FeedbackKind feedbackKind READ feedbackKind NOTIFY feedbackKindChanged)
 public:
     enum class AppAction {
         Toggle, // open the notch, or close it when open
@@ -46,10 +45,6 @@ public:
     };
     Q_ENUM(AppAction)
 
-    // What the feedback window asks for: general feedback or a bug report.
-    enum class FeedbackKind { Feedback, Bug };
-    Q_ENUM(FeedbackKind)
-
     enum class Place { Tray = 1, NotchMenu = 2, TabMenu = 4, Url = 8, CommandBar = 16 };
     Q_DECLARE_FLAGS(Places, Place)
 
@@ -73,9 +68,6 @@ public:
     // Whether a tray host shows the tray menu; without one the open notch's "…" menu offers it.
     void setHasTray(bool has) { m_hasTray = has; }
 
-    FeedbackKind feedbackKind() const { return m_feedbackKind; }
-    void setFeedbackKind(FeedbackKind kind);
-
     // Runs an action; `tabKey` names the tab of a tab menu's action.
     Q_INVOKABLE void perform(AppActions::AppAction action, const QString& tabKey = {});
     Q_INVOKABLE QString title(AppActions::AppAction action) const { return row(action).title; }
@@ -92,11 +84,9 @@ signals:
     void triggered(AppActions::AppAction action, const QString& tabKey);
     void expandFromTapRequested();
     void settingsPageRequested(const QString& page);
-    void feedbackKindChanged();
 
 private:
     bool m_hasTray = true;
-    FeedbackKind m_feedbackKind = FeedbackKind::Feedback;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppActions::Places)

@@ -123,5 +123,7 @@ void ClipboardStore::setItems(QList<ClipItem> items)
 
 void ClipboardStore::save() const
 {
+    if (m_lookOnly)
+        return;
     AtomicFile::replace(Paths::clipboard(), encodeClipItems(m_items), 0600);
 }

@@ -35,6 +35,10 @@ public:
     // Loads clipboard.json and starts watching the clipboard. Called once.
     void start();
 
+    // A store beside the running application (the command-line renders): it shows and follows
+    // the history but never writes clipboard.json, which the application owns. Set before start().
+    void setLookOnly(bool on) { m_lookOnly = on; }
+
     Q_INVOKABLE void copy(const ClipItem& item);
     Q_INVOKABLE void remove(const ClipItem& item);
     Q_INVOKABLE void clear();
@@ -57,4 +61,5 @@ private:
     qint64 m_lastChange = 0; // the change last looked at
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
     QTimer m_timer;
+    bool m_lookOnly = false;
 };

@@ -97,18 +97,6 @@ private slots:
         QCOMPARE(actions.menuEntriesWithoutTray(),
                  QList<int>({int(A::Welcome), int(A::CheckForUpdates), int(A::SendFeedback), int(A::ReportBug)}));
     }
-
-    // The feedback window learns whether a bug report was asked for.
-    void feedbackKindFollowsTheEntry()
-    {
-        AppActions actions;
-        QSignalSpy changed(&actions, &AppActions::feedbackKindChanged);
-        actions.perform(A::ReportBug);
-        QCOMPARE(actions.feedbackKind(), AppActions::FeedbackKind::Bug);
-        actions.perform(A::SendFeedback);
-        QCOMPARE(actions.feedbackKind(), AppActions::FeedbackKind::Feedback);
-        QCOMPARE(changed.size(), 2);
-    }
 };
 
 HALVANE_TEST_MAIN_IMPL(TestAppActions, QApplication)

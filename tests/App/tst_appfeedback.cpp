@@ -4,6 +4,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/TrayMenu.h"
+#include "Command/CommandStore.h"
 #include "Onboarding/Diagnostics.h"
 #include "Onboarding/FeedbackState.h"
 #include "Support/Defaults.h"
@@ -85,6 +86,43 @@ private slots:
 
         // The report the form previews carries the running app's lines.
         QCOMPARE(m_app->feedback().handOff().report().split(QLatin1Char('\n')).size(), 12);
+        feedbackWindows().first()->close();
+        QTRY_COMPARE(feedbackWindows().size(), 0);
+    }
+
+    // The command bar's two entries reach the same window through the app's actions, and the
+    // form follows the one kind they set.
+    void commandBarEntriesOpenTheFormOnTheirKind_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<FeedbackState::Kind>("kind");
+        QTest::addColumn<QString>("formTitle");
+        QTest::newRow("bug") << "report a bug" << "action:bug" << FeedbackState::Kind::Bug << "Report a bug";
+        QTest::newRow("feedback") << "send feedback" << "action:feedback" << FeedbackState::Kind::Feedback
+                                  << "Send feedback";
+    }
+
+    void commandBarEntriesOpenTheFormOnTheirKind()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, id);
+        QFETCH(FeedbackState::Kind, kind);
+        QFETCH(QString, formTitle);
+        QVERIFY(m_app);
+        m_app->feedback().setKind(kind == FeedbackState::Kind::Bug ? FeedbackState::Kind::Idea
+                                                                  : FeedbackState::Kind::Bug);
+        CommandStore& bar = m_app->command();
+        bar.open(query);
+        int row = -1;
+        for (int i = 0; i < bar.count() && row < 0; ++i)
+            if (bar.results().at(i).id == id)
+                row = i;
+        QVERIFY(row >= 0);
+        bar.runAt(row);
+        QTRY_COMPARE(feedbackWindows().size(), 1);
+        QCOMPARE(m_app->feedback().kind(), kind);
+        QCOMPARE(formItem("formTitle")->property("text").toString(), formTitle);
         feedbackWindows().first()->close();
         QTRY_COMPARE(feedbackWindows().size(), 0);
     }

@@ -1,5 +1,6 @@
 // The `brask` mode of the executable, end to end: output, exit status and files.
 
+#include "CLI/BraskCommands.h"
 #include "CLI/RunBinary.h"
 #include "TestHome.h"
 
@@ -59,6 +60,21 @@ private Q_SLOTS:
         }
         QVERIFY(!run.out.contains("version"));
         QVERIFY(!run.out.contains("_render"));
+    }
+
+    // Every hidden command that draws has its handler in the UI module.
+    void everyRenderingCommandIsAvailable()
+    {
+        for (const BraskCLI::Command& command : BraskCLI::commands()) {
+            if (command.needs != BraskCLI::Needs::Rendering || command.run)
+                continue;
+            const QString word = command.words.first();
+            if (word == QLatin1String("_test-command"))
+                continue; // without words it runs its default queries rather than a usage line
+            const BinaryRun run = brask({word});
+            QVERIFY2(!run.err.contains("isn't available yet"), qPrintable(word + ": " + QString::fromUtf8(run.err)));
+            QCOMPARE(run.status, 2);
+        }
     }
 
     void outputHelp()

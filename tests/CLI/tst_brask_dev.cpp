@@ -1,10 +1,14 @@
 // The hidden self-tests of `brask`, end to end with a temporary HOME: the command bar's ranking,
 // the calculator and the gallery widgets.
 
+#include "CLI/DevCommands.h"
 #include "CLI/RunBinary.h"
 #include "TestHome.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+
+#include <signal.h>
 
 class TestBraskDev : public QObject {
     Q_OBJECT
@@ -97,6 +101,38 @@ private slots:
         QVERIFY(!out.isEmpty());
         QVERIFY2(out[0].startsWith(QString("\u2713 countdown: ")), qPrintable(out[0]));
         QCOMPARE(filesUnder(m_tmp.path()), before);
+    }
+
+    // A script that outlasts its time-out is ended with everything it started, and gives no output.
+    void galleryScriptEndsAtItsTimeOut()
+    {
+        if (!QFileInfo::exists("/bin/zsh"))
+            QSKIP("zsh isn't installed");
+        const QString pidFile = m_tmp.filePath("child.pid");
+        const QString script = m_tmp.filePath("sleeper.sh");
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("echo early\nsleep 60 &\necho $! > " + pidFile.toUtf8() + "\nwait\n");
+        f.close();
+        QElapsedTimer clock;
+        clock.start();
+        const BraskCLI::ScriptOutput output = BraskCLI::runGalleryScript(script, m_tmp.path(), 0.5);
+        QVERIFY2(clock.elapsed() < 30'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(output.out, QString());
+        QFile child(pidFile);
+        QVERIFY(child.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(child.readAll().trimmed().toLongLong());
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(::kill(pid, 0) != 0 || isZombie(pid));
+        QFile::remove(pidFile);
+        QFile::remove(script);
+    }
+
+private:
+    static bool isZombie(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
     }
 };
 

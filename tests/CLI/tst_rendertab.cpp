@@ -51,7 +51,6 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("tab words are case-sensitive") << QStringList{"Agents", "x.png"} << 2 << "brask: Unknown tab Agents";
         QTest::newRow("shelf can't be drawn") << QStringList{"shelf", "x.png"} << 2 << "brask: Unknown tab shelf";
-        QTest::newRow("a tab still to come") << QStringList{"clipboard", "x.png"} << 1 << "brask: _render-tab clipboard isn't available yet.";
         QTest::newRow("missing file") << QStringList{"system"} << 2 << "brask: Usage: brask _render-tab TAB FILE.png";
     }
 
@@ -65,6 +64,112 @@ private slots:
         // Qt may warn about the runtime folder first; the tool's own line is the last.
         QCOMPARE(QString::fromUtf8(run.err).trimmed().split(u'\n').last(), error);
         QVERIFY(!QFile::exists(file("x.png")));
+    }
+
+    // The command bar and the sample renders write pictures of their sizes (points × 2).
+    void rendersOfTheirSizes_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("command bar") << QStringList{"_render-tab", "command", "c.png", "--q", "conv"} << QSize(1360, 600);
+        QTest::newRow("clipboard") << QStringList{"_render-tab", "clipboard", "c.png"} << QSize(1360, 600);
+        QTest::newRow("later tab") << QStringList{"_render-tab", "later", "c.png"} << QSize(1360, 600);
+        QTest::newRow("media") << QStringList{"_render-tab", "media", "c.png"} << QSize(1360, 600);
+        QTest::newRow("later") << QStringList{"_render-later", "c.png"} << QSize(1344, 484);
+        QTest::newRow("alert") << QStringList{"_render-alert", "c.png"} << QSize(1520, 280);
+    }
+
+    void rendersOfTheirSizes()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QSize, pixels);
+        const QString out = file("c.png");
+        QFile::remove(out);
+        words.replace(words.indexOf("c.png"), out);
+        const BinaryRun run = runBinary(QStringList{"brask"} + words, m_home.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.trimmed(), ("Wrote " + out).toUtf8());
+        QCOMPARE(QImageReader(out).size(), pixels);
+    }
+
+    void usageLines_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("later") << "_render-later";
+        QTest::newRow("alert") << "_render-alert";
+    }
+
+    void usageLines()
+    {
+        QFETCH(QString, word);
+        const BinaryRun run = runBinary({"brask", word}, m_home.path());
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err).trimmed().split(u'\n').last(),
+                 "brask: Usage: brask " + word + " FILE.png");
+    }
+
+    // The approval sample prints its three decisions, then the picture.
+    void approvalPrintsThreeDecisions()
+    {
+        const QString out = file("a.png");
+        const BinaryRun run = runBinary({"brask", "_render-approval", out}, m_home.path());
+        QCOMPARE(run.status, 0);
+        const QStringList lines = QString::fromUtf8(run.out).trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].startsWith("allow: {"));
+        QVERIFY(lines[1].startsWith("always: {"));
+        QVERIFY(lines[2].startsWith("deny: {"));
+        QCOMPARE(lines[3], "Wrote " + out);
+        QCOMPARE(QImageReader(out).size(), QSize(672, 470));
+    }
+
+    // Without the agents' desktop apps every kind falls back, and the rows still draw.
+    void logosPrintEachKindAndStillWrite()
+    {
+        const QString out = file("l.png");
+        const BinaryRun run = runBinary({"brask", "_render-logos", out}, m_home.path());
+        QCOMPARE(run.status, 0);
+        const QStringList lines = QString::fromUtf8(run.out).trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[0].startsWith("claude: "), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith("codex: "), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith("opencode: "), qPrintable(lines[2]));
+        QCOMPARE(lines[3], "Wrote " + out);
+        QCOMPARE(QImageReader(out).size(), QSize(632, 250));
+    }
+
+    // The clipboard and command renders read the application's files and write none of them.
+    void clipboardAndCommandLeaveTheApplicationsFiles_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("clipboard") << QStringList{"clipboard"};
+        QTest::newRow("command") << QStringList{"command", "--q", "conv"};
+    }
+
+    void clipboardAndCommandLeaveTheApplicationsFiles()
+    {
+        QFETCH(QStringList, words);
+        const QString root = m_home.filePath(".halvane");
+        QVERIFY(QDir().mkpath(root + "/events"));
+        const QHash<QString, QByteArray> files {
+            {root + "/clipboard.json", R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"kept","date":1}])"},
+            {root + "/events/1-1.json", R"({"agent":"push","payload":{"title":"Build done"}})"},
+            {root + "/app.pid", "1\n"},
+        };
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QFile f(it.key());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(it.value());
+        }
+        const QString out = file("f.png");
+        words.insert(1, out);
+        const BinaryRun run = brask(words);
+        QCOMPARE(run.status, 0);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QFile f(it.key());
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(it.key()));
+            QCOMPARE(f.readAll(), it.value());
+        }
     }
 
     // Beside a running application the render takes nothing it relies on: the spool's waiting

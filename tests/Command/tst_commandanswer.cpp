@@ -121,7 +121,13 @@ private slots:
         serveRate(server, 0.5);
         auto store = makeStore();
         store->open("2 usd to eur");
-        QTRY_VERIFY(!server.requests.isEmpty()); // the network layer may ask again on a slow run
+        QTRY_COMPARE(server.requests.size(), 1);
+        // Another refresh of the same text keeps asking the one question.
+        store->setQuery("2 usd to eur");
+        QTest::qWait(100);
+        QCOMPARE(server.connections, 1);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(store->results().value(0).title, QString("\u2026"));
         store->setQuery("2 usd to eu");
         // The first query's answer comes now and lands nowhere.
         server.answerStalled();

@@ -249,8 +249,6 @@ private slots:
         find(CommandCatalog::catalog(&m_host, false), id)->perform();
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered[0][0].value<AppActions::AppAction>(), action);
-        if (action == AppActions::AppAction::ReportBug)
-            QCOMPARE(m_host.appActions.feedbackKind(), AppActions::FeedbackKind::Bug);
     }
 };
 

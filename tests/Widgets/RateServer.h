@@ -1,25 +1,32 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
-// A one-answer HTTP server on the loopback: it records the request line and answers with
-// `body`, or never answers when `stall` is set.
+#include <utility>
+
+// A one-answer HTTP server on the loopback: it records the request line of each request and
+// answers with `body`, or never answers when `stall` is set. Every accepted connection is
+// counted too, so a request that was aborted after connecting still shows.
 class RateServer : public QObject {
 public:
     QByteArray body;
     int status = 200;
     bool stall = false;
     QByteArrayList requests;
+    int connections = 0;
 
     RateServer()
     {
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            }
         });
     }
 
@@ -27,23 +34,28 @@ public:
     void answerStalled()
     {
         stall = false;
-        for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
-            if (it.key()->state() == QAbstractSocket::ConnectedState)
-                reply(it.key());
+        for (QTcpSocket* socket : std::exchange(m_stalled, {}))
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                reply(socket);
     }
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
 private:
+    // Takes each complete request head off the socket's buffer once, so bytes arriving after
+    // it never count it again.
     void serve(QTcpSocket* socket)
     {
-        m_pending[socket] += socket->readAll();
-        if (!m_pending[socket].contains("\r\n\r\n"))
-            return;
-        requests << m_pending[socket].left(m_pending[socket].indexOf("\r\n"));
-        if (stall)
-            return;
-        reply(socket);
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
+            requests << buffer.left(buffer.indexOf("\r\n"));
+            buffer.remove(0, end + 4);
+            if (stall)
+                m_stalled << socket;
+            else
+                reply(socket);
+        }
     }
 
     void reply(QTcpSocket* socket)
@@ -54,5 +66,6 @@ private:
     }
 
     QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_pending;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_stalled;
 };

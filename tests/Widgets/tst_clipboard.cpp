@@ -212,6 +212,26 @@ private slots:
                  QByteArray(R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"a\/b","date":0.5}])"));
     }
 
+    // Beside the running application a render follows the history but leaves its file alone.
+    void aLookOnlyStoreNeverWritesTheHistory()
+    {
+        const QByteArray before = R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"kept","date":1}])";
+        QFile f(Paths::clipboard());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        f.close();
+        ClipboardStore store;
+        store.setLookOnly(true);
+        store.start();
+        QCOMPARE(store.items().size(), 1);
+        copyText(QStringLiteral("new"));
+        store.poll();
+        QCOMPARE(store.items().size(), 2);
+        store.remove(store.items().last());
+        store.clear();
+        QCOMPARE(fileBytes(), before);
+    }
+
     void oneBadElementRejectsTheFile()
     {
         QFile f(Paths::clipboard());

@@ -4,6 +4,7 @@
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentSetup.h"
+#include "App/AppDelegate.h"
 #include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
@@ -17,6 +18,9 @@
 #include "Views/OffscreenRenderer.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/CalendarStore.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/MediaStore.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/SystemStore.h"
 
@@ -31,6 +35,7 @@ namespace {
 // Every store the open notch reads, fresh in this process; nothing is started until the tab's
 // preparation asks for it.
 struct TabStores {
+    std::unique_ptr<AppDelegate> app; // "command" only; outlives the bar it lends
     NotchModel model;
     AgentStore agents;
     AgentSetup agentSetup;
@@ -41,6 +46,10 @@ struct TabStores {
     RemindersStore reminders;
     WidgetBuilder builder;
     CommandStore command;
+    CommandStore* bar = &command; // the bar the view reads; "command" lists an application's
+    ClipboardStore clipboard;
+    LaterStore later;
+    MediaStore media;
     FileActions fileActions;
     AlertCenter alerts;
     DropTarget drop {model};
@@ -51,20 +60,26 @@ struct TabStores {
     QList<OffscreenRenderer::Singleton> singletons()
     {
         return {&model, &agents, &agentSetup, &usage, &system, &calendar, &custom, &reminders, &builder,
-                &command, &fileActions, &alerts, &drop, &live, &geometry, &widgetTabs};
+                bar, &fileActions, &alerts, &drop, &live, &geometry, &widgetTabs, &clipboard, &later, &media};
     }
 };
-
-enum class Prepared { ready, notAvailable };
 
 struct TabWord {
     QString shows; // the tab selected
     int settleMs = 2500;
-    Prepared (*prepare)(TabStores&, const Args&) = nullptr;
+    void (*prepare)(TabStores&, const Args&) = nullptr;
 };
 
-// Words whose tab hasn't landed yet: they answer "isn't available yet" until it does.
-Prepared later(TabStores&, const Args&) { return Prepared::notAvailable; }
+// The command bar lists what an application delegate reaches, so the render builds one that
+// starts nothing and shares it while the stores live.
+void openCommandBar(TabStores& s, const Args& args)
+{
+    s.app = std::make_unique<AppDelegate>();
+    s.app->shareUnlaunched();
+    s.app->custom().scan();
+    s.bar = &s.app->command();
+    s.bar->open(args.option(QStringLiteral("q")).value_or(QString()));
+}
 
 const QHash<QString, TabWord>& tabWords()
 {
@@ -74,37 +89,40 @@ const QHash<QString, TabWord>& tabWords()
              // pushes and the pid file for the application.
              s.agents.setLookOnly(true);
              s.agents.start();
-             return Prepared::ready;
          }}},
         {QStringLiteral("system"), {QStringLiteral("system"), 2500, [](TabStores& s, const Args&) {
              s.system.start();
-             return Prepared::ready;
          }}},
         {QStringLiteral("usage"), {QStringLiteral("usage"), 2500, [](TabStores& s, const Args&) {
              s.usage.start();
-             return Prepared::ready;
          }}},
         {QStringLiteral("today"), {QStringLiteral("today"), 2500, [](TabStores& s, const Args&) {
              s.calendar.start();
-             return Prepared::ready;
          }}},
         {QStringLiteral("reminders"), {QStringLiteral("reminders"), 2500, [](TabStores& s, const Args&) {
              s.reminders.start();
-             return Prepared::ready;
          }}},
         {QStringLiteral("studio"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
              s.builder.openNew();
              s.builder.setShowGallery(false);
-             return Prepared::ready;
          }}},
         {QStringLiteral("gallery"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
              s.builder.openGallery();
-             return Prepared::ready;
          }}},
-        {QStringLiteral("command"), {QStringLiteral("agents"), 2500, &later}},
-        {QStringLiteral("clipboard"), {QStringLiteral("clipboard"), 2500, &later}},
-        {QStringLiteral("later"), {QStringLiteral("later"), 2500, &later}},
-        {QStringLiteral("media"), {QStringLiteral("media"), 2500, &later}},
+        {QStringLiteral("command"), {QStringLiteral("agents"), 2500, &openCommandBar}},
+        {QStringLiteral("clipboard"), {QStringLiteral("clipboard"), 2500, [](TabStores& s, const Args&) {
+             // The history is the application's: the render reads it and never writes it.
+             s.clipboard.setLookOnly(true);
+             s.clipboard.start();
+         }}},
+        {QStringLiteral("later"), {QStringLiteral("later"), 2500, [](TabStores& s, const Args&) {
+             s.later.load();
+         }}},
+        {QStringLiteral("media"), {QStringLiteral("media"), 2500, [](TabStores& s, const Args&) {
+             // The players' answers arrive within the settle time.
+             s.media.start();
+             s.media.refreshFromPlayers();
+         }}},
     };
     return table;
 }
@@ -151,10 +169,7 @@ int renderTab(const Args& args)
         return 2;
     }
     TabStores stores;
-    if (found->prepare(stores, args) == Prepared::notAvailable) {
-        BraskCLI::fail(QStringLiteral("_render-tab ") + word + QStringLiteral(" isn't available yet."));
-        return 1;
-    }
+    found->prepare(stores, args);
     if (const auto tab = NotchTab::fromKey(found->shows))
         stores.model.setTab(*tab);
     stores.model.setMode(NotchModel::Mode::Expanded);

@@ -82,12 +82,14 @@ int renderToolTab(const Args& args)
     // The user's own history, list and shelf, read as the app reads them.
     if (tab == QLatin1String("clipboard")) {
         ClipboardStore clipboard;
+        clipboard.setLookOnly(true);
         clipboard.start();
         return write(QStringLiteral("Clipboard/ClipboardView"), {&clipboard, &model}, file);
     }
     // The cycle overlay over the history, at the entry --at names (0, the newest, by default).
     if (tab == QLatin1String("clipcycle")) {
         ClipboardStore clipboard;
+        clipboard.setLookOnly(true);
         clipboard.start();
         model.setClipCycle(args.option(QStringLiteral("at")).value_or(QStringLiteral("0")).toInt());
         return write(QStringLiteral("Clipboard/ClipCycleView"), {&clipboard, &model}, file);

@@ -8,6 +8,7 @@
 #include "CLI/Ui/WidgetPreview.h"
 #include "CLI/Ui/RenderSettings.h"
 #include "CLI/Ui/RenderShot.h"
+#include "CLI/Ui/SampleRenders.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -29,6 +30,8 @@ Handler renderingHandler(const QString& word)
         {QStringLiteral("_render-tab"), &renderTab},
         {QStringLiteral("_render-settings"), &renderSettings},
         {QStringLiteral("_render-shot"), &renderShot},
+        {QStringLiteral("_render-later"), &renderLater},
+        {QStringLiteral("_render-alert"), &renderAlert},
     };
     return handlers.value(word, nullptr);
 }
