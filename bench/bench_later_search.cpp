@@ -1,6 +1,7 @@
 // Later tab search figures: with 5,000 items in the list, the time of one keystroke in the tab's
 // field, typed and erased letter by letter: the store's filtered list, its tags for the chips,
-// and the update of the shown rows. Goal: p99 under 5 ms.
+// and the update of the shown rows. Goal: p99 under 5 ms. Each keystroke's time on the CPU is
+// printed beside its wall time: on a loaded machine the wall time also counts the waits for a core.
 // Runs in its own temporary HOME.
 #include "Widgets/LaterItem.h"
 #include "Widgets/LaterStore.h"
@@ -14,11 +15,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int Items = 5000;
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -77,17 +86,20 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> samples;
+    std::vector<double> cpuSamples;
     const QStringList queries { QStringLiteral("project alpha"), QStringLiteral("site7.example"), QStringLiteral("zzz") };
     for (int round = 0; round < 5; ++round)
         for (const QString& query : queries) {
             QString draft;
             auto keystroke = [&] {
                 QElapsedTimer timer;
+                const double cpuStart = threadCpuMs();
                 timer.start();
                 tab.setDraft(draft);
                 const auto chips = tab.chips();
                 const double ms = double(timer.nsecsElapsed()) / 1e6;
                 samples.push_back(ms);
+                cpuSamples.push_back(threadCpuMs() - cpuStart);
                 return chips.size();
             };
             for (const QChar c : query) {
@@ -101,8 +113,9 @@ int main(int argc, char** argv)
         }
 
     std::printf("Later search, %d items, %zu keystrokes: median %.2f ms, p99 %.2f ms, max %.2f ms "
-                "(goal: p99 under 5 ms)\n",
+                "(goal: p99 under 5 ms); on the CPU: median %.2f ms, p99 %.2f ms\n",
                 Items, samples.size(), percentile(samples, 0.5), percentile(samples, 0.99),
-                *std::max_element(samples.begin(), samples.end()));
+                *std::max_element(samples.begin(), samples.end()), percentile(cpuSamples, 0.5),
+                percentile(cpuSamples, 0.99));
     return 0;
 }

@@ -58,7 +58,7 @@ void ClipCycler::setEnabled(bool on)
             self->begin();
     }, m_keys);
     if (!m_trigger->registered())
-        Log::line(QStringLiteral("Halvane: %1 is taken by another app").arg(triggerText()));
+        Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
 }
 
 void ClipCycler::begin()

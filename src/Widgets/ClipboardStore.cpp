@@ -32,6 +32,7 @@ ClipboardStore::ClipboardStore(FrontApp frontApp, QObject* parent)
     // Whatever is on the clipboard now is never recorded.
     m_lastChange = m_changes;
     m_timer.setInterval(PollMs);
+    m_writer.setMaxThreadCount(1);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardStore::poll);
 }
 
@@ -121,9 +122,11 @@ void ClipboardStore::setItems(QList<ClipItem> items)
     emit itemsChanged();
 }
 
-void ClipboardStore::save() const
+void ClipboardStore::save()
 {
     if (m_lookOnly)
         return;
-    AtomicFile::replace(Paths::clipboard(), encodeClipItems(m_items), 0600);
+    m_writer.start([path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
+        AtomicFile::replace(path, bytes, 0600);
+    });
 }

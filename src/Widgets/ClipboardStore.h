@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -46,12 +47,15 @@ public:
     // One look at the clipboard (the timer calls it; tests call it directly).
     void poll();
 
+    // Returns once every change so far is in clipboard.json (tests; the store's end waits too).
+    void waitForSaved() { m_writer.waitForDone(); }
+
 signals:
     void itemsChanged();
 
 private:
     void setItems(QList<ClipItem> items);
-    void save() const;
+    void save();
     static bool concealed(const QStringList& formats, const QByteArray& passwordHint);
 
     QClipboard* m_clipboard = nullptr;
@@ -62,4 +66,8 @@ private:
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
     QTimer m_timer;
     bool m_lookOnly = false;
+    // One thread, so the writes land in the order they were made. A flush to the disk can take a
+    // loaded disk a few hundred milliseconds, which the main thread mustn't wait for: the clip
+    // cycler pastes right after its copy-back, and the notch keeps drawing.
+    QThreadPool m_writer;
 };

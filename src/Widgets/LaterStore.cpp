@@ -139,6 +139,7 @@ void LaterStore::setItems(QList<LaterItem> items)
     if (items == m_items)
         return;
     m_items = std::move(items);
+    m_searchIndex.reset();
     emit itemsChanged();
 }
 
@@ -230,6 +231,29 @@ LaterItem LaterStore::addLink(const QString& url, const std::optional<QString>& 
     return result;
 }
 
+const LaterStore::SearchIndex& LaterStore::searchIndex() const
+{
+    if (m_searchIndex)
+        return *m_searchIndex;
+    SearchIndex index;
+    index.order.reserve(m_items.size());
+    index.haystacks.reserve(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const LaterItem& item = m_items[i];
+        index.order << i;
+        index.haystacks << (item.title + u' ' + item.url.value_or(QString()) + u' ' + item.text.value_or(QString()))
+                               .toLower();
+    }
+    std::stable_sort(index.order.begin(), index.order.end(), [this](qsizetype a, qsizetype b) {
+        const LaterItem& x = m_items[a];
+        const LaterItem& y = m_items[b];
+        if (x.pinned != y.pinned)
+            return x.pinned;
+        return x.created > y.created;
+    });
+    return m_searchIndex.emplace(std::move(index));
+}
+
 QList<LaterItem> LaterStore::filtered(const std::optional<QString>& tag, std::optional<LaterItem::Kind> kind,
                                       const QString& query) const
 {
@@ -240,26 +264,20 @@ QList<LaterItem> LaterStore::filtered(const std::optional<QString>& tag, std::op
         q.chop(1);
     q = q.toLower();
 
+    // Display order is the items' order sorted once; the shown items keep it, as sorting only
+    // them, stably, would.
+    const SearchIndex& index = searchIndex();
     QList<LaterItem> out;
-    for (const LaterItem& item : m_items) {
+    for (const qsizetype i : index.order) {
+        const LaterItem& item = m_items[i];
         if (tag && !item.tags.contains(*tag))
             continue;
         if (kind && item.kind != *kind)
             continue;
-        if (!q.isEmpty()) {
-            const QString hay = (item.title + u' ' + item.url.value_or(QString()) + u' '
-                                 + item.text.value_or(QString()))
-                                    .toLower();
-            if (!hay.contains(q))
-                continue;
-        }
+        if (!q.isEmpty() && !index.haystacks[i].contains(q))
+            continue;
         out << item;
     }
-    std::stable_sort(out.begin(), out.end(), [](const LaterItem& a, const LaterItem& b) {
-        if (a.pinned != b.pinned)
-            return a.pinned;
-        return a.created > b.created;
-    });
     return out;
 }
 

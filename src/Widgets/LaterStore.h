@@ -99,6 +99,14 @@ private:
     void startFetch(const QUuid& id, const QUrl& url, const QString& titleBefore);
     void applyTitle(const QUuid& id, const QString& titleBefore, const QString& title);
 
+    // What every search of the list reads, made once per list instead of once per keystroke:
+    // the items' places in display order and each item's lower-cased searchable text.
+    struct SearchIndex {
+        QList<qsizetype> order;
+        QStringList haystacks;
+    };
+    const SearchIndex& searchIndex() const;
+
     QList<LaterItem> m_items;
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
@@ -109,4 +117,5 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;
     BrowserTabs& m_browsers;
+    mutable std::optional<SearchIndex> m_searchIndex; // dropped on every change of the list
 };

@@ -6,7 +6,12 @@
 #include "Platform/PasteKeyboard.h"
 #include "TestHome.h"
 
+#include <QTemporaryFile>
+
 #include <X11/keysym.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,38 @@ public:
     QList<quint32> refused;
     QList<quint32> held;
     QHash<quint32, int> grabs;
+};
+
+// What the process writes to standard error while it lives: the log's lines.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
 };
 
 class FakeKeyboard final : public PasteKeyboard {
@@ -241,7 +278,10 @@ private slots:
         FakeHistory history;
         FakeNotch notch(model);
         ClipCycler cycler(history, model, notch, keyboard, keys);
+        StderrCapture log;
         cycler.setEnabled(true);
+        const QStringList lines = log.text().split(u'\n');
+        QVERIFY2(lines.contains("Halvane: Super+Shift+V is taken by another app"), qPrintable(lines.join(u'|')));
         QVERIFY(cycler.triggerTaken());
         keys.refused.clear();
         cycler.setEnabled(true);

@@ -59,6 +59,7 @@ class TestClipboardViews : public QObject {
     // A store holding `items` as loaded from its file, given to the views.
     void history(const QList<ClipItem>& items)
     {
+        m_store.reset(); // its last writes land before the file is laid out
         QDir().mkpath(Paths::root());
         QFile file(Paths::clipboard());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

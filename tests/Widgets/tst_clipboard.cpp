@@ -25,8 +25,10 @@ class ClipboardTest : public QObject {
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     }
 
-    static QByteArray fileBytes()
+    // The file once `store`'s changes reached it.
+    static QByteArray fileBytes(ClipboardStore& store)
     {
+        store.waitForSaved();
         QFile f(Paths::clipboard());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -94,11 +96,12 @@ private slots:
         QCOMPARE(store.items().first().text, QStringLiteral("https://example.com/x"));
         QVERIFY(store.items().first().id != oldId);
 
-        const QByteArray bytes = fileBytes();
+        const QByteArray bytes = fileBytes(store);
         QVERIFY(bytes.startsWith("[{\"id\":\""));
         QVERIFY(bytes.contains("\"text\":\"https:\\/\\/example.com\\/x\",\"date\":"));
         QCOMPARE(QFile::permissions(Paths::clipboard()) & 0x0fff, QFile::ReadUser | QFile::WriteUser);
 
+        store.waitForSaved();
         ClipboardStore reloaded;
         reloaded.start();
         QCOMPARE(reloaded.items(), store.items());
@@ -189,7 +192,7 @@ private slots:
         QCOMPARE(store.items().size(), 1);
         store.clear();
         QVERIFY(store.items().isEmpty());
-        QCOMPARE(fileBytes(), QByteArray("[]"));
+        QCOMPARE(fileBytes(store), QByteArray("[]"));
     }
 
     void fileFormat()
@@ -208,7 +211,7 @@ private slots:
         QVERIFY(!store.items()[0].app);
         QCOMPARE(store.items()[1].app, QStringLiteral("Files"));
         store.remove(store.items()[1]);
-        QCOMPARE(fileBytes(),
+        QCOMPARE(fileBytes(store),
                  QByteArray(R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"a\/b","date":0.5}])"));
     }
 
@@ -244,7 +247,7 @@ private slots:
         QVERIFY(store.items().isEmpty());
         copyText(QStringLiteral("new"));
         store.poll();
-        const QJsonArray saved = QJsonDocument::fromJson(fileBytes()).array();
+        const QJsonArray saved = QJsonDocument::fromJson(fileBytes(store)).array();
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("new"));
     }

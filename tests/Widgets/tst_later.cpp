@@ -152,6 +152,15 @@ private slots:
         QCOMPARE(store.filtered(QStringLiteral("work"), LaterItem::Kind::Note, QString()).size(), 2);
         QCOMPARE(store.filtered(QStringLiteral("Work"), std::nullopt, QString()).size(), 0);
         QCOMPARE(store.filtered(std::nullopt, LaterItem::Kind::Link, QString()).size(), 1);
+
+        // A search made before a change answers from the changed list.
+        store.togglePin(link);
+        store.remove(*fresh);
+        const auto after = store.filtered(std::nullopt, std::nullopt, QStringLiteral("e"));
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after[0].id, link.id); // both pinned: newer first
+        QCOMPARE(after[1].id, old->id);
+        QCOMPARE(store.filtered(std::nullopt, std::nullopt, QStringLiteral("new note")).size(), 0);
     }
 
     void fileFormat()

@@ -1,5 +1,6 @@
 #include "CLI/Ui/RenderTab.h"
 
+#include "CLI/Ui/Snapshot.h"
 #include "CLI/Ui/ToolTabsRender.h"
 
 #include "Actions/FileActions.h"
@@ -134,23 +135,6 @@ void runFor(int ms)
     loop.exec();
 }
 
-// Draws the view at scale 2 and writes it; "Wrote PATH" on success, the reason on failure.
-int snapshot(const QUrl& view, QSize size, OffscreenRenderer::Options options, const QString& path)
-{
-    options.scale = 2;
-    const auto image = OffscreenRenderer::render(view, size, options);
-    if (!image) {
-        BraskCLI::fail(image.error().message);
-        return 1;
-    }
-    if (const auto written = OffscreenRenderer::writePng(*image, path); !written) {
-        BraskCLI::fail(written.error().message);
-        return 1;
-    }
-    BraskCLI::print(QStringLiteral("Wrote ") + path);
-    return 0;
-}
-
 } // namespace
 
 int renderTab(const Args& args)
@@ -180,7 +164,7 @@ int renderTab(const Args& args)
     OffscreenRenderer::Options options;
     options.singletons = stores.singletons();
     options.properties = {{QStringLiteral("padding"), 12}};
-    return snapshot(OffscreenRenderer::view(QStringLiteral("OpenNotchFrame")), size, options, path);
+    return snapshot(OffscreenRenderer::view(QStringLiteral("OpenNotchFrame")), size, options, path, false) ? 0 : 1;
 }
 
 } // namespace BraskCLI
