@@ -15,6 +15,7 @@
 #include "Support/Paths.h"
 #include "Support/UserSettings.h"
 #include "TestHome.h"
+#include "Usage/ClaudeOAuth.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
@@ -25,6 +26,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace {
 
@@ -103,11 +105,14 @@ struct PaneView {
     AgentSetup setup;
     FakeSecrets secrets;
     FakeHost host;
+    SettingsHost settingsHost;
     SettingsController controller;
     std::unique_ptr<SettingsPanes> panes;
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
 
+    // `name` under Settings/Panes, or a path of the views ("Settings/SettingsView") for a view
+    // that makes its own controller.
     explicit PaneView(const QString& name)
     {
         custom.scan();
@@ -119,13 +124,35 @@ struct PaneView {
         ViewSingletons::provide(engine, panes.get());
         ViewSingletons::provide(engine, &model);
         ViewSingletons::provide(engine, &custom);
-        QQmlComponent component(&engine, OffscreenRenderer::view("Settings/Panes/" + name));
-        root.reset(component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}}));
+        ViewSingletons::provide(engine, &settingsHost);
+        const bool pane = !name.contains('/');
+        QQmlComponent component(&engine, OffscreenRenderer::view(pane ? "Settings/Panes/" + name : name));
+        root.reset(pane ? component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}})
+                        : component.create());
         if (!root)
             qWarning() << component.errorString();
     }
     ~PaneView() { root.reset(); }
 };
+
+// Every text a built view shows: the visible objects' texts, titles, subtitles, notes and labels.
+QStringList shownTexts(QObject* root)
+{
+    QList<QObject*> all;
+    collect(root, all);
+    QStringList texts;
+    for (QObject* object : std::as_const(all)) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (item && !item->isVisible())
+            continue;
+        for (const char* property : {"text", "title", "subtitle", "note", "label", "placeholderText"}) {
+            const QVariant value = object->property(property);
+            if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+                texts << value.toString();
+        }
+    }
+    return texts;
+}
 
 } // namespace
 
@@ -236,6 +263,36 @@ private slots:
         QTRY_COMPARE(find(view.root.get(), "text", "Connected", "QQuickText").size(), 1);
     }
 
+    // The sidebar's badges follow the agents the window counts on its tick, as the footer does.
+    void sidebarBadgeFollowsTheCount()
+    {
+        PaneView view("Settings/SettingsView");
+        QVERIFY(view.root);
+        // The sidebar's list makes its rows only in a window, where it has room.
+        QQuickWindow window;
+        window.resize(942, 704);
+        auto* item = qobject_cast<QQuickItem*>(view.root.get());
+        item->setParentItem(window.contentItem());
+        item->setSize({942, 704});
+        window.show();
+        auto* controller = view.root->property("controller").value<QObject*>();
+        QVERIFY(controller);
+        const auto agentsRow = [&] {
+            const QList<QObject*> rows = find(view.root.get(), "modelData", "agents");
+            return rows.isEmpty() ? QString("no row") : rows.first()->property("badge").toString();
+        };
+        QTRY_COMPARE(agentsRow(), QString("0/3"));
+
+        QDir().mkpath(TestHome::path() + "/.claude");
+        QFile settings(Paths::claudeSettings());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("{\"hooks\":{\"Stop\":[{\"hooks\":[{\"command\":\"brask-hook stop\"}]}]}}");
+        settings.close();
+        QVERIFY(QMetaObject::invokeMethod(controller, "refresh"));
+        QCOMPARE(controller->property("footerText").toString(), QString("1 agent connected"));
+        QTRY_COMPARE(agentsRow(), QString("1/3"));
+    }
+
     void smallPanesBuild_data()
     {
         QTest::addColumn<QString>("pane");
@@ -252,6 +309,66 @@ private slots:
         PaneView view(pane);
         QVERIFY(view.root);
         QVERIFY(!find(view.root.get(), "title", text).isEmpty() || !find(view.root.get(), "text", text).isEmpty());
+    }
+
+    // The sentences written for this desktop stand where the panes show them, and no pane names
+    // another desktop's keys, keychain, file browser, settings app or computer.
+    void desktopTexts_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("general") << "GeneralPane"
+            << QStringList{"Works best when Halvane is installed, not run from a build folder.",
+                           "Of the open notch. Closed, it stays black",
+                           "While a full-screen app or video is showing", "Save to Later",
+                           "Opens Later, ready to type or paste a link", "Or click it, or press Ctrl+Alt+Space",
+                           "Hold Super+Shift and tap V; release to paste", "Ctrl", "Alt", "Space", "Super", "Shift",
+                           "V", "L", "Esc"}
+            << QStringList();
+        QTest::newRow("tabs") << "TabsPane"
+            << QStringList{"Stored in your keyring (service “halvane”), the same as `brask secret set`. Widgets get "
+                           "them as environment variables; they're never written to the widget folder."}
+            << QStringList();
+        QTest::newRow("agents") << "AgentsPane"
+            << QStringList{"Same password as cmux › Settings › Automation › Password. Stored in your keyring."}
+            << QStringList();
+        QTest::newRow("usage") << "UsagePane"
+            << QStringList{"Reads Claude Code's own login from its credentials file and sends it only to "
+                           + ClaudeOAuth::defaultEndpoint().host()
+                           + ", using an undocumented endpoint that may change. Codex limits always come from local "
+                             "Codex logs."}
+            << QStringList();
+        QTest::newRow("clipboard") << "ClipboardPane"
+            << QStringList{"Cycle with Super+Shift+V",
+                           "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and "
+                           "you press Ctrl+V.",
+                           "Keeps the last 50 text items on this computer and skips anything password managers mark "
+                           "as concealed."}
+            << QStringList{"Allow…"};
+        QTest::newRow("later") << "LaterPane"
+            << QStringList{"Reminders", "Your iCalendar reminder lists, which any CalDAV tool can sync", "Allowed"}
+            << QStringList{"Close tabs after saving", "Allow…", "Open Privacy Settings…"};
+    }
+
+    void desktopTexts()
+    {
+        QFETCH(QString, pane);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, absent);
+        addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"secrets\":[\"OWM_KEY\"]}");
+        PaneView view(pane);
+        QVERIFY(view.root);
+        // Key rows appear once the keyring has answered.
+        for (const QString& text : std::as_const(texts))
+            QTRY_VERIFY2(shownTexts(view.root.get()).contains(text), qPrintable(text));
+        const QStringList shown = shownTexts(view.root.get());
+        for (const QString& text : std::as_const(absent))
+            QVERIFY2(!shown.contains(text), qPrintable(text));
+        static const QRegularExpression elsewhere(
+            QStringLiteral("[⌘⌥⌃⇧]|Keychain|Finder|\\bMac\\b|macOS|System Settings|Apple|iCloud|/Applications"));
+        for (const QString& text : shown)
+            QVERIFY2(!elsewhere.match(text).hasMatch(), qPrintable(text));
     }
 };
 

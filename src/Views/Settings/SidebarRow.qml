@@ -10,8 +10,14 @@ Item {
     required property SettingsController controller
     readonly property bool header: modelData.startsWith("#")
     readonly property bool selected: !header && controller.page === modelData
-    readonly property string badge: header ? "" : controller.badge(modelData)
+    // A binding can't watch what a call reads: the counts behind the badge are passed in, so the
+    // row follows the window's tick and the widget store.
+    readonly property string badge: header ? "" : badgeFor(controller.agentsConnected, controller.sidebarRows)
     implicitHeight: header ? 30 : 28
+
+    function badgeFor(agents: int, rows: list<string>): string {
+        return agents >= 0 && rows.length > 0 ? row.controller.badge(row.modelData) : ""
+    }
 
     Text {
         visible: row.header
