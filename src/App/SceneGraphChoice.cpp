@@ -36,6 +36,12 @@ void applyBeforeApplication()
     // The X11 platform loads its GL integration only for a window that draws with OpenGL, so
     // on the software path the driver never enters this process.
     QQuickWindow::setGraphicsApi(graph == Graph::Software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
+    // The software render loop has no vertical sync to wait for: a frame asked for is drawn on a
+    // timer of Qt's, 5 ms by default, so every step of an animation woke the app a second time
+    // to draw it. With no delay the frame follows its step in the same wake. A delay the user
+    // set stands.
+    if (graph == Graph::Software && !qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
 
 } // namespace SceneGraphChoice

@@ -22,7 +22,8 @@ bool isSoftwareRenderer(const QByteArray& renderer);
 Graph choose(const QByteArray& override, const std::function<std::optional<QByteArray>()>& renderer);
 
 // Makes the choice for this process; call before the application object exists, on the X11
-// platform only.
+// platform only. With the software scene graph a frame asked for is drawn without Qt's idle
+// delay (QT_QPA_UPDATE_IDLE_TIME 0, unless set).
 void applyBeforeApplication();
 
 } // namespace SceneGraphChoice

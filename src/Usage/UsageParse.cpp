@@ -18,7 +18,7 @@ void UsageWorker::parseClaudeLine(QByteArrayView line)
             m_keyText.append(record->requestId->data(), size_t(record->requestId->size()));
         key = keyOf(m_keyText);
     }
-    storeClaude(ClaudeRecord { record->ms, record->tokens, key.high, key.low,
+    queueClaude(ClaudeRecord { record->ms, record->tokens, key.high, key.low,
                                record->model ? modelIndex(*record->model) : -1 });
 }
 

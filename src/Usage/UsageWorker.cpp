@@ -130,6 +130,7 @@ ClaudeUsage UsageWorker::computeClaude()
     for (const File& file : std::as_const(found))
         if (unread(m_claudeReader, file) > 0)
             m_claudeReader.readNewLines(file.path, [this](QByteArrayView line) { parseClaudeLine(line); });
+    flushClaude();
     mergeClaude(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
 
     ClaudeUsage usage;
@@ -176,6 +177,36 @@ ClaudeUsage UsageWorker::computeClaude()
     if (top >= 0)
         usage.topModel = QString(m_models.at(top)).remove(QStringLiteral("claude-"));
     return usage;
+}
+
+// Stores `record` a few records later, in the order read. The copies of one response mostly
+// follow each other: a copy of the newest queued record takes its place, as storing would.
+void UsageWorker::queueClaude(const ClaudeRecord& record)
+{
+    if (m_claudeQueued > 0 && record.keyed()) {
+        ClaudeRecord& newest = m_claudeQueue[(m_claudeQueueHead + m_claudeQueued - 1) % queueSize];
+        if (newest.keyHigh == record.keyHigh && newest.keyLow == record.keyLow) {
+            newest = record;
+            return;
+        }
+    }
+    if (record.keyed() && !m_slots.empty())
+        __builtin_prefetch(m_slots.data() + (size_t(record.keyHigh) & (m_slots.size() - 1)));
+    if (m_claudeQueued == queueSize) {
+        storeClaude(m_claudeQueue[m_claudeQueueHead]);
+        m_claudeQueueHead = (m_claudeQueueHead + 1) % queueSize;
+        --m_claudeQueued;
+    }
+    m_claudeQueue[(m_claudeQueueHead + m_claudeQueued) % queueSize] = record;
+    ++m_claudeQueued;
+}
+
+void UsageWorker::flushClaude()
+{
+    for (; m_claudeQueued > 0; --m_claudeQueued) {
+        storeClaude(m_claudeQueue[m_claudeQueueHead]);
+        m_claudeQueueHead = (m_claudeQueueHead + 1) % queueSize;
+    }
 }
 
 // A later copy of a response replaces the earlier one. Records of one time tie in any order:

@@ -96,6 +96,8 @@ private:
     static Key keyOf(QByteArrayView text);
     void parseClaudeLine(QByteArrayView line);
     void parseCodexLine(QByteArrayView line, qint64 nowMs);
+    void queueClaude(const ClaudeRecord& record);
+    void flushClaude();
     void storeClaude(const ClaudeRecord& record);
     void mergeClaude(qint64 cutoffMs);
     // The key index: open addressing with linear probing over slots that hold where a key's
@@ -129,6 +131,12 @@ private:
     std::vector<ClaudeRecord> m_claudeNew;
     size_t m_claudeFirst = 0;
     size_t m_claudeReplaced = 0;
+    // Records wait here a few lines before they are stored, while their key's slot is fetched
+    // from memory: the index outgrows the caches, and a lookup would wait for each slot in turn.
+    static constexpr size_t queueSize = 8;
+    ClaudeRecord m_claudeQueue[queueSize] {};
+    size_t m_claudeQueueHead = 0;
+    size_t m_claudeQueued = 0;
     std::vector<quint32> m_slots; // a power of two of them, at most half in use
     size_t m_slotsUsed = 0;
     std::string m_keyText;

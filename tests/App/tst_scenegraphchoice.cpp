@@ -81,6 +81,39 @@ private Q_SLOTS:
         QCOMPARE(asked, probed);
     }
 
+    // Under the software scene graph a frame follows the animation step that asked for it at
+    // once, instead of waking the app again after Qt's idle delay; a delay the user set stands.
+    void frameDelay_data()
+    {
+        QTest::addColumn<QByteArray>("override");
+        QTest::addColumn<QByteArray>("userDelay"); // "-": unset
+        QTest::addColumn<QByteArray>("delay"); // "-": left unset
+        QTest::newRow("software") << QByteArray("software") << QByteArray("-") << QByteArray("0");
+        QTest::newRow("software, user's delay") << QByteArray("software") << QByteArray("8") << QByteArray("8");
+        QTest::newRow("opengl") << QByteArray("opengl") << QByteArray("-") << QByteArray("-");
+    }
+
+    void frameDelay()
+    {
+        QFETCH(QByteArray, override);
+        QFETCH(QByteArray, userDelay);
+        QFETCH(QByteArray, delay);
+        const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+        qunsetenv("QT_QUICK_BACKEND");
+        qputenv("HALVANE_SCENE_GRAPH", override);
+        if (userDelay == "-")
+            qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+        else
+            qputenv("QT_QPA_UPDATE_IDLE_TIME", userDelay);
+        SceneGraphChoice::applyBeforeApplication();
+        const bool set = qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME");
+        const QByteArray got = qgetenv("QT_QPA_UPDATE_IDLE_TIME");
+        qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+        qunsetenv("HALVANE_SCENE_GRAPH");
+        qputenv("QT_QUICK_BACKEND", backend);
+        QCOMPARE(set ? got : QByteArray("-"), delay);
+    }
+
     // The probe names the real driver, and loading that driver happened in another process.
     void probeLeavesTheDriverOut()
     {
