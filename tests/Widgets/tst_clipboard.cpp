@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(store.items().size(), 2);
         store.remove(store.items().last());
         store.clear();
-        QCOMPARE(fileBytes(), before);
+        QCOMPARE(fileBytes(store), before);
     }
 
     void oneBadElementRejectsTheFile()
