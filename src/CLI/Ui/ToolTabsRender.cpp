@@ -3,11 +3,7 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
-#include "Actions/FileActions.h"
-#include "Widgets/ClipboardStore.h"
 #include "Widgets/FocusStore.h"
-#include "Widgets/LaterStore.h"
-#include "Widgets/ShelfStore.h"
 #include "Widgets/NoiseOutput.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
@@ -78,32 +74,6 @@ int renderToolTab(const Args& args)
         if (tools.answer() == QStringLiteral("…"))
             wait.exec();
         return write(QStringLiteral("Tools/QuickToolsView"), {&tools, &model}, file);
-    }
-    // The user's own history, list and shelf, read as the app reads them.
-    if (tab == QLatin1String("clipboard")) {
-        ClipboardStore clipboard;
-        clipboard.setLookOnly(true);
-        clipboard.start();
-        return write(QStringLiteral("Clipboard/ClipboardView"), {&clipboard, &model}, file);
-    }
-    // The cycle overlay over the history, at the entry --at names (0, the newest, by default).
-    if (tab == QLatin1String("clipcycle")) {
-        ClipboardStore clipboard;
-        clipboard.setLookOnly(true);
-        clipboard.start();
-        model.setClipCycle(args.option(QStringLiteral("at")).value_or(QStringLiteral("0")).toInt());
-        return write(QStringLiteral("Clipboard/ClipCycleView"), {&clipboard, &model}, file);
-    }
-    if (tab == QLatin1String("later")) {
-        LaterStore later;
-        later.load();
-        return write(QStringLiteral("Later/LaterView"), {&later, &model}, file);
-    }
-    if (tab == QLatin1String("shelf")) {
-        ShelfStore shelf;
-        shelf.start();
-        FileActions actions;
-        return write(QStringLiteral("Shelf/ShelfView"), {&shelf, &actions, &model}, file);
     }
     BraskCLI::fail(QStringLiteral("Unknown tab ") + tab);
     return 2;
