@@ -26,6 +26,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 
 namespace {
@@ -369,6 +370,45 @@ private slots:
             QStringLiteral("[⌘⌥⌃⇧]|Keychain|Finder|\\bMac\\b|macOS|System Settings|Apple|iCloud|/Applications"));
         for (const QString& text : shown)
             QVERIFY2(!elsewhere.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // A note under a group is as tall as its wrapped lines: the next group follows at the
+    // layout's spacing, with no band of empty space between them.
+    void aNoteIsAsTallAsItsLines()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        QQuickView view(&engine, nullptr);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "import QtQuick.Layouts\n"
+                          "import Halvane\n"
+                          "ColumnLayout {\n"
+                          "    spacing: 22\n"
+                          "    SettingsNote {\n"
+                          "        objectName: 'note'\n"
+                          "        text: 'Connecting writes the hook into the agent\\'s config, saving a `.halvane-backup` '\n"
+                          "              + 'copy first. Without it the notch still sees agents working, but not when they need you.'\n"
+                          "    }\n"
+                          "    Rectangle { objectName: 'next'; Layout.fillWidth: true; implicitHeight: 20 }\n"
+                          "    Item { Layout.fillHeight: true }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/qt/qml/Halvane/NoteTest.qml")));
+        QObject* root = component.create(); // the view owns it
+        QVERIFY2(root, qPrintable(component.errorString()));
+        view.setContent(component.url(), &component, root);
+        view.resize(600, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* note = root->findChild<QQuickItem*>(QStringLiteral("note"));
+        auto* next = root->findChild<QQuickItem*>(QStringLiteral("next"));
+        QVERIFY(note && next);
+        QTRY_VERIFY(note->width() > 500);
+        // Two or three lines of 11 px text, not the height of the text wrapped at no width.
+        QTRY_VERIFY2(note->height() < 60, qPrintable(QString::number(note->height())));
+        QCOMPARE(next->y() - (note->y() + note->height()), 22.0);
     }
 };
 

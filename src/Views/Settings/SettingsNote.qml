@@ -9,6 +9,12 @@ RowLayout {
     Layout.fillWidth: true
     spacing: 6
 
+    // The note's own markup is `code` spans, drawn in a monospaced face; the rest is plain.
+    function styled(plain) {
+        const escaped = plain.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+        return escaped.replace(/`([^`]+)`/g, "<font face=\"monospace\">$1</font>")
+    }
+
     SymbolImage {
         Layout.alignment: Qt.AlignTop
         Layout.leftMargin: 2
@@ -21,8 +27,10 @@ RowLayout {
     }
     Text {
         Layout.fillWidth: true
-        text: note.text
-        textFormat: Text.MarkdownText
+        // Styled text, not Markdown: a Markdown text keeps the height it had when it was first
+        // wrapped at no width, which left a band of empty space under the note in a layout.
+        text: note.styled(note.text)
+        textFormat: Text.StyledText
         wrapMode: Text.Wrap
         font.pixelSize: 11
         color: SettingsColor.tertiary
