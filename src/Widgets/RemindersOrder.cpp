@@ -44,27 +44,41 @@ bool RemindersStore::order(const Item& a, const Item& b)
     return collator.compare(a.title, b.title) < 0;
 }
 
+RemindersStore::DayBounds::DayBounds(const QDateTime& at)
+{
+    const QDate day = at.toLocalTime().date();
+    now = at.toMSecsSinceEpoch();
+    today = startOfDay(day).toMSecsSinceEpoch();
+    tomorrow = startOfDay(day.addDays(1)).toMSecsSinceEpoch();
+    inEightDays = startOfDay(day.addDays(8)).toMSecsSinceEpoch();
+}
+
 RemindersStore::Section RemindersStore::section(const Item& item, const QDateTime& now)
+{
+    return section(item, DayBounds(now));
+}
+
+// A due date falls on a local day exactly when it lies between that day's first instant and the
+// next day's, so comparing instants gives the sections that comparing local dates would.
+RemindersStore::Section RemindersStore::section(const Item& item, const DayBounds& bounds)
 {
     if (!item.due)
         return Section::noDate;
-    const QDateTime due = item.due->toLocalTime();
-    const QDate today = now.toLocalTime().date();
-    if (!item.hasTime && due.date() < today)
+    const qint64 due = item.due->toMSecsSinceEpoch();
+    if (due < (item.hasTime ? bounds.now : bounds.today))
         return Section::overdue;
-    if (item.hasTime && due < now)
-        return Section::overdue;
-    if (due.date() == today)
+    if (due < bounds.tomorrow)
         return Section::today;
-    if (due < startOfDay(today.addDays(8)))
+    if (due < bounds.inEightDays)
         return Section::upcoming;
     return Section::later;
 }
 
 int RemindersStore::overdueCount(const QDateTime& now) const
 {
+    const DayBounds bounds(now);
     return int(std::count_if(m_items.begin(), m_items.end(),
-                             [&](const Item& i) { return section(i, now) == Section::overdue; }));
+                             [&](const Item& i) { return section(i, bounds) == Section::overdue; }));
 }
 
 std::optional<RemindersStore::Item> RemindersStore::dueNow(const QDateTime& now) const

@@ -76,7 +76,17 @@ public:
     void load();
 
     static bool order(const Item& a, const Item& b);
+    // The instants `section` compares a due date with, in milliseconds since the epoch: worked
+    // out once for a whole list, so sorting thousands of items converts no date to local time.
+    struct DayBounds {
+        explicit DayBounds(const QDateTime& now);
+        qint64 now = 0;
+        qint64 today = 0;       // the first instant of today, local time
+        qint64 tomorrow = 0;    // … of tomorrow
+        qint64 inEightDays = 0; // … of the eighth day from today
+    };
     static Section section(const Item& item, const QDateTime& now = QDateTime::currentDateTime());
+    static Section section(const Item& item, const DayBounds& bounds);
     int overdueCount(const QDateTime& now = QDateTime::currentDateTime()) const;
     std::optional<Item> dueNow(const QDateTime& now = QDateTime::currentDateTime()) const;
 

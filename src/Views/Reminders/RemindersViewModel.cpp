@@ -122,12 +122,13 @@ QList<RemindersViewModel::Row> RemindersViewModel::build() const
     if (!m_store)
         return rows;
     const QDateTime at = now();
+    const RemindersStore::DayBounds bounds(at);
     std::array<QList<Row>, 5> groups;
     for (const RemindersStore::Item& item : m_store->items()) {
         if (!m_listID.isEmpty() && item.listID != m_listID)
             continue;
         Row row;
-        row.section = sectionOf(RemindersStore::section(item, at));
+        row.section = sectionOf(RemindersStore::section(item, bounds));
         row.item = item;
         // The label itself is made when a row is shown; only the day it was placed on is kept, so
         // a new day still changes the row.
