@@ -123,6 +123,9 @@ QList<RemindersViewModel::Row> RemindersViewModel::build() const
         return rows;
     const QDateTime at = now();
     const RemindersStore::DayBounds bounds(at);
+    // The label itself is made when a row is shown; only the day it was placed on is kept, so a
+    // new day still changes the row.
+    const QString placedOn = at.date().toString(Qt::ISODate);
     std::array<QList<Row>, 5> groups;
     for (const RemindersStore::Item& item : m_store->items()) {
         if (!m_listID.isEmpty() && item.listID != m_listID)
@@ -130,12 +133,14 @@ QList<RemindersViewModel::Row> RemindersViewModel::build() const
         Row row;
         row.section = sectionOf(RemindersStore::section(item, bounds));
         row.item = item;
-        // The label itself is made when a row is shown; only the day it was placed on is kept, so
-        // a new day still changes the row.
         if (item.due)
-            row.dueText = at.date().toString(Qt::ISODate);
-        groups[size_t(row.section)] << row;
+            row.dueText = placedOn;
+        groups[size_t(row.section)].append(std::move(row));
     }
+    qsizetype total = 0;
+    for (const QList<Row>& group : groups)
+        total += group.isEmpty() ? 0 : group.size() + 1;
+    rows.reserve(total);
     for (size_t s = 0; s < groups.size(); ++s) {
         if (groups[s].isEmpty())
             continue;
@@ -143,7 +148,9 @@ QList<RemindersViewModel::Row> RemindersViewModel::build() const
         header.kind = Kind::Header;
         header.section = Section(s);
         header.count = int(groups[s].size());
-        rows << header << groups[s];
+        rows.append(std::move(header));
+        for (Row& row : groups[s])
+            rows.append(std::move(row));
     }
     return rows;
 }
