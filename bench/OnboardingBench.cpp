@@ -10,6 +10,7 @@
 #include "Onboarding/OnboardingSession.h"
 #include "Views/StoreTypes.h"
 #include "Xvfb.h"
+#include "PrivateHome.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -44,10 +45,7 @@ int main(int argc, char** argv)
 {
     // A home of its own, so the pages read no one's settings.
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     Xvfb xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "couldn't start Xvfb\n");

@@ -14,6 +14,7 @@
 #include "Usage/UsageStore.h"
 #include "Views/StoreTypes.h"
 #include "Xvfb.h"
+#include "PrivateHome.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -50,10 +51,7 @@ double median(QList<double> values)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     Xvfb xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "couldn't start Xvfb\n");

@@ -20,6 +20,7 @@
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/RemindersStore.h"
+#include "PrivateHome.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -238,10 +239,7 @@ void report(const char* what, int entries, const Timing& t, const std::optional<
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 

@@ -14,6 +14,7 @@
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
 #include "Xvfb.h"
+#include "PrivateHome.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -178,10 +179,7 @@ bool penStroke(ShotDocument& doc, QQuickWindow* window)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     Xvfb xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "couldn't start Xvfb\n");

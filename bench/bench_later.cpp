@@ -4,6 +4,7 @@
 // (median, p90, max).
 // Runs in its own temporary HOME.
 #include "Widgets/LaterStore.h"
+#include "PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,10 +32,7 @@ double percentile(std::vector<double> values, double p)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     QCoreApplication app(argc, argv);
     QDir().mkpath(home.path() + QStringLiteral("/.halvane"));
 

@@ -6,6 +6,7 @@
 #include "Widgets/LaterItem.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/LaterTabModel.h"
+#include "PrivateHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,10 +65,7 @@ QList<LaterItem> items()
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QDir().mkpath(QFileInfo(LaterStore::file()).path());

@@ -10,6 +10,7 @@
 #include "Support/Paths.h"
 #include "Widgets/ClipboardStore.h"
 #include "Xvfb.h"
+#include "PrivateHome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,10 +77,7 @@ double percentile(std::vector<double> values, double p)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    usePrivateHome(home);
     Xvfb xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "couldn't start Xvfb\n");
