@@ -104,7 +104,7 @@ double cpuOver(qint64 pid, int seconds, QString* busiest)
     const QMap<QString, double> threadsAfter = threadTimes(pid);
     for (auto it = threadsAfter.begin(); it != threadsAfter.end(); ++it)
         if (const double share = (it.value() - threadsBefore.value(it.key())) / wall * 100.0; share > 0)
-            used.append({ share, it.key() });
+            used.append({share, it.key()});
     std::sort(used.begin(), used.end(), std::greater<>());
     QStringList parts;
     for (const auto& [share, name] : used.mid(0, 3))
@@ -128,7 +128,7 @@ bool mapsGlDriver(qint64 pid)
 bool agentStartsWorking()
 {
     QProcess hook;
-    hook.start(Paths::hook(), { QStringLiteral("claude") });
+    hook.start(Paths::hook(), {QStringLiteral("claude")});
     hook.write(R"({"session_id":"bench","hook_event_name":"UserPromptSubmit","cwd":"/work/project","prompt":"go"})");
     hook.closeWriteChannel();
     return hook.waitForFinished(10000) && hook.exitCode() == 0;
@@ -155,9 +155,9 @@ int application(int seconds)
     const double neverOpened = sample(pid).rssMB;
     std::printf("GL driver in the app:           %s\n", mapsGlDriver(pid) ? "mapped (OpenGL scene graph)" : "not mapped (software scene graph)");
     std::printf("idle CPU, notch closed:         %5.2f %% of one core   (goal < 0.5 %%)   %s   [%s]\n", idleCpu,
-        verdict(idleCpu < 0.5), qPrintable(busiest));
+                verdict(idleCpu < 0.5), qPrintable(busiest));
     std::printf("resident, never opened:         %5.1f MB              (goal < 75 MB)    %s\n", neverOpened,
-        verdict(neverOpened < 75));
+                verdict(neverOpened < 75));
 
     movePointerTo(hot.x(), hot.y());
     wait(2000);
@@ -166,14 +166,14 @@ int application(int seconds)
     wait(3000);
     const double afterOpen = sample(pid).rssMB;
     std::printf("resident, one open and close:   %5.1f MB              (goal < 90 MB)    %s%s\n", afterOpen,
-        verdict(afterOpen < 90), opened && !dark(inPanel) ? "" : "   (the notch didn't open and close as planned)");
+                verdict(afterOpen < 90), opened && !dark(inPanel) ? "" : "   (the notch didn't open and close as planned)");
 
     const bool working = agentStartsWorking();
     wait(3000);
     const bool spinning = working && dark(wing);
     const double spinnerCpu = cpuOver(pid, seconds, &busiest);
     std::printf("CPU, spinner in the closed notch: %5.2f %% of one core (goal < 2 %%)     %s   [%s]%s\n", spinnerCpu,
-        verdict(spinnerCpu < 2), qPrintable(busiest), spinning ? "" : "   (no live activity showed)");
+                verdict(spinnerCpu < 2), qPrintable(busiest), spinning ? "" : "   (no live activity showed)");
 
     movePointerTo(hot.x(), hot.y());
     wait(1000);
@@ -182,7 +182,7 @@ int application(int seconds)
     const bool open = dark(inPanel);
     const double shimmerCpu = cpuOver(pid, seconds, &busiest);
     std::printf("CPU, Agents tab, working row:   %5.2f %% of one core   (goal < 5 %%)     %s   [%s]%s\n", shimmerCpu,
-        verdict(shimmerCpu < 5), qPrintable(busiest), open && dark(inPanel) ? "" : "   (the notch wasn't open)");
+                verdict(shimmerCpu < 5), qPrintable(busiest), open && dark(inPanel) ? "" : "   (the notch wasn't open)");
     movePointerTo(away.x(), away.y());
 
     app.terminate();
@@ -215,16 +215,18 @@ int pointerToFrame()
     }
     QElapsedTimer clock;
     clock.start();
-    std::atomic<qint64> openedAt { -1 }, frameAt { -1 };
+    std::atomic<qint64> openedAt{-1}, frameAt{-1};
     QObject::connect(&app.model(), &NotchModel::modeChanged, [&] {
         if (app.model().expanded())
             openedAt = clock.nsecsElapsed();
     });
     // The first frame drawn once the notch is open (the software scene graph draws on this thread).
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (openedAt >= 0 && frameAt < 0)
-            frameAt = clock.nsecsElapsed();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] {
+            if (openedAt >= 0 && frameAt < 0)
+                frameAt = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
 
     const QPoint hot = app.notch()->hotRect().center().toPoint();
     Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
@@ -239,7 +241,7 @@ int pointerToFrame()
         frameAt = -1;
         // The pointer warps next to the notch, then enters it by a device move sent from here,
         // so the clock holds no tool's start-up.
-        xdotool({ QStringLiteral("mousemove"), QString::number(hot.x() - 1), QString::number(hot.y() + 40) });
+        xdotool({QStringLiteral("mousemove"), QString::number(hot.x() - 1), QString::number(hot.y() + 40)});
         wait(300);
         const qint64 start = clock.nsecsElapsed();
         XTestFakeRelativeMotionEvent(display, 1, -40, CurrentTime);
@@ -258,10 +260,10 @@ int pointerToFrame()
     std::printf("pointer-enter to first open frame: median %.0f ms (min %.0f, max %.0f) over %lld runs   "
                 "(goal < 250 ms)   %s\n  hover delay %.0f ms included; from the open decision to the frame: median %.1f ms; "
                 "%s scene graph\n",
-        median(total), *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
-        qlonglong(total.size()), verdict(median(total) < 250),
-        Defaults::shared().number(QStringLiteral("hoverDelay"), 0.15) * 1000, median(afterOpen),
-        window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
+                median(total), *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
+                qlonglong(total.size()), verdict(median(total) < 250),
+                Defaults::shared().number(QStringLiteral("hoverDelay"), 0.15) * 1000, median(afterOpen),
+                window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
     return 0;
 }
 
@@ -271,7 +273,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
-    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
     Xvfb xvfb;
     if (!xvfb.start()) {

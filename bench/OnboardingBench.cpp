@@ -26,7 +26,7 @@ namespace {
 
 double cpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     const struct {
         int step;
         const char* name;
-    } pages[] = { { 0, "Welcome" }, { 2, "Try it" }, { 3, "Search" } };
+    } pages[] = {{0, "Welcome"}, {2, "Try it"}, {3, "Search"}};
     std::printf("welcome window pages: settling 3 s, then %d s each…\n", seconds);
     for (const auto& page : pages) {
         QQuickView view;
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         ViewSingletons::provide(engine, &command);
         ViewSingletons::provide(engine, &geometry);
         ViewSingletons::provide(engine, &session);
-        view.setInitialProperties({ { QStringLiteral("initialStep"), page.step } });
+        view.setInitialProperties({{QStringLiteral("initialStep"), page.step}});
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Halvane/Onboarding/OnboardingView.qml")));
         if (view.status() != QQuickView::Ready) {
             std::fprintf(stderr, "couldn't load the welcome view\n");

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     ViewSingletons::provide(engine, &usage);
     ViewSingletons::provide(engine, &host);
 
-    const QStringList pages = { "general", "tabs", "agents", "usage", "clipboard", "later", "about" };
+    const QStringList pages = {"general", "tabs", "agents", "usage", "clipboard", "later", "about"};
     QList<double> opens;
     QList<double> changes;
     std::printf("settings window: %d rounds…\n", rounds);

@@ -27,9 +27,20 @@ public:
     QByteArray text(int size)
     {
         static const char* const pieces[] = {
-            "the build passes now, ", "let me check src/main.cpp ", "and run the tests again with ninja ",
-            "\\n", "\\\"quoted\\\" ", "C:\\\\path\\\\to ", "\\tindent ", "caf\xc3\xa9 ", "na\\u00efve ",
-            "{\\\"key\\\": [1, 2]} ", "if (x < 0) return; ", "usage of the API ", "tokens ", "--> ok ",
+            "the build passes now, ",
+            "let me check src/main.cpp ",
+            "and run the tests again with ninja ",
+            "\\n",
+            "\\\"quoted\\\" ",
+            "C:\\\\path\\\\to ",
+            "\\tindent ",
+            "caf\xc3\xa9 ",
+            "na\\u00efve ",
+            "{\\\"key\\\": [1, 2]} ",
+            "if (x < 0) return; ",
+            "usage of the API ",
+            "tokens ",
+            "--> ok ",
         };
         QByteArray out;
         out.reserve(size + 40);
@@ -359,7 +370,7 @@ Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, qui
         if (tails.contains(project) && source.chance(15))
             out += tails.value(project);
         fill(out, bytes / files, source, session, written);
-        const qsizetype tail = out.lastIndexOf('\n', out.size() - qMin<qsizetype>(out.size(), 8000) );
+        const qsizetype tail = out.lastIndexOf('\n', out.size() - qMin<qsizetype>(out.size(), 8000));
         tails.insert(project, out.mid(tail + 1));
         if (!writeFile(root + QStringLiteral("/projects/-home-me-src-app%1/%2.jsonl").arg(project).arg(QString::fromLatin1(source.uuid())), out))
             return written;

@@ -13,9 +13,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QStringList kinds = {"%1 + %2 * 3",      "(%1 - %2) / 7",   "%1% of %2",       "%1 + 15%",
-                               "%1 is what % of %2", "%1 km to mi",   "%1 kg in lbs",    "sqrt(%1) + %2^2",
-                               "%1 usd to eur",     "hello %1",       "%1,000.5*%2",     "-%1 c to f"};
+    const QStringList kinds = {"%1 + %2 * 3", "(%1 - %2) / 7", "%1% of %2", "%1 + 15%",
+                               "%1 is what % of %2", "%1 km to mi", "%1 kg in lbs", "sqrt(%1) + %2^2",
+                               "%1 usd to eur", "hello %1", "%1,000.5*%2", "-%1 c to f"};
     QStringList lines;
     for (int i = 0; i < 10'000; ++i)
         lines << QString(kinds[i % kinds.size()]).replace(QStringLiteral("%1"), QString::number(i % 997 + 1)).replace(QStringLiteral("%2"), QString::number(i % 113 + 2));

@@ -45,13 +45,58 @@ namespace {
 using Group = CommandItem::Group;
 
 const QStringList kWords = {
-    "invoice", "meeting", "notes", "project", "release", "design", "review", "budget", "travel", "photo",
-    "screenshot", "report", "server", "deploy", "query", "kitchen", "garden", "recipe", "weather", "stocks",
-    "python", "rust", "agent", "claude", "codex", "music", "podcast", "article", "paper", "draft",
-    "convert", "compress", "merge", "resize", "video", "audio", "color", "timer", "focus", "calendar",
-    "café", "naïve", "Zürich", "München", "façade", "日本語", "emoji 😀", "résumé", "Ångström", "crème",
+    "invoice",
+    "meeting",
+    "notes",
+    "project",
+    "release",
+    "design",
+    "review",
+    "budget",
+    "travel",
+    "photo",
+    "screenshot",
+    "report",
+    "server",
+    "deploy",
+    "query",
+    "kitchen",
+    "garden",
+    "recipe",
+    "weather",
+    "stocks",
+    "python",
+    "rust",
+    "agent",
+    "claude",
+    "codex",
+    "music",
+    "podcast",
+    "article",
+    "paper",
+    "draft",
+    "convert",
+    "compress",
+    "merge",
+    "resize",
+    "video",
+    "audio",
+    "color",
+    "timer",
+    "focus",
+    "calendar",
+    "café",
+    "naïve",
+    "Zürich",
+    "München",
+    "façade",
+    "日本語",
+    "emoji 😀",
+    "résumé",
+    "Ångström",
+    "crème",
 };
-const QStringList kHosts = { "github.com", "news.ycombinator.com", "example.org", "wikipedia.org", "arxiv.org" };
+const QStringList kHosts = {"github.com", "news.ycombinator.com", "example.org", "wikipedia.org", "arxiv.org"};
 
 struct Timing {
     double median = 0;
@@ -62,7 +107,7 @@ Timing timing(std::vector<double> us)
 {
     std::sort(us.begin(), us.end());
     const auto at = [&](double p) { return us[std::min(us.size() - 1, size_t(p * double(us.size())))]; };
-    return { at(0.5), at(0.99) };
+    return {at(0.5), at(0.99)};
 }
 
 QString phrase(QRandomGenerator& rng, int words)
@@ -77,9 +122,9 @@ QString phrase(QRandomGenerator& rng, int words)
 QList<CommandItem> synthetic(int count)
 {
     QRandomGenerator rng(42);
-    const QList<Group> mix = { Group::Tab, Group::Action, Group::Action, Group::Agent, Group::Widget, Group::Gallery,
-                               Group::Clip, Group::Clip, Group::Clip, Group::Later, Group::Later, Group::Later,
-                               Group::Reminder, Group::Reminder };
+    const QList<Group> mix = {Group::Tab, Group::Action, Group::Action, Group::Agent, Group::Widget, Group::Gallery,
+                              Group::Clip, Group::Clip, Group::Clip, Group::Later, Group::Later, Group::Later,
+                              Group::Reminder, Group::Reminder};
     QList<CommandItem> items;
     for (int i = 0; i < count; ++i) {
         CommandItem item;
@@ -119,7 +164,7 @@ QStringList queries()
 std::vector<double> typedSynthetic(const QList<CommandItem>& catalog, bool prepareEach)
 {
     std::vector<double> us;
-    const CommandRanking::Usage usage { { "item:3", { 4, 0 } }, { "item:40", { 2, 0 } } };
+    const CommandRanking::Usage usage{{"item:3", {4, 0}}, {"item:40", {2, 0}}};
     QList<CommandRanking::Prepared> once;
     for (const CommandItem& item : catalog)
         once << CommandRanking::prepare(item);
@@ -169,7 +214,7 @@ void fill(BusyHost& host, const QString& calendars, QRandomGenerator& rng)
         const QString dir = Paths::widgets() + QStringLiteral("/w%1").arg(i);
         QDir().mkpath(dir);
         AtomicFile::write(dir + QStringLiteral("/widget.json"),
-                          QJsonDocument(QJsonObject { { "title", phrase(rng, 2) }, { "entry", "run.sh" } }).toJson());
+                          QJsonDocument(QJsonObject{{"title", phrase(rng, 2)}, {"entry", "run.sh"}}).toJson());
     }
     host.widgets.scan();
     const QString list = calendars + QStringLiteral("/home");
@@ -214,7 +259,7 @@ std::optional<Timing> typedFzf(const QList<CommandItem>& catalog, const QString&
             QProcess process;
             QElapsedTimer timer;
             timer.start();
-            process.start(fzf, { QStringLiteral("--filter=") + all[i].left(n) });
+            process.start(fzf, {QStringLiteral("--filter=") + all[i].left(n)});
             process.write(lines);
             process.closeWriteChannel();
             process.waitForFinished();

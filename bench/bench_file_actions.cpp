@@ -135,8 +135,8 @@ int child(const QStringList& args)
             return 1;
         return FileOps::write(FileOps::resized(*image, std::nullopt, 0.5, std::nullopt), args.value(2),
                               FileOps::ImageFormat::Jpeg, 0.82)
-                   ? 0
-                   : 1;
+            ? 0
+            : 1;
     }
     if (op == "convert") {
         auto image = FileOps::loadImage(in);
@@ -258,7 +258,8 @@ int main(int argc, char** argv)
     family("1080p 30 s MP4", 3, {self, "--op", "mp4", dir + "/clip.mov"}, "ffmpeg",
            {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", dir + "/clip.mov", "-c:v", "libx264", "-crf",
             "18", "-preset", "medium", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k", "-movflags", "+faststart",
-            dir + "/ref.mp4"}, "media");
+            dir + "/ref.mp4"},
+           "media");
     clearDownloads();
     return 0;
 }

@@ -25,7 +25,7 @@ constexpr int Items = 5000;
 
 double threadCpuMs()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
@@ -38,7 +38,7 @@ double percentile(std::vector<double> values, double p)
 
 QList<LaterItem> items()
 {
-    static const char* words[] = { "project", "alpha", "meeting", "notes", "recipe", "article", "budget", "travel" };
+    static const char* words[] = {"project", "alpha", "meeting", "notes", "recipe", "article", "budget", "travel"};
     QList<LaterItem> out;
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
     for (int i = 0; i < Items; ++i) {
@@ -46,7 +46,7 @@ QList<LaterItem> items()
         item.id = QUuid::createUuid();
         item.created = start.addSecs(i * 600);
         item.pinned = i % 97 == 0;
-        item.tags = { QStringLiteral("tag%1").arg(i % 40), QString::fromLatin1(words[i % 8]) };
+        item.tags = {QStringLiteral("tag%1").arg(i % 40), QString::fromLatin1(words[i % 8])};
         const QString title = QStringLiteral("%1 %2 number %3").arg(words[i % 8], words[(i / 8) % 8]).arg(i);
         item.title = title;
         if (i % 3 == 0) {
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
 
     std::vector<double> samples;
     std::vector<double> cpuSamples;
-    const QStringList queries { QStringLiteral("project alpha"), QStringLiteral("site7.example"), QStringLiteral("zzz") };
+    const QStringList queries{QStringLiteral("project alpha"), QStringLiteral("site7.example"), QStringLiteral("zzz")};
     for (int round = 0; round < 5; ++round)
         for (const QString& query : queries) {
             QString draft;

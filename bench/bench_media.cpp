@@ -85,8 +85,7 @@ int hostPlayers(int count, const QString& status)
     for (int i = 0; i < count; ++i)
         players.push_back(std::make_unique<FakeMprisPlayer>(
             QStringLiteral("bench%1").arg(i),
-            QList<FakeMprisPlayer::Track> { { QStringLiteral("Track %1").arg(i), QStringLiteral("Artist"),
-                                              QStringLiteral("Album"), 200'000'000, {} } },
+            QList<FakeMprisPlayer::Track>{{QStringLiteral("Track %1").arg(i), QStringLiteral("Artist"), QStringLiteral("Album"), 200'000'000, {}}},
             status));
     std::printf("ready\n");
     std::fflush(stdout);
@@ -96,7 +95,7 @@ int hostPlayers(int count, const QString& status)
 bool startPlayers(QProcess& child, int count, const QString& status)
 {
     child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--players"), QString::number(count), status });
+                {QStringLiteral("--players"), QString::number(count), status});
     return child.waitForStarted(5000) && child.waitForReadyRead(10000);
 }
 
@@ -122,7 +121,7 @@ int refreshTimes()
     }
     const double p99 = percentile(samples, 0.99);
     std::printf("refresh, 10 players:            median %.2f ms, p99 %.2f ms over %zu   (goal p99 < 50 ms)   %s\n",
-        percentile(samples, 0.5), p99, samples.size(), verdict(p99 < 50));
+                percentile(samples, 0.5), p99, samples.size(), verdict(p99 < 50));
     players.terminate();
     players.waitForFinished(3000);
     return 0;
@@ -163,7 +162,7 @@ int applicationCpu(int seconds)
     // A second launch hands the link to the running app, which opens the tab.
     QProcess link;
     link.setProcessEnvironment(environment);
-    link.start(QStringLiteral(HALVANE_BINARY), { QStringLiteral("halvane://open?tab=media") });
+    link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=media")});
     link.waitForFinished(10000);
     movePointerTo(960, 8);
     wait(1000);
@@ -189,7 +188,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
     qputenv("HOME", h);
-    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
     PrivateBus bus;
     if (!bus.ok()) {

@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     Paths::ensureDirectories();
     AppDelegate delegate;
     delegate.launch();
-    for (const char* text : { "first", "second", "third" }) {
+    for (const char* text : {"first", "second", "third"}) {
         const qsizetype before = delegate.clipboard().items().size();
         QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
         if (!waitFor([&] { return delegate.clipboard().items().size() > before; })) {

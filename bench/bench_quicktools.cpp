@@ -35,9 +35,9 @@ public:
         ms = sinceCapture.elapsed();
         copied = text;
     }
-    void setClipboardImage(const QImage&) override {}
-    void reveal(const QString&) override {}
-    void pickColor(QObject*, std::function<void(std::optional<QColor>)>) override {}
+    void setClipboardImage(const QImage&) override { }
+    void reveal(const QString&) override { }
+    void pickColor(QObject*, std::function<void(std::optional<QColor>)>) override { }
     void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
     {
         QFile::copy(source, path);
@@ -52,8 +52,8 @@ public:
 class BenchNotch final : public QuickToolsNotch {
 public:
     QString last;
-    void collapse() override {}
-    void showTools() override {}
+    void collapse() override { }
+    void showTools() override { }
     void flash(const QString&, const QString& text, const QString& detail, double) override
     {
         last = text + QLatin1Char(' ') + detail;

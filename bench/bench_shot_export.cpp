@@ -134,9 +134,7 @@ void filters(const QImage& shot, const QString& work)
     const double percent = 100.0 / cell;
     const QList<Filter> list{
         {"blur", &ImageFilters::blurred, {in, "-blur", QStringLiteral("0x%1").arg(sigma), work + "/magick-blur.png"}},
-        {"pixelate", &ImageFilters::pixelated,
-         {in, "-scale", QStringLiteral("%1%").arg(percent), "-scale", QStringLiteral("%1%").arg(100.0 * cell),
-          work + "/magick-pixel.png"}},
+        {"pixelate", &ImageFilters::pixelated, {in, "-scale", QStringLiteral("%1%").arg(percent), "-scale", QStringLiteral("%1%").arg(100.0 * cell), work + "/magick-pixel.png"}},
     };
     for (const Filter& f : list) {
         QList<double> ours, filterOnly, theirs;

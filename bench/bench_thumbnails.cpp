@@ -56,8 +56,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     // Made by the ffmpeg tool, so this process's memory peak never held the whole picture.
     const QString jpeg = dir.filePath("24mp.jpg");
-    QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                 "testsrc2=size=6000x4000:rate=1", "-frames:v", "1", "-q:v", "3", jpeg});
+    QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=6000x4000:rate=1", "-frames:v", "1", "-q:v", "3", jpeg});
     const QString pdf = dir.filePath("100.pdf");
     {
         QPdfWriter writer(pdf);
@@ -69,9 +68,7 @@ int main(int argc, char** argv)
         }
     }
     const QString video = dir.filePath("1080p.mp4");
-    QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                 "testsrc2=size=1920x1080:rate=30:duration=3", "-c:v", "libx264", "-preset", "ultrafast",
-                                 "-pix_fmt", "yuv420p", video});
+    QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", video});
 
     std::printf("peak before %ld KB\n", peakKb());
     measure("jpeg", jpeg, "under 50 ms");

@@ -19,7 +19,8 @@
 
 namespace {
 
-template <class Work> double medianMs(int runs, Work work)
+template <class Work>
+double medianMs(int runs, Work work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -46,7 +46,7 @@ qint64 warm(const QString& folder)
 {
     qint64 total = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
-    QDirIterator it(folder, { QStringLiteral("*.jsonl") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, {QStringLiteral("*.jsonl")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -72,7 +72,7 @@ struct Read {
 
 double threadCpuSeconds()
 {
-    timespec at {};
+    timespec at{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
     return double(at.tv_sec) + double(at.tv_nsec) / 1e9;
 }
@@ -86,7 +86,7 @@ Read measure(Compute compute)
     timer.start();
     const double cpuStart = threadCpuSeconds();
     compute();
-    Read read { double(timer.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuStart, 0 };
+    Read read{double(timer.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuStart, 0};
     read.peakMb = double(statusKb("VmHWM:") - baseline) / 1024.0;
     return read;
 }
@@ -108,12 +108,12 @@ void refreshClaude(UsageWorker& worker, const QString& dir, const QDateTime& unt
     QTemporaryDir scratch;
     UsageLogs::writeClaude(scratch.path(), 1024 * 1024, until, seed, span);
     QStringList targets;
-    QDirIterator stored(dir + QStringLiteral("/projects"), { QStringLiteral("*.jsonl") }, QDir::Files,
+    QDirIterator stored(dir + QStringLiteral("/projects"), {QStringLiteral("*.jsonl")}, QDir::Files,
                         QDirIterator::Subdirectories);
     while (stored.hasNext())
         targets.append(stored.next());
     qint64 appended = 0;
-    QDirIterator it(scratch.path(), { QStringLiteral("*.jsonl") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(scratch.path(), {QStringLiteral("*.jsonl")}, QDir::Files, QDirIterator::Subdirectories);
     for (int n = 0; it.hasNext() && !targets.isEmpty(); ++n) {
         QFile part(it.next());
         QFile file(targets.at(n % targets.size()));

@@ -33,15 +33,15 @@ inline void setUp()
 
 } // namespace TestHome
 
-#define HALVANE_TEST_MAIN_IMPL(TestObject, AppClass)          \
-    int main(int argc, char** argv)                           \
-    {                                                         \
-        TestHome::setUp();                                    \
-        AppClass app(argc, argv);                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);              \
-        TestObject tc;                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                            \
-        return QTest::qExec(&tc, argc, argv);                 \
+#define HALVANE_TEST_MAIN_IMPL(TestObject, AppClass) \
+    int main(int argc, char** argv)                  \
+    {                                                \
+        TestHome::setUp();                           \
+        AppClass app(argc, argv);                    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);     \
+        TestObject tc;                               \
+        QTEST_SET_MAIN_SOURCE_PATH                   \
+        return QTest::qExec(&tc, argc, argv);        \
     }
 
 #define HALVANE_TEST_MAIN(TestObject) HALVANE_TEST_MAIN_IMPL(TestObject, QCoreApplication)

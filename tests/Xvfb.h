@@ -22,9 +22,7 @@ public:
     bool start(const QString& screen = QStringLiteral("1920x1080x24"))
     {
         // -displayfd 1: the server writes its display number to our pipe once it accepts clients.
-        m_server.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"),
-            QStringLiteral("-screen"), QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-            QStringLiteral("+extension"), QStringLiteral("SHAPE"), QStringLiteral("-wr") });
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("+extension"), QStringLiteral("SHAPE"), QStringLiteral("-wr")});
         if (!m_server.waitForStarted(5000))
             return false;
         QByteArray out;
@@ -59,6 +57,6 @@ inline bool xdotool(const QStringList& words)
 // pointer, which input devices never do, so the last step is a relative move through XTEST.
 inline bool movePointerTo(int x, int y)
 {
-    return xdotool({ QStringLiteral("mousemove"), QString::number(x - 1), QString::number(y) })
-           && xdotool({ QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0") });
+    return xdotool({QStringLiteral("mousemove"), QString::number(x - 1), QString::number(y)})
+        && xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0")});
 }

@@ -10,18 +10,18 @@
 // main() of a test that needs a real X server: a temporary HOME, a private Xvfb, the xcb platform,
 // then the test class run inside an application object of the given type. Statements after the
 // test class run once the application object exists.
-#define HALVANE_XVFB_TEST_MAIN(AppClass, TestClass, ...)                                                     \
-    int main(int argc, char** argv)                                                                          \
-    {                                                                                                        \
-        TestHome::setUp();                                                                                   \
-        Xvfb xvfb;                                                                                           \
-        if (!xvfb.start()) {                                                                                 \
-            fprintf(stderr, "couldn't start Xvfb\n");                                                        \
-            return 1;                                                                                        \
-        }                                                                                                    \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                   \
-        AppClass app(argc, argv);                                                                            \
-        __VA_ARGS__;                                                                                         \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+#define HALVANE_XVFB_TEST_MAIN(AppClass, TestClass, ...) \
+    int main(int argc, char** argv)                      \
+    {                                                    \
+        TestHome::setUp();                               \
+        Xvfb xvfb;                                       \
+        if (!xvfb.start()) {                             \
+            fprintf(stderr, "couldn't start Xvfb\n");    \
+            return 1;                                    \
+        }                                                \
+        qputenv("QT_QPA_PLATFORM", "xcb");               \
+        AppClass app(argc, argv);                        \
+        __VA_ARGS__;                                     \
+        TestClass test;                                  \
+        return QTest::qExec(&test, argc, argv);          \
     }

@@ -34,7 +34,6 @@ MediaEngine::Job jobFor(Format format)
     return job;
 }
 
-
 } // namespace
 
 QString raw(Format format)
@@ -61,7 +60,7 @@ Result<QString> convert(const QString& path, Format format, const Progress& prog
 {
     const bool same = QFileInfo(path).suffix().toLower() == raw(format).toLower();
     return MediaExport::toOutput(path, same ? QStringLiteral("converted") : QString(), raw(format).toLower(), jobFor(format),
-                                  progress);
+                                 progress);
 }
 
 Result<QString> trim(const QString& path, double start, double end, const Progress& progress)

@@ -11,7 +11,9 @@
 // source's rate and channels, and trimming to M4A.
 namespace AudioOps {
 
-enum class Format { M4A, WAV, AIFF };
+enum class Format { M4A,
+                    WAV,
+                    AIFF };
 
 QString raw(Format format); // "M4A", "WAV", "AIFF"
 std::optional<Format> formatFromRaw(const QString& raw);

@@ -14,8 +14,7 @@ T* load(const char* module, const char* factory)
 {
     auto* engine = static_cast<T*>(EngineModule::instance(module, factory));
     if (!engine)
-        Log::limited(QString::fromLatin1(module), QStringLiteral("can't load %1: %2")
-                                                      .arg(QLatin1String(module), EngineModule::error(module)));
+        Log::limited(QString::fromLatin1(module), QStringLiteral("can't load %1: %2").arg(QLatin1String(module), EngineModule::error(module)));
     return engine;
 }
 

@@ -114,12 +114,18 @@ bool ordered(FileAction::Action action)
 QColor tintColor(const QString& name)
 {
     static const QHash<QString, QColor> colours = {
-        {QStringLiteral("red"), QColor(255, 69, 58)},     {QStringLiteral("orange"), QColor(255, 159, 10)},
-        {QStringLiteral("yellow"), QColor(255, 214, 10)}, {QStringLiteral("green"), QColor(48, 209, 88)},
-        {QStringLiteral("mint"), QColor(99, 230, 226)},   {QStringLiteral("teal"), QColor(64, 200, 224)},
-        {QStringLiteral("blue"), QColor(10, 132, 255)},   {QStringLiteral("indigo"), QColor(94, 92, 230)},
-        {QStringLiteral("purple"), QColor(191, 90, 242)}, {QStringLiteral("pink"), QColor(255, 55, 95)},
-        {QStringLiteral("gray"), QColor(142, 142, 147)},  {QStringLiteral("white"), QColor(255, 255, 255)},
+        {QStringLiteral("red"), QColor(255, 69, 58)},
+        {QStringLiteral("orange"), QColor(255, 159, 10)},
+        {QStringLiteral("yellow"), QColor(255, 214, 10)},
+        {QStringLiteral("green"), QColor(48, 209, 88)},
+        {QStringLiteral("mint"), QColor(99, 230, 226)},
+        {QStringLiteral("teal"), QColor(64, 200, 224)},
+        {QStringLiteral("blue"), QColor(10, 132, 255)},
+        {QStringLiteral("indigo"), QColor(94, 92, 230)},
+        {QStringLiteral("purple"), QColor(191, 90, 242)},
+        {QStringLiteral("pink"), QColor(255, 55, 95)},
+        {QStringLiteral("gray"), QColor(142, 142, 147)},
+        {QStringLiteral("white"), QColor(255, 255, 255)},
     };
     return colours.value(name, QColor(Qt::white));
 }

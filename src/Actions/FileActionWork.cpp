@@ -116,8 +116,16 @@ void once(const Result<T>& result, FileActionOutput& out)
 bool hasSizePart(A action)
 {
     switch (action) {
-    case A::Convert: case A::Resize: case A::Compress: case A::CompressPDF: case A::CompressVideo:
-    case A::ToMP4: case A::Gif: case A::Trim: case A::ConvertAudio: case A::TrimAudio:
+    case A::Convert:
+    case A::Resize:
+    case A::Compress:
+    case A::CompressPDF:
+    case A::CompressVideo:
+    case A::ToMP4:
+    case A::Gif:
+    case A::Trim:
+    case A::ConvertAudio:
+    case A::TrimAudio:
         return true;
     default:
         return false;

@@ -83,7 +83,9 @@ public:
 
 } // namespace
 
-FileActions::FileActions(QObject* parent, Revealer* revealer) : QObject(parent), revealer_(revealer)
+FileActions::FileActions(QObject* parent, Revealer* revealer)
+    : QObject(parent)
+    , revealer_(revealer)
 {
     static DesktopRevealer desktop;
     if (!revealer_)
@@ -127,8 +129,7 @@ void FileActions::setAudioFormat(const QString& raw)
 
 void FileActions::describeJob()
 {
-    const std::optional<std::pair<QStringList, double>> key =
-        job_ ? std::optional(std::pair(job_->files, options_.videoDuration)) : std::nullopt;
+    const std::optional<std::pair<QStringList, double>> key = job_ ? std::optional(std::pair(job_->files, options_.videoDuration)) : std::nullopt;
     if (key == described_)
         return;
     described_ = key;
@@ -207,7 +208,7 @@ void FileActions::start(FileAction::Action action, const QStringList& files)
         options.pdfName = files.size() == 1 ? baseName(files.front()) : QStringLiteral("Combined");
     if (action == A::Convert)
         options.format = FileOps::sourceFormat(ordered.front()) == FileOps::ImageFormat::Jpeg ? FileOps::ImageFormat::Png
-                                                                                          : FileOps::ImageFormat::Jpeg;
+                                                                                              : FileOps::ImageFormat::Jpeg;
     const QString first = ordered.front();
     const bool timed = VideoOps::isVideo(first) || AudioOps::isAudio(first);
     if (timed)
@@ -290,7 +291,8 @@ void FileActions::run()
                 Qt::QueuedConnection);
         };
         const FileActionOutput output = FileActionWork::perform(work, progress);
-        QMetaObject::invokeMethod(this, [this, id, run, output] { finish(id, run, output); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id, run, output] { finish(id, run, output); }, Qt::QueuedConnection);
     });
 }
 

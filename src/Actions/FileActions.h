@@ -52,7 +52,10 @@ class FileActions final : public QObject {
     Q_PROPERTY(QString audioFormat READ audioFormat WRITE setAudioFormat NOTIFY optionsChanged)
 
 public:
-    enum class Phase { Options, Running, Done, Failed };
+    enum class Phase { Options,
+                       Running,
+                       Done,
+                       Failed };
     Q_ENUM(Phase)
 
     using Action = FileAction::Action;

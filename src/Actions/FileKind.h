@@ -6,7 +6,11 @@
 // never read, so this is cheap enough for every drag-over update.
 namespace FileKind {
 
-enum class Kind { None, Image, Pdf, Video, Audio };
+enum class Kind { None,
+                  Image,
+                  Pdf,
+                  Video,
+                  Audio };
 
 Kind of(const QString& path);
 bool isImage(const QString& path);

@@ -16,9 +16,12 @@ namespace FileOps {
 
 using Failure = ::Failure;
 
-enum class ImageFormat { Jpeg, Png, Heic, Tiff };
+enum class ImageFormat { Jpeg,
+                         Png,
+                         Heic,
+                         Tiff };
 
-QString raw(ImageFormat format);       // "JPG", "PNG", "HEIC", "TIFF"
+QString raw(ImageFormat format); // "JPG", "PNG", "HEIC", "TIFF"
 QString extension(ImageFormat format); // "jpg", "png", "heic", "tiff"
 bool lossy(ImageFormat format);
 std::optional<ImageFormat> imageFormatFromRaw(const QString& raw);

@@ -135,7 +135,8 @@ Result<void> write(const QImage& image, const QString& path, ImageFormat format,
             return fail(QStringLiteral("Couldn't write %1.").arg(name));
         return {};
     }
-    const QByteArray type = format == ImageFormat::Jpeg ? "jpeg" : format == ImageFormat::Png ? "png" : "tiff";
+    const QByteArray type = format == ImageFormat::Jpeg ? "jpeg" : format == ImageFormat::Png ? "png"
+                                                                                              : "tiff";
     if (!QImageWriter::supportedImageFormats().contains(type))
         return fail(QStringLiteral("This computer can't write %1 files.").arg(raw(format)));
     QImageWriter writer(path, type);

@@ -38,7 +38,9 @@ QString fitBytes(QString text, int bytes)
     return text;
 }
 
-enum class ClaimResult { Claimed, Taken, Error };
+enum class ClaimResult { Claimed,
+                         Taken,
+                         Error };
 
 ClaimResult claim(const QString& path, bool directory)
 {
@@ -84,7 +86,7 @@ QString outputFolder(const QString& source)
 {
     const QString folder = QFileInfo(source).absolutePath();
     const bool divert = under(folder, Paths::root()) || under(folder, QDir::tempPath())
-                        || !QFileInfo(folder).isWritable();
+        || !QFileInfo(folder).isWritable();
     if (!divert)
         return folder;
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);

@@ -103,7 +103,8 @@ Result<QString> merge(const QStringList& files, const QString& name)
         return fail(QStringLiteral("Nothing to put in a PDF."));
     const QString base = fileNamePart(name).isEmpty() ? QStringLiteral("Combined") : fileNamePart(name);
     OutputClaim out(claimNamed(outputFolder(files.front()), base, QStringLiteral("pdf")));
-    auto written = engine->merge(parts, [](const QString& path) { return loadImage(path); }, out.path());
+    auto written = engine->merge(
+        parts, [](const QString& path) { return loadImage(path); }, out.path());
     if (!written)
         return std::unexpected(written.error());
     if (*written == 0)
@@ -140,8 +141,7 @@ Result<QStringList> extract(const QString& path, const QString& pageText, bool s
     Claims claims;
     if (separate) {
         for (int index : indexes) {
-            const QString& out =
-                claims.add(output(path, QStringLiteral("page %1").arg(index + 1), QStringLiteral("pdf")));
+            const QString& out = claims.add(output(path, QStringLiteral("page %1").arg(index + 1), QStringLiteral("pdf")));
             auto done = engine->writePages(path, {index}, out);
             if (!done)
                 return std::unexpected(done.error());

@@ -7,7 +7,10 @@
 // away only what this operation created.
 class OutputClaim final {
 public:
-    explicit OutputClaim(QString path) : path_(std::move(path)) {}
+    explicit OutputClaim(QString path)
+        : path_(std::move(path))
+    {
+    }
     ~OutputClaim()
     {
         if (!kept_)

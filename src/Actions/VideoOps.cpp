@@ -51,7 +51,6 @@ MediaEngine::Job encodeJob(Compression level)
     return job;
 }
 
-
 } // namespace
 
 QString label(Compression level)
@@ -121,7 +120,8 @@ Result<QString> trim(const QString& path, double start, double end, const Progre
         return fail(QStringLiteral("Pick an end time after the start."));
     const QString ext = lowerExt(path);
     MediaEngine::Job job;
-    job.container = ext == QLatin1String("mp4") ? QStringLiteral("mp4") : ext == QLatin1String("m4v") ? QStringLiteral("ipod") : QStringLiteral("mov");
+    job.container = ext == QLatin1String("mp4") ? QStringLiteral("mp4") : ext == QLatin1String("m4v") ? QStringLiteral("ipod")
+                                                                                                      : QStringLiteral("mov");
     job.video = Stream::Copy;
     job.audio = Stream::Copy;
     job.start = s;

@@ -11,7 +11,9 @@
 // Progress callbacks may be called from any thread.
 namespace VideoOps {
 
-enum class Compression { Light, Balanced, Smallest };
+enum class Compression { Light,
+                         Balanced,
+                         Smallest };
 
 QString label(Compression level); // "Light", "Balanced", "Smallest"
 

@@ -137,8 +137,7 @@ std::optional<QImage> cutOutMark(const QImage& icon, int side)
         if (!isBackground(px))
             continue;
         std::fill(px, px + 4, 0);
-        stack.insert(stack.end(), {QPoint(p.x() - 1, p.y()), QPoint(p.x() + 1, p.y()), QPoint(p.x(), p.y() - 1),
-                                   QPoint(p.x(), p.y() + 1)});
+        stack.insert(stack.end(), {QPoint(p.x() - 1, p.y()), QPoint(p.x() + 1, p.y()), QPoint(p.x(), p.y() - 1), QPoint(p.x(), p.y() + 1)});
     }
     int minX = side, minY = side, maxX = -1, maxY = -1;
     for (int y = 0; y < side; ++y) {

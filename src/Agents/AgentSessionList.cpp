@@ -35,7 +35,10 @@ QVariantMap detailMap(const PendingPermission::Detail& detail)
 
 } // namespace
 
-AgentSessionList::AgentSessionList(QObject* parent) : QAbstractListModel(parent) {}
+AgentSessionList::AgentSessionList(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
 
 int AgentSessionList::rowCount(const QModelIndex& parent) const
 {
@@ -84,9 +87,7 @@ QVariantMap AgentSessionList::toVariantMap(const AgentSession& s)
         {QStringLiteral("pending"), toVariant(s.pending, s.cwd)},
         // Only which kind of pane a click opens; the tool paths stay in the store.
         {QStringLiteral("focus"),
-         s.focus ? QVariant(QVariantMap{{QStringLiteral("kind"), std::holds_alternative<FocusTarget::Orca>(s.focus->pane)
-                                                                     ? QStringLiteral("orca")
-                                                                     : QStringLiteral("cmux")}})
+         s.focus ? QVariant(QVariantMap{{QStringLiteral("kind"), std::holds_alternative<FocusTarget::Orca>(s.focus->pane) ? QStringLiteral("orca") : QStringLiteral("cmux")}})
                  : QVariant()},
     };
 }

@@ -12,9 +12,9 @@ class AgentSetup : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE virtual bool claudeHooks() const;          // the Claude Code settings name our hook
-    Q_INVOKABLE virtual QString codexStatus() const;       // "installed", "notInstalled" or "conflict"
-    Q_INVOKABLE virtual bool openCodeInstalled() const;    // our plug-in is in OpenCode's plug-in folder
+    Q_INVOKABLE virtual bool claudeHooks() const; // the Claude Code settings name our hook
+    Q_INVOKABLE virtual QString codexStatus() const; // "installed", "notInstalled" or "conflict"
+    Q_INVOKABLE virtual bool openCodeInstalled() const; // our plug-in is in OpenCode's plug-in folder
     Q_INVOKABLE virtual bool openCodeFolderExists() const; // OpenCode's configuration folder exists
     Q_INVOKABLE virtual bool claudeNeedsUpgrade() const;
 

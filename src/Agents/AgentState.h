@@ -9,7 +9,11 @@
 // name (AgentStates.AgentState.done), so reordering never silently changes what they show.
 namespace AgentStates {
 Q_NAMESPACE
-enum class AgentState : int { needsApproval = 0, waitingInput = 1, done = 2, working = 3, idle = 4 };
+enum class AgentState : int { needsApproval = 0,
+                              waitingInput = 1,
+                              done = 2,
+                              working = 3,
+                              idle = 4 };
 Q_ENUM_NS(AgentState)
 
 inline int raw(AgentState state) { return int(state); }

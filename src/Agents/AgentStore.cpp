@@ -17,8 +17,8 @@ constexpr int tickMs = 3000;
 constexpr double launchMaxAge = 6 * 3600;
 constexpr double needsUserAlertAge = 30;
 constexpr double unseenAge = 60;
-constexpr double settleAge = 60;        // waitingInput and done turn idle after this
-constexpr double idleRemoveAge = 1800;  // an idle session without a process leaves after this
+constexpr double settleAge = 60; // waitingInput and done turn idle after this
+constexpr double idleRemoveAge = 1800; // an idle session without a process leaves after this
 constexpr double staleRemoveAge = 10800; // any session without a process leaves after this
 
 double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
@@ -39,7 +39,8 @@ QVariantList toItems(const QList<AgentSession>& sessions)
 } // namespace
 
 AgentStore::AgentStore(QObject* parent)
-    : QObject(parent), m_model(new AgentSessionList(this))
+    : QObject(parent)
+    , m_model(new AgentSessionList(this))
 {
 }
 

@@ -32,7 +32,9 @@ class AgentStore final : public QObject {
     Q_PROPERTY(QVariantList working READ workingItems NOTIFY sessionsChanged)
     Q_PROPERTY(QVariantList unseenDone READ unseenDoneItems NOTIFY sessionsChanged)
 public:
-    enum class Answer { allow, always, deny };
+    enum class Answer { allow,
+                        always,
+                        deny };
     Q_ENUM(Answer)
 
     static constexpr double noLimit = std::numeric_limits<double>::infinity();

@@ -22,7 +22,7 @@ namespace {
 bool isSafeRequestId(const QString& id)
 {
     return !id.isEmpty() && !id.startsWith(QLatin1Char('.')) && !id.contains(QLatin1Char('/'))
-           && !id.contains(QLatin1Char('\\')) && !id.contains(QLatin1String("..")) && !id.contains(QChar(0));
+        && !id.contains(QLatin1Char('\\')) && !id.contains(QLatin1String("..")) && !id.contains(QChar(0));
 }
 
 // The names writeAnswer() leaves behind: the answer and the hidden temporary it is written as.

@@ -18,8 +18,12 @@ constexpr double requestMaxAge = 590; // the hook waits 600 s for an answer
 const QStringList& releasingEvents()
 {
     static const QStringList names{
-        QStringLiteral("SessionEnd"), QStringLiteral("UserPromptSubmit"), QStringLiteral("PreToolUse"),
-        QStringLiteral("PostToolUse"), QStringLiteral("Stop"), QStringLiteral("PermissionRequest"),
+        QStringLiteral("SessionEnd"),
+        QStringLiteral("UserPromptSubmit"),
+        QStringLiteral("PreToolUse"),
+        QStringLiteral("PostToolUse"),
+        QStringLiteral("Stop"),
+        QStringLiteral("PermissionRequest"),
     };
     return names;
 }
@@ -139,7 +143,7 @@ void AgentStore::applyClaude(const QJsonObject& payload, AgentKind kind, const Q
     // A conversation compacted in the middle of a turn starts anew with "compact": the agent is
     // still at work, so its state stays.
     const bool compacted = stringOf(payload, QStringLiteral("source")) == QLatin1String("compact")
-                           && m_dict.contains(id);
+        && m_dict.contains(id);
 
     if (const auto cwd = stringOf(payload, QStringLiteral("cwd")))
         session.cwd = *cwd;

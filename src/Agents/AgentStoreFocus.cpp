@@ -14,9 +14,12 @@
 const QHash<QString, QString>& AgentStore::terminalBundles()
 {
     static const QHash<QString, QString> table{
-        {"Apple_Terminal", "com.apple.Terminal"}, {"iTerm.app", "com.googlecode.iterm2"},
-        {"ghostty", "com.mitchellh.ghostty"},     {"WarpTerminal", "dev.warp.Warp-Stable"},
-        {"vscode", "com.microsoft.VSCode"},       {"WezTerm", "com.github.wez.wezterm"},
+        {"Apple_Terminal", "com.apple.Terminal"},
+        {"iTerm.app", "com.googlecode.iterm2"},
+        {"ghostty", "com.mitchellh.ghostty"},
+        {"WarpTerminal", "dev.warp.Warp-Stable"},
+        {"vscode", "com.microsoft.VSCode"},
+        {"WezTerm", "com.github.wez.wezterm"},
         {"zed", "dev.zed.Zed"},
     };
     return table;

@@ -252,12 +252,12 @@ void AgentStore::applyOpenCode(const QJsonObject& payload, const QJsonObject& ev
         if (busy(previous)) {
             session.state = AgentState::working;
             session.message = QStringLiteral("Running ")
-                              + stringOf(payload, QStringLiteral("tool")).value_or(QStringLiteral("a tool"));
+                + stringOf(payload, QStringLiteral("tool")).value_or(QStringLiteral("a tool"));
         }
     } else if (type == QLatin1String("permission.asked")) {
         session.state = AgentState::needsApproval;
         session.message = QStringLiteral("Wants to use ")
-                          + stringOf(payload, QStringLiteral("permission")).value_or(QStringLiteral("a tool"));
+            + stringOf(payload, QStringLiteral("permission")).value_or(QStringLiteral("a tool"));
         if (const auto patterns = patternsText(payload.value(QStringLiteral("patterns"))))
             session.message += QStringLiteral(": ") + *patterns;
     } else if (type == QLatin1String("question.asked")) {

@@ -43,7 +43,12 @@ QStringList spoolNames(const QDir& dir)
 }
 
 struct EventFile {
-    enum Status { read, gone, unreadable, notRegular, tooLarge } status = gone;
+    enum Status { read,
+                  gone,
+                  unreadable,
+                  notRegular,
+                  tooLarge } status
+        = gone;
     QByteArray bytes;
     qint64 size = 0;
 };
@@ -81,11 +86,12 @@ EventFile readEventFile(const QString& path)
     EventFile file;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        file.status = errno == ENOENT ? EventFile::gone : errno == ELOOP ? EventFile::notRegular : EventFile::unreadable;
+        file.status = errno == ENOENT ? EventFile::gone : errno == ELOOP ? EventFile::notRegular
+                                                                         : EventFile::unreadable;
         return file;
     }
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         file.status = EventFile::unreadable;
         return file;
@@ -116,7 +122,7 @@ EventFile readEventFile(const QString& path)
 // Whether the name is still in the folder, as a link or anything else.
 bool present(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -181,8 +187,7 @@ void AgentStore::processEvents(double maxAge, const QDateTime& now)
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            skipMalformed(name, error.error != QJsonParseError::NoError ? error.errorString()
-                                                                         : QStringLiteral("not a JSON object"));
+            skipMalformed(name, error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
             continue;
         }
         const QString eventName = name.chopped(5);

@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
 
 constexpr int timeoutMs = 4000;
@@ -80,7 +79,7 @@ bool FocusRunner::isTrustedTool(const QString& path)
         return false;
     const uid_t me = ::getuid();
     auto safe = [me](const QString& entry) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(QFile::encodeName(entry).constData(), &st) != 0)
             return false;
         return (st.st_uid == 0 || st.st_uid == me) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -185,8 +184,7 @@ QList<FocusRunner::Step> FocusRunner::plan(const FocusTarget& target, const std:
             if (place->window)
                 steps.append({cmux.cli, {"focus-window", "--window", *place->window}});
             steps.append({cmux.cli, QStringList{"workspace", "select", "--workspace", place->workspace} + onWindow});
-            steps.append({cmux.cli, QStringList{"focus-panel", "--panel", place->surface, "--workspace",
-                                                place->workspace} + onWindow});
+            steps.append({cmux.cli, QStringList{"focus-panel", "--panel", place->surface, "--workspace", place->workspace} + onWindow});
             return steps;
         }
     }

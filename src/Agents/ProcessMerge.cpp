@@ -81,7 +81,8 @@ void ProcessMerge::rekey(AgentStore& store, const QString& id, const QString& ke
 
 AgentSession ProcessMerge::created(const QString& id, const ProcessScanner::Item& item, const QDateTime& now)
 {
-    const QDateTime at = item.activityAt ? *item.activityAt : item.modified ? *item.modified : now;
+    const QDateTime at = item.activityAt ? *item.activityAt : item.modified ? *item.modified
+                                                                            : now;
     AgentSession session = AgentSession::created(
         item.kind, item.sessionId ? *item.sessionId : QStringLiteral("pid ") + QString::number(item.pid), at);
     session.id = id;

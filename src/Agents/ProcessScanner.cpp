@@ -60,9 +60,17 @@ std::optional<AgentKind> scriptKind(const QString& script)
 } // namespace
 
 const QStringList ProcessScanner::envAllowlist{
-    "TERM_PROGRAM",      "__CFBundleIdentifier",  "CMUX_BUNDLE_ID",       "CMUX_WORKSPACE_ID",
-    "CMUX_SURFACE_ID",   "CMUX_PANEL_ID",         "CMUX_BUNDLED_CLI_PATH", "ORCA_TERMINAL_HANDLE",
-    "ORCA_CLI_BIN_DIR",  "HALVANE_STUDIO",        "WINDOWID",
+    "TERM_PROGRAM",
+    "__CFBundleIdentifier",
+    "CMUX_BUNDLE_ID",
+    "CMUX_WORKSPACE_ID",
+    "CMUX_SURFACE_ID",
+    "CMUX_PANEL_ID",
+    "CMUX_BUNDLED_CLI_PATH",
+    "ORCA_TERMINAL_HANDLE",
+    "ORCA_CLI_BIN_DIR",
+    "HALVANE_STUDIO",
+    "WINDOWID",
 };
 
 ProcessScanner::ProcessScanner(QObject* parent)
@@ -79,7 +87,8 @@ void ProcessScanner::scan(Completion completion)
     m_queue.start([this, completion = std::move(completion)] {
         const QList<Item> items = scanNow();
         // Delivered on this object's thread; dropped when the scanner is gone by then.
-        QMetaObject::invokeMethod(this, [completion, items] { completion(items); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [completion, items] { completion(items); }, Qt::QueuedConnection);
     });
 }
 

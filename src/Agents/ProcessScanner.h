@@ -26,7 +26,12 @@ class ProcessScanner final : public QObject {
 public:
     // The last thing a transcript says the agent did.
     struct Activity {
-        enum class Kind { tool, approval, thinking, replied, finished, interrupted };
+        enum class Kind { tool,
+                          approval,
+                          thinking,
+                          replied,
+                          finished,
+                          interrupted };
         Kind kind = Kind::thinking;
         QString detail; // the tool's name, or what waits for approval
 
@@ -96,7 +101,7 @@ public:
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);
     static std::pair<std::optional<QString>, std::optional<FocusTarget>> host(const QHash<QString, QString>& env,
-                                                                               const std::optional<QString>& tty);
+                                                                              const std::optional<QString>& tty);
     // Whether an agent without a terminal runs under a desktop application: an editor of the
     // application table, or any visible application with a desktop file, never a terminal.
     static bool hasAppAncestor(const QList<qint32>& ancestors);

@@ -112,7 +112,7 @@ public:
             return std::nullopt;
         QList<AlertReminder> out;
         for (const RemindersStore::Item& item : m_reminders->items()) {
-            AlertReminder r { item.id, item.title, item.due, item.hasTime, item.list, item.color, {}, {} };
+            AlertReminder r{item.id, item.title, item.due, item.hasTime, item.list, item.color, {}, {}};
             r.snooze = [store = m_reminders, item](int minutes) {
                 if (store)
                     store->snooze(item, minutes);
@@ -131,7 +131,7 @@ public:
             return std::nullopt;
         QList<AlertMeeting> out;
         for (const CalendarStore::Event& e : m_calendar->events())
-            out << AlertMeeting { e.id, e.title, e.start, e.end, e.allDay, e.color, e.joinURL };
+            out << AlertMeeting{e.id, e.title, e.start, e.end, e.allDay, e.color, e.joinURL};
         return out;
     }
 
@@ -302,7 +302,10 @@ private:
 // The quick tools' notch steps: closing before a capture, opening on the tab after a QR code.
 class AppDelegate::ToolsNotch final : public QuickToolsNotch {
 public:
-    explicit ToolsNotch(AppDelegate& app) : m_app(app) {}
+    explicit ToolsNotch(AppDelegate& app)
+        : m_app(app)
+    {
+    }
     void collapse() override
     {
         if (m_app.notch())
@@ -414,7 +417,7 @@ AppDelegate::AppDelegate()
     , m_media(std::make_unique<MediaStore>())
     , m_screenshots(std::make_unique<ScreenshotStore>())
     , m_shotChooser(std::make_unique<ShotFileDialogs>())
-    , m_shot(std::make_unique<ShotDocument>(ShotDocument::Options { .chooser = m_shotChooser.get() }))
+    , m_shot(std::make_unique<ShotDocument>(ShotDocument::Options{.chooser = m_shotChooser.get()}))
     , m_editorControls(std::make_unique<EditorControls>(*m_shot))
     , m_editorKeys(std::make_unique<EditorKeys>(*m_shot))
     , m_screenshotsTab(std::make_unique<ScreenshotsTab>(*m_screenshots, Defaults::shared()))
@@ -556,8 +559,8 @@ bool AppDelegate::buildNotch()
     m_engine->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     m_engine->addImageProvider(QrImageProvider::name, new QrImageProvider(*m_tools));
     m_drop = std::make_unique<DropTarget>(*m_model, m_dropSink.get());
-    m_feed = std::make_unique<LiveFeed>(LiveFeed::Stores { *m_model, *m_agents, *m_pushes, *m_reminders, *m_custom,
-                                                           *m_builder, *m_media, *m_screenshots, *m_focus },
+    m_feed = std::make_unique<LiveFeed>(LiveFeed::Stores{*m_model, *m_agents, *m_pushes, *m_reminders, *m_custom,
+                                                         *m_builder, *m_media, *m_screenshots, *m_focus},
                                         *m_live);
     installWidgetTabs();
     registerStores();

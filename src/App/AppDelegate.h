@@ -198,14 +198,14 @@ private:
     class WidgetApp;
     std::unique_ptr<WidgetApp> m_widgetApp;
     std::unique_ptr<WidgetTabSupport> m_widgetTabs;
-    std::unique_ptr<NotchOpener> m_opener;           // the welcome window's way to the notch
+    std::unique_ptr<NotchOpener> m_opener; // the welcome window's way to the notch
     std::unique_ptr<OnboardingSession> m_onboarding; // what every welcome window shares
-    std::unique_ptr<PaneLinks> m_paneLinks;          // the application as the settings panes reach it
+    std::unique_ptr<PaneLinks> m_paneLinks; // the application as the settings panes reach it
     std::unique_ptr<SettingsPanes> m_panes;
     class FeedbackDesk;
     std::unique_ptr<FeedbackDesk> m_feedbackDesk;
     std::unique_ptr<FeedbackState> m_feedback; // the kind the one feedback window shows
-    std::unique_ptr<LoginItem> m_loginItem;          // the autostart entry, for the welcome and settings windows
+    std::unique_ptr<LoginItem> m_loginItem; // the autostart entry, for the welcome and settings windows
     class SettingsLink;
     std::unique_ptr<SettingsLink> m_settingsLink; // what the settings panes ask of the app
 

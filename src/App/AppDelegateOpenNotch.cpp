@@ -141,7 +141,6 @@ void AppDelegate::wireOpenNotch()
     connect(m_fileActions.get(), &FileActions::laterRequested, this,
             [this](const QString& text, const QString& source) { m_later->add(text, source); });
     connect(m_fileActions.get(), &FileActions::editRequested, this, [this](const QString& file) { openEditor(file); });
-
 }
 
 void AppDelegate::wireActions()

@@ -60,10 +60,10 @@ int run(int argc, char** argv)
     delegate.launch();
     // Links from later launches, and one given to this launch.
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, [&delegate](const QUrl& url) {
-        delegate.openUrls({ url });
+        delegate.openUrls({url});
     });
     if (const auto url = SingleInstance::urlArgument(QCoreApplication::arguments()))
-        delegate.openUrls({ *url });
+        delegate.openUrls({*url});
     return app.exec();
 }
 

@@ -41,7 +41,7 @@ QList<LiveInputs::Agent> agentsOf(const QList<AgentSession>& sessions)
 {
     QList<LiveInputs::Agent> out;
     for (const AgentSession& s : sessions)
-        out << LiveInputs::Agent { s.id, s.project(), stateName(s.state), raw(s.kind) };
+        out << LiveInputs::Agent{s.id, s.project(), stateName(s.state), raw(s.kind)};
     return out;
 }
 
@@ -100,31 +100,31 @@ LiveInputs LiveFeed::inputs() const
 {
     LiveInputs in;
     if (const auto flash = m_stores.model.flashMessage())
-        in.flash = LiveInputs::Flash { flash->id, flash->icon, flash->text, flash->detail };
+        in.flash = LiveInputs::Flash{flash->id, flash->icon, flash->text, flash->detail};
     in.needingUser = agentsOf(m_stores.agents.needingUser());
     in.working = agentsOf(m_stores.agents.working());
     in.unseenDone = agentsOf(m_stores.agents.unseenDone());
     if (const auto top = m_stores.pushes.top())
-        in.pushTop = LiveInputs::Push { top->id, top->icon, top->titleText(), top->text, top->status };
+        in.pushTop = LiveInputs::Push{top->id, top->icon, top->titleText(), top->text, top->status};
     if (const auto due = m_stores.reminders.dueNow())
-        in.dueNow = LiveInputs::Reminder { due->id, due->title };
+        in.dueNow = LiveInputs::Reminder{due->id, due->title};
     in.showMediaLive = Defaults::shared().boolValue(SettingKey::showMediaLive);
     for (const CustomWidget* w : m_stores.custom.widgets()) {
-        LiveInputs::Widget widget { w->id(), w->title(), w->liveDismissed(), std::nullopt };
+        LiveInputs::Widget widget{w->id(), w->title(), w->liveDismissed(), std::nullopt};
         if (const auto& live = w->live())
-            widget.live = LiveInputs::WidgetLive { live->icon, live->text, live->status };
+            widget.live = LiveInputs::WidgetLive{live->icon, live->text, live->status};
         in.widgets << widget;
     }
     if (const auto& track = m_stores.media.track())
-        in.track = LiveInputs::Track { track->title, track->playing };
+        in.track = LiveInputs::Track{track->title, track->playing};
     const WidgetBuilder& builder = m_stores.builder;
-    in.builder = LiveInputs::Builder { builder.property("phase").toString(), builder.unseen(),
-        builder.agent() ? raw(builder.agent()->kind) : QString() };
+    in.builder = LiveInputs::Builder{builder.property("phase").toString(), builder.unseen(),
+                                     builder.agent() ? raw(builder.agent()->kind) : QString()};
     if (const auto& fresh = m_stores.screenshots.freshShot())
         in.freshShotName = fresh->name();
     const FocusStore& focus = m_stores.focus;
-    in.focus = LiveInputs::Focus { focus.running(), focus.phase() == FocusStore::Phase::Rest,
-        focus.mode() == FocusStore::Mode::Stopwatch, focus.remaining(), focus.elapsed() };
+    in.focus = LiveInputs::Focus{focus.running(), focus.phase() == FocusStore::Phase::Rest,
+                                 focus.mode() == FocusStore::Mode::Stopwatch, focus.remaining(), focus.elapsed()};
     return in;
 }
 

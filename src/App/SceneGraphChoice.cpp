@@ -9,7 +9,7 @@ namespace SceneGraphChoice {
 bool isSoftwareRenderer(const QByteArray& renderer)
 {
     const QByteArray name = renderer.toLower();
-    for (const char* word : { "llvmpipe", "softpipe", "swrast", "software rasterizer" })
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
         if (name.contains(word))
             return true;
     return false;

@@ -11,7 +11,8 @@
 // changed and maps no GL at all; a real GPU driver keeps OpenGL.
 namespace SceneGraphChoice {
 
-enum class Graph { Software, OpenGL };
+enum class Graph { Software,
+                   OpenGL };
 
 // Mesa's software rasterisers, by the renderer string their driver gives.
 bool isSoftwareRenderer(const QByteArray& renderer);

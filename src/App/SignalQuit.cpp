@@ -22,7 +22,7 @@ void handleSignal(int signo)
 
 void install(int signo, void (*handler)(int))
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

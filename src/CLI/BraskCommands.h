@@ -13,16 +13,16 @@ using Handler = int (*)(const Args&);
 // What a command needs around it. Rendering commands run inside the UI module, so the plain
 // tool never maps the graphics libraries: their handler lives in UiCommands.cpp.
 enum class Needs {
-    Nothing,  // no Qt application object (help, version, path)
-    CoreApp,  // a QCoreApplication, made by the dispatcher: event loop, processes, timers
+    Nothing, // no Qt application object (help, version, path)
+    CoreApp, // a QCoreApplication, made by the dispatcher: event loop, processes, timers
     Rendering // an off-screen QGuiApplication inside the UI module, made by BraskCLI::mainUi
 };
 // Handlers never create an application object of their own. The executable links only what the
 // plain handlers reference, and must stay free of Qt Gui and Qt Quick (a test checks it).
 
 struct Command {
-    QStringList words;          // the command word and its aliases
-    Handler run = nullptr;      // nullptr: not available yet (or, for Rendering, see UiCommands)
+    QStringList words; // the command word and its aliases
+    Handler run = nullptr; // nullptr: not available yet (or, for Rendering, see UiCommands)
     Needs needs = Needs::CoreApp;
 };
 

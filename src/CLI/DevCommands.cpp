@@ -83,7 +83,7 @@ ScriptOutput runGalleryScript(const QString& path, const QString& dir, double ti
         finished = true;
         loop.quit();
     });
-    process->start(QStringLiteral("/bin/zsh"), { path }, dir, QProcessEnvironment::systemEnvironment(), timeout);
+    process->start(QStringLiteral("/bin/zsh"), {path}, dir, QProcessEnvironment::systemEnvironment(), timeout);
     if (!finished)
         loop.exec();
     return output;
@@ -91,10 +91,26 @@ ScriptOutput runGalleryScript(const QString& path, const QString& dir, double ti
 
 int testCalc(const Args&)
 {
-    static const QStringList inputs {
-        "(12 + 8) \u00d7 3", "2^10",        "15% of 240",  "240 + 15%", "240 - 15%", "30 is what % of 120", "72 f to c",
-        "5 km in mi",        "3 cups in ml", "1 gb in mb", "100 kg to lbs", "sqrt(2)", "1/3",  "10 / 0",
-        "5 +",               "hello",       "((1)",        "pi*2",      "20 usd to inr",
+    static const QStringList inputs{
+        "(12 + 8) \u00d7 3",
+        "2^10",
+        "15% of 240",
+        "240 + 15%",
+        "240 - 15%",
+        "30 is what % of 120",
+        "72 f to c",
+        "5 km in mi",
+        "3 cups in ml",
+        "1 gb in mb",
+        "100 kg to lbs",
+        "sqrt(2)",
+        "1/3",
+        "10 / 0",
+        "5 +",
+        "hello",
+        "((1)",
+        "pi*2",
+        "20 usd to inr",
     };
     for (const QString& input : inputs)
         print(padded(input, 22) + kArrow + calcLine(input));

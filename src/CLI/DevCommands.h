@@ -7,7 +7,7 @@
 // one run of every ready-made gallery widget.
 namespace BraskCLI {
 
-int testCalc(const Args& args);    // _test-calc
+int testCalc(const Args& args); // _test-calc
 int testGallery(const Args& args); // _test-gallery [ID…]
 
 struct ScriptOutput {

@@ -164,7 +164,7 @@ int remind(const Args& args)
     const bool ok = okValue.isBool() && okValue.toBool();
     const QJsonValue message = answer->value(QLatin1String("message"));
     const QString said = message.isString() ? message.toString()
-                         : ok               ? QStringLiteral("Added")
+        : ok                                ? QStringLiteral("Added")
                                             : QStringLiteral("Failed");
     print((ok ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + said);
     return ok ? 0 : 1;

@@ -15,7 +15,7 @@ bool notchRunning();
 // app never reads half a file. False after the error has been reported.
 bool writeEvent(const QJsonObject& event);
 
-int push(const Args& args);   // push --id ID --text T [--icon S] [--title T] [--status S] [--ttl 10m] | --clear
+int push(const Args& args); // push --id ID --text T [--icon S] [--title T] [--status S] [--ttl 10m] | --clear
 int remind(const Args& args); // remind "words…" [--list Name] [--dry-run]
 
 } // namespace BraskCLI

@@ -78,9 +78,9 @@ int list(const LaterStore& store, const Args& args)
         return 0;
     }
     for (const LaterItem& item : items) {
-        const QString glyph = item.pinned                            ? QStringLiteral("📌")
-                              : item.kind == LaterItem::Kind::Note ? QStringLiteral("📝")
-                                                                   : QStringLiteral("🔗");
+        const QString glyph = item.pinned        ? QStringLiteral("📌")
+            : item.kind == LaterItem::Kind::Note ? QStringLiteral("📝")
+                                                 : QStringLiteral("🔗");
         print(glyph + QLatin1Char(' ') + item.title + (item.url ? QStringLiteral("  ") + *item.url : QString())
               + tagsSuffix(item.tags));
     }

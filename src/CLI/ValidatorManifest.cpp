@@ -17,22 +17,30 @@ namespace Validator {
 
 namespace {
 
-const QStringList knownKeys{QStringLiteral("id"),      QStringLiteral("title"),   QStringLiteral("icon"),
-                            QStringLiteral("entry"),   QStringLiteral("refresh"), QStringLiteral("timeout"),
+const QStringList knownKeys{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("icon"),
+                            QStringLiteral("entry"), QStringLiteral("refresh"), QStringLiteral("timeout"),
                             QStringLiteral("secrets")};
 
 // Keys authors often write by mistake, and the key they meant.
 QString keyHint(const QString& lowerKey)
 {
     static const QHash<QString, QString> hints{
-        {QStringLiteral("interval"), QStringLiteral("refresh")}, {QStringLiteral("refreshinterval"), QStringLiteral("refresh")},
-        {QStringLiteral("every"), QStringLiteral("refresh")},    {QStringLiteral("poll"), QStringLiteral("refresh")},
-        {QStringLiteral("name"), QStringLiteral("title")},       {QStringLiteral("label"), QStringLiteral("title")},
-        {QStringLiteral("command"), QStringLiteral("entry")},    {QStringLiteral("script"), QStringLiteral("entry")},
-        {QStringLiteral("run"), QStringLiteral("entry")},        {QStringLiteral("exec"), QStringLiteral("entry")},
-        {QStringLiteral("main"), QStringLiteral("entry")},       {QStringLiteral("symbol"), QStringLiteral("icon")},
-        {QStringLiteral("sfsymbol"), QStringLiteral("icon")},    {QStringLiteral("image"), QStringLiteral("icon")},
-        {QStringLiteral("env"), QStringLiteral("secrets")},      {QStringLiteral("secret"), QStringLiteral("secrets")},
+        {QStringLiteral("interval"), QStringLiteral("refresh")},
+        {QStringLiteral("refreshinterval"), QStringLiteral("refresh")},
+        {QStringLiteral("every"), QStringLiteral("refresh")},
+        {QStringLiteral("poll"), QStringLiteral("refresh")},
+        {QStringLiteral("name"), QStringLiteral("title")},
+        {QStringLiteral("label"), QStringLiteral("title")},
+        {QStringLiteral("command"), QStringLiteral("entry")},
+        {QStringLiteral("script"), QStringLiteral("entry")},
+        {QStringLiteral("run"), QStringLiteral("entry")},
+        {QStringLiteral("exec"), QStringLiteral("entry")},
+        {QStringLiteral("main"), QStringLiteral("entry")},
+        {QStringLiteral("symbol"), QStringLiteral("icon")},
+        {QStringLiteral("sfsymbol"), QStringLiteral("icon")},
+        {QStringLiteral("image"), QStringLiteral("icon")},
+        {QStringLiteral("env"), QStringLiteral("secrets")},
+        {QStringLiteral("secret"), QStringLiteral("secrets")},
         {QStringLiteral("tokens"), QStringLiteral("secrets")},
     };
     return hints.value(lowerKey);

@@ -21,11 +21,11 @@ const QStringList viewTypes{QStringLiteral("stat"), QStringLiteral("progress"), 
 const QStringList statuses{QStringLiteral("ok"), QStringLiteral("warning"), QStringLiteral("critical"),
                            QStringLiteral("running"), QStringLiteral("neutral")};
 const QStringList statusAliases{
-    QStringLiteral("ok"),       QStringLiteral("success"), QStringLiteral("passed"),  QStringLiteral("good"),
-    QStringLiteral("green"),    QStringLiteral("warning"), QStringLiteral("warn"),    QStringLiteral("yellow"),
-    QStringLiteral("draft"),    QStringLiteral("critical"), QStringLiteral("error"),  QStringLiteral("failed"),
-    QStringLiteral("bad"),      QStringLiteral("red"),     QStringLiteral("running"), QStringLiteral("pending"),
-    QStringLiteral("busy"),     QStringLiteral("blue"),    QStringLiteral("info"),    QStringLiteral("neutral")};
+    QStringLiteral("ok"), QStringLiteral("success"), QStringLiteral("passed"), QStringLiteral("good"),
+    QStringLiteral("green"), QStringLiteral("warning"), QStringLiteral("warn"), QStringLiteral("yellow"),
+    QStringLiteral("draft"), QStringLiteral("critical"), QStringLiteral("error"), QStringLiteral("failed"),
+    QStringLiteral("bad"), QStringLiteral("red"), QStringLiteral("running"), QStringLiteral("pending"),
+    QStringLiteral("busy"), QStringLiteral("blue"), QStringLiteral("info"), QStringLiteral("neutral")};
 
 // The keys each view type uses, besides "type", "liveActivity" and "actions".
 const QHash<QString, QStringList>& typeKeys()

@@ -12,11 +12,11 @@
 // reader, script runner and output parser as the notch.
 namespace BraskCLI {
 
-int newWidget(const Args& args);    // new <name> [--title T] [--icon S] [--refresh 1m] [--force]
-int listWidgets(const Args& args);  // list|ls [--json]
+int newWidget(const Args& args); // new <name> [--title T] [--icon S] [--refresh 1m] [--force]
+int listWidgets(const Args& args); // list|ls [--json]
 int removeWidget(const Args& args); // rm|remove <name>
-int run(const Args& args);          // run <name> [--json] [--action ID] [--item ID]
-int validate(const Args& args);     // validate|check <name> [--json]
+int run(const Args& args); // run <name> [--json] [--action ID] [--item ID]
+int validate(const Args& args); // validate|check <name> [--json]
 
 // The view a parsed output renders as, as plain JSON (stacks recursively).
 QJsonObject describe(const WidgetContent& content);

@@ -87,7 +87,7 @@ bool renameIntoPlace(const QString& staging, const QString& dir)
     // File systems without the no-replace flag: a plain rename would replace an empty folder.
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(to.constData(), &st) == 0)
         return false;
     return ::rename(from.constData(), to.constData()) == 0;
@@ -206,9 +206,7 @@ int listWidgets(const Args& args)
     if (args.flag(QStringLiteral("json"))) {
         QJsonArray widgets;
         for (const ListRow& row : rows)
-            widgets.append(QJsonObject{{"name", row.name},       {"title", row.title}, {"refresh", row.refresh},
-                                       {"entry", row.entry},     {"secrets", QJsonArray::fromStringList(row.secrets)},
-                                       {"path", row.path}});
+            widgets.append(QJsonObject{{"name", row.name}, {"title", row.title}, {"refresh", row.refresh}, {"entry", row.entry}, {"secrets", QJsonArray::fromStringList(row.secrets)}, {"path", row.path}});
         printJSON(QJsonObject{{"widgets", widgets}});
         return 0;
     }

@@ -141,7 +141,8 @@ void checkRun(const QString& dir, const WidgetManifest& manifest, Report& report
                 QStringLiteral("run.sh"),
                 QStringLiteral("The output declares actions, but the script never reads $BRASK_ACTION, so clicking does nothing but a refresh."),
                 QStringLiteral("At the top: if [[ -n $BRASK_ACTION ]]; then case $BRASK_ACTION in …) esac; exit 0; fi  (test with "
-                               "`brask run %1 --action <id> --item <id>`)").arg(QFileInfo(dir).fileName()));
+                               "`brask run %1 --action <id> --item <id>`)")
+                    .arg(QFileInfo(dir).fileName()));
     }
     if (timed.duration > timeout / 2)
         report.issues << Issue::warning(QStringLiteral("run"),

@@ -13,7 +13,8 @@
 
 // One finding of the widget validator: where, what is wrong, and what to do instead.
 struct Issue {
-    enum class Severity { error, warning };
+    enum class Severity { error,
+                          warning };
 
     Severity severity = Severity::error;
     QString at;

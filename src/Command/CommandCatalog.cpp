@@ -41,8 +41,8 @@ constexpr int kClipTitle = 80;
 CommandItem entry(QString id, Group group, QString title, QString subtitle, QString symbol, QColor tint,
                   QString keywords, QString hint, std::function<void()> perform)
 {
-    return { std::move(id), group, std::move(title), std::move(subtitle), std::move(symbol), tint,
-             std::move(keywords), std::move(hint), std::move(perform) };
+    return {std::move(id), group, std::move(title), std::move(subtitle), std::move(symbol), tint,
+            std::move(keywords), std::move(hint), std::move(perform)};
 }
 
 // Selecting a tab that is already current changes nothing.
@@ -89,25 +89,25 @@ struct AgentLook {
 AgentLook agentLook(AgentKind kind)
 {
     switch (kind) {
-    case AgentKind::claude: return { QStringLiteral("sparkle"), QStringLiteral("Claude Code") };
-    case AgentKind::codex: return { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Codex") };
-    case AgentKind::opencode: return { QStringLiteral("chevron.right.square"), QStringLiteral("OpenCode") };
-    case AgentKind::cursor: return { QStringLiteral("cursorarrow.rays"), QStringLiteral("Cursor") };
+    case AgentKind::claude: return {QStringLiteral("sparkle"), QStringLiteral("Claude Code")};
+    case AgentKind::codex: return {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Codex")};
+    case AgentKind::opencode: return {QStringLiteral("chevron.right.square"), QStringLiteral("OpenCode")};
+    case AgentKind::cursor: return {QStringLiteral("cursorarrow.rays"), QStringLiteral("Cursor")};
     case AgentKind::other: break;
     }
-    return { QStringLiteral("cpu"), QStringLiteral("Agent") };
+    return {QStringLiteral("cpu"), QStringLiteral("Agent")};
 }
 
 std::pair<QString, QString> stateLook(AgentState state)
 {
     switch (state) {
-    case AgentState::needsApproval: return { QStringLiteral("Needs approval"), QStringLiteral("orange") };
-    case AgentState::waitingInput: return { QStringLiteral("Waiting for you"), QStringLiteral("yellow") };
-    case AgentState::done: return { QStringLiteral("Your turn"), QStringLiteral("green") };
-    case AgentState::working: return { QStringLiteral("Working"), QStringLiteral("blue") };
+    case AgentState::needsApproval: return {QStringLiteral("Needs approval"), QStringLiteral("orange")};
+    case AgentState::waitingInput: return {QStringLiteral("Waiting for you"), QStringLiteral("yellow")};
+    case AgentState::done: return {QStringLiteral("Your turn"), QStringLiteral("green")};
+    case AgentState::working: return {QStringLiteral("Working"), QStringLiteral("blue")};
     case AgentState::idle: break;
     }
-    return { QStringLiteral("Idle"), QStringLiteral("gray") };
+    return {QStringLiteral("Idle"), QStringLiteral("gray")};
 }
 
 void agents(CommandHost& host, QList<CommandItem>& out)
@@ -248,28 +248,28 @@ QList<Fixed> fixedActions(CommandHost& host)
         };
     };
     return {
-        { "capture", "Capture screenshot", "camera.viewfinder", "blue", "screen region grab", dispatch(A::Capture) },
-        { "editor", "Open screenshot editor", "wand.and.stars", "blue", "beautify annotate", dispatch(A::ScreenshotEditor) },
-        { "color", "Pick a colour from the screen", "eyedropper.halffull", "pink", "color picker hex eyedropper",
-          dispatch(A::PickColor) },
-        { "grabtext", "Grab text from the screen", "text.viewfinder", "yellow", "ocr copy text region", dispatch(A::GrabText) },
-        { "scanqr", "Scan a QR code on screen", "qrcode.viewfinder", "teal", "qr read", dispatch(A::ScanQR) },
-        { "makeqr", "Make a QR code from clipboard", "qrcode", "blue", "qr generate", thenTab(A::MakeQR, NotchTab::Kind::Tools) },
-        { "focus", host.focusRunning() ? "Pause focus timer" : "Start focus timer", "timer", "orange",
-          "pomodoro focus timer start stop", thenTab(A::ToggleFocus, NotchTab::Kind::Focus) },
-        { "gallery", "Add a widget", "square.grid.2x2", "purple", "gallery widget weather stocks",
-          [h, builder] {
-              if (builder)
-                  builder->openGallery();
-              h->expand(true);
-          } },
-        { "newwidget", "Build a widget with AI", "sparkles", "purple", "new widget agent studio", dispatch(A::NewWidget) },
-        { "settings", "Settings", "gearshape", "gray", "preferences options", dispatch(A::Settings) },
-        { "updates", "Check for updates", "arrow.down.circle", "blue", "update upgrade version package",
-          dispatch(A::CheckForUpdates) },
-        { "feedback", "Send feedback", "bubble.left.and.text.bubble.right", "green", "feedback idea suggest",
-          dispatch(A::SendFeedback) },
-        { "bug", "Report a bug", "ladybug", "red", "bug issue problem crash broken", dispatch(A::ReportBug) },
+        {"capture", "Capture screenshot", "camera.viewfinder", "blue", "screen region grab", dispatch(A::Capture)},
+        {"editor", "Open screenshot editor", "wand.and.stars", "blue", "beautify annotate", dispatch(A::ScreenshotEditor)},
+        {"color", "Pick a colour from the screen", "eyedropper.halffull", "pink", "color picker hex eyedropper",
+         dispatch(A::PickColor)},
+        {"grabtext", "Grab text from the screen", "text.viewfinder", "yellow", "ocr copy text region", dispatch(A::GrabText)},
+        {"scanqr", "Scan a QR code on screen", "qrcode.viewfinder", "teal", "qr read", dispatch(A::ScanQR)},
+        {"makeqr", "Make a QR code from clipboard", "qrcode", "blue", "qr generate", thenTab(A::MakeQR, NotchTab::Kind::Tools)},
+        {"focus", host.focusRunning() ? "Pause focus timer" : "Start focus timer", "timer", "orange",
+         "pomodoro focus timer start stop", thenTab(A::ToggleFocus, NotchTab::Kind::Focus)},
+        {"gallery", "Add a widget", "square.grid.2x2", "purple", "gallery widget weather stocks",
+         [h, builder] {
+             if (builder)
+                 builder->openGallery();
+             h->expand(true);
+         }},
+        {"newwidget", "Build a widget with AI", "sparkles", "purple", "new widget agent studio", dispatch(A::NewWidget)},
+        {"settings", "Settings", "gearshape", "gray", "preferences options", dispatch(A::Settings)},
+        {"updates", "Check for updates", "arrow.down.circle", "blue", "update upgrade version package",
+         dispatch(A::CheckForUpdates)},
+        {"feedback", "Send feedback", "bubble.left.and.text.bubble.right", "green", "feedback idea suggest",
+         dispatch(A::SendFeedback)},
+        {"bug", "Report a bug", "ladybug", "red", "bug issue problem crash broken", dispatch(A::ReportBug)},
     };
 }
 
@@ -300,48 +300,48 @@ bool mimeIsOfType(const QMimeType& mime, FileType type)
 const QList<FileCommand>& fileCommands()
 {
     using F = FileAction::Action;
-    const QList<FileType> image { FileType::Image }, pdf { FileType::Pdf }, movie { FileType::Movie },
-        audio { FileType::Audio };
-    static const QList<FileCommand> table {
-        { F::Convert, "Convert image", "jpg png heic tiff format", image },
-        { F::Compress, "Compress image", "smaller reduce size shrink", image },
-        { F::Resize, "Resize image", "scale smaller width", image },
-        { F::Ocr, "Copy text from image", "ocr extract read", image },
-        { F::RemoveBackground, "Remove background", "cut out subject transparent", image },
-        { F::MakePDF, "Make PDF from images", "combine images pdf", image },
-        { F::Merge, "Merge PDFs", "combine join pdf", { FileType::Pdf, FileType::Image } },
-        { F::CompressPDF, "Compress PDF", "smaller reduce pdf", pdf },
-        { F::Extract, "Extract PDF pages", "split pages pdf", pdf },
-        { F::Rotate, "Rotate PDF", "turn pages", pdf },
-        { F::ToImages, "PDF to images", "png pages export", pdf },
-        { F::PdfText, "Copy text from PDF", "extract ocr", pdf },
-        { F::CompressVideo, "Compress video", "smaller reduce mp4 hevc", movie },
-        { F::ToMP4, "Convert video to MP4", "mov format", movie },
-        { F::Gif, "Make GIF from video", "animated gif", movie },
-        { F::Trim, "Trim video", "cut clip", movie },
-        { F::ExtractAudio, "Extract audio from video", "sound m4a", movie },
-        { F::Mute, "Mute video", "remove sound silent", movie },
-        { F::ConvertAudio, "Convert audio", "m4a wav aiff format", audio },
-        { F::TrimAudio, "Trim audio", "cut clip", audio },
+    const QList<FileType> image{FileType::Image}, pdf{FileType::Pdf}, movie{FileType::Movie},
+        audio{FileType::Audio};
+    static const QList<FileCommand> table{
+        {F::Convert, "Convert image", "jpg png heic tiff format", image},
+        {F::Compress, "Compress image", "smaller reduce size shrink", image},
+        {F::Resize, "Resize image", "scale smaller width", image},
+        {F::Ocr, "Copy text from image", "ocr extract read", image},
+        {F::RemoveBackground, "Remove background", "cut out subject transparent", image},
+        {F::MakePDF, "Make PDF from images", "combine images pdf", image},
+        {F::Merge, "Merge PDFs", "combine join pdf", {FileType::Pdf, FileType::Image}},
+        {F::CompressPDF, "Compress PDF", "smaller reduce pdf", pdf},
+        {F::Extract, "Extract PDF pages", "split pages pdf", pdf},
+        {F::Rotate, "Rotate PDF", "turn pages", pdf},
+        {F::ToImages, "PDF to images", "png pages export", pdf},
+        {F::PdfText, "Copy text from PDF", "extract ocr", pdf},
+        {F::CompressVideo, "Compress video", "smaller reduce mp4 hevc", movie},
+        {F::ToMP4, "Convert video to MP4", "mov format", movie},
+        {F::Gif, "Make GIF from video", "animated gif", movie},
+        {F::Trim, "Trim video", "cut clip", movie},
+        {F::ExtractAudio, "Extract audio from video", "sound m4a", movie},
+        {F::Mute, "Mute video", "remove sound silent", movie},
+        {F::ConvertAudio, "Convert audio", "m4a wav aiff format", audio},
+        {F::TrimAudio, "Trim audio", "cut clip", audio},
     };
     return table;
 }
 
 QString tabKeywords(const QString& key)
 {
-    static const QHash<QString, QString> words {
-        { "agents", "claude codex cursor sessions coding" },
-        { "usage", "limits tokens plan ai" },
-        { "clipboard", "paste history copy" },
-        { "later", "bookmarks links notes read later" },
-        { "reminders", "todo tasks" },
-        { "media", "music spotify song now playing" },
-        { "shelf", "files drop" },
-        { "screenshots", "capture editor beautify" },
-        { "tools", "calculator convert colour color qr translate" },
-        { "focus", "pomodoro timer stopwatch" },
-        { "today", "calendar meetings events" },
-        { "system", "cpu memory battery disk" },
+    static const QHash<QString, QString> words{
+        {"agents", "claude codex cursor sessions coding"},
+        {"usage", "limits tokens plan ai"},
+        {"clipboard", "paste history copy"},
+        {"later", "bookmarks links notes read later"},
+        {"reminders", "todo tasks"},
+        {"media", "music spotify song now playing"},
+        {"shelf", "files drop"},
+        {"screenshots", "capture editor beautify"},
+        {"tools", "calculator convert colour color qr translate"},
+        {"focus", "pomodoro timer stopwatch"},
+        {"today", "calendar meetings events"},
+        {"system", "cpu memory battery disk"},
     };
     return words.value(key);
 }
@@ -349,11 +349,18 @@ QString tabKeywords(const QString& key)
 QColor tint(const QString& name)
 {
     // The dark-appearance system colours the notch is drawn in.
-    static const QHash<QString, QColor> colours {
-        { "blue", QColor(10, 132, 255) },   { "teal", QColor(64, 200, 224) },  { "green", QColor(48, 209, 88) },
-        { "indigo", QColor(94, 92, 230) },  { "yellow", QColor(255, 214, 10) }, { "pink", QColor(255, 55, 95) },
-        { "red", QColor(255, 69, 58) },     { "orange", QColor(255, 159, 10) }, { "mint", QColor(102, 212, 207) },
-        { "purple", QColor(191, 90, 242) }, { "gray", QColor(152, 152, 157) },
+    static const QHash<QString, QColor> colours{
+        {"blue", QColor(10, 132, 255)},
+        {"teal", QColor(64, 200, 224)},
+        {"green", QColor(48, 209, 88)},
+        {"indigo", QColor(94, 92, 230)},
+        {"yellow", QColor(255, 214, 10)},
+        {"pink", QColor(255, 55, 95)},
+        {"red", QColor(255, 69, 58)},
+        {"orange", QColor(255, 159, 10)},
+        {"mint", QColor(102, 212, 207)},
+        {"purple", QColor(191, 90, 242)},
+        {"gray", QColor(152, 152, 157)},
     };
     return colours.value(name, Qt::white);
 }

@@ -18,7 +18,10 @@ class CommandHost;
 namespace CommandCatalog {
 
 // The kinds of file a file command takes.
-enum class FileType { Image, Pdf, Movie, Audio };
+enum class FileType { Image,
+                      Pdf,
+                      Movie,
+                      Audio };
 
 struct FileCommand {
     FileAction::Action action;

@@ -14,7 +14,16 @@ struct CommandItem {
     Q_GADGET
 public:
     // The raw value of a group is the section title the view shows.
-    enum class Group { Answer, Top, Tab, Action, Agent, Widget, Gallery, Clip, Later, Reminder };
+    enum class Group { Answer,
+                       Top,
+                       Tab,
+                       Action,
+                       Agent,
+                       Widget,
+                       Gallery,
+                       Clip,
+                       Later,
+                       Reminder };
     Q_ENUM(Group)
 
     QString id;
@@ -24,7 +33,7 @@ public:
     QString symbol;
     QColor tint;
     QString keywords; // separated by single spaces; never shown
-    QString hint;     // the verb shown on the highlighted row
+    QString hint; // the verb shown on the highlighted row
     std::function<void()> perform;
 
     static QString groupTitle(Group group);

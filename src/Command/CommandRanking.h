@@ -20,9 +20,9 @@ QString prepareQuery(const QString& query);
 
 // An entry's texts, prepared once per catalogue build.
 struct Prepared {
-    QString title;     // lower-cased, NFC
-    QString searched;  // title, keywords and subtitle joined by spaces
-    QStringList titleWords;   // the title's runs of letters and digits
+    QString title; // lower-cased, NFC
+    QString searched; // title, keywords and subtitle joined by spaces
+    QStringList titleWords; // the title's runs of letters and digits
     QStringList keywordWords; // the keywords between single spaces
     bool simple = true; // every UTF-16 unit is a character of its own (the common case, fast)
 };

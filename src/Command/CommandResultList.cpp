@@ -26,8 +26,7 @@ QVariant CommandResultList::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> CommandResultList::roleNames() const
 {
-    return { { TitleRole, "title" }, { SubtitleRole, "subtitle" }, { SymbolRole, "symbol" }, { TintRole, "tint" },
-             { HintRole, "hint" },   { HeaderRole, "header" },     { IsAnswerRole, "isAnswer" } };
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SymbolRole, "symbol"}, {TintRole, "tint"}, {HintRole, "hint"}, {HeaderRole, "header"}, {IsAnswerRole, "isAnswer"}};
 }
 
 void CommandResultList::setItems(const QList<CommandItem>& items)

@@ -11,7 +11,13 @@
 class CommandResultList : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, SymbolRole, TintRole, HintRole, HeaderRole, IsAnswerRole };
+    enum Role { TitleRole = Qt::UserRole + 1,
+                SubtitleRole,
+                SymbolRole,
+                TintRole,
+                HintRole,
+                HeaderRole,
+                IsAnswerRole };
 
     explicit CommandResultList(QObject* parent = nullptr);
 

@@ -6,7 +6,10 @@
 // (BuilderPhases.BuilderPhase.running).
 namespace BuilderPhases {
 Q_NAMESPACE
-enum class BuilderPhase { composing, running, finished, failed };
+enum class BuilderPhase { composing,
+                          running,
+                          finished,
+                          failed };
 Q_ENUM_NS(BuilderPhase)
 } // namespace BuilderPhases
 

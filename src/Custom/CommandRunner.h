@@ -34,15 +34,15 @@ struct Result {
 struct Timed {
     Result result;
     QString stderrText;
-    double duration = 0;          // seconds, secret look-ups included
-    std::optional<int> exitCode;  // none when the script didn't run to an exit
+    double duration = 0; // seconds, secret look-ups included
+    std::optional<int> exitCode; // none when the script didn't run to an exit
 };
 
 struct Request {
-    QString dir;       // the widget folder
-    QString entry;     // the manifest's "entry", relative to dir
+    QString dir; // the widget folder
+    QString entry; // the manifest's "entry", relative to dir
     double timeout = 10;
-    QString widgetId;  // names the state folder: always the widget's folder name
+    QString widgetId; // names the state folder: always the widget's folder name
     QStringList secrets;
     QMap<QString, QString> env; // extra variables (action runs); a secret wins on a clash
 };

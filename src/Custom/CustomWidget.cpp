@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // "ok" and "refresh" of an action reply: true and false, or the numbers 1 and 0.
 std::optional<bool> replyFlag(const QJsonValue& value)
 {
@@ -54,7 +53,12 @@ CommandRunner::Request request(const CustomWidget& widget, double timeout, QMap<
 
 CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetManifest& manifest,
                            const QDateTime& modified, Clock clock, QObject* parent)
-    : QObject(parent), m_id(id), m_dir(dir), m_manifest(manifest), m_manifestModified(modified), m_clock(std::move(clock))
+    : QObject(parent)
+    , m_id(id)
+    , m_dir(dir)
+    , m_manifest(manifest)
+    , m_manifestModified(modified)
+    , m_clock(std::move(clock))
 {
     m_liveDismissed = Defaults::shared().stringList(SettingKey::dismissedLive).contains(m_id);
 }
@@ -138,21 +142,21 @@ void CustomWidget::run()
     setRunning(true);
     CommandRunner::runDetailed(request(*this, m_manifest.refreshTimeout(), {}), this,
                                [this](const CommandRunner::Timed& timed) {
-        setRunning(false);
-        setLastRun(now());
-        if (!timed.result.ok) {
-            setContent(WidgetContent::makeError(timed.result.text));
-            setLive(std::nullopt);
-            setActions({});
-            return;
-        }
-        const auto [content, live] = OutputParser::parse(timed.result.text);
-        setContent(content);
-        setLive(live);
-        if (!live && m_liveDismissed)
-            setLiveDismissed(false); // the next live activity shows again
-        setActions(OutputParser::rootActions(timed.result.text));
-    });
+                                   setRunning(false);
+                                   setLastRun(now());
+                                   if (!timed.result.ok) {
+                                       setContent(WidgetContent::makeError(timed.result.text));
+                                       setLive(std::nullopt);
+                                       setActions({});
+                                       return;
+                                   }
+                                   const auto [content, live] = OutputParser::parse(timed.result.text);
+                                   setContent(content);
+                                   setLive(live);
+                                   if (!live && m_liveDismissed)
+                                       setLiveDismissed(false); // the next live activity shows again
+                                   setActions(OutputParser::rootActions(timed.result.text));
+                               });
 }
 
 QString CustomWidget::busyKey(const QString& actionId, const std::optional<QString>& item)

@@ -27,7 +27,9 @@ QDateTime distantFuture() { return QDateTime(QDate(4000, 1, 1), QTime(0, 0), Qt:
 } // namespace
 
 CustomWidgetStore::CustomWidgetStore(CustomWidget::Clock clock, QObject* parent)
-    : QObject(parent), m_lastScan(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)), m_clock(std::move(clock))
+    : QObject(parent)
+    , m_lastScan(QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
+    , m_clock(std::move(clock))
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });

@@ -30,7 +30,9 @@ void dropPartialSequence(QByteArray& bytes)
         const auto c = uchar(bytes.at(bytes.size() - back));
         if ((c & 0xC0) == 0x80)
             continue; // continuation byte: look further back for the lead byte
-        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3
+            : c >= 0xC0                                    ? 2
+                                                           : 1;
         if (length > back)
             bytes.chop(back);
         return;
@@ -60,7 +62,9 @@ int deadlineMs(double timeout)
 } // namespace
 
 ScriptProcess::ScriptProcess(QObject* context, QElapsedTimer started, Done done)
-    : m_context(context), m_started(started), m_done(std::move(done))
+    : m_context(context)
+    , m_started(started)
+    , m_done(std::move(done))
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &ScriptProcess::onDeadline);

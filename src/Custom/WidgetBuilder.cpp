@@ -32,7 +32,8 @@ QDateTime distantPast() { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC).addYe
 } // namespace
 
 WidgetBuilder::WidgetBuilder(QObject* parent)
-    : QObject(parent), m_openTerminal(&TerminalLauncher::open)
+    : QObject(parent)
+    , m_openTerminal(&TerminalLauncher::open)
 {
 }
 

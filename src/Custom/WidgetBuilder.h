@@ -79,7 +79,10 @@ public:
         virtual CustomWidgetStore* store() { return nullptr; }
         virtual void flash(const QString& icon, const QString& text, const QString& detail, double seconds)
         {
-            Q_UNUSED(icon) Q_UNUSED(text) Q_UNUSED(detail) Q_UNUSED(seconds)
+            Q_UNUSED(icon)
+            Q_UNUSED(text)
+            Q_UNUSED(detail)
+            Q_UNUSED(seconds)
         }
         virtual bool notchExpanded() { return false; }
         virtual void collapseNotch() { }

@@ -19,10 +19,7 @@ QVariantMap entryMap(const GalleryWidget& entry)
                               {QStringLiteral("value"), p.value},
                               {QStringLiteral("options"), p.options ? QVariant(*p.options) : QVariant()}};
     }
-    return {{QStringLiteral("id"), entry.id},          {QStringLiteral("title"), entry.title},
-            {QStringLiteral("symbol"), entry.symbol},  {QStringLiteral("tint"), entry.tint},
-            {QStringLiteral("blurb"), entry.blurb},    {QStringLiteral("category"), entry.category},
-            {QStringLiteral("refresh"), entry.refresh}, {QStringLiteral("params"), params}};
+    return {{QStringLiteral("id"), entry.id}, {QStringLiteral("title"), entry.title}, {QStringLiteral("symbol"), entry.symbol}, {QStringLiteral("tint"), entry.tint}, {QStringLiteral("blurb"), entry.blurb}, {QStringLiteral("category"), entry.category}, {QStringLiteral("refresh"), entry.refresh}, {QStringLiteral("params"), params}};
 }
 
 } // namespace

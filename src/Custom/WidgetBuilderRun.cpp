@@ -86,8 +86,7 @@ QList<WidgetBuilder::Agent> WidgetBuilder::findAgents()
     QProcess shell;
     shell.setStandardInputFile(QProcess::nullDevice());
     shell.setStandardErrorFile(QProcess::nullDevice());
-    shell.start(loginShell(), {QStringLiteral("-lc"),
-                               QStringLiteral("for c in claude codex opencode; do command -v $c >/dev/null && echo $c; done")});
+    shell.start(loginShell(), {QStringLiteral("-lc"), QStringLiteral("for c in claude codex opencode; do command -v $c >/dev/null && echo $c; done")});
     if (!shell.waitForStarted())
         return {};
     // A start-up file that never ends (one waiting on a network share) must not hold a worker

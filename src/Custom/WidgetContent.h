@@ -12,7 +12,15 @@
 
 // The parsed form of a widget's output: the view to draw.
 struct WidgetContent {
-    enum class Kind { text, stat, progress, stats, list, chart, stack, error, empty };
+    enum class Kind { text,
+                      stat,
+                      progress,
+                      stats,
+                      list,
+                      chart,
+                      stack,
+                      error,
+                      empty };
 
     // One tile of a stats grid.
     struct KV {
@@ -23,7 +31,9 @@ struct WidgetContent {
     };
 
     struct ChartSpec {
-        enum class Style { line, area, bar };
+        enum class Style { line,
+                           area,
+                           bar };
         std::optional<QString> label;
         std::optional<QString> value;
         QList<double> values;
@@ -40,16 +50,16 @@ struct WidgetContent {
     };
 
     Kind kind = Kind::empty;
-    QString text;                 // text, error message, or a stat's value
+    QString text; // text, error message, or a stat's value
     std::optional<QString> label; // stat and progress
     std::optional<Status> status; // stat and progress
-    double value = 0;             // progress
-    double max = 100;             // progress
-    QList<KV> tiles;              // stats
-    QList<WidgetRow> rows;        // list
-    ChartSpec chart;              // chart
+    double value = 0; // progress
+    double max = 100; // progress
+    QList<KV> tiles; // stats
+    QList<WidgetRow> rows; // list
+    ChartSpec chart; // chart
     std::vector<WidgetContent> items; // stack
-    bool horizontal = false;          // stack
+    bool horizontal = false; // stack
 
     bool operator==(const WidgetContent&) const = default;
 

@@ -119,8 +119,7 @@ QVariantList actions(const QList<WidgetAction>& actions)
 {
     QVariantList list;
     for (const auto& a : actions) {
-        QVariantMap map{{QStringLiteral("id"), a.id}, {QStringLiteral("title"), a.title},
-                        {QStringLiteral("destructive"), a.destructive}};
+        QVariantMap map{{QStringLiteral("id"), a.id}, {QStringLiteral("title"), a.title}, {QStringLiteral("destructive"), a.destructive}};
         put(map, "icon", a.icon);
         put(map, "confirm", a.confirm);
         list << map;

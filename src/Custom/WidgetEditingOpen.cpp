@@ -13,8 +13,10 @@ namespace WidgetEditing {
 const QStringList& editors()
 {
     static const QStringList ids = {
-        QStringLiteral("cursor.desktop"),      QStringLiteral("code.desktop"),
-        QStringLiteral("dev.zed.Zed.desktop"), QStringLiteral("sublime_text.desktop"),
+        QStringLiteral("cursor.desktop"),
+        QStringLiteral("code.desktop"),
+        QStringLiteral("dev.zed.Zed.desktop"),
+        QStringLiteral("sublime_text.desktop"),
         QStringLiteral("windsurf.desktop"),
     };
     return ids;

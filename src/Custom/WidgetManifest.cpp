@@ -149,7 +149,9 @@ std::optional<double> WidgetManifest::parseInterval(const std::optional<QString>
 
     std::optional<double> seconds;
     const QChar unit = trimmed.back();
-    const double factor = unit == u's' ? 1 : unit == u'm' ? 60 : unit == u'h' ? 3600 : 0;
+    const double factor = unit == u's' ? 1 : unit == u'm' ? 60
+        : unit == u'h'                                    ? 3600
+                                                          : 0;
     if (factor > 0) {
         if (const auto number = WidgetPaths::parseDecimal(trimmed.chopped(1)))
             seconds = *number * factor;

@@ -27,7 +27,17 @@ struct Annotation {
     Q_PROPERTY(double fontSize MEMBER fontSize)
 
 public:
-    enum class Kind { arrow, line, rect, ellipse, pen, highlighter, text, step, blur, pixelate, spotlight };
+    enum class Kind { arrow,
+                      line,
+                      rect,
+                      ellipse,
+                      pen,
+                      highlighter,
+                      text,
+                      step,
+                      blur,
+                      pixelate,
+                      spotlight };
     Q_ENUM(Kind)
 
     static QString raw(Kind kind);

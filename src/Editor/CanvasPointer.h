@@ -43,5 +43,5 @@ private:
     QSizeF m_canvas;
     std::optional<Headline> m_headline;
     std::optional<QPointF> m_start; // of a drag on the shot, in its points
-    QPointF m_origin;               // the shot's top left on the canvas for this drag
+    QPointF m_origin; // the shot's top left on the canvas for this drag
 };

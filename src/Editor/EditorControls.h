@@ -16,7 +16,10 @@ class ShotDocument;
 // The background swatches past the ten gradients (0 to 9).
 namespace EditorSwatch {
 Q_NAMESPACE
-enum class Swatch : int { blurred = 10, image = 11, transparent = 12, none = -1 };
+enum class Swatch : int { blurred = 10,
+                          image = 11,
+                          transparent = 12,
+                          none = -1 };
 Q_ENUM_NS(Swatch)
 } // namespace EditorSwatch
 
@@ -32,7 +35,7 @@ public:
     Shot::Tool tool = Shot::Tool::select;
     QString name;
     QString symbol;
-    QString help;          // "Arrow (A)"
+    QString help; // "Arrow (A)"
     bool groupStart = false; // a divider stands before it
     bool operator==(const EditorTool&) const = default;
 };
@@ -47,8 +50,8 @@ struct EditorPreset {
 public:
     QString id;
     QString name;
-    QString symbol;  // for the presets without a size of their own
-    QSizeF outline;  // the preset's shape, its longer side 22 points
+    QString symbol; // for the presets without a size of their own
+    QSizeF outline; // the preset's shape, its longer side 22 points
     bool operator==(const EditorPreset&) const = default;
 };
 
@@ -103,7 +106,7 @@ public:
     // What the selected mark's card offers, by its kind.
     bool markHasText() const;
     bool markHasNumber() const;
-    QString markToggle() const;    // "Fill", "Background" or nothing
+    QString markToggle() const; // "Fill", "Background" or nothing
     QString markSizeLabel() const; // "Size" (font), "Width" (stroke) or nothing
     double markSizeFrom() const;
     double markSizeTo() const;
@@ -159,11 +162,11 @@ public:
 
     // Window actions.
     Q_INVOKABLE bool drop(const QList<QUrl>& urls); // the first file, when it reads as an image
-    Q_INVOKABLE QString dragFile();                 // the export's file URL, empty when it fails
+    Q_INVOKABLE QString dragFile(); // the export's file URL, empty when it fails
     Q_INVOKABLE void flash(const QString& text);
-    Q_INVOKABLE bool copy();                        // with its toast
-    Q_INVOKABLE bool save();                        // with its toast
-    Q_INVOKABLE bool share();                       // nothing without an export
+    Q_INVOKABLE bool copy(); // with its toast
+    Q_INVOKABLE bool save(); // with its toast
+    Q_INVOKABLE bool share(); // nothing without an export
     // Copies without a toast: the window closes and the application confirms in the notch.
     Q_INVOKABLE bool copyForClose();
 

@@ -22,7 +22,11 @@ public:
         bool typing = false; // a text field of the window has focus
     };
 
-    enum class Outcome { pass, copyAndClose, deleteSelection, clearSelection, tool };
+    enum class Outcome { pass,
+                         copyAndClose,
+                         deleteSelection,
+                         clearSelection,
+                         tool };
 
     explicit EditorKeys(ShotDocument& doc, QObject* parent = nullptr);
     ~EditorKeys() override;

@@ -53,10 +53,10 @@ public:
 
     struct Options {
         std::optional<QString> folder; // the screenshot folder's rule when absent
-        Defaults* defaults = nullptr;  // the process's settings when null
+        Defaults* defaults = nullptr; // the process's settings when null
         ShotCapture* capture = nullptr; // the desktop's region capture when null
-        int reloadDelayMs = 400;  // after each folder event
-        int freshMs = 8000;       // how long a fresh shot is announced
+        int reloadDelayMs = 400; // after each folder event
+        int freshMs = 8000; // how long a fresh shot is announced
         int captureDelayMs = 350; // lets the notch close before the capture starts
     };
 
@@ -64,7 +64,10 @@ public:
     static constexpr int thumbnailPixels = 360;
     static constexpr qint64 freshSeconds = 15;
 
-    ScreenshotStore() : ScreenshotStore(Options{}) {}
+    ScreenshotStore()
+        : ScreenshotStore(Options{})
+    {
+    }
     explicit ScreenshotStore(const Options& options, QObject* parent = nullptr);
     ~ScreenshotStore() override;
 

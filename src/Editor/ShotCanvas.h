@@ -20,9 +20,9 @@ namespace ShotCanvas {
 
 struct Options {
     bool interactive = false; // headlines show their selection
-    double previewScale = 1;  // divides the headline outline's width and dashes
-    bool flat = false;        // the tilt is not applied
-    QUuid selectedMark;       // outlined when set
+    double previewScale = 1; // divides the headline outline's width and dashes
+    bool flat = false; // the tilt is not applied
+    QUuid selectedMark; // outlined when set
 };
 
 // The perspective of the tilt: the camera stands this many of the framed shot's longer sides
@@ -31,14 +31,14 @@ inline constexpr double tiltCameraDistance = 2.0;
 
 struct Geometry {
     QSizeF canvas;
-    double unit = 1;     // the shorter side ÷ 1000
-    double margin = 0;   // the padding in points
-    double radius = 0;   // the shot's corner radius
+    double unit = 1; // the shorter side ÷ 1000
+    double margin = 0; // the padding in points
+    double radius = 0; // the shot's corner radius
     double titleBar = 0; // 0 without the window frame
-    QRectF framed;       // title bar and shot, flat, placed on the canvas
-    QRectF shot;         // the shot part of `framed`
+    QRectF framed; // title bar and shot, flat, placed on the canvas
+    QRectF shot; // the shot part of `framed`
     std::optional<QTransform> tilt; // maps the flat framed shot onto its tilted quadrilateral
-    QPolygonF corners() const;      // the framed shot's corners as drawn
+    QPolygonF corners() const; // the framed shot's corners as drawn
 };
 
 Geometry geometry(const ShotDocument& doc, QSizeF size, bool flat);

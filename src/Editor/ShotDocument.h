@@ -66,7 +66,7 @@ public:
         bool recordAndSave = true;
         Defaults* defaults = nullptr; // the process's settings when null
         ShotChooser* chooser = nullptr; // no file panels when null
-        int recordDelayMs = 300;        // the quiet that ends a burst of changes
+        int recordDelayMs = 300; // the quiet that ends a burst of changes
     };
 
     // The snapshot the undo history keeps: content and canvas style, nothing of the editor.
@@ -87,7 +87,10 @@ public:
     static constexpr int undoLimit = 100;
     static constexpr int maxRenderSide = 16384;
 
-    ShotDocument() : ShotDocument(Options{}) {}
+    ShotDocument()
+        : ShotDocument(Options{})
+    {
+    }
     explicit ShotDocument(const Options& options, QObject* parent = nullptr);
     ~ShotDocument() override;
 

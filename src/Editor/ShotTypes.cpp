@@ -17,10 +17,8 @@ std::optional<E> lookup(const std::array<std::pair<E, const char*>, N>& table, c
     return std::nullopt;
 }
 
-constexpr std::array<std::pair<Placement, const char*>, 3> placements{{
-    {Placement::center, "Centre"}, {Placement::top, "Top"}, {Placement::bleed, "Bleed"}}};
-constexpr std::array<std::pair<Weight, const char*>, 4> weights{{
-    {Weight::regular, "Regular"}, {Weight::semibold, "Semibold"}, {Weight::bold, "Bold"}, {Weight::heavy, "Heavy"}}};
+constexpr std::array<std::pair<Placement, const char*>, 3> placements{{{Placement::center, "Centre"}, {Placement::top, "Top"}, {Placement::bleed, "Bleed"}}};
+constexpr std::array<std::pair<Weight, const char*>, 4> weights{{{Weight::regular, "Regular"}, {Weight::semibold, "Semibold"}, {Weight::bold, "Bold"}, {Weight::heavy, "Heavy"}}};
 
 } // namespace
 
@@ -118,9 +116,15 @@ const QList<QColor>& gradient(int n)
 const QList<QColor>& palette()
 {
     static const QList<QColor> table{
-        rgb(1.0, 0.27, 0.27), rgb(1.0, 0.58, 0.0), rgb(1.0, 0.8, 0.0),
-        rgb(0.2, 0.8, 0.4), rgb(0.2, 0.55, 1.0), rgb(0.69, 0.32, 0.87),
-        rgb(1.0, 0.18, 0.33), Qt::white, Qt::black,
+        rgb(1.0, 0.27, 0.27),
+        rgb(1.0, 0.58, 0.0),
+        rgb(1.0, 0.8, 0.0),
+        rgb(0.2, 0.8, 0.4),
+        rgb(0.2, 0.55, 1.0),
+        rgb(0.69, 0.32, 0.87),
+        rgb(1.0, 0.18, 0.33),
+        Qt::white,
+        Qt::black,
     };
     return table;
 }

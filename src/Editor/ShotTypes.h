@@ -15,16 +15,34 @@
 namespace Shot {
 Q_NAMESPACE
 
-enum class Tool { select, arrow, line, rect, ellipse, pen, highlighter, text, step, blur, pixelate, spotlight, crop };
+enum class Tool { select,
+                  arrow,
+                  line,
+                  rect,
+                  ellipse,
+                  pen,
+                  highlighter,
+                  text,
+                  step,
+                  blur,
+                  pixelate,
+                  spotlight,
+                  crop };
 Q_ENUM_NS(Tool)
 
-enum class Format { png, jpeg };
+enum class Format { png,
+                    jpeg };
 Q_ENUM_NS(Format)
 
-enum class Placement { center, top, bleed };
+enum class Placement { center,
+                       top,
+                       bleed };
 Q_ENUM_NS(Placement)
 
-enum class Weight { regular, semibold, bold, heavy };
+enum class Weight { regular,
+                    semibold,
+                    bold,
+                    heavy };
 Q_ENUM_NS(Weight)
 
 struct ToolInfo {
@@ -52,7 +70,11 @@ struct Background {
     Q_PROPERTY(int gradient MEMBER gradient)
     Q_PROPERTY(QColor color MEMBER color)
 public:
-    enum class Kind { gradient, solid, image, blurred, none };
+    enum class Kind { gradient,
+                      solid,
+                      image,
+                      blurred,
+                      none };
     Q_ENUM(Kind)
 
     Kind kind = Kind::gradient;

@@ -22,10 +22,12 @@ void AlertHost::playSound(const QString& name) { SystemSound::play(name); }
 void AlertHost::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 AlertCenter::AlertCenter(QObject* parent)
-    : AlertCenter(*[] {
-        static AlertHost system;
-        return &system;
-    }(), parent)
+    : AlertCenter(
+        *[] {
+            static AlertHost system;
+            return &system;
+        }(),
+        parent)
 {
 }
 
@@ -126,20 +128,20 @@ Alert AlertCenter::reminderAlert(const AlertReminder& item)
     const auto snooze = item.snooze;
     const auto complete = item.complete;
     alert.actions = {
-        { QStringLiteral("snooze"), QStringLiteral("In 10 min"), false,
-            [self, id, snooze] {
-                if (snooze)
-                    snooze(10);
-                if (self)
-                    self->dismiss(id);
-            } },
-        { QStringLiteral("done"), QStringLiteral("Done"), true,
-            [self, id, complete] {
-                if (complete)
-                    complete();
-                if (self)
-                    self->dismiss(id);
-            } },
+        {QStringLiteral("snooze"), QStringLiteral("In 10 min"), false,
+         [self, id, snooze] {
+             if (snooze)
+                 snooze(10);
+             if (self)
+                 self->dismiss(id);
+         }},
+        {QStringLiteral("done"), QStringLiteral("Done"), true,
+         [self, id, complete] {
+             if (complete)
+                 complete();
+             if (self)
+                 self->dismiss(id);
+         }},
     };
     return alert;
 }
@@ -165,17 +167,17 @@ Alert AlertCenter::meetingAlert(const AlertMeeting& event, const QDateTime& now)
     alert.expires = event.start.addSecs(300);
     QPointer<AlertCenter> self(this);
     const QString id = alert.id;
-    alert.actions << AlertAction { QStringLiteral("dismiss"), QStringLiteral("Dismiss"), false, [self, id] {
-        if (self)
-            self->dismiss(id);
-    } };
+    alert.actions << AlertAction{QStringLiteral("dismiss"), QStringLiteral("Dismiss"), false, [self, id] {
+                                     if (self)
+                                         self->dismiss(id);
+                                 }};
     if (const auto link = event.joinURL)
-        alert.actions << AlertAction { QStringLiteral("join"), QStringLiteral("Join"), true, [self, id, link] {
-            if (!self)
-                return;
-            self->m_host.openUrl(*link);
-            self->dismiss(id);
-        } };
+        alert.actions << AlertAction{QStringLiteral("join"), QStringLiteral("Join"), true, [self, id, link] {
+                                         if (!self)
+                                             return;
+                                         self->m_host.openUrl(*link);
+                                         self->dismiss(id);
+                                     }};
     return alert;
 }
 
@@ -187,18 +189,17 @@ QVariant AlertCenter::currentItem() const
     QVariantList actions;
     bool hasDismiss = false;
     for (const AlertAction& a : alert->actions) {
-        actions << QVariantMap { { QStringLiteral("id"), a.id }, { QStringLiteral("title"), a.title },
-            { QStringLiteral("prominent"), a.prominent } };
+        actions << QVariantMap{{QStringLiteral("id"), a.id}, {QStringLiteral("title"), a.title}, {QStringLiteral("prominent"), a.prominent}};
         hasDismiss = hasDismiss || a.id == QLatin1String("dismiss");
     }
-    return QVariantMap {
-        { QStringLiteral("id"), alert->id },
-        { QStringLiteral("icon"), alert->icon },
-        { QStringLiteral("tint"), alert->tint },
-        { QStringLiteral("title"), alert->title },
-        { QStringLiteral("subtitle"), alert->subtitle },
-        { QStringLiteral("actions"), actions },
-        { QStringLiteral("closeButton"), !hasDismiss },
-        { QStringLiteral("more"), count() - 1 },
+    return QVariantMap{
+        {QStringLiteral("id"), alert->id},
+        {QStringLiteral("icon"), alert->icon},
+        {QStringLiteral("tint"), alert->tint},
+        {QStringLiteral("title"), alert->title},
+        {QStringLiteral("subtitle"), alert->subtitle},
+        {QStringLiteral("actions"), actions},
+        {QStringLiteral("closeButton"), !hasDismiss},
+        {QStringLiteral("more"), count() - 1},
     };
 }

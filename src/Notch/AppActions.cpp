@@ -9,7 +9,7 @@ const QList<AppActions::Row>& AppActions::table()
 {
     const auto more = QStringLiteral("\u2026");
     // Tray order is menu order.
-    static const QList<Row> rows {
+    static const QList<Row> rows{
         {A::Toggle, QStringLiteral("toggle"), QStringLiteral("Open Notch"), P::Tray | P::Url,
          QStringLiteral("Ctrl+Alt+Space")},
         {A::Close, QStringLiteral("close"), {}, P::Url, {}},
@@ -20,10 +20,8 @@ const QList<AppActions::Row>& AppActions::table()
         {A::Welcome, QStringLiteral("welcome"), QStringLiteral("Welcome & Setup") + more, P::Tray, {}},
         {A::Settings, QStringLiteral("settings"), QStringLiteral("Settings") + more,
          P::Tray | P::NotchMenu | P::Url, QStringLiteral("Ctrl+,")},
-        {A::WidgetsFolder, QStringLiteral("widgetsFolder"), QStringLiteral("Open Widgets Folder"),
-         P::Tray | P::NotchMenu, {}},
-        {A::CheckForUpdates, QStringLiteral("checkForUpdates"), QStringLiteral("Check for Updates") + more, P::Tray,
-         {}},
+        {A::WidgetsFolder, QStringLiteral("widgetsFolder"), QStringLiteral("Open Widgets Folder"), P::Tray | P::NotchMenu, {}},
+        {A::CheckForUpdates, QStringLiteral("checkForUpdates"), QStringLiteral("Check for Updates") + more, P::Tray, {}},
         {A::SendFeedback, QStringLiteral("sendFeedback"), QStringLiteral("Send Feedback") + more, P::Tray, {}},
         {A::ReportBug, QStringLiteral("reportBug"), QStringLiteral("Report a Bug") + more, P::Tray, {}},
         {A::Quit, QStringLiteral("quit"), QStringLiteral("Quit Halvane"), P::Tray | P::NotchMenu,

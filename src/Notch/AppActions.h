@@ -45,7 +45,11 @@ public:
     };
     Q_ENUM(AppAction)
 
-    enum class Place { Tray = 1, NotchMenu = 2, TabMenu = 4, Url = 8, CommandBar = 16 };
+    enum class Place { Tray = 1,
+                       NotchMenu = 2,
+                       TabMenu = 4,
+                       Url = 8,
+                       CommandBar = 16 };
     Q_DECLARE_FLAGS(Places, Place)
 
     struct Row {

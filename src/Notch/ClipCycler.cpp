@@ -49,14 +49,16 @@ void ClipCycler::setEnabled(bool on)
     if (m_trigger)
         return;
     QPointer<ClipCycler> self(this);
-    m_trigger = std::make_unique<HotKey>(XK_v, kSuperShift, [self] {
-        if (!self)
-            return;
-        if (self->m_model.clipCycle())
-            self->step(1);
-        else
-            self->begin();
-    }, m_keys);
+    m_trigger = std::make_unique<HotKey>(
+        XK_v, kSuperShift, [self] {
+            if (!self)
+                return;
+            if (self->m_model.clipCycle())
+                self->step(1);
+            else
+                self->begin();
+        },
+        m_keys);
     if (!m_trigger->registered())
         Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
 }
@@ -71,10 +73,12 @@ void ClipCycler::begin()
     m_notch.openClipboard();
     QPointer<ClipCycler> self(this);
     auto key = [&](quint32 keysym, std::function<void()> action) {
-        m_sessionKeys.push_back(std::make_unique<HotKey>(keysym, kSuperShift, [self, action] {
-            if (self)
-                action();
-        }, m_keys));
+        m_sessionKeys.push_back(std::make_unique<HotKey>(
+            keysym, kSuperShift, [self, action] {
+                if (self)
+                    action();
+            },
+            m_keys));
     };
     m_sessionKeys.clear();
     key(XK_Right, [this] { step(1); });

@@ -12,65 +12,69 @@ namespace DragPayload {
 
 namespace {
 
-    enum class Group { None, Image, Pdf, Video, Audio };
+enum class Group { None,
+                   Image,
+                   Pdf,
+                   Video,
+                   Audio };
 
-    Group groupOf(const QUrl& url)
-    {
-        const QString name = url.fileName();
-        if (QFileInfo(name).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-            return Group::Pdf;
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-        if (type.isDefault())
-            return Group::None;
-        const QString mime = type.name();
-        if (mime.startsWith(QLatin1String("image/")))
-            return Group::Image;
-        if (mime.startsWith(QLatin1String("video/")))
-            return Group::Video;
-        if (mime.startsWith(QLatin1String("audio/")))
-            return Group::Audio;
+Group groupOf(const QUrl& url)
+{
+    const QString name = url.fileName();
+    if (QFileInfo(name).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return Group::Pdf;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (type.isDefault())
         return Group::None;
-    }
+    const QString mime = type.name();
+    if (mime.startsWith(QLatin1String("image/")))
+        return Group::Image;
+    if (mime.startsWith(QLatin1String("video/")))
+        return Group::Video;
+    if (mime.startsWith(QLatin1String("audio/")))
+        return Group::Audio;
+    return Group::None;
+}
 
-    QImage imageOf(const QMimeData* drag)
-    {
-        if (!drag)
-            return {};
-        if (drag->hasImage())
-            return qvariant_cast<QImage>(drag->imageData());
-        for (const QString& format : drag->formats())
-            if (format.startsWith(QLatin1String("image/"))) {
-                QImage image;
-                if (image.loadFromData(drag->data(format)))
-                    return image;
-            }
+QImage imageOf(const QMimeData* drag)
+{
+    if (!drag)
         return {};
-    }
+    if (drag->hasImage())
+        return qvariant_cast<QImage>(drag->imageData());
+    for (const QString& format : drag->formats())
+        if (format.startsWith(QLatin1String("image/"))) {
+            QImage image;
+            if (image.loadFromData(drag->data(format)))
+                return image;
+        }
+    return {};
+}
 
-    bool hasImageData(const QMimeData* drag)
-    {
-        if (!drag)
-            return false;
-        if (drag->hasImage())
-            return true;
-        for (const QString& format : drag->formats())
-            if (format.startsWith(QLatin1String("image/")))
-                return true;
+bool hasImageData(const QMimeData* drag)
+{
+    if (!drag)
         return false;
-    }
+    if (drag->hasImage())
+        return true;
+    for (const QString& format : drag->formats())
+        if (format.startsWith(QLatin1String("image/")))
+            return true;
+    return false;
+}
 
-    QString part(int count, const char* noun)
-    {
-        return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
-    }
+QString part(int count, const char* noun)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+}
 
 } // namespace
 
 const QStringList& acceptedTypes()
 {
-    static const QStringList types = { QStringLiteral("text/uri-list"), QStringLiteral("text/x-moz-url"),
-        QStringLiteral("text/plain"), QStringLiteral("application/x-qt-image"), QStringLiteral("image/png"),
-        QStringLiteral("image/jpeg"), QStringLiteral("image/tiff") };
+    static const QStringList types = {QStringLiteral("text/uri-list"), QStringLiteral("text/x-moz-url"),
+                                      QStringLiteral("text/plain"), QStringLiteral("application/x-qt-image"), QStringLiteral("image/png"),
+                                      QStringLiteral("image/jpeg"), QStringLiteral("image/tiff")};
     return types;
 }
 
@@ -101,7 +105,7 @@ QList<QUrl> previewURLs(const QMimeData* drag)
     if (!files.isEmpty())
         return files;
     if (hasImageData(drag))
-        return { QUrl::fromLocalFile(QStringLiteral("/tmp/dragged.png")) };
+        return {QUrl::fromLocalFile(QStringLiteral("/tmp/dragged.png"))};
     return {};
 }
 
@@ -165,7 +169,7 @@ void receiveFiles(const QMimeData* drag, const std::function<void(QList<QUrl>)>&
         completion({});
         return;
     }
-    completion({ QUrl::fromLocalFile(path) });
+    completion({QUrl::fromLocalFile(path)});
 }
 
 } // namespace DragPayload

@@ -30,6 +30,6 @@ QString summary(const QList<QUrl>& urls);
 QString dropFolder(const QDateTime& now = QDateTime::currentDateTime());
 // Turns the drop into files on disk and hands them over (empty when nothing could be made).
 void receiveFiles(const QMimeData* drag, const std::function<void(QList<QUrl>)>& completion,
-    const QDateTime& now = QDateTime::currentDateTime());
+                  const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace DragPayload

@@ -98,5 +98,5 @@ private:
     bool m_showActions = false;
     QStringList m_actions;
     QString m_summary;
-    DelayedJob m_hide { this };
+    DelayedJob m_hide{this};
 };

@@ -62,22 +62,22 @@ HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<vo
     m_registered = m_keys.grab(keysym, modifiers);
     if (!m_registered) {
         Log::line(m_keys.available()
-                ? QStringLiteral("couldn't register the hot key %1: another program holds it").arg(text())
-                : QStringLiteral("couldn't register the hot key %1: global keys need an X11 session").arg(text()));
+                      ? QStringLiteral("couldn't register the hot key %1: another program holds it").arg(text())
+                      : QStringLiteral("couldn't register the hot key %1: global keys need an X11 session").arg(text()));
         return;
     }
     registry().insert(m_id, this);
     m_connection = QObject::connect(&keys, &GlobalKeys::pressed, &keys,
-        [source = &keys, id = m_id, keysym, modifiers](quint32 sym, Qt::KeyboardModifiers mods) {
-            if (sym != keysym || mods != modifiers)
-                return;
-            // The action runs from the event loop, never inside the source's event handling; a
-            // key unregistered meanwhile does nothing.
-            QTimer::singleShot(0, source, [id] {
-                if (HotKey* key = registry().value(id))
-                    key->m_action();
-            });
-        });
+                                    [source = &keys, id = m_id, keysym, modifiers](quint32 sym, Qt::KeyboardModifiers mods) {
+                                        if (sym != keysym || mods != modifiers)
+                                            return;
+                                        // The action runs from the event loop, never inside the source's event handling; a
+                                        // key unregistered meanwhile does nothing.
+                                        QTimer::singleShot(0, source, [id] {
+                                            if (HotKey* key = registry().value(id))
+                                                key->m_action();
+                                        });
+                                    });
 }
 
 HotKey::~HotKey() { unregister(); }

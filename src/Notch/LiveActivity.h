@@ -23,7 +23,11 @@ struct LiveActivity {
     Q_PROPERTY(QString agent MEMBER agent CONSTANT)
 
 public:
-    enum class Style { pulse, spin, wave, plain, shot };
+    enum class Style { pulse,
+                       spin,
+                       wave,
+                       plain,
+                       shot };
 
     QString id;
     QString icon; // symbol name of the mark

@@ -4,5 +4,5 @@
 
 QString NotchGeometry::outline(double width, double height, double topRadius, double bottomRadius) const
 {
-    return NotchShape { topRadius, bottomRadius }.svgPath(QRectF(0, 0, width, height));
+    return NotchShape{topRadius, bottomRadius}.svgPath(QRectF(0, 0, width, height));
 }

@@ -40,7 +40,7 @@ bool isKeyCharacter(char32_t c) { return c < 0x20 || c == 0x7F || c >= 0xF700; }
 } // namespace
 
 NotchInput::NotchInput(NotchModel& model, NotchWindowController& controller,
-    std::function<CommandBar*()> commandBar, QObject* parent)
+                       std::function<CommandBar*()> commandBar, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_controller(controller)
@@ -182,12 +182,12 @@ bool NotchInput::eventFilter(QObject* watched, QEvent* event)
         const bool inPanel = window == m_panel;
         const bool passesEscape = window->objectName().startsWith(QLatin1String("feedback"));
         return handleKey(
-            { e->key(), e->modifiers(), e->text(), inPanel, inPanel && editingInPanel(), passesEscape });
+            {e->key(), e->modifiers(), e->text(), inPanel, inPanel && editingInPanel(), passesEscape});
     }
     if (event->type() == QEvent::Wheel && window == m_panel) {
         const auto* e = static_cast<QWheelEvent*>(event);
-        handleScroll({ QPointF(e->pixelDelta()), !e->pixelDelta().isNull(), e->phase() == Qt::ScrollMomentum,
-            e->phase(), e->inverted(), e->globalPosition(), qint64(e->timestamp()) });
+        handleScroll({QPointF(e->pixelDelta()), !e->pixelDelta().isNull(), e->phase() == Qt::ScrollMomentum,
+                      e->phase(), e->inverted(), e->globalPosition(), qint64(e->timestamp())});
     }
     return false;
 }

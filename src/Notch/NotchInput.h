@@ -49,7 +49,7 @@ public:
     // `commandBar` answers the command bar, or null when none exists (the keys then only close
     // the notch and swallow what would have gone to the bar).
     NotchInput(NotchModel& model, NotchWindowController& controller, std::function<CommandBar*()> commandBar,
-        QObject* parent = nullptr);
+               QObject* parent = nullptr);
 
     // The notch panel's window; key presses elsewhere only get the Escape rule. Windows whose
     // object name starts with "feedback" also get their Escape.

@@ -190,7 +190,7 @@ QList<NotchTab> NotchModel::ordered(const QList<NotchTab>& tabs) const
         rank[m_tabOrder.at(i)] = i;
     QList<std::pair<qsizetype, NotchTab>> ranked;
     for (qsizetype i = 0; i < tabs.size(); ++i)
-        ranked.append({ rank.value(tabs.at(i).key(), i + 10000), tabs.at(i) });
+        ranked.append({rank.value(tabs.at(i).key(), i + 10000), tabs.at(i)});
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<NotchTab> out;
     for (const auto& entry : ranked)
@@ -213,7 +213,7 @@ QStringList NotchModel::orderedKeys(const QStringList& keys) const
 void NotchModel::flash(const QString& icon, const QString& text, const QString& detail, double seconds)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_flash = NotchFlash { id, icon, text, detail };
+    m_flash = NotchFlash{id, icon, text, detail};
     emit flashMessageChanged();
     m_scheduler(qRound(seconds * 1000), [this, id] {
         if (!m_flash || m_flash->id != id)

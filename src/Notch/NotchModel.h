@@ -59,7 +59,8 @@ class NotchModel final : public QObject {
     Q_PROPERTY(QStringList builtInKeys READ builtInKeys CONSTANT)
 
 public:
-    enum class Mode { Collapsed, Expanded };
+    enum class Mode { Collapsed,
+                      Expanded };
     Q_ENUM(Mode)
 
     // Runs `job` after `ms` milliseconds; replaced in tests so time never has to
@@ -91,8 +92,8 @@ public:
     QString style() const { return m_style; }
     void setStyle(const QString& style);
     QColor openColor() const;
-    QSizeF windowSize() const { return { 680 * m_scale + 80, 300 * m_scale + 50 }; }
-    QSizeF openSize() const { return { 680 * m_scale, 300 * m_scale }; }
+    QSizeF windowSize() const { return {680 * m_scale + 80, 300 * m_scale + 50}; }
+    QSizeF openSize() const { return {680 * m_scale, 300 * m_scale}; }
 
     double liveSide() const { return 104; }
     double ear() const { return 8; }
@@ -166,7 +167,7 @@ private:
     NotchTab m_tab = NotchTab::Kind::Agents;
     int m_tabDirection = 1;
     QList<NotchTab> m_visibleTabs;
-    QSizeF m_notchSize { 200, 32 };
+    QSizeF m_notchSize{200, 32};
     bool m_hasNotch = true;
     double m_scale = 1.0;
     QString m_style;

@@ -24,5 +24,5 @@ public:
 private:
     NotchModel& m_model;
     NotchWindowController& m_notch;
-    DelayedJob m_collapse { this };
+    DelayedJob m_collapse{this};
 };

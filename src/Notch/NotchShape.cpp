@@ -7,17 +7,17 @@
 QList<NotchShape::Segment> NotchShape::segments(const QRectF& rect) const
 {
     const double t = topRadius;
-    const double r = std::max(0.0, std::min({ bottomRadius, (rect.height() - t) / 2, (rect.width() - 2 * t) / 2 }));
+    const double r = std::max(0.0, std::min({bottomRadius, (rect.height() - t) / 2, (rect.width() - 2 * t) / 2}));
     const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
     return {
-        { { left, top }, std::nullopt },
-        { { left + t, top + t }, QPointF(left + t, top) },
-        { { left + t, bottom - r }, std::nullopt },
-        { { left + t + r, bottom }, QPointF(left + t, bottom) },
-        { { right - t - r, bottom }, std::nullopt },
-        { { right - t, bottom - r }, QPointF(right - t, bottom) },
-        { { right - t, top + t }, std::nullopt },
-        { { right, top }, QPointF(right - t, top) },
+        {{left, top}, std::nullopt},
+        {{left + t, top + t}, QPointF(left + t, top)},
+        {{left + t, bottom - r}, std::nullopt},
+        {{left + t + r, bottom}, QPointF(left + t, bottom)},
+        {{right - t - r, bottom}, std::nullopt},
+        {{right - t, bottom - r}, QPointF(right - t, bottom)},
+        {{right - t, top + t}, std::nullopt},
+        {{right, top}, QPointF(right - t, top)},
     };
 }
 

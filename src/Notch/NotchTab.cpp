@@ -12,18 +12,18 @@ struct BuiltIn {
 };
 
 constexpr BuiltIn kBuiltIns[] = {
-    { NotchTab::Kind::Agents, "agents", "Agents", "terminal" },
-    { NotchTab::Kind::Usage, "usage", "AI Usage", "gauge.with.dots.needle.33percent" },
-    { NotchTab::Kind::Clipboard, "clipboard", "Clipboard", "doc.on.clipboard" },
-    { NotchTab::Kind::Later, "later", "Later", "bookmark" },
-    { NotchTab::Kind::Reminders, "reminders", "Reminders", "checklist" },
-    { NotchTab::Kind::Media, "media", "Now Playing", "music.note" },
-    { NotchTab::Kind::Shelf, "shelf", "Shelf", "tray" },
-    { NotchTab::Kind::Screenshots, "screenshots", "Screenshots", "camera.viewfinder" },
-    { NotchTab::Kind::Tools, "tools", "Quick Tools", "wrench.and.screwdriver" },
-    { NotchTab::Kind::Focus, "focus", "Focus", "timer" },
-    { NotchTab::Kind::Today, "today", "Today", "calendar" },
-    { NotchTab::Kind::System, "system", "System", "cpu" },
+    {NotchTab::Kind::Agents, "agents", "Agents", "terminal"},
+    {NotchTab::Kind::Usage, "usage", "AI Usage", "gauge.with.dots.needle.33percent"},
+    {NotchTab::Kind::Clipboard, "clipboard", "Clipboard", "doc.on.clipboard"},
+    {NotchTab::Kind::Later, "later", "Later", "bookmark"},
+    {NotchTab::Kind::Reminders, "reminders", "Reminders", "checklist"},
+    {NotchTab::Kind::Media, "media", "Now Playing", "music.note"},
+    {NotchTab::Kind::Shelf, "shelf", "Shelf", "tray"},
+    {NotchTab::Kind::Screenshots, "screenshots", "Screenshots", "camera.viewfinder"},
+    {NotchTab::Kind::Tools, "tools", "Quick Tools", "wrench.and.screwdriver"},
+    {NotchTab::Kind::Focus, "focus", "Focus", "timer"},
+    {NotchTab::Kind::Today, "today", "Today", "calendar"},
+    {NotchTab::Kind::System, "system", "System", "cpu"},
 };
 
 const QLatin1String kCustomPrefix("custom:");

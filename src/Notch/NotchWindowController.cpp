@@ -24,7 +24,7 @@ constexpr double kCloseMargin = 160;
 } // namespace
 
 NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens,
-    PointerMonitor& pointer, DesktopWindows& desktop, Host* host, QObject* parent)
+                                             PointerMonitor& pointer, DesktopWindows& desktop, Host* host, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_panel(panel)
@@ -40,7 +40,7 @@ NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& pane
     connect(&m_pointer, &PointerMonitor::pressed, this, &NotchWindowController::pressed);
     connect(&m_screens, &ScreenInfo::screensChanged, this, &NotchWindowController::screensChanged);
     connect(&m_desktop, &DesktopWindows::desktopChanged, this,
-        [this] { QTimer::singleShot(kVisibilityDelayMs, this, &NotchWindowController::updateVisibility); });
+            [this] { QTimer::singleShot(kVisibilityDelayMs, this, &NotchWindowController::updateVisibility); });
     connect(&m_model, &NotchModel::bannerShowingChanged, this, &NotchWindowController::updateInputRegion);
     connect(&m_model, &NotchModel::scaleChanged, this, &NotchWindowController::layout);
 }
@@ -53,7 +53,7 @@ bool NotchWindowController::followsPointer() const
 std::optional<ScreenFacts> NotchWindowController::builtIn() const
 {
     const QList<ScreenFacts> all = m_screens.screens();
-    for (const auto& pick : { &ScreenFacts::builtIn, &ScreenFacts::primary })
+    for (const auto& pick : {&ScreenFacts::builtIn, &ScreenFacts::primary})
         for (const ScreenFacts& s : all)
             if (s.*pick)
                 return s;
@@ -78,7 +78,7 @@ void NotchWindowController::layout()
         return;
     // Linux displays have no camera notch: a pseudo-notch as tall as the top panel is drawn.
     const double height = std::clamp(double(screen->topPanelHeight()), 24.0, 32.0);
-    m_model.setNotchSize({ kPseudoNotchWidth, height });
+    m_model.setNotchSize({kPseudoNotchWidth, height});
     m_model.setHasNotch(false);
     const QSizeF size = m_model.windowSize();
     const QRect& g = screen->geometry;
@@ -141,10 +141,10 @@ void NotchWindowController::updateInputRegion()
     QRegion drawn;
     if (m_model.expanded()) {
         input = expandedRect().toAlignedRect();
-        drawn = NotchShape { 12, 28 * m_model.scale() }.region(surfaceRect());
+        drawn = NotchShape{12, 28 * m_model.scale()}.region(surfaceRect());
     } else {
         // The hover area, and the wings of a live activity, whose tap opens the notch.
-        drawn = NotchShape { 8, m_liveShowing ? 13.0 : 10.0 }.region(surfaceRect());
+        drawn = NotchShape{8, m_liveShowing ? 13.0 : 10.0}.region(surfaceRect());
         input = hotRect().toAlignedRect() | surfaceRect().toAlignedRect();
         if (m_model.bannerShowing()) {
             input += bannerRect().toAlignedRect();

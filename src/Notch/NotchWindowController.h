@@ -40,7 +40,7 @@ public:
 
     // `host`, when given, outlives the controller.
     NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens, PointerMonitor& pointer,
-        DesktopWindows& desktop, Host* host = nullptr, QObject* parent = nullptr);
+                          DesktopWindows& desktop, Host* host = nullptr, QObject* parent = nullptr);
 
     void expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus = std::nullopt);
     void collapse();
@@ -97,7 +97,7 @@ private:
     Host* m_host;
     bool m_liveShowing = false;
     std::optional<QString> m_current; // name of the screen the notch follows
-    DelayedJob m_hoverWork { this };
-    DelayedJob m_collapseWork { this };
-    DelayedJob m_releaseWork { this };
+    DelayedJob m_hoverWork{this};
+    DelayedJob m_collapseWork{this};
+    DelayedJob m_releaseWork{this};
 };

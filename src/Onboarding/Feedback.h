@@ -11,9 +11,9 @@ class MailComposer;
 // A message from the feedback form on its way to the maker, by e-mail.
 namespace Feedback {
 
-inline constexpr QLatin1StringView supportAddress { "support@halvane.io" };
+inline constexpr QLatin1StringView supportAddress{"support@halvane.io"};
 inline constexpr int linkBodyLength = 1500; // user-perceived characters of the body in a mail link
-inline constexpr QLatin1StringView detailsFileName { "Halvane details.txt" };
+inline constexpr QLatin1StringView detailsFileName{"Halvane details.txt"};
 
 // "Halvane <Kind>: " + the first non-empty line of the message, as typed, cut to 60 characters.
 QString subject(FeedbackState::Kind kind, const QString& message);

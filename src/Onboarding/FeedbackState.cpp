@@ -11,12 +11,12 @@ struct KindRow {
     const char* prompt;
 };
 
-constexpr std::array kRows {
-    KindRow { FeedbackState::Kind::Bug, "Bug", "ladybug",
-              "What happened, and what did you expect? Steps to make it happen again help a lot." },
-    KindRow { FeedbackState::Kind::Feedback, "Feedback", "bubble.left.and.text.bubble.right",
-              "What do you like, and what gets in your way?" },
-    KindRow { FeedbackState::Kind::Idea, "Idea", "lightbulb", "What should Halvane do next?" },
+constexpr std::array kRows{
+    KindRow{FeedbackState::Kind::Bug, "Bug", "ladybug",
+            "What happened, and what did you expect? Steps to make it happen again help a lot."},
+    KindRow{FeedbackState::Kind::Feedback, "Feedback", "bubble.left.and.text.bubble.right",
+            "What do you like, and what gets in your way?"},
+    KindRow{FeedbackState::Kind::Idea, "Idea", "lightbulb", "What should Halvane do next?"},
 };
 
 const KindRow& row(FeedbackState::Kind kind) { return kRows.at(std::size_t(kind)); }

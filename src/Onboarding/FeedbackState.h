@@ -21,7 +21,9 @@ class FeedbackState final : public QObject {
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY kindChanged)
 public:
     // In the switcher's order.
-    enum class Kind { Bug, Feedback, Idea };
+    enum class Kind { Bug,
+                      Feedback,
+                      Idea };
     Q_ENUM(Kind)
 
     explicit FeedbackState(FeedbackHandOff& handOff, QObject* parent = nullptr);

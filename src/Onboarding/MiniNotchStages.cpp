@@ -9,16 +9,16 @@ MiniStageGeometry MiniNotchStages::geometry(Stage stage)
 {
     switch (stage) {
     case Stage::Idle:
-        return { 86, 22, 4, 8, 0, 74 };
+        return {86, 22, 4, 8, 0, 74};
     case Stage::Music:
     case Stage::Alert:
-        return { 180, 22, 4, 8, 0, 168 };
+        return {180, 22, 4, 8, 0, 168};
     case Stage::Open:
     case Stage::Drop:
     case Stage::Opened:
         break;
     }
-    return { 330, 132, 6, 16, 0.5, 318 };
+    return {330, 132, 6, 16, 0.5, 318};
 }
 
 QString MiniNotchStages::stageKey(Stage stage, const QStringList& tabKeys)

@@ -27,7 +27,12 @@ public:
 class MiniNotchStages final : public QObject {
     Q_OBJECT
 public:
-    enum class Stage { Open, Idle, Music, Drop, Alert, Opened };
+    enum class Stage { Open,
+                       Idle,
+                       Music,
+                       Drop,
+                       Alert,
+                       Opened };
     Q_ENUM(Stage)
 
     static constexpr int kBarLimit = 9;

@@ -17,13 +17,13 @@ const QList<Entry>& script()
 {
     const QColor teal(100, 210, 255), purple(191, 90, 242), orange(255, 159, 10), pink(255, 55, 95);
     static const QList<Entry> entries = {
-        { QStringLiteral("conv"),
-          { { "arrow.triangle.2.circlepath", "Convert image", teal },
-            { "film", "Convert video to MP4", teal },
-            { "waveform.badge.plus", "Convert audio", purple } } },
-        { QStringLiteral("15% of 240"), { { "equal.circle.fill", "36", orange } } },
-        { QStringLiteral("quick"),
-          { { "wrench.and.screwdriver", "Quick Tools", Qt::white }, { "eyedropper.halffull", "Pick a colour", pink } } },
+        {QStringLiteral("conv"),
+         {{"arrow.triangle.2.circlepath", "Convert image", teal},
+          {"film", "Convert video to MP4", teal},
+          {"waveform.badge.plus", "Convert audio", purple}}},
+        {QStringLiteral("15% of 240"), {{"equal.circle.fill", "36", orange}}},
+        {QStringLiteral("quick"),
+         {{"wrench.and.screwdriver", "Quick Tools", Qt::white}, {"eyedropper.halffull", "Pick a colour", pink}}},
     };
     return entries;
 }

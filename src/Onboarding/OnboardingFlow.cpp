@@ -9,7 +9,7 @@ OnboardingFlow::OnboardingFlow(QObject* parent)
     , m_packs(Packs::saved())
 {
     if (m_packs.empty())
-        m_packs = { Pack::Everyday };
+        m_packs = {Pack::Everyday};
 }
 
 void OnboardingFlow::setSession(OnboardingSession* session)
@@ -61,7 +61,7 @@ PackInfo OnboardingFlow::info(const QString& raw)
     const auto pack = Packs::fromRaw(raw);
     if (!pack)
         return {};
-    PackInfo info { raw, Packs::title(*pack), Packs::subtitle(*pack), Packs::symbol(*pack), Packs::tint(*pack), {} };
+    PackInfo info{raw, Packs::title(*pack), Packs::subtitle(*pack), Packs::symbol(*pack), Packs::tint(*pack), {}};
     for (const NotchTab& tab : Packs::tabs(*pack))
         info.tabKeys << tab.key();
     return info;

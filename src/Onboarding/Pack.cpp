@@ -4,7 +4,6 @@
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 
-
 namespace {
 
 using Kind = NotchTab::Kind;
@@ -29,14 +28,10 @@ const QColor kPurple(191, 90, 242);
 const QList<Row>& rows()
 {
     static const QList<Row> table = {
-        { Pack::Everyday, "everyday", "Everyday", "Music, your day, clipboard and a shelf for files", "sparkles",
-          kOrange, { Kind::Media, Kind::Clipboard, Kind::Shelf, Kind::Today, Kind::Tools } },
-        { Pack::Creative, "creative", "Creative", "Screenshots, a share-ready editor, file conversions",
-          "paintpalette.fill", kPink, { Kind::Screenshots, Kind::Shelf, Kind::Tools, Kind::Clipboard, Kind::Media } },
-        { Pack::Work, "work", "Work & study", "Calendar, reminders, focus timer and read-later", "briefcase.fill",
-          kBlue, { Kind::Today, Kind::Reminders, Kind::Later, Kind::Focus } },
-        { Pack::Developer, "developer", "Developer", "Coding agents, AI usage limits and custom widgets",
-          "terminal.fill", kGreen, { Kind::Agents, Kind::Usage, Kind::System, Kind::Clipboard, Kind::Tools } },
+        {Pack::Everyday, "everyday", "Everyday", "Music, your day, clipboard and a shelf for files", "sparkles", kOrange, {Kind::Media, Kind::Clipboard, Kind::Shelf, Kind::Today, Kind::Tools}},
+        {Pack::Creative, "creative", "Creative", "Screenshots, a share-ready editor, file conversions", "paintpalette.fill", kPink, {Kind::Screenshots, Kind::Shelf, Kind::Tools, Kind::Clipboard, Kind::Media}},
+        {Pack::Work, "work", "Work & study", "Calendar, reminders, focus timer and read-later", "briefcase.fill", kBlue, {Kind::Today, Kind::Reminders, Kind::Later, Kind::Focus}},
+        {Pack::Developer, "developer", "Developer", "Coding agents, AI usage limits and custom widgets", "terminal.fill", kGreen, {Kind::Agents, Kind::Usage, Kind::System, Kind::Clipboard, Kind::Tools}},
     };
     return table;
 }
@@ -49,7 +44,7 @@ namespace Packs {
 
 const QList<Pack>& all()
 {
-    static const QList<Pack> packs = { Pack::Everyday, Pack::Creative, Pack::Work, Pack::Developer };
+    static const QList<Pack> packs = {Pack::Everyday, Pack::Creative, Pack::Work, Pack::Developer};
     return packs;
 }
 
@@ -129,11 +124,11 @@ void apply(const PackSet& packs, NotchModel& model)
 QList<QColor> wallpaper(const PackSet& packs)
 {
     if (packs.empty())
-        return { QColor::fromRgbF(0.15f, 0.15f, 0.15f), QColor::fromRgbF(0.3f, 0.3f, 0.3f) };
+        return {QColor::fromRgbF(0.15f, 0.15f, 0.15f), QColor::fromRgbF(0.3f, 0.3f, 0.3f)};
     // Sorted by raw value, so the gradient reads the same whatever order the packs were picked in.
     QStringList sorted = rawList(packs);
     sorted.sort();
-    QList<QColor> colours { QColor::fromRgbF(0.08f, 0.08f, 0.08f) };
+    QList<QColor> colours{QColor::fromRgbF(0.08f, 0.08f, 0.08f)};
     for (const QString& value : sorted) {
         QColor c = tint(*fromRaw(value));
         c.setAlphaF(0.7f);

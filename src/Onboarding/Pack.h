@@ -15,7 +15,10 @@ class NotchModel;
 // A named bundle of built-in tabs a new user picks in the welcome window. The enumerators are in
 // declaration order, and a choice is a set ordered by it, so everything that walks a choice
 // (the stored array, the tint of the packs step) is the same on every run.
-enum class Pack { Everyday, Creative, Work, Developer };
+enum class Pack { Everyday,
+                  Creative,
+                  Work,
+                  Developer };
 
 using PackSet = std::set<Pack>;
 

@@ -23,14 +23,14 @@ struct Row {
 const QList<Row>& rows()
 {
     static const QList<Row> table = {
-        { "calendar", "calendar", QColor(255, 69, 58), "Calendar", "Your next meetings, with one-click Join" },
-        { "reminders", "checklist", QColor(255, 159, 10), "Reminders", "Check off and add reminders from the notch" },
-        { "screenshots", "camera.viewfinder", QColor(10, 132, 255), "Screenshots folder",
-          "See new screenshots and polish them in a click" },
-        { "accessibility", "accessibility", QColor(191, 90, 242), "Accessibility",
-          "Paste straight from clipboard history (Super+Shift+V)" },
-        { "agents", "terminal", QColor(48, 209, 88), "Coding agents",
-          "Claude Code, Codex and Cursor report when they need you" },
+        {"calendar", "calendar", QColor(255, 69, 58), "Calendar", "Your next meetings, with one-click Join"},
+        {"reminders", "checklist", QColor(255, 159, 10), "Reminders", "Check off and add reminders from the notch"},
+        {"screenshots", "camera.viewfinder", QColor(10, 132, 255), "Screenshots folder",
+         "See new screenshots and polish them in a click"},
+        {"accessibility", "accessibility", QColor(191, 90, 242), "Accessibility",
+         "Paste straight from clipboard history (Super+Shift+V)"},
+        {"agents", "terminal", QColor(48, 209, 88), "Coding agents",
+         "Claude Code, Codex and Cursor report when they need you"},
     };
     return table;
 }

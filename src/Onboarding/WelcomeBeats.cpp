@@ -9,7 +9,7 @@ WelcomeBeats::WelcomeBeats(QObject* parent)
     m_loop.setTimerType(Qt::PreciseTimer);
     connect(&m_loop, &QTimer::timeout, this, &WelcomeBeats::advance);
     // The delayed steps are timers this object owns: they die with it, and stop with it.
-    for (auto [timer, ms] : { std::pair { &m_first, kFirstMs }, { &m_land, kLandMs }, { &m_drop, kDropMs } }) {
+    for (auto [timer, ms] : {std::pair{&m_first, kFirstMs}, {&m_land, kLandMs}, {&m_drop, kDropMs}}) {
         timer->setSingleShot(true);
         timer->setInterval(ms);
     }
@@ -27,7 +27,7 @@ void WelcomeBeats::setRunning(bool on)
         m_first.start();
         m_loop.start();
     } else {
-        for (QTimer* timer : { &m_loop, &m_first, &m_land, &m_drop })
+        for (QTimer* timer : {&m_loop, &m_first, &m_land, &m_drop})
             timer->stop();
     }
     emit runningChanged();
@@ -53,8 +53,8 @@ QString WelcomeBeats::caption(Stage stage)
 
 QStringList WelcomeBeats::tabs()
 {
-    return { QStringLiteral("media"), QStringLiteral("today"), QStringLiteral("clipboard"),
-             QStringLiteral("shelf"), QStringLiteral("screenshots"), QStringLiteral("focus") };
+    return {QStringLiteral("media"), QStringLiteral("today"), QStringLiteral("clipboard"),
+            QStringLiteral("shelf"), QStringLiteral("screenshots"), QStringLiteral("focus")};
 }
 
 void WelcomeBeats::advance()

@@ -16,10 +16,10 @@ struct App {
     QString bundleId;
     QString name;
     QStringList desktopIds;
-    QStringList wmClasses;   // compared without case against both WM_CLASS strings
+    QStringList wmClasses; // compared without case against both WM_CLASS strings
     QStringList executables; // file names of the program that owns the windows
-    bool terminal = false;   // a terminal emulator (a fallback target of the jump)
-    bool editor = false;     // a desktop host agents run in without a terminal
+    bool terminal = false; // a terminal emulator (a fallback target of the jump)
+    bool editor = false; // a desktop host agents run in without a terminal
 };
 
 const QList<App>& all();

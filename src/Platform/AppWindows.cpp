@@ -135,6 +135,6 @@ std::optional<quint32> AppWindows::x11Window(const QString& bundle)
     const QString text = bundle.mid(4).trimmed();
     bool ok = false;
     const quint32 id = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
-                                                                                  : text.toUInt(&ok, 10);
+                                                                                 : text.toUInt(&ok, 10);
     return ok && id ? std::optional(id) : std::nullopt;
 }

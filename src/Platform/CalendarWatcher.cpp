@@ -5,7 +5,8 @@
 #include <QDir>
 
 CalendarWatcher::CalendarWatcher(QString root, int debounceMs, QObject* parent)
-    : QObject(parent), m_root(std::move(root))
+    : QObject(parent)
+    , m_root(std::move(root))
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);

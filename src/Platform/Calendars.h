@@ -14,7 +14,7 @@ namespace Calendars {
 QString root();
 
 struct Collection {
-    QString id;    // the folder name
+    QString id; // the folder name
     QString title; // the `displayname` file, else the folder name
     QString color; // the `color` file ("#RRGGBB" or "#RRGGBBAA"), empty when absent
     QString path;

@@ -12,106 +12,106 @@ namespace DesktopEntries {
 
 namespace {
 
-    const QStringList interpreters{"sh", "bash", "dash", "zsh", "env", "python", "python3", "perl",
-                                   "node", "nodejs", "ruby", "flatpak", "snap", "java"};
+const QStringList interpreters{"sh", "bash", "dash", "zsh", "env", "python", "python3", "perl",
+                               "node", "nodejs", "ruby", "flatpak", "snap", "java"};
 
-    // Reads the [Desktop Entry] group; false for anything but a readable application entry.
-    bool parse(const QString& path, Entry& entry)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        bool inGroup = false;
-        QString type;
-        QString execLine;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            if (line.startsWith(u'[')) {
-                if (inGroup)
-                    break;
-                inGroup = line == QLatin1String("[Desktop Entry]");
-                continue;
+// Reads the [Desktop Entry] group; false for anything but a readable application entry.
+bool parse(const QString& path, Entry& entry)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool inGroup = false;
+    QString type;
+    QString execLine;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            if (inGroup)
+                break;
+            inGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!inGroup || eq < 1 || line.startsWith(u'#'))
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Type"))
+            type = value;
+        else if (key == QLatin1String("Name"))
+            entry.name = value;
+        else if (key == QLatin1String("Icon"))
+            entry.icon = value;
+        else if (key == QLatin1String("StartupWMClass"))
+            entry.wmClass = value;
+        else if (key == QLatin1String("Exec"))
+            execLine = value;
+        else if (key == QLatin1String("Terminal"))
+            entry.terminal = value == QLatin1String("true");
+        else if ((key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden")) && value == QLatin1String("true"))
+            entry.hidden = true;
+    }
+    if (type != QLatin1String("Application"))
+        return false;
+    entry.exec = splitExec(execLine);
+    if (!entry.exec.isEmpty()) {
+        const QString found = QStandardPaths::findExecutable(entry.exec.first());
+        if (!found.isEmpty())
+            entry.program = QFileInfo(found).canonicalFilePath();
+    }
+    return true;
+}
+
+struct Index {
+    QMutex mutex;
+    QList<Entry> entries;
+    QHash<QString, QDateTime> stamps; // folder -> modification time when read
+};
+
+Index& index()
+{
+    static Index shared;
+    return shared;
+}
+
+QHash<QString, QDateTime> currentStamps(const QStringList& folders)
+{
+    QHash<QString, QDateTime> stamps;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        stamps.insert(folder, QFileInfo(folder).lastModified());
+        while (it.hasNext())
+            stamps.insert(it.next(), it.fileInfo().lastModified());
+    }
+    return stamps;
+}
+
+QList<Entry> readAll(const QStringList& folders)
+{
+    QList<Entry> entries;
+    QSet<QString> ids;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            // The id of a file in a sub-folder joins the folders with "-" (XDG menu rules).
+            QString id = QDir(folder).relativeFilePath(path);
+            id.chop(8);
+            id.replace(u'/', u'-');
+            if (ids.contains(id))
+                continue; // an earlier folder wins
+            Entry entry;
+            entry.id = id;
+            entry.path = path;
+            if (parse(path, entry)) {
+                ids.insert(id);
+                entries.append(entry);
             }
-            const qsizetype eq = line.indexOf(u'=');
-            if (!inGroup || eq < 1 || line.startsWith(u'#'))
-                continue;
-            const QString key = line.left(eq).trimmed();
-            const QString value = line.mid(eq + 1).trimmed();
-            if (key == QLatin1String("Type"))
-                type = value;
-            else if (key == QLatin1String("Name"))
-                entry.name = value;
-            else if (key == QLatin1String("Icon"))
-                entry.icon = value;
-            else if (key == QLatin1String("StartupWMClass"))
-                entry.wmClass = value;
-            else if (key == QLatin1String("Exec"))
-                execLine = value;
-            else if (key == QLatin1String("Terminal"))
-                entry.terminal = value == QLatin1String("true");
-            else if ((key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden")) && value == QLatin1String("true"))
-                entry.hidden = true;
         }
-        if (type != QLatin1String("Application"))
-            return false;
-        entry.exec = splitExec(execLine);
-        if (!entry.exec.isEmpty()) {
-            const QString found = QStandardPaths::findExecutable(entry.exec.first());
-            if (!found.isEmpty())
-                entry.program = QFileInfo(found).canonicalFilePath();
-        }
-        return true;
     }
-
-    struct Index {
-        QMutex mutex;
-        QList<Entry> entries;
-        QHash<QString, QDateTime> stamps; // folder -> modification time when read
-    };
-
-    Index& index()
-    {
-        static Index shared;
-        return shared;
-    }
-
-    QHash<QString, QDateTime> currentStamps(const QStringList& folders)
-    {
-        QHash<QString, QDateTime> stamps;
-        for (const QString& folder : folders) {
-            QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-            stamps.insert(folder, QFileInfo(folder).lastModified());
-            while (it.hasNext())
-                stamps.insert(it.next(), it.fileInfo().lastModified());
-        }
-        return stamps;
-    }
-
-    QList<Entry> readAll(const QStringList& folders)
-    {
-        QList<Entry> entries;
-        QSet<QString> ids;
-        for (const QString& folder : folders) {
-            QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                // The id of a file in a sub-folder joins the folders with "-" (XDG menu rules).
-                QString id = QDir(folder).relativeFilePath(path);
-                id.chop(8);
-                id.replace(u'/', u'-');
-                if (ids.contains(id))
-                    continue; // an earlier folder wins
-                Entry entry;
-                entry.id = id;
-                entry.path = path;
-                if (parse(path, entry)) {
-                    ids.insert(id);
-                    entries.append(entry);
-                }
-            }
-        }
-        return entries;
-    }
+    return entries;
+}
 
 } // namespace
 

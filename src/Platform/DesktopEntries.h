@@ -12,13 +12,13 @@
 namespace DesktopEntries {
 
 struct Entry {
-    QString id;        // desktop-file id, e.g. "org.gnome.Terminal" (without ".desktop")
-    QString path;      // the .desktop file
-    QString name;      // Name=
-    QString icon;      // Icon=: a theme name or an absolute path
-    QString wmClass;   // StartupWMClass=
-    QStringList exec;  // Exec= split into words (quoting undone, field codes kept)
-    QString program;   // the Exec program found on PATH, links resolved; empty when not found
+    QString id; // desktop-file id, e.g. "org.gnome.Terminal" (without ".desktop")
+    QString path; // the .desktop file
+    QString name; // Name=
+    QString icon; // Icon=: a theme name or an absolute path
+    QString wmClass; // StartupWMClass=
+    QStringList exec; // Exec= split into words (quoting undone, field codes kept)
+    QString program; // the Exec program found on PATH, links resolved; empty when not found
     bool terminal = false;
     bool hidden = false; // Hidden= or NoDisplay=: not an application the user sees
 };

@@ -18,9 +18,9 @@ std::optional<std::pair<QString, QString>> windowClass(uint32_t window);
 
 // One installed application, as the match needs it.
 struct Desktop {
-    QString id;              // "org.gnome.Terminal.desktop"
-    QString name;            // its localized Name
-    QString startupWMClass;  // StartupWMClass, often empty
+    QString id; // "org.gnome.Terminal.desktop"
+    QString name; // its localized Name
+    QString startupWMClass; // StartupWMClass, often empty
 };
 
 // The name for a window of WM_CLASS (instance, class): an application whose StartupWMClass is

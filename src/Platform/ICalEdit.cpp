@@ -48,7 +48,7 @@ icalcomponent* findTodo(icalcomponent* root, const QString& uid)
     auto matches = [&](icalcomponent* c) {
         const char* u = icalcomponent_get_uid(c);
         return u && QString::fromUtf8(u) == uid
-               && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+            && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
     };
     if (icalcomponent_isa(root) == ICAL_VTODO_COMPONENT)
         return matches(root) ? root : nullptr;
@@ -74,7 +74,7 @@ Result<QByteArray> revised(const QByteArray& ics, const QString& uid, ICalLines:
     swap.drop.unite(QSet<QByteArray>{"DTSTAMP", "LAST-MODIFIED", "SEQUENCE"});
     swap.add = QList<QByteArray>{"DTSTAMP:" + stamp, "LAST-MODIFIED:" + stamp,
                                  "SEQUENCE:" + QByteArray::number(sequenceOf(ics, uid) + 1)}
-               + swap.add;
+        + swap.add;
     return applied(ics, uid, swap);
 }
 
@@ -145,8 +145,8 @@ QByteArray newTodo(const QString& uid, const QString& title, const std::optional
 {
     const QByteArray stamp = ICalTime::utcText(now);
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvane//Halvane//EN\r\nBEGIN:VTODO\r\n"
-                      "UID:" + uid.toUtf8() + "\r\nDTSTAMP:" + stamp + "\r\nCREATED:" + stamp +
-                      "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+                      "UID:"
+        + uid.toUtf8() + "\r\nDTSTAMP:" + stamp + "\r\nCREATED:" + stamp + "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
     // libical writes the title: it escapes and folds it as the format requires.
     const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(text.constData()));
     icalcomponent* todo = findTodo(root.get(), uid);

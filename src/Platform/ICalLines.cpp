@@ -4,7 +4,7 @@ namespace ICalLines {
 namespace {
 
 struct Line {
-    QByteArray raw;      // physical lines, joined with the file's line ending
+    QByteArray raw; // physical lines, joined with the file's line ending
     QByteArray unfolded; // the logical line
 };
 
@@ -85,7 +85,8 @@ QByteArray apply(const QByteArray& ics, const QString& uid, const Swap& swap)
         int depth = 0;
         for (qsizetype i = begin + 1; i < end; ++i) {
             const QByteArray name = nameOf(lines[i].unfolded);
-            depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
+            depth += name == "BEGIN" ? 1 : name == "END" ? -1
+                                                         : 0;
             if (depth == 0 && name == "UID" && QString::fromUtf8(valueOf(lines[i].unfolded)) == uid)
                 match = true;
             if (depth == 0 && name == "RECURRENCE-ID")
@@ -101,11 +102,12 @@ QByteArray apply(const QByteArray& ics, const QString& uid, const Swap& swap)
         for (qsizetype i = begin + 1; i < end; ++i) {
             const QByteArray name = nameOf(lines[i].unfolded);
             const bool opensAlarm = name == "BEGIN" && depth == 0
-                                    && valueOf(lines[i].unfolded).trimmed().toUpper() == "VALARM";
+                && valueOf(lines[i].unfolded).trimmed().toUpper() == "VALARM";
             if (opensAlarm && swap.dropAlarms)
                 inAlarm = true;
             const bool atTop = depth == 0 && name != "BEGIN";
-            depth += name == "BEGIN" ? 1 : name == "END" ? -1 : 0;
+            depth += name == "BEGIN" ? 1 : name == "END" ? -1
+                                                         : 0;
             if (inAlarm) {
                 inAlarm = depth > 0;
                 continue;

@@ -11,9 +11,9 @@ namespace ICalLines {
 
 struct Swap {
     QByteArray kind = "VTODO";
-    QSet<QByteArray> drop;          // property names (upper case) removed from the component
-    bool dropAlarms = false;        // VALARM blocks removed too
-    QList<QByteArray> add;          // unfolded lines added before its END line
+    QSet<QByteArray> drop; // property names (upper case) removed from the component
+    bool dropAlarms = false; // VALARM blocks removed too
+    QList<QByteArray> add; // unfolded lines added before its END line
 };
 
 // The text with the swap applied to the master component (no RECURRENCE-ID) of `uid`;

@@ -142,7 +142,7 @@ QList<CalendarTodo> todos(const QByteArray& ics, bool* ok)
         const bool hasStatus = hasProperty(c, ICAL_STATUS_PROPERTY);
         const icalproperty_status status = hasStatus ? icalcomponent_get_status(c) : ICAL_STATUS_NONE;
         t.completed = status == ICAL_STATUS_COMPLETED || status == ICAL_STATUS_CANCELLED
-                      || (!hasStatus && hasProperty(c, ICAL_COMPLETED_PROPERTY));
+            || (!hasStatus && hasProperty(c, ICAL_COMPLETED_PROPERTY));
         t.recurring = hasProperty(c, ICAL_RRULE_PROPERTY);
         out << t;
     }

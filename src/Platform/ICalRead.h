@@ -15,8 +15,8 @@ struct CalendarTodo {
     QString url;
     std::optional<QDateTime> due; // all-day dues are local midnight
     bool dueHasTime = false;
-    int priority = 0;             // 0 none, 1 highest … 9 lowest
-    bool completed = false;       // STATUS:COMPLETED or CANCELLED, or a COMPLETED date
+    int priority = 0; // 0 none, 1 highest … 9 lowest
+    bool completed = false; // STATUS:COMPLETED or CANCELLED, or a COMPLETED date
     bool recurring = false;
 };
 

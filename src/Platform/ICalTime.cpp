@@ -22,8 +22,8 @@ bool hasMany(const short* values)
 bool changesWithinADay(const icalrecurrencetype& rule)
 {
     return rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
-           || rule.freq == ICAL_HOURLY_RECURRENCE || hasMany(rule.by_hour) || hasMany(rule.by_minute)
-           || hasMany(rule.by_second);
+        || rule.freq == ICAL_HOURLY_RECURRENCE || hasMany(rule.by_hour) || hasMany(rule.by_minute)
+        || hasMany(rule.by_second);
 }
 
 void boundObservance(icalcomponent* observance)

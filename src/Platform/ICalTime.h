@@ -39,6 +39,6 @@ bool isDate(icalproperty* property);
 void boundZoneRules(icalcomponent* root);
 
 QByteArray utcText(const QDateTime& instant); // 20250313T170000Z
-QByteArray dateText(const QDate& day);        // 20250313
+QByteArray dateText(const QDate& day); // 20250313
 
 } // namespace ICalTime

@@ -22,7 +22,11 @@ public:
 // unregistering removes it, and no file is nothing to remove.
 class LoginItem final : public LoginItemPort {
 public:
-    enum class Status { enabled, notRegistered, disabled, otherProgram, unreadable };
+    enum class Status { enabled,
+                        notRegistered,
+                        disabled,
+                        otherProgram,
+                        unreadable };
 
     // The app's item for `executable` (Paths::executablePath() when empty) at `path()`.
     explicit LoginItem(const QString& executable = {});

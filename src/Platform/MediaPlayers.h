@@ -15,7 +15,9 @@
 class MediaPlayers : public QObject {
     Q_OBJECT
 public:
-    enum class Command { previous, playPause, next };
+    enum class Command { previous,
+                         playPause,
+                         next };
 
     // The keys of a report. Beside the track's own, a player names its track and artwork.
     static inline const QString stateKey = QStringLiteral("Player State");

@@ -170,7 +170,8 @@ void MprisPlayers::start()
         const QVariantList a = m.arguments();
         if (a.size() == 3)
             ownerChanged(a[0].toString(), a[1].toString(), a[2].toString());
-    }, this);
+    },
+                          this);
     m_bus.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), bus,
                   SLOT(message(QDBusMessage)));
     names(this, [](const QStringList&) {}); // follows every player present
@@ -222,7 +223,7 @@ void MprisPlayers::ownerChanged(const QString& name, const QString& before, cons
         forget(name);
         // A player that quits without saying so counts as stopped.
         if (after.isEmpty())
-            emit reported(name, QVariantMap { { stateKey, QStringLiteral("Stopped") } });
+            emit reported(name, QVariantMap{{stateKey, QStringLiteral("Stopped")}});
     }
     if (!after.isEmpty())
         follow(name);
@@ -362,12 +363,12 @@ void MprisPlayers::send(const QString& busName, Command command)
 void MprisPlayers::setPosition(const QString& busName, const QString& trackId, qint64 us)
 {
     callPlayer(busName, QStringLiteral("SetPosition"),
-               { QVariant::fromValue(QDBusObjectPath(trackId)), QVariant::fromValue(qlonglong(us)) });
+               {QVariant::fromValue(QDBusObjectPath(trackId)), QVariant::fromValue(qlonglong(us))});
 }
 
 void MprisPlayers::seekBy(const QString& busName, qint64 us)
 {
-    callPlayer(busName, QStringLiteral("Seek"), { QVariant::fromValue(qlonglong(us)) });
+    callPlayer(busName, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong(us))});
 }
 
 MediaPlayers::Identity MprisPlayers::identity(const QString& busName) const
@@ -399,15 +400,14 @@ void MprisPlayers::activateWindow(const QString& busName)
         const AppWindows windows;
         std::optional<AppWindows::Window> window;
         if (!reply.isError())
-            window = windows.firstWindowOf({ qint32(reply.value()) });
+            window = windows.firstWindowOf({qint32(reply.value())});
         if (!window && !entryId.isEmpty()) {
             const auto entry = DesktopEntries::find(entryId);
             const QString wmClass = entry ? entry->wmClass : QString();
             const QList<AppWindows::Window> all = windows.windows();
             for (auto it = all.crbegin(); it != all.crend() && !window; ++it) {
-                for (const QString& c : { it->instance, it->className })
-                    if (!c.isEmpty() && (c.compare(entryId, Qt::CaseInsensitive) == 0
-                                         || c.compare(wmClass, Qt::CaseInsensitive) == 0))
+                for (const QString& c : {it->instance, it->className})
+                    if (!c.isEmpty() && (c.compare(entryId, Qt::CaseInsensitive) == 0 || c.compare(wmClass, Qt::CaseInsensitive) == 0))
                         window = *it;
             }
         }

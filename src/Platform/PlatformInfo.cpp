@@ -66,7 +66,7 @@ std::optional<QByteArray> readAll(int fd, QDeadlineTimer deadline)
     QByteArray out;
     char buffer[256];
     for (;;) {
-        pollfd p { fd, POLLIN, 0 };
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, int(deadline.remainingTime()));
         if (ready < 0 && errno == EINTR)
             continue;

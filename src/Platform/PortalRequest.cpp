@@ -35,8 +35,7 @@ void PortalRequest::call(const QString& interface, const QString& method, QVaria
     const QString requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
     bus.connect(portalService, requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
                 request, SLOT(response(uint, QVariantMap)));
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"), interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"), interface, method);
     message << QString() << options;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), request);
     connect(watcher, &QDBusPendingCallWatcher::finished, request, [request, watcher] {

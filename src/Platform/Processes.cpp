@@ -17,60 +17,60 @@ namespace Processes {
 
 namespace {
 
-    QByteArray procPath(qint32 pid, const char* entry)
-    {
-        return "/proc/" + QByteArray::number(pid) + '/' + entry;
-    }
+QByteArray procPath(qint32 pid, const char* entry)
+{
+    return "/proc/" + QByteArray::number(pid) + '/' + entry;
+}
 
-    // A whole /proc file with plain system calls: these files report no size, and a QFile per
-    // read would cost more than the read on a scan of every process.
-    QByteArray readAll(const QByteArray& path, qsizetype cap = 1 << 20)
-    {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return {};
-        QByteArray data;
-        char buffer[8192];
-        while (data.size() < cap) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            data.append(buffer, n);
-        }
-        ::close(fd);
-        return data;
+// A whole /proc file with plain system calls: these files report no size, and a QFile per
+// read would cost more than the read on a scan of every process.
+QByteArray readAll(const QByteArray& path, qsizetype cap = 1 << 20)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray data;
+    char buffer[8192];
+    while (data.size() < cap) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data.append(buffer, n);
     }
+    ::close(fd);
+    return data;
+}
 
-    QString readLink(const QByteArray& path)
-    {
-        char buffer[4096];
-        const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
-        if (n <= 0 || size_t(n) >= sizeof buffer)
-            return {};
-        return QString::fromUtf8(buffer, n);
-    }
+QString readLink(const QByteArray& path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return {};
+    return QString::fromUtf8(buffer, n);
+}
 
-    QList<QByteArray> splitNul(const QByteArray& data)
-    {
-        QList<QByteArray> parts;
-        qsizetype start = 0;
-        while (start < data.size()) {
-            qsizetype end = data.indexOf('\0', start);
-            if (end < 0)
-                end = data.size();
-            parts.append(data.mid(start, end - start));
-            start = end + 1;
-        }
-        return parts;
+QList<QByteArray> splitNul(const QByteArray& data)
+{
+    QList<QByteArray> parts;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\0', start);
+        if (end < 0)
+            end = data.size();
+        parts.append(data.mid(start, end - start));
+        start = end + 1;
     }
+    return parts;
+}
 
-    bool isCharDevice(const QByteArray& path, dev_t device)
-    {
-        struct stat st {};
-        return ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
-    }
+bool isCharDevice(const QByteArray& path, dev_t device)
+{
+    struct stat st { };
+    return ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
+}
 
 } // namespace
 
@@ -97,7 +97,7 @@ std::optional<Info> info(qint32 pid)
 {
     if (pid < 1)
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     if (::stat(procPath(pid, "").constData(), &st) != 0)
         return std::nullopt;
     const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
@@ -146,7 +146,7 @@ QStringList arguments(qint32 pid) { return splitArguments(commandLine(pid)); }
 
 std::optional<uid_t> owner(qint32 pid)
 {
-    struct stat st {};
+    struct stat st { };
     if (pid < 1 || ::stat(procPath(pid, "").constData(), &st) != 0)
         return std::nullopt;
     return st.st_uid;

@@ -41,8 +41,7 @@ std::optional<Tool> toolCommand(const QString& name, const QString& path)
     if (name == QLatin1String("gnome-screenshot"))
         return Tool{name, {QStringLiteral("--area"), QStringLiteral("--file"), path}};
     if (name == QLatin1String("spectacle"))
-        return Tool{name, {QStringLiteral("--region"), QStringLiteral("--background"), QStringLiteral("--nonotify"),
-                           QStringLiteral("--output"), path}};
+        return Tool{name, {QStringLiteral("--region"), QStringLiteral("--background"), QStringLiteral("--nonotify"), QStringLiteral("--output"), path}};
     if (name == QLatin1String("maim"))
         return Tool{name, {QStringLiteral("--select"), QStringLiteral("--hidecursor"), path}};
     if (name == QLatin1String("scrot"))

@@ -28,14 +28,14 @@ QList<ScreenFacts> QtScreenInfo::screens() const
     QList<ScreenFacts> out;
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (QScreen* screen : QGuiApplication::screens())
-        out << ScreenFacts { screen->name(), screen->geometry(), screen->availableGeometry(),
-            isBuiltInOutput(screen->name()), screen == primary };
+        out << ScreenFacts{screen->name(), screen->geometry(), screen->availableGeometry(),
+                           isBuiltInOutput(screen->name()), screen == primary};
     return out;
 }
 
 bool QtScreenInfo::isBuiltInOutput(const QString& name)
 {
-    for (const char* prefix : { "eDP", "LVDS", "DSI" })
+    for (const char* prefix : {"eDP", "LVDS", "DSI"})
         if (name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
             return true;
     return false;

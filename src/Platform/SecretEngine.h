@@ -13,6 +13,7 @@ public:
     virtual ~SecretEngine() = default;
     virtual std::optional<QString> lookup(const QString& service, const QString& account) = 0;
     virtual Result<void> store(const QString& service, const QString& account, const QString& value,
-                               const QString& label) = 0;
+                               const QString& label)
+        = 0;
     virtual Result<bool> remove(const QString& service, const QString& account) = 0;
 };

@@ -35,8 +35,7 @@ QStringList list(const QString& folder)
 
 bool runnable(const QString& folder, const QString& name)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
-        name == QLatin1String("..") || name.contains(QChar(0)))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
         return false;
     return executableFile(QFileInfo(folder + QLatin1Char('/') + name));
 }

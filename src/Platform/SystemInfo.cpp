@@ -67,7 +67,7 @@ QString firstModelName(const QByteArray& cpuinfo)
 Snapshot current()
 {
     Snapshot s;
-    utsname names {};
+    utsname names{};
     if (::uname(&names) == 0) {
         s.kernelRelease = QString::fromUtf8(names.release);
         s.architecture = QString::fromUtf8(names.machine);

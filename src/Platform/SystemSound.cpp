@@ -22,11 +22,11 @@ void play(const QString& name)
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     // The sound server's own players decode the theme's Ogg files; the first one present plays.
-    for (const char* player : { "pw-play", "paplay", "ogg123" }) {
+    for (const char* player : {"pw-play", "paplay", "ogg123"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(player));
         if (program.isEmpty())
             continue;
-        QStringList args { file };
+        QStringList args{file};
         if (QLatin1String(player) == QLatin1String("ogg123"))
             args.prepend(QStringLiteral("-q"));
         QProcess::startDetached(program, args);

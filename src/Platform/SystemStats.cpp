@@ -87,7 +87,8 @@ std::optional<int> batteryPercent(const QString& folder)
 } // namespace
 
 SystemStats::SystemStats(QString root, QString diskPath)
-    : m_root(std::move(root)), m_diskPath(std::move(diskPath))
+    : m_root(std::move(root))
+    , m_diskPath(std::move(diskPath))
 {
 }
 
@@ -102,7 +103,7 @@ std::optional<SystemStats::CpuTicks> SystemStats::cpu() const
     if (fields.value(0) != "cpu")
         return std::nullopt;
     // user nice system idle iowait irq softirq steal (guest time is already inside user and nice).
-    std::array<quint64, 8> value {};
+    std::array<quint64, 8> value{};
     for (size_t i = 0; i < value.size(); ++i) {
         const int at = int(i) + 1;
         if (at >= fields.size()) {
@@ -170,7 +171,7 @@ SystemStats::Power SystemStats::power() const
 
 std::optional<SystemStats::Disk> SystemStats::disk() const
 {
-    struct statvfs fs {};
+    struct statvfs fs { };
     if (::statvfs(QFile::encodeName(m_diskPath).constData(), &fs) != 0)
         return std::nullopt;
     const auto bytes = [&](fsblkcnt_t blocks) {
@@ -187,9 +188,9 @@ int SystemStats::pressureLevel(const std::optional<Pressure>& pressure, const st
     // The one table of thresholds, most severe first: avg10 stall shares in %, and, for kernels
     // without stall figures, the share of memory still available in %.
     struct Row {
-        double full10;          // every task stalled at least this share of the last 10 s
-        double some10;          // some task stalled at least this share
-        double availableBelow;  // MemAvailable under this share of MemTotal
+        double full10; // every task stalled at least this share of the last 10 s
+        double some10; // some task stalled at least this share
+        double availableBelow; // MemAvailable under this share of MemTotal
         int level;
     };
     static constexpr std::array<Row, 2> rows = {{{10, 1000, 5, 4}, {1000, 10, 10, 2}}};

@@ -15,7 +15,7 @@ public:
         quint64 total = 0;
     };
     struct Memory {
-        qint64 total = 0;     // bytes
+        qint64 total = 0; // bytes
         qint64 available = 0; // bytes
     };
     struct Pressure {
@@ -28,7 +28,7 @@ public:
         bool operator==(const Power&) const = default;
     };
     struct Disk {
-        qint64 free = 0;  // bytes an unprivileged user may still write
+        qint64 free = 0; // bytes an unprivileged user may still write
         qint64 total = 0; // bytes
     };
 

@@ -24,18 +24,18 @@ QNativeInterface::QX11Application* native()
 
 namespace {
 
-    // Qt keeps each screen's top left corner where the X server has it and divides only the
-    // distances within the screen, so a screen covers its device pixels from the same corner.
-    const QScreen* screenAtDevice(QPoint device)
-    {
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            const QRect g = screen->geometry();
-            const QSizeF size = QSizeF(g.size()) * screen->devicePixelRatio();
-            if (QRectF(g.topLeft(), size).contains(device))
-                return screen;
-        }
-        return QGuiApplication::primaryScreen();
+// Qt keeps each screen's top left corner where the X server has it and divides only the
+// distances within the screen, so a screen covers its device pixels from the same corner.
+const QScreen* screenAtDevice(QPoint device)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const QSizeF size = QSizeF(g.size()) * screen->devicePixelRatio();
+        if (QRectF(g.topLeft(), size).contains(device))
+            return screen;
     }
+    return QGuiApplication::primaryScreen();
+}
 
 } // namespace
 
@@ -68,7 +68,7 @@ uint16_t superMask()
     Display* display = native() ? native()->display() : nullptr;
     if (!c || !display)
         return fallback;
-    const KeyCode supers[] = { XKeysymToKeycode(display, XK_Super_L), XKeysymToKeycode(display, XK_Super_R) };
+    const KeyCode supers[] = {XKeysymToKeycode(display, XK_Super_L), XKeysymToKeycode(display, XK_Super_R)};
     xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
     if (!reply)
         return fallback;
@@ -159,7 +159,7 @@ void sendRootMessage(Window window, Atom type, const uint32_t (&data)[5])
     xcb_connection_t* c = connection();
     if (!c || !type)
         return;
-    xcb_client_message_event_t event {};
+    xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
@@ -167,7 +167,7 @@ void sendRootMessage(Window window, Atom type, const uint32_t (&data)[5])
     for (int i = 0; i < 5; ++i)
         event.data.data32[i] = data[i];
     xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char*>(&event));
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
 

@@ -13,8 +13,8 @@ namespace X11Ewmh {
 
 namespace {
 
-    constexpr uint32_t kStateAdd = 1;
-    constexpr uint32_t kSourcePager = 2;
+constexpr uint32_t kStateAdd = 1;
+constexpr uint32_t kSourcePager = 2;
 
 } // namespace
 
@@ -25,25 +25,25 @@ void keepAboveOnAllDesktops(QWindow* window)
     const X11::Window id = X11::Window(window->winId());
     const X11::Atom state = X11::atom("_NET_WM_STATE");
     X11::sendRootMessage(
-        id, state, { kStateAdd, X11::atom("_NET_WM_STATE_ABOVE"), X11::atom("_NET_WM_STATE_STICKY"), kSourcePager, 0 });
+        id, state, {kStateAdd, X11::atom("_NET_WM_STATE_ABOVE"), X11::atom("_NET_WM_STATE_STICKY"), kSourcePager, 0});
     X11::sendRootMessage(id, state,
-        { kStateAdd, X11::atom("_NET_WM_STATE_SKIP_TASKBAR"), X11::atom("_NET_WM_STATE_SKIP_PAGER"), kSourcePager, 0 });
-    X11::sendRootMessage(id, X11::atom("_NET_WM_DESKTOP"), { 0xFFFFFFFFu, kSourcePager, 0, 0, 0 });
+                         {kStateAdd, X11::atom("_NET_WM_STATE_SKIP_TASKBAR"), X11::atom("_NET_WM_STATE_SKIP_PAGER"), kSourcePager, 0});
+    X11::sendRootMessage(id, X11::atom("_NET_WM_DESKTOP"), {0xFFFFFFFFu, kSourcePager, 0, 0, 0});
 }
 
 namespace {
 
-    QList<xcb_rectangle_t> pixelRects(QWindow* window, const QRegion& region)
-    {
-        const qreal ratio = window->devicePixelRatio();
-        QList<xcb_rectangle_t> rects;
-        for (const QRect& r : region) {
-            const QRect px(QPoint(qRound(r.x() * ratio), qRound(r.y() * ratio)),
-                QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
-            rects.append({ int16_t(px.x()), int16_t(px.y()), uint16_t(px.width()), uint16_t(px.height()) });
-        }
-        return rects;
+QList<xcb_rectangle_t> pixelRects(QWindow* window, const QRegion& region)
+{
+    const qreal ratio = window->devicePixelRatio();
+    QList<xcb_rectangle_t> rects;
+    for (const QRect& r : region) {
+        const QRect px(QPoint(qRound(r.x() * ratio), qRound(r.y() * ratio)),
+                       QSize(qRound(r.width() * ratio), qRound(r.height() * ratio)));
+        rects.append({int16_t(px.x()), int16_t(px.y()), uint16_t(px.width()), uint16_t(px.height())});
     }
+    return rects;
+}
 
 } // namespace
 
@@ -54,7 +54,7 @@ void setInputRegion(QWindow* window, const QRegion& region)
         return;
     const QList<xcb_rectangle_t> rects = pixelRects(window, region);
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-        X11::Window(window->winId()), 0, 0, uint32_t(rects.size()), rects.constData());
+                         X11::Window(window->winId()), 0, 0, uint32_t(rects.size()), rects.constData());
     xcb_flush(c);
 }
 
@@ -69,7 +69,7 @@ void setBoundingRegion(QWindow* window, const std::optional<QRegion>& region)
     } else {
         const QList<xcb_rectangle_t> rects = pixelRects(window, *region);
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-            uint32_t(rects.size()), rects.constData());
+                             uint32_t(rects.size()), rects.constData());
     }
     xcb_flush(c);
 }
@@ -97,7 +97,7 @@ X11::Window activeWindow()
 void activate(X11::Window window)
 {
     if (window)
-        X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), { kSourcePager, XCB_CURRENT_TIME, 0, 0, 0 });
+        X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
 QList<ClientWindow> clientWindows()
@@ -120,7 +120,7 @@ QList<ClientWindow> clientWindows()
         if (reply && reply->format == 8) {
             // Two zero-terminated strings: instance, then class.
             const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-                xcb_get_property_value_length(reply));
+                                   xcb_get_property_value_length(reply));
             const QList<QByteArray> parts = value.split('\0');
             client.instance = QString::fromLocal8Bit(parts.value(0));
             client.className = QString::fromLocal8Bit(parts.value(1));

@@ -16,7 +16,7 @@ namespace {
 // X counts Caps Lock and Num Lock as modifiers; a grab must not depend on them.
 constexpr quint16 kLock = XCB_MOD_MASK_LOCK;
 constexpr quint16 kNumLock = XCB_MOD_MASK_2;
-constexpr quint16 kVariants[] = { 0, kLock, kNumLock, kLock | kNumLock };
+constexpr quint16 kVariants[] = {0, kLock, kNumLock, kLock | kNumLock};
 
 quint16 xModifiers(Qt::KeyboardModifiers m, quint16 super)
 {
@@ -94,7 +94,7 @@ bool X11GlobalKeys::grab(quint32 keysym, Qt::KeyboardModifiers modifiers)
         }
         taken << variant;
     }
-    m_grabs.insert(slot(keycode, mods), { keysym, modifiers });
+    m_grabs.insert(slot(keycode, mods), {keysym, modifiers});
     return true;
 }
 
@@ -103,7 +103,7 @@ void X11GlobalKeys::ungrab(quint32 keysym, Qt::KeyboardModifiers modifiers)
     xcb_connection_t* c = X11::connection();
     // The grab as it was taken, with the modifier bits of that time.
     auto it = std::find_if(m_grabs.begin(), m_grabs.end(),
-        [&](const Grab& g) { return g.keysym == keysym && g.modifiers == modifiers; });
+                           [&](const Grab& g) { return g.keysym == keysym && g.modifiers == modifiers; });
     if (!c || it == m_grabs.end())
         return;
     const quint8 keycode = quint8(it.key() >> 16);

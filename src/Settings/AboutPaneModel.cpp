@@ -25,7 +25,7 @@ AboutPaneModel::Revealer& fileManager()
 
 AboutFileRow AboutFileRow::make(const QString& title, const QString& path, const QString& home)
 {
-    return { title, Fmt::tildeHome(path, home), path };
+    return {title, Fmt::tildeHome(path, home), path};
 }
 
 AboutPaneModel::AboutPaneModel(QObject* parent)

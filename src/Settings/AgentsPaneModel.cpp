@@ -118,9 +118,9 @@ void AgentsPaneModel::act(const QString& kind)
     const QString button = current->button;
     QString error;
     if (kind == QLatin1String("claude")) {
-        error = button == QLatin1String("Update")       ? m_setup.upgradeClaude()
-                : button == QLatin1String("Disconnect") ? errorOf(HookInstaller::uninstallClaude())
-                                                        : m_setup.installClaude();
+        error = button == QLatin1String("Update")   ? m_setup.upgradeClaude()
+            : button == QLatin1String("Disconnect") ? errorOf(HookInstaller::uninstallClaude())
+                                                    : m_setup.installClaude();
     } else if (kind == QLatin1String("codex")) {
         error = button == QLatin1String("Disconnect") ? errorOf(HookInstaller::uninstallCodex()) : m_setup.installCodex();
     } else if (kind == QLatin1String("opencode")) {
@@ -142,19 +142,19 @@ QString AgentsPaneModel::connectedToast(const QString& kind) const
 {
     if (kind == QLatin1String("claude"))
         return m_setup.claudeHooks()
-                   ? QStringLiteral("Claude Code connected. New and restarted sessions report to the notch.")
-                   : QStringLiteral("Claude Code disconnected.");
+            ? QStringLiteral("Claude Code connected. New and restarted sessions report to the notch.")
+            : QStringLiteral("Claude Code disconnected.");
     if (kind == QLatin1String("codex"))
         return m_setup.codexStatus() == QLatin1String("installed")
-                   ? QStringLiteral("Codex connected (your existing notify command still runs).")
-                   : QStringLiteral("Codex disconnected; your original notify line is restored.");
+            ? QStringLiteral("Codex connected (your existing notify command still runs).")
+            : QStringLiteral("Codex disconnected; your original notify line is restored.");
     if (kind == QLatin1String("opencode"))
         return m_setup.openCodeInstalled()
-                   ? QStringLiteral("OpenCode plugin installed. Restart OpenCode sessions to load it.")
-                   : QStringLiteral("OpenCode plugin removed.");
+            ? QStringLiteral("OpenCode plugin installed. Restart OpenCode sessions to load it.")
+            : QStringLiteral("OpenCode plugin removed.");
     return HookInstaller::cursorInstalled()
-               ? QStringLiteral("Cursor connected. Its agent now reports to the notch (restart Cursor if it doesn't).")
-               : QStringLiteral("Cursor disconnected.");
+        ? QStringLiteral("Cursor connected. Its agent now reports to the notch (restart Cursor if it doesn't).")
+        : QStringLiteral("Cursor disconnected.");
 }
 
 void AgentsPaneModel::saveCmux(const QString& password)

@@ -43,8 +43,8 @@ bool ClipboardPaneModel::computeCycleTaken() const
 QString ClipboardPaneModel::cycleSubtitle() const
 {
     return m_cycleTaken
-               ? QStringLiteral("Another app or your desktop already uses Super+Shift+V. Free it there first.")
-               : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");
+        ? QStringLiteral("Another app or your desktop already uses Super+Shift+V. Free it there first.")
+        : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");
 }
 
 void ClipboardPaneModel::setCycleTaken(bool taken)

@@ -6,10 +6,10 @@
 namespace ConnectedAgents {
 
 struct Checks {
-    bool claude = false;   // the Claude Code settings text holds the hook marker anywhere
-    bool codex = false;    // Codex's notify entry is ours (a conflict is not)
+    bool claude = false; // the Claude Code settings text holds the hook marker anywhere
+    bool codex = false; // Codex's notify entry is ours (a conflict is not)
     bool openCode = false; // our plug-in file is in OpenCode's plug-in folder
-    bool cursor = false;   // Cursor's hooks name ours
+    bool cursor = false; // Cursor's hooks name ours
 
     int count() const { return int(claude) + int(codex) + int(openCode) + int(cursor); }
 };

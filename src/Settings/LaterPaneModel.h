@@ -21,11 +21,17 @@ class LaterPaneModel final : public QObject {
 
 public:
     // The access to the reminder lists, in the words of the systems that ask for it.
-    enum class Access { fullAccess, writeOnly, notDetermined, restricted, denied };
+    enum class Access { fullAccess,
+                        writeOnly,
+                        notDetermined,
+                        restricted,
+                        denied };
     Q_ENUM(Access)
     // What the reminders row offers for an access: a green "Allowed", a button to the privacy
     // settings, or a button that asks.
-    enum class Trailing { allowed, openPrivacySettings, allow };
+    enum class Trailing { allowed,
+                          openPrivacySettings,
+                          allow };
     Q_ENUM(Trailing)
 
     static constexpr int pollMs = 2000;

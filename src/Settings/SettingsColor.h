@@ -26,7 +26,11 @@ class SettingsColor : public QObject {
     Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
     Q_PROPERTY(QColor window READ window NOTIFY changed)
 public:
-    enum class Tone { Green, Amber, Red, Accent, Neutral };
+    enum class Tone { Green,
+                      Amber,
+                      Red,
+                      Accent,
+                      Neutral };
     Q_ENUM(Tone)
 
     explicit SettingsColor(QObject* parent = nullptr);
@@ -41,7 +45,7 @@ public:
     QColor green() const;
     QColor amber() const;
     QColor red() const;
-    QColor accent() const;  // the palette's highlight
+    QColor accent() const; // the palette's highlight
     QColor neutral() const; // the palette's placeholder text
     QColor text() const;
     QColor secondary() const;

@@ -92,7 +92,7 @@ void SettingsController::settingChanged(const QString& key)
 
 QString SettingsController::paneFile(Page page)
 {
-    static const char* const names[] = { "General", "Tabs", "Agents", "Usage", "Clipboard", "Later", "About" };
+    static const char* const names[] = {"General", "Tabs", "Agents", "Usage", "Clipboard", "Later", "About"};
     return QString::fromLatin1(names[static_cast<int>(page)]) + QStringLiteral("Pane.qml");
 }
 

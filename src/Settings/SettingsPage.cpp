@@ -15,22 +15,22 @@ struct PageRow {
 
 // The keyword lists are lower case, one space apart; the subtitle is shown, never searched.
 const PageRow pageTable[] = {
-    { Page::general, "general", "General", "gearshape", "Startup, shortcuts and what shows beside the notch.",
-      "login startup shortcut hotkey keyboard now playing music" },
-    { Page::tabs, "tabs", "Tabs & Widgets", "square.grid.2x2",
-      "Choose and order the tabs in the notch, and manage custom widgets.",
-      "widgets hide show order reorder custom skill remove edit agent" },
-    { Page::agents, "agents", "Agents", "terminal",
-      "Connect your coding agents and choose how the notch gets your attention.",
-      "claude codex opencode hooks approval permission allow deny cmux orca terminal sound peek" },
-    { Page::usage, "usage", "AI Usage", "gauge.with.dots.needle.67percent",
-      "Where the AI Usage tab gets your Claude Code and Codex limits.", "limits tokens plan quota weekly 5-hour" },
-    { Page::clipboard, "clipboard", "Clipboard", "doc.on.clipboard",
-      "Clipboard history, Super+Shift+V cycling and pasting.", "paste history accessibility flycut cycle" },
-    { Page::later, "later", "Later & Reminders", "bookmark", "Links and notes parked for later, and your reminders.",
-      "bookmark tabs browser chrome reminders tasks todo" },
-    { Page::about, "about", "About", "info.circle", "Version, updates, feedback and where Halvane keeps its files.",
-      "version files folder quit skill brask update feedback bug report" },
+    {Page::general, "general", "General", "gearshape", "Startup, shortcuts and what shows beside the notch.",
+     "login startup shortcut hotkey keyboard now playing music"},
+    {Page::tabs, "tabs", "Tabs & Widgets", "square.grid.2x2",
+     "Choose and order the tabs in the notch, and manage custom widgets.",
+     "widgets hide show order reorder custom skill remove edit agent"},
+    {Page::agents, "agents", "Agents", "terminal",
+     "Connect your coding agents and choose how the notch gets your attention.",
+     "claude codex opencode hooks approval permission allow deny cmux orca terminal sound peek"},
+    {Page::usage, "usage", "AI Usage", "gauge.with.dots.needle.67percent",
+     "Where the AI Usage tab gets your Claude Code and Codex limits.", "limits tokens plan quota weekly 5-hour"},
+    {Page::clipboard, "clipboard", "Clipboard", "doc.on.clipboard",
+     "Clipboard history, Super+Shift+V cycling and pasting.", "paste history accessibility flycut cycle"},
+    {Page::later, "later", "Later & Reminders", "bookmark", "Links and notes parked for later, and your reminders.",
+     "bookmark tabs browser chrome reminders tasks todo"},
+    {Page::about, "about", "About", "info.circle", "Version, updates, feedback and where Halvane keeps its files.",
+     "version files folder quit skill brask update feedback bug report"},
 };
 
 struct GroupRow {
@@ -42,10 +42,10 @@ struct GroupRow {
 const QList<GroupRow>& groupTable()
 {
     static const QList<GroupRow> table = {
-        { Group::general, "General", { Page::general, Page::tabs } },
-        { Group::agents, "Agents", { Page::agents, Page::usage } },
-        { Group::tools, "Tools", { Page::clipboard, Page::later } },
-        { Group::app, "App", { Page::about } },
+        {Group::general, "General", {Page::general, Page::tabs}},
+        {Group::agents, "Agents", {Page::agents, Page::usage}},
+        {Group::tools, "Tools", {Page::clipboard, Page::later}},
+        {Group::app, "App", {Page::about}},
     };
     return table;
 }

@@ -11,10 +11,19 @@
 namespace SettingsPage {
 Q_NAMESPACE
 
-enum class Page { general, tabs, agents, usage, clipboard, later, about };
+enum class Page { general,
+                  tabs,
+                  agents,
+                  usage,
+                  clipboard,
+                  later,
+                  about };
 Q_ENUM_NS(Page)
 
-enum class Group { general, agents, tools, app };
+enum class Group { general,
+                   agents,
+                   tools,
+                   app };
 Q_ENUM_NS(Group)
 
 // Every page, in sidebar order.

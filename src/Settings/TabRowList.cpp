@@ -27,9 +27,7 @@ QVariant TabRowList::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> TabRowList::roleNames() const
 {
-    return {{KeyRole, "key"},           {TitleRole, "title"},         {SubtitleRole, "subtitle"},
-            {SymbolRole, "symbol"},     {IsWidgetRole, "isWidget"},   {ShownRole, "shown"},
-            {CanMoveUpRole, "canMoveUp"}, {CanMoveDownRole, "canMoveDown"}, {WidgetRole, "widget"}};
+    return {{KeyRole, "key"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SymbolRole, "symbol"}, {IsWidgetRole, "isWidget"}, {ShownRole, "shown"}, {CanMoveUpRole, "canMoveUp"}, {CanMoveDownRole, "canMoveDown"}, {WidgetRole, "widget"}};
 }
 
 QList<NotchTab> TabRowList::tabs() const

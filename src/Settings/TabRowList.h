@@ -14,7 +14,7 @@ class TabRowList : public QAbstractListModel {
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1,
-        TitleRole,    // Markdown, outside text escaped
+        TitleRole, // Markdown, outside text escaped
         SubtitleRole, // "Custom widget" for a widget's tab, else empty
         SymbolRole,
         IsWidgetRole,

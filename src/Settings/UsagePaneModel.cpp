@@ -27,8 +27,6 @@ void UsagePaneModel::setLiveLimits(bool on) { m_defaults.setValue(SettingKey::cl
 
 QString UsagePaneModel::note()
 {
-    return QStringLiteral("Reads Claude Code's own login from its credentials file and sends it only to ") +
-           ClaudeOAuth::defaultEndpoint().host() +
-           QStringLiteral(", using an undocumented endpoint that may change. Codex limits always come from local "
-                          "Codex logs.");
+    return QStringLiteral("Reads Claude Code's own login from its credentials file and sends it only to ") + ClaudeOAuth::defaultEndpoint().host() + QStringLiteral(", using an undocumented endpoint that may change. Codex limits always come from local "
+                                                                                                                                                                    "Codex logs.");
 }

@@ -25,8 +25,7 @@ QVariant WidgetKeyList::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> WidgetKeyList::roleNames() const
 {
-    return {{NameRole, "name"},   {TitleRole, "title"},     {SubtitleRole, "subtitle"}, {PlainRole, "plain"},
-            {IsSetRole, "isSet"}, {EditingRole, "editing"}, {BusyRole, "busy"}};
+    return {{NameRole, "name"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {PlainRole, "plain"}, {IsSetRole, "isSet"}, {EditingRole, "editing"}, {BusyRole, "busy"}};
 }
 
 QStringList WidgetKeyList::setRows(QList<Row> rows)

@@ -14,9 +14,9 @@ class WidgetKeyList : public QAbstractListModel {
 public:
     enum Role {
         NameRole = Qt::UserRole + 1,
-        TitleRole,    // Markdown: the key's readable label
+        TitleRole, // Markdown: the key's readable label
         SubtitleRole, // Markdown: "NAME · used by TITLE", outside text escaped
-        PlainRole,    // a plain setting, shown as typed
+        PlainRole, // a plain setting, shown as typed
         IsSetRole,
         EditingRole,
         BusyRole, // a keyring call for the row is under way

@@ -7,7 +7,11 @@
 
 // Which coding agent a session belongs to. The raw value is the kind's wire and key form: it
 // begins every session id and is the "agent" word of a spool event.
-enum class AgentKind { claude, codex, opencode, cursor, other };
+enum class AgentKind { claude,
+                       codex,
+                       opencode,
+                       cursor,
+                       other };
 
 QString raw(AgentKind kind);
 

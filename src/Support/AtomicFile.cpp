@@ -54,7 +54,7 @@ bool syncFolderAt(const QByteArray& folder)
 std::optional<QByteArray> finalTarget(QByteArray path)
 {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (::lstat(path.constData(), &st) != 0)
             return errno == ENOENT ? std::optional(path) : std::nullopt;
         if (!S_ISLNK(st.st_mode))
@@ -81,7 +81,7 @@ bool ownerMayWrite(const QByteArray& path, const struct stat& st)
 // The permission bits the new file gets: the replaced file's own, or `newFileMode`.
 std::optional<mode_t> modeFor(const QByteArray& target, int newFileMode)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(target.constData(), &st) != 0)
         return errno == ENOENT ? std::optional(mode_t(newFileMode)) : std::nullopt;
     if (!S_ISREG(st.st_mode)) {

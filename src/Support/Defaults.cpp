@@ -13,7 +13,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-
 namespace {
 
 bool typeFits(const QString& key, const QJsonValue& value)
@@ -33,10 +32,12 @@ Defaults& Defaults::shared()
 QString Defaults::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/halvane/settings.json");
+        + QStringLiteral("/halvane/settings.json");
 }
 
-Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
+Defaults::Defaults(const QString& filePath, QObject* parent)
+    : QObject(parent)
+    , m_path(filePath)
 {
     m_announced = current();
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())

@@ -61,7 +61,7 @@ private:
     mutable QJsonObject m_stored;
     mutable QByteArray m_contents; // the file's bytes when last loaded or written
     mutable bool m_loaded = false;
-    QJsonObject m_announced;    // the stored values that change signals were last sent for
+    QJsonObject m_announced; // the stored values that change signals were last sent for
     QJsonObject m_registered;
     QFileSystemWatcher* m_watcher = nullptr;
 };

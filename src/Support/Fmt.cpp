@@ -165,8 +165,8 @@ std::optional<NumberSpan> findNumber(const QString& text, const QLocale& locale)
     const QStringView before = QStringView(text).left(first);
     const QString minus = locale.negativeSign();
     const qsizetype sign = !minus.isEmpty() && before.endsWith(minus) ? minus.size()
-                           : before.endsWith(u'-') || before.endsWith(u'\u2212') ? 1
-                                                                                 : 0;
+        : before.endsWith(u'-') || before.endsWith(u'\u2212')         ? 1
+                                                                      : 0;
     std::optional<NumberSpan> span;
     if (sign > 0)
         span = parseFrom(first - sign);
@@ -258,7 +258,8 @@ QString bytes(qint64 count, const QLocale& locale)
         value /= 1024;
         ++unit;
     }
-    const int digits = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    const int digits = unit == 0 ? 0 : unit == 1 ? 1
+                                                 : 2;
     return number(value, digits, locale) + u' ' + QLatin1String(units[unit]);
 }
 

@@ -40,7 +40,11 @@ std::optional<NumberSpan> findNumber(const QString& text, const QLocale& locale 
 QString relative(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTimeUtc(),
                  const QLocale& locale = QLocale());
 
-enum class DateStyle { none, shortStyle, medium, longStyle, full };
+enum class DateStyle { none,
+                       shortStyle,
+                       medium,
+                       longStyle,
+                       full };
 
 // A date and time in the locale's own styles ("Jan 5, 2026", "Monday, January 5, 2026 at 5:00 PM").
 QString date(const QDateTime& date, DateStyle dateStyle, DateStyle timeStyle = DateStyle::none,

@@ -16,7 +16,10 @@ void line(const QString& text)
 
 void limited(const QString& key, const QString& text, int perMinute)
 {
-    struct Window { qint64 start = 0; int count = 0; };
+    struct Window {
+        qint64 start = 0;
+        int count = 0;
+    };
     static QMutex mutex;
     static QHash<QString, Window> windows;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

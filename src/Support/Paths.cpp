@@ -58,11 +58,11 @@ const QString& home()
     return value;
 }
 
-#define HALVANE_STORED_PATH(name, expr) \
-    const QString& name()               \
-    {                                   \
+#define HALVANE_STORED_PATH(name, expr)    \
+    const QString& name()                  \
+    {                                      \
         static const QString value = expr; \
-        return value;                   \
+        return value;                      \
     }
 
 HALVANE_STORED_PATH(root, join(home(), QStringLiteral(".halvane")))
@@ -128,12 +128,11 @@ QStringList claudeDirs()
 
 const QByteArray& shimText()
 {
-    static const QByteArray text =
-        "#!/bin/zsh\n"
-        "# `brask`: the Halvane CLI. Runs the CLI built into Halvane.app.\n"
-        "app=\"$(<\"$HOME/.halvane/app-path\" 2>/dev/null)\"\n"
-        "if [[ ! -x \"$app\" ]]; then echo \"brask: Halvane.app not found. Open Halvane once, then retry.\" >&2; exit 1; fi\n"
-        "exec \"$app\" brask \"$@\"\n";
+    static const QByteArray text = "#!/bin/zsh\n"
+                                   "# `brask`: the Halvane CLI. Runs the CLI built into Halvane.app.\n"
+                                   "app=\"$(<\"$HOME/.halvane/app-path\" 2>/dev/null)\"\n"
+                                   "if [[ ! -x \"$app\" ]]; then echo \"brask: Halvane.app not found. Open Halvane once, then retry.\" >&2; exit 1; fi\n"
+                                   "exec \"$app\" brask \"$@\"\n";
     return text;
 }
 
@@ -217,7 +216,7 @@ std::optional<QString> installBrask()
         return std::nullopt;
 
     const QByteArray linkBytes = QFile::encodeName(link);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(linkBytes.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char buffer[4096];
         const ssize_t n = ::readlink(linkBytes.constData(), buffer, sizeof buffer - 1);

@@ -13,21 +13,21 @@ namespace Paths {
 
 // Stored paths: computed once per process on first use.
 const QString& home();
-const QString& root();        // ~/.halvane
-const QString& events();      // root/events: the event spool
-const QString& bin();         // root/bin
-const QString& hook();        // bin/brask-hook
-const QString& widgets();     // root/widgets
+const QString& root(); // ~/.halvane
+const QString& events(); // root/events: the event spool
+const QString& bin(); // root/bin
+const QString& hook(); // bin/brask-hook
+const QString& widgets(); // root/widgets
 const QString& widgetState(); // root/state
-const QString& pidFile();     // root/app.pid
-const QString& skillFile();   // root/skill/SKILL.md
-const QString& answers();     // root/answers
-const QString& answerFlag();  // root/answer-from-notch
-const QString& braskShim();   // bin/brask
+const QString& pidFile(); // root/app.pid
+const QString& skillFile(); // root/skill/SKILL.md
+const QString& answers(); // root/answers
+const QString& answerFlag(); // root/answer-from-notch
+const QString& braskShim(); // bin/brask
 const QString& appPathFile(); // root/app-path
-const QString& clipboard();   // root/clipboard.json
-const QString& tmp();         // root/tmp: our own scratch files (0700, so no one else can plant a link there)
-const QString& shortcuts();   // root/shortcuts: the user's scripts the focus timer may run
+const QString& clipboard(); // root/clipboard.json
+const QString& tmp(); // root/tmp: our own scratch files (0700, so no one else can plant a link there)
+const QString& shortcuts(); // root/shortcuts: the user's scripts the focus timer may run
 
 // Computed paths: the environment is read on every call.
 QString claudeSettings();

@@ -16,12 +16,24 @@ constexpr std::array<std::pair<Status, QStringView>, 5> rawValues{{
 }};
 
 constexpr std::array<std::pair<QStringView, Status>, 19> looseWords{{
-    {u"ok", Status::ok},           {u"success", Status::ok},        {u"passed", Status::ok},
-    {u"good", Status::ok},         {u"green", Status::ok},          {u"warning", Status::warning},
-    {u"warn", Status::warning},    {u"yellow", Status::warning},    {u"draft", Status::warning},
-    {u"critical", Status::critical}, {u"error", Status::critical},  {u"failed", Status::critical},
-    {u"bad", Status::critical},    {u"red", Status::critical},      {u"running", Status::running},
-    {u"pending", Status::running}, {u"busy", Status::running},      {u"blue", Status::running},
+    {u"ok", Status::ok},
+    {u"success", Status::ok},
+    {u"passed", Status::ok},
+    {u"good", Status::ok},
+    {u"green", Status::ok},
+    {u"warning", Status::warning},
+    {u"warn", Status::warning},
+    {u"yellow", Status::warning},
+    {u"draft", Status::warning},
+    {u"critical", Status::critical},
+    {u"error", Status::critical},
+    {u"failed", Status::critical},
+    {u"bad", Status::critical},
+    {u"red", Status::critical},
+    {u"running", Status::running},
+    {u"pending", Status::running},
+    {u"busy", Status::running},
+    {u"blue", Status::running},
     {u"info", Status::running},
 }};
 

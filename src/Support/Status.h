@@ -6,7 +6,11 @@
 #include <optional>
 
 // The tone of a widget, pushed message, gauge or live activity; it picks a colour.
-enum class Status { ok, warning, critical, running, neutral };
+enum class Status { ok,
+                    warning,
+                    critical,
+                    running,
+                    neutral };
 
 namespace StatusTone {
 

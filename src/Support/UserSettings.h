@@ -46,7 +46,11 @@ inline constexpr QLatin1StringView updateReminderForBuild{"updateReminderForBuil
 
 namespace UserSettings {
 
-enum class Type { boolean, number, string, stringList, dictionary };
+enum class Type { boolean,
+                  number,
+                  string,
+                  stringList,
+                  dictionary };
 
 struct Entry {
     QLatin1StringView key;

@@ -63,7 +63,7 @@ struct Message {
 bool readUsage(ondemand::object usage, qint64& tokens)
 {
     static constexpr std::string_view keys[]
-        = { "input_tokens", "output_tokens", "cache_creation_input_tokens", "cache_read_input_tokens" };
+        = {"input_tokens", "output_tokens", "cache_creation_input_tokens", "cache_read_input_tokens"};
     bool seen[std::size(keys)] = {};
     return members(usage, [&](ondemand::raw_json_string key, ondemand::value& value) {
         for (size_t i = 0; i < std::size(keys); ++i) {
@@ -96,7 +96,7 @@ bool readMessage(ondemand::object object, Message& message)
 
 } // namespace
 
-struct ClaudeLine::Parser : JsonLine::Parser {};
+struct ClaudeLine::Parser : JsonLine::Parser { };
 
 ClaudeLine::ClaudeLine()
     : m_parser(std::make_unique<Parser>())
@@ -144,5 +144,5 @@ std::optional<ClaudeLine::Record> ClaudeLine::read(QByteArrayView line)
     auto optionalView = [](const std::optional<std::string_view>& text) {
         return text ? std::optional(view(*text)) : std::nullopt;
     };
-    return Record { *ms, message.tokens, optionalView(message.id), optionalView(requestId), optionalView(message.model) };
+    return Record{*ms, message.tokens, optionalView(message.id), optionalView(requestId), optionalView(message.model)};
 }

@@ -63,10 +63,10 @@ struct Row {
     const char* label;
 };
 constexpr Row rows[] = {
-    { "five_hour", "5-hour" },
-    { "seven_day", "Weekly" },
-    { "seven_day_opus", "Weekly \u00b7 Opus" },
-    { "seven_day_sonnet", "Weekly \u00b7 Sonnet" },
+    {"five_hour", "5-hour"},
+    {"seven_day", "Weekly"},
+    {"seven_day_opus", "Weekly \u00b7 Opus"},
+    {"seven_day_sonnet", "Weekly \u00b7 Sonnet"},
 };
 
 QString transportError(const QNetworkReply& reply)
@@ -138,8 +138,8 @@ Limits parseLimits(const QByteArray& body)
         if (!utilization.isDouble())
             continue;
         const QJsonValue resets = window.value(QLatin1String("resets_at"));
-        windows.append(LimitWindow { QString::fromUtf8(row.label), utilization.toDouble(),
-                                     resets.isString() ? IsoDate::parse(resets.toString()) : std::nullopt });
+        windows.append(LimitWindow{QString::fromUtf8(row.label), utilization.toDouble(),
+                                   resets.isString() ? IsoDate::parse(resets.toString()) : std::nullopt});
     }
     if (windows.isEmpty())
         return fail(QStringLiteral("No limits in the usage response."));
@@ -165,8 +165,9 @@ void fetchLimits(QNetworkAccessManager& network, const Options& options, QObject
         = accessToken(options.credentialsPath.isEmpty() ? credentialsFile() : options.credentialsPath);
     if (!token) {
         const Failure failure = token.error();
-        QMetaObject::invokeMethod(context, [finish, failure] { finish(std::unexpected(failure)); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [finish, failure] { finish(std::unexpected(failure)); },
+            Qt::QueuedConnection);
         return;
     }
 

@@ -111,7 +111,7 @@ bool readRateLimits(ondemand::value& value, CodexLine::Record& record)
 
 } // namespace
 
-struct CodexLine::Parser : JsonLine::Parser {};
+struct CodexLine::Parser : JsonLine::Parser { };
 
 CodexLine::CodexLine()
     : m_parser(std::make_unique<Parser>())

@@ -18,8 +18,8 @@ void UsageWorker::parseClaudeLine(QByteArrayView line)
             m_keyText.append(record->requestId->data(), size_t(record->requestId->size()));
         key = keyOf(m_keyText);
     }
-    queueClaude(ClaudeRecord { record->ms, record->tokens, key.high, key.low,
-                               record->model ? modelIndex(*record->model) : -1 });
+    queueClaude(ClaudeRecord{record->ms, record->tokens, key.high, key.low,
+                             record->model ? modelIndex(*record->model) : -1});
 }
 
 UsageWorker::Key UsageWorker::keyOf(QByteArrayView text)
@@ -28,7 +28,7 @@ UsageWorker::Key UsageWorker::keyOf(QByteArrayView text)
     // whatever the length of the ids; all zero is kept for records without one.
     const quint64 high = quint64(qHashBits(text.data(), size_t(text.size()), 0x9e3779b97f4a7c15ull));
     const quint32 low = quint32(qHashBits(text.data(), size_t(text.size()), 0xc2b2ae3d27d4eb4full));
-    return Key { high, high == 0 && low == 0 ? 1u : low };
+    return Key{high, high == 0 && low == 0 ? 1u : low};
 }
 
 void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
@@ -38,11 +38,11 @@ void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
         return;
     const qint64 ms = record->ms.value_or(nowMs);
     if (record->tokens > 0)
-        m_codexEntries.append(CodexEntry { ms, record->tokens });
+        m_codexEntries.append(CodexEntry{ms, record->tokens});
     if (!record->hasRateLimits)
         return;
     QList<LimitWindow> windows;
-    const QString keys[] = { QStringLiteral("primary"), QStringLiteral("secondary") };
+    const QString keys[] = {QStringLiteral("primary"), QStringLiteral("secondary")};
     for (size_t i = 0; i < record->windows.size(); ++i) {
         const std::optional<CodexLine::Window>& window = record->windows[i];
         if (!window)
@@ -53,9 +53,9 @@ void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
         std::optional<QDateTime> reset;
         if (resetMs)
             reset = QDateTime::fromMSecsSinceEpoch(*resetMs, Qt::UTC);
-        windows.append(LimitWindow { windowLabel(window->minutes, keys[i]), window->usedPercent, reset });
+        windows.append(LimitWindow{windowLabel(window->minutes, keys[i]), window->usedPercent, reset});
     }
     if (windows.isEmpty() || (m_codexLatestLimits && ms < m_codexLatestLimits->ms))
         return;
-    m_codexLatestLimits = Snapshot { ms, windows, record->plan };
+    m_codexLatestLimits = Snapshot{ms, windows, record->plan};
 }

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 UsageStore::UsageStore(QObject* parent)
-    : UsageStore(Options {}, parent)
+    : UsageStore(Options{}, parent)
 {
 }
 

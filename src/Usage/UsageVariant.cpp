@@ -15,9 +15,9 @@ QVariant optional(const std::optional<T>& value)
 QVariantMap LimitWindow::toVariantMap() const
 {
     return {
-        { QStringLiteral("label"), label },
-        { QStringLiteral("usedPercent"), usedPercent },
-        { QStringLiteral("resetsAt"), optional(resetsAt) },
+        {QStringLiteral("label"), label},
+        {QStringLiteral("usedPercent"), usedPercent},
+        {QStringLiteral("resetsAt"), optional(resetsAt)},
     };
 }
 
@@ -33,27 +33,27 @@ QVariantList toVariantList(const QList<LimitWindow>& windows)
 QVariantMap ClaudeUsage::toVariantMap() const
 {
     return {
-        { QStringLiteral("found"), found },
-        { QStringLiteral("blockTokens"), blockTokens },
-        { QStringLiteral("blockEnds"), optional(blockEnds) },
-        { QStringLiteral("todayTokens"), todayTokens },
-        { QStringLiteral("todayMessages"), todayMessages },
-        { QStringLiteral("weekTokens"), weekTokens },
-        { QStringLiteral("topModel"), optional(topModel) },
-        { QStringLiteral("limits"), toVariantList(limits) },
-        { QStringLiteral("limitsError"), optional(limitsError) },
-        { QStringLiteral("limitsUpdated"), optional(limitsUpdated) },
+        {QStringLiteral("found"), found},
+        {QStringLiteral("blockTokens"), blockTokens},
+        {QStringLiteral("blockEnds"), optional(blockEnds)},
+        {QStringLiteral("todayTokens"), todayTokens},
+        {QStringLiteral("todayMessages"), todayMessages},
+        {QStringLiteral("weekTokens"), weekTokens},
+        {QStringLiteral("topModel"), optional(topModel)},
+        {QStringLiteral("limits"), toVariantList(limits)},
+        {QStringLiteral("limitsError"), optional(limitsError)},
+        {QStringLiteral("limitsUpdated"), optional(limitsUpdated)},
     };
 }
 
 QVariantMap CodexUsage::toVariantMap() const
 {
     return {
-        { QStringLiteral("found"), found },
-        { QStringLiteral("limits"), toVariantList(limits) },
-        { QStringLiteral("limitsUpdated"), optional(limitsUpdated) },
-        { QStringLiteral("todayTokens"), todayTokens },
-        { QStringLiteral("weekTokens"), weekTokens },
-        { QStringLiteral("plan"), optional(plan) },
+        {QStringLiteral("found"), found},
+        {QStringLiteral("limits"), toVariantList(limits)},
+        {QStringLiteral("limitsUpdated"), optional(limitsUpdated)},
+        {QStringLiteral("todayTokens"), todayTokens},
+        {QStringLiteral("weekTokens"), weekTokens},
+        {QStringLiteral("plan"), optional(plan)},
     };
 }

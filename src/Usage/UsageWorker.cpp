@@ -92,7 +92,7 @@ QList<UsageWorker::File> UsageWorker::sizedFiles(const QString& folder, qint64 m
             continue;
         const QDateTime modified = info.lastModified();
         if (modified.isValid() && modified.secsTo(now) < maxAge)
-            result.append(File { info.filePath(), info.size() });
+            result.append(File{info.filePath(), info.size()});
     }
     return result;
 }

@@ -80,7 +80,7 @@ private:
         quint64 keyHigh;
         quint32 keyLow;
         qint32 model; // index into m_models, -1 without one
-        Key key() const { return Key { keyHigh, keyLow }; }
+        Key key() const { return Key{keyHigh, keyLow}; }
         bool keyed() const { return keyHigh != 0 || keyLow != 0; }
     };
     struct CodexEntry {
@@ -134,7 +134,7 @@ private:
     // Records wait here a few lines before they are stored, while their key's slot is fetched
     // from memory: the index outgrows the caches, and a lookup would wait for each slot in turn.
     static constexpr size_t queueSize = 8;
-    ClaudeRecord m_claudeQueue[queueSize] {};
+    ClaudeRecord m_claudeQueue[queueSize]{};
     size_t m_claudeQueueHead = 0;
     size_t m_claudeQueued = 0;
     std::vector<quint32> m_slots; // a power of two of them, at most half in use

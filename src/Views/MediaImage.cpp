@@ -47,7 +47,8 @@ void MediaImage::setRadius(qreal radius)
 
 void MediaImage::reload()
 {
-    const QImage image = !m_store ? QImage() : m_icon ? m_store->playerIcon() : m_store->artworkImage();
+    const QImage image = !m_store ? QImage() : m_icon ? m_store->playerIcon()
+                                                      : m_store->artworkImage();
     if (image.cacheKey() == m_image.cacheKey())
         return;
     const bool wasEmpty = m_image.isNull();

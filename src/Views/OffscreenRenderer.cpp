@@ -107,7 +107,7 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size, const O
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size) { return render(source, size, Options {}); }
+Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size) { return render(source, size, Options{}); }
 
 Result<void> OffscreenRenderer::writePng(const QImage& image, const QString& path)
 {

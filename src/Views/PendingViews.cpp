@@ -2,7 +2,7 @@
 
 const QStringList& PendingViews::paths()
 {
-    static const QStringList table {
+    static const QStringList table{
         // Tabs (Open/TabHost.qml).
         // Full-notch screens (ExpandedView.qml).
         // Windows (AppDelegate::showWindow).

@@ -6,7 +6,6 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
-
 // The module's static plugin; linking this file brings the Halvane module with it.
 Q_IMPORT_QML_PLUGIN(HalvanePlugin)
 
@@ -14,33 +13,33 @@ namespace ViewSingletons {
 
 namespace {
 
-    // Types are keyed by their meta-object.
-    using Instances = QHash<const void*, QPointer<QObject>>;
+// Types are keyed by their meta-object.
+using Instances = QHash<const void*, QPointer<QObject>>;
 
-    struct EngineInstances {
-        Instances typed;
-    };
+struct EngineInstances {
+    Instances typed;
+};
 
-    // Every engine's instances, dropped with the engine.
-    QHash<const QQmlEngine*, EngineInstances>& byEngine()
-    {
-        static QHash<const QQmlEngine*, EngineInstances> map;
-        return map;
-    }
+// Every engine's instances, dropped with the engine.
+QHash<const QQmlEngine*, EngineInstances>& byEngine()
+{
+    static QHash<const QQmlEngine*, EngineInstances> map;
+    return map;
+}
 
-    EngineInstances& of(QQmlEngine& engine)
-    {
-        if (!byEngine().contains(&engine))
-            QObject::connect(&engine, &QObject::destroyed, [key = &engine] { byEngine().remove(key); });
-        return byEngine()[&engine];
-    }
+EngineInstances& of(QQmlEngine& engine)
+{
+    if (!byEngine().contains(&engine))
+        QObject::connect(&engine, &QObject::destroyed, [key = &engine] { byEngine().remove(key); });
+    return byEngine()[&engine];
+}
 
-    QObject* cppOwned(QObject* instance)
-    {
-        if (instance)
-            QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
-        return instance;
-    }
+QObject* cppOwned(QObject* instance)
+{
+    if (instance)
+        QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
 
 } // namespace
 

@@ -16,7 +16,8 @@ namespace ViewSingletons {
 // outlive the engine.
 void provide(QQmlEngine& engine, const QMetaObject& type, QObject* instance);
 
-template <class Store> void provide(QQmlEngine& engine, Store* instance)
+template <class Store>
+void provide(QQmlEngine& engine, Store* instance)
 {
     provide(engine, Store::staticMetaObject, instance);
 }
@@ -24,7 +25,8 @@ template <class Store> void provide(QQmlEngine& engine, Store* instance)
 // The instance given to `engine` for `type`, or null; the engine never takes ownership of it.
 QObject* instance(QQmlEngine* engine, const QMetaObject& type);
 
-template <class Store> Store* instance(QQmlEngine* engine)
+template <class Store>
+Store* instance(QQmlEngine* engine)
 {
     return static_cast<Store*>(instance(engine, Store::staticMetaObject));
 }

@@ -8,7 +8,14 @@
 // base unit: base = value × factor + offset (the offset only for temperatures).
 namespace CalcUnits {
 
-enum class Dimension { Length, Mass, Temperature, Volume, Speed, Storage, Area, Duration };
+enum class Dimension { Length,
+                       Mass,
+                       Temperature,
+                       Volume,
+                       Speed,
+                       Storage,
+                       Area,
+                       Duration };
 
 struct Unit {
     Dimension dimension;

@@ -12,13 +12,18 @@
 
 #include <algorithm>
 
-CalendarStore::CalendarStore(QString root, QObject* parent) : QObject(parent), m_root(std::move(root))
+CalendarStore::CalendarStore(QString root, QObject* parent)
+    : QObject(parent)
+    , m_root(std::move(root))
 {
     m_timer.setInterval(300'000);
     connect(&m_timer, &QTimer::timeout, this, [this] { load(); });
 }
 
-CalendarStore::CalendarStore() : CalendarStore(Calendars::root()) {}
+CalendarStore::CalendarStore()
+    : CalendarStore(Calendars::root())
+{
+}
 
 CalendarStore::~CalendarStore() = default;
 
@@ -86,7 +91,7 @@ QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDate
         // Occurrences of one recurring event share its UID; the start tells them apart.
         const QString id = o.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                                            : o.uid + u'/' + o.start.toUTC().toString(Qt::ISODate);
-        events << Event{id,      o.summary.isEmpty() ? QStringLiteral("Untitled") : o.summary,
+        events << Event{id, o.summary.isEmpty() ? QStringLiteral("Untitled") : o.summary,
                         o.start, o.end, o.allDay, color, joinURL(o.url, o.location, o.description)};
     }
     return events;

@@ -49,9 +49,9 @@ bool ClipCycleCards::empty() const { return items().isEmpty(); }
 CycleCard ClipCycleCards::card(const ClipItem& item, int index, bool selected)
 {
     const ClipItem::Kind kind = item.kind();
-    return { item.idText(), index + 1, selected, ClipText::cardText(item.text), ClipText::symbol(kind),
-             kind == ClipItem::Kind::Code, kind == ClipItem::Kind::Color,
-             Color::fromHex(item.text).value_or(QColor(Qt::gray)) };
+    return {item.idText(), index + 1, selected, ClipText::cardText(item.text), ClipText::symbol(kind),
+            kind == ClipItem::Kind::Code, kind == ClipItem::Kind::Color,
+            Color::fromHex(item.text).value_or(QColor(Qt::gray))};
 }
 
 QList<CycleCard> ClipCycleCards::cards() const

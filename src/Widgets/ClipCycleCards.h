@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QVariant>
 
-
 // One card of the cycle strip.
 struct CycleCard {
     Q_GADGET

@@ -16,10 +16,10 @@ struct KindChip {
 };
 
 constexpr KindChip kindChips[] = {
-    { ClipItem::Kind::Text, ClipHistoryModel::Filter::Text, "Text" },
-    { ClipItem::Kind::Link, ClipHistoryModel::Filter::Link, "Links" },
-    { ClipItem::Kind::Code, ClipHistoryModel::Filter::Code, "Code" },
-    { ClipItem::Kind::Color, ClipHistoryModel::Filter::Color, "Colours" },
+    {ClipItem::Kind::Text, ClipHistoryModel::Filter::Text, "Text"},
+    {ClipItem::Kind::Link, ClipHistoryModel::Filter::Link, "Links"},
+    {ClipItem::Kind::Code, ClipHistoryModel::Filter::Code, "Code"},
+    {ClipItem::Kind::Color, ClipHistoryModel::Filter::Color, "Colours"},
 };
 
 std::optional<ClipItem::Kind> kindOf(ClipHistoryModel::Filter filter)
@@ -53,12 +53,12 @@ void ClipHistoryModel::setStore(ClipboardStore* store)
 
 QList<ClipChip> ClipHistoryModel::chips() const
 {
-    QList<ClipChip> out { { QStringLiteral("All"), total(), m_filter == Filter::All, int(Filter::All) } };
+    QList<ClipChip> out{{QStringLiteral("All"), total(), m_filter == Filter::All, int(Filter::All)}};
     for (const KindChip& chip : kindChips) {
         const int count = int(std::count_if(m_all.begin(), m_all.end(),
-                                             [&](const ClipItem& item) { return item.kind() == chip.kind; }));
+                                            [&](const ClipItem& item) { return item.kind() == chip.kind; }));
         if (count > 0)
-            out.append({ QString::fromLatin1(chip.title), count, m_filter == chip.filter, int(chip.filter) });
+            out.append({QString::fromLatin1(chip.title), count, m_filter == chip.filter, int(chip.filter)});
     }
     return out;
 }
@@ -165,9 +165,20 @@ QVariant ClipHistoryModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ClipHistoryModel::roleNames() const
 {
     return {
-        { ItemRole, "item" }, { IdRole, "itemId" }, { TextRole, "text" }, { TitleRole, "title" },
-        { HostRole, "host" }, { AppRole, "app" }, { AgeRole, "age" }, { CharsRole, "chars" },
-        { TooltipRole, "tooltip" }, { LinkRole, "openable" }, { SymbolRole, "symbol" },
-        { IsLinkRole, "isLink" }, { IsCodeRole, "isCode" }, { IsColorRole, "isColor" }, { SwatchRole, "swatch" },
+        {ItemRole, "item"},
+        {IdRole, "itemId"},
+        {TextRole, "text"},
+        {TitleRole, "title"},
+        {HostRole, "host"},
+        {AppRole, "app"},
+        {AgeRole, "age"},
+        {CharsRole, "chars"},
+        {TooltipRole, "tooltip"},
+        {LinkRole, "openable"},
+        {SymbolRole, "symbol"},
+        {IsLinkRole, "isLink"},
+        {IsCodeRole, "isCode"},
+        {IsColorRole, "isColor"},
+        {SwatchRole, "swatch"},
     };
 }

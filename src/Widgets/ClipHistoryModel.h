@@ -10,7 +10,6 @@
 
 #include <optional>
 
-
 // A filter chip of the Clipboard tab.
 struct ClipChip {
     Q_GADGET
@@ -38,7 +37,11 @@ class ClipHistoryModel : public SyncedRows<ClipItem> {
     Q_PROPERTY(QString copied READ copied NOTIFY copiedChanged)
 
 public:
-    enum class Filter { All, Text, Link, Code, Color };
+    enum class Filter { All,
+                        Text,
+                        Link,
+                        Code,
+                        Color };
     Q_ENUM(Filter)
 
     enum Role {
@@ -93,7 +96,7 @@ private:
     QPointer<ClipboardStore> m_store;
     QList<ClipItem> m_all;
     Filter m_filter = Filter::All;
-    TransientText m_copied { 1400 };
+    TransientText m_copied{1400};
 };
 
 Q_DECLARE_METATYPE(ClipChip)

@@ -20,7 +20,10 @@ struct ClipItem {
 
 public:
     // The order is the order of the Clipboard tab's filter chips.
-    enum class Kind { Text, Link, Code, Color };
+    enum class Kind { Text,
+                      Link,
+                      Code,
+                      Color };
     Q_ENUM(Kind)
 
     QUuid id;

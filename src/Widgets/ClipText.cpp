@@ -119,7 +119,7 @@ Window window(int count, int selected)
     if (count <= 0)
         return {};
     const int first = std::max(0, std::min(count - 7, selected - 3));
-    return { first, std::min(first + 6, count - 1) };
+    return {first, std::min(first + 6, count - 1)};
 }
 
 } // namespace ClipText

@@ -20,7 +20,8 @@ const QSet<QString>& ClipboardStore::skipTypes()
 }
 
 ClipboardStore::ClipboardStore(FrontApp frontApp, QObject* parent)
-    : QObject(parent), m_frontApp(std::move(frontApp))
+    : QObject(parent)
+    , m_frontApp(std::move(frontApp))
 {
     m_clipboard = QGuiApplication::clipboard();
     // Qt tells us about changes instead of keeping a change count: count them ourselves, for

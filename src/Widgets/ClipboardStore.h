@@ -61,7 +61,7 @@ private:
     QClipboard* m_clipboard = nullptr;
     FrontApp m_frontApp;
     QList<ClipItem> m_items;
-    qint64 m_changes = 0;    // CLIPBOARD changes counted so far
+    qint64 m_changes = 0; // CLIPBOARD changes counted so far
     qint64 m_lastChange = 0; // the change last looked at
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
     QTimer m_timer;

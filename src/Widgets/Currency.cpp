@@ -40,7 +40,8 @@ std::optional<QString> answerFrom(const QByteArray& body, double amount, const Q
 } // namespace
 
 CurrencyConversion::CurrencyConversion(QObject* context, std::function<void(const QString&)> done)
-    : QObject(context), m_done(std::move(done))
+    : QObject(context)
+    , m_done(std::move(done))
 {
 }
 
@@ -77,7 +78,7 @@ void CurrencyConversion::request(double amount, const QString& from, const QStri
     connect(m_reply, &QNetworkReply::finished, this, [this, amount, to] {
         // An answer of the service counts whatever its status: an error answer simply lacks rates.
         const bool ok = m_reply->error() == QNetworkReply::NoError
-                        || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         const auto answer = ok ? answerFrom(m_reply->readAll(), amount, to) : std::nullopt;
         m_reply->deleteLater();
         finish(answer.value_or(Currency::unavailable));

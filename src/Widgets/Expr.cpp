@@ -12,13 +12,20 @@ namespace {
 
 std::optional<double> applyFunction(const QString& name, double x)
 {
-    if (name == u"sqrt") return std::sqrt(x);
-    if (name == u"sin") return std::sin(x);
-    if (name == u"cos") return std::cos(x);
-    if (name == u"tan") return std::tan(x);
-    if (name == u"log") return std::log10(x);
-    if (name == u"ln") return std::log(x);
-    if (name == u"abs") return std::fabs(x);
+    if (name == u"sqrt")
+        return std::sqrt(x);
+    if (name == u"sin")
+        return std::sin(x);
+    if (name == u"cos")
+        return std::cos(x);
+    if (name == u"tan")
+        return std::tan(x);
+    if (name == u"log")
+        return std::log10(x);
+    if (name == u"ln")
+        return std::log(x);
+    if (name == u"abs")
+        return std::fabs(x);
     return std::nullopt;
 }
 

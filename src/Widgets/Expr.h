@@ -13,7 +13,10 @@ public:
     static std::optional<double> evaluate(const QString& text);
 
 private:
-    explicit Expr(std::u32string chars) : m_chars(std::move(chars)) {}
+    explicit Expr(std::u32string chars)
+        : m_chars(std::move(chars))
+    {
+    }
 
     std::optional<double> expression();
     std::optional<double> term();

@@ -270,9 +270,9 @@ void FocusStore::runShortcut(const QString& name)
 void FocusStore::updateNoise()
 {
     if (m_running && m_phase == Phase::Focus && m_sound != Sound::Off) {
-        m_output.setKind(m_sound == Sound::White ? NoiseGenerator::white
-                         : m_sound == Sound::Pink ? NoiseGenerator::pink
-                                                  : NoiseGenerator::brown);
+        m_output.setKind(m_sound == Sound::White      ? NoiseGenerator::white
+                             : m_sound == Sound::Pink ? NoiseGenerator::pink
+                                                      : NoiseGenerator::brown);
         if (!m_output.isRunning())
             m_output.start();
     } else if (m_output.isRunning()) {

@@ -50,17 +50,22 @@ class FocusStore final : public QObject {
     Q_PROPERTY(QStringList soundNames READ soundNames CONSTANT)
 
 public:
-    enum class Mode { Timer, Stopwatch };
+    enum class Mode { Timer,
+                      Stopwatch };
     Q_ENUM(Mode)
-    enum class Sound { Off, White, Pink, Brown };
+    enum class Sound { Off,
+                       White,
+                       Pink,
+                       Brown };
     Q_ENUM(Sound)
-    enum class Phase { Focus, Rest };
+    enum class Phase { Focus,
+                       Rest };
     Q_ENUM(Phase)
 
     // The persisted words: "timer"/"stopwatch"; "Off", "White noise", "Pink noise", "Brown noise".
     static QString modeRaw(Mode mode);
     static QString soundRaw(Sound sound);
-    static Mode modeFromRaw(const QString& raw);   // anything but "stopwatch": timer
+    static Mode modeFromRaw(const QString& raw); // anything but "stopwatch": timer
     static Sound soundFromRaw(const QString& raw); // anything unknown: off
 
     // `system` and `output` outlive the store. Nothing runs until start().

@@ -7,8 +7,12 @@ namespace {
 
 // Google Meet, Zoom, Microsoft Teams, Webex, Whereby and Around.
 const QStringList meetingDomains = {
-    QStringLiteral("meet.google.com"), QStringLiteral("zoom.us"),     QStringLiteral("teams.microsoft.com"),
-    QStringLiteral("webex.com"),       QStringLiteral("whereby.com"), QStringLiteral("around.co"),
+    QStringLiteral("meet.google.com"),
+    QStringLiteral("zoom.us"),
+    QStringLiteral("teams.microsoft.com"),
+    QStringLiteral("webex.com"),
+    QStringLiteral("whereby.com"),
+    QStringLiteral("around.co"),
 };
 
 bool isMeetingHost(const QString& host)

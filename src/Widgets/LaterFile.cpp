@@ -36,7 +36,7 @@ Stamp stampOf(const struct stat& st)
 
 std::optional<Stamp> stamp()
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path()).constData(), &st) != 0)
         return std::nullopt;
     return stampOf(st);
@@ -47,7 +47,7 @@ std::optional<Snapshot> read()
     QFile file(path());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(file.handle(), &st) != 0)
         return std::nullopt;
     Snapshot snapshot{file.readAll(), stampOf(st)};
@@ -67,7 +67,7 @@ int openLockFile()
     const int fd = ::open(name.constData(), flags, 0600);
     if (fd >= 0 || errno != ELOOP)
         return fd;
-    struct stat st {};
+    struct stat st { };
     if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
         ::unlink(name.constData());
     return ::open(name.constData(), flags, 0600);

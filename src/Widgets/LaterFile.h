@@ -10,7 +10,7 @@
 // the file's identity, which changes with every atomic replace.
 namespace LaterFile {
 
-const QString& path();     // ~/.halvane/later.json
+const QString& path(); // ~/.halvane/later.json
 const QString& lockPath(); // ~/.halvane/later.json.lock
 
 struct Stamp {

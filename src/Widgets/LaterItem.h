@@ -23,7 +23,8 @@ struct LaterItem {
     Q_PROPERTY(QString host READ hostText CONSTANT)
 
 public:
-    enum class Kind { Link, Note };
+    enum class Kind { Link,
+                      Note };
     Q_ENUM(Kind)
 
     QUuid id;

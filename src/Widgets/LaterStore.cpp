@@ -299,7 +299,6 @@ void LaterStore::remove(const LaterItem& item)
     edit([&](QList<LaterItem>& items) { items.removeIf([&](const LaterItem& i) { return i.id == item.id; }); });
 }
 
-
 QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
 {
     auto promise = std::make_shared<QPromise<Capture>>();

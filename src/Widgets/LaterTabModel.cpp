@@ -52,13 +52,13 @@ void LaterTabModel::storeItemsChanged()
 
 QList<LaterChip> LaterTabModel::chips() const
 {
-    QList<LaterChip> out {
-        { QStringLiteral("All"), !m_tag && !m_kind, false, {} },
-        { QStringLiteral("Links"), m_kind == LaterItem::Kind::Link, true, QColor(0x0A, 0x84, 0xFF) },
-        { QStringLiteral("Notes"), m_kind == LaterItem::Kind::Note, true, QColor(0xFF, 0xD6, 0x0A) },
+    QList<LaterChip> out{
+        {QStringLiteral("All"), !m_tag && !m_kind, false, {}},
+        {QStringLiteral("Links"), m_kind == LaterItem::Kind::Link, true, QColor(0x0A, 0x84, 0xFF)},
+        {QStringLiteral("Notes"), m_kind == LaterItem::Kind::Note, true, QColor(0xFF, 0xD6, 0x0A)},
     };
     for (const QString& tag : m_tags)
-        out.append({ u'#' + tag, m_tag == tag, false, {} });
+        out.append({u'#' + tag, m_tag == tag, false, {}});
     return out;
 }
 
@@ -222,8 +222,17 @@ QVariant LaterTabModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> LaterTabModel::roleNames() const
 {
     return {
-        { ItemRole, "item" }, { IdRole, "itemId" }, { TitleRole, "title" }, { PinnedRole, "pinned" },
-        { TagsRole, "tags" }, { AgeRole, "age" }, { LeadRole, "lead" }, { LetterRole, "letter" },
-        { TileRole, "tile" }, { IsLinkRole, "isLink" }, { TextRole, "text" }, { HelpRole, "help" },
+        {ItemRole, "item"},
+        {IdRole, "itemId"},
+        {TitleRole, "title"},
+        {PinnedRole, "pinned"},
+        {TagsRole, "tags"},
+        {AgeRole, "age"},
+        {LeadRole, "lead"},
+        {LetterRole, "letter"},
+        {TileRole, "tile"},
+        {IsLinkRole, "isLink"},
+        {TextRole, "text"},
+        {HelpRole, "help"},
     };
 }

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-
 // A filter chip of the Later tab: "All", "Links", "Notes", then one per tag.
 struct LaterChip {
     Q_GADGET
@@ -121,7 +120,7 @@ private:
     std::optional<QString> m_tag;
     std::optional<LaterItem::Kind> m_kind;
     QString m_expanded;
-    TransientText m_status { 2500 };
+    TransientText m_status{2500};
 };
 
 Q_DECLARE_METATYPE(LaterChip)

@@ -132,7 +132,7 @@ void MediaStore::refreshFromPlayers()
 {
     if (m_refresh.running)
         return; // the caller waits for the same refreshed()
-    m_refresh = Refresh { true, {}, 0 };
+    m_refresh = Refresh{true, {}, 0};
     m_players->names(this, [this](const QStringList& names) {
         m_refresh.names = names;
         askNext();
@@ -191,7 +191,7 @@ void MediaStore::refreshAnswer(const QString& busName, const std::optional<QVari
 
 void MediaStore::finishRefresh()
 {
-    m_refresh = Refresh {};
+    m_refresh = Refresh{};
     emit refreshed();
 }
 

@@ -38,10 +38,13 @@ class MediaStore final : public QObject {
 
 public:
     // The two roles a player can stand in; the raw values are the store's keys.
-    enum class Player { spotify, music };
+    enum class Player { spotify,
+                        music };
     Q_ENUM(Player)
     // The only commands a player is sent (capitalised: QML reads enum values by such names).
-    enum class Command { Previous, PlayPause, Next };
+    enum class Command { Previous,
+                         PlayPause,
+                         Next };
     Q_ENUM(Command)
 
     struct Track {

@@ -10,7 +10,10 @@
 // path takes no lock, allocates nothing and draws its randomness from its own fast generator.
 class NoiseGenerator final {
 public:
-    enum Kind { silent = 0, white = 1, pink = 2, brown = 3 };
+    enum Kind { silent = 0,
+                white = 1,
+                pink = 2,
+                brown = 3 };
 
     explicit NoiseGenerator(quint64 seed = freshSeed());
 

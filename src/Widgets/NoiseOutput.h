@@ -19,9 +19,9 @@ public:
 // No device: the timer runs silently (the command-line renders).
 class SilentNoiseOutput final : public NoiseOutput {
 public:
-    void setKind(int) override {}
-    void start() override {}
-    void pause() override {}
+    void setKind(int) override { }
+    void start() override { }
+    void pause() override { }
     bool isRunning() const override { return false; }
-    void setVolume(float) override {}
+    void setVolume(float) override { }
 };

@@ -24,7 +24,7 @@ public:
     QString text;
     std::optional<Status> status;
     std::optional<QDateTime> expires; // none: never
-    QDateTime date;                   // the time of the event that carried it
+    QDateTime date; // the time of the event that carried it
 
     QString titleText() const { return title.value_or(QString()); }
     QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }

@@ -27,7 +27,8 @@ bool critical(const Push& push) { return push.status == Status::critical; }
 
 } // namespace
 
-PushStore::PushStore(QObject* parent) : QObject(parent)
+PushStore::PushStore(QObject* parent)
+    : QObject(parent)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { expire(); });

@@ -8,7 +8,7 @@
 // One committed calculator answer.
 struct QuickToolsResult {
     QUuid id;
-    QString input;  // the line as typed
+    QString input; // the line as typed
     QString output; // the answer shown
     bool operator==(const QuickToolsResult&) const = default;
 };
@@ -19,9 +19,13 @@ struct QuickToolsResult {
 class QuickToolsHistory : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { InputRole = Qt::UserRole + 1, OutputRole };
+    enum Role { InputRole = Qt::UserRole + 1,
+                OutputRole };
 
-    explicit QuickToolsHistory(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit QuickToolsHistory(QObject* parent = nullptr)
+        : QAbstractListModel(parent)
+    {
+    }
 
     const QList<QuickToolsResult>& items() const { return m_items; }
     void prepend(const QuickToolsResult& result, int limit);

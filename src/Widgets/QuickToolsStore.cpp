@@ -196,8 +196,7 @@ void QuickToolsStore::captureRegion(std::function<void(const QImage&)> done)
 {
     if (m_notch)
         m_notch->collapse();
-    const QString path = scratchFolder() + QStringLiteral("/halvane-grab-") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    const QString path = scratchFolder() + QStringLiteral("/halvane-grab-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     QTimer::singleShot(screenDelayMs, this, [this, path, done] {
         m_services.captureRegion(path, this, [this, path, done] {
             offMainThread<QImage>(

@@ -54,7 +54,8 @@ void RemindersStore::undoComplete(const QDateTime& now)
     const QString id = m_justCompleted->id;
     if (m_files.value(id).isEmpty())
         return;
-    rewrite(id, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue, now); }, nullptr);
+    rewrite(
+        id, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue, now); }, nullptr);
     m_undoTimer.stop();
     m_undoDue.reset();
     setJustCompleted(std::nullopt);

@@ -5,9 +5,9 @@
 
 // What one reading of the reminder files finds; made off the main thread.
 struct RemindersLoad {
-    QList<RemindersStore::Item> items;  // incomplete, sorted by RemindersStore::order
-    QHash<QString, QString> files;      // item id → its .ics file
-    QStringList todoLists;              // ids of the collections that hold to-dos
+    QList<RemindersStore::Item> items; // incomplete, sorted by RemindersStore::order
+    QHash<QString, QString> files; // item id → its .ics file
+    QStringList todoLists; // ids of the collections that hold to-dos
 };
 
 namespace RemindersLoading {

@@ -12,7 +12,8 @@
 #include <QtConcurrent>
 
 RemindersStore::RemindersStore(QString root, QObject* parent)
-    : QObject(parent), m_root(std::move(root))
+    : QObject(parent)
+    , m_root(std::move(root))
 {
     m_undoTimer.setSingleShot(true);
     m_undoTimer.setInterval(5000);
@@ -22,7 +23,10 @@ RemindersStore::RemindersStore(QString root, QObject* parent)
     connect(&m_tick, &QTimer::timeout, this, &RemindersStore::changed);
 }
 
-RemindersStore::RemindersStore() : RemindersStore(Calendars::root()) {}
+RemindersStore::RemindersStore()
+    : RemindersStore(Calendars::root())
+{
+}
 
 RemindersStore::~RemindersStore() = default;
 

@@ -49,7 +49,11 @@ public:
         bool operator==(const List&) const = default;
     };
 
-    enum class Section { overdue, today, upcoming, later, noDate };
+    enum class Section { overdue,
+                         today,
+                         upcoming,
+                         later,
+                         noDate };
     static QList<Section> allSections();
     static QString raw(Section section); // also its heading: "Overdue", "Next 7 days", …
 
@@ -81,8 +85,8 @@ public:
     struct DayBounds {
         explicit DayBounds(const QDateTime& now);
         qint64 now = 0;
-        qint64 today = 0;       // the first instant of today, local time
-        qint64 tomorrow = 0;    // … of tomorrow
+        qint64 today = 0; // the first instant of today, local time
+        qint64 tomorrow = 0; // … of tomorrow
         qint64 inEightDays = 0; // … of the eighth day from today
     };
     static Section section(const Item& item, const QDateTime& now = QDateTime::currentDateTime());
@@ -110,8 +114,8 @@ signals:
     void listsChanged();
     void justCompletedChanged();
     void authorizedChanged();
-    void changed();  // items changed, or time passed: sections, badges and dueNow follow
-    void loaded();   // a load was published (or found nothing new)
+    void changed(); // items changed, or time passed: sections, badges and dueNow follow
+    void loaded(); // a load was published (or found nothing new)
 
 private:
     void publish(const RemindersLoad& result);
@@ -126,8 +130,8 @@ private:
     bool m_authorized = false;
     std::optional<Item> m_justCompleted;
     std::optional<ICalEdit::Due> m_undoDue; // the DUE a recurring completion moved away from
-    QHash<QString, QString> m_files;        // item id → its .ics file
-    QStringList m_todoLists;                // ids of the lists that hold to-dos, by title
+    QHash<QString, QString> m_files; // item id → its .ics file
+    QStringList m_todoLists; // ids of the lists that hold to-dos, by title
     quint64 m_generation = 0;
     QTimer m_undoTimer;
     QTimer m_tick;

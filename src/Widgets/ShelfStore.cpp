@@ -4,9 +4,16 @@
 
 #include <QFileInfo>
 
-ShelfStore::ShelfStore(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults) {}
+ShelfStore::ShelfStore(Defaults& defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+}
 
-ShelfStore::ShelfStore(QObject* parent) : ShelfStore(Defaults::shared(), parent) {}
+ShelfStore::ShelfStore(QObject* parent)
+    : ShelfStore(Defaults::shared(), parent)
+{
+}
 
 void ShelfStore::setFiles(QList<QUrl> files)
 {

@@ -62,7 +62,7 @@ void ShelfTabModel::run(const QString& action, const QString& path)
     const auto chosen = FileAction::fromRaw(action);
     if (!chosen || !m_actions)
         return;
-    m_actions->start(*chosen, path.isEmpty() ? paths() : QStringList { path });
+    m_actions->start(*chosen, path.isEmpty() ? paths() : QStringList{path});
 }
 
 void ShelfTabModel::remove(const QString& path)

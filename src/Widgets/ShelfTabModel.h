@@ -36,7 +36,7 @@ public:
     // The raw actions that fit these files together, the shelf action left out.
     static QStringList offered(const QStringList& paths);
 
-    Q_INVOKABLE QStringList actionsFor(const QString& path) const { return offered({ path }); }
+    Q_INVOKABLE QStringList actionsFor(const QString& path) const { return offered({path}); }
     // Starts the action on all shelf files, or on the one file given.
     Q_INVOKABLE void run(const QString& action, const QString& path = {});
     Q_INVOKABLE void remove(const QString& path);

@@ -29,7 +29,8 @@ QString percent(double share) { return QString::number(qint64(share * 100)) + u'
 } // namespace
 
 SystemStore::SystemStore(QString root, QString diskPath, QObject* parent)
-    : QObject(parent), m_stats(std::move(root), std::move(diskPath))
+    : QObject(parent)
+    , m_stats(std::move(root), std::move(diskPath))
 {
     // Physical memory doesn't change while the process runs: read once.
     if (const auto memory = m_stats.memory())
@@ -88,14 +89,15 @@ void SystemStore::update()
 QList<StatGauge> SystemStore::cards(const Snapshot& snap, int cores)
 {
     QList<StatGauge> result;
-    const QColor cpuColor = snap.cpu > 0.85 ? kRed : snap.cpu > 0.6 ? kOrange : kBlue;
+    const QColor cpuColor = snap.cpu > 0.85 ? kRed : snap.cpu > 0.6 ? kOrange
+                                                                    : kBlue;
     result << StatGauge{QStringLiteral("CPU"), QStringLiteral("cpu"), snap.cpu, percent(snap.cpu),
                         QString::number(cores) + QStringLiteral(" cores"), cpuColor};
 
     const double memShare = double(snap.memUsed) / double(qMax<qint64>(snap.memTotal, 1));
     const QString word = snap.pressure == Status::ok ? QStringLiteral("normal")
-        : snap.pressure == Status::warning          ? QStringLiteral("high")
-                                                    : QStringLiteral("critical");
+        : snap.pressure == Status::warning           ? QStringLiteral("high")
+                                                     : QStringLiteral("critical");
     result << StatGauge{QStringLiteral("Memory"), QStringLiteral("memorychip"), memShare, percent(memShare),
                         Fmt::bytes(snap.memUsed) + QStringLiteral(" of ") + Fmt::bytes(snap.memTotal)
                             + QStringLiteral(" · pressure ") + word,
@@ -103,7 +105,8 @@ QList<StatGauge> SystemStore::cards(const Snapshot& snap, int cores)
 
     if (snap.battery) {
         const int level = *snap.battery;
-        const QColor color = level <= 15 ? kRed : level <= 30 ? kOrange : kGreen;
+        const QColor color = level <= 15 ? kRed : level <= 30 ? kOrange
+                                                              : kGreen;
         result << StatGauge{QStringLiteral("Battery"), QStringLiteral("battery.75percent"), level / 100.0,
                             QString::number(level) + u'%',
                             snap.charging ? QStringLiteral("on power") : QStringLiteral("on battery"), color};

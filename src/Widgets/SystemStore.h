@@ -22,14 +22,14 @@ struct SystemSnapshot {
     Q_PROPERTY(qint64 diskTotal MEMBER diskTotal CONSTANT)
 
 public:
-    double cpu = 0;          // busy share of the time between the last two samples, 0…1
-    qint64 memUsed = 0;      // bytes in use: MemTotal − MemAvailable
-    qint64 memTotal = 0;     // bytes of physical memory
+    double cpu = 0; // busy share of the time between the last two samples, 0…1
+    qint64 memUsed = 0; // bytes in use: MemTotal − MemAvailable
+    qint64 memTotal = 0; // bytes of physical memory
     Status pressure = Status::ok;
     std::optional<int> battery; // percent, unclamped; none without the computer's own battery
-    bool charging = false;   // charging, or on mains power
-    qint64 diskFree = 0;     // bytes of "/" an unprivileged user may still write
-    qint64 diskTotal = 1;    // 1, not 0, before the volume was read
+    bool charging = false; // charging, or on mains power
+    qint64 diskFree = 0; // bytes of "/" an unprivileged user may still write
+    qint64 diskTotal = 1; // 1, not 0, before the volume was read
     bool hasBattery() const { return battery.has_value(); }
     int batteryPercent() const { return battery.value_or(0); }
     bool operator==(const SystemSnapshot&) const = default;
@@ -49,8 +49,8 @@ public:
     QString title;
     QString icon;
     double value = 0; // the ring's fill, 0…1
-    QString text;     // inside the ring
-    QString caption;  // under the ring
+    QString text; // inside the ring
+    QString caption; // under the ring
     QColor color;
     bool operator==(const StatGauge&) const = default;
 };

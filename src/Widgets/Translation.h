@@ -21,7 +21,10 @@ public:
         "No translator is installed. Install Apertium and a language pair (for example apertium-eng-spa) "
         "to translate here.");
 
-    explicit Translation(QObject* parent = nullptr) : QObject(parent) {}
+    explicit Translation(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     QString text() const { return m_text; }
     QString translated() const { return m_translated; }

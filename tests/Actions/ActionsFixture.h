@@ -106,8 +106,18 @@ inline QString video(const QString& path, double seconds = 2, bool sound = true,
 {
     QStringList args{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
     if (sound)
-        args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << "-c:a" << "aac";
-    args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-g" << "25" << "-pix_fmt" << "yuv420p" << path;
+        args << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << "-c:a"
+             << "aac";
+    args << "-c:v"
+         << "libx264"
+         << "-preset"
+         << "ultrafast"
+         << "-g"
+         << "25"
+         << "-pix_fmt"
+         << "yuv420p" << path;
     return ffmpeg(args) ? path : QString();
 }
 
@@ -115,8 +125,8 @@ inline QString tone(const QString& path, double seconds = 2, int rate = 44100)
 {
     return ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1:sample_rate=%2").arg(seconds).arg(rate),
                    "-ac", "2", path})
-               ? path
-               : QString();
+        ? path
+        : QString();
 }
 
 inline QString junk(const QString& path)

@@ -28,8 +28,7 @@ class TestFileActionResults : public QObject {
     // A finished convert of two small pictures: two result files.
     static void convertTwo(FileActions& store, const QString& folder)
     {
-        store.start(A::Convert, {ActionsFixture::image(folder + "/a.png", 40, 30),
-                                 ActionsFixture::image(folder + "/b.png", 40, 30)});
+        store.start(A::Convert, {ActionsFixture::image(folder + "/a.png", 40, 30), ActionsFixture::image(folder + "/b.png", 40, 30)});
         store.run();
         QTRY_VERIFY_WITH_TIMEOUT(store.phase() == Phase::Done || store.phase() == Phase::Failed, 60000);
         QCOMPARE(store.phase(), Phase::Done);

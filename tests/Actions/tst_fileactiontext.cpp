@@ -59,7 +59,8 @@ private slots:
         QTest::addColumn<int>("words");
         QTest::newRow("blanks and a line break") << "a  b\nc" << 3;
         QTest::newRow("empty") << "" << 0;
-        QTest::newRow("only blanks") << " \t\n" << 0;
+        QTest::newRow("only blanks") << " \t\n"
+                                     << 0;
         QTest::newRow("blank ends") << "  one two  " << 2;
     }
     void wordCount()

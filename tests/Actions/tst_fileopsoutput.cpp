@@ -24,17 +24,32 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("suffix") << "Photo.png" << QStringList{} << "compressed" << "jpg" << "Photo (compressed).jpg";
-        QTest::newRow("suffix taken") << "Photo.png" << QStringList{"Photo (compressed).jpg"} << "compressed" << "jpg"
+        QTest::newRow("suffix") << "Photo.png" << QStringList{} << "compressed"
+                                << "jpg"
+                                << "Photo (compressed).jpg";
+        QTest::newRow("suffix taken") << "Photo.png" << QStringList{"Photo (compressed).jpg"} << "compressed"
+                                      << "jpg"
                                       << "Photo (compressed 2).jpg";
         QTest::newRow("third") << "Photo.png" << QStringList{"Photo (compressed).jpg", "Photo (compressed 2).jpg"}
-                               << "compressed" << "jpg" << "Photo (compressed 3).jpg";
+                               << "compressed"
+                               << "jpg"
+                               << "Photo (compressed 3).jpg";
         QTest::newRow("gap filled first") << "Photo.png" << QStringList{"Photo (compressed).jpg", "Photo (compressed 3).jpg"}
-                                          << "compressed" << "jpg" << "Photo (compressed 2).jpg";
-        QTest::newRow("empty suffix") << "Photo.png" << QStringList{} << "" << "m4a" << "Photo.m4a";
-        QTest::newRow("empty suffix taken") << "Photo.png" << QStringList{"Photo.m4a"} << "" << "m4a" << "Photo (2).m4a";
-        QTest::newRow("dots in base") << "a.b.png" << QStringList{} << "rotated" << "pdf" << "a.b (rotated).pdf";
-        QTest::newRow("no extension") << "README" << QStringList{} << "x" << "png" << "README (x).png";
+                                          << "compressed"
+                                          << "jpg"
+                                          << "Photo (compressed 2).jpg";
+        QTest::newRow("empty suffix") << "Photo.png" << QStringList{} << ""
+                                      << "m4a"
+                                      << "Photo.m4a";
+        QTest::newRow("empty suffix taken") << "Photo.png" << QStringList{"Photo.m4a"} << ""
+                                            << "m4a"
+                                            << "Photo (2).m4a";
+        QTest::newRow("dots in base") << "a.b.png" << QStringList{} << "rotated"
+                                      << "pdf"
+                                      << "a.b (rotated).pdf";
+        QTest::newRow("no extension") << "README" << QStringList{} << "x"
+                                      << "png"
+                                      << "README (x).png";
     }
 
     void naming()
@@ -122,8 +137,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "Report" << "Report";
-        QTest::newRow("separators") << "../../etc/passwd" << "....etcpasswd";
+        QTest::newRow("plain") << "Report"
+                               << "Report";
+        QTest::newRow("separators") << "../../etc/passwd"
+                                    << "....etcpasswd";
         QTest::newRow("control characters") << QString("a\nb\tc") << "abc";
     }
 

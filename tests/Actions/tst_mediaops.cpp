@@ -12,7 +12,7 @@ class TestMediaOps : public QObject {
     Q_OBJECT
 
     QString dir;
-    QString clip;   // 2 s, 320×240, H.264 + AAC, .mp4
+    QString clip; // 2 s, 320×240, H.264 + AAC, .mp4
     QString silent; // 2 s, no sound, .mov
 
     static QString name(const Result<QString>& r) { return r ? QFileInfo(*r).fileName() : "error: " + r.error().message; }
@@ -163,9 +163,12 @@ private slots:
         QTest::addColumn<AudioOps::Format>("format");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("codec");
-        QTest::newRow("wav") << AudioOps::Format::WAV << "song.wav" << "pcm_s16le";
-        QTest::newRow("aiff") << AudioOps::Format::AIFF << "song.aiff" << "pcm_s16be";
-        QTest::newRow("m4a") << AudioOps::Format::M4A << "song.m4a" << "aac";
+        QTest::newRow("wav") << AudioOps::Format::WAV << "song.wav"
+                             << "pcm_s16le";
+        QTest::newRow("aiff") << AudioOps::Format::AIFF << "song.aiff"
+                              << "pcm_s16be";
+        QTest::newRow("m4a") << AudioOps::Format::M4A << "song.m4a"
+                             << "aac";
     }
 
     void convertAudio()
@@ -190,7 +193,8 @@ private slots:
         const QString wav = ActionsFixture::tone(folder + "/song.wav");
         QCOMPARE(name(AudioOps::convert(wav, AudioOps::Format::WAV)), QStringLiteral("song (converted).wav"));
         QVERIFY(AudioOps::convert(ActionsFixture::junk(folder + "/bad.mp3"), AudioOps::Format::WAV)
-                    .error().message.startsWith("Export failed: "));
+                    .error()
+                    .message.startsWith("Export failed: "));
         QVERIFY(!QFileInfo::exists(folder + "/bad.wav"));
     }
 

@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("three pieces") << "1:00:00" << false << 0.0;
         QTest::newRow("blank inside a piece") << "1: 30" << false << 0.0;
         QTest::newRow("comma") << "1,5" << false << 0.0;
-        QTest::newRow("line break stays") << "5\n" << false << 0.0;
+        QTest::newRow("line break stays") << "5\n"
+                                          << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;
         QTest::newRow("only colons") << "::" << false << 0.0;
         QTest::newRow("words") << "abc" << false << 0.0;

@@ -56,13 +56,32 @@ private slots:
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("shortPath");
         const QString home = AgentText::homePath();
-        QTest::newRow("no folder") << "" << "0123456789ab" << "01234567" << "";
-        QTest::newRow("no folder, short id") << "" << "abc" << "abc" << "";
-        QTest::newRow("no folder, emoji id") << "" << "👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽" << "👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽" << "";
-        QTest::newRow("home") << home << "x" << "~" << "~";
-        QTest::newRow("under home") << home + "/code/app" << "x" << "app" << "~/code/app";
-        QTest::newRow("sibling of home") << home + "ice/app" << "x" << "app" << home + "ice/app";
-        QTest::newRow("outside home") << "/srv/build/" << "x" << "build" << "/srv/build/";
+        QTest::newRow("no folder") << ""
+                                   << "0123456789ab"
+                                   << "01234567"
+                                   << "";
+        QTest::newRow("no folder, short id") << ""
+                                             << "abc"
+                                             << "abc"
+                                             << "";
+        QTest::newRow("no folder, emoji id") << ""
+                                             << "👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽"
+                                             << "👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽👍🏽"
+                                             << "";
+        QTest::newRow("home") << home << "x"
+                              << "~"
+                              << "~";
+        QTest::newRow("under home") << home + "/code/app"
+                                    << "x"
+                                    << "app"
+                                    << "~/code/app";
+        QTest::newRow("sibling of home") << home + "ice/app"
+                                         << "x"
+                                         << "app" << home + "ice/app";
+        QTest::newRow("outside home") << "/srv/build/"
+                                      << "x"
+                                      << "build"
+                                      << "/srv/build/";
     }
 
     void namesProjectsAndPaths()
@@ -80,7 +99,7 @@ private slots:
     void derivedListsFollowStateAndAge()
     {
         AgentStore store;
-        send(store, "wait", "Notification", 3);   // idle: a waiting notification changes nothing
+        send(store, "wait", "Notification", 3); // idle: a waiting notification changes nothing
         send(store, "wait", "UserPromptSubmit", 3);
         write(claude({{"session_id", "wait"}, {"hook_event_name", "Notification"}, {"message", "Waiting for your input"}}),
               now().addSecs(-1), 1, ++m_micros);

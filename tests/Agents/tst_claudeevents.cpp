@@ -35,65 +35,85 @@ private slots:
                   done = int(AgentState::done), working = int(AgentState::working), idle = int(AgentState::idle);
         const QString longCommand = QString(100, 'x');
         QTest::newRow("SessionStart") << "" << json("{'hook_event_name':'SessionStart'}") << idle
-                                      << "Session started" << "-";
+                                      << "Session started"
+                                      << "-";
         QTest::newRow("UserPromptSubmit, three lines")
             << "" << json("{'hook_event_name':'UserPromptSubmit','prompt':'fix\\nthe\\nbuild'}") << working
-            << "fix the build" << "-";
+            << "fix the build"
+            << "-";
         QTest::newRow("UserPromptSubmit, only spaces")
             << "" << json("{'hook_event_name':'UserPromptSubmit','prompt':'   '}") << working << "Working…"
             << "-";
         QTest::newRow("UserPromptSubmit clears the tool")
             << "PreToolUse" << json("{'hook_event_name':'UserPromptSubmit','prompt':'go'}") << working
-            << "go" << "-";
+            << "go"
+            << "-";
         QTest::newRow("PreToolUse with a command")
             << "" << json("{'hook_event_name':'PreToolUse','tool_name':'Bash','tool_input':{'command':'npm test'}}")
-            << working << "Bash: npm test" << "Bash";
+            << working << "Bash: npm test"
+            << "Bash";
         QTest::newRow("PreToolUse with a long command")
             << "" << json("{'hook_event_name':'PreToolUse','tool_name':'Bash','tool_input':{'command':'%1'}}").replace("%1", longCommand.toUtf8())
-            << working << "Bash: " + QString(80, 'x') + "…" << "Bash";
+            << working << "Bash: " + QString(80, 'x') + "…"
+            << "Bash";
         QTest::newRow("PreToolUse with a file path")
             << "" << json("{'hook_event_name':'PreToolUse','tool_name':'Read','tool_input':{'file_path':'/src/app/main.cpp'}}")
-            << working << "Read main.cpp" << "Read";
+            << working << "Read main.cpp"
+            << "Read";
         QTest::newRow("PreToolUse without a tool")
-            << "PreToolUse" << json("{'hook_event_name':'PreToolUse'}") << working << "Working…" << "-";
+            << "PreToolUse" << json("{'hook_event_name':'PreToolUse'}") << working << "Working…"
+            << "-";
         QTest::newRow("PostToolUse with a pattern")
             << "" << json("{'hook_event_name':'PostToolUse','tool_name':'Grep','tool_input':{'pattern':'TODO.*'}}")
-            << working << "Grep TODO.*" << "Grep";
+            << working << "Grep TODO.*"
+            << "Grep";
         QTest::newRow("PermissionRequest")
             << "" << json("{'hook_event_name':'PermissionRequest','tool_name':'Bash','tool_input':{'command':'rm -rf build'}}")
-            << approval << "Wants to use Bash: rm -rf build" << "Bash";
+            << approval << "Wants to use Bash: rm -rf build"
+            << "Bash";
         QTest::newRow("Notification, permission type")
             << "UserPromptSubmit"
             << json("{'hook_event_name':'Notification','notification_type':'permission_prompt','message':'Claude needs your permission'}")
-            << approval << "Claude needs your permission" << "-";
+            << approval << "Claude needs your permission"
+            << "-";
         QTest::newRow("Notification after PermissionRequest keeps its message")
             << "PermissionRequest"
             << json("{'hook_event_name':'Notification','message':'Claude needs your permission to use Bash'}")
-            << approval << "Wants to use Bash: ls" << "Bash";
+            << approval << "Wants to use Bash: ls"
+            << "Bash";
         QTest::newRow("Notification, waiting on a working session")
             << "UserPromptSubmit"
             << json("{'hook_event_name':'Notification','message':'Claude is WAITING FOR YOUR INPUT'}")
-            << waiting << "Claude is WAITING FOR YOUR INPUT" << "-";
+            << waiting << "Claude is WAITING FOR YOUR INPUT"
+            << "-";
         QTest::newRow("Notification, idle type without text")
             << "UserPromptSubmit" << json("{'hook_event_name':'Notification','notification_type':'idle_prompt'}")
-            << waiting << "Waiting for your input" << "-";
+            << waiting << "Waiting for your input"
+            << "-";
         QTest::newRow("Notification, waiting on a done session")
             << "Stop" << json("{'hook_event_name':'Notification','message':'Waiting for your input'}") << done
-            << "Finished. Your turn." << "-";
+            << "Finished. Your turn."
+            << "-";
         QTest::newRow("Notification, other text")
             << "UserPromptSubmit" << json("{'hook_event_name':'Notification','message':'Compacting'}")
-            << working << "Compacting" << "-";
+            << working << "Compacting"
+            << "-";
         QTest::newRow("Stop") << "PreToolUse" << json("{'hook_event_name':'Stop'}") << done
-                              << "Finished. Your turn." << "-";
-        QTest::newRow("no event name") << "" << json("{'cwd':'/tmp'}") << idle << "" << "-";
+                              << "Finished. Your turn."
+                              << "-";
+        QTest::newRow("no event name") << "" << json("{'cwd':'/tmp'}") << idle << ""
+                                       << "-";
         QTest::newRow("unknown event keeps state")
-            << "UserPromptSubmit" << json("{'hook_event_name':'SubagentStop'}") << working << "go" << "-";
+            << "UserPromptSubmit" << json("{'hook_event_name':'SubagentStop'}") << working << "go"
+            << "-";
         QTest::newRow("SessionStart after compaction keeps a working session")
             << "PreToolUse" << json("{'hook_event_name':'SessionStart','source':'compact'}") << working
-            << "Bash: ls" << "Bash";
+            << "Bash: ls"
+            << "Bash";
         QTest::newRow("SessionStart on resume makes it idle")
             << "PreToolUse" << json("{'hook_event_name':'SessionStart','source':'resume'}") << idle
-            << "Session started" << "Bash";
+            << "Session started"
+            << "Bash";
     }
 
     void mapsHookEvents()
@@ -160,8 +180,7 @@ private slots:
         write({{"agent", "claude"},
                {"bundle", "x11:0x3a00007"},
                {"term", ""},
-               {"payload", QJsonObject{{"session_id", "s"}, {"hook_event_name", "UserPromptSubmit"},
-                                       {"cwd", "/work/proj"}, {"prompt", QString(150, 'p')}}}},
+               {"payload", QJsonObject{{"session_id", "s"}, {"hook_event_name", "UserPromptSubmit"}, {"cwd", "/work/proj"}, {"prompt", QString(150, 'p')}}}},
               now().addSecs(-3));
         store.processEvents(AgentStore::noLimit, now());
         const auto s = store.session("claude:s");

@@ -35,9 +35,8 @@ QString ourLine() { return "notify = [\"" + Paths::hook() + "\", \"codex\"]"; }
 QByteArray tomlNotify(const QString& path)
 {
     QProcess python;
-    python.start("python3", {"-c",
-                             "import json, sys, tomllib\n"
-                             "print(json.dumps(tomllib.load(open(sys.argv[1], 'rb')).get('notify')))",
+    python.start("python3", {"-c", "import json, sys, tomllib\n"
+                                   "print(json.dumps(tomllib.load(open(sys.argv[1], 'rb')).get('notify')))",
                              path});
     if (!python.waitForFinished(20000) || python.exitCode() != 0)
         return "not TOML: " + python.readAllStandardError();
@@ -106,8 +105,7 @@ private slots:
         QVERIFY(HookInstaller::installCodex(false));
         QCOMPARE(HookInstaller::codexStatus(), CodexStatus::installed());
         const QByteArray body = original == "<missing>" ? QByteArray() : original;
-        QCOMPARE(bytesOf(config()), "# Added by Halvane: tells the notch when Codex finishes a turn.\n" + ourLine().toUtf8()
-                                        + "\n\n" + body);
+        QCOMPARE(bytesOf(config()), "# Added by Halvane: tells the notch when Codex finishes a turn.\n" + ourLine().toUtf8() + "\n\n" + body);
         QCOMPARE(bytesOf(ConfigFile::backupPath(config())), original);
         QCOMPARE(tomlNotify(config()), jsonList({Paths::hook(), "codex"}));
 
@@ -128,8 +126,8 @@ private slots:
 
     void chainsAnotherNotifyCommand_data()
     {
-        QTest::addColumn<QByteArray>("before");     // top-level text above it
-        QTest::addColumn<QByteArray>("entry");      // the user's notify entry, as it stands
+        QTest::addColumn<QByteArray>("before"); // top-level text above it
+        QTest::addColumn<QByteArray>("entry"); // the user's notify entry, as it stands
         QTest::addColumn<QStringList>("arguments"); // as the chain script passes them
         QTest::newRow("two arguments") << QByteArray() << QByteArray("notify = [\"%1/mine.sh\", \"--flag\", \"it's mine\"]")
                                        << QStringList{"--flag", "it's mine"};
@@ -188,7 +186,7 @@ private slots:
         for (const QByteArray& line : entry.split('\n'))
             commented += "# halvane-original: " + line + "\n";
         const QByteArray chained = "# Added by Halvane: runs your notify command, then tells the notch.\n" + commented
-                                   + "notify = [\"" + HookInstaller::chainScriptPath().toUtf8() + "\"]";
+            + "notify = [\"" + HookInstaller::chainScriptPath().toUtf8() + "\"]";
         // Only the top-level entry: a table's own notify stays.
         QCOMPARE(bytesOf(config()), "model = \"o3\"\n" + before + chained + "\n\n[tui]\n" + entry + "\n");
         QCOMPARE(tomlNotify(config()), jsonList({HookInstaller::chainScriptPath()}));
@@ -221,8 +219,9 @@ private slots:
                                     "json=\"${@[-1]}\"\n"
                                     "'/usr/bin/notify' 'it'\\''s' \"$json\"\n"
                                     "rc=$?\n"
-                                    "'" + Paths::hook().toUtf8() + "' codex \"$json\"\n"
-                                    "exit $rc\n";
+                                    "'"
+            + Paths::hook().toUtf8() + "' codex \"$json\"\n"
+                                       "exit $rc\n";
         QCOMPARE(HookInstaller::chainScript({"/usr/bin/notify", "it's"}), expected);
     }
 

@@ -107,9 +107,7 @@ private slots:
             {"id":"ws1","panes":[{"surfaces":[{"tty":"pts/9"}]}]},
             {"ref":"ws2","panes":[{"surfaces":[{"tty":"pts/9"},{"id":"s3","tty":"pts/7"}]},{"surfaces":"bad"}]}]}]})");
         const QStringList lines = FocusRunner::perform(cmux(m_cmux, QString("env-surface"), QString("pts/7")));
-        QCOMPARE(log("cmux"), (QStringList{"tree --all --json", "focus-window --window w1",
-                                           "workspace select --workspace ws2 --window w1",
-                                           "focus-panel --panel s3 --workspace ws2 --window w1"}));
+        QCOMPARE(log("cmux"), (QStringList{"tree --all --json", "focus-window --window w1", "workspace select --workspace ws2 --window w1", "focus-panel --panel s3 --workspace ws2 --window w1"}));
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines.first().startsWith("target: cmux("));
         QCOMPARE(lines.at(1), QString("ok   cmux focus-window --window w1"));
@@ -119,8 +117,7 @@ private slots:
     {
         // No tree (the tool prints "{" only in its error and fails): the environment's ids.
         FocusRunner::perform(cmux(m_cmux, QString("s9"), QString("pts/7")));
-        QCOMPARE(log("cmux"), (QStringList{"tree --all --json", "workspace select --workspace ws-env",
-                                           "focus-panel --panel s9 --workspace ws-env"}));
+        QCOMPARE(log("cmux"), (QStringList{"tree --all --json", "workspace select --workspace ws-env", "focus-panel --panel s9 --workspace ws-env"}));
         QFile::remove(TestHome::path() + "/cmux.log");
         // Without a tty the tree isn't asked; without a surface there is one step.
         FocusRunner::perform(cmux(m_cmux, std::nullopt, std::nullopt));
@@ -131,12 +128,18 @@ private slots:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("expected"); // window/workspace/surface, or empty for none
-        QTest::newRow("window without id") << R"({"windows":[{"workspaces":[{"id":"a","panes":[{"surfaces":[{"ref":"b","tty":"t"}]}]}]}]})" << "-/a/b";
-        QTest::newRow("ref before id") << R"(x{"windows":[{"id":"w","workspaces":[{"ref":"a","id":"z","panes":[{"surfaces":[{"ref":"b","id":"y","tty":"t"}]}]}]}]})" << "w/a/b";
-        QTest::newRow("workspace without id") << R"({"windows":[{"workspaces":[{"panes":[{"surfaces":[{"ref":"b","tty":"t"}]}]}]}]})" << "";
-        QTest::newRow("other tty") << R"({"windows":[{"workspaces":[{"id":"a","panes":[{"surfaces":[{"ref":"b","tty":"u"}]}]}]}]})" << "";
-        QTest::newRow("no brace") << "Error: no socket" << "";
-        QTest::newRow("bad json") << "{ oops" << "";
+        QTest::newRow("window without id") << R"({"windows":[{"workspaces":[{"id":"a","panes":[{"surfaces":[{"ref":"b","tty":"t"}]}]}]}]})"
+                                           << "-/a/b";
+        QTest::newRow("ref before id") << R"(x{"windows":[{"id":"w","workspaces":[{"ref":"a","id":"z","panes":[{"surfaces":[{"ref":"b","id":"y","tty":"t"}]}]}]}]})"
+                                       << "w/a/b";
+        QTest::newRow("workspace without id") << R"({"windows":[{"workspaces":[{"panes":[{"surfaces":[{"ref":"b","tty":"t"}]}]}]}]})"
+                                              << "";
+        QTest::newRow("other tty") << R"({"windows":[{"workspaces":[{"id":"a","panes":[{"surfaces":[{"ref":"b","tty":"u"}]}]}]}]})"
+                                   << "";
+        QTest::newRow("no brace") << "Error: no socket"
+                                  << "";
+        QTest::newRow("bad json") << "{ oops"
+                                  << "";
     }
 
     void cmuxPlaces()
@@ -179,8 +182,7 @@ private slots:
         QVERIFY(outcome.ok);
         QStringList env = readText(TestHome::path() + "/cmux.env").split('\n', Qt::SkipEmptyParts);
         env.removeIf([](const QString& line) { return line.startsWith("PWD=") || line.startsWith("SHLVL=") || line.startsWith("_="); });
-        QCOMPARE(env, (QStringList{"CMUX_QUIET=1", "CMUX_SOCKET_PASSWORD=pw", "HOME=" + Paths::home(),
-                                   "PATH=/usr/bin:/bin:/usr/sbin:/sbin"}));
+        QCOMPARE(env, (QStringList{"CMUX_QUIET=1", "CMUX_SOCKET_PASSWORD=pw", "HOME=" + Paths::home(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin"}));
         QVERIFY(!FocusRunner::run(m_tools + "/missing", {}, std::nullopt).ok);
         QElapsedTimer clock;
         clock.start();
@@ -228,8 +230,7 @@ private slots:
         child.start("sleep", {"30"});
         QVERIFY(child.waitForStarted());
 
-        apps->list = {{0x10, 0, "xterm", "XTerm"}, {0x20, ::getpid(), "halvane", "Halvane"},
-                      {0x30, 0, "com.mitchellh.ghostty", "com.mitchellh.ghostty"}, {0x40, 0, "xterm", "XTerm"}};
+        apps->list = {{0x10, 0, "xterm", "XTerm"}, {0x20, ::getpid(), "halvane", "Halvane"}, {0x30, 0, "com.mitchellh.ghostty", "com.mitchellh.ghostty"}, {0x40, 0, "xterm", "XTerm"}};
         AgentSession s = AgentSession::created(AgentKind::claude, "a", QDateTime::currentDateTimeUtc());
 
         s.bundleId = "x11:0x11"; // the hook's window: an inner window of 0x10

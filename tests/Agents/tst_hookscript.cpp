@@ -21,7 +21,7 @@ const QByteArray permissionRequest
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -80,7 +80,9 @@ private slots:
             << QByteArray(R"({"agent":"claude","bundle":"com.x.term","payload":{},"term":""})");
         QTest::newRow("names are JSON-escaped")
             << QStringList{"we\"ird\\agent"} << QByteArray("{}")
-            << Env{{"TERM_PROGRAM", "a\tb\nc\x01" "d"}, {"__CFBundleIdentifier", "q\"b"}}
+            << Env{{"TERM_PROGRAM", "a\tb\nc\x01"
+                                    "d"},
+                   {"__CFBundleIdentifier", "q\"b"}}
             << SpoolFixture::json("{'agent':'we\\'ird\\\\agent','bundle':'q\\'b','payload':{},'term':'a\\tb\\nc\\u0001d'}");
     }
 
@@ -120,7 +122,8 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("payload"); // compact; empty: the input as it is
 
-        const QByteArray event = R"({"session_id":"s","tool_input":{"command":"printf 'a\n'"}})" "\n";
+        const QByteArray event = R"({"session_id":"s","tool_input":{"command":"printf 'a\n'"}})"
+                                 "\n";
         const QByteArray large = "{\"session_id\":\"s\",\"tool_response\":\"" + QByteArray(300000, 'x') + "\"}\n";
         QTest::newRow("pipe") << "pipe" << event << QByteArray();
         QTest::newRow("file") << "file" << event << QByteArray();
@@ -180,7 +183,7 @@ private slots:
     // A stale or missing pid file: nothing is written, and a permission request doesn't wait.
     void doesNothingWhileTheAppIsntRunning_data()
     {
-        QTest::addColumn<QByteArray>("pid");       // "-": no pid file
+        QTest::addColumn<QByteArray>("pid"); // "-": no pid file
         QTest::addColumn<QByteArray>("appPath");
         const QByteArray self = Paths::executablePath().toUtf8();
         QTest::newRow("no pid file") << QByteArray("-") << self;
@@ -255,11 +258,11 @@ private slots:
         QTest::addColumn<bool>("marker");
         QTest::newRow("no marker") << QStringList{"claude"} << permissionRequest << false;
         QTest::newRow("AskUserQuestion") << QStringList{"claude"}
-            << QByteArray(R"({"hook_event_name":"PermissionRequest","tool_name" :"AskUserQuestion"})") << true;
+                                         << QByteArray(R"({"hook_event_name":"PermissionRequest","tool_name" :"AskUserQuestion"})") << true;
         QTest::newRow("ExitPlanMode") << QStringList{"claude"}
-            << QByteArray(R"({"hook_event_name":"PermissionRequest","tool_name":"ExitPlanMode"})") << true;
+                                      << QByteArray(R"({"hook_event_name":"PermissionRequest","tool_name":"ExitPlanMode"})") << true;
         QTest::newRow("another event") << QStringList{"claude"}
-            << QByteArray(R"({"hook_event_name":"PreToolUse","tool_name":"Bash"})") << true;
+                                       << QByteArray(R"({"hook_event_name":"PreToolUse","tool_name":"Bash"})") << true;
         QTest::newRow("another agent") << QStringList{"cursor"} << permissionRequest << true;
     }
 

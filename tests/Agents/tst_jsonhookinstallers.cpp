@@ -144,8 +144,7 @@ private slots:
         QVERIFY(!HookInstaller::claudeInstalled());
         QCOMPARE(bytesOf(ConfigFile::backupPath(settings())), installed);
         // The user's file, in the user's order, as another JSON reader reads it.
-        const QList<QByteArray> read =
-            pythonJson({installed, bytesOf(settings()), original.startsWith('<') || original.isEmpty() ? "{}" : original});
+        const QList<QByteArray> read = pythonJson({installed, bytesOf(settings()), original.startsWith('<') || original.isEmpty() ? "{}" : original});
         QCOMPARE(read.size(), 3);
         QVERIFY2(!read.at(0).startsWith("not JSON"), read.at(0));
         QCOMPARE(read.at(1), read.at(2));

@@ -66,8 +66,7 @@ QJsonObject ocEvent(const QString& type, const QJsonObject& properties) { return
 QJsonObject runningTool(const QString& session, const QString& tool)
 {
     return ocEvent("message.part.updated",
-                 {{"part", QJsonObject{{"type", "tool"}, {"sessionID", session}, {"tool", tool},
-                                       {"state", QJsonObject{{"status", "running"}, {"input", "secret"}}}}}});
+                   {{"part", QJsonObject{{"type", "tool"}, {"sessionID", session}, {"tool", tool}, {"state", QJsonObject{{"status", "running"}, {"input", "secret"}}}}}});
 }
 
 // A session whose `task` tool starts a sub-agent, which starts one of its own, as OpenCode reports
@@ -94,14 +93,10 @@ QJsonArray subAgentSteps()
         step(t + 2300, runningTool("ses_c", "bash")),
         step(t + 2400, ocEvent("session.created", info("ses_g", "Look deeper (@general subagent)", "ses_c"))),
         step(t + 2410, ocEvent("session.status", status("ses_g", "busy"))),
-        step(t + 2500, ocEvent("permission.asked",
-                               {{"id", "per_1"}, {"sessionID", "ses_c"}, {"permission", "bash"},
-                                {"patterns", QJsonArray{"rm -rf build"}}, {"always", QJsonArray{"rm *"}},
-                                {"tool", QJsonObject{{"messageID", "msg_1"}, {"callID", "call_1"}}}})),
+        step(t + 2500, ocEvent("permission.asked", {{"id", "per_1"}, {"sessionID", "ses_c"}, {"permission", "bash"}, {"patterns", QJsonArray{"rm -rf build"}}, {"always", QJsonArray{"rm *"}}, {"tool", QJsonObject{{"messageID", "msg_1"}, {"callID", "call_1"}}}})),
         // the approval shows here
         step(t + 9000, ocEvent("permission.replied", {{"sessionID", "ses_c"}, {"requestID", "per_1"}, {"reply", "once"}})),
-        step(t + 9100, ocEvent("question.asked", {{"id", "que_1"}, {"sessionID", "ses_g"},
-                                                 {"questions", QJsonArray{QJsonObject{{"question", "Which suite?"}}}}})),
+        step(t + 9100, ocEvent("question.asked", {{"id", "que_1"}, {"sessionID", "ses_g"}, {"questions", QJsonArray{QJsonObject{{"question", "Which suite?"}}}}})),
         step(t + 9200, ocEvent("question.replied", {{"sessionID", "ses_g"}, {"requestID", "que_1"}})),
         step(t + 9300, ocEvent("session.status", status("ses_g", "idle"))),
         step(t + 9310, ocEvent("session.idle", {{"sessionID", "ses_g"}})),
@@ -150,10 +145,8 @@ private slots:
             << QJsonObject{{"type", "session.status"}, {"sessionID", "s1"}, {"status", "busy"}};
         QTest::newRow("session info, only four fields")
             << ocEvent("session.updated",
-                     {{"info", QJsonObject{{"id", "s2"}, {"title", "Fix it"}, {"parentID", "p"}, {"directory", "/w"},
-                                           {"share", QJsonObject{{"url", "x"}}}}}})
-            << QJsonObject{{"type", "session.updated"}, {"sessionID", "s2"},
-                           {"info", QJsonObject{{"id", "s2"}, {"title", "Fix it"}, {"parentID", "p"}, {"directory", "/w"}}}};
+                       {{"info", QJsonObject{{"id", "s2"}, {"title", "Fix it"}, {"parentID", "p"}, {"directory", "/w"}, {"share", QJsonObject{{"url", "x"}}}}}})
+            << QJsonObject{{"type", "session.updated"}, {"sessionID", "s2"}, {"info", QJsonObject{{"id", "s2"}, {"title", "Fix it"}, {"parentID", "p"}, {"directory", "/w"}}}};
         QTest::newRow("permission with its pattern")
             << ocEvent("permission.asked", {{"sessionID", "s"}, {"permission", QJsonObject{{"type", "bash"}, {"pattern", QJsonArray{"git push"}}}}})
             << QJsonObject{{"type", "permission.asked"}, {"sessionID", "s"}, {"permission", "bash"}, {"patterns", QJsonArray{"git push"}}};
@@ -189,8 +182,8 @@ private slots:
             step(10000, ocEvent("message.updated", {{"info", QJsonObject{{"id", "m"}, {"text", "private"}}}})),
             step(10000, ocEvent("session.created", {{"info", QJsonObject{{"id", "s"}}}})),
             step(10000, runningTool("s", "bash")),
-            step(10500, runningTool("s", "read")),  // 500 ms after the last report: dropped
-            step(11001, runningTool("s", "edit")),  // 1,001 ms after it: sent
+            step(10500, runningTool("s", "read")), // 500 ms after the last report: dropped
+            step(11001, runningTool("s", "edit")), // 1,001 ms after it: sent
             step(11001, ocEvent("session.idle", {{"sessionID", "s"}})),
             step(11002, QJsonObject{{"properties", QJsonObject{}}}), // no type
         };
@@ -201,10 +194,9 @@ private slots:
         for (const auto& [name, object] : spool()) {
             const QJsonObject payload = object["payload"].toObject();
             got << name.section('-', 0, 0) + " " + payload["type"].toString() + " " + payload["sessionID"].toString() + " "
-                       + payload["tool"].toString();
+                    + payload["tool"].toString();
         }
-        QCOMPARE(got, (QStringList{"10000000001 session.created s ", "10000000002 tool.running s bash",
-                                   "11001000003 tool.running s edit", "11001000004 session.idle s "}));
+        QCOMPARE(got, (QStringList{"10000000001 session.created s ", "10000000002 tool.running s bash", "11001000003 tool.running s edit", "11001000004 session.idle s "}));
     }
 
     // A sub-agent's requests are folded onto its top-level session; its status and tools dropped.
@@ -220,11 +212,20 @@ private slots:
             got << payload["type"].toString() + " " + payload["sessionID"].toString() + " " + payload["tool"].toString();
         }
         QCOMPARE(got, (QStringList{
-                          "session.created ses_p ", "session.status ses_p ", "session.updated ses_p ",
-                          "tool.running ses_p task", "session.created ses_c ", "session.created ses_g ",
-                          "permission.asked ses_p ", "permission.replied ses_p ", "question.asked ses_p ",
-                          "question.replied ses_p ", "session.updated ses_c ", "tool.running ses_p edit",
-                          "session.status ses_p ", "session.idle ses_p ",
+                          "session.created ses_p ",
+                          "session.status ses_p ",
+                          "session.updated ses_p ",
+                          "tool.running ses_p task",
+                          "session.created ses_c ",
+                          "session.created ses_g ",
+                          "permission.asked ses_p ",
+                          "permission.replied ses_p ",
+                          "question.asked ses_p ",
+                          "question.replied ses_p ",
+                          "session.updated ses_c ",
+                          "tool.running ses_p edit",
+                          "session.status ses_p ",
+                          "session.idle ses_p ",
                       }));
     }
 

@@ -59,116 +59,174 @@ private slots:
         // Codex
         QTest::newRow("codex turn finished, long message cut at 140")
             << "codex" << QList<QByteArray>{"{'type':'agent-turn-complete','thread-id':'t1','last-assistant-message':'" + long200 + "'}"}
-            << "codex:t1" << done << QString(140, 'a') + "…" << "-" << "-";
+            << "codex:t1" << done << QString(140, 'a') + "…"
+            << "-"
+            << "-";
         QTest::newRow("codex finished without text")
             << "codex" << QList<QByteArray>{"{'type':'agent-turn-complete','session_id':'t1'}"} << "codex:t1" << done
-            << "Finished. Your turn." << "-" << "-";
+            << "Finished. Your turn."
+            << "-"
+            << "-";
         QTest::newRow("codex approval without message")
             << "codex" << QList<QByteArray>{"{'type':'Exec-Approval-Request','thread_id':'t1'}"} << "codex:t1"
-            << approval << "Needs approval" << "-" << "-";
+            << approval << "Needs approval"
+            << "-"
+            << "-";
         QTest::newRow("codex input with message")
             << "codex" << QList<QByteArray>{"{'type':'user-input-requested','conversation_id':'t1','message':' pick\\none '}"}
-            << "codex:t1" << waiting << "pick one" << "-" << "-";
+            << "codex:t1" << waiting << "pick one"
+            << "-"
+            << "-";
         QTest::newRow("codex without a session key")
             << "codex" << QList<QByteArray>{"{'type':'x','thread-id':5}", "{'type':'approval'}"} << "codex:codex"
-            << approval << "Needs approval" << "-" << "-";
+            << approval << "Needs approval"
+            << "-"
+            << "-";
 
         // Cursor
         QTest::newRow("cursor session start")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'sessionStart','conversation_id':'c'}"} << "cursor:c"
-            << idle << "New chat" << "-" << "-";
+            << idle << "New chat"
+            << "-"
+            << "-";
         QTest::newRow("cursor prompt sets the title once")
             << "cursor"
             << QList<QByteArray>{"{'hook_event_name':'beforeSubmitPrompt','session_id':'c','prompt':'" + QByteArray(70, 'p') + "'}",
                                  "{'hook_event_name':'beforeSubmitPrompt','session_id':'c','prompt':'second'}"}
-            << "cursor:c" << working << "second" << "-" << QString(60, 'p');
+            << "cursor:c" << working << "second"
+            << "-" << QString(60, 'p');
         QTest::newRow("cursor empty prompt")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'beforeSubmitPrompt','conversation_id':'c','prompt':' '}"}
-            << "cursor:c" << working << "Working…" << "-" << "-";
+            << "cursor:c" << working << "Working…"
+            << "-"
+            << "-";
         QTest::newRow("cursor shell without tool name")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'afterShellExecution','conversation_id':'c','command':'" + command80 + "'}"}
-            << "cursor:c" << working << "Ran " + QString(60, 'c') << "Shell" << "-";
+            << "cursor:c" << working << "Ran " + QString(60, 'c') << "Shell"
+            << "-";
         QTest::newRow("cursor file edit")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'afterFileEdit','conversation_id':'c','file_path':'/w/src/app.ts'}"}
-            << "cursor:c" << working << "Edited app.ts" << "Edit" << "-";
+            << "cursor:c" << working << "Edited app.ts"
+            << "Edit"
+            << "-";
         QTest::newRow("cursor tool use described")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'postToolUse','conversation_id':'c','tool_name':'Read','tool_input':{'file_path':'/w/a.md'}}"}
-            << "cursor:c" << working << "Read a.md" << "Read" << "-";
+            << "cursor:c" << working << "Read a.md"
+            << "Read"
+            << "-";
         QTest::newRow("cursor MCP without tool name")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'afterMCPExecution','conversation_id':'c'}"} << "cursor:c"
-            << working << "Working…" << "-" << "-";
+            << working << "Working…"
+            << "-"
+            << "-";
         QTest::newRow("cursor response only replaces the message")
             << "cursor"
             << QList<QByteArray>{"{'hook_event_name':'stop','conversation_id':'c','status':'completed'}",
                                  "{'hook_event_name':'afterAgentResponse','conversation_id':'c','text':'All done'}"}
-            << "cursor:c" << done << "All done" << "-" << "-";
+            << "cursor:c" << done << "All done"
+            << "-"
+            << "-";
         QTest::newRow("cursor stop completed")
             << "cursor"
             << QList<QByteArray>{"{'hook_event_name':'afterFileEdit','conversation_id':'c','file_path':'/a'}",
                                  "{'hook_event_name':'stop','conversation_id':'c','status':'completed'}"}
-            << "cursor:c" << done << "Finished. Your turn." << "-" << "-";
+            << "cursor:c" << done << "Finished. Your turn."
+            << "-"
+            << "-";
         QTest::newRow("cursor stop error")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'stop','conversation_id':'c','status':'error'}"}
-            << "cursor:c" << idle << "Stopped with an error" << "-" << "-";
+            << "cursor:c" << idle << "Stopped with an error"
+            << "-"
+            << "-";
         QTest::newRow("cursor stop without status")
             << "cursor" << QList<QByteArray>{"{'hook_event_name':'stop','conversation_id':'c'}"} << "cursor:c" << idle
-            << "Stopped" << "-" << "-";
+            << "Stopped"
+            << "-"
+            << "-";
 
         // OpenCode
         QTest::newRow("opencode busy")
             << "opencode" << QList<QByteArray>{"{'pid':9,'directory':'/w','payload':{'type':'session.status','sessionID':'o','status':'busy'}}"}
-            << "opencode:o" << working << "Working…" << "-" << "-";
+            << "opencode:o" << working << "Working…"
+            << "-"
+            << "-";
         QTest::newRow("opencode busy keeps a permission request")
             << "opencode"
             << QList<QByteArray>{"{'payload':{'type':'permission.asked','sessionID':'o','permission':'bash','patterns':['git push','git tag']}}",
                                  "{'payload':{'type':'session.status','sessionID':'o','status':'busy'}}"}
-            << "opencode:o" << approval << "Wants to use bash: git push git tag" << "-" << "-";
+            << "opencode:o" << approval << "Wants to use bash: git push git tag"
+            << "-"
+            << "-";
         QTest::newRow("opencode idle status after work")
             << "opencode"
             << QList<QByteArray>{"{'payload':{'type':'session.status','sessionID':'o','status':'retry'}}",
                                  "{'payload':{'type':'session.status','sessionID':'o','status':'idle'}}"}
-            << "opencode:o" << done << "Finished. Your turn." << "-" << "-";
+            << "opencode:o" << done << "Finished. Your turn."
+            << "-"
+            << "-";
         QTest::newRow("opencode idle status on a new session changes nothing")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'session.status','sessionID':'o','status':'idle'}}"}
-            << "opencode:o" << idle << "" << "-" << "-";
+            << "opencode:o" << idle << ""
+            << "-"
+            << "-";
         QTest::newRow("opencode session.idle ends a question")
             << "opencode"
             << QList<QByteArray>{"{'payload':{'type':'question.asked','sessionID':'o','question':'Which one?'}}",
                                  "{'payload':{'type':'session.idle','sessionID':'o'}}"}
-            << "opencode:o" << done << "Finished. Your turn." << "-" << "-";
+            << "opencode:o" << done << "Finished. Your turn."
+            << "-"
+            << "-";
         QTest::newRow("opencode question")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'question.asked','sessionID':'o','question':'" + QByteArray(95, 'q') + "'}}"}
-            << "opencode:o" << waiting << "Asks: " + QString(90, 'q') + "…" << "-" << "-";
+            << "opencode:o" << waiting << "Asks: " + QString(90, 'q') + "…"
+            << "-"
+            << "-";
         QTest::newRow("opencode question without text")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'question.asked','sessionID':'o'}}"} << "opencode:o"
-            << waiting << "Asked you a question" << "-" << "-";
+            << waiting << "Asked you a question"
+            << "-"
+            << "-";
         QTest::newRow("opencode permission without name or patterns")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'permission.asked','sessionID':'o','patterns':'  '}}"}
-            << "opencode:o" << approval << "Wants to use a tool" << "-" << "-";
+            << "opencode:o" << approval << "Wants to use a tool"
+            << "-"
+            << "-";
         QTest::newRow("opencode reply")
             << "opencode"
             << QList<QByteArray>{"{'payload':{'type':'permission.asked','sessionID':'o','permission':'edit'}}",
                                  "{'payload':{'type':'permission.replied','sessionID':'o'}}"}
-            << "opencode:o" << working << "Working…" << "-" << "-";
+            << "opencode:o" << working << "Working…"
+            << "-"
+            << "-";
         QTest::newRow("opencode tool running")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'tool.running','sessionID':'o','tool':'bash'}}"}
-            << "opencode:o" << working << "Running bash" << "-" << "-";
+            << "opencode:o" << working << "Running bash"
+            << "-"
+            << "-";
         QTest::newRow("opencode tool running doesn't end a question")
             << "opencode"
             << QList<QByteArray>{"{'payload':{'type':'question.asked','sessionID':'o','question':'Sure?'}}",
                                  "{'payload':{'type':'tool.running','sessionID':'o'}}"}
-            << "opencode:o" << waiting << "Asks: Sure?" << "-" << "-";
+            << "opencode:o" << waiting << "Asks: Sure?"
+            << "-"
+            << "-";
         QTest::newRow("opencode error")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'session.error','sessionID':'o'}}"} << "opencode:o"
-            << idle << "Stopped with an error" << "-" << "-";
+            << idle << "Stopped with an error"
+            << "-"
+            << "-";
         QTest::newRow("opencode interrupted")
             << "opencode" << QList<QByteArray>{"{'payload':{'type':'session.execution.interrupted','sessionID':'o'}}"}
-            << "opencode:o" << idle << "Interrupted" << "-" << "-";
+            << "opencode:o" << idle << "Interrupted"
+            << "-"
+            << "-";
         QTest::newRow("opencode title, later 'New session' title ignored")
             << "opencode"
             << QList<QByteArray>{"{'payload':{'type':'session.updated','sessionID':'o','info':{'id':'o','title':'Fix the\\nbuild'}}}",
                                  "{'payload':{'type':'session.updated','sessionID':'o','info':{'id':'o','title':'New session - 2024'}}}"}
-            << "opencode:o" << idle << "" << "-" << "Fix the build";
+            << "opencode:o" << idle << ""
+            << "-"
+            << "Fix the build";
     }
 
     void mapsEvents()
@@ -227,8 +285,7 @@ private slots:
     void commonFields()
     {
         AgentStore store;
-        write({{"agent", "codex"}, {"bundle", "x11:0x400007"}, {"term", "kitty"},
-               {"payload", QJsonObject{{"type", "agent-turn-complete"}, {"thread-id", "t"}, {"cwd", "/w/p"}}}},
+        write({{"agent", "codex"}, {"bundle", "x11:0x400007"}, {"term", "kitty"}, {"payload", QJsonObject{{"type", "agent-turn-complete"}, {"thread-id", "t"}, {"cwd", "/w/p"}}}},
               now().addSecs(-2));
         send(store, "cursor", {"{'hook_event_name':'sessionStart','conversation_id':'c','workspace_roots':['/w/a','/w/b']}"});
         const auto codex = store.session("codex:t");
@@ -282,9 +339,7 @@ private slots:
     void oneOpenCodeProcessShowsOneSession()
     {
         AgentStore store;
-        send(store, "opencode", {"{'pid':55,'payload':{'type':'session.status','sessionID':'a','status':'busy'}}",
-                                 "{'pid':55,'payload':{'type':'session.created','sessionID':'b'}}",
-                                 "{'pid':56,'payload':{'type':'session.created','sessionID':'c'}}"});
+        send(store, "opencode", {"{'pid':55,'payload':{'type':'session.status','sessionID':'a','status':'busy'}}", "{'pid':55,'payload':{'type':'session.created','sessionID':'b'}}", "{'pid':56,'payload':{'type':'session.created','sessionID':'c'}}"});
         QStringList ids;
         for (const AgentSession& s : store.sessions())
             ids << s.id;

@@ -19,7 +19,7 @@ namespace {
 class NoWindows final : public AppWindows {
 public:
     QList<Window> windows() const override { return {}; }
-    void activate(quint32) const override {}
+    void activate(quint32) const override { }
 };
 
 Item item(AgentKind kind, qint32 pid, std::optional<QString> sid, std::optional<Activity> activity = {},

@@ -138,15 +138,33 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("sessionId");
         const QString sleep = "/bin/sleep";
-        QTest::newRow("argv0 claude, --resume id") << "exec -a claude @idle@ --resume abc" << "claude" << "abc";
-        QTest::newRow("claude --resume=id") << "exec -a claude @idle@ --resume=def" << "claude" << "def";
-        QTest::newRow("claude --resume -x") << "exec -a claude @idle@ --resume -x" << "claude" << "";
-        QTest::newRow("native versions path") << "exec @versions@ 300" << "claude" << "";
-        QTest::newRow("executable named claude") << "exec @claude@ 300" << "claude" << "";
-        QTest::newRow("npm script under node") << "exec node @npm@" << "claude" << "";
-        QTest::newRow("opencode") << "exec -a opencode sleep 300" << "opencode" << "";
-        QTest::newRow("opencode --session") << "exec -a opencode @idle@ --session ses_1" << "opencode" << "ses_1";
-        QTest::newRow("opencode.exe") << "exec @opencode.exe@ 300" << "opencode" << "";
+        QTest::newRow("argv0 claude, --resume id") << "exec -a claude @idle@ --resume abc"
+                                                   << "claude"
+                                                   << "abc";
+        QTest::newRow("claude --resume=id") << "exec -a claude @idle@ --resume=def"
+                                            << "claude"
+                                            << "def";
+        QTest::newRow("claude --resume -x") << "exec -a claude @idle@ --resume -x"
+                                            << "claude"
+                                            << "";
+        QTest::newRow("native versions path") << "exec @versions@ 300"
+                                              << "claude"
+                                              << "";
+        QTest::newRow("executable named claude") << "exec @claude@ 300"
+                                                 << "claude"
+                                                 << "";
+        QTest::newRow("npm script under node") << "exec node @npm@"
+                                               << "claude"
+                                               << "";
+        QTest::newRow("opencode") << "exec -a opencode sleep 300"
+                                  << "opencode"
+                                  << "";
+        QTest::newRow("opencode --session") << "exec -a opencode @idle@ --session ses_1"
+                                            << "opencode"
+                                            << "ses_1";
+        QTest::newRow("opencode.exe") << "exec @opencode.exe@ 300"
+                                      << "opencode"
+                                      << "";
     }
 
     void terminalAgentsByNameAndArguments()
@@ -345,8 +363,8 @@ private slots:
         // holds another one.
         const QString idle = "/usr/bin/python3 -c 'import time; time.sleep(300)'";
         const QString server = "(exec -a codex " + idle + " app-server 3<" + sh(fresh) + " 4<" + sh(hourOld) + " 5<"
-                               + sh(stale) + " 6<" + sh(fresh) + ") & (exec -a codex " + idle + " proto 7<"
-                               + sh(plain) + ") & wait";
+            + sh(stale) + " 6<" + sh(fresh) + ") & (exec -a codex " + idle + " proto 7<"
+            + sh(plain) + ") & wait";
         const QStringList ours{fresh, hourOld, stale, plain};
         auto scanOurs = [&](ProcessScanner& scanner, const QDateTime& now) {
             QList<Item> found;
@@ -472,19 +490,16 @@ private slots:
         copyOf("/bin/true", orcaBin + "/orca");
         using Env = QHash<QString, QString>;
         QCOMPARE(ProcessScanner::host({}, "pts/1"), std::make_pair(std::optional<QString>(), std::optional<FocusTarget>()));
-        auto cmux = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", "ws"}, {"CMUX_BUNDLED_CLI_PATH", cli},
-                                             {"CMUX_PANEL_ID", "p1"}}, QString("pts/4"));
+        auto cmux = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", "ws"}, {"CMUX_BUNDLED_CLI_PATH", cli}, {"CMUX_PANEL_ID", "p1"}}, QString("pts/4"));
         QCOMPARE(cmux.first, QString("com.cmuxterm.app"));
         const FocusTarget cmuxTarget{FocusTarget::Cmux{cli, "ws", QString("p1"), QString("pts/4")}};
         QCOMPARE(cmux.second, cmuxTarget);
-        auto missingTool = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", "ws"}, {"CMUX_BUNDLE_ID", "b"},
-                                                    {"CMUX_BUNDLED_CLI_PATH", m_dir + "/none"}}, std::nullopt);
+        auto missingTool = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", "ws"}, {"CMUX_BUNDLE_ID", "b"}, {"CMUX_BUNDLED_CLI_PATH", m_dir + "/none"}}, std::nullopt);
         QCOMPARE(missingTool.first, QString("b"));
         QCOMPARE(missingTool.second, std::nullopt);
         auto emptyWorkspace = ProcessScanner::host(Env{{"CMUX_WORKSPACE_ID", ""}, {"__CFBundleIdentifier", "x.y"}}, std::nullopt);
         QCOMPARE(emptyWorkspace.first, QString("x.y"));
-        auto orca = ProcessScanner::host(Env{{"TERM_PROGRAM", "ghostty"}, {"ORCA_TERMINAL_HANDLE", "h7"},
-                                             {"ORCA_CLI_BIN_DIR", orcaBin}}, std::nullopt);
+        auto orca = ProcessScanner::host(Env{{"TERM_PROGRAM", "ghostty"}, {"ORCA_TERMINAL_HANDLE", "h7"}, {"ORCA_CLI_BIN_DIR", orcaBin}}, std::nullopt);
         const FocusTarget orcaTarget{FocusTarget::Orca{orcaBin + "/orca", "h7"}};
         QCOMPARE(orca.second, orcaTarget);
         QCOMPARE(orca.first, std::nullopt); // no Info.plist in that bundle
@@ -506,9 +521,9 @@ private slots:
         };
         // Hosted wins over the hostless twin; the first of two terminal twins wins; a wrapper
         // whose child is the same agent goes; kinds don't collide.
-        const QList<Item> items{item(AgentKind::claude, 10, "s"),        item(AgentKind::claude, 11, "s", true),
-                                item(AgentKind::codex, 12, "t"),         item(AgentKind::codex, 13, "t"),
-                                item(AgentKind::opencode, 14, "t"),      item(AgentKind::codex, 20, nullptr),
+        const QList<Item> items{item(AgentKind::claude, 10, "s"), item(AgentKind::claude, 11, "s", true),
+                                item(AgentKind::codex, 12, "t"), item(AgentKind::codex, 13, "t"),
+                                item(AgentKind::opencode, 14, "t"), item(AgentKind::codex, 20, nullptr),
                                 item(AgentKind::codex, 21, "u", false, 20), item(AgentKind::claude, 30, nullptr)};
         QList<qint32> pids;
         for (const Item& i : ProcessScanner::settle(items))

@@ -131,7 +131,8 @@ private slots:
         sparse.close();
         write({{"agent", "push"}, {"payload", QJsonObject{{"id", "after"}}}}, now(), 1, 2);
 
-        struct rusage before {}, after {};
+        struct rusage before {
+        }, after{};
         ::getrusage(RUSAGE_SELF, &before);
         store.processEvents(AgentStore::noLimit, now());
         ::getrusage(RUSAGE_SELF, &after);
@@ -194,7 +195,7 @@ private slots:
 
         QCOMPARE(pushes.size(), 2);
         QCOMPARE(pushes.at(0).first, QJsonObject()); // no payload: an empty dictionary
-        QCOMPARE(pushes.at(0).second, pushedAt);     // dated by its name, not by its arrival
+        QCOMPARE(pushes.at(0).second, pushedAt); // dated by its name, not by its arrival
         QCOMPARE(pushes.at(1).first.value("id").toString(), QString("build"));
         QCOMPARE(reminds.size(), 1);
         QCOMPARE(reminds.first().value("text").toString(), QString("fresh"));

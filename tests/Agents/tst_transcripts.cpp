@@ -264,7 +264,7 @@ private slots:
         QDir().mkpath(repo + "/a/b/c/d/e/f/g/h/i/j/k/l");
         QCOMPARE(ProcessScanner::gitBranch(repo), QString("feature/login"));
         QCOMPARE(ProcessScanner::gitBranch(repo + "/a/b/c/d/e/f/g/h/i/j/k"), QString("feature/login")); // 12th folder
-        QCOMPARE(ProcessScanner::gitBranch(repo + "/a/b/c/d/e/f/g/h/i/j/k/l"), std::nullopt);        // 13 levels
+        QCOMPARE(ProcessScanner::gitBranch(repo + "/a/b/c/d/e/f/g/h/i/j/k/l"), std::nullopt); // 13 levels
         QCOMPARE(ProcessScanner::gitBranch(QString()), std::nullopt);
 
         // A worktree: ".git" is a file naming the real git folder relative to the folder.

@@ -98,8 +98,10 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<FeedbackState::Kind>("kind");
         QTest::addColumn<QString>("formTitle");
-        QTest::newRow("bug") << "report a bug" << "action:bug" << FeedbackState::Kind::Bug << "Report a bug";
-        QTest::newRow("feedback") << "send feedback" << "action:feedback" << FeedbackState::Kind::Feedback
+        QTest::newRow("bug") << "report a bug"
+                             << "action:bug" << FeedbackState::Kind::Bug << "Report a bug";
+        QTest::newRow("feedback") << "send feedback"
+                                  << "action:feedback" << FeedbackState::Kind::Feedback
                                   << "Send feedback";
     }
 
@@ -111,7 +113,7 @@ private slots:
         QFETCH(QString, formTitle);
         QVERIFY(m_app);
         m_app->feedback().setKind(kind == FeedbackState::Kind::Bug ? FeedbackState::Kind::Idea
-                                                                  : FeedbackState::Kind::Bug);
+                                                                   : FeedbackState::Kind::Bug);
         CommandStore& bar = m_app->command();
         bar.open(query);
         int row = -1;

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(movePointerTo(960, 900));
 
         // Three copies, each seen by the history's poll before the next.
-        for (const char* text : { "first", "second", "third" }) {
+        for (const char* text : {"first", "second", "third"}) {
             const int before = int(m_app->clipboard().items().size());
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             QTRY_COMPARE_WITH_TIMEOUT(int(m_app->clipboard().items().size()), before + 1, 3000);
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(m_app->model().expanded());
         QVERIFY(xdo("keyup shift"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.pastes, QStringList({ keys + u' ' + third }), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.pastes, QStringList({keys + u' ' + third}), 3000);
         QVERIFY(!m_app->model().clipCycle());
         QCOMPARE(m_app->clipboard().items().first().text, third);
         QVERIFY(xdo("keyup super"));

@@ -87,12 +87,12 @@ private slots:
         out.close();
 
         int status = 0;
-        const QString verdict = run(QStringLiteral("desktop-file-validate"), { file }, &status);
+        const QString verdict = run(QStringLiteral("desktop-file-validate"), {file}, &status);
         QVERIFY2(status == 0 && !verdict.contains(QStringLiteral("error")), qPrintable(verdict + execLine(entry)));
 
         if (!launchable)
             return;
-        const QString launched = run(QStringLiteral("gio"), { QStringLiteral("launch"), file }, &status);
+        const QString launched = run(QStringLiteral("gio"), {QStringLiteral("launch"), file}, &status);
         QVERIFY2(status == 0, qPrintable(launched));
         const auto ran = [&ranFile] {
             QFile file(ranFile);

@@ -128,8 +128,7 @@ private slots:
 
         // Another program reads the clipboard while this one serves it.
         QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
         QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 10000);
         QCOMPARE(xclip.exitCode(), 0);
         const QImage copied = QImage::fromData(xclip.readAllStandardOutput(), "PNG");

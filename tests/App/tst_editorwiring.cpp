@@ -48,8 +48,8 @@ private slots:
     {
         AppDelegate app;
         LiveActivitySource live;
-        LiveFeed feed(LiveFeed::Stores { app.model(), app.agents(), app.pushes(), app.reminders(), app.custom(),
-                                         app.builder(), app.media(), app.screenshots(), app.focus() },
+        LiveFeed feed(LiveFeed::Stores{app.model(), app.agents(), app.pushes(), app.reminders(), app.custom(),
+                                       app.builder(), app.media(), app.screenshots(), app.focus()},
                       live);
         QCOMPARE(ScreenshotStore::folder(), screenshotFolder());
         app.screenshots().reload(false);

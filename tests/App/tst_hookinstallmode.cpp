@@ -42,21 +42,26 @@ private slots:
             << QStringList{"--install-hooks", "codex", "--chain"} << Files{{".codex/config.toml", otherNotify}} << codex
             << "" << 0;
         QTest::newRow("chain taken as the target: only the script")
-            << QStringList{"--install-hooks", "--chain", "codex"} << Files{} << "" << "" << 0;
-        QTest::newRow("unknown target") << QStringList{"--install-hooks", "Claude"} << Files{} << "" << "" << 0;
+            << QStringList{"--install-hooks", "--chain", "codex"} << Files{} << ""
+            << "" << 0;
+        QTest::newRow("unknown target") << QStringList{"--install-hooks", "Claude"} << Files{} << ""
+                                        << "" << 0;
         QTest::newRow("second flag taken as the target")
-            << QStringList{"--uninstall-hooks", "--install-hooks"} << Files{} << "" << "" << 0;
+            << QStringList{"--uninstall-hooks", "--install-hooks"} << Files{} << ""
+            << "" << 0;
         QTest::newRow("OpenCode removed without its folder")
             << QStringList{"--uninstall-hooks", "opencode"} << Files{}
-            << "OpenCode: not installed (%h/.config/opencode/plugins/halvane.js)\n" << "" << 0;
+            << "OpenCode: not installed (%h/.config/opencode/plugins/halvane.js)\n"
+            << "" << 0;
         QTest::newRow("Claude Code removed without settings")
             << QStringList{"--uninstall-hooks", "claude"} << Files{}
-            << "Claude Code: not installed (%h/.claude/settings.json)\n" << "" << 0;
+            << "Claude Code: not installed (%h/.claude/settings.json)\n"
+            << "" << 0;
         QTest::newRow("Codex removed: the user's line is a conflict again")
             << QStringList{"--uninstall-hooks", "codex"}
-            << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify
-                                                + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
-            << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n" << "" << 0;
+            << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
+            << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n"
+            << "" << 0;
         QTest::newRow("another notify command without chain")
             << QStringList{"--install-hooks", "all"}
             << Files{{".codex/config.toml", otherNotify}, {".config/opencode", "<dir>"}} << claude
@@ -65,8 +70,10 @@ private slots:
             << 1;
         QTest::newRow("broken Claude Code settings")
             << QStringList{"--install-hooks"} << Files{{".claude/settings.json", "{oops"}} << ""
-            << "error: Couldn't parse %h/.claude/settings.json. Fix the JSON and try again.\n" << 1;
-        QTest::newRow("brask wins") << QStringList{"brask", "--install-hooks"} << Files{} << "" << "" << 2;
+            << "error: Couldn't parse %h/.claude/settings.json. Fix the JSON and try again.\n"
+            << 1;
+        QTest::newRow("brask wins") << QStringList{"brask", "--install-hooks"} << Files{} << ""
+                                    << "" << 2;
     }
 
     void statusLinesAndExitStatus()

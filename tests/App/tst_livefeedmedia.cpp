@@ -62,7 +62,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, showMediaLive);
         Defaults::shared().setValue("showMediaLive", true);
-        FakeMprisPlayer fake("fake", { { "Song", "Artist", "Album", 200'000'000, {} } }, "Playing");
+        FakeMprisPlayer fake("fake", {{"Song", "Artist", "Album", 200'000'000, {}}}, "Playing");
         NotchModel model;
         AgentStore agents;
         PushStore pushes;
@@ -75,7 +75,7 @@ private slots:
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), focusSystem, noise);
         LiveActivitySource live;
-        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media, shots, focus }, live);
+        LiveFeed feed({model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
         media.start();
         QSignalSpy refreshed(&media, &MediaStore::refreshed);
         media.refreshFromPlayers();
@@ -107,7 +107,7 @@ private slots:
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), clock, noise);
         LiveActivitySource live;
-        LiveFeed feed({ model, agents, pushes, reminders, custom, builder, media, shots, focus }, live);
+        LiveFeed feed({model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
         QCOMPARE(live.currentId(), QString());
 
         focus.advance(); // a fresh break

@@ -54,21 +54,20 @@ bool movePointer(QPoint to)
 QPoint away()
 {
     const QRect screen = screenRect();
-    return { screen.center().x(), screen.top() + screen.height() * 5 / 6 };
+    return {screen.center().x(), screen.top() + screen.height() * 5 / 6};
 }
 
 // xdotool's words for a move to a point of Qt's, ended by a small move as a hand makes.
 QStringList moveWords(QPoint to)
 {
     const QPoint at = device(to);
-    return { QStringLiteral("mousemove"), QString::number(at.x() - 1), QString::number(at.y()),
-        QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0") };
+    return {QStringLiteral("mousemove"), QString::number(at.x() - 1), QString::number(at.y()),
+            QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0")};
 }
 
 QJsonObject permissionRequest(const QString& session)
 {
-    return { { QStringLiteral("session_id"), session }, { QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest") },
-        { QStringLiteral("tool_name"), QStringLiteral("Bash") }, { QStringLiteral("cwd"), QStringLiteral("/work/proj") } };
+    return {{QStringLiteral("session_id"), session}, {QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest")}, {QStringLiteral("tool_name"), QStringLiteral("Bash")}, {QStringLiteral("cwd"), QStringLiteral("/work/proj")}};
 }
 
 // The drop grid's tile of `action` on screen, in Qt's points; nothing while the grid isn't shown.
@@ -114,7 +113,8 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
         QVERIFY(!SpoolFixture::write(SpoolFixture::claude(permissionRequest(QStringLiteral("early"))),
-            QDateTime::currentDateTimeUtc()).isEmpty());
+                                     QDateTime::currentDateTimeUtc())
+                     .isEmpty());
 
         m_app = std::make_unique<AppDelegate>();
         m_app->launch();
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(frame.left() + frame.width() / 2, screenRect().width() / 2);
         // The X server agrees.
         QProcess tool;
-        tool.start(QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QString::number(window->winId()) });
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window->winId())});
         QVERIFY(tool.waitForFinished(5000));
         const QString out = QString::fromUtf8(tool.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("Position: %1,0").arg(device(frame.topLeft()).x())), qPrintable(out));
@@ -157,7 +157,7 @@ private slots:
             shot.save(qEnvironmentVariable("HALVANE_SCREENSHOT"));
         const int height = int(model().notchSize().height());
         const int centre = screenRect().width() / 2;
-        const auto colourAt = [&shot](int x, int y) { return QColor(shot.pixel(device({ x, y }))); };
+        const auto colourAt = [&shot](int x, int y) { return QColor(shot.pixel(device({x, y}))); };
         QCOMPARE(colourAt(centre, height / 2), QColor(Qt::black));
         QCOMPARE(colourAt(centre - 70, 2), QColor(Qt::black));
         QCOMPARE(colourAt(centre, height + 40), QColor(Qt::white));
@@ -170,10 +170,10 @@ private slots:
     {
         X11PointerMonitor monitor;
         QVERIFY(monitor.followsRawEvents());
-        QVERIFY(movePointer({ 150, 350 }));
+        QVERIFY(movePointer({150, 350}));
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
-        const QPoint warp = device({ 160, 360 });
-        QVERIFY(xdotool({ QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y()) }));
+        const QPoint warp = device({160, 360});
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y())}));
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), X11PointerMonitor::kSafetyIntervalMs * 3);
     }
 
@@ -187,21 +187,21 @@ private slots:
         QVERIFY(monitor.followsRawEvents());
         const xcb_query_extension_reply_t* input = xcb_get_extension_data(X11::connection(), &xcb_input_id);
         QVERIFY(input && input->present);
-        xcb_ge_generic_event_t raw {};
+        xcb_ge_generic_event_t raw{};
         raw.response_type = XCB_GE_GENERIC;
         raw.extension = input->major_opcode;
         raw.event_type = XCB_INPUT_RAW_MOTION;
         const auto warpTo = [](QPoint to) {
             const QPoint at = device(to);
-            return xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+            return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         };
 
-        QVERIFY(warpTo({ 150, 350 }));
+        QVERIFY(warpTo({150, 350}));
         monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(monitor.position(), QPoint(150, 350));
 
-        QVERIFY(warpTo({ 170, 370 }));
+        QVERIFY(warpTo({170, 370}));
         monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
         monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
         QCoreApplication::sendPostedEvents();
@@ -236,7 +236,7 @@ private slots:
         const QRect frame = notchWindow()->geometry();
         const QPoint beside(frame.left() + 40, frame.top() + 200); // inside the frame, outside the notch
         QVERIFY(movePointer(beside));
-        QVERIFY(xdotool({ QStringLiteral("click"), QStringLiteral("1") }));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE(below.presses, 1);
         QVERIFY(!model().expanded());
     }
@@ -253,14 +253,13 @@ private slots:
         const QRect screen = screenRect();
         const QRect place(20, screen.height() / 2, 200, 100);
         QProcess source;
-        source.start(QStringLiteral(HALVANE_DRAG_SOURCE), { file.fileName(), QString::number(place.x()),
-            QString::number(place.y()), QString::number(place.width()), QString::number(place.height()) });
+        source.start(QStringLiteral(HALVANE_DRAG_SOURCE), {file.fileName(), QString::number(place.x()), QString::number(place.y()), QString::number(place.width()), QString::number(place.height())});
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
 
         // Press in the source, start the drag, rest on the notch until it opens, drop on the panel.
-        const auto pause = [](const char* seconds) { return QStringList { QStringLiteral("sleep"), QString::fromLatin1(seconds) }; };
-        const QStringList step { QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0") };
+        const auto pause = [](const char* seconds) { return QStringList{QStringLiteral("sleep"), QString::fromLatin1(seconds)}; };
+        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0")};
         QStringList words = moveWords(place.center());
         words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
               << pause("0.3") << moveWords(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
@@ -273,7 +272,7 @@ private slots:
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
         QVERIFY(model().expanded());
         QVERIFY(file.exists());
-        QCOMPARE(m_app->shelf().files(), QList<QUrl> { QUrl::fromLocalFile(file.fileName()) });
+        QCOMPARE(m_app->shelf().files(), QList<QUrl>{QUrl::fromLocalFile(file.fileName())});
         QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Shelf));
         QCOMPARE(m_app->later().items().size(), laterBefore);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
@@ -285,7 +284,7 @@ private slots:
     {
         const QList<QUrl> shelfBefore = m_app->shelf().files();
         QStringList pictures;
-        for (const char* name : { "one.png", "two.png" }) {
+        for (const char* name : {"one.png", "two.png"}) {
             QImage picture(64, 48, QImage::Format_RGB32);
             picture.fill(Qt::darkGreen);
             pictures << TestHome::path() + QLatin1Char('/') + QLatin1String(name);
@@ -294,14 +293,13 @@ private slots:
         const QRect screen = screenRect();
         const QRect place(20, screen.height() / 2, 200, 100);
         QProcess source;
-        source.start(QStringLiteral(HALVANE_DRAG_SOURCE), pictures + QStringList { QString::number(place.x()),
-            QString::number(place.y()), QString::number(place.width()), QString::number(place.height()) });
+        source.start(QStringLiteral(HALVANE_DRAG_SOURCE), pictures + QStringList{QString::number(place.x()), QString::number(place.y()), QString::number(place.width()), QString::number(place.height())});
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
 
         // The button stays down between the two hands: the X server holds it until the release.
-        const auto pause = [](const char* seconds) { return QStringList { QStringLiteral("sleep"), QString::fromLatin1(seconds) }; };
-        const QStringList step { QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0") };
+        const auto pause = [](const char* seconds) { return QStringList{QStringLiteral("sleep"), QString::fromLatin1(seconds)}; };
+        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0")};
         QStringList words = moveWords(place.center());
         words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
               << pause("0.3") << moveWords(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
@@ -317,7 +315,7 @@ private slots:
         QTest::qWait(400);
         const QPoint centre = window->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint();
         QStringList release = moveWords(centre);
-        release << pause("0.3") << QStringList { QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-2"), QStringLiteral("0") }
+        release << pause("0.3") << QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-2"), QStringLiteral("0")}
                 << pause("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
         hand.start(QStringLiteral("xdotool"), release);
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
@@ -359,7 +357,8 @@ private slots:
     {
         model().setTab(NotchTab::Kind::Clipboard);
         QVERIFY(!SpoolFixture::write(SpoolFixture::claude(permissionRequest(QStringLiteral("peek"))),
-            QDateTime::currentDateTimeUtc()).isEmpty());
+                                     QDateTime::currentDateTimeUtc())
+                     .isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
         QElapsedTimer open;
         open.start();

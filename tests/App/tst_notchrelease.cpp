@@ -45,9 +45,9 @@ QList<QQuickItem*> viewsOf(const char* type)
 // A session of an agent that starts working now.
 void working(const char* id, int micros)
 {
-    QVERIFY(!SpoolFixture::write(SpoolFixture::claude({ { "session_id", id }, { "hook_event_name", "UserPromptSubmit" },
-                                     { "cwd", QStringLiteral("/work/") + id } }),
-        QDateTime::currentDateTimeUtc(), 4242, micros).isEmpty());
+    QVERIFY(!SpoolFixture::write(SpoolFixture::claude({{"session_id", id}, {"hook_event_name", "UserPromptSubmit"}, {"cwd", QStringLiteral("/work/") + id}}),
+                                 QDateTime::currentDateTimeUtc(), 4242, micros)
+                 .isEmpty());
 }
 
 // The sessions the Agents tab shows a row for.
@@ -86,7 +86,7 @@ private slots:
     {
         NotchWindowController& notch = *m_app->notch();
         notch.expand(NotchTab(NotchTab::Kind::Agents), false);
-        QTRY_COMPARE(rows(), (QSet<QString> { "claude:one", "claude:two" }));
+        QTRY_COMPARE(rows(), (QSet<QString>{"claude:one", "claude:two"}));
         const QPointer<QQuickItem> tab = viewsOf("AgentsView").value(0);
         QVERIFY(tab);
 
@@ -101,7 +101,7 @@ private slots:
         notch.expand(std::nullopt, false);
         QCOMPARE(m_app->model().tab(), NotchTab(NotchTab::Kind::Agents));
         QTRY_COMPARE(viewsOf("AgentsView").size(), 1);
-        QTRY_COMPARE(rows(), (QSet<QString> { "claude:one", "claude:two", "claude:three" }));
+        QTRY_COMPARE(rows(), (QSet<QString>{"claude:one", "claude:two", "claude:three"}));
         notch.collapse();
     }
 };

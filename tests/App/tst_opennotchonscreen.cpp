@@ -24,7 +24,7 @@ namespace {
 
 using Kind = NotchTab::Kind;
 
-bool key(const QString& combination) { return xdotool({ QStringLiteral("key"), combination }); }
+bool key(const QString& combination) { return xdotool({QStringLiteral("key"), combination}); }
 
 void collectShown(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 {
@@ -72,7 +72,7 @@ bool clickTab(const QString& tabKey)
                     break;
                 at = now;
             }
-            return movePointerTo(at.x(), at.y()) && xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+            return movePointerTo(at.x(), at.y()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
         }
     return false;
 }
@@ -98,7 +98,7 @@ private slots:
         m_instance->listen();
         m_app = std::make_unique<AppDelegate>();
         connect(m_instance.get(), &SingleInstance::urlReceived, m_app.get(), [this](const QUrl& url) {
-            m_app->openUrls({ url });
+            m_app->openUrls({url});
         });
         m_app->launch();
         QVERIFY(m_app->notch());
@@ -229,8 +229,10 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("tab");
-        QTest::newRow("key") << "halvane://open?tab=later" << "later";
-        QTest::newRow("title with an encoded space") << "halvane://open?tab=AI%20Usage" << "usage";
+        QTest::newRow("key") << "halvane://open?tab=later"
+                             << "later";
+        QTest::newRow("title with an encoded space") << "halvane://open?tab=AI%20Usage"
+                                                     << "usage";
     }
 
     void linkFromASecondLaunch()
@@ -241,14 +243,14 @@ private slots:
             QSKIP("no session bus");
         model().setTab(Kind::Agents);
         QProcess second;
-        second.start(QStringLiteral(HALVANE_BINARY), { link });
+        second.start(QStringLiteral(HALVANE_BINARY), {link});
         // This process answers on the bus while it waits, so wait with the event loop running.
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QCOMPARE(model().tab().key(), tab);
 
-        second.start(QStringLiteral(HALVANE_BINARY), { QStringLiteral("halvane://close") });
+        second.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://close")});
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
     }
@@ -262,13 +264,13 @@ private slots:
         QVERIFY(DesktopEntry::install(QStringLiteral(HALVANE_BINARY)));
         model().setTab(Kind::Agents);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "BROWSER" })
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "LXQT_SESSION_CONFIG", "BROWSER"})
             env.remove(QString::fromLatin1(name));
         QProcess open;
         open.setProcessEnvironment(env);
         open.setProcessChannelMode(QProcess::MergedChannels);
-        open.start(QStringLiteral("xdg-open"), { QStringLiteral("halvane://open?tab=AI%20Usage") });
+        open.start(QStringLiteral("xdg-open"), {QStringLiteral("halvane://open?tab=AI%20Usage")});
         QTRY_VERIFY_WITH_TIMEOUT(open.state() == QProcess::NotRunning, 15000);
         QVERIFY2(open.exitCode() == 0, open.readAll().constData());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);

@@ -72,7 +72,7 @@ private slots:
         }
         QTRY_VERIFY(!alive);
         const QJsonObject stored = storedSettings();
-        QCOMPARE(stored.value("packs").toArray(), QJsonArray { "everyday" });
+        QCOMPARE(stored.value("packs").toArray(), QJsonArray{"everyday"});
         QCOMPARE(stored.value("tabOrder").toArray().first().toString(), QStringLiteral("media"));
         QCOMPARE(stored.value("hiddenTabs").toArray().size(), 7);
         QCOMPARE(stored.value("onboarded").toBool(), true);

@@ -150,10 +150,9 @@ private Q_SLOTS:
         QVERIFY(needed.contains("libQt6Core"));
         for (const char* heavy : {"libQt6Gui", "libQt6Quick", "libQt6Qml", "libQt6Widgets", "libQt6Svg", "libav",
                                   "libtesseract", "libqpdf", "libopencv"}) {
-            const QByteArray why = QByteArray("the executable links ") + heavy +
-                                   ": a plain brask command reaches an object file that uses it. Keep the graphics "
-                                   "code in a source file of its own, or run the command in the UI module "
-                                   "(Needs::Rendering, src/CLI/UiCommands.cpp).";
+            const QByteArray why = QByteArray("the executable links ") + heavy + ": a plain brask command reaches an object file that uses it. Keep the graphics "
+                                                                                 "code in a source file of its own, or run the command in the UI module "
+                                                                                 "(Needs::Rendering, src/CLI/UiCommands.cpp).";
             QVERIFY2(!needed.contains(heavy), why.constData());
         }
     }

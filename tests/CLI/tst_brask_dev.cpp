@@ -20,7 +20,7 @@ class TestBraskDev : public QObject {
     {
         QProcessEnvironment extra;
         extra.insert("TMPDIR", m_tmp.path());
-        return runBinary(QStringList { "brask" } + words, m_home.path(), extra);
+        return runBinary(QStringList{"brask"} + words, m_home.path(), extra);
     }
 
     static QStringList lines(const QByteArray& out)
@@ -46,7 +46,7 @@ private slots:
 
     void commandRanking()
     {
-        const BinaryRun run = brask({ "_test-command", "weather", "gif", "compressimage" });
+        const BinaryRun run = brask({"_test-command", "weather", "gif", "compressimage"});
         QCOMPARE(run.status, 0);
         const QStringList out = lines(run.out);
         QCOMPARE(out.size(), 3);
@@ -60,7 +60,7 @@ private slots:
     void commandDefaultsStartNothing()
     {
         const QStringList before = filesUnder(m_home.path());
-        const BinaryRun run = brask({ "_test-command" });
+        const BinaryRun run = brask({"_test-command"});
         QCOMPARE(run.status, 0);
         const QStringList out = lines(run.out);
         QCOMPARE(out.size(), 11);
@@ -71,7 +71,7 @@ private slots:
 
     void calc()
     {
-        const BinaryRun run = brask({ "_test-calc", "ignored", "words" });
+        const BinaryRun run = brask({"_test-calc", "ignored", "words"});
         QCOMPARE(run.status, 0);
         const QStringList out = lines(run.out);
         QCOMPARE(out.size(), 19);
@@ -83,7 +83,7 @@ private slots:
     void galleryUnknownIdLeavesNothing()
     {
         const QStringList before = filesUnder(m_tmp.path());
-        const BinaryRun run = brask({ "_test-gallery", "nosuchid" });
+        const BinaryRun run = brask({"_test-gallery", "nosuchid"});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(filesUnder(m_tmp.path()), before);
@@ -95,7 +95,7 @@ private slots:
         if (!QFileInfo::exists("/bin/zsh"))
             QSKIP("zsh isn't installed");
         const QStringList before = filesUnder(m_tmp.path());
-        const BinaryRun run = brask({ "_test-gallery", "countdown" });
+        const BinaryRun run = brask({"_test-gallery", "countdown"});
         QCOMPARE(run.status, 0);
         const QStringList out = lines(run.out);
         QVERIFY(!out.isEmpty());

@@ -92,8 +92,7 @@ private slots:
 
         // The same item secret-tool finds.
         QProcess tool;
-        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("service"), QStringLiteral("halvane"),
-                                                   QStringLiteral("account"), name});
+        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("service"), QStringLiteral("halvane"), QStringLiteral("account"), name});
         QVERIFY(tool.waitForFinished());
         QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QStringLiteral("pa55 wörd"));
 
@@ -115,8 +114,7 @@ private slots:
     void removesAnItemItCannotRead()
     {
         QProcess store;
-        store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=raw"), QStringLiteral("service"),
-                                                    QStringLiteral("halvane"), QStringLiteral("account"), name});
+        store.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=raw"), QStringLiteral("service"), QStringLiteral("halvane"), QStringLiteral("account"), name});
         QVERIFY(store.waitForStarted());
         store.write("\xff\xfe raw");
         store.closeWriteChannel();
@@ -125,8 +123,7 @@ private slots:
         QCOMPARE(brask({QStringLiteral("secret"), QStringLiteral("check"), name}).status, 1);
         QCOMPARE(brask({QStringLiteral("secret"), QStringLiteral("rm"), name}).status, 0);
         QProcess search;
-        search.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("service"),
-                                                     QStringLiteral("halvane"), QStringLiteral("account"), name});
+        search.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("service"), QStringLiteral("halvane"), QStringLiteral("account"), name});
         QVERIFY(search.waitForFinished());
         QVERIFY(!search.readAllStandardOutput().contains("label = raw"));
     }

@@ -52,12 +52,7 @@ private Q_SLOTS:
             else if (!inCode && line.startsWith(QLatin1Char('#')))
                 headings << line;
         }
-        QCOMPARE(headings, QStringList({"# Building Halvane widgets", "## The loop (always follow it)", "## widget.json",
-                                        "## Output → UI", "### Combining views: `stack`",
-                                        "### Actions: buttons that do something",
-                                        "### Charts need history: keep it in `$BRASK_STATE_DIR`", "## Environment",
-                                        "## Secrets", "## Rules", "## Recipes", "## Linux data sources",
-                                        "## Live activity from anywhere: `brask push`", "## Done means"}));
+        QCOMPARE(headings, QStringList({"# Building Halvane widgets", "## The loop (always follow it)", "## widget.json", "## Output → UI", "### Combining views: `stack`", "### Actions: buttons that do something", "### Charts need history: keep it in `$BRASK_STATE_DIR`", "## Environment", "## Secrets", "## Rules", "## Recipes", "## Linux data sources", "## Live activity from anywhere: `brask push`", "## Done means"}));
         // Nothing in it may send an agent to tools this system doesn't have.
         for (const char* word : {"Keychain", "homebrew", "AppleScript", "osascript", "ioreg", "MacBook", "macOS"})
             QVERIFY2(!text.contains(QLatin1String(word)), word);
@@ -97,9 +92,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             const BinaryRun run = skill({"install"}, env);
             QCOMPARE(run.status, 0);
-            QCOMPARE(run.out, ("✓ Claude Code: " + m_home + "/second-claude/skills/halvane-widgets/SKILL.md\n" +
-                               "✓ Codex: " + m_home + "/.codex/skills/halvane-widgets/SKILL.md\n")
-                                  .toUtf8());
+            QCOMPARE(run.out, ("✓ Claude Code: " + m_home + "/second-claude/skills/halvane-widgets/SKILL.md\n" + "✓ Codex: " + m_home + "/.codex/skills/halvane-widgets/SKILL.md\n").toUtf8());
         }
         QVERIFY(!QFile::exists(m_home + "/.claude/skills"));
         QCOMPARE(QDir(m_home + "/.codex/skills/halvane-widgets").entryList(QDir::Files | QDir::Hidden),

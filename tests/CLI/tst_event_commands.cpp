@@ -191,11 +191,15 @@ private slots:
         QTest::addColumn<QByteArray>("answer"); // "ID" stands for the request's id
         QTest::addColumn<QString>("out");
         QTest::addColumn<int>("status");
-        QTest::newRow("failure without message") << json("{'id':'ID','ok':false}") << "✗ Failed\n" << 1;
-        QTest::newRow("success without message") << json("{'id':'ID','ok':true}") << "✓ Added\n" << 0;
-        QTest::newRow("ok not a boolean") << json("{'id':'ID','ok':'yes','message':'Hm'}") << "✗ Hm\n" << 1;
+        QTest::newRow("failure without message") << json("{'id':'ID','ok':false}") << "✗ Failed\n"
+                                                 << 1;
+        QTest::newRow("success without message") << json("{'id':'ID','ok':true}") << "✓ Added\n"
+                                                 << 0;
+        QTest::newRow("ok not a boolean") << json("{'id':'ID','ok':'yes','message':'Hm'}") << "✗ Hm\n"
+                                          << 1;
         QTest::newRow("store's sentence") << json("{'id':'ID','ok':false,'message':'Type what to remember.'}")
-                                          << "✗ Type what to remember.\n" << 1;
+                                          << "✗ Type what to remember.\n"
+                                          << 1;
     }
     void remindReadsTheAnswer()
     {
@@ -255,9 +259,11 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QString>("out");
         QTest::addColumn<int>("status");
-        QTest::newRow("no date") << QStringList{"call", "mom", "--dry-run"} << "title: call mom\ndue:   no date\n" << 0;
+        QTest::newRow("no date") << QStringList{"call", "mom", "--dry-run"} << "title: call mom\ndue:   no date\n"
+                                 << 0;
         QTest::newRow("=true") << QStringList{"--dry-run=true", "water", "plants"}
-                               << "title: water plants\ndue:   no date\n" << 0;
+                               << "title: water plants\ndue:   no date\n"
+                               << 0;
         QTest::newRow("no words") << QStringList{"--dry-run"} << "" << 2;
     }
     void remindDryRun()

@@ -151,7 +151,7 @@ private slots:
         QFETCH(QStringList, words);
         const QString root = m_home.filePath(".halvane");
         QVERIFY(QDir().mkpath(root + "/events"));
-        const QHash<QString, QByteArray> files {
+        const QHash<QString, QByteArray> files{
             {root + "/clipboard.json", R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"kept","date":1}])"},
             {root + "/events/1-1.json", R"({"agent":"push","payload":{"title":"Build done"}})"},
             {root + "/app.pid", "1\n"},

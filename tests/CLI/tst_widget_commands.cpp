@@ -230,7 +230,8 @@ echo '{"type":"stat","value":1,"liveActivity":{"left":"bolt","right":"hot","stat
 void WidgetCommandsTest::validateReportsFaults()
 {
     writeScript(QStringLiteral("faulty"), R"(echo '{"type":"stat","value":1,"actions":[{"id":"go","title":"Go"}]}'
-)", R"(,"timeout":"x")");
+)",
+                R"(,"timeout":"x")");
     auto notRun = brask({QStringLiteral("validate"), QStringLiteral("faulty"), QStringLiteral("--json")});
     QCOMPARE(notRun.status, 1);
     QJsonObject report = json(notRun.out);

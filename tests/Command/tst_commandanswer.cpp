@@ -54,10 +54,14 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("answer"); // "" for none
 
-        QTest::newRow("a plain number is its own answer") << "42" << "";
-        QTest::newRow("a sum") << "  15% OF 240\t" << "36";
-        QTest::newRow("not a sum") << "settings" << "";
-        QTest::newRow("only blanks") << "  " << "";
+        QTest::newRow("a plain number is its own answer") << "42"
+                                                          << "";
+        QTest::newRow("a sum") << "  15% OF 240\t"
+                               << "36";
+        QTest::newRow("not a sum") << "settings"
+                                   << "";
+        QTest::newRow("only blanks") << "  "
+                                     << "";
     }
 
     void calculatorAnswers()

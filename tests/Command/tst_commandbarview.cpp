@@ -25,12 +25,12 @@ class TestCommandBarView : public QObject {
     Q_OBJECT
 
     ClipHost m_host;
-    CommandStore m_store { [this] { return &m_host; }, [] { return fixedNow(); } };
+    CommandStore m_store{[this] { return &m_host; }, [] { return fixedNow(); }};
 
     std::unique_ptr<QQuickView> show(const QString& query)
     {
         m_store.open(query);
-        return ViewHarness::show("Command/CommandBarView", { 656, 240 });
+        return ViewHarness::show("Command/CommandBarView", {656, 240});
     }
 
     static QStringList texts(QQuickItem* root, const QString& name)
@@ -54,9 +54,9 @@ private slots:
     {
         auto view = show("");
         QVERIFY(view);
-        QCOMPARE(texts(view->rootObject(), "emptyState"), QStringList { QString("Start typing\u2026") });
+        QCOMPARE(texts(view->rootObject(), "emptyState"), QStringList{QString("Start typing\u2026")});
         m_store.setQuery("zzz");
-        QCOMPARE(texts(view->rootObject(), "emptyState"), QStringList { QString("Nothing matches \u201czzz\u201d") });
+        QCOMPARE(texts(view->rootObject(), "emptyState"), QStringList{QString("Nothing matches \u201czzz\u201d")});
         m_store.setQuery("conv");
         QVERIFY(texts(view->rootObject(), "emptyState").isEmpty());
     }
@@ -69,14 +69,14 @@ private slots:
         QTRY_COMPARE(ViewHarness::items(view->rootObject(), "commandRow").size(), 1);
         QVERIFY(texts(view->rootObject(), "sectionHeader").isEmpty());
 
-        storeUsage(QJsonObject { { "action:settings", QJsonArray { 9, fixedNowSeconds() } } });
-        CommandStore used { [this] { return &m_host; }, [] { return fixedNow(); } };
+        storeUsage(QJsonObject{{"action:settings", QJsonArray{9, fixedNowSeconds()}}});
+        CommandStore used{[this] { return &m_host; }, [] { return fixedNow(); }};
         used.setQuery("s");
         QStringList headers;
         for (int i = 0; i < used.count(); ++i)
             if (const QString h = CommandResultList::header(used.results(), i); !h.isEmpty())
                 headers << h;
-        QCOMPARE(headers.mid(0, 3), (QStringList { "Actions", "Tabs", "Actions" }));
+        QCOMPARE(headers.mid(0, 3), (QStringList{"Actions", "Tabs", "Actions"}));
 
         m_store.setQuery("conv");
         QTRY_VERIFY(!ViewHarness::items(view->rootObject(), "sectionHeader").isEmpty());
@@ -93,9 +93,9 @@ private slots:
         QTest::addColumn<QList<int>>("groups");
         QTest::addColumn<QStringList>("headers");
         QTest::newRow("answer, then its neighbour's header")
-            << QList<int> { int(G::Answer), int(G::Tab), int(G::Tab) } << QStringList { "", "Tabs", "" };
+            << QList<int>{int(G::Answer), int(G::Tab), int(G::Tab)} << QStringList{"", "Tabs", ""};
         QTest::newRow("a group that comes back")
-            << QList<int> { int(G::Action), int(G::Tab), int(G::Action) } << QStringList { "Actions", "Tabs", "Actions" };
+            << QList<int>{int(G::Action), int(G::Tab), int(G::Action)} << QStringList{"Actions", "Tabs", "Actions"};
     }
 
     void headerRule()
@@ -104,7 +104,7 @@ private slots:
         QFETCH(QStringList, headers);
         QList<CommandItem> items;
         for (int g : groups)
-            items << CommandItem { "x", CommandItem::Group(g), "x", {}, {}, {}, {}, {}, {} };
+            items << CommandItem{"x", CommandItem::Group(g), "x", {}, {}, {}, {}, {}, {}};
         QStringList got;
         for (int i = 0; i < items.size(); ++i)
             got << CommandResultList::header(items, i);
@@ -191,7 +191,7 @@ private slots:
         for (QQuickItem* title : ViewHarness::items(view->rootObject(), "rowTitle"))
             QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
         m_store.setQuery("<i>zz");
-        QCOMPARE(texts(view->rootObject(), "emptyState"), QStringList { QString("Nothing matches \u201c<i>zz\u201d") });
+        QCOMPARE(texts(view->rootObject(), "emptyState"), QStringList{QString("Nothing matches \u201c<i>zz\u201d")});
         QCOMPARE(ViewHarness::item(view->rootObject(), "emptyState")->property("textFormat").toInt(), int(Qt::PlainText));
     }
 };

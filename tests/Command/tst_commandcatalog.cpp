@@ -67,7 +67,7 @@ private slots:
     {
         const QString dir = Paths::widgets() + "/notes";
         QDir().mkpath(dir);
-        QVERIFY(AtomicFile::write(dir + "/widget.json", QJsonDocument(QJsonObject { { "title", "Notes" }, { "entry", "run.sh" } }).toJson()));
+        QVERIFY(AtomicFile::write(dir + "/widget.json", QJsonDocument(QJsonObject{{"title", "Notes"}, {"entry", "run.sh"}}).toJson()));
         m_host.stores.custom.scan();
         QGuiApplication::clipboard()->setText("copied text");
         m_host.clips.poll();
@@ -85,7 +85,7 @@ private slots:
             else
                 kinds.last() = kind + " " + QString::number(kinds.last().section(u' ', 1).toInt() + 1);
         }
-        QCOMPARE(kinds, (QStringList { "tab 12", "widget 1", "file 20", "action 13", "gallery 12" }));
+        QCOMPARE(kinds, (QStringList{"tab 12", "widget 1", "file 20", "action 13", "gallery 12"}));
         const QList<CommandItem> full = CommandCatalog::catalog(&m_host, true);
         QVERIFY(find(full, "clip:" + m_host.clips.items().value(0).id.toString(QUuid::WithoutBraces)));
         QVERIFY(find(full, "later:" + m_host.laterStore.items().value(0).id.toString(QUuid::WithoutBraces)));
@@ -163,13 +163,13 @@ private slots:
         QTest::addColumn<bool>("asked");
 
         const QString png = touch("a.png"), pdf = touch("b.pdf"), folder = TestHome::path() + "/files";
-        QTest::newRow("one image converts at once") << "convert" << QStringList { png } << QStringList { png } << false;
-        QTest::newRow("a PDF alone asks for images") << "convert" << QStringList { pdf } << QStringList() << true;
-        QTest::newRow("folders are dropped") << "convert" << QStringList { folder, folder + "/", png } << QStringList { png }
+        QTest::newRow("one image converts at once") << "convert" << QStringList{png} << QStringList{png} << false;
+        QTest::newRow("a PDF alone asks for images") << "convert" << QStringList{pdf} << QStringList() << true;
+        QTest::newRow("folders are dropped") << "convert" << QStringList{folder, folder + "/", png} << QStringList{png}
                                              << false;
-        QTest::newRow("PDF and image merge when offered") << "merge" << QStringList { pdf, png } << QStringList { pdf, png }
+        QTest::newRow("PDF and image merge when offered") << "merge" << QStringList{pdf, png} << QStringList{pdf, png}
                                                           << false;
-        QTest::newRow("one PDF isn't offered merging") << "merge" << QStringList { pdf } << QStringList() << true;
+        QTest::newRow("one PDF isn't offered merging") << "merge" << QStringList{pdf} << QStringList() << true;
         QTest::newRow("nothing selected asks") << "trimAudio" << QStringList() << QStringList() << true;
     }
 
@@ -196,17 +196,17 @@ private slots:
 
     void dialogFiltersByType()
     {
-        const QStringList images = CommandCatalog::namePatterns({ CommandCatalog::FileType::Image });
+        const QStringList images = CommandCatalog::namePatterns({CommandCatalog::FileType::Image});
         QVERIFY(images.contains("*.png") && images.contains("*.jpg"));
         QVERIFY(!images.contains("*.pdf"));
-        const QStringList pdf = CommandCatalog::namePatterns({ CommandCatalog::FileType::Pdf });
+        const QStringList pdf = CommandCatalog::namePatterns({CommandCatalog::FileType::Pdf});
         QVERIFY(pdf.contains("*.pdf") && !pdf.contains("*.png"));
     }
 
     // The chosen files start the job in the notch, opened as by the hot key.
     void fileCommandRunsOnChosenFiles()
     {
-        m_host.chosen = { touch("c.png") };
+        m_host.chosen = {touch("c.png")};
         find(CommandCatalog::catalog(&m_host, false), "file:resize")->perform();
         QCOMPARE(m_host.expansions.size(), 1);
         QVERIFY(!m_host.expansions.first().has_value()); // the hot key's own focus rule
@@ -221,7 +221,7 @@ private slots:
         m_host.expansions.clear();
         find(CommandCatalog::catalog(&m_host, false), "gallery:weather")->perform();
         QVERIFY(m_host.widgetBuilder.isOpen());
-        QCOMPARE(m_host.expansions, QList<std::optional<bool>> { true });
+        QCOMPARE(m_host.expansions, QList<std::optional<bool>>{true});
         m_host.widgetBuilder.setIsOpen(false);
         find(CommandCatalog::catalog(&m_host, false), "action:gallery")->perform();
         QVERIFY(m_host.widgetBuilder.isOpen());

@@ -12,7 +12,7 @@ using Group = CommandItem::Group;
 
 namespace {
 
-QJsonArray used(double runs, double secondsAgo) { return QJsonArray { runs, fixedNowSeconds() - secondsAgo }; }
+QJsonArray used(double runs, double secondsAgo) { return QJsonArray{runs, fixedNowSeconds() - secondsAgo}; }
 
 CommandItem item(const QString& title, Group group, const QString& keywords = {}, const QString& subtitle = {})
 {
@@ -49,30 +49,29 @@ private slots:
 
         const QJsonObject none;
         QTest::newRow("nothing used, nothing typed") << none << "" << QStringList() << true;
-        QTest::newRow("the last run first") << QJsonObject { { "action:settings", used(1, 600) }, { "action:bug", used(1, 60) } }
-                                            << "" << QStringList { "Report a bug", "Settings" } << true;
+        QTest::newRow("the last run first") << QJsonObject{{"action:settings", used(1, 600)}, {"action:bug", used(1, 60)}}
+                                            << "" << QStringList{"Report a bug", "Settings"} << true;
         QJsonObject eight;
-        const QStringList tabs { "agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots" };
+        const QStringList tabs{"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots"};
         for (int i = 0; i < tabs.size(); ++i)
             eight.insert("tab:" + tabs[i], used(i + 1, 60));
         QTest::newRow("six at most") << eight << ""
-                                     << QStringList { "Shelf", "Screenshots", "Now Playing", "Reminders", "Later", "Clipboard" }
+                                     << QStringList{"Shelf", "Screenshots", "Now Playing", "Reminders", "Later", "Clipboard"}
                                      << true;
         QTest::newRow("only tabs and actions without a query")
-            << QJsonObject { { "gallery:weather", used(5, 60) }, { "agent:claude-1", used(5, 60) }, { "widget:w", used(5, 60) },
-                             { "clip:0b4f0c55-6b1b-4a83-9ac4-2f5d6a1c9e21", used(5, 60) }, { "action:capture", used(1, 60) } }
-            << "" << QStringList { "Capture screenshot" } << true;
-        QTest::newRow("spaces only are nothing typed") << QJsonObject { { "action:settings", used(1, 60) } } << "   \t"
-                                                       << QStringList { "Settings" } << true;
-        const QStringList pdf { "PDF to images", "Make PDF from images", "Merge PDFs", "Compress PDF", "Extract PDF pages",
-                                "Rotate PDF", "Copy text from PDF" };
+            << QJsonObject{{"gallery:weather", used(5, 60)}, {"agent:claude-1", used(5, 60)}, {"widget:w", used(5, 60)}, {"clip:0b4f0c55-6b1b-4a83-9ac4-2f5d6a1c9e21", used(5, 60)}, {"action:capture", used(1, 60)}}
+            << "" << QStringList{"Capture screenshot"} << true;
+        QTest::newRow("spaces only are nothing typed") << QJsonObject{{"action:settings", used(1, 60)}} << "   \t"
+                                                       << QStringList{"Settings"} << true;
+        const QStringList pdf{"PDF to images", "Make PDF from images", "Merge PDFs", "Compress PDF", "Extract PDF pages",
+                              "Rotate PDF", "Copy text from PDF"};
         QTest::newRow("a title's start above its words, in catalogue order") << none << "pdf" << pdf << false;
         QStringList merged = pdf;
         merged.move(2, 1);
-        QTest::newRow("two runs today lift one") << QJsonObject { { "file:merge", used(2, 3600) } } << "pdf" << merged << false;
+        QTest::newRow("two runs today lift one") << QJsonObject{{"file:merge", used(2, 3600)}} << "pdf" << merged << false;
         QTest::newRow("title starts above a keyword")
-            << none << "conv" << QStringList { "Convert image", "Convert video to MP4", "Convert audio", "Quick Tools" } << false;
-        QTest::newRow("case and surrounding blanks don't count") << none << "  AGENTS " << QStringList { "Agents" } << false;
+            << none << "conv" << QStringList{"Convert image", "Convert video to MP4", "Convert audio", "Quick Tools"} << false;
+        QTest::newRow("case and surrounding blanks don't count") << none << "  AGENTS " << QStringList{"Agents"} << false;
     }
 
     void ranking()
@@ -97,7 +96,7 @@ private slots:
     void scoreOrderWithoutUsage_data()
     {
         QTest::addColumn<QString>("query");
-        for (const char* q : { "pdf", "age", "conv", "s", "im", "tab" })
+        for (const char* q : {"pdf", "age", "conv", "s", "im", "tab"})
             QTest::newRow(q) << q;
     }
 
@@ -161,21 +160,21 @@ private slots:
         QTest::addColumn<QJsonValue>("stored");
         QTest::addColumn<double>("boost"); // of action:settings
 
-        QTest::newRow("two runs just now") << QJsonValue(QJsonObject { { "action:settings", used(2, 0) } }) << 6.0;
-        QTest::newRow("capped at 20") << QJsonValue(QJsonObject { { "action:settings", used(50, 0) } }) << 20.0;
-        QTest::newRow("halved after three days") << QJsonValue(QJsonObject { { "action:settings", used(2, 3 * 86400) } }) << 3.0;
+        QTest::newRow("two runs just now") << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}}) << 6.0;
+        QTest::newRow("capped at 20") << QJsonValue(QJsonObject{{"action:settings", used(50, 0)}}) << 20.0;
+        QTest::newRow("halved after three days") << QJsonValue(QJsonObject{{"action:settings", used(2, 3 * 86400)}}) << 3.0;
         QTest::newRow("a run in the future counts as now")
-            << QJsonValue(QJsonObject { { "action:settings", used(1, -30 * 86400) } }) << 3.0;
-        QTest::newRow("a negative count") << QJsonValue(QJsonObject { { "action:settings", used(-4, 0) } }) << 0.0;
-        QTest::newRow("one number") << QJsonValue(QJsonObject { { "action:settings", QJsonArray { 4 } } }) << 0.0;
-        QTest::newRow("three numbers") << QJsonValue(QJsonObject { { "action:settings", QJsonArray { 1, 2, 3 } } }) << 0.0;
+            << QJsonValue(QJsonObject{{"action:settings", used(1, -30 * 86400)}}) << 3.0;
+        QTest::newRow("a negative count") << QJsonValue(QJsonObject{{"action:settings", used(-4, 0)}}) << 0.0;
+        QTest::newRow("one number") << QJsonValue(QJsonObject{{"action:settings", QJsonArray{4}}}) << 0.0;
+        QTest::newRow("three numbers") << QJsonValue(QJsonObject{{"action:settings", QJsonArray{1, 2, 3}}}) << 0.0;
         QTest::newRow("huge numbers stay capped")
-            << QJsonValue(QJsonObject { { "action:settings", QJsonArray { 1e308, 1e308 } } }) << 20.0;
+            << QJsonValue(QJsonObject{{"action:settings", QJsonArray{1e308, 1e308}}}) << 20.0;
         QTest::newRow("a string among the values empties all")
-            << QJsonValue(QJsonObject { { "action:settings", used(2, 0) }, { "tab:agents", "often" } }) << 0.0;
+            << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}, {"tab:agents", "often"}}) << 0.0;
         QTest::newRow("a string in an array empties all")
-            << QJsonValue(QJsonObject { { "action:settings", used(2, 0) }, { "tab:agents", QJsonArray { "2", 1 } } }) << 0.0;
-        QTest::newRow("not a dictionary") << QJsonValue(QJsonArray { 1, 2 }) << 0.0;
+            << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}, {"tab:agents", QJsonArray{"2", 1}}}) << 0.0;
+        QTest::newRow("not a dictionary") << QJsonValue(QJsonArray{1, 2}) << 0.0;
     }
 
     void storedUsage()
@@ -196,7 +195,7 @@ private slots:
     void runningRemembers()
     {
         Defaults::shared().setValue(SettingKey::commandUsage,
-                                    QJsonObject { { "action:bug", QJsonArray { 4 } }, { "tab:gone", used(1, 10) } }.toVariantMap());
+                                    QJsonObject{{"action:bug", QJsonArray{4}}, {"tab:gone", used(1, 10)}}.toVariantMap());
         auto store = makeStore();
         QList<QJsonObject> seenAtRun;
         connect(&m_host.appActions, &AppActions::triggered, this,
@@ -205,7 +204,7 @@ private slots:
         QCOMPARE(store->results().value(0).title, QString("Report a bug"));
         store->runSelected();
         QCOMPARE(seenAtRun.size(), 1);
-        QCOMPARE(seenAtRun[0].value("action:bug").toArray(), (QJsonArray { 5, fixedNowSeconds() }));
+        QCOMPARE(seenAtRun[0].value("action:bug").toArray(), (QJsonArray{5, fixedNowSeconds()}));
         QCOMPARE(seenAtRun[0].value("tab:gone").toArray(), used(1, 10));
         QVERIFY(!store->isOpen());
         QCOMPARE(store->query(), QString());
@@ -213,7 +212,7 @@ private slots:
         store->open("settings");
         store->runSelected();
         store->setQuery("");
-        QCOMPARE(titles(store->results()), (QStringList { "Report a bug", "Settings" }));
+        QCOMPARE(titles(store->results()), (QStringList{"Report a bug", "Settings"}));
     }
 
     void runningOutOfRangeDoesNothing()
@@ -279,7 +278,7 @@ private slots:
         store.setQuery("settings");
         QCOMPARE(store.count(), 0);
         store.setQuery("2*21");
-        QCOMPARE(titles(store.results()), QStringList { "42" });
+        QCOMPARE(titles(store.results()), QStringList{"42"});
     }
 };
 

@@ -56,8 +56,7 @@ void GalleryTest::catalogue()
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QVERIFY(!w.script.endsWith(QLatin1Char('\n')));
     }
-    QCOMPARE(ids, QStringList({"weather", "crypto", "stocks", "currency", "uptime", "sports", "hackernews", "clocks",
-                               "countdown", "battery", "disk", "github-repo"}));
+    QCOMPARE(ids, QStringList({"weather", "crypto", "stocks", "currency", "uptime", "sports", "hackernews", "clocks", "countdown", "battery", "disk", "github-repo"}));
     QCOMPARE(Gallery::categories(), QStringList({"All", "Computer", "Everyday", "Money", "Work"}));
 }
 

@@ -53,7 +53,7 @@ QString show(const WidgetContent& c)
             values << QString::number(v);
         return QStringLiteral("chart(%1|%2|%3|%4,%5)")
             .arg(values.join(u','), c.chart.labels ? c.chart.labels->join(u',') : QStringLiteral("-"),
-                Content::ChartSpec::rawStyle(c.chart.style), opt(c.chart.min), opt(c.chart.max));
+                 Content::ChartSpec::rawStyle(c.chart.style), opt(c.chart.min), opt(c.chart.max));
     }
     case Content::Kind::stack: {
         QStringList items;
@@ -180,10 +180,10 @@ void OutputParserTest::rootActions()
         R"({"type":"stat","value":1,"actions":[{"title":"no id"},{"id":"a","style":"destructive"},{"id":"b","style":"Destructive","title":"B","icon":"bolt","confirm":"Sure?"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"}]})");
     const auto actions = OutputParser::rootActions(six);
     QCOMPARE(actions.size(), 4);
-    QCOMPARE(actions[0], (WidgetAction { QStringLiteral("a"), QStringLiteral("a"), std::nullopt, std::nullopt, true }));
+    QCOMPARE(actions[0], (WidgetAction{QStringLiteral("a"), QStringLiteral("a"), std::nullopt, std::nullopt, true}));
     QCOMPARE(actions[1],
-        (WidgetAction {
-            QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("bolt"), QStringLiteral("Sure?"), false }));
+             (WidgetAction{
+                 QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("bolt"), QStringLiteral("Sure?"), false}));
     QVERIFY(OutputParser::rootActions(QStringLiteral("a: 1\nb: 2")).isEmpty());
     QVERIFY(OutputParser::rootActions(QStringLiteral(R"([{"id":"x"}])")).isEmpty());
 }

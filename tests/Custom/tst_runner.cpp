@@ -78,16 +78,16 @@ private slots:
             << QByteArray("#!/usr/bin/python3\necho $ZSH_VERSION | cut -c1\n") << false << true
             << QStringLiteral("5\n") << 0;
         QTest::newRow("exit 3, silent") << QByteArray("#!/bin/sh\nexit 3\n") << true << false
-                                         << QStringLiteral("Exited 3") << 3;
+                                        << QStringLiteral("Exited 3") << 3;
         QTest::newRow("exit 1 with stderr")
             << QByteArray("#!/bin/sh\necho '  boom  ' >&2\nexit 1\n") << true << false
             << QStringLiteral("Exited 1: boom") << 1;
         QTest::newRow("signal death") << QByteArray("#!/bin/sh\nkill -9 $$\n") << true << false
-                                       << QStringLiteral("Exited 9") << 9;
+                                      << QStringLiteral("Exited 9") << 9;
         QTest::newRow("not UTF-8 counts as empty")
             << QByteArray("#!/bin/sh\nprintf '\\377\\376abc'\n") << true << true << QString() << 0;
         QTest::newRow("stdin is empty") << QByteArray("#!/bin/sh\ncat; echo done\n") << true << true
-                                         << QStringLiteral("done\n") << 0;
+                                        << QStringLiteral("done\n") << 0;
     }
 
     void outcomes()
@@ -156,12 +156,16 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<std::optional<QString>>("value");
-        QTest::newRow("final line feed") << "tok\n" << std::optional<QString>("tok");
-        QTest::newRow("CR LF") << "tok\r\n" << std::optional<QString>("tok");
+        QTest::newRow("final line feed") << "tok\n"
+                                         << std::optional<QString>("tok");
+        QTest::newRow("CR LF") << "tok\r\n"
+                               << std::optional<QString>("tok");
         QTest::newRow("blanks stay") << " tok \t" << std::optional<QString>(" tok \t");
-        QTest::newRow("line feeds only") << "\n\n" << std::optional<QString>();
+        QTest::newRow("line feeds only") << "\n\n"
+                                         << std::optional<QString>();
         QTest::newRow("empty") << "" << std::optional<QString>();
-        QTest::newRow("inner line feed") << "a\nb\n" << std::optional<QString>("a\nb");
+        QTest::newRow("inner line feed") << "a\nb\n"
+                                         << std::optional<QString>("a\nb");
     }
 
     void storedValuesLoseOnlyTheirLineEnds()

@@ -63,8 +63,7 @@ private slots:
         QFETCH(QByteArray, piped);
         QFETCH(std::optional<QString>, value);
         QProcess tool;
-        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=piped"), QStringLiteral("service"),
-                                                   QStringLiteral("halvane"), QStringLiteral("account"), name});
+        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("store"), QStringLiteral("--label=piped"), QStringLiteral("service"), QStringLiteral("halvane"), QStringLiteral("account"), name});
         tool.write(piped);
         tool.closeWriteChannel();
         QVERIFY(tool.waitForFinished(20000));

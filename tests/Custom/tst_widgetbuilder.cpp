@@ -279,8 +279,7 @@ void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
     QCOMPARE(builder.result(), std::optional<QString>("load-average"));
     QCOMPARE(builder.summary(), std::optional<QString>("Shows the load average."));
     QCOMPARE(builder.sessionId(), std::optional<QString>("sess-123"));
-    QCOMPARE(texts(builder), QStringList({request, "Starting Claude Code…", "Reading the Halvane widget guide",
-                                          "Creating the widget", "Checking the widget"}));
+    QCOMPARE(texts(builder), QStringList({request, "Starting Claude Code…", "Reading the Halvane widget guide", "Creating the widget", "Checking the widget"}));
     for (const auto& step : builder.steps())
         QVERIFY(step.done);
     QCOMPARE(m_host->flashes, QList<QStringList>({{"checkmark.circle.fill", "Widget", "Ready", "3"}}));
@@ -535,8 +534,7 @@ void WidgetBuilderTest::codexEvents()
     builder.handle(R"({"type":"item.completed","item":{"type":"reasoning","text":")" + QString(130, 'r') + R"("}})");
     builder.handle(R"({"type":"item.started","item":{"type":"command_execution","command":"\n\n  ls -la /very/long/path/that/keeps/going/and/going/and/going/on/and/on\nsecond"}})");
     builder.handle(R"({"type":"item.completed","item":{"type":"agent_message","text":"All set.\nWIDGET: clock"}})");
-    QCOMPARE(texts(builder), QStringList({"Checking the widget", "Edited run.sh, widget.json", "Edited ", QString(120, 'r'),
-                                          "Running   ls -la /very/long/path/that/keeps/going/and/going/and/goin"}));
+    QCOMPARE(texts(builder), QStringList({"Checking the widget", "Edited run.sh, widget.json", "Edited ", QString(120, 'r'), "Running   ls -la /very/long/path/that/keeps/going/and/going/and/goin"}));
     QCOMPARE(builder.steps().first().icon, QStringLiteral("checkmark.seal"));
     QCOMPARE(builder.summary(), std::optional<QString>("All set."));
 }
@@ -563,20 +561,62 @@ void WidgetBuilderTest::describe_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("text");
-    QTest::newRow("skill") << "Read" << R"({"file_path":"/h/.halvane/skill/SKILL.md"})" << "book" << "Reading the Halvane widget guide";
-    QTest::newRow("read") << "Read" << R"({"file_path":"/a/run.sh"})" << "doc.text.magnifyingglass" << "Reading run.sh";
-    QTest::newRow("read nothing") << "Read" << "{}" << "doc.text.magnifyingglass" << "Reading a file";
-    QTest::newRow("edit") << "MultiEdit" << R"({"file_path":"x.sh"})" << "pencil" << "Editing x.sh";
-    QTest::newRow("grep") << "Grep" << "{}" << "magnifyingglass" << "Looking around the widget folder";
-    QTest::newRow("web") << "WebSearch" << "{}" << "globe" << "Checking the web";
-    QTest::newRow("todo") << "TodoWrite" << "{}" << "checklist" << "Planning the steps";
-    QTest::newRow("other") << "Frobnicate" << "{}" << "sparkles" << "Frobnicate";
-    QTest::newRow("preview") << "Bash" << R"({"command":"  brask preview w --png /tmp/x.png"})" << "eye" << "Previewing how it looks";
-    QTest::newRow("run") << "Bash" << R"({"command":"brask run w"})" << "play" << "Running the widget";
-    QTest::newRow("secret") << "Bash" << R"({"command":"brask secret check K"})" << "key" << "Checking for a saved key";
-    QTest::newRow("chmod") << "Bash" << R"({"command":"chmod +x run.sh"})" << "lock.open" << "Making the script runnable";
-    QTest::newRow("http") << "Bash" << R"({"command":"wget http://x"})" << "network" << "Trying the data source";
-    QTest::newRow("case matters") << "Bash" << R"({"command":"Brask new x"})" << "terminal" << "Running Brask new x";
+    QTest::newRow("skill") << "Read"
+                           << R"({"file_path":"/h/.halvane/skill/SKILL.md"})"
+                           << "book"
+                           << "Reading the Halvane widget guide";
+    QTest::newRow("read") << "Read"
+                          << R"({"file_path":"/a/run.sh"})"
+                          << "doc.text.magnifyingglass"
+                          << "Reading run.sh";
+    QTest::newRow("read nothing") << "Read"
+                                  << "{}"
+                                  << "doc.text.magnifyingglass"
+                                  << "Reading a file";
+    QTest::newRow("edit") << "MultiEdit"
+                          << R"({"file_path":"x.sh"})"
+                          << "pencil"
+                          << "Editing x.sh";
+    QTest::newRow("grep") << "Grep"
+                          << "{}"
+                          << "magnifyingglass"
+                          << "Looking around the widget folder";
+    QTest::newRow("web") << "WebSearch"
+                         << "{}"
+                         << "globe"
+                         << "Checking the web";
+    QTest::newRow("todo") << "TodoWrite"
+                          << "{}"
+                          << "checklist"
+                          << "Planning the steps";
+    QTest::newRow("other") << "Frobnicate"
+                           << "{}"
+                           << "sparkles"
+                           << "Frobnicate";
+    QTest::newRow("preview") << "Bash"
+                             << R"({"command":"  brask preview w --png /tmp/x.png"})"
+                             << "eye"
+                             << "Previewing how it looks";
+    QTest::newRow("run") << "Bash"
+                         << R"({"command":"brask run w"})"
+                         << "play"
+                         << "Running the widget";
+    QTest::newRow("secret") << "Bash"
+                            << R"({"command":"brask secret check K"})"
+                            << "key"
+                            << "Checking for a saved key";
+    QTest::newRow("chmod") << "Bash"
+                           << R"({"command":"chmod +x run.sh"})"
+                           << "lock.open"
+                           << "Making the script runnable";
+    QTest::newRow("http") << "Bash"
+                          << R"({"command":"wget http://x"})"
+                          << "network"
+                          << "Trying the data source";
+    QTest::newRow("case matters") << "Bash"
+                                  << R"({"command":"Brask new x"})"
+                                  << "terminal"
+                                  << "Running Brask new x";
 }
 
 void WidgetBuilderTest::describe()

@@ -34,7 +34,7 @@ class WidgetEditingTest : public QObject {
         const QString recorder = home() + QStringLiteral("/record.sh");
         write(recorder, "#!/bin/sh\necho \"$@\" >> \"$HOME/launched.txt\"\n", QFile::Permissions(0x7700));
         QByteArray desktop = "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + recorder.toUtf8()
-                             + " " + id.toUtf8() + " %F\n";
+            + " " + id.toUtf8() + " %F\n";
         if (!mime.isEmpty())
             desktop += "MimeType=" + mime.toUtf8() + ";\n";
         write(applications() + QLatin1Char('/') + id, desktop);

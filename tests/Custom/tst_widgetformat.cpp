@@ -93,13 +93,20 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("text");
-        QTest::newRow("percent") << 42.0 << "%" << "42%";
-        QTest::newRow("milliseconds") << 12.5 << "ms" << "12.5 ms";
-        QTest::newRow("celsius") << 21.0 << "°C" << "21°C";
-        QTest::newRow("euro before") << 1200.0 << "€" << "€1,200";
-        QTest::newRow("rupee before") << 3.0 << "₹" << "₹3";
-        QTest::newRow("two digits at most") << 3.14159 << "" << "3.14";
-        QTest::newRow("negative dollars") << -1234567.891 << "$" << "$-1,234,567.89";
+        QTest::newRow("percent") << 42.0 << "%"
+                                 << "42%";
+        QTest::newRow("milliseconds") << 12.5 << "ms"
+                                      << "12.5 ms";
+        QTest::newRow("celsius") << 21.0 << "°C"
+                                 << "21°C";
+        QTest::newRow("euro before") << 1200.0 << "€"
+                                     << "€1,200";
+        QTest::newRow("rupee before") << 3.0 << "₹"
+                                      << "₹3";
+        QTest::newRow("two digits at most") << 3.14159 << ""
+                                            << "3.14";
+        QTest::newRow("negative dollars") << -1234567.891 << "$"
+                                          << "$-1,234,567.89";
     }
     void chartValue()
     {
@@ -114,16 +121,26 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<double>("progress");
         QTest::addColumn<QString>("text");
-        QTest::newRow("starts at the old number") << "1 ms" << "5 ms" << 0.0 << "1 ms";
-        QTest::newRow("half way") << "1 ms" << "5 ms" << 0.5 << "3 ms";
-        QTest::newRow("new number's digits") << "3.14" << "1,000.5" << 0.5 << "501.8";
-        QTest::newRow("whole when the new one is") << "0.25" << "1" << 0.5 << "1";
-        QTest::newRow("the new text's words") << "3 ms" << "5 now" << 0.5 << "4 now";
-        QTest::newRow("counting down") << "$1,200" << "$200" << 0.25 << "$950";
-        QTest::newRow("through zero, no minus") << "-2" << "2" << 0.45 << "0";
-        QTest::newRow("the end is the new text") << "3.0 ms" << "5.00 ms" << 1.0 << "5.00 ms";
-        QTest::newRow("old text without a number") << "n/a" << "5 ms" << 0.5 << "5 ms";
-        QTest::newRow("new text without a number") << "5 ms" << "idle" << 0.5 << "idle";
+        QTest::newRow("starts at the old number") << "1 ms"
+                                                  << "5 ms" << 0.0 << "1 ms";
+        QTest::newRow("half way") << "1 ms"
+                                  << "5 ms" << 0.5 << "3 ms";
+        QTest::newRow("new number's digits") << "3.14"
+                                             << "1,000.5" << 0.5 << "501.8";
+        QTest::newRow("whole when the new one is") << "0.25"
+                                                   << "1" << 0.5 << "1";
+        QTest::newRow("the new text's words") << "3 ms"
+                                              << "5 now" << 0.5 << "4 now";
+        QTest::newRow("counting down") << "$1,200"
+                                       << "$200" << 0.25 << "$950";
+        QTest::newRow("through zero, no minus") << "-2"
+                                                << "2" << 0.45 << "0";
+        QTest::newRow("the end is the new text") << "3.0 ms"
+                                                 << "5.00 ms" << 1.0 << "5.00 ms";
+        QTest::newRow("old text without a number") << "n/a"
+                                                   << "5 ms" << 0.5 << "5 ms";
+        QTest::newRow("new text without a number") << "5 ms"
+                                                   << "idle" << 0.5 << "idle";
     }
     void countingText()
     {

@@ -19,9 +19,7 @@ class WidgetSecretsTest : public QObject {
     int itemCount(const QString& account)
     {
         QProcess tool;
-        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
-                                                   QStringLiteral("service"), QStringLiteral("halvane"),
-                                                   QStringLiteral("account"), account});
+        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("service"), QStringLiteral("halvane"), QStringLiteral("account"), account});
         tool.waitForFinished();
         return int(QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError())
                        .count(QStringLiteral("attribute.account = ")));
@@ -41,15 +39,33 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("label");
-        QTest::newRow("acronym kept") << "OPENAI_API_KEY" << "" << "Openai API key";
-        QTest::newRow("prefix word dropped") << "GITHUB_TOKEN" << "github-stars" << "Token";
-        QTest::newRow("shorter prefix word") << "GIT_TOKEN" << "github-stars" << "Token";
-        QTest::newRow("dash becomes underscore") << "HOME_ASSISTANT_URL" << "home-assistant" << "Assistant URL";
-        QTest::newRow("single word kept") << "TOKEN" << "token" << "Token";
-        QTest::newRow("only the first word dropped") << "HOME_ASSISTANT_TOKEN" << "home-assistant-x" << "Assistant token";
-        QTest::newRow("unrelated widget") << "AWS_SSH_DNS_IP_ID" << "weather" << "AWS SSH DNS IP ID";
-        QTest::newRow("underscores only") << "___" << "" << "";
-        QTest::newRow("empty pieces dropped") << "__API__KEY_" << "" << "API key";
+        QTest::newRow("acronym kept") << "OPENAI_API_KEY"
+                                      << ""
+                                      << "Openai API key";
+        QTest::newRow("prefix word dropped") << "GITHUB_TOKEN"
+                                             << "github-stars"
+                                             << "Token";
+        QTest::newRow("shorter prefix word") << "GIT_TOKEN"
+                                             << "github-stars"
+                                             << "Token";
+        QTest::newRow("dash becomes underscore") << "HOME_ASSISTANT_URL"
+                                                 << "home-assistant"
+                                                 << "Assistant URL";
+        QTest::newRow("single word kept") << "TOKEN"
+                                          << "token"
+                                          << "Token";
+        QTest::newRow("only the first word dropped") << "HOME_ASSISTANT_TOKEN"
+                                                     << "home-assistant-x"
+                                                     << "Assistant token";
+        QTest::newRow("unrelated widget") << "AWS_SSH_DNS_IP_ID"
+                                          << "weather"
+                                          << "AWS SSH DNS IP ID";
+        QTest::newRow("underscores only") << "___"
+                                          << ""
+                                          << "";
+        QTest::newRow("empty pieces dropped") << "__API__KEY_"
+                                              << ""
+                                              << "API key";
     }
     void label()
     {

@@ -226,8 +226,7 @@ void WidgetStoreTest::failedRunShowsTheError()
     CustomWidget* w = store.widgets().first();
     w->run();
     settle(w);
-    QCOMPARE(w->content(), WidgetContent::makeError(QStringLiteral(
-                               "Secret API_KEY isn't set. Ask the user to run `brask secret set API_KEY` in a terminal.")));
+    QCOMPARE(w->content(), WidgetContent::makeError(QStringLiteral("Secret API_KEY isn't set. Ask the user to run `brask secret set API_KEY` in a terminal.")));
     QVERIFY(!w->live());
     QCOMPARE(w->lastRun(), std::optional(t0));
 }
@@ -251,8 +250,7 @@ void WidgetStoreTest::actionReplies()
     QFETCH(QString, toast);
     QFETCH(bool, ok);
     QFETCH(bool, refreshed);
-    const QString dir = widget(QStringLiteral("act"), "if [ -n \"$BRASK_ACTION\" ]; then echo \"$BRASK_ACTION $BRASK_ITEM\" > clicked; " + reply +
-                                                       "; exit; fi\necho refreshed >> runs\necho '{\"type\":\"list\",\"items\":[{\"id\":\"7\",\"title\":\"PR\",\"actions\":[{\"id\":\"merge\",\"title\":\"Merge\"}]}]}'\n");
+    const QString dir = widget(QStringLiteral("act"), "if [ -n \"$BRASK_ACTION\" ]; then echo \"$BRASK_ACTION $BRASK_ITEM\" > clicked; " + reply + "; exit; fi\necho refreshed >> runs\necho '{\"type\":\"list\",\"items\":[{\"id\":\"7\",\"title\":\"PR\",\"actions\":[{\"id\":\"merge\",\"title\":\"Merge\"}]}]}'\n");
     CustomWidgetStore store(fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
@@ -294,7 +292,8 @@ void WidgetStoreTest::toastIsCutAndClearedOnlyIfUnchanged()
 {
     widget(QStringLiteral("toast"), "if [ -n \"$BRASK_ACTION\" ]; then printf '{\"toast\":\"%s\",\"refresh\":false}' \"$BRASK_ITEM\"; exit; fi\n"
                                     "echo '{\"type\":\"list\",\"items\":[{\"id\":\"a\",\"title\":\"A\",\"actions\":[{\"id\":\"t\"}]},"
-                                    "{\"id\":\"" + QByteArray(200, 'b') + "\",\"title\":\"B\",\"actions\":[{\"id\":\"t\"}]}]}'\n");
+                                    "{\"id\":\""
+               + QByteArray(200, 'b') + "\",\"title\":\"B\",\"actions\":[{\"id\":\"t\"}]}]}'\n");
     CustomWidgetStore store(fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();

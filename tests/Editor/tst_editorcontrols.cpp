@@ -88,17 +88,28 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("width"); // -1: refused
-        QTest::newRow("plain") << "en_US" << "1600" << 1600.0;
-        QTest::newRow("below the canvas minimum") << "en_US" << "50" << 50.0;
-        QTest::newRow("lowest") << "en_US" << "1" << 1.0;
-        QTest::newRow("highest") << "en_US" << "16384" << 16384.0;
-        QTest::newRow("over the highest") << "en_US" << "16385" << -1.0;
-        QTest::newRow("zero") << "en_US" << "0" << -1.0;
-        QTest::newRow("negative") << "en_US" << "-5" << -1.0;
-        QTest::newRow("not a number") << "en_US" << "wide" << -1.0;
-        QTest::newRow("empty") << "en_US" << "" << -1.0;
-        QTest::newRow("decimal comma") << "de_DE" << "1600,5" << 1600.5;
-        QTest::newRow("decimal point in a comma locale") << "de_DE" << "1600.5" << -1.0;
+        QTest::newRow("plain") << "en_US"
+                               << "1600" << 1600.0;
+        QTest::newRow("below the canvas minimum") << "en_US"
+                                                  << "50" << 50.0;
+        QTest::newRow("lowest") << "en_US"
+                                << "1" << 1.0;
+        QTest::newRow("highest") << "en_US"
+                                 << "16384" << 16384.0;
+        QTest::newRow("over the highest") << "en_US"
+                                          << "16385" << -1.0;
+        QTest::newRow("zero") << "en_US"
+                              << "0" << -1.0;
+        QTest::newRow("negative") << "en_US"
+                                  << "-5" << -1.0;
+        QTest::newRow("not a number") << "en_US"
+                                      << "wide" << -1.0;
+        QTest::newRow("empty") << "en_US"
+                               << "" << -1.0;
+        QTest::newRow("decimal comma") << "de_DE"
+                                       << "1600,5" << 1600.5;
+        QTest::newRow("decimal point in a comma locale") << "de_DE"
+                                                         << "1600.5" << -1.0;
     }
 
     void customSide()
@@ -199,13 +210,27 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("sized"); // which field the size slider writes
         QTest::addColumn<QString>("toggle");
-        QTest::newRow("rectangle") << Annotation::Kind::rect << "SELECTED RECTANGLE" << "width" << "Fill";
-        QTest::newRow("ellipse") << Annotation::Kind::ellipse << "SELECTED ELLIPSE" << "width" << "Fill";
-        QTest::newRow("step") << Annotation::Kind::step << "SELECTED NUMBERED STEP" << "fontSize" << "";
-        QTest::newRow("text") << Annotation::Kind::text << "SELECTED TEXT" << "fontSize" << "Background";
-        QTest::newRow("pen") << Annotation::Kind::pen << "SELECTED PEN" << "width" << "";
-        QTest::newRow("blur: header and colour only") << Annotation::Kind::blur << "SELECTED BLUR" << "" << "";
-        QTest::newRow("spotlight: header and colour only") << Annotation::Kind::spotlight << "SELECTED SPOTLIGHT" << "" << "";
+        QTest::newRow("rectangle") << Annotation::Kind::rect << "SELECTED RECTANGLE"
+                                   << "width"
+                                   << "Fill";
+        QTest::newRow("ellipse") << Annotation::Kind::ellipse << "SELECTED ELLIPSE"
+                                 << "width"
+                                 << "Fill";
+        QTest::newRow("step") << Annotation::Kind::step << "SELECTED NUMBERED STEP"
+                              << "fontSize"
+                              << "";
+        QTest::newRow("text") << Annotation::Kind::text << "SELECTED TEXT"
+                              << "fontSize"
+                              << "Background";
+        QTest::newRow("pen") << Annotation::Kind::pen << "SELECTED PEN"
+                             << "width"
+                             << "";
+        QTest::newRow("blur: header and colour only") << Annotation::Kind::blur << "SELECTED BLUR"
+                                                      << ""
+                                                      << "";
+        QTest::newRow("spotlight: header and colour only") << Annotation::Kind::spotlight << "SELECTED SPOTLIGHT"
+                                                           << ""
+                                                           << "";
     }
 
     void selectedCard()
@@ -224,7 +249,8 @@ private slots:
         QVERIFY(controls.hasSelectedMark());
         QCOMPARE(controls.selectedHeader(), header);
         QCOMPARE(controls.markToggle(), toggle);
-        QCOMPARE(controls.markSizeLabel(), sized == "fontSize" ? "Size" : sized == "width" ? "Width" : "");
+        QCOMPARE(controls.markSizeLabel(), sized == "fontSize" ? "Size" : sized == "width" ? "Width"
+                                                                                           : "");
         QCOMPARE(controls.markHasText(), kind == Annotation::Kind::text);
         QCOMPARE(controls.markHasNumber(), kind == Annotation::Kind::step);
         controls.setMarkSize(a.id.toString(), 40);

@@ -49,7 +49,8 @@ class ScreenshotStoreTest : public QObject {
         FakeCapture capture;
         std::unique_ptr<ScreenshotStore> store;
 
-        enum class Layer { fake, desktop };
+        enum class Layer { fake,
+                           desktop };
 
         explicit Fixture(int freshMs = 8000, Layer layer = Layer::fake)
         {
@@ -109,8 +110,7 @@ private slots:
         f.store->reload(false);
         QStringList names = f.names();
         names.sort();
-        QCOMPARE(names, (QStringList{"Bildschirmfoto 2026-01-02.png", "CleanShot 2026-01-02.png",
-                                     "Screenshot 2026-01-02 at 10.11.12.png"}));
+        QCOMPARE(names, (QStringList{"Bildschirmfoto 2026-01-02.png", "CleanShot 2026-01-02.png", "Screenshot 2026-01-02 at 10.11.12.png"}));
         QVERIFY(!f.store->hasFresh());
         QTRY_COMPARE(f.store->thumbnailCount(), 3);
         QCOMPARE(f.store->thumbnailOf(f.store->shots().first().path).size(), QSize(64, 40));

@@ -197,8 +197,7 @@ private slots:
     {
         DocFixture f;
         f.defaults->setValue(QString(SettingKey::shotStyle),
-                             QJsonObject{{"customW", 900}, {"padding", "wide"}, {"placement", "Middle"},
-                                         {"windowFrame", 1}, {"radius", 12}});
+                             QJsonObject{{"customW", 900}, {"padding", "wide"}, {"placement", "Middle"}, {"windowFrame", 1}, {"radius", 12}});
         f.reset();
         QCOMPARE(f.doc->customSize(), QSizeF(1600, 1000)); // a lone width is ignored
         QCOMPARE(f.doc->padding(), 0.09);

@@ -62,7 +62,7 @@ public:
         at = p;
         emit pressed(p);
     }
-    QPoint at { -1000, -1000 };
+    QPoint at{-1000, -1000};
     bool dragging = false;
 };
 
@@ -74,7 +74,7 @@ public:
 
 inline ScreenFacts screen(const QString& name, QRect geometry, int topPanel, bool builtIn = false, bool primary = false)
 {
-    return ScreenFacts { name, geometry, geometry.adjusted(0, topPanel, 0, 0), builtIn, primary };
+    return ScreenFacts{name, geometry, geometry.adjusted(0, topPanel, 0, 0), builtIn, primary};
 }
 
 // A notch model and its window controller over the fakes, on one built-in 1920×1080 screen
@@ -98,7 +98,7 @@ struct ControllerRig {
     FakeDesktop desktop;
     std::unique_ptr<NotchWindowController> controller;
 
-    explicit ControllerRig(const QList<ScreenFacts>& list = { screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, true) })
+    explicit ControllerRig(const QList<ScreenFacts>& list = {screen("eDP-1", {0, 0, 1920, 1080}, 27, true, true)})
     {
         screens.list = list;
         controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop, &host);

@@ -12,7 +12,7 @@ struct Rig : AlertHost {
     bool remindersAllowed = true;
     bool calendarAllowed = true;
     QList<QUrl> opened;
-    AlertCenter center { *this };
+    AlertCenter center{*this};
 
     void playSound(const QString& name) override { sounds << name; }
     void openUrl(const QUrl& url) override { opened << url; }
@@ -51,7 +51,7 @@ AlertMeeting meeting(const QString& id, const QDateTime& start, bool link = fals
     return m;
 }
 
-Alert plain(const QString& id) { return Alert { id, QStringLiteral("bell"), Qt::white, id, QString(), {}, {} }; }
+Alert plain(const QString& id) { return Alert{id, QStringLiteral("bell"), Qt::white, id, QString(), {}, {}}; }
 
 } // namespace
 
@@ -66,7 +66,7 @@ private slots:
         rig.center.post(plain("b"));
         rig.center.post(plain("a")); // queued already
         QCOMPARE(rig.center.count(), 2);
-        QCOMPARE(rig.sounds, QStringList { "Glass" }); // only the first into an empty queue
+        QCOMPARE(rig.sounds, QStringList{"Glass"}); // only the first into an empty queue
         rig.center.dismiss("a");
         QCOMPARE(rig.sounds.last(), QStringLiteral("Tink")); // one left: the next comes up
         rig.center.dismiss("b");
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(rig.center.current()->id, first.id);
 
         rig.center.run(second.id, "join");
-        QCOMPARE(rig.opened, QList<QUrl> { QUrl("https://meet.example.com/abc") });
+        QCOMPARE(rig.opened, QList<QUrl>{QUrl("https://meet.example.com/abc")});
         QCOMPARE(rig.center.count(), 1);
 
         // 300 s after its start the meeting alert expires at the next check.

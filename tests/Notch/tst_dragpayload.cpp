@@ -25,13 +25,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mixed") << QStringList { "a.mp3", "b.mov", "c.pdf", "d.png", "e.png" }
+        QTest::newRow("mixed") << QStringList{"a.mp3", "b.mov", "c.pdf", "d.png", "e.png"}
                                << "1 audio file + 1 video + 1 PDF + 2 images";
-        QTest::newRow("one text file") << QStringList { "notes.txt" } << "1 file";
-        QTest::newRow("two other files") << QStringList { "x.txt", "y.zip" } << "2 files";
-        QTest::newRow("others unmentioned") << QStringList { "y.zip", "z.png" } << "1 image";
-        QTest::newRow("capital PDF") << QStringList { "REPORT.PDF", "b.PDF" } << "2 PDFs";
-        QTest::newRow("no extension") << QStringList { "Makefile" } << "1 file";
+        QTest::newRow("one text file") << QStringList{"notes.txt"} << "1 file";
+        QTest::newRow("two other files") << QStringList{"x.txt", "y.zip"} << "2 files";
+        QTest::newRow("others unmentioned") << QStringList{"y.zip", "z.png"} << "1 image";
+        QTest::newRow("capital PDF") << QStringList{"REPORT.PDF", "b.PDF"} << "2 PDFs";
+        QTest::newRow("no extension") << QStringList{"Makefile"} << "1 file";
     }
 
     void summary()
@@ -44,19 +44,19 @@ private slots:
     void twoFilesArriveAsThemselves()
     {
         QMimeData drag;
-        drag.setUrls(files({ "a.txt", "b.png" }) + QList<QUrl> { QUrl(QStringLiteral("https://example.com/x.png")) });
-        QCOMPARE(DragPayload::previewURLs(&drag), files({ "a.txt", "b.png" }));
+        drag.setUrls(files({"a.txt", "b.png"}) + QList<QUrl>{QUrl(QStringLiteral("https://example.com/x.png"))});
+        QCOMPARE(DragPayload::previewURLs(&drag), files({"a.txt", "b.png"}));
         QVERIFY(!DragPayload::holdsImage(&drag));
         QList<QUrl> got;
         DragPayload::receiveFiles(&drag, [&](QList<QUrl> urls) { got = urls; });
-        QCOMPARE(got, files({ "a.txt", "b.png" }));
+        QCOMPARE(got, files({"a.txt", "b.png"}));
         QVERIFY(!QDir(Paths::root() + QStringLiteral("/drops")).exists()); // no folder for plain files
     }
 
     void singleImageFile()
     {
         QMimeData drag;
-        drag.setUrls(files({ "photo.JPG" }));
+        drag.setUrls(files({"photo.JPG"}));
         QVERIFY(DragPayload::holdsImage(&drag));
     }
 
@@ -68,7 +68,7 @@ private slots:
         drag.setImageData(image);
         QVERIFY(DragPayload::holdsImage(&drag));
         QCOMPARE(
-            DragPayload::previewURLs(&drag), QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/dragged.png")) });
+            DragPayload::previewURLs(&drag), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/dragged.png"))});
         const QDateTime when(QDate(2024, 3, 5), QTime(9, 7, 2, 45));
         QList<QUrl> got;
         DragPayload::receiveFiles(

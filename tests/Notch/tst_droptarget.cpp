@@ -12,7 +12,7 @@ using Kind = NotchTab::Kind;
 
 struct Rig : DropTarget::Receiver {
     NotchModel model;
-    DropTarget target { model, this };
+    DropTarget target{model, this};
     QList<std::pair<QString, QList<QUrl>>> started;
     QStringList links;
     QStringList texts;
@@ -26,10 +26,10 @@ struct Rig : DropTarget::Receiver {
         QStringList out;
         for (const QUrl& u : urls)
             if (u.fileName().endsWith(".png") || u.fileName().endsWith(".pdf"))
-                out = { "convert", "resize" };
+                out = {"convert", "resize"};
         return out;
     }
-    void start(const QString& action, const QList<QUrl>& files) override { started.append({ action, files }); }
+    void start(const QString& action, const QList<QUrl>& files) override { started.append({action, files}); }
     void addLink(const QString& url) override { links << url; }
     void addText(const QString& text) override { texts << text; }
 };
@@ -73,11 +73,11 @@ private slots:
     void gridFollowsTheDrag()
     {
         Rig rig;
-        std::unique_ptr<QMimeData> drag(files({ "/tmp/a.png", "/tmp/b.png" }));
+        std::unique_ptr<QMimeData> drag(files({"/tmp/a.png", "/tmp/b.png"}));
         rig.target.setDrag(drag.get());
         rig.target.setTargeted(true);
         QVERIFY(rig.target.showActions());
-        QCOMPARE(rig.target.actions(), (QStringList { "convert", "resize" }));
+        QCOMPARE(rig.target.actions(), (QStringList{"convert", "resize"}));
         QCOMPARE(rig.target.summary(), QStringLiteral("2 images"));
         // From the panel onto a tile: the panel's flag drops, the tile's hover holds the grid.
         rig.target.setHovering("resize");
@@ -111,7 +111,7 @@ private slots:
     {
         QFETCH(bool, enterFirst);
         Rig rig;
-        std::unique_ptr<QMimeData> drag(files({ "/tmp/a.png" }));
+        std::unique_ptr<QMimeData> drag(files({"/tmp/a.png"}));
         rig.target.setDrag(drag.get());
         rig.target.setTargeted(true);
         rig.target.setHovering("convert");
@@ -131,7 +131,7 @@ private slots:
     void dropOnATileStartsItsAction()
     {
         Rig rig;
-        std::unique_ptr<QMimeData> drag(files({ "/tmp/doc.pdf" }));
+        std::unique_ptr<QMimeData> drag(files({"/tmp/doc.pdf"}));
         rig.target.setDrag(drag.get());
         rig.target.setTargeted(true);
         rig.target.setHovering("convert");
@@ -141,13 +141,13 @@ private slots:
         QVERIFY(rig.target.hovering().isEmpty());
         QCOMPARE(rig.started.size(), 1);
         QCOMPARE(rig.started.first().first, QStringLiteral("convert"));
-        QCOMPARE(rig.started.first().second, QList<QUrl> { QUrl::fromLocalFile("/tmp/doc.pdf") });
+        QCOMPARE(rig.started.first().second, QList<QUrl>{QUrl::fromLocalFile("/tmp/doc.pdf")});
     }
 
     void dropOutsideTheTilesShelves()
     {
         Rig rig;
-        std::unique_ptr<QMimeData> drag(files({ "/tmp/a.png" }));
+        std::unique_ptr<QMimeData> drag(files({"/tmp/a.png"}));
         rig.target.setDrag(drag.get());
         rig.target.setTargeted(true);
         rig.target.setHovering("resize");
@@ -161,7 +161,7 @@ private slots:
     void filesWithoutActionsGoToTheShelf()
     {
         Rig rig;
-        std::unique_ptr<QMimeData> drag(files({ "/tmp/archive.zip" }));
+        std::unique_ptr<QMimeData> drag(files({"/tmp/archive.zip"}));
         rig.target.setDrag(drag.get());
         rig.target.setTargeted(true);
         QVERIFY(!rig.target.showActions());
@@ -175,13 +175,13 @@ private slots:
     {
         Rig rig;
         QMimeData link;
-        link.setUrls({ QUrl("https://example.com/a") });
+        link.setUrls({QUrl("https://example.com/a")});
         link.setText("https://example.com/a");
         rig.target.setDrag(&link);
         rig.target.setTargeted(true);
         QCOMPARE(rig.model.tab(), NotchTab(Kind::Later));
         rig.target.drop();
-        QCOMPARE(rig.links, QStringList { "https://example.com/a" });
+        QCOMPARE(rig.links, QStringList{"https://example.com/a"});
         QVERIFY(rig.texts.isEmpty());
 
         Rig second;
@@ -189,7 +189,7 @@ private slots:
         text.setText("buy milk");
         second.target.setDrag(&text);
         second.target.drop(); // selects Later even without entering first
-        QCOMPARE(second.texts, QStringList { "buy milk" });
+        QCOMPARE(second.texts, QStringList{"buy milk"});
         QCOMPARE(second.model.tab(), NotchTab(Kind::Later));
         QVERIFY(second.started.isEmpty());
     }
@@ -213,12 +213,12 @@ private slots:
         Rig rig;
         AcceptingWindow window;
         rig.target.watch(&window);
-        std::unique_ptr<QMimeData> drag(files({ "/tmp/a.txt" }));
+        std::unique_ptr<QMimeData> drag(files({"/tmp/a.txt"}));
         const QPoint at(10, 10);
         QDragEnterEvent enter(at, offered, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
         QDragMoveEvent move(at, offered, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
         QDropEvent drop(at, offered, drag.get(), Qt::LeftButton, Qt::ShiftModifier);
-        for (QDropEvent* event : std::initializer_list<QDropEvent*> { &enter, &move, &drop }) {
+        for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
             QCoreApplication::sendEvent(&window, event);
             QCOMPARE(event->isAccepted(), taken != Qt::IgnoreAction);
             if (event->isAccepted())

@@ -11,12 +11,12 @@ class FakeKeys final : public GlobalKeys {
 public:
     bool grab(quint32 keysym, Qt::KeyboardModifiers mods) override
     {
-        if (taken.contains({ keysym, mods }))
+        if (taken.contains({keysym, mods}))
             return false;
-        held.append({ keysym, mods });
+        held.append({keysym, mods});
         return true;
     }
-    void ungrab(quint32 keysym, Qt::KeyboardModifiers mods) override { held.removeAll(std::pair { keysym, mods }); }
+    void ungrab(quint32 keysym, Qt::KeyboardModifiers mods) override { held.removeAll(std::pair{keysym, mods}); }
     void press(quint32 keysym, Qt::KeyboardModifiers mods) { emit pressed(keysym, mods); }
 
     QList<std::pair<quint32, Qt::KeyboardModifiers>> taken;
@@ -34,10 +34,13 @@ private slots:
     void idsCountUpAndRefusalsUseTheirs()
     {
         FakeKeys keys;
-        keys.taken.append({ quint32(XK_l), kCtrlAlt });
-        HotKey first(XK_space, kCtrlAlt, [] { }, keys);
-        HotKey refused(XK_l, kCtrlAlt, [] { }, keys);
-        HotKey third(XK_v, Qt::MetaModifier | Qt::ShiftModifier, [] { }, keys);
+        keys.taken.append({quint32(XK_l), kCtrlAlt});
+        HotKey first(
+            XK_space, kCtrlAlt, [] {}, keys);
+        HotKey refused(
+            XK_l, kCtrlAlt, [] {}, keys);
+        HotKey third(
+            XK_v, Qt::MetaModifier | Qt::ShiftModifier, [] {}, keys);
         QCOMPARE(refused.id(), first.id() + 1);
         QCOMPARE(third.id(), first.id() + 2);
         QVERIFY(first.registered());
@@ -65,7 +68,8 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, text);
         FakeKeys keys;
-        HotKey key(keysym, Qt::KeyboardModifiers(modifiers), [] { }, keys);
+        HotKey key(
+            keysym, Qt::KeyboardModifiers(modifiers), [] {}, keys);
         QCOMPARE(key.text(), text);
     }
 
@@ -74,8 +78,10 @@ private slots:
         FakeKeys keys;
         int toggles = 0;
         int others = 0;
-        HotKey toggle(XK_space, kCtrlAlt, [&] { ++toggles; }, keys);
-        HotKey other(XK_l, kCtrlAlt, [&] { ++others; }, keys);
+        HotKey toggle(
+            XK_space, kCtrlAlt, [&] { ++toggles; }, keys);
+        HotKey other(
+            XK_l, kCtrlAlt, [&] { ++others; }, keys);
         keys.press(XK_space, kCtrlAlt);
         QCOMPARE(toggles, 0); // not inside the source's handling
         QTRY_COMPARE(toggles, 1);
@@ -89,7 +95,8 @@ private slots:
     {
         FakeKeys keys;
         int count = 0;
-        HotKey key(XK_space, kCtrlAlt, [&] { ++count; }, keys);
+        HotKey key(
+            XK_space, kCtrlAlt, [&] { ++count; }, keys);
         key.unregister();
         QVERIFY(!key.registered());
         QVERIFY(keys.held.isEmpty());
@@ -97,7 +104,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(count, 0);
         {
-            HotKey gone(XK_space, kCtrlAlt, [&] { ++count; }, keys);
+            HotKey gone(
+                XK_space, kCtrlAlt, [&] { ++count; }, keys);
         }
         QVERIFY(keys.held.isEmpty()); // dropping a key gives its grab back
     }

@@ -39,8 +39,8 @@ struct Rig : ControllerRig {
     Rig()
     {
         input = std::make_unique<NotchInput>(model, *controller,
-            [this]() -> CommandBar* { return withBar ? &bar : nullptr; });
-        model.setVisibleTabs({ Kind::Agents, Kind::Usage, Kind::Clipboard, Kind::Later, Kind::Reminders });
+                                             [this]() -> CommandBar* { return withBar ? &bar : nullptr; });
+        model.setVisibleTabs({Kind::Agents, Kind::Usage, Kind::Clipboard, Kind::Later, Kind::Reminders});
         controller->expand(NotchTab(Kind::Clipboard), true);
     }
 };
@@ -62,8 +62,8 @@ protected:
 NotchInput::Scroll swipe(double dx, double dy, qint64 ms, double y = 300)
 {
     NotchInput::Scroll s;
-    s.delta = { dx, dy };
-    s.global = { 960, y };
+    s.delta = {dx, dy};
+    s.global = {960, y};
     s.ms = ms;
     return s;
 }
@@ -99,77 +99,104 @@ private slots:
         // Tab starts as Clipboard, third of five visible tabs.
         QTest::newRow("escape closes the bar first")
             << true << "ab" << false << true << false << int(Qt::Key_Escape) << none << "\x1b"
-            << true << false << "" << "clipboard" << true;
+            << true << false << ""
+            << "clipboard" << true;
         QTest::newRow("escape then closes the notch")
             << false << "" << false << true << false << int(Qt::Key_Escape) << none << "\x1b"
-            << true << false << "" << "clipboard" << false;
+            << true << false << ""
+            << "clipboard" << false;
         QTest::newRow("escape in another window collapses")
             << false << "" << false << false << false << int(Qt::Key_Escape) << none << "\x1b"
-            << true << false << "" << "clipboard" << false;
+            << true << false << ""
+            << "clipboard" << false;
         QTest::newRow("escape during a clip cycle")
             << true << "x" << false << true << true << int(Qt::Key_Escape) << none << "\x1b"
-            << true << false << "" << "clipboard" << true;
+            << true << false << ""
+            << "clipboard" << true;
         QTest::newRow("letter opens the bar") << false << "" << false << true << false << int(Qt::Key_A) << none
-                                              << "a" << true << true << "a" << "clipboard" << true;
+                                              << "a" << true << true << "a"
+                                              << "clipboard" << true;
         QTest::newRow("letter appends") << true << "a" << false << true << false << int(Qt::Key_B) << none << "b"
-                                        << true << true << "ab" << "clipboard" << true;
+                                        << true << true << "ab"
+                                        << "clipboard" << true;
         QTest::newRow("shifted letter opens") << false << "" << false << true << false << int(Qt::Key_A) << shift
-                                              << "A" << true << true << "A" << "clipboard" << true;
+                                              << "A" << true << true << "A"
+                                              << "clipboard" << true;
         QTest::newRow("digit opens") << false << "" << false << true << false << int(Qt::Key_7) << none << "7"
-                                     << true << true << "7" << "clipboard" << true;
+                                     << true << true << "7"
+                                     << "clipboard" << true;
         QTest::newRow("space appends while open") << true << "ab" << false << true << false << int(Qt::Key_Space)
-                                                  << none << " " << true << true << "ab " << "clipboard" << true;
+                                                  << none << " " << true << true << "ab "
+                                                  << "clipboard" << true;
         QTest::newRow("space never opens") << false << "" << false << true << false << int(Qt::Key_Space) << none
-                                           << " " << false << false << "" << "clipboard" << true;
+                                           << " " << false << false << ""
+                                           << "clipboard" << true;
         QTest::newRow("punctuation never opens") << false << "" << false << true << false << int(Qt::Key_Period)
-                                                 << none << "." << false << false << "" << "clipboard" << true;
+                                                 << none << "." << false << false << ""
+                                                 << "clipboard" << true;
         QTest::newRow("return isn't typed") << true << "ab" << false << true << false << int(Qt::Key_Return)
-                                            << none << "\r" << false << true << "ab" << "clipboard" << true;
+                                            << none << "\r" << false << true << "ab"
+                                            << "clipboard" << true;
         QTest::newRow("backspace isn't typed") << true << "ab" << false << true << false
                                                << int(Qt::Key_Backspace) << none << "\b" << false << true << "ab"
                                                << "clipboard" << true;
         QTest::newRow("letters go to a focused field") << false << "" << true << true << false << int(Qt::Key_A)
-                                                       << none << "a" << false << false << "" << "clipboard" << true;
+                                                       << none << "a" << false << false << ""
+                                                       << "clipboard" << true;
         QTest::newRow("letters in another window") << false << "" << false << false << false << int(Qt::Key_A)
-                                                   << none << "a" << false << false << "" << "clipboard" << true;
+                                                   << none << "a" << false << false << ""
+                                                   << "clipboard" << true;
         QTest::newRow("letters pass during a clip cycle") << false << "" << false << true << true << int(Qt::Key_A)
-                                                          << none << "a" << false << false << "" << "clipboard"
+                                                          << none << "a" << false << false << ""
+                                                          << "clipboard"
                                                           << true;
         QTest::newRow("ctrl+k opens") << false << "" << false << true << false << int(Qt::Key_K) << ctrl << "\x0b"
-                                      << true << true << "" << "clipboard" << true;
+                                      << true << true << ""
+                                      << "clipboard" << true;
         QTest::newRow("ctrl+k closes") << true << "abc" << false << true << false << int(Qt::Key_K) << ctrl
-                                       << "\x0b" << true << false << "" << "clipboard" << true;
+                                       << "\x0b" << true << false << ""
+                                       << "clipboard" << true;
         QTest::newRow("ctrl+k while editing") << false << "" << true << true << false << int(Qt::Key_K) << ctrl
-                                              << "\x0b" << true << true << "" << "clipboard" << true;
+                                              << "\x0b" << true << true << ""
+                                              << "clipboard" << true;
         QTest::newRow("ctrl+1 selects the first") << false << "" << true << true << false << int(Qt::Key_1) << ctrl
-                                                  << "1" << true << false << "" << "agents" << true;
+                                                  << "1" << true << false << ""
+                                                  << "agents" << true;
         QTest::newRow("ctrl+5 selects the fifth") << false << "" << false << true << false << int(Qt::Key_5)
-                                                  << ctrl << "5" << true << false << "" << "reminders" << true;
+                                                  << ctrl << "5" << true << false << ""
+                                                  << "reminders" << true;
         QTest::newRow("ctrl+7 with five tabs is swallowed") << false << "" << false << true << false
                                                             << int(Qt::Key_7) << ctrl << "7" << true << false << ""
                                                             << "clipboard" << true;
         QTest::newRow("ctrl+tab steps right") << false << "" << false << true << false << int(Qt::Key_Tab) << ctrl
-                                              << "\t" << true << false << "" << "later" << true;
+                                              << "\t" << true << false << ""
+                                              << "later" << true;
         QTest::newRow("ctrl+shift+tab steps left") << false << "" << false << true << false
                                                    << int(Qt::Key_Backtab) << ctrlShift << "" << true << false << ""
                                                    << "usage" << true;
         QTest::newRow("ctrl+shift+] steps right") << false << "" << false << true << false
                                                   << int(Qt::Key_BracketRight) << ctrlShift << "" << true << false
-                                                  << "" << "later" << true;
+                                                  << ""
+                                                  << "later" << true;
         QTest::newRow("ctrl+shift+} steps right") << false << "" << false << true << false
                                                   << int(Qt::Key_BraceRight) << ctrlShift << "" << true << false
-                                                  << "" << "later" << true;
+                                                  << ""
+                                                  << "later" << true;
         QTest::newRow("ctrl+shift+{ steps left") << false << "" << false << true << false
                                                  << int(Qt::Key_BraceLeft) << ctrlShift << "" << true << false << ""
                                                  << "usage" << true;
         QTest::newRow("left arrow") << false << "" << false << true << false << int(Qt::Key_Left) << none << ""
-                                    << true << false << "" << "usage" << true;
+                                    << true << false << ""
+                                    << "usage" << true;
         QTest::newRow("right arrow") << false << "" << false << true << false << int(Qt::Key_Right) << none << ""
-                                     << true << false << "" << "later" << true;
+                                     << true << false << ""
+                                     << "later" << true;
         QTest::newRow("shift+arrow passes") << false << "" << false << true << false << int(Qt::Key_Right) << shift
-                                            << "" << false << false << "" << "clipboard" << true;
+                                            << "" << false << false << ""
+                                            << "clipboard" << true;
         QTest::newRow("arrow while editing passes") << false << "" << true << true << false << int(Qt::Key_Right)
-                                                    << none << "" << false << false << "" << "clipboard" << true;
+                                                    << none << "" << false << false << ""
+                                                    << "clipboard" << true;
         QTest::newRow("arrows pass during a clip cycle") << false << "" << false << true << true
                                                          << int(Qt::Key_Left) << none << "" << false << false << ""
                                                          << "clipboard" << true;
@@ -191,7 +218,7 @@ private slots:
         rig.bar.text = query;
         if (cycling)
             rig.model.setClipCycle(0);
-        const bool handled = rig.input->handleKey({ key, mods, text, inPanel, editing });
+        const bool handled = rig.input->handleKey({key, mods, text, inPanel, editing});
         QTEST(handled, "handled");
         QTEST(rig.bar.openFlag, "barAfter");
         QTEST(rig.bar.text, "queryAfter");
@@ -203,10 +230,10 @@ private slots:
     {
         Rig rig;
         rig.model.select(Kind::Reminders);
-        QVERIFY(rig.input->handleKey({ Qt::Key_Tab, Qt::ControlModifier, "\t" }));
+        QVERIFY(rig.input->handleKey({Qt::Key_Tab, Qt::ControlModifier, "\t"}));
         QCOMPARE(rig.model.tab(), NotchTab(Kind::Reminders)); // no wrap
         rig.model.select(Kind::Agents);
-        QVERIFY(rig.input->handleKey({ Qt::Key_Left, Qt::NoModifier, "" }));
+        QVERIFY(rig.input->handleKey({Qt::Key_Left, Qt::NoModifier, ""}));
         QCOMPARE(rig.model.tab(), NotchTab(Kind::Agents));
     }
 
@@ -214,10 +241,10 @@ private slots:
     {
         Rig rig;
         rig.controller->collapse();
-        QVERIFY(!rig.input->handleKey({ Qt::Key_A, Qt::NoModifier, "a" }));
-        QVERIFY(!rig.input->handleKey({ Qt::Key_1, Qt::ControlModifier, "1" }));
+        QVERIFY(!rig.input->handleKey({Qt::Key_A, Qt::NoModifier, "a"}));
+        QVERIFY(!rig.input->handleKey({Qt::Key_1, Qt::ControlModifier, "1"}));
         // Escape with the notch closed (as in the settings window) is swallowed, nothing else.
-        QVERIFY(rig.input->handleKey({ Qt::Key_Escape, Qt::NoModifier, "\x1b", false }));
+        QVERIFY(rig.input->handleKey({Qt::Key_Escape, Qt::NoModifier, "\x1b", false}));
         QVERIFY(!rig.model.expanded());
     }
 
@@ -254,8 +281,8 @@ private slots:
     {
         Rig rig;
         rig.withBar = false;
-        QVERIFY(rig.input->handleKey({ Qt::Key_A, Qt::NoModifier, "a" })); // swallowed without effect
-        QVERIFY(rig.input->handleKey({ Qt::Key_Escape, Qt::NoModifier, "\x1b" }));
+        QVERIFY(rig.input->handleKey({Qt::Key_A, Qt::NoModifier, "a"})); // swallowed without effect
+        QVERIFY(rig.input->handleKey({Qt::Key_Escape, Qt::NoModifier, "\x1b"}));
         QVERIFY(!rig.model.expanded());
     }
 

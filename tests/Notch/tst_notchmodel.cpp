@@ -30,13 +30,13 @@ struct ManualClock {
     QList<std::pair<int, std::function<void()>>> jobs;
     NotchModel::Scheduler scheduler()
     {
-        return [this](int ms, std::function<void()> job) { jobs.append({ ms, std::move(job) }); };
+        return [this](int ms, std::function<void()> job) { jobs.append({ms, std::move(job)}); };
     }
 };
 
 void clearSettings()
 {
-    for (const char* key : { "notchScale", "notchStyle", "hiddenTabs", "tabOrder" })
+    for (const char* key : {"notchScale", "notchStyle", "hiddenTabs", "tabOrder"})
         Defaults::shared().remove(QString::fromLatin1(key));
 }
 
@@ -52,8 +52,8 @@ private slots:
     {
         QCOMPARE(NotchTab::builtIns().size(), 12);
         QCOMPARE(keys(NotchTab::builtIns()),
-            QStringList({ "agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
-                "tools", "focus", "today", "system" }));
+                 QStringList({"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
+                              "tools", "focus", "today", "system"}));
         const NotchTab custom = NotchTab::custom(QStringLiteral("weather"));
         QCOMPARE(custom.key(), QStringLiteral("custom:weather"));
         QCOMPARE(custom.title(), QStringLiteral("weather"));
@@ -70,14 +70,14 @@ private slots:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QString>("expected");
-        const QStringList three { "agents", "usage", "shelf" };
+        const QStringList three{"agents", "usage", "shelf"};
         QTest::newRow("right") << three << "agents" << 1 << "usage";
         QTest::newRow("left") << three << "usage" << -1 << "agents";
         QTest::newRow("last, no wrap") << three << "shelf" << 1 << "shelf";
         QTest::newRow("first, no wrap") << three << "agents" << -1 << "agents";
         QTest::newRow("not visible goes first") << three << "later" << -1 << "agents";
-        QTest::newRow("not visible, forward") << QStringList { "usage", "shelf" } << "later" << 1 << "usage";
-        QTest::newRow("nothing visible") << QStringList {} << "later" << 1 << "later";
+        QTest::newRow("not visible, forward") << QStringList{"usage", "shelf"} << "later" << 1 << "usage";
+        QTest::newRow("nothing visible") << QStringList{} << "later" << 1 << "later";
     }
 
     void step()
@@ -113,9 +113,9 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(int, expected);
-        for (const int before : { 1, -1 }) {
+        for (const int before : {1, -1}) {
             NotchModel model;
-            model.setVisibleTabs(tabs({ "agents", "shelf", "today" }));
+            model.setVisibleTabs(tabs({"agents", "shelf", "today"}));
             if (before < 0) { // a visible move to the left first
                 model.setTab(NotchTab(Kind::Today));
                 model.setTab(NotchTab(Kind::Agents));
@@ -123,7 +123,7 @@ private slots:
             QCOMPARE(model.tabDirection(), before);
             model.setVisibleTabs({});
             model.setTab(*NotchTab::fromKey(from)); // untracked: leaves the direction alone
-            model.setVisibleTabs(tabs({ "agents", "shelf", "today" }));
+            model.setVisibleTabs(tabs({"agents", "shelf", "today"}));
             model.select(*NotchTab::fromKey(to));
             QCOMPARE(model.tabKey(), to);
             QCOMPARE(model.tabDirection(), expected == 0 ? before : expected);
@@ -167,7 +167,7 @@ private slots:
             QVERIFY(model.hiddenTabs().contains(hide));
         }
         NotchModel reloaded; // persisted
-        QCOMPARE(reloaded.hiddenTabs(), QSet<QString> { hide });
+        QCOMPARE(reloaded.hiddenTabs(), QSet<QString>{hide});
         reloaded.setHidden(*NotchTab::fromKey(hide), false);
         QVERIFY(NotchModel().hiddenTabs().isEmpty());
     }
@@ -177,15 +177,15 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QStringList>("input");
         QTest::addColumn<QStringList>("expected");
-        const QStringList input { "agents", "usage", "shelf" };
-        QTest::newRow("no order") << QStringList {} << input << input;
+        const QStringList input{"agents", "usage", "shelf"};
+        QTest::newRow("no order") << QStringList{} << input << input;
         QTest::newRow("user order first")
-            << QStringList { "shelf", "agents" } << input << QStringList { "shelf", "agents", "usage" };
+            << QStringList{"shelf", "agents"} << input << QStringList{"shelf", "agents", "usage"};
         QTest::newRow("unknown keys ignored")
-            << QStringList { "custom:gone", "usage" } << input << QStringList { "usage", "agents", "shelf" };
-        QTest::newRow("custom tabs") << QStringList { "custom:b", "agents" }
-                                     << QStringList { "agents", "custom:a", "custom:b" }
-                                     << QStringList { "custom:b", "agents", "custom:a" };
+            << QStringList{"custom:gone", "usage"} << input << QStringList{"usage", "agents", "shelf"};
+        QTest::newRow("custom tabs") << QStringList{"custom:b", "agents"}
+                                     << QStringList{"agents", "custom:a", "custom:b"}
+                                     << QStringList{"custom:b", "agents", "custom:a"};
     }
 
     void ordered()
@@ -204,10 +204,10 @@ private slots:
 
     void repeatedKeyInStoredOrderFirstWins()
     {
-        Defaults::shared().setValue(QStringLiteral("tabOrder"), QStringList { "usage", "shelf", "usage" });
+        Defaults::shared().setValue(QStringLiteral("tabOrder"), QStringList{"usage", "shelf", "usage"});
         NotchModel model;
         QCOMPARE(
-            keys(model.ordered(tabs({ "agents", "shelf", "usage" }))), QStringList({ "usage", "shelf", "agents" }));
+            keys(model.ordered(tabs({"agents", "shelf", "usage"}))), QStringList({"usage", "shelf", "agents"}));
     }
 
     void persistedValues_data()

@@ -10,7 +10,7 @@ class TestNotchPeek : public QObject {
     Q_OBJECT
 
     struct Rig : ControllerRig {
-        NotchPeek peek { model, *controller };
+        NotchPeek peek{model, *controller};
 
         Rig() { model.setTab(Kind::Clipboard); }
         QPoint inside() const { return controller->expandedRect().center().toPoint(); }

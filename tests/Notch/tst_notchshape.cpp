@@ -23,7 +23,7 @@ private slots:
         QFETCH(double, top);
         QFETCH(double, bottom);
         QFETCH(double, radius);
-        const NotchShape shape { top, bottom };
+        const NotchShape shape{top, bottom};
         const auto s = shape.segments(rect);
         QCOMPARE(s.size(), 8);
         const double l = rect.left(), r = rect.right(), b = rect.bottom();
@@ -42,10 +42,10 @@ private slots:
 
     void svgPath()
     {
-        const NotchShape shape { 8, 10 };
+        const NotchShape shape{8, 10};
         QCOMPARE(shape.svgPath(QRectF(0, 0, 100, 30)),
-            QStringLiteral("M 0.00 0.00 Q 8.00 0.00 8.00 8.00 L 8.00 20.00 Q 8.00 30.00 18.00 30.00 L 82.00 30.00 "
-                           "Q 92.00 30.00 92.00 20.00 L 92.00 8.00 Q 92.00 0.00 100.00 0.00 Z"));
+                 QStringLiteral("M 0.00 0.00 Q 8.00 0.00 8.00 8.00 L 8.00 20.00 Q 8.00 30.00 18.00 30.00 L 82.00 30.00 "
+                                "Q 92.00 30.00 92.00 20.00 L 92.00 8.00 Q 92.00 0.00 100.00 0.00 Z"));
     }
 };
 

@@ -62,11 +62,11 @@ private slots:
 
     void jumpTargets()
     {
-        const QList<std::optional<qint32>> pids { 100, std::nullopt, 200, std::nullopt };
+        const QList<std::optional<qint32>> pids{100, std::nullopt, 200, std::nullopt};
         QCOMPARE(NotchUrl::jumpIndex(pids, 200), std::optional<qsizetype>(2));
         QCOMPARE(NotchUrl::jumpIndex(pids, std::nullopt), std::optional<qsizetype>(1));
         QCOMPARE(NotchUrl::jumpIndex(pids, 300), std::nullopt);
-        QCOMPARE(NotchUrl::jumpIndex({ 1, 2 }, std::nullopt), std::nullopt);
+        QCOMPARE(NotchUrl::jumpIndex({1, 2}, std::nullopt), std::nullopt);
     }
 };
 

@@ -26,7 +26,7 @@ class TestNotchWindowController : public QObject {
 private slots:
     void init()
     {
-        for (const char* key : { "notchDisplay", "hideInFullScreen", "openOnHover", "hoverDelay", "notchScale" })
+        for (const char* key : {"notchDisplay", "hideInFullScreen", "openOnHover", "hoverDelay", "notchScale"})
             Defaults::shared().remove(QString::fromLatin1(key));
     }
 
@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, topPanel);
         QFETCH(QSizeF, notch);
         QFETCH(QRect, frame);
-        Rig rig({ screen("DP-1", geometry, topPanel, false, true) });
+        Rig rig({screen("DP-1", geometry, topPanel, false, true)});
         QCOMPARE(rig.model.notchSize(), notch);
         QVERIFY(!rig.model.hasNotch());
         QCOMPARE(rig.panel.frameRect, frame);
@@ -65,12 +65,12 @@ private slots:
     {
         QTest::addColumn<QList<ScreenFacts>>("screens");
         QTest::addColumn<QString>("expected");
-        const auto laptop = screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true, false);
-        const auto external = screen("HDMI-1", { 1920, 0, 2560, 1440 }, 27, false, true);
-        const auto other = screen("DP-2", { 4480, 0, 1920, 1080 }, 27);
-        QTest::newRow("laptop panel wins over primary") << QList { external, laptop } << "eDP-1";
-        QTest::newRow("else primary") << QList { other, external } << "HDMI-1";
-        QTest::newRow("else first") << QList { other } << "DP-2";
+        const auto laptop = screen("eDP-1", {0, 0, 1920, 1080}, 27, true, false);
+        const auto external = screen("HDMI-1", {1920, 0, 2560, 1440}, 27, false, true);
+        const auto other = screen("DP-2", {4480, 0, 1920, 1080}, 27);
+        QTest::newRow("laptop panel wins over primary") << QList{external, laptop} << "eDP-1";
+        QTest::newRow("else primary") << QList{other, external} << "HDMI-1";
+        QTest::newRow("else first") << QList{other} << "DP-2";
     }
 
     void screenChoice()
@@ -83,29 +83,29 @@ private slots:
 
     void noScreenDoesNothing()
     {
-        Rig rig(QList<ScreenFacts> {});
+        Rig rig(QList<ScreenFacts>{});
         QCOMPARE(rig.controller->rect(100, 100), QRectF(0, 0, 0, 0));
-        rig.pointer.moveTo({ 10, 10 });
+        rig.pointer.moveTo({10, 10});
         QVERIFY(!rig.model.expanded());
     }
 
     void followsPointerUnlessPinned()
     {
-        const auto laptop = screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true);
-        const auto external = screen("HDMI-1", { 1920, 0, 2560, 1440 }, 30);
+        const auto laptop = screen("eDP-1", {0, 0, 1920, 1080}, 27, true);
+        const auto external = screen("HDMI-1", {1920, 0, 2560, 1440}, 30);
         {
-            Rig rig({ laptop, external });
-            rig.pointer.moveTo({ 3000, 700 });
+            Rig rig({laptop, external});
+            rig.pointer.moveTo({3000, 700});
             QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("HDMI-1"));
             QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 1920 + 1280);
             QCOMPARE(rig.model.notchSize(), QSizeF(180, 30));
             // Unplugged: back to the laptop panel.
-            rig.screens.set({ laptop });
+            rig.screens.set({laptop});
             QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 960);
         }
         setSetting("notchDisplay", QStringLiteral("builtin"));
-        Rig rig({ laptop, external });
-        rig.pointer.moveTo({ 3000, 700 });
+        Rig rig({laptop, external});
+        rig.pointer.moveTo({3000, 700});
         QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("eDP-1"));
         rig.controller->expand(std::nullopt, true);
         QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 960);
@@ -113,12 +113,12 @@ private slots:
 
     void openNotchDoesNotMoveScreens()
     {
-        Rig rig({ screen("eDP-1", { 0, 0, 1920, 1080 }, 27, true), screen("HDMI-1", { 1920, 0, 1920, 1080 }, 27) });
+        Rig rig({screen("eDP-1", {0, 0, 1920, 1080}, 27, true), screen("HDMI-1", {1920, 0, 1920, 1080}, 27)});
         rig.controller->expand(std::nullopt, false);
-        rig.pointer.moveTo({ 2500, 500 });
+        rig.pointer.moveTo({2500, 500});
         QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("eDP-1"));
         rig.controller->collapse();
-        rig.pointer.moveTo({ 2501, 500 });
+        rig.pointer.moveTo({2501, 500});
         QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("HDMI-1"));
     }
 
@@ -144,7 +144,7 @@ private slots:
         rig.pointer.moveTo(rig.notchCentre() + QPoint(3, 0));
         QVERIFY(rig.controller->hoverWork().isPending());
         QCOMPARE(rig.controller->hoverWork().schedules(), 1); // not restarted by the second move
-        rig.pointer.moveTo({ 100, 600 });
+        rig.pointer.moveTo({100, 600});
         rig.pointer.moveTo(rig.notchCentre());
         QCOMPARE(rig.controller->hoverWork().schedules(), 2); // leaving and re-entering restarts it
     }
@@ -153,7 +153,7 @@ private slots:
     {
         Rig rig;
         rig.pointer.moveTo(rig.notchCentre());
-        rig.pointer.moveTo({ 100, 600 });
+        rig.pointer.moveTo({100, 600});
         QVERIFY(!rig.controller->hoverWork().isPending());
         setSetting("openOnHover", false);
         rig.pointer.moveTo(rig.notchCentre());
@@ -198,7 +198,7 @@ private slots:
         rig.controller->expand(std::nullopt, false);
         rig.pointer.moveTo(rig.notchCentre());
         QVERIFY(rig.model.engaged());
-        rig.pointer.moveTo({ 100, 900 }, dragging);
+        rig.pointer.moveTo({100, 900}, dragging);
         QCOMPARE(rig.controller->collapseWork().interval(), delay);
         rig.controller->runCollapseWork();
         QVERIFY(!rig.model.expanded());
@@ -208,7 +208,7 @@ private slots:
     {
         Rig rig;
         rig.controller->expand(std::nullopt, false);
-        rig.pointer.moveTo({ 100, 900 });
+        rig.pointer.moveTo({100, 900});
         QVERIFY(rig.controller->collapseWork().isPending());
         rig.pointer.moveTo(rig.notchCentre());
         QVERIFY(!rig.controller->collapseWork().isPending());
@@ -218,13 +218,13 @@ private slots:
     void hotkeyOpeningStaysUntilEngagedAndLeft()
     {
         Rig rig;
-        rig.pointer.moveTo({ 100, 900 });
+        rig.pointer.moveTo({100, 900});
         rig.controller->expand(std::nullopt, true);
         QVERIFY(rig.panel.focused);
-        rig.pointer.moveTo({ 120, 900 });
+        rig.pointer.moveTo({120, 900});
         QVERIFY(!rig.controller->collapseWork().isPending());
         rig.pointer.moveTo(rig.notchCentre());
-        rig.pointer.moveTo({ 100, 900 });
+        rig.pointer.moveTo({100, 900});
         QVERIFY(rig.controller->collapseWork().isPending());
         rig.controller->runCollapseWork();
         QVERIFY(!rig.model.expanded());

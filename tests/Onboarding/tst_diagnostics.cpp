@@ -46,12 +46,15 @@ private slots:
     {
         QCOMPARE(Diagnostics::report(machine(), std::nullopt, kNow.addSecs(-600), kNow),
                  QStringLiteral("Halvane dev (0)\n"
-                                "Linux 6.1.0-18-amd64") + kDot + QStringLiteral("Debian GNU/Linux 12 (bookworm)\n"
-                                "Computer ThinkPad X1") + kDot + QStringLiteral("Intel(R) Core(TM) i7") + kDot
+                                "Linux 6.1.0-18-amd64")
+                     + kDot + QStringLiteral("Debian GNU/Linux 12 (bookworm)\n"
+                                             "Computer ThinkPad X1")
+                     + kDot + QStringLiteral("Intel(R) Core(TM) i7") + kDot
                      + QStringLiteral("16 GB\n"
                                       "Displays 1 (notch: no)\n"
                                       "Locale en_GB\n"
-                                      "Uptime 2 h") + kDot + QStringLiteral("app running 10 min"));
+                                      "Uptime 2 h")
+                     + kDot + QStringLiteral("app running 10 min"));
     }
 
     // Each row changes one fact and names the line it shows in (0-based) as it must read.
@@ -65,27 +68,39 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("packs sorted by title") << QStringList { "work", "creative" } << false << "" << "" << 60 << 7
+        QTest::newRow("packs sorted by title") << QStringList{"work", "creative"} << false << ""
+                                               << "" << 60 << 7
                                                << "Packs Creative, Work & study";
-        QTest::newRow("developer before everyday") << QStringList { "everyday", "developer" } << false << "" << ""
+        QTest::newRow("developer before everyday") << QStringList{"everyday", "developer"} << false << ""
+                                                   << ""
                                                    << 60 << 7 << "Packs Developer, Everyday";
-        QTest::newRow("no packs") << QStringList() << false << "" << "" << 60 << 7 << "Packs ";
-        QTest::newRow("every tab hidden") << QStringList() << true << "" << "" << 60 << 5 << "Tabs ";
-        QTest::newRow("a foreign notify line") << QStringList() << false << "conflict" << "" << 60 << 8
+        QTest::newRow("no packs") << QStringList() << false << ""
+                                  << "" << 60 << 7 << "Packs ";
+        QTest::newRow("every tab hidden") << QStringList() << true << ""
+                                          << "" << 60 << 5 << "Tabs ";
+        QTest::newRow("a foreign notify line") << QStringList() << false << "conflict"
+                                               << "" << 60 << 8
                                                << "Agents connected: Claude no, Codex no, Cursor no, OpenCode no";
-        QTest::newRow("our notify line") << QStringList() << false << "ours" << "" << 60 << 8
+        QTest::newRow("our notify line") << QStringList() << false << "ours"
+                                         << "" << 60 << 8
                                          << "Agents connected: Claude no, Codex yes, Cursor no, OpenCode no";
-        QTest::newRow("one byte under 16 GiB") << QStringList() << false << "" << "memory-1" << 60 << 2
+        QTest::newRow("one byte under 16 GiB") << QStringList() << false << ""
+                                               << "memory-1" << 60 << 2
                                                << "Computer ThinkPad X1" + kDot + "Intel(R) Core(TM) i7" + kDot
                 + "15 GB";
-        QTest::newRow("no processor name") << QStringList() << false << "" << "cpu" << 60 << 2
+        QTest::newRow("no processor name") << QStringList() << false << ""
+                                           << "cpu" << 60 << 2
                                            << "Computer ThinkPad X1" + kDot + "x86_64" + kDot + "16 GB";
-        QTest::newRow("no os name") << QStringList() << false << "" << "os" << 60 << 1 << "Linux 6.1.0-18-amd64";
-        QTest::newRow("two screens") << QStringList() << false << "" << "screens" << 60 << 3
+        QTest::newRow("no os name") << QStringList() << false << ""
+                                    << "os" << 60 << 1 << "Linux 6.1.0-18-amd64";
+        QTest::newRow("two screens") << QStringList() << false << ""
+                                     << "screens" << 60 << 3
                                      << "Displays 2 (notch: no)";
-        QTest::newRow("59 s running, 59 min up") << QStringList() << false << "" << "uptime" << 59 << 11
+        QTest::newRow("59 s running, 59 min up") << QStringList() << false << ""
+                                                 << "uptime" << 59 << 11
                                                  << "Uptime 0 h" + kDot + "app running 0 min";
-        QTest::newRow("no update check") << QStringList() << false << "" << "" << 60 << 10
+        QTest::newRow("no update check") << QStringList() << false << ""
+                                         << "" << 60 << 10
                                          << "Updates: last checked never";
     }
 
@@ -138,12 +153,12 @@ private slots:
         NotchModel model;
         for (const NotchTab& tab : NotchTab::builtIns())
             model.setHidden(tab, tab.key() != "later" && tab.key() != "agents" && tab.key() != "media");
-        model.setOrder({ NotchTab(NotchTab::Kind::Later), NotchTab(NotchTab::Kind::Media) });
+        model.setOrder({NotchTab(NotchTab::Kind::Later), NotchTab(NotchTab::Kind::Media)});
         CustomWidgetStore widgets;
         AgentStore agents;
         const Diagnostics::AppFacts facts = Diagnostics::appFacts(model, widgets, agents);
         QStringList expected;
-        for (const char* key : { "later", "media", "agents" })
+        for (const char* key : {"later", "media", "agents"})
             expected << NotchTab::fromKey(key)->title();
         QCOMPARE(facts.tabs, expected);
     }

@@ -49,15 +49,18 @@ private slots:
         const QString sixty = QString(60, QLatin1Char('a'));
         QTest::newRow("80 characters cut to 60") << Kind::Bug << sixty + QString(20, QLatin1Char('b'))
                                                  << "Halvane Bug: " + sixty;
-        QTest::newRow("exactly 60 kept") << Kind::Bug << sixty + "\nmore" << "Halvane Bug: " + sixty;
+        QTest::newRow("exactly 60 kept") << Kind::Bug << sixty + "\nmore"
+                                         << "Halvane Bug: " + sixty;
         QTest::newRow("leading empty lines skipped") << Kind::Feedback << "\n\n  Crash on open\nDetails"
                                                      << "Halvane Feedback:   Crash on open";
-        QTest::newRow("a line of spaces counts") << Kind::Feedback << "\n   \nsecond" << "Halvane Feedback:    ";
+        QTest::newRow("a line of spaces counts") << Kind::Feedback << "\n   \nsecond"
+                                                 << "Halvane Feedback:    ";
         QTest::newRow("emoji at the cut is one") << Kind::Bug << QString(59, QLatin1Char('a')) + "👋🏽z"
                                                  << "Halvane Bug: " + QString(59, QLatin1Char('a')) + "👋🏽";
         QTest::newRow("combining mark at the cut is one") << Kind::Bug << QString(59, QLatin1Char('a')) + "e\u0301z"
                                                           << "Halvane Bug: " + QString(59, QLatin1Char('a')) + "e\u0301";
-        QTest::newRow("an idea") << Kind::Idea << "Dark mode" << "Halvane Idea: Dark mode";
+        QTest::newRow("an idea") << Kind::Idea << "Dark mode"
+                                 << "Halvane Idea: Dark mode";
     }
 
     void subjects()
@@ -73,9 +76,15 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("body");
-        QTest::newRow("trimmed, no address") << "\n  It broke.  \n\n" << "" << "It broke.";
-        QTest::newRow("address as typed") << "Hi" << " me@x.org " << "Hi\n\nReply to:  me@x.org ";
-        QTest::newRow("an address of spaces") << "Hi" << "  " << "Hi\n\nReply to:   ";
+        QTest::newRow("trimmed, no address") << "\n  It broke.  \n\n"
+                                             << ""
+                                             << "It broke.";
+        QTest::newRow("address as typed") << "Hi"
+                                          << " me@x.org "
+                                          << "Hi\n\nReply to:  me@x.org ";
+        QTest::newRow("an address of spaces") << "Hi"
+                                              << "  "
+                                              << "Hi\n\nReply to:   ";
     }
 
     void bodies()
@@ -88,7 +97,7 @@ private slots:
 
     void kindsReadBackFromTheirWordsOnly()
     {
-        for (Kind kind : { Kind::Bug, Kind::Feedback, Kind::Idea })
+        for (Kind kind : {Kind::Bug, Kind::Feedback, Kind::Idea})
             QCOMPARE(FeedbackState::fromRaw(FeedbackState::raw(kind)), std::optional(kind));
         QCOMPARE(FeedbackState::fromRaw("bug"), std::nullopt);
         QCOMPARE(FeedbackState::title(Kind::Idea), QStringLiteral("Send feedback"));

@@ -90,7 +90,7 @@ public:
 QStringList detailsFiles(const QString& root)
 {
     QStringList out;
-    QDirIterator it(root, { QString(Feedback::detailsFileName) }, QDir::Files | QDir::Hidden | QDir::System,
+    QDirIterator it(root, {QString(Feedback::detailsFileName)}, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         out << it.next();
@@ -109,11 +109,16 @@ private slots:
     {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
-        QTest::newRow("a field of its own") << "Halvane Bug: x&cc=x@y" << "hi&bcc=z@w&attach=/etc/passwd";
-        QTest::newRow("query characters") << "a=b #1 100% 1+1?" << "= # % + ? / : ; , ' \" < > [ ] { } | \\ ^ `";
-        QTest::newRow("line breaks") << "Halvane Idea: one" << "one\r\ntwo\nthree\n\nReply to: a@b.c";
-        QTest::newRow("non-ASCII and emoji") << "Halvane Feedback: Grüße 👋🏽" << "naïve café — e\u0301 🇫🇷";
-        QTest::newRow("spaces only") << "Halvane Bug:  " << "   ";
+        QTest::newRow("a field of its own") << "Halvane Bug: x&cc=x@y"
+                                            << "hi&bcc=z@w&attach=/etc/passwd";
+        QTest::newRow("query characters") << "a=b #1 100% 1+1?"
+                                          << "= # % + ? / : ; , ' \" < > [ ] { } | \\ ^ `";
+        QTest::newRow("line breaks") << "Halvane Idea: one"
+                                     << "one\r\ntwo\nthree\n\nReply to: a@b.c";
+        QTest::newRow("non-ASCII and emoji") << "Halvane Feedback: Grüße 👋🏽"
+                                             << "naïve café — e\u0301 🇫🇷";
+        QTest::newRow("spaces only") << "Halvane Bug:  "
+                                     << "   ";
     }
 
     void oneLinkThatDecodesBack()
@@ -129,7 +134,7 @@ private slots:
         QCOMPARE(link, QString::fromLatin1(Feedback::mailLink(subject, body)));
         QVERIFY(link.startsWith(QStringLiteral("mailto:support@halvane.io?subject=")));
         const Fields fields = decode(link);
-        QCOMPARE(fields.names, QStringList({ "subject", "body" }));
+        QCOMPARE(fields.names, QStringList({"subject", "body"}));
         QCOMPARE(fields.subject, crlf(subject));
         QCOMPARE(fields.body, crlf(body));
         QCOMPARE(QGuiApplication::clipboard()->text(), body);

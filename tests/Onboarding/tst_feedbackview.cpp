@@ -85,10 +85,10 @@ private slots:
         FeedbackState state(handOff);
         state.setKind(kind);
         OffscreenRenderer::Options options;
-        options.singletons = { &state };
-        options.properties = { { "initialPreview", true } };
+        options.singletons = {&state};
+        options.properties = {{"initialPreview", true}};
         options.background = QColor("#1c1c1e");
-        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Feedback/FeedbackView"), { 560, 560 },
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Feedback/FeedbackView"), {560, 560},
                                                      options);
         QVERIFY2(image.has_value(), image ? "" : qPrintable(image.error().message));
         QVERIFY(image->save(outputDir() + QStringLiteral("/%1.png").arg(FeedbackState::raw(kind))));

@@ -15,7 +15,7 @@ struct FakeOpener final : NotchOpener {
 
 void clearSettings()
 {
-    for (const char* key : { "packs", "hiddenTabs", "tabOrder", "onboarded" })
+    for (const char* key : {"packs", "hiddenTabs", "tabOrder", "onboarded"})
         Defaults::shared().remove(QString::fromLatin1(key));
 }
 
@@ -32,10 +32,10 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QStringList>("packs");
-        QTest::newRow("none saved") << QVariant() << QStringList { "everyday" };
-        QTest::newRow("saved empty") << QVariant(QVariantList {}) << QStringList { "everyday" };
+        QTest::newRow("none saved") << QVariant() << QStringList{"everyday"};
+        QTest::newRow("saved empty") << QVariant(QVariantList{}) << QStringList{"everyday"};
         QTest::newRow("saved work and developer")
-            << QVariant(QVariantList { "developer", "work" }) << QStringList { "work", "developer" };
+            << QVariant(QVariantList{"developer", "work"}) << QStringList{"work", "developer"};
     }
     void initialPacks()
     {
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(flow.canContinue());
         flow.next();
         QCOMPARE(flow.step(), 2);
-        QCOMPARE(Defaults::shared().stringList("packs"), QStringList { "creative" });
+        QCOMPARE(Defaults::shared().stringList("packs"), QStringList{"creative"});
         QCOMPARE(model.tabKey(), QStringLiteral("screenshots"));
         QCOMPARE(flow.tint(), Packs::purple());
         // Only the packs step gates: step 2 continues with nothing chosen.
@@ -81,15 +81,15 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<QStringList>("packs");
         QTest::addColumn<QColor>("tint");
-        QTest::newRow("welcome") << 0 << QStringList { "creative" } << Packs::purple();
-        QTest::newRow("packs, creative") << 1 << QStringList { "creative" } << Packs::tint(Pack::Creative);
-        QTest::newRow("packs, work") << 1 << QStringList { "work" } << Packs::tint(Pack::Work);
-        QTest::newRow("packs, developer") << 1 << QStringList { "developer" } << Packs::tint(Pack::Developer);
+        QTest::newRow("welcome") << 0 << QStringList{"creative"} << Packs::purple();
+        QTest::newRow("packs, creative") << 1 << QStringList{"creative"} << Packs::tint(Pack::Creative);
+        QTest::newRow("packs, work") << 1 << QStringList{"work"} << Packs::tint(Pack::Work);
+        QTest::newRow("packs, developer") << 1 << QStringList{"developer"} << Packs::tint(Pack::Developer);
         QTest::newRow("packs, several: the first declared")
-            << 1 << QStringList { "developer", "work", "creative" } << Packs::tint(Pack::Creative);
-        QTest::newRow("packs, none") << 1 << QStringList {} << Packs::tint(Pack::Everyday);
-        QTest::newRow("try it") << 2 << QStringList { "creative" } << Packs::purple();
-        QTest::newRow("done") << 5 << QStringList { "work" } << Packs::purple();
+            << 1 << QStringList{"developer", "work", "creative"} << Packs::tint(Pack::Creative);
+        QTest::newRow("packs, none") << 1 << QStringList{} << Packs::tint(Pack::Everyday);
+        QTest::newRow("try it") << 2 << QStringList{"creative"} << Packs::purple();
+        QTest::newRow("done") << 5 << QStringList{"work"} << Packs::purple();
     }
     void tint()
     {
@@ -131,12 +131,12 @@ private slots:
         OnboardingSession session(model, &opener);
         auto* flow = new OnboardingFlow;
         flow->setSession(&session);
-        flow->setPacks({ "everyday" });
+        flow->setPacks({"everyday"});
         flow->go(5);
         QSignalSpy closing(flow, &OnboardingFlow::closeRequested);
         flow->finish(true);
         QCOMPARE(closing.count(), 1);
-        QCOMPARE(Defaults::shared().stringList("packs"), QStringList { "everyday" });
+        QCOMPARE(Defaults::shared().stringList("packs"), QStringList{"everyday"});
         QCOMPARE(Defaults::shared().stringList("tabOrder").value(0), QStringLiteral("media"));
         QCOMPARE(Defaults::shared().stringList("hiddenTabs").size(), 7);
         QVERIFY(onboarded());
@@ -172,8 +172,8 @@ private slots:
     {
         QTest::addColumn<int>("closeOnStep");
         QTest::addColumn<QStringList>("storedPacks");
-        QTest::newRow("on the packs step, before Continue") << 1 << QStringList {};
-        QTest::newRow("after the packs step") << 2 << QStringList { "work" };
+        QTest::newRow("on the packs step, before Continue") << 1 << QStringList{};
+        QTest::newRow("after the packs step") << 2 << QStringList{"work"};
     }
     void closingEarly()
     {
@@ -184,10 +184,10 @@ private slots:
         OnboardingFlow flow;
         flow.setSession(&session);
         flow.next();
-        flow.setPacks({ "work" });
+        flow.setPacks({"work"});
         if (closeOnStep == 2)
             flow.next();
-        flow.setPacks({ "creative" }); // a later change that no step applied
+        flow.setPacks({"creative"}); // a later change that no step applied
         flow.closed();
         QVERIFY(onboarded());
         QCOMPARE(Defaults::shared().stringList("packs"), storedPacks);

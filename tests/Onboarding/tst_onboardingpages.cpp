@@ -159,22 +159,22 @@ private slots:
         QTest::addColumn<bool>("barOpened");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<int>("ticks");
-        QTest::newRow("nothing happens") << false << false << QStringList {} << false << false << false << 0;
-        QTest::newRow("one opening ticks once") << false << false << QStringList { "o" } << true << false << false << 1;
+        QTest::newRow("nothing happens") << false << false << QStringList{} << false << false << false << 0;
+        QTest::newRow("one opening ticks once") << false << false << QStringList{"o"} << true << false << false << 1;
         QTest::newRow("a second opening ticks nothing more")
-            << false << false << QStringList { "o", "c", "o" } << true << false << false << 1;
-        QTest::newRow("already open on arrival") << true << false << QStringList {} << false << false << false << 0;
+            << false << false << QStringList{"o", "c", "o"} << true << false << false << 1;
+        QTest::newRow("already open on arrival") << true << false << QStringList{} << false << false << false << 0;
         QTest::newRow("already open, then closed and opened")
-            << true << false << QStringList { "c", "o" } << true << false << false << 1;
-        QTest::newRow("bar opens") << false << false << QStringList { "O" } << false << true << false << 1;
-        QTest::newRow("bar already open on arrival") << false << true << QStringList {} << false << false << false << 0;
-        QTest::newRow("bar reopened") << false << true << QStringList { "C", "O" } << false << true << false << 1;
+            << true << false << QStringList{"c", "o"} << true << false << false << 1;
+        QTest::newRow("bar opens") << false << false << QStringList{"O"} << false << true << false << 1;
+        QTest::newRow("bar already open on arrival") << false << true << QStringList{} << false << false << false << 0;
+        QTest::newRow("bar reopened") << false << true << QStringList{"C", "O"} << false << true << false << 1;
         QTest::newRow("placeholder, then the amount")
-            << false << false << QStringList { "O", "=…", "=36" } << false << true << true << 2;
-        QTest::newRow("placeholder alone") << false << false << QStringList { "O", "=…" } << false << true << false << 1;
+            << false << false << QStringList{"O", "=…", "=36"} << false << true << true << 2;
+        QTest::newRow("placeholder alone") << false << false << QStringList{"O", "=…"} << false << true << false << 1;
         QTest::newRow("an answer before the bar opened")
-            << false << false << QStringList { "=36" } << false << false << true << 1;
-        QTest::newRow("a second answer") << false << false << QStringList { "=36", "=", "=42" } << false << false << true
+            << false << false << QStringList{"=36"} << false << false << true << 1;
+        QTest::newRow("a second answer") << false << false << QStringList{"=36", "=", "=42"} << false << false << true
                                          << 1;
     }
     void tryAndSearchTicks()
@@ -239,9 +239,9 @@ private slots:
         QTest::addColumn<int>("entryMs");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("conv") << 0 << "conv" << 3140
-                              << QStringList { "Convert image", "Convert video to MP4", "Convert audio" };
-        QTest::newRow("a sum") << 1 << "15% of 240" << 3800 << QStringList { "36" };
-        QTest::newRow("quick") << 2 << "quick" << 3250 << QStringList { "Quick Tools", "Pick a colour" };
+                              << QStringList{"Convert image", "Convert video to MP4", "Convert audio"};
+        QTest::newRow("a sum") << 1 << "15% of 240" << 3800 << QStringList{"36"};
+        QTest::newRow("quick") << 2 << "quick" << 3250 << QStringList{"Quick Tools", "Pick a colour"};
     }
     void typingRun()
     {

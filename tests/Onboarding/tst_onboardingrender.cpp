@@ -68,12 +68,12 @@ private slots:
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<QStringList>("packs");
-        QTest::newRow("welcome") << 0 << QStringList { "everyday" };
-        QTest::newRow("packs") << 1 << QStringList { "everyday", "developer" };
-        QTest::newRow("try it") << 2 << QStringList { "everyday" };
-        QTest::newRow("search") << 3 << QStringList { "everyday" };
-        QTest::newRow("permissions") << 4 << QStringList { "everyday", "creative", "work", "developer" };
-        QTest::newRow("done") << 5 << QStringList { "everyday", "creative" };
+        QTest::newRow("welcome") << 0 << QStringList{"everyday"};
+        QTest::newRow("packs") << 1 << QStringList{"everyday", "developer"};
+        QTest::newRow("try it") << 2 << QStringList{"everyday"};
+        QTest::newRow("search") << 3 << QStringList{"everyday"};
+        QTest::newRow("permissions") << 4 << QStringList{"everyday", "creative", "work", "developer"};
+        QTest::newRow("done") << 5 << QStringList{"everyday", "creative"};
     }
     void pages()
     {
@@ -87,10 +87,10 @@ private slots:
         session.setCommand(&command);
         session.setPermissions(&rows);
         OffscreenRenderer::Options options;
-        options.properties = { { "initialStep", step }, { "initialPacks", packs }, { "animated", false } };
-        options.singletons = { &model, &command, &geometry, &session };
+        options.properties = {{"initialStep", step}, {"initialPacks", packs}, {"animated", false}};
+        options.singletons = {&model, &command, &geometry, &session};
         const auto image
-            = OffscreenRenderer::render(OffscreenRenderer::view("Onboarding/OnboardingView"), { 900, 590 }, options);
+            = OffscreenRenderer::render(OffscreenRenderer::view("Onboarding/OnboardingView"), {900, 590}, options);
         QVERIFY2(image.has_value(), image ? "" : qPrintable(image.error().message));
         QCOMPARE(image->size(), QSize(900, 590));
         QVERIFY(image->save(outputDir() + QStringLiteral("/step%1.png").arg(step)));
@@ -108,25 +108,25 @@ private slots:
         QTest::addColumn<QStringList>("packs");
         QTest::addColumn<bool>("hasTray");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all { "everyday", "creative", "work", "developer" };
-        QTest::newRow("welcome") << 0 << QStringList { "everyday" } << true
-                                 << QStringList { "Files", "File   Edit   View", "9:41" };
-        QTest::newRow("packs") << 1 << QStringList { "everyday" } << true
-                               << QStringList { "What do you use your computer for?" };
-        QTest::newRow("try it") << 2 << QStringList { "everyday" } << true << QStringList { "Or press Ctrl+Alt+Space" };
-        QTest::newRow("search") << 3 << QStringList { "everyday" } << true
-                                << QStringList { "Press Ctrl+Alt+Space and type a few letters", "Try “quick”. Ctrl+K works too" };
+        const QStringList all{"everyday", "creative", "work", "developer"};
+        QTest::newRow("welcome") << 0 << QStringList{"everyday"} << true
+                                 << QStringList{"Files", "File   Edit   View", "9:41"};
+        QTest::newRow("packs") << 1 << QStringList{"everyday"} << true
+                               << QStringList{"What do you use your computer for?"};
+        QTest::newRow("try it") << 2 << QStringList{"everyday"} << true << QStringList{"Or press Ctrl+Alt+Space"};
+        QTest::newRow("search") << 3 << QStringList{"everyday"} << true
+                                << QStringList{"Press Ctrl+Alt+Space and type a few letters", "Try “quick”. Ctrl+K works too"};
         QTest::newRow("permissions") << 4 << all << true
-                                     << QStringList {
+                                     << QStringList{
                                             "Only what your picks need. Everything stays on this computer, and you can skip any of these.",
                                             "Check off and add reminders from the notch",
                                             "Paste straight from clipboard history (Super+Shift+V)",
                                         };
-        QTest::newRow("done, with a tray") << 5 << QStringList { "everyday" } << true
-                                           << QStringList { "Anything, anytime: press Ctrl+Alt+Space, then just type.",
-                                                            "Rerun this from the tray icon." };
-        QTest::newRow("done, without a tray") << 5 << QStringList { "everyday" } << false
-                                              << QStringList { "Rerun this from the open notch's … menu." };
+        QTest::newRow("done, with a tray") << 5 << QStringList{"everyday"} << true
+                                           << QStringList{"Anything, anytime: press Ctrl+Alt+Space, then just type.",
+                                                          "Rerun this from the tray icon."};
+        QTest::newRow("done, without a tray") << 5 << QStringList{"everyday"} << false
+                                              << QStringList{"Rerun this from the open notch's … menu."};
     }
     void linuxTexts()
     {
@@ -141,9 +141,9 @@ private slots:
         OnboardingSession session(model, nullptr, hasTray);
         session.setCommand(&command);
         session.setPermissions(&rows);
-        ViewHarness::stores() = { &model, &command, &geometry, &session };
-        const auto window = ViewHarness::show("Onboarding/OnboardingView", { 900, 590 },
-                                              { { "initialStep", step }, { "initialPacks", packs }, { "animated", false } });
+        ViewHarness::stores() = {&model, &command, &geometry, &session};
+        const auto window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
+                                              {{"initialStep", step}, {"initialPacks", packs}, {"animated", false}});
         QVERIFY(window);
         QStringList texts;
         collectTexts(window->contentItem(), texts);
@@ -151,8 +151,8 @@ private slots:
         for (const QString& text : shown)
             QVERIFY2(joined.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + joined));
         // The macOS words and keys that this system replaces; the search page's file-manager hint is left out.
-        for (const QString& word : { QStringLiteral("Finder"), QStringLiteral("Mac"), QStringLiteral("⌘"),
-                                     QStringLiteral("System Settings"), QStringLiteral("Option+") })
+        for (const QString& word : {QStringLiteral("Finder"), QStringLiteral("Mac"), QStringLiteral("⌘"),
+                                    QStringLiteral("System Settings"), QStringLiteral("Option+")})
             QVERIFY2(!joined.contains(word), qPrintable(word + QStringLiteral(" in:\n") + joined));
         if (step == 3)
             QVERIFY2(!joined.contains(QStringLiteral("convert")), qPrintable(joined));
@@ -163,7 +163,7 @@ private slots:
         QTemporaryDir home;
         const QString dir = home.path() + QStringLiteral("/onb");
         QVERIFY(QDir().mkpath(dir));
-        const BinaryRun run = runBinary({ "brask", "_render-onboarding", dir }, home.path());
+        const BinaryRun run = runBinary({"brask", "_render-onboarding", dir}, home.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("rendered to %1\n").arg(dir));
         for (int step = 0; step <= 5; ++step) {
@@ -177,7 +177,7 @@ private slots:
     {
         QTemporaryDir home;
         const QString dir = home.path() + QStringLiteral("/nowhere");
-        const BinaryRun run = runBinary({ "brask", "_render-onboarding", dir }, home.path());
+        const BinaryRun run = runBinary({"brask", "_render-onboarding", dir}, home.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("rendered to %1\n").arg(dir));
         QCOMPARE(braskLines(run.err).size(), 6);
@@ -187,10 +187,10 @@ private slots:
     void renderCommandWithoutAFolder()
     {
         QTemporaryDir home;
-        const BinaryRun run = runBinary({ "brask", "_render-onboarding" }, home.path());
+        const BinaryRun run = runBinary({"brask", "_render-onboarding"}, home.path());
         QCOMPARE(run.status, 2);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(braskLines(run.err), QStringList { "brask: Usage: brask _render-onboarding DIR" });
+        QCOMPARE(braskLines(run.err), QStringList{"brask: Usage: brask _render-onboarding DIR"});
     }
 };
 

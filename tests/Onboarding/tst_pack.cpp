@@ -25,7 +25,7 @@ QStringList visibleBuiltIns(const NotchModel& model)
 
 void clearSettings()
 {
-    for (const char* key : { "packs", "hiddenTabs", "tabOrder" })
+    for (const char* key : {"packs", "hiddenTabs", "tabOrder"})
         Defaults::shared().remove(QString::fromLatin1(key));
 }
 
@@ -48,21 +48,21 @@ private slots:
     {
         QTest::addColumn<PackSet>("packs");
         QTest::addColumn<QStringList>("tabs");
-        QTest::newRow("none") << PackSet {} << QStringList {};
-        QTest::newRow("everyday") << PackSet { Pack::Everyday }
-                                  << QStringList { "media", "clipboard", "shelf", "today", "tools" };
-        QTest::newRow("creative+work") << PackSet { Pack::Creative, Pack::Work }
-                                       << QStringList { "screenshots", "shelf",  "tools",   "clipboard", "media",
-                                                        "today",       "reminders", "later", "focus" };
+        QTest::newRow("none") << PackSet{} << QStringList{};
+        QTest::newRow("everyday") << PackSet{Pack::Everyday}
+                                  << QStringList{"media", "clipboard", "shelf", "today", "tools"};
+        QTest::newRow("creative+work") << PackSet{Pack::Creative, Pack::Work}
+                                       << QStringList{"screenshots", "shelf", "tools", "clipboard", "media",
+                                                      "today", "reminders", "later", "focus"};
         QTest::newRow("developer leads everyday")
-            << PackSet { Pack::Everyday, Pack::Developer }
-            << QStringList { "agents", "usage", "system", "clipboard", "tools", "media", "shelf", "today" };
+            << PackSet{Pack::Everyday, Pack::Developer}
+            << QStringList{"agents", "usage", "system", "clipboard", "tools", "media", "shelf", "today"};
         QTest::newRow("developer leads work")
-            << PackSet { Pack::Work, Pack::Developer }
-            << QStringList { "agents", "usage", "system", "clipboard", "tools", "today", "reminders", "later", "focus" };
-        QTest::newRow("all four") << PackSet { Pack::Everyday, Pack::Creative, Pack::Work, Pack::Developer }
-                                  << QStringList { "agents", "usage",  "system",      "clipboard", "tools", "media",
-                                                   "shelf",  "today", "screenshots", "reminders", "later", "focus" };
+            << PackSet{Pack::Work, Pack::Developer}
+            << QStringList{"agents", "usage", "system", "clipboard", "tools", "today", "reminders", "later", "focus"};
+        QTest::newRow("all four") << PackSet{Pack::Everyday, Pack::Creative, Pack::Work, Pack::Developer}
+                                  << QStringList{"agents", "usage", "system", "clipboard", "tools", "media",
+                                                 "shelf", "today", "screenshots", "reminders", "later", "focus"};
     }
     void tabsFor()
     {
@@ -75,12 +75,12 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QStringList>("packs");
-        QTest::newRow("absent") << QVariant() << QStringList {};
+        QTest::newRow("absent") << QVariant() << QStringList{};
         QTest::newRow("repeats and strangers")
-            << QVariant(QVariantList { "work", "games", "work", "everyday" }) << QStringList { "everyday", "work" };
-        QTest::newRow("not an array") << QVariant(QStringLiteral("work")) << QStringList {};
-        QTest::newRow("an element of another type") << QVariant(QVariantList { "work", 3 }) << QStringList {};
-        QTest::newRow("case and spaces count") << QVariant(QVariantList { "Work", " creative" }) << QStringList {};
+            << QVariant(QVariantList{"work", "games", "work", "everyday"}) << QStringList{"everyday", "work"};
+        QTest::newRow("not an array") << QVariant(QStringLiteral("work")) << QStringList{};
+        QTest::newRow("an element of another type") << QVariant(QVariantList{"work", 3}) << QStringList{};
+        QTest::newRow("case and spaces count") << QVariant(QVariantList{"Work", " creative"}) << QStringList{};
     }
     void saved()
     {
@@ -94,16 +94,16 @@ private slots:
     {
         NotchModel model;
         model.setTab(NotchTab::Kind::Agents);
-        Packs::apply({ Pack::Everyday }, model);
-        QCOMPARE(Defaults::shared().stringList("packs"), QStringList { "everyday" });
-        QCOMPARE(visibleBuiltIns(model), (QStringList { "clipboard", "media", "shelf", "tools", "today" }));
-        const QStringList order { "media",  "clipboard", "shelf",       "today", "tools", "agents",
-                                  "usage",  "later",     "reminders", "screenshots", "focus", "system" };
+        Packs::apply({Pack::Everyday}, model);
+        QCOMPARE(Defaults::shared().stringList("packs"), QStringList{"everyday"});
+        QCOMPARE(visibleBuiltIns(model), (QStringList{"clipboard", "media", "shelf", "tools", "today"}));
+        const QStringList order{"media", "clipboard", "shelf", "today", "tools", "agents",
+                                "usage", "later", "reminders", "screenshots", "focus", "system"};
         QCOMPARE(model.tabOrder(), order);
         QCOMPARE(Defaults::shared().stringList("tabOrder"), order);
         QCOMPARE(model.tabKey(), QStringLiteral("media"));
         // The store as another process reads it: the same packs back.
-        QCOMPARE(Packs::saved(), (PackSet { Pack::Everyday }));
+        QCOMPARE(Packs::saved(), (PackSet{Pack::Everyday}));
     }
 
     void applyNothing()
@@ -111,7 +111,7 @@ private slots:
         NotchModel model;
         model.setTab(NotchTab::Kind::Media);
         Packs::apply({}, model);
-        QCOMPARE(Defaults::shared().value("packs"), QVariant(QVariantList {}));
+        QCOMPARE(Defaults::shared().value("packs"), QVariant(QVariantList{}));
         QVERIFY(visibleBuiltIns(model).isEmpty());
         QCOMPARE(model.tabOrder(), keys(NotchTab::builtIns()));
         // The selected tab was hidden, so the model fell back to agents; nothing else selected it.
@@ -123,8 +123,8 @@ private slots:
         NotchModel model;
         model.setHiddenKey("custom:weather", true);
         model.setHiddenKey("media", true); // the user's own change in the settings
-        model.setOrder({ NotchTab::custom("weather"), NotchTab::custom("stocks"), NotchTab::Kind::System });
-        Packs::apply({ Pack::Everyday }, model);
+        model.setOrder({NotchTab::custom("weather"), NotchTab::custom("stocks"), NotchTab::Kind::System});
+        Packs::apply({Pack::Everyday}, model);
         QVERIFY(model.hiddenTabs().contains("custom:weather"));
         QVERIFY(!model.hiddenTabs().contains("media"));
         QVERIFY(!model.tabOrder().contains("custom:weather"));
@@ -136,17 +136,17 @@ private slots:
     {
         QTest::addColumn<PackSet>("packs");
         QTest::addColumn<QList<QColor>>("colours");
-        QTest::newRow("none") << PackSet {}
-                              << QList<QColor> { QColor::fromRgbF(0.15f, 0.15f, 0.15f),
-                                                 QColor::fromRgbF(0.3f, 0.3f, 0.3f) };
+        QTest::newRow("none") << PackSet{}
+                              << QList<QColor>{QColor::fromRgbF(0.15f, 0.15f, 0.15f),
+                                               QColor::fromRgbF(0.3f, 0.3f, 0.3f)};
         QTest::newRow("everyday+developer")
-            << PackSet { Pack::Everyday, Pack::Developer }
-            << QList<QColor> { QColor::fromRgbF(0.08f, 0.08f, 0.08f), alpha(Packs::tint(Pack::Developer), 0.7f),
-                               alpha(Packs::tint(Pack::Everyday), 0.7f) };
+            << PackSet{Pack::Everyday, Pack::Developer}
+            << QList<QColor>{QColor::fromRgbF(0.08f, 0.08f, 0.08f), alpha(Packs::tint(Pack::Developer), 0.7f),
+                             alpha(Packs::tint(Pack::Everyday), 0.7f)};
         QTest::newRow("work+creative")
-            << PackSet { Pack::Work, Pack::Creative }
-            << QList<QColor> { QColor::fromRgbF(0.08f, 0.08f, 0.08f), alpha(Packs::tint(Pack::Creative), 0.7f),
-                               alpha(Packs::tint(Pack::Work), 0.7f) };
+            << PackSet{Pack::Work, Pack::Creative}
+            << QList<QColor>{QColor::fromRgbF(0.08f, 0.08f, 0.08f), alpha(Packs::tint(Pack::Creative), 0.7f),
+                             alpha(Packs::tint(Pack::Work), 0.7f)};
     }
     void wallpaper()
     {
@@ -164,13 +164,13 @@ private slots:
         QTest::addColumn<double>("bottomRadius");
         QTest::addColumn<double>("shadow");
         using S = MiniNotchStages::Stage;
-        QTest::newRow("idle") << S::Idle << QStringList {} << "idle" << QSizeF(86, 22) << 8.0 << 0.0;
-        QTest::newRow("music") << S::Music << QStringList {} << "music" << QSizeF(180, 22) << 8.0 << 0.0;
-        QTest::newRow("alert") << S::Alert << QStringList {} << "alert" << QSizeF(180, 22) << 8.0 << 0.0;
-        QTest::newRow("drop") << S::Drop << QStringList {} << "drop" << QSizeF(330, 132) << 16.0 << 0.5;
-        QTest::newRow("opened") << S::Opened << QStringList {} << "opened" << QSizeF(330, 132) << 16.0 << 0.5;
-        QTest::newRow("open, empty") << S::Open << QStringList {} << "open" << QSizeF(330, 132) << 16.0 << 0.5;
-        QTest::newRow("open, custom tab") << S::Open << QStringList { "media", "custom:abc" }
+        QTest::newRow("idle") << S::Idle << QStringList{} << "idle" << QSizeF(86, 22) << 8.0 << 0.0;
+        QTest::newRow("music") << S::Music << QStringList{} << "music" << QSizeF(180, 22) << 8.0 << 0.0;
+        QTest::newRow("alert") << S::Alert << QStringList{} << "alert" << QSizeF(180, 22) << 8.0 << 0.0;
+        QTest::newRow("drop") << S::Drop << QStringList{} << "drop" << QSizeF(330, 132) << 16.0 << 0.5;
+        QTest::newRow("opened") << S::Opened << QStringList{} << "opened" << QSizeF(330, 132) << 16.0 << 0.5;
+        QTest::newRow("open, empty") << S::Open << QStringList{} << "open" << QSizeF(330, 132) << 16.0 << 0.5;
+        QTest::newRow("open, custom tab") << S::Open << QStringList{"media", "custom:abc"}
                                           << "openmediacustom:abc" << QSizeF(330, 132) << 16.0 << 0.5;
     }
     void miniStages()
@@ -199,8 +199,8 @@ private slots:
         QTest::newRow("twelve show nine, first highlighted") << twelve << QString() << 9 << 0;
         QTest::newRow("highlight among them") << twelve << "later" << 9 << 3;
         QTest::newRow("highlight past the ninth") << twelve << "system" << 9 << -1;
-        QTest::newRow("highlight not in the list") << QStringList { "media", "shelf" } << "agents" << 2 << -1;
-        QTest::newRow("empty") << QStringList {} << QString() << 0 << -1;
+        QTest::newRow("highlight not in the list") << QStringList{"media", "shelf"} << "agents" << 2 << -1;
+        QTest::newRow("empty") << QStringList{} << QString() << 0 << -1;
     }
     void miniBar()
     {

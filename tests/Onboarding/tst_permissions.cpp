@@ -54,19 +54,19 @@ private slots:
         QTest::addColumn<QStringList>("packs");
         QTest::addColumn<bool>("xtest");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("everyday") << QStringList { "everyday" } << true << QStringList { "calendar", "accessibility" };
-        QTest::newRow("work") << QStringList { "work" } << true
-                              << QStringList { "calendar", "reminders", "accessibility" };
-        QTest::newRow("creative") << QStringList { "creative" } << true
-                                  << QStringList { "screenshots", "accessibility" };
-        QTest::newRow("developer") << QStringList { "developer" } << true << QStringList { "accessibility", "agents" };
+        QTest::newRow("everyday") << QStringList{"everyday"} << true << QStringList{"calendar", "accessibility"};
+        QTest::newRow("work") << QStringList{"work"} << true
+                              << QStringList{"calendar", "reminders", "accessibility"};
+        QTest::newRow("creative") << QStringList{"creative"} << true
+                                  << QStringList{"screenshots", "accessibility"};
+        QTest::newRow("developer") << QStringList{"developer"} << true << QStringList{"accessibility", "agents"};
         QTest::newRow("everyday and work: calendar once")
-            << QStringList { "everyday", "work" } << true << QStringList { "calendar", "reminders", "accessibility" };
-        QTest::newRow("all four") << QStringList { "everyday", "creative", "work", "developer" } << true
-                                  << QStringList { "calendar", "reminders", "screenshots", "accessibility", "agents" };
-        QTest::newRow("none") << QStringList {} << true << QStringList { "accessibility" };
+            << QStringList{"everyday", "work"} << true << QStringList{"calendar", "reminders", "accessibility"};
+        QTest::newRow("all four") << QStringList{"everyday", "creative", "work", "developer"} << true
+                                  << QStringList{"calendar", "reminders", "screenshots", "accessibility", "agents"};
+        QTest::newRow("none") << QStringList{} << true << QStringList{"accessibility"};
         QTest::newRow("no synthetic keys: nothing could grant it")
-            << QStringList { "everyday", "developer" } << false << QStringList { "calendar", "agents" };
+            << QStringList{"everyday", "developer"} << false << QStringList{"calendar", "agents"};
     }
     void rowsByPacks()
     {

@@ -14,11 +14,21 @@ private slots:
         QTest::addColumn<QString>("instance");
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("name");
-        QTest::newRow("startup class") << "code" << "Code" << "Visual Studio Code";
-        QTest::newRow("desktop id") << "firefox-esr" << "Firefox-esr" << "Firefox ESR";
-        QTest::newRow("last part of a dotted id") << "gnome-terminal-server" << "Terminal" << "Terminal (GNOME)";
-        QTest::newRow("unknown: the class") << "xterm" << "XTerm" << "XTerm";
-        QTest::newRow("nothing") << "" << "" << "";
+        QTest::newRow("startup class") << "code"
+                                       << "Code"
+                                       << "Visual Studio Code";
+        QTest::newRow("desktop id") << "firefox-esr"
+                                    << "Firefox-esr"
+                                    << "Firefox ESR";
+        QTest::newRow("last part of a dotted id") << "gnome-terminal-server"
+                                                  << "Terminal"
+                                                  << "Terminal (GNOME)";
+        QTest::newRow("unknown: the class") << "xterm"
+                                            << "XTerm"
+                                            << "XTerm";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "";
     }
     void match()
     {

@@ -110,7 +110,7 @@ private slots:
         out.close();
         QProcess validate;
         validate.setProcessChannelMode(QProcess::MergedChannels);
-        validate.start(QStringLiteral("desktop-file-validate"), { file });
+        validate.start(QStringLiteral("desktop-file-validate"), {file});
         QVERIFY(validate.waitForFinished(15000));
         const QString verdict = QString::fromUtf8(validate.readAll());
         QVERIFY2(validate.exitCode() == 0 && !verdict.contains(QStringLiteral("error")), qPrintable(verdict + value));

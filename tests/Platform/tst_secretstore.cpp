@@ -131,8 +131,7 @@ private slots:
                                "org.freedesktop.Secret.Service");
         const QDBusReply<QDBusObjectPath> alias = secrets.call("ReadAlias", "default");
         QVERIFY(alias.isValid());
-        const QDBusMessage locked =
-            secrets.call("Lock", QVariant::fromValue(QList<QDBusObjectPath>{alias.value()}));
+        const QDBusMessage locked = secrets.call("Lock", QVariant::fromValue(QList<QDBusObjectPath>{alias.value()}));
         QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
 
         QElapsedTimer timer;
@@ -145,8 +144,7 @@ private slots:
         qDBusRegisterMetaType<DBusSecret>();
         const QDBusMessage session = secrets.call("OpenSession", "plain", QVariant::fromValue(QDBusVariant(QString())));
         QVERIFY2(session.type() == QDBusMessage::ReplyMessage, qPrintable(session.errorMessage()));
-        const DBusSecret master{session.arguments().at(1).value<QDBusObjectPath>(), {}, "halvane-test",
-                                "text/plain"};
+        const DBusSecret master{session.arguments().at(1).value<QDBusObjectPath>(), {}, "halvane-test", "text/plain"};
         QDBusInterface keyring("org.freedesktop.secrets", "/org/freedesktop/secrets",
                                "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface");
         const QDBusMessage unlocked = keyring.call("UnlockWithMasterPassword",

@@ -46,7 +46,7 @@ bool moveSuperTo(int row)
     const int per = reply->keycodes_per_modifier + 1; // one more slot for the moved keys
     QList<xcb_keycode_t> map(8 * per, 0);
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
-    const quint8 supers[] = { keycode(XK_Super_L), keycode(XK_Super_R) };
+    const quint8 supers[] = {keycode(XK_Super_L), keycode(XK_Super_R)};
     for (int m = 0; m < 8; ++m)
         for (int i = 0; i < reply->keycodes_per_modifier; ++i) {
             const xcb_keycode_t k = codes[m * reply->keycodes_per_modifier + i];

@@ -29,7 +29,7 @@ struct FakeScheduler final : SettingsScheduler {
 
     void after(int ms, QObject* context, std::function<void()> work) override
     {
-        jobs.append({ now + ms, context, std::move(work) });
+        jobs.append({now + ms, context, std::move(work)});
     }
 
     void advance(int ms)

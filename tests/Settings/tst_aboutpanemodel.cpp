@@ -42,13 +42,12 @@ private slots:
             titles << row.title;
             subtitles << row.subtitle;
         }
-        QCOMPARE(titles, QStringList({ "Widgets", "Agent skill", "brask command", "All Halvane data" }));
-        QCOMPARE(subtitles, QStringList({ "~/.halvane/widgets", "~/.halvane/skill/SKILL.md",
-                                          "~/.halvane/bin/brask", "~/.halvane" }));
+        QCOMPARE(titles, QStringList({"Widgets", "Agent skill", "brask command", "All Halvane data"}));
+        QCOMPARE(subtitles, QStringList({"~/.halvane/widgets", "~/.halvane/skill/SKILL.md", "~/.halvane/bin/brask", "~/.halvane"}));
         // Missing files are listed and handed over all the same.
         QVERIFY(!QFileInfo::exists(Paths::braskShim()));
         about.reveal(rows.at(2).path);
-        QCOMPARE(revealer.revealed, QStringList { Paths::braskShim() });
+        QCOMPARE(revealer.revealed, QStringList{Paths::braskShim()});
     }
 
     void homeAbbreviatedOnlyAsAPrefix_data()
@@ -56,11 +55,21 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("inside home") << "/home/al/.halvane/widgets" << "/home/al" << "~/.halvane/widgets";
-        QTest::newRow("home itself") << "/home/al" << "/home/al" << "~";
-        QTest::newRow("outside home") << "/srv/halvane/data" << "/home/al" << "/srv/halvane/data";
-        QTest::newRow("a longer name after home") << "/home/alice/.halvane" << "/home/al" << "/home/alice/.halvane";
-        QTest::newRow("home again further on") << "/home/al/x/home/al" << "/home/al" << "~/x/home/al";
+        QTest::newRow("inside home") << "/home/al/.halvane/widgets"
+                                     << "/home/al"
+                                     << "~/.halvane/widgets";
+        QTest::newRow("home itself") << "/home/al"
+                                     << "/home/al"
+                                     << "~";
+        QTest::newRow("outside home") << "/srv/halvane/data"
+                                      << "/home/al"
+                                      << "/srv/halvane/data";
+        QTest::newRow("a longer name after home") << "/home/alice/.halvane"
+                                                  << "/home/al"
+                                                  << "/home/alice/.halvane";
+        QTest::newRow("home again further on") << "/home/al/x/home/al"
+                                               << "/home/al"
+                                               << "~/x/home/al";
     }
 
     void homeAbbreviatedOnlyAsAPrefix()

@@ -51,9 +51,9 @@ private slots:
         MachineHandOff handOff;
         FeedbackState feedback(handOff);
         OffscreenRenderer::Options options;
-        options.singletons = { &custom, &model, &usage, &host, &feedback };
+        options.singletons = {&custom, &model, &usage, &host, &feedback};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")),
-                                                     { 942, 704 }, options);
+                                                     {942, 704}, options);
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));
         QVERIFY(image->save(outputDir() + QStringLiteral("/about.png")));
         // The detail column below the page header holds the pane's four blocks.

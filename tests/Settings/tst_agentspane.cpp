@@ -132,8 +132,7 @@ private slots:
         QVERIFY(QDir().mkpath(OpenCodePlugin::configDir()));
         QVERIFY(QDir().mkpath(TestHome::path() + "/.cursor"));
         Pane pane;
-        QCOMPARE(pane.rows(), QStringList({"claude: Not connected / Connect", "codex: Not connected / Connect",
-                                           "opencode: Not connected / Connect", "cursor: Not connected / Connect"}));
+        QCOMPARE(pane.rows(), QStringList({"claude: Not connected / Connect", "codex: Not connected / Connect", "opencode: Not connected / Connect", "cursor: Not connected / Connect"}));
         QCOMPARE(pane.act("opencode"), QString("OpenCode plugin installed. Restart OpenCode sessions to load it."));
         QCOMPARE(pane.row("opencode"), QString("Plugin installed / Disconnect"));
         QCOMPARE(pane.act("cursor"),

@@ -19,7 +19,7 @@ void write(const QString& path, const QByteArray& bytes)
 
 void clear()
 {
-    for (const QString& path : { Paths::claudeSettings(), Paths::codexConfig(), HookInstaller::cursorHooksPath() })
+    for (const QString& path : {Paths::claudeSettings(), Paths::codexConfig(), HookInstaller::cursorHooksPath()})
         QFile::remove(path);
     QDir(OpenCodePlugin::configDir()).removeRecursively();
 }

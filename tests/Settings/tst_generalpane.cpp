@@ -35,8 +35,16 @@ struct CountingItem final : LoginItemPort {
     {
     }
     bool enabled() const override { return real.enabled(); }
-    Result<void> registerItem() override { ++registers; return real.registerItem(); }
-    Result<void> unregisterItem() override { ++unregisters; return real.unregisterItem(); }
+    Result<void> registerItem() override
+    {
+        ++registers;
+        return real.registerItem();
+    }
+    Result<void> unregisterItem() override
+    {
+        ++unregisters;
+        return real.unregisterItem();
+    }
 };
 
 struct Pane {
@@ -146,11 +154,14 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("hoverSubtitle");
         QTest::addColumn<QString>("displaySubtitle");
-        QTest::newRow("defaults") << true << "follow" << "Or click it, or press Ctrl+Alt+Space"
+        QTest::newRow("defaults") << true << "follow"
+                                  << "Or click it, or press Ctrl+Alt+Space"
                                   << "Moves to whichever screen your pointer is on";
-        QTest::newRow("hover off, built-in") << false << "builtin" << "Click the notch or press Ctrl+Alt+Space to open it"
+        QTest::newRow("hover off, built-in") << false << "builtin"
+                                             << "Click the notch or press Ctrl+Alt+Space to open it"
                                              << "Stays on the built-in display";
-        QTest::newRow("any other display value") << true << "left" << "Or click it, or press Ctrl+Alt+Space"
+        QTest::newRow("any other display value") << true << "left"
+                                                 << "Or click it, or press Ctrl+Alt+Space"
                                                  << "Stays on the built-in display";
     }
 

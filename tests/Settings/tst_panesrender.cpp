@@ -177,8 +177,7 @@ private slots:
         QTest::addColumn<int>("minimumInk");
         const QPalette light(QColor(230, 230, 230), QColor(240, 240, 240));
         const QPalette dark(QColor(60, 60, 62), QColor(36, 36, 38));
-        for (const auto& [page, ink] : {std::pair{"tabs", 5000}, {"agents", 4000}, {"usage", 1500},
-                                        {"clipboard", 2000}, {"later", 1500}}) {
+        for (const auto& [page, ink] : {std::pair{"tabs", 5000}, {"agents", 4000}, {"usage", 1500}, {"clipboard", 2000}, {"later", 1500}}) {
             QTest::addRow("%s-light", page) << QString(page) << light << ink;
             QTest::addRow("%s-dark", page) << QString(page) << dark << ink;
         }
@@ -298,9 +297,12 @@ private slots:
     {
         QTest::addColumn<QString>("pane");
         QTest::addColumn<QString>("text");
-        QTest::newRow("usage") << "UsagePane" << "Live plan limits";
-        QTest::newRow("clipboard") << "ClipboardPane" << "Paste automatically";
-        QTest::newRow("later") << "LaterPane" << "Allowed";
+        QTest::newRow("usage") << "UsagePane"
+                               << "Live plan limits";
+        QTest::newRow("clipboard") << "ClipboardPane"
+                                   << "Paste automatically";
+        QTest::newRow("later") << "LaterPane"
+                               << "Allowed";
     }
 
     void smallPanesBuild()
@@ -320,36 +322,36 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("general") << "GeneralPane"
-            << QStringList{"Works best when Halvane is installed, not run from a build folder.",
-                           "Of the open notch. Closed, it stays black",
-                           "While a full-screen app or video is showing", "Save to Later",
-                           "Opens Later, ready to type or paste a link", "Or click it, or press Ctrl+Alt+Space",
-                           "Hold Super+Shift and tap V; release to paste", "Ctrl", "Alt", "Space", "Super", "Shift",
-                           "V", "L", "Esc"}
-            << QStringList();
+                                 << QStringList{"Works best when Halvane is installed, not run from a build folder.",
+                                                "Of the open notch. Closed, it stays black",
+                                                "While a full-screen app or video is showing", "Save to Later",
+                                                "Opens Later, ready to type or paste a link", "Or click it, or press Ctrl+Alt+Space",
+                                                "Hold Super+Shift and tap V; release to paste", "Ctrl", "Alt", "Space", "Super", "Shift",
+                                                "V", "L", "Esc"}
+                                 << QStringList();
         QTest::newRow("tabs") << "TabsPane"
-            << QStringList{"Stored in your keyring (service “halvane”), the same as `brask secret set`. Widgets get "
-                           "them as environment variables; they're never written to the widget folder."}
-            << QStringList();
+                              << QStringList{"Stored in your keyring (service “halvane”), the same as `brask secret set`. Widgets get "
+                                             "them as environment variables; they're never written to the widget folder."}
+                              << QStringList();
         QTest::newRow("agents") << "AgentsPane"
-            << QStringList{"Same password as cmux › Settings › Automation › Password. Stored in your keyring."}
-            << QStringList();
+                                << QStringList{"Same password as cmux › Settings › Automation › Password. Stored in your keyring."}
+                                << QStringList();
         QTest::newRow("usage") << "UsagePane"
-            << QStringList{"Reads Claude Code's own login from its credentials file and sends it only to "
-                           + ClaudeOAuth::defaultEndpoint().host()
-                           + ", using an undocumented endpoint that may change. Codex limits always come from local "
-                             "Codex logs."}
-            << QStringList();
+                               << QStringList{"Reads Claude Code's own login from its credentials file and sends it only to "
+                                              + ClaudeOAuth::defaultEndpoint().host()
+                                              + ", using an undocumented endpoint that may change. Codex limits always come from local "
+                                                "Codex logs."}
+                               << QStringList();
         QTest::newRow("clipboard") << "ClipboardPane"
-            << QStringList{"Cycle with Super+Shift+V",
-                           "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and "
-                           "you press Ctrl+V.",
-                           "Keeps the last 50 text items on this computer and skips anything password managers mark "
-                           "as concealed."}
-            << QStringList{"Allow…"};
+                                   << QStringList{"Cycle with Super+Shift+V",
+                                                  "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and "
+                                                  "you press Ctrl+V.",
+                                                  "Keeps the last 50 text items on this computer and skips anything password managers mark "
+                                                  "as concealed."}
+                                   << QStringList{"Allow…"};
         QTest::newRow("later") << "LaterPane"
-            << QStringList{"Reminders", "Your iCalendar reminder lists, which any CalDAV tool can sync", "Allowed"}
-            << QStringList{"Close tabs after saving", "Allow…", "Open Privacy Settings…"};
+                               << QStringList{"Reminders", "Your iCalendar reminder lists, which any CalDAV tool can sync", "Allowed"}
+                               << QStringList{"Close tabs after saving", "Allow…", "Open Privacy Settings…"};
     }
 
     void desktopTexts()

@@ -46,7 +46,7 @@ private slots:
         QVERIFY(!c.canGoBack() && !c.canGoForward());
         c.go(QStringLiteral("agents"));
         c.go(QStringLiteral("clipboard"));
-        QCOMPARE(c.backStack(), (QList<Page> { Page::general, Page::agents }));
+        QCOMPARE(c.backStack(), (QList<Page>{Page::general, Page::agents}));
 
         c.goBack();
         QCOMPARE(c.page(), QStringLiteral("agents"));
@@ -58,12 +58,12 @@ private slots:
         QCOMPARE(c.page(), QStringLiteral("general"));
         c.goForward();
         QCOMPARE(c.page(), QStringLiteral("agents"));
-        QCOMPARE(c.forwardStack(), QList<Page> { Page::clipboard });
+        QCOMPARE(c.forwardStack(), QList<Page>{Page::clipboard});
         QCOMPARE(w.defaults.string(SettingKey::settingsPage), QStringLiteral("agents"));
 
         c.go(QStringLiteral("about"));
         QVERIFY(!c.canGoForward());
-        QCOMPARE(c.backStack(), (QList<Page> { Page::general, Page::agents }));
+        QCOMPARE(c.backStack(), (QList<Page>{Page::general, Page::agents}));
     }
 
     // Another part of the app opens a page while a query is typed: the page switches, the old
@@ -77,7 +77,7 @@ private slots:
         w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("tabs"));
         QCOMPARE(c.page(), QStringLiteral("tabs"));
         QCOMPARE(c.search(), QString());
-        QCOMPARE(c.backStack(), QList<Page> { Page::general });
+        QCOMPARE(c.backStack(), QList<Page>{Page::general});
         QCOMPARE(scrolled.count(), 1);
     }
 
@@ -91,7 +91,7 @@ private slots:
         c.go(QStringLiteral("later"));
         QCOMPARE(c.search(), QStringLiteral("rem"));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(c.backStack(), QList<Page> { Page::general });
+        QCOMPARE(c.backStack(), QList<Page>{Page::general});
     }
 
     // A stored value naming no page shows General, and leaving it records nothing.
@@ -112,7 +112,7 @@ private slots:
         w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("nowhere"));
         QCOMPARE(c.page(), QStringLiteral("general"));
         w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("about"));
-        QCOMPARE(c.backStack(), QList<Page> { Page::agents });
+        QCOMPARE(c.backStack(), QList<Page>{Page::agents});
         QCOMPARE(c.page(), QStringLiteral("about"));
     }
 
@@ -121,9 +121,9 @@ private slots:
         Window w(QStringLiteral("search"));
         SettingsController& c = w.open();
         c.setSearch(QStringLiteral("tabs"));
-        QCOMPARE(c.sidebarRows(), (QStringList { "#General", "tabs", "#Tools", "later" }));
+        QCOMPARE(c.sidebarRows(), (QStringList{"#General", "tabs", "#Tools", "later"}));
         c.setSearch(QStringLiteral("xyz"));
-        QCOMPARE(c.sidebarRows(), QStringList {});
+        QCOMPARE(c.sidebarRows(), QStringList{});
         QCOMPARE(c.page(), QStringLiteral("general")); // the detail column stays
         c.setSearch({});
         QCOMPARE(c.sidebarRows().count(), 4 + 7);
@@ -165,11 +165,21 @@ private slots:
         QTest::addColumn<QString>("footer");
         QTest::addColumn<QString>("pill");
         QTest::addColumn<SettingsColor::Tone>("tone");
-        QTest::newRow("none") << 0 << false << "0/3" << "No agents connected" << "Not connected" << SettingsColor::Tone::Amber;
-        QTest::newRow("none, Cursor") << 0 << true << "0/4" << "No agents connected" << "Not connected" << SettingsColor::Tone::Amber;
-        QTest::newRow("one") << 1 << false << "1/3" << "1 agent connected" << "1 connected" << SettingsColor::Tone::Green;
-        QTest::newRow("two") << 2 << false << "2/3" << "2 agents connected" << "2 connected" << SettingsColor::Tone::Green;
-        QTest::newRow("two, Cursor") << 2 << true << "2/4" << "2 agents connected" << "2 connected" << SettingsColor::Tone::Green;
+        QTest::newRow("none") << 0 << false << "0/3"
+                              << "No agents connected"
+                              << "Not connected" << SettingsColor::Tone::Amber;
+        QTest::newRow("none, Cursor") << 0 << true << "0/4"
+                                      << "No agents connected"
+                                      << "Not connected" << SettingsColor::Tone::Amber;
+        QTest::newRow("one") << 1 << false << "1/3"
+                             << "1 agent connected"
+                             << "1 connected" << SettingsColor::Tone::Green;
+        QTest::newRow("two") << 2 << false << "2/3"
+                             << "2 agents connected"
+                             << "2 connected" << SettingsColor::Tone::Green;
+        QTest::newRow("two, Cursor") << 2 << true << "2/4"
+                                     << "2 agents connected"
+                                     << "2 connected" << SettingsColor::Tone::Green;
     }
 
     void agentsBadgeFooterAndPill()

@@ -13,22 +13,24 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("hits");
-        const QStringList every = { "general", "tabs", "agents", "usage", "clipboard", "later", "about" };
+        const QStringList every = {"general", "tabs", "agents", "usage", "clipboard", "later", "about"};
         QTest::newRow("empty") << "" << every;
-        QTest::newRow("white space and line breaks") << " \t\n \r\n" << every;
-        QTest::newRow("trimmed and lower-cased") << "   Clipboard\n" << QStringList { "clipboard" };
-        QTest::newRow("title and keyword") << "tabs" << QStringList { "tabs", "later" };
-        QTest::newRow("agent") << "agent" << QStringList { "tabs", "agents" };
-        QTest::newRow("ampersand") << "&" << QStringList { "tabs", "later" };
-        QTest::newRow("inner space of a title") << "ai us" << QStringList { "usage" };
-        QTest::newRow("title into first keyword") << "general login" << QStringList { "general" };
-        QTest::newRow("two inner spaces kept") << "login  startup" << QStringList {};
-        QTest::newRow("digits and hyphen") << "5-hour" << QStringList { "usage" };
-        QTest::newRow("quit") << "quit" << QStringList { "about" };
-        QTest::newRow("brask") << "BRASK" << QStringList { "about" };
-        QTest::newRow("subtitle only") << "attention" << QStringList {};
-        QTest::newRow("accents must agree") << QStringLiteral("g\u00e9neral") << QStringList {};
-        QTest::newRow("nothing") << "xyz" << QStringList {};
+        QTest::newRow("white space and line breaks") << " \t\n \r\n"
+                                                     << every;
+        QTest::newRow("trimmed and lower-cased") << "   Clipboard\n"
+                                                 << QStringList{"clipboard"};
+        QTest::newRow("title and keyword") << "tabs" << QStringList{"tabs", "later"};
+        QTest::newRow("agent") << "agent" << QStringList{"tabs", "agents"};
+        QTest::newRow("ampersand") << "&" << QStringList{"tabs", "later"};
+        QTest::newRow("inner space of a title") << "ai us" << QStringList{"usage"};
+        QTest::newRow("title into first keyword") << "general login" << QStringList{"general"};
+        QTest::newRow("two inner spaces kept") << "login  startup" << QStringList{};
+        QTest::newRow("digits and hyphen") << "5-hour" << QStringList{"usage"};
+        QTest::newRow("quit") << "quit" << QStringList{"about"};
+        QTest::newRow("brask") << "BRASK" << QStringList{"about"};
+        QTest::newRow("subtitle only") << "attention" << QStringList{};
+        QTest::newRow("accents must agree") << QStringLiteral("g\u00e9neral") << QStringList{};
+        QTest::newRow("nothing") << "xyz" << QStringList{};
     }
 
     void search()

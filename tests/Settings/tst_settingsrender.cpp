@@ -45,9 +45,9 @@ Result<QImage> renderWindow(const QString& search)
     UsageStore usage;
     SettingsHost host;
     OffscreenRenderer::Options options;
-    options.singletons = { &custom, &model, &usage, &host };
-    options.properties = { { QStringLiteral("initialSearch"), search } };
-    return OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), { 942, 704 }, options);
+    options.singletons = {&custom, &model, &usage, &host};
+    options.properties = {{QStringLiteral("initialSearch"), search}};
+    return OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), {942, 704}, options);
 }
 
 } // namespace
@@ -84,8 +84,8 @@ private slots:
         // The detail column's background follows the palette.
         QCOMPARE(qGray(image->pixel(930, 40)) < 128, dark);
         // The header, the groups and their rows fill the detail column; the sidebar has its rows.
-        QVERIFY2(inkPixels(*image, { 260, 40, 660, 640 }) > 8000, qPrintable(QString::number(inkPixels(*image, { 260, 40, 660, 640 }))));
-        QVERIFY(inkPixels(*image, { 10, 60, 200, 300 }) > 1500);
+        QVERIFY2(inkPixels(*image, {260, 40, 660, 640}) > 8000, qPrintable(QString::number(inkPixels(*image, {260, 40, 660, 640}))));
+        QVERIFY(inkPixels(*image, {10, 60, 200, 300}) > 1500);
     }
 
     // A query that matches nothing empties the sidebar but for its one line; the pane stays.
@@ -99,14 +99,14 @@ private slots:
         QVERIFY2(inkPixels(*none, list) * 5 < inkPixels(*all, list),
                  qPrintable(QStringLiteral("%1 vs %2").arg(inkPixels(*none, list)).arg(inkPixels(*all, list))));
         QVERIFY(inkPixels(*none, list) > 50); // "No settings found"
-        QVERIFY(inkPixels(*none, { 260, 40, 660, 640 }) > 8000);
+        QVERIFY(inkPixels(*none, {260, 40, 660, 640}) > 8000);
     }
 
     void renderCommand()
     {
         QTemporaryDir home;
         const QString file = home.path() + QStringLiteral("/x.png");
-        const BinaryRun run = runBinary({ "brask", "_render-settings", file, "--page", "tabs" }, home.path());
+        const BinaryRun run = runBinary({"brask", "_render-settings", file, "--page", "tabs"}, home.path());
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("Wrote %1\n").arg(file));
         QCOMPARE(QImage(file).size(), QSize(1720, 1240));
@@ -119,7 +119,7 @@ private slots:
     void renderCommandWithoutAFile()
     {
         QTemporaryDir home;
-        const BinaryRun run = runBinary({ "brask", "_render-settings" }, home.path());
+        const BinaryRun run = runBinary({"brask", "_render-settings"}, home.path());
         QCOMPARE(run.status, 2);
         QVERIFY(run.out.isEmpty());
         QVERIFY(QString::fromUtf8(run.err).contains(QStringLiteral("brask: Usage: brask _render-settings FILE.png [--page P]\n")));

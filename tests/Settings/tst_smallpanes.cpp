@@ -22,7 +22,7 @@ namespace {
 class FakeKeys final : public GlobalKeys {
 public:
     bool grab(quint32, Qt::KeyboardModifiers) override { return !taken; }
-    void ungrab(quint32, Qt::KeyboardModifiers) override {}
+    void ungrab(quint32, Qt::KeyboardModifiers) override { }
     bool taken = false;
 };
 
@@ -31,17 +31,17 @@ public:
     bool superAndShiftHeld() override { return false; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return {}; }
-    void typePaste(bool) override {}
-    void bell() override {}
+    void typePaste(bool) override { }
+    void bell() override { }
     bool typing = true;
 };
 
 class NoHistory final : public ClipCycler::History, public ClipCycler::Notch {
 public:
     int count() const override { return 0; }
-    void copyBack(int) override {}
-    void openClipboard() override {}
-    void close() override {}
+    void copyBack(int) override { }
+    void openClipboard() override { }
+    void close() override { }
 };
 
 // The running application's clip cycler, its trigger held by another program or not.

@@ -213,8 +213,10 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("spaces") << "   " << false << "";
-        QTest::newRow("tabs and line breaks") << "\t\n \r\n" << false << "";
-        QTest::newRow("value among spaces") << "  sk-1 2 \n" << true << "sk-1 2";
+        QTest::newRow("tabs and line breaks") << "\t\n \r\n"
+                                              << false << "";
+        QTest::newRow("value among spaces") << "  sk-1 2 \n"
+                                            << true << "sk-1 2";
     }
 
     void canSave()

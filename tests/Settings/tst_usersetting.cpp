@@ -30,7 +30,8 @@ private slots:
                 property alias writer: firstSetting
                 Text { id: firstView; text: firstSetting.stringValue; UserSetting { id: firstSetting; key: "notchDisplay" } }
                 Text { id: secondView; text: secondSetting.stringValue; UserSetting { id: secondSetting; key: "notchDisplay" } }
-            })", QUrl());
+            })",
+                          QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         // The table's default stands while the key is absent.

@@ -36,8 +36,7 @@ extern "C" int fsync(int fd)
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     if (recording)
-        calls << QStringLiteral("rename %1 %2").arg(QFileInfo(QString::fromLocal8Bit(from)).fileName(),
-                                                    QFileInfo(QString::fromLocal8Bit(to)).fileName());
+        calls << QStringLiteral("rename %1 %2").arg(QFileInfo(QString::fromLocal8Bit(from)).fileName(), QFileInfo(QString::fromLocal8Bit(to)).fileName());
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
     return real(from, to);
@@ -47,7 +46,7 @@ namespace {
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -94,7 +93,7 @@ private slots:
         QVERIFY(AtomicFile::write(path, "first", 0600));
         QVERIFY(AtomicFile::write(path, "second", 0600));
         QCOMPARE(*AtomicFile::read(path), QByteArray("second"));
-        struct stat st {};
+        struct stat st { };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
         QVERIFY(!QFileInfo::exists(TestHome::path() + "/.data.json.tmp"));

@@ -12,7 +12,7 @@ namespace {
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -40,9 +40,12 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("points");
-        QTest::newRow("absolute") << "synced/item.ics" << "%1/store/item.ics";
-        QTest::newRow("relative") << "synced/item.ics" << "../store/item.ics";
-        QTest::newRow("link to a link") << "synced/item.ics" << "../synced/middle.ics";
+        QTest::newRow("absolute") << "synced/item.ics"
+                                  << "%1/store/item.ics";
+        QTest::newRow("relative") << "synced/item.ics"
+                                  << "../store/item.ics";
+        QTest::newRow("link to a link") << "synced/item.ics"
+                                        << "../synced/middle.ics";
     }
 
     void writesThroughLinks()

@@ -88,7 +88,7 @@ private slots:
         const QJsonObject stored = fileObject(path);
         QCOMPARE(stored.keys(), (QStringList{"hiddenTabs", "hoverDelay"}));
         QCOMPARE(d.stringList(SettingKey::hiddenTabs), (QStringList{"media", "shelf"}));
-        struct stat st {};
+        struct stat st { };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
 

@@ -100,14 +100,22 @@ private slots:
         QTest::addColumn<int>("digits");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("whole") << 40.0 << 2 << "en_US" << "40";
-        QTest::newRow("grouping") << 1024.0 << 2 << "en_US" << "1,024";
-        QTest::newRow("trailing zero dropped") << 2.50 << 2 << "en_US" << "2.5";
-        QTest::newRow("half to even down") << 0.125 << 2 << "en_US" << "0.12";
-        QTest::newRow("half to even up") << 0.375 << 2 << "en_US" << "0.38";
-        QTest::newRow("half to even whole") << 2.5 << 0 << "en_US" << "2";
-        QTest::newRow("negative") << -1234567.891 << 2 << "en_US" << "-1,234,567.89";
-        QTest::newRow("german marks") << 1234.5 << 2 << "de_DE" << "1.234,5";
+        QTest::newRow("whole") << 40.0 << 2 << "en_US"
+                               << "40";
+        QTest::newRow("grouping") << 1024.0 << 2 << "en_US"
+                                  << "1,024";
+        QTest::newRow("trailing zero dropped") << 2.50 << 2 << "en_US"
+                                               << "2.5";
+        QTest::newRow("half to even down") << 0.125 << 2 << "en_US"
+                                           << "0.12";
+        QTest::newRow("half to even up") << 0.375 << 2 << "en_US"
+                                         << "0.38";
+        QTest::newRow("half to even whole") << 2.5 << 0 << "en_US"
+                                            << "2";
+        QTest::newRow("negative") << -1234567.891 << 2 << "en_US"
+                                  << "-1,234,567.89";
+        QTest::newRow("german marks") << 1234.5 << 2 << "de_DE"
+                                      << "1.234,5";
         QTest::newRow("french") << 1234.5 << 1 << "fr_FR" << QStringLiteral("1\u202f234,5");
     }
     void number()
@@ -127,16 +135,25 @@ private slots:
         QTest::addColumn<int>("length");
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("fractionDigits");
-        QTest::newRow("unit after") << "12.5 ms" << "en_US" << 0 << 4 << 12.5 << 1;
-        QTest::newRow("words after") << "5 now" << "en_US" << 0 << 1 << 5.0 << 0;
-        QTest::newRow("currency, sign, grouping") << "$-1,234,567.89" << "en_US" << 1 << 13 << -1234567.89 << 2;
-        QTest::newRow("sticks to the unit") << "21°C" << "en_US" << 0 << 2 << 21.0 << 0;
-        QTest::newRow("text before") << "up 3 today" << "en_US" << 3 << 1 << 3.0 << 0;
-        QTest::newRow("german marks") << "1.234,5 kg" << "de_DE" << 0 << 7 << 1234.5 << 1;
+        QTest::newRow("unit after") << "12.5 ms"
+                                    << "en_US" << 0 << 4 << 12.5 << 1;
+        QTest::newRow("words after") << "5 now"
+                                     << "en_US" << 0 << 1 << 5.0 << 0;
+        QTest::newRow("currency, sign, grouping") << "$-1,234,567.89"
+                                                  << "en_US" << 1 << 13 << -1234567.89 << 2;
+        QTest::newRow("sticks to the unit") << "21°C"
+                                            << "en_US" << 0 << 2 << 21.0 << 0;
+        QTest::newRow("text before") << "up 3 today"
+                                     << "en_US" << 3 << 1 << 3.0 << 0;
+        QTest::newRow("german marks") << "1.234,5 kg"
+                                      << "de_DE" << 0 << 7 << 1234.5 << 1;
         QTest::newRow("french grouping") << QStringLiteral("€1\u202f234,25") << "fr_FR" << 1 << 8 << 1234.25 << 2;
-        QTest::newRow("no exponent") << "5E3" << "en_US" << 0 << 1 << 5.0 << 0;
-        QTest::newRow("no digit") << "n/a" << "en_US" << -1 << 0 << 0.0 << 0;
-        QTest::newRow("empty") << "" << "en_US" << -1 << 0 << 0.0 << 0;
+        QTest::newRow("no exponent") << "5E3"
+                                     << "en_US" << 0 << 1 << 5.0 << 0;
+        QTest::newRow("no digit") << "n/a"
+                                  << "en_US" << -1 << 0 << 0.0 << 0;
+        QTest::newRow("empty") << ""
+                               << "en_US" << -1 << 0 << 0.0 << 0;
     }
     void findNumber()
     {
@@ -187,8 +204,10 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("truncated");
-        QTest::newRow("short") << "abc" << 5 << "abc" << "abc";
-        QTest::newRow("exact") << "abcde" << 5 << "abcde" << "abcde";
+        QTest::newRow("short") << "abc" << 5 << "abc"
+                               << "abc";
+        QTest::newRow("exact") << "abcde" << 5 << "abcde"
+                               << "abcde";
         QTest::newRow("long") << "abcdef" << 3 << "abc" << QStringLiteral("abc\u2026");
         const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("emoji kept whole") << (family + family + "x") << 1 << family << (family + QChar(0x2026));
@@ -210,12 +229,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the home itself") << "/home/al" << "/home/al" << "~";
-        QTest::newRow("inside") << "/home/al/Downloads" << "/home/al" << "~/Downloads";
-        QTest::newRow("a longer name is another folder") << "/home/alice/Downloads" << "/home/al" << "/home/alice/Downloads";
-        QTest::newRow("home with a slash") << "/home/al/x" << "/home/al/" << "~/x";
-        QTest::newRow("elsewhere") << "/tmp/a" << "/home/al" << "/tmp/a";
-        QTest::newRow("no home") << "/tmp/a" << "" << "/tmp/a";
+        QTest::newRow("the home itself") << "/home/al"
+                                         << "/home/al"
+                                         << "~";
+        QTest::newRow("inside") << "/home/al/Downloads"
+                                << "/home/al"
+                                << "~/Downloads";
+        QTest::newRow("a longer name is another folder") << "/home/alice/Downloads"
+                                                         << "/home/al"
+                                                         << "/home/alice/Downloads";
+        QTest::newRow("home with a slash") << "/home/al/x"
+                                           << "/home/al/"
+                                           << "~/x";
+        QTest::newRow("elsewhere") << "/tmp/a"
+                                   << "/home/al"
+                                   << "/tmp/a";
+        QTest::newRow("no home") << "/tmp/a"
+                                 << ""
+                                 << "/tmp/a";
     }
     void tildeHome()
     {

@@ -15,7 +15,7 @@ namespace {
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -69,11 +69,16 @@ private slots:
         QTest::newRow("unset") << QVariant() << QVariant() << QVariant() << h + "/.claude/settings.json"
                                << h + "/.codex" << h + "/.codex/config.toml";
         QTest::newRow("empty overrides count as set, empty CODEX_HOME doesn't")
-            << QVariant("") << QVariant("") << QVariant("") << "" << h + "/.codex" << "";
+            << QVariant("") << QVariant("") << QVariant("") << "" << h + "/.codex"
+            << "";
         QTest::newRow("set") << QVariant("/c/settings.json") << QVariant("/x/codex") << QVariant()
-                             << "/c/settings.json" << "/x/codex" << "/x/codex/config.toml";
+                             << "/c/settings.json"
+                             << "/x/codex"
+                             << "/x/codex/config.toml";
         QTest::newRow("config override wins") << QVariant() << QVariant("/x/codex") << QVariant("/y/config.toml")
-                                              << h + "/.claude/settings.json" << "/x/codex" << "/y/config.toml";
+                                              << h + "/.claude/settings.json"
+                                              << "/x/codex"
+                                              << "/y/config.toml";
     }
     void agentPaths()
     {

@@ -33,15 +33,22 @@ private slots:
         QTest::addColumn<QString>("exe"); // what /proc says the process runs
         QTest::addColumn<bool>("running");
         QTest::newRow("the app") << m_own << "/opt/halvane" << true;
-        QTest::newRow("blanks around the pid") << " " + m_own + "\n" << "/opt/halvane" << true;
+        QTest::newRow("blanks around the pid") << " " + m_own + "\n"
+                                               << "/opt/halvane" << true;
         QTest::newRow("rebuilt while running") << m_own << "/opt/halvane (deleted)" << true;
         QTest::newRow("another program") << m_own << "/usr/bin/vim" << false;
-        QTest::newRow("not a number") << "abc" << "/opt/halvane" << false;
-        QTest::newRow("empty") << "" << "/opt/halvane" << false;
-        QTest::newRow("zero, a process group") << "0" << "/opt/halvane" << false;
-        QTest::newRow("negative") << "-1" << "/opt/halvane" << false;
-        QTest::newRow("out of range") << "99999999999" << "/opt/halvane" << false;
-        QTest::newRow("gone") << "2147483647" << "/opt/halvane" << false;
+        QTest::newRow("not a number") << "abc"
+                                      << "/opt/halvane" << false;
+        QTest::newRow("empty") << ""
+                               << "/opt/halvane" << false;
+        QTest::newRow("zero, a process group") << "0"
+                                               << "/opt/halvane" << false;
+        QTest::newRow("negative") << "-1"
+                                  << "/opt/halvane" << false;
+        QTest::newRow("out of range") << "99999999999"
+                                      << "/opt/halvane" << false;
+        QTest::newRow("gone") << "2147483647"
+                              << "/opt/halvane" << false;
     }
     void rule()
     {

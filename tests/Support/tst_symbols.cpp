@@ -54,15 +54,24 @@ private slots:
     {
         QTest::addColumn<QString>("one");
         QTest::addColumn<QString>("other");
-        QTest::newRow("processor, memory") << "cpu" << "memorychip";
-        QTest::newRow("code mark, blank page") << "chevron.left.forwardslash.chevron.right" << "doc";
-        QTest::newRow("magic wand, favourite") << "wand.and.stars" << "star.fill";
-        QTest::newRow("sparkles, favourite") << "sparkles" << "star.fill";
-        QTest::newRow("sparkles, magic wand") << "sparkles" << "wand.and.stars";
-        QTest::newRow("bitcoin, exchange") << "bitcoinsign.circle.fill" << "dollarsign.arrow.circlepath";
-        QTest::newRow("money, language") << "dollarsign.circle" << "translate";
-        QTest::newRow("news, document") << "newspaper.fill" << "doc.text";
-        QTest::newRow("generic glyph, widget") << "not.a.symbol" << "puzzlepiece.extension";
+        QTest::newRow("processor, memory") << "cpu"
+                                           << "memorychip";
+        QTest::newRow("code mark, blank page") << "chevron.left.forwardslash.chevron.right"
+                                               << "doc";
+        QTest::newRow("magic wand, favourite") << "wand.and.stars"
+                                               << "star.fill";
+        QTest::newRow("sparkles, favourite") << "sparkles"
+                                             << "star.fill";
+        QTest::newRow("sparkles, magic wand") << "sparkles"
+                                              << "wand.and.stars";
+        QTest::newRow("bitcoin, exchange") << "bitcoinsign.circle.fill"
+                                           << "dollarsign.arrow.circlepath";
+        QTest::newRow("money, language") << "dollarsign.circle"
+                                         << "translate";
+        QTest::newRow("news, document") << "newspaper.fill"
+                                        << "doc.text";
+        QTest::newRow("generic glyph, widget") << "not.a.symbol"
+                                               << "puzzlepiece.extension";
     }
     void differentMeaningsLookDifferent()
     {

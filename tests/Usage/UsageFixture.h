@@ -29,11 +29,8 @@ inline QByteArray json(const QJsonObject& object) { return QJsonDocument(object)
 inline QByteArray claudeLine(const QDateTime& at, qint64 tokens, const QString& id, const QString& requestId = {},
                              const QString& model = QStringLiteral("claude-opus-4-1"))
 {
-    QJsonObject message { { "id", id }, { "model", model }, { "role", "assistant" },
-                          { "usage", QJsonObject { { "input_tokens", tokens }, { "output_tokens", 0 },
-                                                   { "cache_creation_input_tokens", 0 },
-                                                   { "cache_read_input_tokens", 0 } } } };
-    QJsonObject line { { "type", "assistant" }, { "timestamp", iso(at) }, { "message", message } };
+    QJsonObject message{{"id", id}, {"model", model}, {"role", "assistant"}, {"usage", QJsonObject{{"input_tokens", tokens}, {"output_tokens", 0}, {"cache_creation_input_tokens", 0}, {"cache_read_input_tokens", 0}}}};
+    QJsonObject line{{"type", "assistant"}, {"timestamp", iso(at)}, {"message", message}};
     if (!requestId.isEmpty())
         line.insert("requestId", requestId);
     return json(line);

@@ -24,7 +24,8 @@ inline QList<OffscreenRenderer::Singleton>& stores()
     return list;
 }
 
-template <class Store> void registerStore(Store* store) { stores().append(OffscreenRenderer::Singleton(store)); }
+template <class Store>
+void registerStore(Store* store) { stores().append(OffscreenRenderer::Singleton(store)); }
 
 inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const QVariantMap& properties = {})
 {

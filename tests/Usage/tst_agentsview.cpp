@@ -34,12 +34,10 @@ class TestAgentsView : public QObject {
 
     void request(const QString& session, const QString& tool, const QJsonObject& input, bool always = false)
     {
-        QJsonObject extra { { "tool_name", tool }, { "tool_input", input } };
+        QJsonObject extra{{"tool_name", tool}, {"tool_input", input}};
         if (always)
             extra.insert("permission_suggestions",
-                         QJsonArray { QJsonObject { { "type", "addRules" }, { "behavior", "allow" }, { "destination", "session" },
-                                                    { "rules", QJsonArray { QJsonObject { { "toolName", tool },
-                                                                                          { "ruleContent", "npm test" } } } } } });
+                         QJsonArray{QJsonObject{{"type", "addRules"}, {"behavior", "allow"}, {"destination", "session"}, {"rules", QJsonArray{QJsonObject{{"toolName", tool}, {"ruleContent", "npm test"}}}}}});
         send(session, "PermissionRequest", 1, extra);
     }
 
@@ -88,9 +86,9 @@ private slots:
 
     void everyState()
     {
-        request("ask", "Bash", { { "command", "npm test" } });
+        request("ask", "Bash", {{"command", "npm test"}});
         send("wait", "UserPromptSubmit", 300);
-        send("wait", "Notification", 200, { { "message", "Claude is waiting for your input" } });
+        send("wait", "Notification", 200, {{"message", "Claude is waiting for your input"}});
         send("done", "Stop", 100);
         send("busy", "UserPromptSubmit", 20);
         send("fresh", "SessionStart", 3600);
@@ -101,22 +99,22 @@ private slots:
         auto window = show("Agents/AgentsView", QSize(640, 900));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QCOMPARE(texts(root, "chipText"), (QStringList { "2 need you", "1 working", "1 your turn" }));
-        QCOMPARE(texts(root, "activeCount"), QStringList { "5 active" });
+        QCOMPARE(texts(root, "chipText"), (QStringList{"2 need you", "1 working", "1 your turn"}));
+        QCOMPARE(texts(root, "activeCount"), QStringList{"5 active"});
         QCOMPARE(texts(root, "status"),
-                 (QStringList { "Needs approval", "Waiting for you", "Working", "Your turn", "Idle" }));
-        QCOMPARE(texts(root, "title"), (QStringList { "ask", "wait", "busy", "done", "fresh" }));
+                 (QStringList{"Needs approval", "Waiting for you", "Working", "Your turn", "Idle"}));
+        QCOMPARE(texts(root, "title"), (QStringList{"ask", "wait", "busy", "done", "fresh"}));
         QStringList pills;
         for (QQuickItem* pill : items(root, "needsPill"))
             pills << pill->property("title").toString();
-        QCOMPARE(pills, QStringList { "Reply" }); // the request shows its card instead of "Review"
+        QCOMPARE(pills, QStringList{"Reply"}); // the request shows its card instead of "Review"
         QCOMPARE(items(root, "allow").size(), 1);
-        QCOMPARE(texts(root, "olderText"), QStringList { "Show 2 older idle sessions" });
+        QCOMPARE(texts(root, "olderText"), QStringList{"Show 2 older idle sessions"});
 
         QMetaObject::invokeMethod(root, [root] { root->setProperty("showOlder", true); });
-        QTRY_COMPARE(texts(root, "olderText"), QStringList { "Hide older sessions" });
+        QTRY_COMPARE(texts(root, "olderText"), QStringList{"Hide older sessions"});
         QCOMPARE(texts(root, "title").size(), 7);
-        QCOMPARE(texts(root, "activeCount"), QStringList { "5 active" });
+        QCOMPARE(texts(root, "activeCount"), QStringList{"5 active"});
         OffscreenRenderer::Options options;
         options.singletons = stores();
         options.background = Qt::black;
@@ -133,24 +131,24 @@ private slots:
         auto window = show("Agents/AgentsView", QSize(640, 300));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QCOMPARE(texts(root, "activeCount"), QStringList { "0 active" });
+        QCOMPARE(texts(root, "activeCount"), QStringList{"0 active"});
         QVERIFY(texts(root, "chipText").isEmpty());
         QVERIFY(texts(root, "title").isEmpty());
-        QCOMPARE(texts(root, "olderText"), QStringList { "Show 1 older idle session" });
+        QCOMPARE(texts(root, "olderText"), QStringList{"Show 1 older idle session"});
     }
 
     void bashCommand()
     {
-        request("ask", "Bash", { { "command", lines(7, "echo step ") } }, true);
+        request("ask", "Bash", {{"command", lines(7, "echo step ")}}, true);
         auto window = show("Agents/AgentsView", QSize(640, 400));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
         QQuickItem* command = item(root, "command");
         QVERIFY(command);
         QCOMPARE(command->property("text").toString(), "$ " + lines(7, "echo step "));
-        QCOMPARE(texts(root, "moreLines"), QStringList { "\u2026 3 more lines" });
+        QCOMPARE(texts(root, "moreLines"), QStringList{"\u2026 3 more lines"});
         const double cutHeight = command->parentItem()->height();
-        QCOMPARE(texts(root, "alwaysCaption"), QStringList { "Always = Bash(npm test) for this session" });
+        QCOMPARE(texts(root, "alwaysCaption"), QStringList{"Always = Bash(npm test) for this session"});
         QVERIFY(item(root, "always"));
 
         click(window.get(), item(root, "showAll"));
@@ -160,14 +158,13 @@ private slots:
 
     void editDiff()
     {
-        request("ask", "Edit", { { "file_path", "/home/me/src/ask/main.cpp" },
-                                 { "old_string", lines(6, "old ") }, { "new_string", lines(6, "new ") } });
+        request("ask", "Edit", {{"file_path", "/home/me/src/ask/main.cpp"}, {"old_string", lines(6, "old ")}, {"new_string", lines(6, "new ")}});
         auto window = show("Agents/AgentsView", QSize(640, 500));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QCOMPARE(texts(root, "diffFile"), QStringList { "main.cpp" });
+        QCOMPARE(texts(root, "diffFile"), QStringList{"main.cpp"});
         QCOMPARE(items(root, "diffLine").size(), 9);
-        QCOMPARE(texts(root, "moreLines"), QStringList { "\u2026 3 more lines" });
+        QCOMPARE(texts(root, "moreLines"), QStringList{"\u2026 3 more lines"});
         QVERIFY(!item(root, "always")); // no standing rule offered
         QVERIFY(texts(root, "alwaysCaption").isEmpty());
 
@@ -178,11 +175,11 @@ private slots:
 
     void writeNewFile()
     {
-        request("ask", "Write", { { "file_path", "/home/me/src/ask/notes.md" }, { "content", "# Notes\nfirst" } });
+        request("ask", "Write", {{"file_path", "/home/me/src/ask/notes.md"}, {"content", "# Notes\nfirst"}});
         auto window = show("Agents/AgentsView", QSize(640, 300));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QCOMPARE(texts(root, "diffFile"), QStringList { "notes.md (new file)" });
+        QCOMPARE(texts(root, "diffFile"), QStringList{"notes.md (new file)"});
         QCOMPARE(items(root, "diffLine").size(), 2);
         QVERIFY(texts(root, "moreLines").isEmpty());
     }
@@ -194,11 +191,9 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QJsonObject>("input");
         QTest::addColumn<bool>("showAll");
-        const QJsonObject shortEdit { { "file_path", "/home/me/src/ask/a.cpp" }, { "old_string", lines(3, "old ") },
-                                      { "new_string", lines(2, "new ") } };
-        const QJsonObject longEdit { { "file_path", "/home/me/src/ask/a.cpp" }, { "old_string", lines(20, "old ") },
-                                     { "new_string", lines(20, "new ") } };
-        const QJsonObject longCommand { { "command", lines(30, "echo step ") } };
+        const QJsonObject shortEdit{{"file_path", "/home/me/src/ask/a.cpp"}, {"old_string", lines(3, "old ")}, {"new_string", lines(2, "new ")}};
+        const QJsonObject longEdit{{"file_path", "/home/me/src/ask/a.cpp"}, {"old_string", lines(20, "old ")}, {"new_string", lines(20, "new ")}};
+        const QJsonObject longCommand{{"command", lines(30, "echo step ")}};
         QTest::newRow("five-line diff") << "Edit" << shortEdit << false;
         QTest::newRow("long diff") << "Edit" << longEdit << false;
         QTest::newRow("long diff, all shown") << "Edit" << longEdit << true;
@@ -297,7 +292,7 @@ private slots:
 
     void answerFromTheCard()
     {
-        request("ask", "Bash", { { "command", "rm -rf build" } });
+        request("ask", "Bash", {{"command", "rm -rf build"}});
         const QString requestId = m_store->sessions().first().pending->requestId;
         auto window = show("Agents/AgentsView", QSize(640, 300));
         QVERIFY(window);
@@ -310,13 +305,13 @@ private slots:
                  QStringLiteral("allow"));
         QCOMPARE(m_store->sessions().first().state, AgentState::working);
         QTRY_VERIFY(!item(root, "allow"));
-        QCOMPARE(texts(root, "status"), QStringList { "Working" });
-        QCOMPARE(texts(root, "message"), QStringList { "Allowed from the notch" });
+        QCOMPARE(texts(root, "status"), QStringList{"Working"});
+        QCOMPARE(texts(root, "message"), QStringList{"Allowed from the notch"});
     }
 
     void handBackToTerminal()
     {
-        request("ask", "Bash", { { "command", "make" } });
+        request("ask", "Bash", {{"command", "make"}});
         auto window = show("Agents/AgentsView", QSize(640, 300));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
@@ -328,7 +323,7 @@ private slots:
         QStringList pills;
         for (QQuickItem* pill : items(root, "needsPill"))
             pills << pill->property("title").toString();
-        QCOMPARE(pills, QStringList { "Review" });
+        QCOMPARE(pills, QStringList{"Review"});
     }
 };
 

@@ -27,10 +27,10 @@ void writeLogin(const QByteArray& bytes)
 
 QByteArray login(const QJsonValue& expiresAt)
 {
-    QJsonObject oauth { { "accessToken", "sk-test-token" }, { "refreshToken", "r" } };
+    QJsonObject oauth{{"accessToken", "sk-test-token"}, {"refreshToken", "r"}};
     if (!expiresAt.isUndefined())
         oauth["expiresAt"] = expiresAt;
-    return QJsonDocument(QJsonObject { { "claudeAiOauth", oauth } }).toJson();
+    return QJsonDocument(QJsonObject{{"claudeAiOauth", oauth}}).toJson();
 }
 
 } // namespace
@@ -43,7 +43,7 @@ class TestClaudeOAuth : public QObject {
         QNetworkAccessManager network;
         QObject context;
         std::optional<ClaudeOAuth::Limits> result;
-        ClaudeOAuth::fetchLimits(network, { server.url(), timeoutMs, {} }, &context,
+        ClaudeOAuth::fetchLimits(network, {server.url(), timeoutMs, {}}, &context,
                                  [&](const ClaudeOAuth::Limits& r) { result = r; });
         [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000); }();
         return result.value_or(fail("no result"));
@@ -101,14 +101,14 @@ private slots:
         QTest::newRow("all four, any key order")
             << QByteArray(R"({"seven_day_sonnet":{"utilization":1},"seven_day_opus":{"utilization":2},)"
                           R"("seven_day":{"utilization":3},"five_hour":{"utilization":4}})")
-            << QStringList { "5-hour", "Weekly", "Weekly · Opus", "Weekly · Sonnet" };
+            << QStringList{"5-hour", "Weekly", "Weekly · Opus", "Weekly · Sonnet"};
         QTest::newRow("null and text rows skipped")
             << QByteArray(R"({"five_hour":{"utilization":12.5},"seven_day_opus":null,"seven_day":{"utilization":"9"}})")
-            << QStringList { "5-hour" };
-        QTest::newRow("array") << QByteArray("[1,2]") << QStringList { "Unexpected usage response." };
-        QTest::newRow("empty object") << QByteArray("{}") << QStringList { "No limits in the usage response." };
+            << QStringList{"5-hour"};
+        QTest::newRow("array") << QByteArray("[1,2]") << QStringList{"Unexpected usage response."};
+        QTest::newRow("empty object") << QByteArray("{}") << QStringList{"No limits in the usage response."};
         QTest::newRow("not JSON") << QByteArray("<html>")
-                                  << QStringList { "The usage response isn't valid JSON (illegal value)." };
+                                  << QStringList{"The usage response isn't valid JSON (illegal value)."};
     }
 
     void parseLimits()
@@ -167,7 +167,7 @@ private slots:
         server.body = R"({"five_hour":{"utilization":61.2,"resets_at":"2026-03-10T12:00:00Z"},"extra":1})";
         const ClaudeOAuth::Limits limits = fetch(server);
         QVERIFY2(limits, qPrintable(limits ? QString() : limits.error().message));
-        QCOMPARE(*limits, (QList<LimitWindow> { { "5-hour", 61.2, QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC) } }));
+        QCOMPARE(*limits, (QList<LimitWindow>{{"5-hour", 61.2, QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)}}));
         QCOMPARE(server.requests.size(), 1);
         const QByteArray sent = server.requests.first();
         QVERIFY(sent.startsWith("GET /api/oauth/usage HTTP/1.1\r\n"));
@@ -234,7 +234,7 @@ private slots:
         QNetworkAccessManager network;
         QObject context;
         std::optional<ClaudeOAuth::Limits> result;
-        ClaudeOAuth::fetchLimits(network, { QUrl("http://example.test/usage"), 1000, {} }, &context,
+        ClaudeOAuth::fetchLimits(network, {QUrl("http://example.test/usage"), 1000, {}}, &context,
                                  [&](const ClaudeOAuth::Limits& r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->error().message, QStringLiteral("The usage endpoint must use https."));

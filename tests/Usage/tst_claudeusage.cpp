@@ -8,7 +8,7 @@ using namespace UsageFixture;
 class TestClaudeUsage : public QObject {
     Q_OBJECT
 
-    QTimeZone m_zone { "Europe/Berlin" };
+    QTimeZone m_zone{"Europe/Berlin"};
     QDateTime m_now;
 
     QDateTime local(const QString& hhmm, int dayOffset = 0) const
@@ -39,18 +39,18 @@ private slots:
         QTest::addColumn<qint64>("blockTokens");
         QTest::addColumn<QString>("blockEnds"); // local time, empty: no active block
 
-        const QStringList three { "09:10", "10:30", "13:50" };
+        const QStringList three{"09:10", "10:30", "13:50"};
         QTest::newRow("three records, one block") << "Europe/Berlin" << three << "13:55" << qint64(111) << "14:00";
         QTest::newRow("block over") << "Europe/Berlin" << three << "14:20" << qint64(0) << "";
         QTest::newRow("exactly start + 5 h opens a new block")
-            << "Europe/Berlin" << (three + QStringList { "14:00" }) << "14:20" << qint64(1000) << "19:00";
+            << "Europe/Berlin" << (three + QStringList{"14:00"}) << "14:20" << qint64(1000) << "19:00";
         QTest::newRow("single record floored to its hour")
-            << "Europe/Berlin" << QStringList { "11:45" } << "12:30" << qint64(1) << "16:00";
+            << "Europe/Berlin" << QStringList{"11:45"} << "12:30" << qint64(1) << "16:00";
         QTest::newRow("a 5-hour gap ends the block")
-            << "Europe/Berlin" << QStringList { "09:10", "14:10" } << "14:30" << qint64(10) << "19:00";
+            << "Europe/Berlin" << QStringList{"09:10", "14:10"} << "14:30" << qint64(10) << "19:00";
         QTest::newRow("local hour in a half-hour zone")
-            << "Asia/Kolkata" << QStringList { "09:10", "13:55" } << "13:58" << qint64(11) << "14:00";
-        QTest::newRow("no records") << "Europe/Berlin" << QStringList {} << "12:00" << qint64(0) << "";
+            << "Asia/Kolkata" << QStringList{"09:10", "13:55"} << "13:58" << qint64(11) << "14:00";
+        QTest::newRow("no records") << "Europe/Berlin" << QStringList{} << "12:00" << qint64(0) << "";
     }
 
     void block()
@@ -131,17 +131,17 @@ private slots:
         QJsonObject user = QJsonDocument::fromJson(claudeLine(local("09:00"), 5, "u")).object();
         user["type"] = "user";
         QJsonObject textUsage = QJsonDocument::fromJson(claudeLine(local("09:00"), 5, "s")).object();
-        textUsage["message"] = QJsonObject { { "usage", "lots" } };
+        textUsage["message"] = QJsonObject{{"usage", "lots"}};
         QJsonObject fraction = QJsonDocument::fromJson(claudeLine(local("09:00"), 0, "f")).object();
         QJsonObject message = fraction["message"].toObject();
-        message["usage"] = QJsonObject { { "input_tokens", 2.9 }, { "output_tokens", "7" } };
+        message["usage"] = QJsonObject{{"input_tokens", 2.9}, {"output_tokens", "7"}};
         fraction["message"] = message;
         appendLines(transcript(),
-                    { json(zero), json(noTime), json(user), json(textUsage), "{\"usage\": broken",
-                      R"({"type":"attachment","timestamp":"2026-03-10T08:00:00Z","usage":{"input_tokens":9}})",
-                      R"({"type":"queue-operation","operation":"enqueue","content":"usage"})",
-                      R"({"type":"system","subtype":"api-request","message":{"usage":{"input_tokens":9}}})",
-                      R"(["usage"])", json(fraction), claudeLine(local("09:30"), 10, "ok") });
+                    {json(zero), json(noTime), json(user), json(textUsage), "{\"usage\": broken",
+                     R"({"type":"attachment","timestamp":"2026-03-10T08:00:00Z","usage":{"input_tokens":9}})",
+                     R"({"type":"queue-operation","operation":"enqueue","content":"usage"})",
+                     R"({"type":"system","subtype":"api-request","message":{"usage":{"input_tokens":9}}})",
+                     R"(["usage"])", json(fraction), claudeLine(local("09:30"), 10, "ok")});
         m_now = local("10:00");
         const ClaudeUsage usage = worker()->computeClaude();
         QCOMPARE(usage.todayMessages, 2); // the fraction line (2 tokens) and the good one
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(usage.todayMessages, 2000);
         QCOMPARE(usage.todayTokens, 20000);
 
-        appendLines(transcript("b.jsonl"), { claudeLine(local("09:59"), 100, "b5", "r"), claudeLine(local("09:59"), 7, "c", "r") });
+        appendLines(transcript("b.jsonl"), {claudeLine(local("09:59"), 100, "b5", "r"), claudeLine(local("09:59"), 7, "c", "r")});
         usage = w->computeClaude();
         QCOMPARE(usage.todayMessages, 2001);
         QCOMPARE(usage.todayTokens, 20097);
@@ -189,9 +189,9 @@ private slots:
         // A week on, the "a" responses leave the 8 days; then a copy of one counts anew and the
         // copies of 400 stored responses replace them.
         m_now = local("00:50", 7);
-        appendLines(transcript("b.jsonl"), { claudeLine(local("00:30", 7), 1, "d", "r") });
+        appendLines(transcript("b.jsonl"), {claudeLine(local("00:30", 7), 1, "d", "r")});
         QCOMPARE(w->computeClaude().todayTokens, 1);
-        QList<QByteArray> copies { claudeLine(local("00:40", 7), 1, "a3", "r") };
+        QList<QByteArray> copies{claudeLine(local("00:40", 7), 1, "a3", "r")};
         for (int i = 1000; i < 1400; ++i)
             copies.append(claudeLine(local("00:40", 7), 1, QString("b%1").arg(i), "r"));
         appendLines(transcript("b.jsonl"), copies);
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadWrite));
         QVERIFY(old.setFileTime(m_now.addDays(-9), QFileDevice::FileModificationTime));
         old.close();
-        QCOMPARE(UsageWorker::files(root, UsageWorker::keepSeconds, m_now), QStringList { root + "/p/new.jsonl" });
+        QCOMPARE(UsageWorker::files(root, UsageWorker::keepSeconds, m_now), QStringList{root + "/p/new.jsonl"});
     }
 
     void everyConfigFolder()
@@ -234,7 +234,7 @@ private slots:
     void noProjectsFolder()
     {
         m_now = local("10:00");
-        QCOMPARE(worker()->computeClaude(), ClaudeUsage {});
+        QCOMPARE(worker()->computeClaude(), ClaudeUsage{});
     }
 };
 

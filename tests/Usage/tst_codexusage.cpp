@@ -10,7 +10,7 @@ namespace {
 QJsonObject window(double used, const QJsonValue& minutes, const QJsonValue& resetsAt = QJsonValue::Undefined,
                    const QJsonValue& resetsIn = QJsonValue::Undefined)
 {
-    QJsonObject w { { "used_percent", used } };
+    QJsonObject w{{"used_percent", used}};
     if (!minutes.isUndefined())
         w["window_minutes"] = minutes;
     if (!resetsAt.isUndefined())
@@ -22,13 +22,13 @@ QJsonObject window(double used, const QJsonValue& minutes, const QJsonValue& res
 
 QByteArray tokenCount(const QJsonValue& timestamp, qint64 tokens, const QJsonValue& rateLimits = QJsonValue::Undefined)
 {
-    QJsonObject payload { { "type", "token_count" } };
+    QJsonObject payload{{"type", "token_count"}};
     if (tokens >= 0)
-        payload["info"] = QJsonObject { { "last_token_usage", QJsonObject { { "total_tokens", tokens } } },
-                                        { "total_token_usage", QJsonObject { { "total_tokens", 999999 } } } };
+        payload["info"] = QJsonObject{{"last_token_usage", QJsonObject{{"total_tokens", tokens}}},
+                                      {"total_token_usage", QJsonObject{{"total_tokens", 999999}}}};
     if (!rateLimits.isUndefined())
         payload["rate_limits"] = rateLimits;
-    QJsonObject line { { "type", "event_msg" }, { "payload", payload } };
+    QJsonObject line{{"type", "event_msg"}, {"payload", payload}};
     if (!timestamp.isUndefined())
         line["timestamp"] = timestamp;
     return json(line);
@@ -39,7 +39,7 @@ QByteArray tokenCount(const QJsonValue& timestamp, qint64 tokens, const QJsonVal
 class TestCodexUsage : public QObject {
     Q_OBJECT
 
-    QTimeZone m_zone { "Europe/Berlin" };
+    QTimeZone m_zone{"Europe/Berlin"};
     QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(10, 0), m_zone);
 
     std::unique_ptr<UsageWorker> worker()
@@ -56,18 +56,30 @@ private slots:
         QTest::addColumn<qint64>("minutes"); // -1: absent
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
-        QTest::newRow("300") << qint64(300) << "primary" << "5-hour";
-        QTest::newRow("30") << qint64(30) << "primary" << "1-hour";
-        QTest::newRow("20") << qint64(20) << "primary" << "0-hour";
-        QTest::newRow("90 rounds half away from zero") << qint64(90) << "primary" << "2-hour";
-        QTest::newRow("360") << qint64(360) << "primary" << "6-hour";
-        QTest::newRow("420") << qint64(420) << "secondary" << "7h";
-        QTest::newRow("1440") << qint64(1440) << "secondary" << "24h";
-        QTest::newRow("8999") << qint64(8999) << "secondary" << "149h";
-        QTest::newRow("9000") << qint64(9000) << "primary" << "Weekly";
-        QTest::newRow("10080") << qint64(10080) << "secondary" << "Weekly";
-        QTest::newRow("absent primary") << qint64(-1) << "primary" << "Session";
-        QTest::newRow("absent secondary") << qint64(-1) << "secondary" << "Weekly";
+        QTest::newRow("300") << qint64(300) << "primary"
+                             << "5-hour";
+        QTest::newRow("30") << qint64(30) << "primary"
+                            << "1-hour";
+        QTest::newRow("20") << qint64(20) << "primary"
+                            << "0-hour";
+        QTest::newRow("90 rounds half away from zero") << qint64(90) << "primary"
+                                                       << "2-hour";
+        QTest::newRow("360") << qint64(360) << "primary"
+                             << "6-hour";
+        QTest::newRow("420") << qint64(420) << "secondary"
+                             << "7h";
+        QTest::newRow("1440") << qint64(1440) << "secondary"
+                              << "24h";
+        QTest::newRow("8999") << qint64(8999) << "secondary"
+                              << "149h";
+        QTest::newRow("9000") << qint64(9000) << "primary"
+                              << "Weekly";
+        QTest::newRow("10080") << qint64(10080) << "secondary"
+                               << "Weekly";
+        QTest::newRow("absent primary") << qint64(-1) << "primary"
+                                        << "Session";
+        QTest::newRow("absent secondary") << qint64(-1) << "secondary"
+                                          << "Weekly";
     }
 
     void windowLabel()
@@ -78,7 +90,7 @@ private slots:
         QCOMPARE(UsageWorker::windowLabel(minutes < 0 ? std::nullopt : std::optional(minutes), key), label);
     }
 
-    void noSessionsFolder() { QCOMPARE(worker()->computeCodex(), CodexUsage {}); }
+    void noSessionsFolder() { QCOMPARE(worker()->computeCodex(), CodexUsage{}); }
 
     void tokensTodayAndWeek()
     {
@@ -103,11 +115,11 @@ private slots:
 
     void snapshot()
     {
-        const QJsonObject older { { "plan_type", "free" }, { "primary", window(99, 300) } };
-        const QJsonObject newest {
-            { "plan_type", "plus" },
-            { "primary", window(42.5, 300, QJsonValue::Null) }, // null reset: kept, no reset time
-            { "secondary", window(12, 10080, iso(m_now.addDays(3))) },
+        const QJsonObject older{{"plan_type", "free"}, {"primary", window(99, 300)}};
+        const QJsonObject newest{
+            {"plan_type", "plus"},
+            {"primary", window(42.5, 300, QJsonValue::Null)}, // null reset: kept, no reset time
+            {"secondary", window(12, 10080, iso(m_now.addDays(3)))},
         };
         // The newest snapshot by line time wins, whatever the order of lines and files.
         append(log("b.jsonl"), tokenCount(iso(m_now.addSecs(-60)), -1, newest));
@@ -117,8 +129,8 @@ private slots:
         QCOMPARE(usage.plan, QStringLiteral("plus"));
         QCOMPARE(usage.limitsUpdated, m_now.addSecs(-60));
         QCOMPARE(usage.limits.size(), 2);
-        QCOMPARE(usage.limits[0], (LimitWindow { "5-hour", 42.5, std::nullopt }));
-        QCOMPARE(usage.limits[1], (LimitWindow { "Weekly", 12, m_now.addDays(3) }));
+        QCOMPARE(usage.limits[0], (LimitWindow{"5-hour", 42.5, std::nullopt}));
+        QCOMPARE(usage.limits[1], (LimitWindow{"Weekly", 12, m_now.addDays(3)}));
         QCOMPARE(usage.todayTokens, 0); // no "info": the snapshot alone
     }
 
@@ -141,7 +153,7 @@ private slots:
         QFETCH(QJsonObject, window);
         QFETCH(qint64, resetSeconds);
         const QDateTime lineAt = m_now.addSecs(-600);
-        append(log(), tokenCount(iso(lineAt), -1, QJsonObject { { "primary", window } }));
+        append(log(), tokenCount(iso(lineAt), -1, QJsonObject{{"primary", window}}));
         const CodexUsage usage = worker()->computeCodex();
         QCOMPARE(usage.limits.size(), 1);
         QCOMPARE(usage.limits[0].resetsAt.has_value(), resetSeconds > 0);
@@ -151,21 +163,21 @@ private slots:
 
     void passedResetShowsZero()
     {
-        const QJsonObject limits {
-            { "primary", window(80, 300, iso(m_now.addSecs(-600))) },
-            { "secondary", window(30, 10080, iso(m_now.addDays(2))) },
-            { "tertiary", window(50, 60) }, // not a window the meter reads
+        const QJsonObject limits{
+            {"primary", window(80, 300, iso(m_now.addSecs(-600)))},
+            {"secondary", window(30, 10080, iso(m_now.addDays(2)))},
+            {"tertiary", window(50, 60)}, // not a window the meter reads
         };
         append(log(), tokenCount(iso(m_now.addSecs(-5 * 3600)), 50, limits));
         const CodexUsage usage = worker()->computeCodex();
-        QCOMPARE(usage.limits, (QList<LimitWindow> { { "5-hour", 0, std::nullopt }, { "Weekly", 30, m_now.addDays(2) } }));
+        QCOMPARE(usage.limits, (QList<LimitWindow>{{"5-hour", 0, std::nullopt}, {"Weekly", 30, m_now.addDays(2)}}));
         QCOMPARE(usage.todayTokens, 50);
         QVERIFY(!usage.plan);
     }
 
     void windowsWithoutPercentAreSkipped()
     {
-        const QJsonObject limits { { "primary", QJsonObject { { "used_percent", "12" } } }, { "secondary", 5 } };
+        const QJsonObject limits{{"primary", QJsonObject{{"used_percent", "12"}}}, {"secondary", 5}};
         append(log(), tokenCount(iso(m_now), -1, limits));
         const CodexUsage usage = worker()->computeCodex();
         QVERIFY(usage.limits.isEmpty());

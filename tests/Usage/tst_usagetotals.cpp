@@ -69,7 +69,7 @@ struct ClaudeReference {
         if (!usage.isObject() || !ms)
             return;
         qint64 tokens = 0;
-        for (const char* key : { "input_tokens", "output_tokens", "cache_creation_input_tokens", "cache_read_input_tokens" })
+        for (const char* key : {"input_tokens", "output_tokens", "cache_creation_input_tokens", "cache_read_input_tokens"})
             tokens += qint64(usage.toObject().value(key).toDouble());
         if (tokens <= 0)
             return;
@@ -82,7 +82,7 @@ struct ClaudeReference {
                 records[at].tokens = 0;
             byKey.insert(key, records.size());
         }
-        records.append(ClaudeRecord { *ms, tokens, model });
+        records.append(ClaudeRecord{*ms, tokens, model});
     }
 
     ClaudeUsage usage(const QDateTime& now, const QTimeZone& zone) const
@@ -155,7 +155,7 @@ CodexUsage codexReference(const QString& folder, const QDateTime& now)
             }
             const QJsonObject limits = payload.value("rate_limits").toObject();
             QList<LimitWindow> windows;
-            for (const QString key : { "primary", "secondary" }) {
+            for (const QString key : {"primary", "secondary"}) {
                 const QJsonObject window = limits.value(key).toObject();
                 if (!window.value("used_percent").isDouble())
                     continue;
@@ -168,8 +168,8 @@ CodexUsage codexReference(const QString& folder, const QDateTime& now)
                     reset = msecs(resetsAt);
                 else if (window.value("resets_in_seconds").isDouble())
                     reset = ms + qint64(window.value("resets_in_seconds").toDouble() * 1000);
-                LimitWindow limit { UsageWorker::windowLabel(minutes.isDouble() ? std::optional(qint64(minutes.toDouble())) : std::nullopt, key),
-                                    window.value("used_percent").toDouble(), std::nullopt };
+                LimitWindow limit{UsageWorker::windowLabel(minutes.isDouble() ? std::optional(qint64(minutes.toDouble())) : std::nullopt, key),
+                                  window.value("used_percent").toDouble(), std::nullopt};
                 if (reset && *reset >= nowMs)
                     limit.resetsAt = QDateTime::fromMSecsSinceEpoch(*reset, Qt::UTC);
                 else if (reset)
@@ -192,7 +192,7 @@ CodexUsage codexReference(const QString& folder, const QDateTime& now)
 QHash<QString, QByteArray> cut(const QString& folder, double share)
 {
     QHash<QString, QByteArray> rests;
-    QDirIterator it(folder, { "*.jsonl" }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(folder, {"*.jsonl"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (!file.open(QIODevice::ReadWrite))
@@ -220,7 +220,7 @@ class TestUsageTotals : public QObject {
     Q_OBJECT
 
     QDateTime m_written = QDateTime::currentDateTimeUtc();
-    QTimeZone m_zone { "America/New_York" };
+    QTimeZone m_zone{"America/New_York"};
 
 private slots:
     void init() { reset(); }
@@ -253,9 +253,9 @@ private slots:
             newest = qMax(newest, record.ms);
             oldest = qMin(oldest, record.ms);
         }
-        for (const qint64 nowMs : { newest + hourMs, oldest + 8 * dayMs + 6 * hourMs, newest + dayMs }) {
+        for (const qint64 nowMs : {newest + hourMs, oldest + 8 * dayMs + 6 * hourMs, newest + dayMs}) {
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC);
-            const QHash<QString, QByteArray> rests = share < 1 ? cut(claudeProjects(), share) : QHash<QString, QByteArray> {};
+            const QHash<QString, QByteArray> rests = share < 1 ? cut(claudeProjects(), share) : QHash<QString, QByteArray>{};
             UsageWorker worker([now] { return now; }, timeZone);
             if (share < 1) {
                 ClaudeReference first;
@@ -283,9 +283,9 @@ private slots:
         QFETCH(double, share);
         const UsageLogs::Written written = UsageLogs::writeCodex(TestHome::path() + "/.codex", 4 << 20, m_written, seed);
         QVERIFY(written.records > 1000);
-        for (const qint64 daysBefore : { 0, 3 }) {
+        for (const qint64 daysBefore : {0, 3}) {
             const QDateTime now = m_written.addDays(-daysBefore);
-            const QHash<QString, QByteArray> rests = share < 1 ? cut(codexSessions(), share) : QHash<QString, QByteArray> {};
+            const QHash<QString, QByteArray> rests = share < 1 ? cut(codexSessions(), share) : QHash<QString, QByteArray>{};
             UsageWorker worker([now] { return now; });
             if (share < 1) {
                 QCOMPARE(worker.computeCodex(), codexReference(codexSessions(), now));

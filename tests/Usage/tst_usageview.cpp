@@ -48,10 +48,10 @@ private slots:
         auto window = showTab();
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QCOMPARE(texts(root, "claudeNothing"), QStringList { "No Claude Code usage in the last week." });
-        QCOMPARE(texts(root, "codexNothing"), QStringList { "No Codex sessions found in ~/.codex." });
-        QCOMPARE(texts(root, "limitsOffer"), QStringList { "Show plan limits (%) \u2192" });
-        QCOMPARE(texts(root, "note"), (QStringList { "local logs", "rate limits" }));
+        QCOMPARE(texts(root, "claudeNothing"), QStringList{"No Claude Code usage in the last week."});
+        QCOMPARE(texts(root, "codexNothing"), QStringList{"No Codex sessions found in ~/.codex."});
+        QCOMPARE(texts(root, "limitsOffer"), QStringList{"Show plan limits (%) \u2192"});
+        QCOMPARE(texts(root, "note"), (QStringList{"local logs", "rate limits"}));
         // The renderer of the command-line tool draws the same tab.
         OffscreenRenderer::Options options;
         options.singletons = stores();
@@ -71,25 +71,23 @@ private slots:
         const auto ago = [&](int seconds) { return std::max(now.addSecs(-seconds), today); };
         append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(ago(120), 1200, "m1", "r1", "claude-opus-4-1"));
         append(claudeProjects() + "/-home-me-app/s.jsonl", claudeLine(ago(60), 34000, "m2", "r2", "claude-opus-4-1"));
-        const QJsonObject limits { { "plan_type", "plus" },
-                                   { "primary", QJsonObject { { "used_percent", 72.0 }, { "window_minutes", 300 } } } };
+        const QJsonObject limits{{"plan_type", "plus"},
+                                 {"primary", QJsonObject{{"used_percent", 72.0}, {"window_minutes", 300}}}};
         append(codexSessions() + "/2026/a.jsonl",
-               json({ { "timestamp", iso(ago(30)) },
-                      { "payload", QJsonObject { { "type", "token_count" }, { "rate_limits", limits },
-                                                 { "info", QJsonObject { { "last_token_usage",
-                                                                           QJsonObject { { "total_tokens", 2500 } } } } } } } }));
+               json({{"timestamp", iso(ago(30))},
+                     {"payload", QJsonObject{{"type", "token_count"}, {"rate_limits", limits}, {"info", QJsonObject{{"last_token_usage", QJsonObject{{"total_tokens", 2500}}}}}}}}));
         auto window = showTab();
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QCOMPARE(texts(root, "bigValue"), QStringList { Fmt::tokens(35200) });
+        QCOMPARE(texts(root, "bigValue"), QStringList{Fmt::tokens(35200)});
         QVERIFY(texts(root, "bigCaption").value(0).startsWith("tokens this 5h block \u00b7 resets in "));
         QCOMPARE(texts(root, "statValue"),
-                 (QStringList { Fmt::tokens(35200) + " \u00b7 2 msgs", Fmt::tokens(35200), "opus-4-1",
-                                "2.5K tokens", "2.5K tokens" }));
-        QCOMPARE(texts(root, "note"), (QStringList { "local logs", "plus plan" }));
-        QCOMPARE(texts(root, "limitLabel"), QStringList { "5-hour" });
-        QCOMPARE(texts(root, "limitPercent"), QStringList { "72%" });
-        QCOMPARE(texts(root, "codexAsOf"), QStringList { "limits as of now ago" });
+                 (QStringList{Fmt::tokens(35200) + " \u00b7 2 msgs", Fmt::tokens(35200), "opus-4-1",
+                              "2.5K tokens", "2.5K tokens"}));
+        QCOMPARE(texts(root, "note"), (QStringList{"local logs", "plus plan"}));
+        QCOMPARE(texts(root, "limitLabel"), QStringList{"5-hour"});
+        QCOMPARE(texts(root, "limitPercent"), QStringList{"72%"});
+        QCOMPARE(texts(root, "codexAsOf"), QStringList{"limits as of now ago"});
         QVERIFY(texts(root, "claudeNothing").isEmpty());
     }
 
@@ -106,14 +104,14 @@ private slots:
         auto window = showTab();
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
-        QTRY_COMPARE(texts(root, "limitLabel"), (QStringList { "5-hour", "Weekly", "Weekly \u00b7 Opus", "5-hour" }));
+        QTRY_COMPARE(texts(root, "limitLabel"), (QStringList{"5-hour", "Weekly", "Weekly \u00b7 Opus", "5-hour"}));
         QCOMPARE(texts(root, "note").value(0), QStringLiteral("plan limits"));
         QVERIFY(texts(root, "bigValue").isEmpty());
         QVERIFY(texts(root, "limitsOffer").isEmpty()); // the setting is on
 
         m_server->status = 401;
         m_store->refresh(true);
-        QTRY_COMPARE(texts(root, "limitsError"), QStringList { "Usage request failed (HTTP 401)." });
+        QTRY_COMPARE(texts(root, "limitsError"), QStringList{"Usage request failed (HTTP 401)."});
         QVERIFY(texts(root, "limitsOffer").isEmpty());
         QCOMPARE(texts(root, "limitLabel").size(), 4); // the last limits stay on show
         m_defaults->setValue("claudeLiveLimits", false);
@@ -126,12 +124,18 @@ private slots:
         QTest::addColumn<double>("percent");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("69.6 green") << 69.6 << "70%" << "#30d158";
-        QTest::newRow("89.5 orange") << 89.5 << "90%" << "#ff9f0a";
-        QTest::newRow("90 red") << 90.0 << "90%" << "#ff453a";
-        QTest::newRow("0.4") << 0.4 << "0%" << "#30d158";
-        QTest::newRow("over 100") << 140.0 << "140%" << "#ff453a";
-        QTest::newRow("not a number") << qQNaN() << "\u2013%" << "#30d158";
+        QTest::newRow("69.6 green") << 69.6 << "70%"
+                                    << "#30d158";
+        QTest::newRow("89.5 orange") << 89.5 << "90%"
+                                     << "#ff9f0a";
+        QTest::newRow("90 red") << 90.0 << "90%"
+                                << "#ff453a";
+        QTest::newRow("0.4") << 0.4 << "0%"
+                             << "#30d158";
+        QTest::newRow("over 100") << 140.0 << "140%"
+                                  << "#ff453a";
+        QTest::newRow("not a number") << qQNaN() << "\u2013%"
+                                      << "#30d158";
     }
 
     void limitRow()
@@ -139,14 +143,13 @@ private slots:
         QFETCH(double, percent);
         QFETCH(QString, text);
         QFETCH(QString, colour);
-        const QVariantMap window { { "label", "5-hour" }, { "usedPercent", percent },
-                                   { "resetsAt", QDateTime::currentDateTimeUtc().addSecs(3 * 3600 + 600) } };
-        auto view = show("Usage/LimitRow", QSize(300, 50), { { "window", window } });
+        const QVariantMap window{{"label", "5-hour"}, {"usedPercent", percent}, {"resetsAt", QDateTime::currentDateTimeUtc().addSecs(3 * 3600 + 600)}};
+        auto view = show("Usage/LimitRow", QSize(300, 50), {{"window", window}});
         QVERIFY(view);
         QQuickItem* percentText = item(view->rootObject(), "limitPercent");
         QCOMPARE(percentText->property("text").toString(), text);
         QCOMPARE(percentText->property("color").value<QColor>().name(), colour);
-        QCOMPARE(texts(view->rootObject(), "limitReset"), QStringList { "resets in 3h 9m" });
+        QCOMPARE(texts(view->rootObject(), "limitReset"), QStringList{"resets in 3h 9m"});
     }
 };
 

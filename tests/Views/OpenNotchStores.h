@@ -17,17 +17,17 @@ struct OpenNotchStores {
     NotchModel model;
     AgentStore agents;
     CustomWidgetStore custom;
-    RemindersStore reminders { TestHome::path() + "/calendars" };
+    RemindersStore reminders{TestHome::path() + "/calendars"};
     FileActions fileActions;
     CommandStore command;
-    DropTarget drop { model };
+    DropTarget drop{model};
     WidgetBuilder builder;
     SetUpAgents agentSetup;
 
     QList<OffscreenRenderer::Singleton> singletons()
     {
-        return { &model, &agents, &custom,
-                 &reminders, &fileActions, &command,
-                 &drop, &builder, &agentSetup };
+        return {&model, &agents, &custom,
+                &reminders, &fileActions, &command,
+                &drop, &builder, &agentSetup};
     }
 };

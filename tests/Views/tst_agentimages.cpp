@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(provider.requestImage("claude/00ff00", &size, QSize()).pixelColor(16, 16), QColor(Qt::green));
 
         // Nothing to show: one clear pixel, whatever size was asked, so the view falls back.
-        for (const char* id : { "other", "codex/icon", "nonsense" }) {
+        for (const char* id : {"other", "codex/icon", "nonsense"}) {
             const QImage none = provider.requestImage(id, &size, QSize(16, 16));
             QCOMPARE(size, QSize(1, 1));
             QCOMPARE(none.pixelColor(0, 0).alpha(), 0);

@@ -44,15 +44,14 @@ private slots:
         AlertCenter alerts(silent);
         const QSize size = model.windowSize().toSize();
         OffscreenRenderer::Options options;
-        options.singletons = { &model, &live, &geometry,
-            &alerts };
+        options.singletons = {&model, &live, &geometry,
+                              &alerts};
 
         const auto quiet = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
         QVERIFY(quiet);
         QVERIFY(!model.bannerShowing());
 
-        alerts.post(Alert { "event-1", "calendar", QColor("#0A84FF"), "Design review", "Starts in 2 min", {
-            { "dismiss", "Dismiss", false, {} } }, {} });
+        alerts.post(Alert{"event-1", "calendar", QColor("#0A84FF"), "Design review", "Starts in 2 min", {{"dismiss", "Dismiss", false, {}}}, {}});
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
         QVERIFY(image);
         QVERIFY(model.bannerShowing());

@@ -62,13 +62,12 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("what");
-        const QVariantMap live { { "style", "pulse" }, { "icon", "bolt.fill" }, { "tint", "orange" }, { "agent", "" },
-            { "leftText", "" }, { "rightText", "" }, { "rightTint", "white" } };
-        QTest::newRow("spinner") << "SpinnerRing" << QVariantMap {} << "rotation";
-        QTest::newRow("shimmer") << "Agents/WorkingShimmer" << QVariantMap { { "width", 200 } } << "phase";
-        QTest::newRow("equalizer") << "Equalizer" << QVariantMap {} << "t";
+        const QVariantMap live{{"style", "pulse"}, {"icon", "bolt.fill"}, {"tint", "orange"}, {"agent", ""}, {"leftText", ""}, {"rightText", ""}, {"rightTint", "white"}};
+        QTest::newRow("spinner") << "SpinnerRing" << QVariantMap{} << "rotation";
+        QTest::newRow("shimmer") << "Agents/WorkingShimmer" << QVariantMap{{"width", 200}} << "phase";
+        QTest::newRow("equalizer") << "Equalizer" << QVariantMap{} << "t";
         QTest::newRow("pulse") << "LiveActivityView"
-                               << QVariantMap { { "live", live }, { "width", 400 }, { "height", 30 } } << "opacity";
+                               << QVariantMap{{"live", live}, {"width", 400}, {"height", 30}} << "opacity";
     }
 
     void movesOnlyWhileShown()
@@ -102,8 +101,8 @@ private slots:
     {
         QQuickWindow window;
         window.resize(400, 60);
-        std::unique_ptr<QQuickItem> first(create(QStringLiteral("Agents/WorkingShimmer"), { { "width", 200 } }, window.contentItem()));
-        std::unique_ptr<QQuickItem> second(create(QStringLiteral("Agents/WorkingShimmer"), { { "width", 200 } }, window.contentItem()));
+        std::unique_ptr<QQuickItem> first(create(QStringLiteral("Agents/WorkingShimmer"), {{"width", 200}}, window.contentItem()));
+        std::unique_ptr<QQuickItem> second(create(QStringLiteral("Agents/WorkingShimmer"), {{"width", 200}}, window.contentItem()));
         std::unique_ptr<QQuickItem> spinner(create(QStringLiteral("SpinnerRing"), {}, window.contentItem()));
         QVERIFY(first && second && spinner);
         QCOMPARE(AnimationClock::tickInterval(), 0);

@@ -15,7 +15,7 @@ namespace {
 
 ClipItem clip(const QString& text, std::optional<QString> app = std::nullopt)
 {
-    return { QUuid::createUuid(), text, QDateTime::currentDateTimeUtc().addSecs(-300), std::move(app) };
+    return {QUuid::createUuid(), text, QDateTime::currentDateTimeUtc().addSecs(-300), std::move(app)};
 }
 
 QString text(QQuickItem* root, const char* name)
@@ -67,7 +67,7 @@ class TestClipboardViews : public QObject {
         file.close();
         m_store = std::make_unique<ClipboardStore>();
         m_store->start();
-        ViewHarness::stores() = { m_store.get(), &m_model };
+        ViewHarness::stores() = {m_store.get(), &m_model};
     }
 
 private slots:
@@ -93,20 +93,20 @@ private slots:
 
     void threeKinds()
     {
-        history({ clip("https://www.example.com/page", QStringLiteral("Firefox")), clip("first\nsecond"),
-                  clip("git status"), clip(QString(81, u'x')) });
+        history({clip("https://www.example.com/page", QStringLiteral("Firefox")), clip("first\nsecond"),
+                 clip("git status"), clip(QString(81, u'x'))});
         const auto window = ViewHarness::show("Clipboard/ClipboardView", QSize(656, 240));
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
-        QTRY_COMPARE(chips(root), QStringList({ "All 4*", "Text 2", "Links 1", "Code 1" }));
+        QTRY_COMPARE(chips(root), QStringList({"All 4*", "Text 2", "Links 1", "Code 1"}));
         QVERIFY(!ViewHarness::item(root, "clipboardEmpty"));
         QCOMPARE(ViewHarness::item(root, "cycleBadgeTip")->property("text").toString(),
                  "Hold Super+Shift and tap V anywhere to step through history; release to paste");
         QCOMPARE(titles(root),
-                 QStringList({ "https://www.example.com/page", "first \u23CE second", "git status", QString(81, u'x') }));
-        QCOMPARE(ViewHarness::texts(root, "clipHost"), QStringList({ "example.com" }));
-        QCOMPARE(ViewHarness::texts(root, "clipApp"), QStringList({ "Firefox" }));
-        QCOMPARE(ViewHarness::texts(root, "clipChars"), QStringList({ "\u00B7 81 chars" }));
+                 QStringList({"https://www.example.com/page", "first \u23CE second", "git status", QString(81, u'x')}));
+        QCOMPARE(ViewHarness::texts(root, "clipHost"), QStringList({"example.com"}));
+        QCOMPARE(ViewHarness::texts(root, "clipApp"), QStringList({"Firefox"}));
+        QCOMPARE(ViewHarness::texts(root, "clipChars"), QStringList({"\u00B7 81 chars"}));
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.05);
 
         // Hovering shows the buttons; only the link has "Open link".
@@ -121,19 +121,19 @@ private slots:
 
     void aFilterAndAClick()
     {
-        const QList<ClipItem> items { clip("one"), clip("git status"), clip("two") };
+        const QList<ClipItem> items{clip("one"), clip("git status"), clip("two")};
         history(items);
         const auto window = ViewHarness::show("Clipboard/ClipboardView", QSize(656, 240));
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
         ViewHarness::click(window.get(), ViewHarness::items(root, "clipChip").at(1)); // Text
-        QTRY_COMPARE(titles(root), QStringList({ "one", "two" }));
-        QCOMPARE(chips(root), QStringList({ "All 3", "Text 2*", "Code 1" }));
+        QTRY_COMPARE(titles(root), QStringList({"one", "two"}));
+        QCOMPARE(chips(root), QStringList({"All 3", "Text 2*", "Code 1"}));
 
         // A click copies the entry back: it goes to the top, marked "Copied".
         ViewHarness::click(window.get(), ViewHarness::items(root, "clipTitle").at(1));
         QCOMPARE(m_store->items().first().text, "two");
-        QTRY_COMPARE(titles(root), QStringList({ "two", "one" }));
+        QTRY_COMPARE(titles(root), QStringList({"two", "one"}));
         QTRY_COMPARE(ViewHarness::items(root, "clipCopied").size(), 1);
     }
 
@@ -145,10 +145,10 @@ private slots:
         QTest::addColumn<QString>("position");
         QTest::addColumn<bool>("swatch");
         QTest::addColumn<bool>("mono");
-        QTest::newRow("a colour entry") << QStringList { "hello", "#ff3b30", "x" } << 1 << 3 << "2 of 3" << true << false;
-        QTest::newRow("a code entry") << QStringList { "git log\n--oneline", "y" } << 0 << 2 << "1 of 2" << false << true;
-        QTest::newRow("one entry") << QStringList { "only" } << 0 << 1 << "1 of 1" << false << false;
-        QTest::newRow("past the end: the last") << QStringList { "a", "b" } << 5 << 2 << "2 of 2" << false << false;
+        QTest::newRow("a colour entry") << QStringList{"hello", "#ff3b30", "x"} << 1 << 3 << "2 of 3" << true << false;
+        QTest::newRow("a code entry") << QStringList{"git log\n--oneline", "y"} << 0 << 2 << "1 of 2" << false << true;
+        QTest::newRow("one entry") << QStringList{"only"} << 0 << 1 << "1 of 1" << false << false;
+        QTest::newRow("past the end: the last") << QStringList{"a", "b"} << 5 << 2 << "2 of 2" << false << false;
     }
     void overlay()
     {

@@ -98,7 +98,12 @@ class EditorViewsTest final : public QObject {
         return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
     }
 
-    static QImage shot() { QImage i(1600, 1000, QImage::Format_RGB32); i.fill(QColor(40, 120, 200)); return i; }
+    static QImage shot()
+    {
+        QImage i(1600, 1000, QImage::Format_RGB32);
+        i.fill(QColor(40, 120, 200));
+        return i;
+    }
 
 private slots:
     void windowAndEmptyState()

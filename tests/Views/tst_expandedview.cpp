@@ -8,7 +8,7 @@ struct Stores : OpenNotchStores {
         OffscreenRenderer::Options options;
         options.singletons = singletons();
         options.background = Qt::black;
-        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("ExpandedView"), { 656, 300 }, options);
+        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("ExpandedView"), {656, 300}, options);
         if (!image) {
             qWarning() << image.error().message;
             return {};
@@ -50,8 +50,8 @@ private slots:
         const QImage image = stores.render();
         QVERIFY(!image.isNull());
         QCOMPARE(keys(stores.model.visibleTabs()),
-            (QStringList { "agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
-                "tools", "focus", "today", "system" }));
+                 (QStringList{"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
+                              "tools", "focus", "today", "system"}));
         const double header = stores.model.notchSize().height();
         // The title left of the notch, the search pill and menu right of it, nothing under the notch.
         QVERIFY(litColumns(image, QRect(8, 4, 200, int(header) - 6)) > 30);
@@ -65,11 +65,11 @@ private slots:
     {
         Stores stores;
         stores.model.setHidden(NotchTab::Kind::Usage, true);
-        stores.model.setOrder({ NotchTab::Kind::System, NotchTab::Kind::Agents });
+        stores.model.setOrder({NotchTab::Kind::System, NotchTab::Kind::Agents});
         stores.render();
         const QStringList shown = keys(stores.model.visibleTabs());
         QCOMPARE(shown.size(), 11);
-        QCOMPARE(shown.mid(0, 3), (QStringList { "system", "agents", "clipboard" }));
+        QCOMPARE(shown.mid(0, 3), (QStringList{"system", "agents", "clipboard"}));
         QVERIFY(!shown.contains("usage"));
         stores.model.setHidden(NotchTab::Kind::Usage, false);
         stores.model.setOrder({});

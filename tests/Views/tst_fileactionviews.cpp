@@ -29,7 +29,8 @@ struct Shown {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
 
-    Shown(FileActions& fileActions, const QString& view, const QVariantMap& properties = {}) : store(fileActions)
+    Shown(FileActions& fileActions, const QString& view, const QVariantMap& properties = {})
+        : store(fileActions)
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);

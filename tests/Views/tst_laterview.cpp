@@ -50,7 +50,7 @@ private slots:
         QFile::remove(LaterStore::file());
         m_store = std::make_unique<LaterStore>([this] { return m_now; });
         m_store->load();
-        ViewHarness::stores() = { m_store.get(), &m_model };
+        ViewHarness::stores() = {m_store.get(), &m_model};
         m_model.setFocusLaterInput(false);
         m_model.setOpenedByHotkey(false);
     }
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(empty->property("detail").toString(),
                  "Drag links or text onto the notch, or type a note, idea or link above. Add #tags to group them.");
         QVERIFY(!ViewHarness::item(root, "laterBrowserMenu"));
-        QCOMPARE(chipTitles(root), QStringList({ "All", "Links", "Notes" }));
+        QCOMPARE(chipTitles(root), QStringList({"All", "Links", "Notes"}));
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.03);
     }
 
@@ -81,11 +81,11 @@ private slots:
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
         QCOMPARE(ViewHarness::texts(root, "laterTitle"),
-                 QStringList({ "pinned idea", "long note", "https://www.example.com/a" }));
+                 QStringList({"pinned idea", "long note", "https://www.example.com/a"}));
         QCOMPARE(ViewHarness::items(root, "laterPin").size(), 1);
-        QCOMPARE(ViewHarness::texts(root, "laterLead"), QStringList({ "Note", "second line", "example.com" }));
-        QCOMPARE(ViewHarness::texts(root, "laterLetter"), QStringList({ "E" }));
-        QCOMPARE(chipTitles(root), QStringList({ "All", "Links", "Notes", "#home", "#read", "#work" }));
+        QCOMPARE(ViewHarness::texts(root, "laterLead"), QStringList({"Note", "second line", "example.com"}));
+        QCOMPARE(ViewHarness::texts(root, "laterLetter"), QStringList({"E"}));
+        QCOMPARE(chipTitles(root), QStringList({"All", "Links", "Notes", "#home", "#read", "#work"}));
         QCOMPARE(ViewHarness::items(root, "laterTag").size(), 3);
 
         // A click on a note shows its whole text.
@@ -111,7 +111,7 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Return);
         QTRY_COMPARE(text(root, "laterStatusText"), "Saved");
         QVERIFY(chipTitles(root).contains(QStringLiteral("#home")));
-        QCOMPARE(ViewHarness::texts(root, "laterTitle"), QStringList({ "buy milk", "older note" }));
+        QCOMPARE(ViewHarness::texts(root, "laterTitle"), QStringList({"buy milk", "older note"}));
         QCOMPARE(ViewHarness::item(root, "laterField")->property("text").toString(), QString());
     }
 

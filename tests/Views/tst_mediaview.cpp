@@ -13,7 +13,7 @@ namespace {
 class LoggedPlayers final : public MediaPlayers {
 public:
     QStringList log;
-    void start() override {}
+    void start() override { }
     void names(QObject*, Names done) override { done({}); }
     void ask(const QString&, QObject*, Answer done) override { done(std::nullopt); }
     void send(const QString&, Command command) override { log << QStringLiteral("send %1").arg(int(command)); }
@@ -23,7 +23,7 @@ public:
     }
     void seekBy(const QString&, qint64 us) override { log << QStringLiteral("Seek %1").arg(us); }
     void open(const QString&) override { log << QStringLiteral("open"); }
-    Identity identity(const QString&) const override { return { QStringLiteral("Fake Player"), {} }; }
+    Identity identity(const QString&) const override { return {QStringLiteral("Fake Player"), {}}; }
 };
 
 QString text(QQuickWindow* window, const char* name)
@@ -43,8 +43,7 @@ class TestMediaView : public QObject {
 
     void play(const QString& state, double durationMs, const QString& artist, const QString& album, double position = 125)
     {
-        QVariantMap u { { "Player State", state }, { "Name", "A Song" }, { "Artist", artist }, { "Album", album },
-                        { "Playback Position", position }, { "Track ID", "/t/1" } };
+        QVariantMap u{{"Player State", state}, {"Name", "A Song"}, {"Artist", artist}, {"Album", album}, {"Playback Position", position}, {"Track ID", "/t/1"}};
         if (durationMs >= 0)
             u.insert("Duration", durationMs);
         m_store->handle(u, QStringLiteral("org.mpris.MediaPlayer2.spotify"));
@@ -61,7 +60,7 @@ private slots:
 
     void init()
     {
-        m_store->handle({ { "Player State", "Stopped" } }, QStringLiteral("org.mpris.MediaPlayer2.spotify"));
+        m_store->handle({{"Player State", "Stopped"}}, QStringLiteral("org.mpris.MediaPlayer2.spotify"));
         m_players->log.clear();
     }
 
@@ -89,16 +88,36 @@ private slots:
         QTest::addColumn<QString>("elapsed"); // "<hidden>": no scrubber
         QTest::addColumn<QString>("remaining");
         QTest::addColumn<double>("fill");
-        QTest::newRow("playing at 125 of 200 s") << "Playing" << 200000.0 << "Artist" << "Album" << "NOW PLAYING" << true
-                                                << 1.0 << "Artist \u2014 Album" << "02:05" << "-01:15" << 0.625;
-        QTest::newRow("paused") << "Paused" << 200000.0 << "Artist" << "Album" << "PAUSED" << false << 0.92
-                                << "Artist \u2014 Album" << "02:05" << "-01:15" << 0.625;
-        QTest::newRow("no duration: no scrubber") << "Playing" << -1.0 << "Artist" << "Album" << "NOW PLAYING" << true
-                                                  << 1.0 << "Artist \u2014 Album" << "<hidden>" << "<hidden>" << -1.0;
-        QTest::newRow("a duration of 0: no scrubber") << "Playing" << 0.0 << "Artist" << "" << "NOW PLAYING" << true
-                                                      << 1.0 << "Artist" << "<hidden>" << "<hidden>" << -1.0;
-        QTest::newRow("empty artist: the album alone") << "Paused" << 200000.0 << "" << "Album" << "PAUSED" << false
-                                                       << 0.92 << "Album" << "02:05" << "-01:15" << 0.625;
+        QTest::newRow("playing at 125 of 200 s") << "Playing" << 200000.0 << "Artist"
+                                                 << "Album"
+                                                 << "NOW PLAYING" << true
+                                                 << 1.0 << "Artist \u2014 Album"
+                                                 << "02:05"
+                                                 << "-01:15" << 0.625;
+        QTest::newRow("paused") << "Paused" << 200000.0 << "Artist"
+                                << "Album"
+                                << "PAUSED" << false << 0.92
+                                << "Artist \u2014 Album"
+                                << "02:05"
+                                << "-01:15" << 0.625;
+        QTest::newRow("no duration: no scrubber") << "Playing" << -1.0 << "Artist"
+                                                  << "Album"
+                                                  << "NOW PLAYING" << true
+                                                  << 1.0 << "Artist \u2014 Album"
+                                                  << "<hidden>"
+                                                  << "<hidden>" << -1.0;
+        QTest::newRow("a duration of 0: no scrubber") << "Playing" << 0.0 << "Artist"
+                                                      << ""
+                                                      << "NOW PLAYING" << true
+                                                      << 1.0 << "Artist"
+                                                      << "<hidden>"
+                                                      << "<hidden>" << -1.0;
+        QTest::newRow("empty artist: the album alone") << "Paused" << 200000.0 << ""
+                                                       << "Album"
+                                                       << "PAUSED" << false
+                                                       << 0.92 << "Album"
+                                                       << "02:05"
+                                                       << "-01:15" << 0.625;
     }
 
     void card()
@@ -141,7 +160,7 @@ private slots:
         art.fill(QColor(0, 0, 255));
         const QString file = TestHome::path() + "/art.png";
         QVERIFY(art.save(file));
-        QVariantMap u { { "Player State", "Playing" }, { "Name", "With Art" }, { "Artwork URL", QUrl::fromLocalFile(file).toString() } };
+        QVariantMap u{{"Player State", "Playing"}, {"Name", "With Art"}, {"Artwork URL", QUrl::fromLocalFile(file).toString()}};
         m_store->handle(u, QStringLiteral("org.mpris.MediaPlayer2.vlc"));
         QTRY_VERIFY(m_store->hasArtwork());
         const auto window = ViewHarness::show("Media/MediaView", QSize(560, 170));
@@ -223,7 +242,7 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Space, Qt::ControlModifier);
         QVERIFY(m_store->playing()); // with a modifier: not the play key
         QTest::keyClick(window.get(), Qt::Key_Space);
-        QCOMPARE(m_players->log, QStringList { QStringLiteral("send %1").arg(int(MediaPlayers::Command::playPause)) });
+        QCOMPARE(m_players->log, QStringList{QStringLiteral("send %1").arg(int(MediaPlayers::Command::playPause))});
         QVERIFY(!m_store->playing());
         QTRY_COMPARE(text(window.get(), "mediaState"), "PAUSED");
     }

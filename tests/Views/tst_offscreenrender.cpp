@@ -10,7 +10,7 @@ namespace {
 
 bool drawn(QRgb pixel) { return qAlpha(pixel) > 200; }
 // Anything brighter than the black surface, a pulsing mark at its faintest included.
-bool light(QRgb pixel) { return drawn(pixel) && std::max({ qRed(pixel), qGreen(pixel), qBlue(pixel) }) > 60; }
+bool light(QRgb pixel) { return drawn(pixel) && std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) > 60; }
 
 // How many pixels of `area` pass `test`.
 int count(const QImage& image, const QRect& area, bool (*test)(QRgb))
@@ -50,8 +50,8 @@ private slots:
         LiveActivitySource live;
         NotchGeometry geometry;
         LiveInputs in;
-        in.needingUser << LiveInputs::Agent { QStringLiteral("claude:s1"), QStringLiteral("halvane"),
-            QStringLiteral("waitingInput"), QStringLiteral("claude") };
+        in.needingUser << LiveInputs::Agent{QStringLiteral("claude:s1"), QStringLiteral("halvane"),
+                                            QStringLiteral("waitingInput"), QStringLiteral("claude")};
         live.setInputs(in);
         QVERIFY(live.live());
 
@@ -59,7 +59,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         OffscreenRenderer::Options options;
         AlertCenter alerts;
-        options.singletons = { &model, &live, &geometry, &alerts };
+        options.singletons = {&model, &live, &geometry, &alerts};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("NotchRootView"), size, options);
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
         QCOMPARE(image->size(), size);
@@ -112,7 +112,7 @@ private slots:
         const int notchWidth = 180, side = 104;
         const QSize size(notchWidth + 2 * side, 32);
         OffscreenRenderer::Options options;
-        options.properties = { { "live", QVariant::fromValue(live) }, { "notchWidth", notchWidth }, { "side", side } };
+        options.properties = {{"live", QVariant::fromValue(live)}, {"notchWidth", notchWidth}, {"side", side}};
         options.background = Qt::black;
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("LiveActivityView"), size, options);
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
@@ -146,7 +146,7 @@ private slots:
         QFETCH(bool, rightHalf);
         QFETCH(bool, leftHalf);
         OffscreenRenderer::Options options;
-        options.properties = { { "value", value }, { "color", QColor(Qt::red) }, { "lineWidth", 6 } };
+        options.properties = {{"value", value}, {"color", QColor(Qt::red)}, {"lineWidth", 6}};
         options.settleMs = 50;
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Components/Ring"), QSize(40, 40), options);
         QVERIFY2(image, qPrintable(image ? QString() : image.error().message));
@@ -161,8 +161,8 @@ private slots:
     void sharedComponentsLoad_data()
     {
         QTest::addColumn<QString>("view");
-        for (const char* name : { "Components/HoverRow", "Components/Pressable", "Components/Blur", "Components/Ring",
-                 "SpinnerRing", "Equalizer", "AgentIcon" })
+        for (const char* name : {"Components/HoverRow", "Components/Pressable", "Components/Blur", "Components/Ring",
+                                 "SpinnerRing", "Equalizer", "AgentIcon"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

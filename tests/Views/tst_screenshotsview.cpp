@@ -55,7 +55,7 @@ private slots:
         options.freshMs = 300;
         m_store = std::make_unique<ScreenshotStore>(options);
         m_tab = std::make_unique<ScreenshotsTab>(*m_store, *m_settings);
-        ViewHarness::stores() = { m_store.get(), m_tab.get() };
+        ViewHarness::stores() = {m_store.get(), m_tab.get()};
     }
 
     void offShowsOnlyTheOptInCard()

@@ -33,7 +33,7 @@ private slots:
     {
         m_settings = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
         m_shelf = std::make_unique<ShelfStore>(*m_settings);
-        ViewHarness::stores() = { m_shelf.get(), &m_actions, &m_model };
+        ViewHarness::stores() = {m_shelf.get(), &m_actions, &m_model};
     }
 
     void emptyDropZone_data()
@@ -45,7 +45,7 @@ private slots:
     void emptyDropZone()
     {
         QFETCH(bool, targeted);
-        const auto window = ViewHarness::show("Shelf/ShelfView", QSize(656, 230), { { "targeted", targeted } });
+        const auto window = ViewHarness::show("Shelf/ShelfView", QSize(656, 230), {{"targeted", targeted}});
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
         QVERIFY(ViewHarness::item(root, "shelfDropZone"));
@@ -60,9 +60,9 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("header");
         QTest::addColumn<bool>("actions");
-        QTest::newRow("one image") << QStringList { "a.png" } << "1 file \u00B7 drag out to use" << true;
-        QTest::newRow("three images") << QStringList { "a.png", "b.jpg", "c.png" } << "3 files \u00B7 drag out to use" << true;
-        QTest::newRow("mixed kinds: no Actions") << QStringList { "a.png", "b.mp3" } << "2 files \u00B7 drag out to use" << false;
+        QTest::newRow("one image") << QStringList{"a.png"} << "1 file \u00B7 drag out to use" << true;
+        QTest::newRow("three images") << QStringList{"a.png", "b.jpg", "c.png"} << "3 files \u00B7 drag out to use" << true;
+        QTest::newRow("mixed kinds: no Actions") << QStringList{"a.png", "b.mp3"} << "2 files \u00B7 drag out to use" << false;
     }
     void files()
     {

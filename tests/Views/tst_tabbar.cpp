@@ -23,7 +23,7 @@ void writeWidget(const QString& name, const QByteArray& title, const QByteArray&
 {
     const QString dir = Paths::widgets() + QLatin1Char('/') + name;
     QDir().mkpath(dir);
-    QJsonObject manifest { { "title", QString::fromUtf8(title) }, { "entry", "run.sh" } };
+    QJsonObject manifest{{"title", QString::fromUtf8(title)}, {"entry", "run.sh"}};
     if (!icon.isEmpty())
         manifest.insert("icon", QString::fromUtf8(icon));
     QVERIFY(AtomicFile::write(dir + QStringLiteral("/widget.json"), QJsonDocument(manifest).toJson()));
@@ -33,7 +33,7 @@ QByteArray todoDue(const QString& uid, int hoursAgo)
 {
     const QByteArray due = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo).toString("yyyyMMdd'T'HHmmss'Z'").toLatin1();
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8() + "\r\nSUMMARY:" + uid.toUtf8()
-           + "\r\nDUE:" + due + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+        + "\r\nDUE:" + due + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
 QList<NotchTab> tabs(const QStringList& keys)
@@ -127,26 +127,27 @@ private slots:
         QVERIFY(loaded.wait(5000));
         QCOMPARE(reminders.overdueCount(), 2);
 
-        const auto window = ViewHarness::show("ExpandedView", { 656, 300 });
+        const auto window = ViewHarness::show("ExpandedView", {656, 300});
         QVERIFY(window);
         const auto bar = buttons(window->rootObject());
         QCOMPARE(bar.size(), 15);
         for (auto it = bar.begin(); it != bar.end(); ++it) {
-            const int expected = it.key() == "agents" ? 3 : it.key() == "reminders" ? 2 : 0;
+            const int expected = it.key() == "agents" ? 3 : it.key() == "reminders" ? 2
+                                                                                    : 0;
             QCOMPARE(it.value()->property("badge").toInt(), expected);
             QTRY_COMPARE(badge(it.value())->isVisible(), expected > 0);
             if (expected > 0)
-                QCOMPARE(ViewHarness::texts(it.value(), "tabBadgeText"), QStringList { QString::number(expected) });
+                QCOMPARE(ViewHarness::texts(it.value(), "tabBadgeText"), QStringList{QString::number(expected)});
         }
 
         // Answered, the sessions go back to work and the Agents badge shrinks away.
-        for (const char* id : { "a", "b", "c" })
+        for (const char* id : {"a", "b", "c"})
             setSession(id, AgentState::working);
         agents.publish();
         QCOMPARE(bar["agents"]->property("badge").toInt(), 0);
         QTRY_VERIFY(!badge(bar["agents"])->isVisible());
         QVERIFY(badge(bar["reminders"])->isVisible());
-        for (const char* id : { "a", "b", "c", "d", "e" })
+        for (const char* id : {"a", "b", "c", "d", "e"})
             agents.dismissById(id);
     }
 
@@ -155,14 +156,14 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<QStringList>("separated");
-        QTest::newRow("default order") << QStringList() << QStringList() << QStringList { "custom:alpha" };
-        QTest::newRow("two runs") << QStringList { "agents", "custom:alpha", "custom:beta", "clipboard", "custom:gamma" }
-                                  << QStringList() << QStringList { "custom:alpha", "custom:gamma" };
-        QTest::newRow("custom first") << QStringList { "custom:beta", "agents" } << QStringList()
-                                      << QStringList { "custom:beta", "custom:alpha" };
+        QTest::newRow("default order") << QStringList() << QStringList() << QStringList{"custom:alpha"};
+        QTest::newRow("two runs") << QStringList{"agents", "custom:alpha", "custom:beta", "clipboard", "custom:gamma"}
+                                  << QStringList() << QStringList{"custom:alpha", "custom:gamma"};
+        QTest::newRow("custom first") << QStringList{"custom:beta", "agents"} << QStringList()
+                                      << QStringList{"custom:beta", "custom:alpha"};
         QTest::newRow("built-in between hidden")
-            << QStringList { "agents", "custom:alpha", "clipboard", "custom:beta" } << QStringList { "clipboard" }
-            << QStringList { "custom:alpha", "custom:gamma" };
+            << QStringList{"agents", "custom:alpha", "clipboard", "custom:beta"} << QStringList{"clipboard"}
+            << QStringList{"custom:alpha", "custom:gamma"};
     }
 
     void separatorsStartEachRunOfCustomTabs()
@@ -173,14 +174,14 @@ private slots:
         model.setOrder(tabs(order));
         for (const QString& key : hidden)
             model.setHiddenKey(key, true);
-        const auto window = ViewHarness::show("ExpandedView", { 656, 300 });
+        const auto window = ViewHarness::show("ExpandedView", {656, 300});
         QVERIFY(window);
         QCOMPARE(this->separated(window->rootObject()), separated);
     }
 
     void tooltipsNameTheCtrlNumber()
     {
-        const auto window = ViewHarness::show("ExpandedView", { 656, 300 });
+        const auto window = ViewHarness::show("ExpandedView", {656, 300});
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
         QCOMPARE(tooltip(root, "agents"), QString("Agents  Ctrl+1"));
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(tooltip(root, "focus"), QString("Focus"));
         QCOMPARE(tooltip(root, "custom:gamma"), QString("Gamma"));
         // The number follows the tab's place in the bar.
-        model.setOrder(tabs({ "custom:gamma", "focus" }));
+        model.setOrder(tabs({"custom:gamma", "focus"}));
         QTRY_COMPARE(tooltip(root, "custom:gamma"), QString("Gamma  Ctrl+1"));
         QCOMPARE(tooltip(root, "focus"), QString("Focus  Ctrl+2"));
         QCOMPARE(tooltip(root, "agents"), QString("Agents  Ctrl+3"));
@@ -198,7 +199,7 @@ private slots:
 
     void removedWidgetLeavesAPlaceholder()
     {
-        const auto window = ViewHarness::show("ExpandedView", { 656, 300 });
+        const auto window = ViewHarness::show("ExpandedView", {656, 300});
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
         QQuickItem* header = ViewHarness::item(root, "openHeader");

@@ -23,14 +23,14 @@ QByteArray utc(const QDateTime& t) { return t.toUTC().toString("yyyyMMdd'T'HHmms
 QByteArray todo(const QString& uid, const QString& title, const QByteArray& extra = {})
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8() + "\r\nSUMMARY:" + title.toUtf8()
-           + "\r\nSTATUS:NEEDS-ACTION\r\n" + extra + "END:VTODO\r\nEND:VCALENDAR\r\n";
+        + "\r\nSTATUS:NEEDS-ACTION\r\n" + extra + "END:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
 QByteArray eventIcs(const QString& uid, const QString& title, const QDateTime& start, const QDateTime& end,
-                 const QByteArray& extra = {})
+                    const QByteArray& extra = {})
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:" + uid.toUtf8() + "\r\nSUMMARY:" + title.toUtf8()
-           + "\r\nDTSTART:" + utc(start) + "\r\nDTEND:" + utc(end) + "\r\n" + extra + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        + "\r\nDTSTART:" + utc(start) + "\r\nDTEND:" + utc(end) + "\r\n" + extra + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 // A calendars root of its own per test, filled list by list.
@@ -64,7 +64,7 @@ QStringList shown(const RemindersViewModel& vm)
         const QModelIndex index = vm.index(i);
         if (vm.data(index, RemindersViewModel::KindRole).toInt() == int(RemindersViewModel::Kind::Header))
             out << vm.data(index, RemindersViewModel::HeadingRole).toString() + ' '
-                       + QString::number(vm.data(index, RemindersViewModel::CountRole).toInt());
+                    + QString::number(vm.data(index, RemindersViewModel::CountRole).toInt());
         else
             out << vm.data(index, RemindersViewModel::TitleRole).toString();
     }
@@ -113,8 +113,7 @@ private slots:
         const QString allDetail = "Nothing open. Add one above, e.g. “Call bank tomorrow 5pm”.";
         const QString listDetail = "Nothing open in this list. Add one above, e.g. “Call bank tomorrow 5pm”.";
         QTest::newRow("every list, sections in order")
-            << QString() << QStringList{"OVERDUE 1", "Pay rent", "TODAY 1", "Call bank", "NEXT 7 DAYS 1", "Send report",
-                                        "LATER 1", "Plan offsite", "NO DATE 1", "Water plants"}
+            << QString() << QStringList{"OVERDUE 1", "Pay rent", "TODAY 1", "Call bank", "NEXT 7 DAYS 1", "Send report", "LATER 1", "Plan offsite", "NO DATE 1", "Water plants"}
             << QStringList() << allDetail;
         QTest::newRow("one list") << "work" << QStringList{"NEXT 7 DAYS 1", "Send report", "LATER 1", "Plan offsite"}
                                   << QStringList{"work"} << listDetail;
@@ -289,8 +288,7 @@ private slots:
         Collections c;
         c.list("work", "Work", "#34C759");
         const QDateTime t = QDateTime::currentDateTime();
-        c.put("work", "live.ics", eventIcs("live", "<b>x</b>", t.addSecs(-600), t.addSecs(1200),
-                                        "URL:https://meet.google.com/abc-defg-hij\r\n"));
+        c.put("work", "live.ics", eventIcs("live", "<b>x</b>", t.addSecs(-600), t.addSecs(1200), "URL:https://meet.google.com/abc-defg-hij\r\n"));
         c.put("work", "later.ics", eventIcs("later", "Review", t.addSecs(1800), t.addSecs(3600)));
         CalendarStore calendar(c.dir.path());
         calendar.start();

@@ -27,8 +27,8 @@ public:
     QDateTime clock = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
     QDateTime now() const override { return clock; }
     QStringList scripts() const override { return {}; }
-    void runScript(const QString&) override {}
-    void chime() override {}
+    void runScript(const QString&) override { }
+    void chime() override { }
 };
 
 class FakeTools final : public QuickToolsServices {
@@ -37,9 +37,9 @@ public:
     QImage captured;
     std::optional<QString> clipboardText() const override { return clipboard; }
     void setClipboardText(const QString& text) override { clipboard = text; }
-    void setClipboardImage(const QImage&) override {}
-    void reveal(const QString&) override {}
-    void pickColor(QObject*, std::function<void(std::optional<QColor>)>) override {}
+    void setClipboardImage(const QImage&) override { }
+    void reveal(const QString&) override { }
+    void pickColor(QObject*, std::function<void(std::optional<QColor>)>) override { }
     void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
     {
         captured.save(path, "PNG");

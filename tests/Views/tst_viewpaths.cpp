@@ -36,7 +36,7 @@ QList<Loaded> namedInViews()
 {
     static const QRegularExpression literal(QStringLiteral(R"re("([A-Za-z0-9_./]+\.qml)")re"));
     QList<Loaded> out;
-    QDirIterator it(kModule, { QStringLiteral("*.qml") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kModule, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString relative = file.mid(kModule.size());
@@ -46,7 +46,7 @@ QList<Loaded> namedInViews()
             const QString named = matches.next().captured(1);
             const bool besideIt = !named.contains(u'/') || named.startsWith(u'.');
             const QString path = besideIt ? QDir::cleanPath(folder + u'/' + named) : named;
-            out << Loaded { path.startsWith(QLatin1String("./")) ? path.mid(2) : path, relative };
+            out << Loaded{path.startsWith(QLatin1String("./")) ? path.mid(2) : path, relative};
         }
     }
     return out;
@@ -59,17 +59,17 @@ QList<Loaded> namedInApp()
     // A whole path, not the suffix that makes a window's file of its id.
     static const QRegularExpression file(QStringLiteral(R"re((?<!\+ )QStringLiteral\("([A-Za-z0-9_/]+\.qml)"\))re"));
     QList<Loaded> out;
-    QDirIterator it(QStringLiteral(HALVANE_FIXTURES "/../../src/App"), { QStringLiteral("*.cpp") }, QDir::Files);
+    QDirIterator it(QStringLiteral(HALVANE_FIXTURES "/../../src/App"), {QStringLiteral("*.cpp")}, QDir::Files);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString text = readAll(source);
         const QString where = QStringLiteral("App/") + QFileInfo(source).fileName();
         for (auto m = window.globalMatch(text); m.hasNext();) {
             const QString id = m.next().captured(1);
-            out << Loaded { id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml"), where };
+            out << Loaded{id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml"), where};
         }
         for (auto m = file.globalMatch(text); m.hasNext();)
-            out << Loaded { m.next().captured(1), where };
+            out << Loaded{m.next().captured(1), where};
     }
     return out;
 }
@@ -98,7 +98,7 @@ private slots:
     {
         QFETCH(QString, path);
         QVERIFY2(inModule(path) || PendingViews::isPending(path),
-            qPrintable(path + QStringLiteral(" is neither a view of the module nor a pending view")));
+                 qPrintable(path + QStringLiteral(" is neither a view of the module nor a pending view")));
     }
 
     // A built view still listed would stay hidden behind the placeholder.
@@ -133,7 +133,7 @@ private slots:
         component.setData(QStringLiteral("import QtQuick\nimport Halvane\nViewSlot { width: 100; height: 40; path: \"%1\" }\n")
                               .arg(path)
                               .toUtf8(),
-            QUrl(QStringLiteral("qrc:/qt/qml/Halvane/Open/SlotTest.qml")));
+                          QUrl(QStringLiteral("qrc:/qt/qml/Halvane/Open/SlotTest.qml")));
         if (warns)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ViewSlot: .*EmptyPlacholder")));
         else

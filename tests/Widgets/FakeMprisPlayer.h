@@ -69,13 +69,13 @@ public:
     void setStatus(const QString& status)
     {
         m_status = status;
-        announce({ { QStringLiteral("PlaybackStatus"), status } });
+        announce({{QStringLiteral("PlaybackStatus"), status}});
     }
     void skip()
     {
         m_index = (m_index + 1) % m_tracks.size();
         positionUs = 0;
-        announce({ { QStringLiteral("Metadata"), QVariant::fromValue(metadata()) } });
+        announce({{QStringLiteral("Metadata"), QVariant::fromValue(metadata())}});
     }
 
     QString introspect(const QString&) const override
@@ -129,11 +129,11 @@ private:
     QVariantMap metadata() const
     {
         const Track& t = track();
-        QVariantMap m {
-            { QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId())) },
-            { QStringLiteral("xesam:title"), t.title },
-            { QStringLiteral("xesam:artist"), QStringList { t.artist } },
-            { QStringLiteral("xesam:album"), t.album },
+        QVariantMap m{
+            {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId()))},
+            {QStringLiteral("xesam:title"), t.title},
+            {QStringLiteral("xesam:artist"), QStringList{t.artist}},
+            {QStringLiteral("xesam:album"), t.album},
         };
         if (t.lengthUs > 0)
             m.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(t.lengthUs)));
@@ -147,14 +147,16 @@ private:
     QVariantMap all(const QString& interface) const
     {
         if (interface == player)
-            return { { QStringLiteral("PlaybackStatus"), m_status },
-                     { QStringLiteral("Metadata"), QVariant::fromValue(metadata()) },
-                     { QStringLiteral("Position"), QVariant::fromValue(qlonglong(positionUs)) },
-                     { QStringLiteral("CanControl"), true }, { QStringLiteral("CanPlay"), true },
-                     { QStringLiteral("CanPause"), true }, { QStringLiteral("CanGoNext"), true },
-                     { QStringLiteral("CanGoPrevious"), true }, { QStringLiteral("CanSeek"), true } };
-        return { { QStringLiteral("Identity"), identity }, { QStringLiteral("CanRaise"), false },
-                 { QStringLiteral("DesktopEntry"), QString() } };
+            return {{QStringLiteral("PlaybackStatus"), m_status},
+                    {QStringLiteral("Metadata"), QVariant::fromValue(metadata())},
+                    {QStringLiteral("Position"), QVariant::fromValue(qlonglong(positionUs))},
+                    {QStringLiteral("CanControl"), true},
+                    {QStringLiteral("CanPlay"), true},
+                    {QStringLiteral("CanPause"), true},
+                    {QStringLiteral("CanGoNext"), true},
+                    {QStringLiteral("CanGoPrevious"), true},
+                    {QStringLiteral("CanSeek"), true}};
+        return {{QStringLiteral("Identity"), identity}, {QStringLiteral("CanRaise"), false}, {QStringLiteral("DesktopEntry"), QString()}};
     }
 
     void act(const QString& member, const QVariantList& args)

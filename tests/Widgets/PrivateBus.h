@@ -43,16 +43,16 @@ private:
     pid_t m_pid = 0;
 };
 
-#define HALVANE_BUS_TEST_MAIN(TestObject)                     \
-    int main(int argc, char** argv)                           \
-    {                                                         \
-        TestHome::setUp();                                    \
-        PrivateBus bus;                                       \
-        if (!bus.ok())                                        \
-            qWarning("no private session bus: dbus-daemon");  \
-        QGuiApplication app(argc, argv);                      \
-        app.setAttribute(Qt::AA_Use96Dpi, true);              \
-        TestObject tc;                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                            \
-        return QTest::qExec(&tc, argc, argv);                 \
+#define HALVANE_BUS_TEST_MAIN(TestObject)                    \
+    int main(int argc, char** argv)                          \
+    {                                                        \
+        TestHome::setUp();                                   \
+        PrivateBus bus;                                      \
+        if (!bus.ok())                                       \
+            qWarning("no private session bus: dbus-daemon"); \
+        QGuiApplication app(argc, argv);                     \
+        app.setAttribute(Qt::AA_Use96Dpi, true);             \
+        TestObject tc;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                           \
+        return QTest::qExec(&tc, argc, argv);                \
     }

@@ -21,8 +21,8 @@ QByteArray eventText(const QString& uid, const QDateTime& start, const QDateTime
 {
     const auto utc = [](const QDateTime& t) { return t.toUTC().toString("yyyyMMdd'T'HHmmss'Z'").toLatin1(); };
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid.toUtf8()
-           + "\r\nSUMMARY:" + uid.toUtf8() + "\r\nDTSTART:" + utc(start) + "\r\nDTEND:" + utc(end)
-           + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        + "\r\nSUMMARY:" + uid.toUtf8() + "\r\nDTSTART:" + utc(start) + "\r\nDTEND:" + utc(end)
+        + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 } // namespace
@@ -45,8 +45,7 @@ private slots:
             titles << e.title;
         // Breakfast ended, lunch tomorrow starts after noon, the cancelled meeting and the
         // overridden and excluded standups are gone; the running gym session stays.
-        QCOMPARE(titles, QStringList({"Untitled", "Gym", "Standup (moved)", "Call with Tokyo",
-                                      "Review with Berlin", "Dentist"}));
+        QCOMPARE(titles, QStringList({"Untitled", "Gym", "Standup (moved)", "Call with Tokyo", "Review with Berlin", "Dentist"}));
         QVERIFY(events[0].allDay);
         QCOMPARE(events[0].start, QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
         QCOMPARE(events[0].end, QDateTime(QDate(2025, 3, 11), QTime(0, 0)));
@@ -56,9 +55,9 @@ private slots:
         // Time zones: midnight in Tokyo and 17:00 in a zone known only by its VTIMEZONE.
         QCOMPARE(events[3].start.toUTC(), QDateTime(QDate(2025, 3, 10), QTime(15, 0), Qt::UTC));
         QCOMPARE(events[4].start.toUTC(), QDateTime(QDate(2025, 3, 10), QTime(16, 0), Qt::UTC));
-        QCOMPARE(events[3].joinURL, QUrl("https://zoom.us/j/111"));         // URL before notes
+        QCOMPARE(events[3].joinURL, QUrl("https://zoom.us/j/111")); // URL before notes
         QCOMPARE(events[4].joinURL, QUrl("https://company.webex.com/meet/x")); // ends before ">"
-        QCOMPARE(events[1].joinURL, std::nullopt);                          // http only
+        QCOMPARE(events[1].joinURL, std::nullopt); // http only
         QCOMPARE(events[5].joinURL, std::nullopt); // the service's name elsewhere in an address
         QCOMPARE(events[2].id, QStringLiteral("standup-1/2025-03-10T14:00:00Z"));
     }
@@ -74,8 +73,7 @@ private slots:
             seen << o.start.toUTC().toString("MM-dd HH:mm") + ' ' + o.summary;
         seen.sort();
         // 09:00 local stays 09:00 after the change; the 10th moved to 10:00; the 11th is excluded.
-        QCOMPARE(seen, QStringList({"03-08 14:00 Standup", "03-09 13:00 Standup", "03-10 14:00 Standup (moved)",
-                                    "03-12 13:00 Standup"}));
+        QCOMPARE(seen, QStringList({"03-08 14:00 Standup", "03-09 13:00 Standup", "03-10 14:00 Standup (moved)", "03-12 13:00 Standup"}));
     }
 
     void occurrencesOfOneEventHaveTheirOwnIds()
@@ -156,18 +154,54 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("url wins over notes") << "https://zoom.us/j/1" << "" << "https://meet.google.com/x" << "https://zoom.us/j/1";
-        QTest::newRow("location before notes") << "" << "https://whereby.com/room" << "https://zoom.us/j/1" << "https://whereby.com/room";
-        QTest::newRow("bracket ends it") << "" << "Room 4" << "Join <https://meet.google.com/abc-defg>" << "https://meet.google.com/abc-defg";
-        QTest::newRow("quote ends it") << "" << "" << "href=\"https://around.co/r/1\"" << "https://around.co/r/1";
-        QTest::newRow("subdomain") << "" << "" << "https://acme.zoom.us/j/9?pwd=x" << "https://acme.zoom.us/j/9?pwd=x";
-        QTest::newRow("teams") << "" << "" << "https://teams.microsoft.com/l/meetup-join/1" << "https://teams.microsoft.com/l/meetup-join/1";
-        QTest::newRow("http") << "http://zoom.us/j/1" << "" << "" << "";
-        QTest::newRow("name in the path") << "" << "" << "https://evil.example/zoom.us/j/1" << "";
-        QTest::newRow("name as a prefix") << "" << "" << "https://zoom.us.evil.example/j/1" << "";
-        QTest::newRow("look-alike") << "" << "" << "https://notzoom.us/j/1" << "";
-        QTest::newRow("second link counts") << "https://example.com/doc" << "" << "https://webex.com/m/1" << "https://webex.com/m/1";
-        QTest::newRow("none") << "" << "Room 4" << "Agenda attached" << "";
+        QTest::newRow("url wins over notes") << "https://zoom.us/j/1"
+                                             << ""
+                                             << "https://meet.google.com/x"
+                                             << "https://zoom.us/j/1";
+        QTest::newRow("location before notes") << ""
+                                               << "https://whereby.com/room"
+                                               << "https://zoom.us/j/1"
+                                               << "https://whereby.com/room";
+        QTest::newRow("bracket ends it") << ""
+                                         << "Room 4"
+                                         << "Join <https://meet.google.com/abc-defg>"
+                                         << "https://meet.google.com/abc-defg";
+        QTest::newRow("quote ends it") << ""
+                                       << ""
+                                       << "href=\"https://around.co/r/1\""
+                                       << "https://around.co/r/1";
+        QTest::newRow("subdomain") << ""
+                                   << ""
+                                   << "https://acme.zoom.us/j/9?pwd=x"
+                                   << "https://acme.zoom.us/j/9?pwd=x";
+        QTest::newRow("teams") << ""
+                               << ""
+                               << "https://teams.microsoft.com/l/meetup-join/1"
+                               << "https://teams.microsoft.com/l/meetup-join/1";
+        QTest::newRow("http") << "http://zoom.us/j/1"
+                              << ""
+                              << ""
+                              << "";
+        QTest::newRow("name in the path") << ""
+                                          << ""
+                                          << "https://evil.example/zoom.us/j/1"
+                                          << "";
+        QTest::newRow("name as a prefix") << ""
+                                          << ""
+                                          << "https://zoom.us.evil.example/j/1"
+                                          << "";
+        QTest::newRow("look-alike") << ""
+                                    << ""
+                                    << "https://notzoom.us/j/1"
+                                    << "";
+        QTest::newRow("second link counts") << "https://example.com/doc"
+                                            << ""
+                                            << "https://webex.com/m/1"
+                                            << "https://webex.com/m/1";
+        QTest::newRow("none") << ""
+                              << "Room 4"
+                              << "Agenda attached"
+                              << "";
     }
 
     void joinURL()

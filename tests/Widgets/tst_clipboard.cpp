@@ -45,24 +45,42 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("short colour") << "#ABC" << "color";
-        QTest::newRow("long colour, blanks") << "  #a1B2c3\n" << "color";
-        QTest::newRow("four digits") << "#abcd" << "text";
-        QTest::newRow("not hex") << "#ggg" << "text";
-        QTest::newRow("https") << "https://example.com/a?b=1" << "link";
-        QTest::newRow("link then word") << "https://example.com more" << "text";
-        QTest::newRow("upper-case scheme") << "HTTPS://example.com" << "text";
-        QTest::newRow("ftp") << "ftp://example.com" << "text";
-        QTest::newRow("git") << "git status" << "code";
-        QTest::newRow("npm") << "npm install" << "code";
-        QTest::newRow("kubectl") << "kubectl get pods" << "code";
-        QTest::newRow("prompt") << "$ ls -la" << "code";
-        QTest::newRow("two lines with ;") << "a = 1;\nb = 2" << "code";
-        QTest::newRow("two lines with braces") << "if x {\n}" << "code";
-        QTest::newRow("two lines indented") << "def f():\n  return 1" << "code";
-        QTest::newRow("one line with ;") << "a = 1; b = 2" << "text";
-        QTest::newRow("gitter") << "gitter chat" << "text";
-        QTest::newRow("prose") << "hello world" << "text";
+        QTest::newRow("short colour") << "#ABC"
+                                      << "color";
+        QTest::newRow("long colour, blanks") << "  #a1B2c3\n"
+                                             << "color";
+        QTest::newRow("four digits") << "#abcd"
+                                     << "text";
+        QTest::newRow("not hex") << "#ggg"
+                                 << "text";
+        QTest::newRow("https") << "https://example.com/a?b=1"
+                               << "link";
+        QTest::newRow("link then word") << "https://example.com more"
+                                        << "text";
+        QTest::newRow("upper-case scheme") << "HTTPS://example.com"
+                                           << "text";
+        QTest::newRow("ftp") << "ftp://example.com"
+                             << "text";
+        QTest::newRow("git") << "git status"
+                             << "code";
+        QTest::newRow("npm") << "npm install"
+                             << "code";
+        QTest::newRow("kubectl") << "kubectl get pods"
+                                 << "code";
+        QTest::newRow("prompt") << "$ ls -la"
+                                << "code";
+        QTest::newRow("two lines with ;") << "a = 1;\nb = 2"
+                                          << "code";
+        QTest::newRow("two lines with braces") << "if x {\n}"
+                                               << "code";
+        QTest::newRow("two lines indented") << "def f():\n  return 1"
+                                            << "code";
+        QTest::newRow("one line with ;") << "a = 1; b = 2"
+                                         << "text";
+        QTest::newRow("gitter") << "gitter chat"
+                                << "text";
+        QTest::newRow("prose") << "hello world"
+                               << "text";
     }
     void kinds()
     {

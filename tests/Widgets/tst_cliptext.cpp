@@ -18,7 +18,7 @@ namespace {
 
 ClipItem clip(const QString& text, std::optional<QString> app = std::nullopt)
 {
-    return { QUuid::createUuid(), text, QDateTime::currentDateTimeUtc().addSecs(-120), std::move(app) };
+    return {QUuid::createUuid(), text, QDateTime::currentDateTimeUtc().addSecs(-120), std::move(app)};
 }
 
 // A store holding `items` as if loaded from its file.
@@ -60,9 +60,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("one line") << "hello" << "hello";
-        QTest::newRow("blanks and breaks at the ends") << "\n  hello \n" << "hello";
-        QTest::newRow("inner breaks") << "a\nb\n\nc" << "a \u23CE b \u23CE  \u23CE c";
+        QTest::newRow("one line") << "hello"
+                                  << "hello";
+        QTest::newRow("blanks and breaks at the ends") << "\n  hello \n"
+                                                       << "hello";
+        QTest::newRow("inner breaks") << "a\nb\n\nc"
+                                      << "a \u23CE b \u23CE  \u23CE c";
     }
     void title()
     {
@@ -76,9 +79,12 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("openable");
         QTest::addColumn<QString>("count");
-        QTest::newRow("link: host without www.") << "https://www.example.com/a" << "example.com" << true << "";
-        QTest::newRow("every www. goes") << "http://www.www.example.com" << "example.com" << true << "";
-        QTest::newRow("text: no host") << "www.example.com is nice" << "" << false << "";
+        QTest::newRow("link: host without www.") << "https://www.example.com/a"
+                                                 << "example.com" << true << "";
+        QTest::newRow("every www. goes") << "http://www.www.example.com"
+                                         << "example.com" << true << "";
+        QTest::newRow("text: no host") << "www.example.com is nice"
+                                       << "" << false << "";
         QTest::newRow("80 characters: no count") << QString(80, u'x') << "" << false << "";
         QTest::newRow("81 characters") << QString(81, u'x') << "" << false << "\u00B7 81 chars";
         // Characters as the user sees them: 81 code units of which one pair is one emoji.
@@ -103,7 +109,7 @@ private slots:
 
     void chipsCountEachKindAndFilter()
     {
-        auto store = storeWith({ clip("one"), clip("https://example.com"), clip("two"), clip("git status") });
+        auto store = storeWith({clip("one"), clip("https://example.com"), clip("two"), clip("git status")});
         ClipHistoryModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStore(store.get());
@@ -114,7 +120,7 @@ private slots:
         QCOMPARE(sum, model.total());
 
         model.tap(int(ClipHistoryModel::Filter::Text));
-        QCOMPARE(texts(model), QStringList({ "one", "two" }));
+        QCOMPARE(texts(model), QStringList({"one", "two"}));
         QCOMPARE(chipLine(model), "All 4, Text 2*, Links 1, Code 1");
         model.tap(int(ClipHistoryModel::Filter::Text)); // the lit chip again clears
         QCOMPARE(texts(model).size(), 4);
@@ -127,7 +133,7 @@ private slots:
     // stays empty until another chip is tapped.
     void filterOutlivesItsKind()
     {
-        auto store = storeWith({ clip("one"), clip("git status") });
+        auto store = storeWith({clip("one"), clip("git status")});
         ClipHistoryModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setStore(store.get());
@@ -136,14 +142,14 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(chipLine(model), "All 1, Text 1");
         model.tap(int(ClipHistoryModel::Filter::All));
-        QCOMPARE(texts(model), QStringList({ "one" }));
+        QCOMPARE(texts(model), QStringList({"one"}));
     }
 
     // A copy moves the entry up as a move of its row, and marks it "Copied" for its own time:
     // an earlier copy's timer leaves a later mark alone.
     void copyMovesTheRowAndMarksIt()
     {
-        const QList<ClipItem> items { clip("a"), clip("b"), clip("c") };
+        const QList<ClipItem> items{clip("a"), clip("b"), clip("c")};
         auto store = storeWith(items);
         ClipHistoryModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -152,7 +158,7 @@ private slots:
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         model.setCopiedLife(150);
         model.copy(items[2].idText());
-        QCOMPARE(texts(model), QStringList({ "c", "a", "b" }));
+        QCOMPARE(texts(model), QStringList({"c", "a", "b"}));
         QCOMPARE(moves.size(), 1);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(model.copied(), items[2].idText());
@@ -175,7 +181,7 @@ private slots:
     void openLinkOnlyForWebLinks()
     {
         QFETCH(QString, text);
-        auto store = storeWith({ clip(text) });
+        auto store = storeWith({clip(text)});
         ClipHistoryModel model;
         model.setStore(store.get());
         QTEST(model.data(model.index(0), ClipHistoryModel::LinkRole).toBool(), "openable");
@@ -225,7 +231,7 @@ private slots:
     // entry without an application has no source line; a shrinking history shows the last entry.
     void overlayCards()
     {
-        auto store = storeWith({ clip("only", QStringLiteral("Firefox")) });
+        auto store = storeWith({clip("only", QStringLiteral("Firefox"))});
         ClipCycleCards cards;
         cards.setStore(store.get());
         cards.setCycle(0);
@@ -235,7 +241,7 @@ private slots:
         QCOMPARE(cards.position(), "1 of 1");
         QVERIFY(cards.source().startsWith(QStringLiteral("from Firefox \u00B7 ")));
 
-        auto many = storeWith({ clip("a\nb"), clip("#ff0000"), clip("c") });
+        auto many = storeWith({clip("a\nb"), clip("#ff0000"), clip("c")});
         cards.setStore(many.get());
         cards.setCycle(7);
         QCOMPARE(cards.position(), "3 of 3");

@@ -10,7 +10,8 @@ QString convert(double amount, const QString& from, const QString& to, int timeo
     QObject context;
     QString answer;
     bool done = false;
-    CurrencyConversion::start(amount, from, to, &context, [&](const QString& a) { answer = a; done = true; }, timeoutMs);
+    CurrencyConversion::start(
+        amount, from, to, &context, [&](const QString& a) { answer = a; done = true; }, timeoutMs);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 10000); }();
     return answer;
 }
@@ -29,20 +30,34 @@ private slots:
         QTest::addColumn<double>("amount"); // -1: not a query
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("plain") << "100 usd to eur" << 100.0 << "USD" << "EUR";
-        QTest::newRow("in") << "100 USD in eur" << 100.0 << "USD" << "EUR";
-        QTest::newRow("no space") << "100usd to eur" << 100.0 << "USD" << "EUR";
-        QTest::newRow("arrow") << "100 usd → eur" << 100.0 << "USD" << "EUR";
-        QTest::newRow("grouping") << " 1,000.50 gbp = inr " << 1000.5 << "GBP" << "INR";
-        QTest::newRow("upper connector") << "100 USD TO EUR" << -1.0 << "" << "";
-        QTest::newRow("arrow glued") << "100 usd→eur" << -1.0 << "" << "";
-        QTest::newRow("as") << "100 usd as eur" << -1.0 << "" << "";
-        QTest::newRow("sign") << "-5 usd to eur" << -1.0 << "" << "";
-        QTest::newRow("no amount") << "usd to eur" << -1.0 << "" << "";
-        QTest::newRow("unknown code") << "100 abc to eur" << -1.0 << "" << "";
-        QTest::newRow("outside the set") << "100 usd to xau" << -1.0 << "" << "";
-        QTest::newRow("two points") << "1.2.3 usd to eur" << -1.0 << "" << "";
-        QTest::newRow("no-break spaces") << QString::fromUtf8("100\u00a0usd\u00a0to eur") << 100.0 << "USD" << "EUR";
+        QTest::newRow("plain") << "100 usd to eur" << 100.0 << "USD"
+                               << "EUR";
+        QTest::newRow("in") << "100 USD in eur" << 100.0 << "USD"
+                            << "EUR";
+        QTest::newRow("no space") << "100usd to eur" << 100.0 << "USD"
+                                  << "EUR";
+        QTest::newRow("arrow") << "100 usd → eur" << 100.0 << "USD"
+                               << "EUR";
+        QTest::newRow("grouping") << " 1,000.50 gbp = inr " << 1000.5 << "GBP"
+                                  << "INR";
+        QTest::newRow("upper connector") << "100 USD TO EUR" << -1.0 << ""
+                                         << "";
+        QTest::newRow("arrow glued") << "100 usd→eur" << -1.0 << ""
+                                     << "";
+        QTest::newRow("as") << "100 usd as eur" << -1.0 << ""
+                            << "";
+        QTest::newRow("sign") << "-5 usd to eur" << -1.0 << ""
+                              << "";
+        QTest::newRow("no amount") << "usd to eur" << -1.0 << ""
+                                   << "";
+        QTest::newRow("unknown code") << "100 abc to eur" << -1.0 << ""
+                                      << "";
+        QTest::newRow("outside the set") << "100 usd to xau" << -1.0 << ""
+                                         << "";
+        QTest::newRow("two points") << "1.2.3 usd to eur" << -1.0 << ""
+                                    << "";
+        QTest::newRow("no-break spaces") << QString::fromUtf8("100\u00a0usd\u00a0to eur") << 100.0 << "USD"
+                                         << "EUR";
     }
 
     void query()
@@ -73,15 +88,24 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("good") << QByteArray(R"({"amount":1,"base":"USD","rates":{"EUR":0.925}})") << 200 << 100.0 << "EUR" << "92.5 EUR";
-        QTest::newRow("two digits") << QByteArray(R"({"rates":{"INR":83.1180}})") << 200 << 20.0 << "INR" << "1,662.36 INR";
-        QTest::newRow("missing rate") << QByteArray(R"({"rates":{"GBP":0.8}})") << 200 << 1.0 << "EUR" << "Rates unavailable";
-        QTest::newRow("string rate") << QByteArray(R"({"rates":{"EUR":"0.9"}})") << 200 << 1.0 << "EUR" << "Rates unavailable";
-        QTest::newRow("other rate not a number") << QByteArray(R"({"rates":{"EUR":0.9,"GBP":null}})") << 200 << 1.0 << "EUR" << "Rates unavailable";
-        QTest::newRow("no rates") << QByteArray(R"({"message":"not found"})") << 404 << 1.0 << "EUR" << "Rates unavailable";
-        QTest::newRow("not json") << QByteArray("<html>busy</html>") << 200 << 1.0 << "EUR" << "Rates unavailable";
-        QTest::newRow("array") << QByteArray("[1,2]") << 200 << 1.0 << "EUR" << "Rates unavailable";
-        QTest::newRow("status ignored") << QByteArray(R"({"rates":{"EUR":2}})") << 500 << 3.0 << "EUR" << "6 EUR";
+        QTest::newRow("good") << QByteArray(R"({"amount":1,"base":"USD","rates":{"EUR":0.925}})") << 200 << 100.0 << "EUR"
+                              << "92.5 EUR";
+        QTest::newRow("two digits") << QByteArray(R"({"rates":{"INR":83.1180}})") << 200 << 20.0 << "INR"
+                                    << "1,662.36 INR";
+        QTest::newRow("missing rate") << QByteArray(R"({"rates":{"GBP":0.8}})") << 200 << 1.0 << "EUR"
+                                      << "Rates unavailable";
+        QTest::newRow("string rate") << QByteArray(R"({"rates":{"EUR":"0.9"}})") << 200 << 1.0 << "EUR"
+                                     << "Rates unavailable";
+        QTest::newRow("other rate not a number") << QByteArray(R"({"rates":{"EUR":0.9,"GBP":null}})") << 200 << 1.0 << "EUR"
+                                                 << "Rates unavailable";
+        QTest::newRow("no rates") << QByteArray(R"({"message":"not found"})") << 404 << 1.0 << "EUR"
+                                  << "Rates unavailable";
+        QTest::newRow("not json") << QByteArray("<html>busy</html>") << 200 << 1.0 << "EUR"
+                                  << "Rates unavailable";
+        QTest::newRow("array") << QByteArray("[1,2]") << 200 << 1.0 << "EUR"
+                               << "Rates unavailable";
+        QTest::newRow("status ignored") << QByteArray(R"({"rates":{"EUR":2}})") << 500 << 3.0 << "EUR"
+                                        << "6 EUR";
     }
 
     void answers()

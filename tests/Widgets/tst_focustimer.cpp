@@ -80,11 +80,14 @@ private slots:
         QTest::addColumn<QString>("sound");
         QTest::addColumn<FocusStore::Mode>("expectedMode");
         QTest::addColumn<FocusStore::Sound>("expectedSound");
-        QTest::newRow("the words restore") << "stopwatch" << "Pink noise" << FocusStore::Mode::Stopwatch
+        QTest::newRow("the words restore") << "stopwatch"
+                                           << "Pink noise" << FocusStore::Mode::Stopwatch
                                            << FocusStore::Sound::Pink;
         QTest::newRow("case names and other cases don't")
-            << "Stopwatch" << "pink" << FocusStore::Mode::Timer << FocusStore::Sound::Off;
-        QTest::newRow("brown") << "timer" << "Brown noise" << FocusStore::Mode::Timer << FocusStore::Sound::Brown;
+            << "Stopwatch"
+            << "pink" << FocusStore::Mode::Timer << FocusStore::Sound::Off;
+        QTest::newRow("brown") << "timer"
+                               << "Brown noise" << FocusStore::Mode::Timer << FocusStore::Sound::Brown;
     }
 
     void storedSettings()

@@ -12,7 +12,8 @@ private slots:
         QTest::addColumn<int>("rgb"); // -1: no colour
         QTest::newRow("short with hash") << "#ABC" << 0xaabbcc;
         QTest::newRow("long without hash") << "aabbcc" << 0xaabbcc;
-        QTest::newRow("blanks around") << "  #1E90FF\n" << 0x1e90ff;
+        QTest::newRow("blanks around") << "  #1E90FF\n"
+                                       << 0x1e90ff;
         QTest::newRow("mixed case") << "#1e90Ff" << 0x1e90ff;
         QTest::newRow("plus and five") << "+12345" << 0x012345;
         QTest::newRow("minus and zeros") << "-00000" << 0x000000;

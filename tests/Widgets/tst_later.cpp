@@ -20,7 +20,8 @@ class PageServer : public QTcpServer {
 public:
     QByteArray page;
     QByteArray status = "200 OK";
-    explicit PageServer(QByteArray body) : page(std::move(body))
+    explicit PageServer(QByteArray body)
+        : page(std::move(body))
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = nextPendingConnection()) {
@@ -60,22 +61,34 @@ private slots:
         QTest::addColumn<QStringList>("tags");
         QTest::addColumn<QString>("stripped");
         QTest::addColumn<QString>("link");
-        QTest::newRow("note with tags") << "buy milk #Home #errands" << QStringList{"errands", "home"} << "buy milk" << "";
-        QTest::newRow("duplicate tags") << "#a1 x #A1" << QStringList{"a1"} << "x" << "";
-        QTest::newRow("one letter is no tag") << "x #a" << QStringList{} << "x #a" << "";
-        QTest::newRow("hash inside a word") << "C#sharp" << QStringList{} << "C#sharp" << "";
-        QTest::newRow("long tag cut") << "x #" + QString(32, u'k') << QStringList{QString(30, u'k')} << "xkk" << "";
-        QTest::newRow("unicode tag") << "x #café" << QStringList{"café"} << "x" << "";
+        QTest::newRow("note with tags") << "buy milk #Home #errands" << QStringList{"errands", "home"} << "buy milk"
+                                        << "";
+        QTest::newRow("duplicate tags") << "#a1 x #A1" << QStringList{"a1"} << "x"
+                                        << "";
+        QTest::newRow("one letter is no tag") << "x #a" << QStringList{} << "x #a"
+                                              << "";
+        QTest::newRow("hash inside a word") << "C#sharp" << QStringList{} << "C#sharp"
+                                            << "";
+        QTest::newRow("long tag cut") << "x #" + QString(32, u'k') << QStringList{QString(30, u'k')} << "xkk"
+                                      << "";
+        QTest::newRow("unicode tag") << "x #café" << QStringList{"café"} << "x"
+                                     << "";
         QTest::newRow("https") << "https://example.com/a?b" << QStringList{} << "https://example.com/a?b"
                                << "https://example.com/a?b";
         QTest::newRow("bare domain") << "example.com/a #read" << QStringList{"read"} << "example.com/a"
                                      << "https://example.com/a";
-        QTest::newRow("sub domain") << "Docs.Qt.io" << QStringList{} << "Docs.Qt.io" << "https://Docs.Qt.io";
-        QTest::newRow("ftp") << "ftp://example.com" << QStringList{} << "ftp://example.com" << "";
-        QTest::newRow("domain and words") << "example.com is nice" << QStringList{} << "example.com is nice" << "";
-        QTest::newRow("no dot") << "localhost" << QStringList{} << "localhost" << "";
-        QTest::newRow("web scheme, empty host") << "https:///a" << QStringList{} << "https:///a" << "";
-        QTest::newRow("web scheme, no authority") << "http:example.com" << QStringList{} << "http:example.com" << "";
+        QTest::newRow("sub domain") << "Docs.Qt.io" << QStringList{} << "Docs.Qt.io"
+                                    << "https://Docs.Qt.io";
+        QTest::newRow("ftp") << "ftp://example.com" << QStringList{} << "ftp://example.com"
+                             << "";
+        QTest::newRow("domain and words") << "example.com is nice" << QStringList{} << "example.com is nice"
+                                          << "";
+        QTest::newRow("no dot") << "localhost" << QStringList{} << "localhost"
+                                << "";
+        QTest::newRow("web scheme, empty host") << "https:///a" << QStringList{} << "https:///a"
+                                                << "";
+        QTest::newRow("web scheme, no authority") << "http:example.com" << QStringList{} << "http:example.com"
+                                                  << "";
     }
     void tagsAndLinks()
     {
@@ -272,11 +285,14 @@ private slots:
                                << "Hello & 'you' \"x\"";
         QTest::newRow("utf-8") << QByteArray("<title>Café</title>") << "Café";
         QTest::newRow("latin-1") << QByteArray("<title>Caf\xe9</title>") << "Café";
-        QTest::newRow("too long") << "<title>" + QByteArray(301, 'a') + "</title>" << "";
+        QTest::newRow("too long") << "<title>" + QByteArray(301, 'a') + "</title>"
+                                  << "";
         QTest::newRow("blank") << QByteArray("<title>   </title>") << "";
-        QTest::newRow("beyond the limit") << QByteArray(LaterTitle::MaxBytes, ' ') + "<title>x</title>" << "";
+        QTest::newRow("beyond the limit") << QByteArray(LaterTitle::MaxBytes, ' ') + "<title>x</title>"
+                                          << "";
         QTest::newRow("utf-8 cut at the limit")
-            << "<title>Café</title>" + QByteArray(LaterTitle::MaxBytes - 21, ' ') + "é" << "Café";
+            << "<title>Café</title>" + QByteArray(LaterTitle::MaxBytes - 21, ' ') + "é"
+            << "Café";
     }
     void pageTitles()
     {

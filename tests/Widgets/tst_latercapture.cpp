@@ -91,8 +91,7 @@ private slots:
     void savesTheFrontWindowsPages()
     {
         FakeBrowser browser;
-        browser.tabs = {{"https://a.example/", "A"}, {"chrome://settings", "Settings"}, {"about:blank", ""},
-                        {"https://b.example/", ""}};
+        browser.tabs = {{"https://a.example/", "A"}, {"chrome://settings", "Settings"}, {"about:blank", ""}, {"https://b.example/", ""}};
         LaterStore store({}, browser);
         store.addLink("https://b.example/", QStringLiteral("B before"), {}, "typed");
         store.add("a note", "typed");

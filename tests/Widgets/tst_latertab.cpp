@@ -22,9 +22,9 @@ public:
     std::optional<QString> target() const override { return QStringLiteral("Firefox"); }
     std::expected<QList<Tab>, QString> readTabs(const QString&, bool) override
     {
-        return QList<Tab> { { "https://a.example/", "A" }, { "about:blank", "" }, { "https://b.example/", "B" } };
+        return QList<Tab>{{"https://a.example/", "A"}, {"about:blank", ""}, {"https://b.example/", "B"}};
     }
-    void closeTabs(const QString&, const QList<Tab>&) override {}
+    void closeTabs(const QString&, const QList<Tab>&) override { }
 };
 
 QStringList titles(const LaterTabModel& model)
@@ -99,11 +99,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("lead");
         QTest::addColumn<QString>("letter");
-        QTest::newRow("link: its host") << "https://www.example.com/a" << "example.com" << "E";
-        QTest::newRow("title and tags") << "buy milk #home" << "Note" << "?";
-        QTest::newRow("only tags") << "#a #b" << "Note" << "?";
-        QTest::newRow("lines after the title") << "first\n second\nthird \n" << "second third" << "?";
-        QTest::newRow("a long line: what the title leaves") << QString(125, u'x') + "yz" << "xxxxxyz" << "?";
+        QTest::newRow("link: its host") << "https://www.example.com/a"
+                                        << "example.com"
+                                        << "E";
+        QTest::newRow("title and tags") << "buy milk #home"
+                                        << "Note"
+                                        << "?";
+        QTest::newRow("only tags") << "#a #b"
+                                   << "Note"
+                                   << "?";
+        QTest::newRow("lines after the title") << "first\n second\nthird \n"
+                                               << "second third"
+                                               << "?";
+        QTest::newRow("a long line: what the title leaves") << QString(125, u'x') + "yz"
+                                                            << "xxxxxyz"
+                                                            << "?";
     }
     void rowTexts()
     {
@@ -119,25 +129,32 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("status");
-        QTest::newRow("one") << 1 << "" << "Saved 1 tab from Firefox";
-        QTest::newRow("two") << 2 << "" << "Saved 2 tabs from Firefox";
-        QTest::newRow("none") << 0 << "" << "Saved 0 tabs from Firefox";
-        QTest::newRow("failure as it stands") << 0 << "Firefox didn't answer." << "Firefox didn't answer.";
+        QTest::newRow("one") << 1 << ""
+                             << "Saved 1 tab from Firefox";
+        QTest::newRow("two") << 2 << ""
+                             << "Saved 2 tabs from Firefox";
+        QTest::newRow("none") << 0 << ""
+                              << "Saved 0 tabs from Firefox";
+        QTest::newRow("failure as it stands") << 0 << "Firefox didn't answer."
+                                              << "Firefox didn't answer.";
     }
     void statusTexts()
     {
         QFETCH(int, count);
         QFETCH(QString, error);
-        QTEST(LaterText::captured({ count, QStringLiteral("Firefox"), error }), "status");
+        QTEST(LaterText::captured({count, QStringLiteral("Firefox"), error}), "status");
     }
 
     void noMatchText_data()
     {
         QTest::addColumn<QString>("draft");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no draft: a filter excludes all") << "" << "Nothing here.";
-        QTest::newRow("blank draft as typed") << "  " << "No matches. Press \u21B5 to save \u201C  \u201D.";
-        QTest::newRow("cut at 40") << QString(39, u'a') + "bc" << "No matches. Press \u21B5 to save \u201C" + QString(39, u'a') + "b\u201D.";
+        QTest::newRow("no draft: a filter excludes all") << ""
+                                                         << "Nothing here.";
+        QTest::newRow("blank draft as typed") << "  "
+                                              << "No matches. Press \u21B5 to save \u201C  \u201D.";
+        QTest::newRow("cut at 40") << QString(39, u'a') + "bc"
+                                   << "No matches. Press \u21B5 to save \u201C" + QString(39, u'a') + "b\u201D.";
     }
     void noMatchText()
     {
@@ -162,7 +179,7 @@ private slots:
         QVERIFY(m_model->save());
         QCOMPARE(m_model->draft(), QString());
         QCOMPARE(m_model->status(), "Saved");
-        QCOMPARE(titles(*m_model), QStringList({ "buy milk", "older note" }));
+        QCOMPARE(titles(*m_model), QStringList({"buy milk", "older note"}));
         QVERIFY(chipIndex(*m_model, QStringLiteral("#home")) > 0);
 
         m_model->setDraft(QStringLiteral("example.com"));
@@ -184,7 +201,7 @@ private slots:
         QCOMPARE(titles(*m_model).size(), 1);
         m_model->tapChip(chipIndex(*m_model, QStringLiteral("#work")));
         QCOMPARE(litChips(*m_model), "#work");
-        QCOMPARE(titles(*m_model), QStringList({ "report" }));
+        QCOMPARE(titles(*m_model), QStringList({"report"}));
         m_model->tapChip(chipIndex(*m_model, QStringLiteral("Notes")));
         QCOMPARE(litChips(*m_model), "Notes");
         m_model->tapChip(chipIndex(*m_model, QStringLiteral("Notes")));
@@ -227,7 +244,7 @@ private slots:
         QAbstractItemModelTester tester(m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (int i = 0; i < 60; ++i)
             add(QStringLiteral("note %1%2").arg(i).arg(i % 3 == 0 ? QStringLiteral(" match") : QString()));
-        for (const QString& draft : QStringList { "match", "", "note 1", "zzz", "", "note 5" }) {
+        for (const QString& draft : QStringList{"match", "", "note 1", "zzz", "", "note 5"}) {
             m_model->setDraft(draft);
             QStringList expected;
             for (const LaterItem& item : m_store->filtered(std::nullopt, std::nullopt, draft))
@@ -268,7 +285,7 @@ private slots:
         QVERIFY(model.canCapture());
         model.capture(true);
         QTRY_COMPARE(model.status(), "Saved 2 tabs from Firefox");
-        QCOMPARE(titles(model), QStringList({ "A", "B" }));
+        QCOMPARE(titles(model), QStringList({"A", "B"}));
     }
 };
 

@@ -25,7 +25,7 @@ const QString vlc = QStringLiteral("org.mpris.MediaPlayer2.vlc");
 
 QVariantMap report(const QString& state, const QString& name = {}, double durationMs = -1)
 {
-    QVariantMap u { { QStringLiteral("Player State"), state } };
+    QVariantMap u{{QStringLiteral("Player State"), state}};
     if (!name.isEmpty())
         u.insert(QStringLiteral("Name"), name);
     if (durationMs >= 0)
@@ -92,7 +92,10 @@ class TestMediaStore : public QObject {
     Q_OBJECT
 
     QDateTime m_now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
-    MediaStore::Clock clock() { return [this] { return m_now; }; }
+    MediaStore::Clock clock()
+    {
+        return [this] { return m_now; };
+    }
 
 private slots:
     void initTestCase()
@@ -111,26 +114,28 @@ private slots:
 
         const QVariantMap spotifyPlaying = report("Playing", "Song", 200000);
         QTest::newRow("a paused player doesn't displace another's playing track")
-            << Steps { { spotify, spotifyPlaying }, { vlc, report("Paused", "Other") } } << "Song" << spotify << 200.0;
+            << Steps{{spotify, spotifyPlaying}, {vlc, report("Paused", "Other")}} << "Song" << spotify << 200.0;
         QTest::newRow("a playing player does")
-            << Steps { { spotify, spotifyPlaying }, { vlc, report("Playing", "Other") } } << "Other" << vlc << -1.0;
+            << Steps{{spotify, spotifyPlaying}, {vlc, report("Playing", "Other")}} << "Other" << vlc << -1.0;
         QTest::newRow("another player's stop changes nothing")
-            << Steps { { spotify, spotifyPlaying }, { vlc, report("Stopped") } } << "Song" << spotify << 200.0;
+            << Steps{{spotify, spotifyPlaying}, {vlc, report("Stopped")}} << "Song" << spotify << 200.0;
         QTest::newRow("the owner's stop clears the track")
-            << Steps { { spotify, spotifyPlaying }, { spotify, report("Stopped") } } << "" << "" << -1.0;
+            << Steps{{spotify, spotifyPlaying}, {spotify, report("Stopped")}} << ""
+            << "" << -1.0;
         QTest::newRow("two players standing for music: one's stop leaves the other's track")
-            << Steps { { vlc, report("Playing", "Other") }, { vlc + ".b", report("Stopped") } } << "Other" << vlc << -1.0;
+            << Steps{{vlc, report("Playing", "Other")}, {vlc + ".b", report("Stopped")}} << "Other" << vlc << -1.0;
         QTest::newRow("no name keeps the title")
-            << Steps { { spotify, spotifyPlaying }, { spotify, report("Paused") } } << "Song" << spotify << -1.0;
-        QTest::newRow("no name and no track is ignored") << Steps { { spotify, report("Playing") } } << "" << "" << -1.0;
+            << Steps{{spotify, spotifyPlaying}, {spotify, report("Paused")}} << "Song" << spotify << -1.0;
+        QTest::newRow("no name and no track is ignored") << Steps{{spotify, report("Playing")}} << ""
+                                                         << "" << -1.0;
         QTest::newRow("no name from another player doesn't borrow the title")
-            << Steps { { spotify, spotifyPlaying }, { vlc, report("Playing") } } << "Song" << spotify << 200.0;
+            << Steps{{spotify, spotifyPlaying}, {vlc, report("Playing")}} << "Song" << spotify << 200.0;
         QVariantMap total = report("Playing", "Song");
         total.insert("Total Time", 180000);
-        QTest::newRow("total time in milliseconds") << Steps { { vlc, total } } << "Song" << vlc << 180.0;
+        QTest::newRow("total time in milliseconds") << Steps{{vlc, total}} << "Song" << vlc << 180.0;
         QVariantMap text = report("Playing", "Song");
         text.insert("Duration", "180000");
-        QTest::newRow("a duration that isn't a number") << Steps { { vlc, text } } << "Song" << vlc << -1.0;
+        QTest::newRow("a duration that isn't a number") << Steps{{vlc, text}} << "Song" << vlc << -1.0;
     }
 
     void reports()
@@ -215,7 +220,7 @@ private slots:
         QTest::addColumn<double>("durationMs");
         QTest::addColumn<QString>("artistText");
         QTest::newRow("signed length, list of artists")
-            << QVariant::fromValue(qlonglong(180'000'000)) << QVariant(QStringList { "A", "B" }) << 180000.0 << "A, B";
+            << QVariant::fromValue(qlonglong(180'000'000)) << QVariant(QStringList{"A", "B"}) << 180000.0 << "A, B";
         QTest::newRow("unsigned length, one artist as text")
             << QVariant::fromValue(qulonglong(1'000'000)) << QVariant("Solo") << 1000.0 << "Solo";
         QTest::newRow("length as a double") << QVariant(2'500'000.0) << QVariant(QStringList()) << 2500.0 << "";
@@ -225,10 +230,10 @@ private slots:
     {
         QFETCH(QVariant, length);
         QFETCH(QVariant, artist);
-        const QVariantMap properties {
-            { "PlaybackStatus", "Paused" },
-            { "Position", QVariant::fromValue(qlonglong(42'500'000)) },
-            { "Metadata", QVariantMap { { "xesam:title", "T" }, { "mpris:length", length }, { "xesam:artist", artist } } },
+        const QVariantMap properties{
+            {"PlaybackStatus", "Paused"},
+            {"Position", QVariant::fromValue(qlonglong(42'500'000))},
+            {"Metadata", QVariantMap{{"xesam:title", "T"}, {"mpris:length", length}, {"xesam:artist", artist}}},
         };
         const QVariantMap u = MprisPlayers::userInfo(properties);
         QCOMPARE(u.value("Player State").toString(), "Paused");
@@ -240,18 +245,18 @@ private slots:
 
     void busOrder()
     {
-        const QStringList names { "org.mpris.MediaPlayer2.vlc", "org.freedesktop.Notifications",
-                                  "org.mpris.MediaPlayer2.playerctld", "org.mpris.MediaPlayer2.audacious", spotify };
+        const QStringList names{"org.mpris.MediaPlayer2.vlc", "org.freedesktop.Notifications",
+                                "org.mpris.MediaPlayer2.playerctld", "org.mpris.MediaPlayer2.audacious", spotify};
         QCOMPARE(MprisPlayers::ordered(names),
-                 QStringList({ spotify, "org.mpris.MediaPlayer2.audacious", "org.mpris.MediaPlayer2.vlc" }));
+                 QStringList({spotify, "org.mpris.MediaPlayer2.audacious", "org.mpris.MediaPlayer2.vlc"}));
     }
 
     // --- against players on the bus, with playerctl as a second client ---
 
     void playerctlSeesStoreFollow()
     {
-        FakeMprisPlayer fake("fake", { { "First", "Artist", "Album", 200'000'000, {} }, { "Second", "Artist", "Album", 100'000'000, {} } });
-        QVERIFY(playerctl({ "-p", "fake", "metadata" }).contains("First"));
+        FakeMprisPlayer fake("fake", {{"First", "Artist", "Album", 200'000'000, {}}, {"Second", "Artist", "Album", 100'000'000, {}}});
+        QVERIFY(playerctl({"-p", "fake", "metadata"}).contains("First"));
         MediaStore store;
         store.start();
         QSignalSpy refreshed(&store, &MediaStore::refreshed);
@@ -262,16 +267,16 @@ private slots:
         QCOMPARE(store.duration(), 200.0);
         QTRY_COMPARE(store.playerName(), "Fake Player");
 
-        playerctl({ "-p", "fake", "next" });
+        playerctl({"-p", "fake", "next"});
         QTRY_COMPARE(store.title(), "Second");
         QCOMPARE(store.duration(), 100.0);
-        playerctl({ "-p", "fake", "position", "30" });
+        playerctl({"-p", "fake", "position", "30"});
         QTRY_VERIFY(store.track()->position && std::abs(*store.track()->position - 30) < 0.01);
     }
 
     void storeControlsPlayer()
     {
-        FakeMprisPlayer fake("spotify", { { "Song", "Artist", "Album", 200'000'000, {} } });
+        FakeMprisPlayer fake("spotify", {{"Song", "Artist", "Album", 200'000'000, {}}});
         MediaStore store;
         store.start();
         QSignalSpy refreshed(&store, &MediaStore::refreshed);
@@ -280,7 +285,7 @@ private slots:
         QVERIFY(store.playing());
         store.send(MediaStore::Command::PlayPause);
         QVERIFY(!store.playing()); // at once
-        QTRY_COMPARE(playerctl({ "-p", "spotify", "status" }), "Paused");
+        QTRY_COMPARE(playerctl({"-p", "spotify", "status"}), "Paused");
         store.seek(42.5);
         QTRY_VERIFY(fake.log.contains("SetPosition /track/1 42500000"));
         store.send(MediaStore::Command::Next);
@@ -292,15 +297,17 @@ private slots:
         QTest::addColumn<QString>("spotifyStatus");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("otherAsked");
-        QTest::newRow("a playing Spotify ends the refresh") << "Playing" << "Spotify song" << false;
-        QTest::newRow("a paused Spotify gives way to a playing other") << "Paused" << "Other song" << true;
+        QTest::newRow("a playing Spotify ends the refresh") << "Playing"
+                                                            << "Spotify song" << false;
+        QTest::newRow("a paused Spotify gives way to a playing other") << "Paused"
+                                                                       << "Other song" << true;
     }
 
     void refreshOrder()
     {
         QFETCH(QString, spotifyStatus);
-        FakeMprisPlayer spotifyFake("spotify", { { "Spotify song", "", "", 0, {} } }, spotifyStatus);
-        FakeMprisPlayer other("aaa", { { "Other song", "", "", 0, {} } });
+        FakeMprisPlayer spotifyFake("spotify", {{"Spotify song", "", "", 0, {}}}, spotifyStatus);
+        FakeMprisPlayer other("aaa", {{"Other song", "", "", 0, {}}});
         MediaStore store;
         QSignalSpy refreshed(&store, &MediaStore::refreshed);
         store.refreshFromPlayers();
@@ -314,8 +321,8 @@ private slots:
 
     void changesFollowTheOwner()
     {
-        FakeMprisPlayer a("aplayer", { { "A song", "A artist", "A album", 0, {} } });
-        FakeMprisPlayer b("bplayer", { { "B song", "", "", 0, {} } }, "Paused");
+        FakeMprisPlayer a("aplayer", {{"A song", "A artist", "A album", 0, {}}});
+        FakeMprisPlayer b("bplayer", {{"B song", "", "", 0, {}}}, "Paused");
         MediaStore store(nullptr, clock());
         store.start();
         QSignalSpy refreshed(&store, &MediaStore::refreshed);
@@ -335,8 +342,8 @@ private slots:
         QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "intruder");
         QDBusMessage forged = QDBusMessage::createSignal(FakeMprisPlayer::path, FakeMprisPlayer::properties, "PropertiesChanged");
         forged << FakeMprisPlayer::player
-               << QVariantMap { { "Metadata", QVariant::fromValue(QVariantMap { { "xesam:title", "Forged" } }) },
-                                { "PlaybackStatus", "Playing" } }
+               << QVariantMap{{"Metadata", QVariant::fromValue(QVariantMap{{"xesam:title", "Forged"}})},
+                              {"PlaybackStatus", "Playing"}}
                << QStringList();
         intruder.send(forged);
         QTest::qWait(300);
@@ -353,9 +360,9 @@ private slots:
 
     void silentPlayerIsSkippedInTime()
     {
-        FakeMprisPlayer silent("silent", { { "Never", "", "", 0, {} } });
+        FakeMprisPlayer silent("silent", {{"Never", "", "", 0, {}}});
         silent.silent = true;
-        FakeMprisPlayer late("zlate", { { "Answered", "", "", 0, {} } }, "Paused");
+        FakeMprisPlayer late("zlate", {{"Answered", "", "", 0, {}}}, "Paused");
         MediaStore store;
         int ticks = 0;
         QTimer ticker;
@@ -451,13 +458,10 @@ private slots:
             QSKIP("mpv, mpv-mpris or ffmpeg isn't installed (scripts/deps)");
         // A minute of tone whose tags the player reads back over MPRIS.
         const QString song = TestHome::path() + "/song.flac";
-        QCOMPARE(QProcess::execute(ffmpeg, { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                             "sine=frequency=440:duration=60:sample_rate=8000",
-                                             "-metadata", "title=Real Song", "-metadata", "artist=Real Artist",
-                                             "-metadata", "album=Real Album", song }),
+        QCOMPARE(QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=60:sample_rate=8000", "-metadata", "title=Real Song", "-metadata", "artist=Real Artist", "-metadata", "album=Real Album", song}),
                  0);
         QProcess player;
-        player.start(mpv, { "--no-config", "--script=" + plugin, "--ao=null", "--vo=null", "--no-terminal", song });
+        player.start(mpv, {"--no-config", "--script=" + plugin, "--ao=null", "--vo=null", "--no-terminal", song});
         const auto stop = qScopeGuard([&] {
             player.kill();
             player.waitForFinished(5000);
@@ -482,16 +486,16 @@ private slots:
 
         store.send(MediaStore::Command::PlayPause);
         QVERIFY(!store.playing());
-        QTRY_COMPARE_WITH_TIMEOUT(playerctl({ "-p", "mpv", "status" }), "Paused", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(playerctl({"-p", "mpv", "status"}), "Paused", 5000);
 
         store.seek(42.5);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(playerctl({ "-p", "mpv", "position" }).toDouble() - 42.5) < 0.5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(playerctl({"-p", "mpv", "position"}).toDouble() - 42.5) < 0.5, 5000);
 
         // Driven by another client, the store follows at once.
-        playerctl({ "-p", "mpv", "play" });
+        playerctl({"-p", "mpv", "play"});
         QTRY_VERIFY_WITH_TIMEOUT(store.playing(), 5000);
         QVERIFY(store.track()->position && std::abs(*store.track()->position - 42.5) < 1);
-        playerctl({ "-p", "mpv", "pause" });
+        playerctl({"-p", "mpv", "pause"});
         QTRY_VERIFY_WITH_TIMEOUT(!store.playing(), 5000);
         QCOMPARE(store.title(), "Real Song"); // a status-only change keeps the track
 

@@ -116,10 +116,18 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("copied"); // empty: nothing happens
-        QTest::newRow("a sum") << "2+2" << "4" << "4";
-        QTest::newRow("grouping goes") << "1000*1.5" << "1,500" << "1500";
-        QTest::newRow("a unit stays behind") << "5 km to mi" << "3.1069 mi" << "3.1069";
-        QTest::newRow("no answer") << "hello" << "" << "";
+        QTest::newRow("a sum") << "2+2"
+                               << "4"
+                               << "4";
+        QTest::newRow("grouping goes") << "1000*1.5"
+                                       << "1,500"
+                                       << "1500";
+        QTest::newRow("a unit stays behind") << "5 km to mi"
+                                             << "3.1069 mi"
+                                             << "3.1069";
+        QTest::newRow("no answer") << "hello"
+                                   << ""
+                                   << "";
     }
 
     void commit()

@@ -28,7 +28,11 @@ namespace {
 // A window of one colour, with a line of text when it has one.
 class Canvas final : public QRasterWindow {
 public:
-    Canvas(const QColor& fill, const QString& text) : m_fill(fill), m_text(text) {}
+    Canvas(const QColor& fill, const QString& text)
+        : m_fill(fill)
+        , m_text(text)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -54,9 +58,9 @@ bool pointerGrabbedElsewhere()
 {
     xcb_connection_t* c = X11::connection();
     auto* reply = xcb_grab_pointer_reply(c,
-        xcb_grab_pointer(c, 0, X11::root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                         XCB_CURRENT_TIME),
-        nullptr);
+                                         xcb_grab_pointer(c, 0, X11::root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                                          XCB_CURRENT_TIME),
+                                         nullptr);
     const bool elsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
@@ -127,7 +131,7 @@ private slots:
     void colourOverlay_data()
     {
         QTest::addColumn<QStringList>("input"); // xdotool's words over the overlay
-        QTest::addColumn<QString>("picked");    // empty: cancelled
+        QTest::addColumn<QString>("picked"); // empty: cancelled
         QTest::newRow("a click") << QStringList{"click", "1"} << "#3366CC";
         QTest::newRow("escape") << QStringList{"key", "Escape"} << "";
         QTest::newRow("a right click") << QStringList{"click", "3"} << "";

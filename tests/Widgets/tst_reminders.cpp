@@ -27,20 +27,19 @@ Item item(const QString& title, std::optional<QDateTime> due = std::nullopt, boo
 }
 
 // A to-do as another program writes it: folded lines, properties we don't own, an alarm.
-const QByteArray foreignTodo =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Tasks 1.0//EN\r\nBEGIN:VTODO\r\n"
-    "UID:foreign-1\r\nDTSTAMP:20250301T120000Z\r\nSUMMARY:Water the plants\r\n"
-    "DESCRIPTION:Use the blue can\\, not the green one.\r\n"
-    "X-OTHER-APP-COLOR:teal\r\nCATEGORIES:home,garden\r\n"
-    "X-LONG-NOTE:this line is folded because it is longer than seventy-five octets\r\n  and it goes on\r\n"
-    "PRIORITY:1\r\nDUE:20250312T140000Z\r\nSTATUS:NEEDS-ACTION\r\n"
-    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Plants\r\nEND:VALARM\r\n"
-    "END:VTODO\r\nEND:VCALENDAR\r\n";
+const QByteArray foreignTodo = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Tasks 1.0//EN\r\nBEGIN:VTODO\r\n"
+                               "UID:foreign-1\r\nDTSTAMP:20250301T120000Z\r\nSUMMARY:Water the plants\r\n"
+                               "DESCRIPTION:Use the blue can\\, not the green one.\r\n"
+                               "X-OTHER-APP-COLOR:teal\r\nCATEGORIES:home,garden\r\n"
+                               "X-LONG-NOTE:this line is folded because it is longer than seventy-five octets\r\n  and it goes on\r\n"
+                               "PRIORITY:1\r\nDUE:20250312T140000Z\r\nSTATUS:NEEDS-ACTION\r\n"
+                               "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Plants\r\nEND:VALARM\r\n"
+                               "END:VTODO\r\nEND:VCALENDAR\r\n";
 
 QByteArray todo(const QString& uid, const QByteArray& extra)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8() + "\r\n" + extra
-           + "END:VTODO\r\nEND:VCALENDAR\r\n";
+        + "END:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
 QStringList titles(const QList<Item>& items)
@@ -298,7 +297,8 @@ private slots:
         QTest::newRow("complete") << "complete" << stamped << QByteArray("SEQUENCE:8");
         QTest::newRow("complete, no stamps yet") << "complete" << QByteArray() << QByteArray("SEQUENCE:1");
         QTest::newRow("complete a recurring one")
-            << "complete" << stamped + "DUE;VALUE=DATE:20250305\r\nRRULE:FREQ=WEEKLY\r\n" << QByteArray("SEQUENCE:8");
+            << "complete" << stamped + "DUE;VALUE=DATE:20250305\r\nRRULE:FREQ=WEEKLY\r\n"
+            << QByteArray("SEQUENCE:8");
         QTest::newRow("snooze") << "snooze" << stamped << QByteArray("SEQUENCE:8");
         QTest::newRow("undo") << "undo" << stamped << QByteArray("SEQUENCE:9");
     }
@@ -402,20 +402,18 @@ private slots:
         const QStringList files = QDir(m_root.path() + "/Reminders").entryList({"*.ics"});
         QCOMPARE(files.size(), 1);
         QProcess python;
-        python.start("/usr/bin/python3", {"-c",
-                                          "import sys, icalendar\n"
-                                          "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
-                                          "for c in cal.walk('VTODO'):\n"
-                                          "    print(c['SUMMARY'])\n"
-                                          "    print(c.decoded('DUE').isoformat())\n"
-                                          "    print(c['STATUS'])\n"
-                                          "    for a in c.walk('VALARM'): print(a.decoded('TRIGGER').isoformat())\n",
+        python.start("/usr/bin/python3", {"-c", "import sys, icalendar\n"
+                                                "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+                                                "for c in cal.walk('VTODO'):\n"
+                                                "    print(c['SUMMARY'])\n"
+                                                "    print(c.decoded('DUE').isoformat())\n"
+                                                "    print(c['STATUS'])\n"
+                                                "    for a in c.walk('VALARM'): print(a.decoded('TRIGGER').isoformat())\n",
                                           m_root.path() + "/Reminders/" + files.first()});
         QVERIFY(python.waitForFinished(10000));
         QCOMPARE(python.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines, QStringList({"Ring \"Bob\", the plumber; ask about pipes", "2025-03-13T21:00:00+00:00",
-                                     "NEEDS-ACTION", "2025-03-13T21:00:00+00:00"}));
+        QCOMPARE(lines, QStringList({"Ring \"Bob\", the plumber; ask about pipes", "2025-03-13T21:00:00+00:00", "NEEDS-ACTION", "2025-03-13T21:00:00+00:00"}));
     }
 
     void fileNamesComeSafelyFromUids_data()

@@ -23,7 +23,7 @@ QByteArray utc(const QDateTime& t) { return t.toUTC().toString("yyyyMMdd'T'HHmms
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -87,9 +87,10 @@ private slots:
         QVERIFY(QDir().mkpath(TestHome::path() + "/.config/todoman"));
         // A fresh cache each time: todoman keys it on paths, which the next test reuses.
         const QByteArray config = "path = \"" + QFile::encodeName(root()) + "/*\"\n"
-                                  "cache_path = \"" + QFile::encodeName(root()) + ".cache.sqlite3\"\n"
-                                  "date_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n"
-                                  "default_list = \"home\"\n";
+                                                                            "cache_path = \""
+            + QFile::encodeName(root()) + ".cache.sqlite3\"\n"
+                                          "date_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n"
+                                          "default_list = \"home\"\n";
         QVERIFY(AtomicFile::write(TestHome::path() + "/.config/todoman/config.py", config));
     }
 

@@ -41,11 +41,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("actions");
-        QTest::newRow("one song") << QStringList { "a.mp3" } << QStringList { "convertAudio", "trimAudio" };
-        QTest::newRow("two songs: no trim") << QStringList { "a.mp3", "b.mp3" } << QStringList { "convertAudio" };
-        QTest::newRow("mixed kinds: none") << QStringList { "a.mp3", "b.mov" } << QStringList {};
-        QTest::newRow("a text file: only the shelf, left out") << QStringList { "a.txt" } << QStringList {};
-        QTest::newRow("no files") << QStringList {} << QStringList {};
+        QTest::newRow("one song") << QStringList{"a.mp3"} << QStringList{"convertAudio", "trimAudio"};
+        QTest::newRow("two songs: no trim") << QStringList{"a.mp3", "b.mp3"} << QStringList{"convertAudio"};
+        QTest::newRow("mixed kinds: none") << QStringList{"a.mp3", "b.mov"} << QStringList{};
+        QTest::newRow("a text file: only the shelf, left out") << QStringList{"a.txt"} << QStringList{};
+        QTest::newRow("no files") << QStringList{} << QStringList{};
     }
     void actions()
     {
@@ -65,14 +65,14 @@ private slots:
         model.setActions(&actions);
         const QUrl song = file(QStringLiteral("a.mp3"));
         const QUrl film = file(QStringLiteral("b.mov"));
-        shelf.add({ song, film });
+        shelf.add({song, film});
         QCOMPARE(model.header(), "2 files \u00B7 drag out to use");
         QVERIFY(model.allActions().isEmpty());
-        QCOMPARE(model.actionsFor(song.toLocalFile()), QStringList({ "convertAudio", "trimAudio" }));
+        QCOMPARE(model.actionsFor(song.toLocalFile()), QStringList({"convertAudio", "trimAudio"}));
 
         model.run(QStringLiteral("trimAudio"), song.toLocalFile());
         QVERIFY(actions.hasJob());
-        QCOMPARE(actions.jobFiles(), QStringList({ song.toLocalFile() }));
+        QCOMPARE(actions.jobFiles(), QStringList({song.toLocalFile()}));
 
         model.clear();
         QVERIFY(shelf.files().isEmpty());

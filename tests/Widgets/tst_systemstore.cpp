@@ -34,20 +34,20 @@ struct Tree {
     }
     void stat(quint64 user, quint64 system, quint64 idle)
     {
-        write(QStringLiteral("proc/stat"), QStringLiteral("cpu  %1 0 %2 %3 0 0 0 0 0 0\ncpu0 1 2 3 4\n")
-                                               .arg(user).arg(system).arg(idle).toLatin1());
+        write(QStringLiteral("proc/stat"), QStringLiteral("cpu  %1 0 %2 %3 0 0 0 0 0 0\ncpu0 1 2 3 4\n").arg(user).arg(system).arg(idle).toLatin1());
     }
     void meminfo(qint64 totalKB, qint64 availableKB)
     {
-        write(QStringLiteral("proc/meminfo"), QStringLiteral("MemTotal:       %1 kB\nMemFree:  1 kB\nMemAvailable:   %2 kB\n")
-                                                  .arg(totalKB).arg(availableKB).toLatin1());
+        write(QStringLiteral("proc/meminfo"), QStringLiteral("MemTotal:       %1 kB\nMemFree:  1 kB\nMemAvailable:   %2 kB\n").arg(totalKB).arg(availableKB).toLatin1());
     }
 };
 
 QByteArray psi(double some10, double full10)
 {
     return QStringLiteral("some avg10=%1 avg60=0.00 avg300=0.00 total=1\nfull avg10=%2 avg60=0.00 avg300=0.00 total=1\n")
-        .arg(some10, 0, 'f', 2).arg(full10, 0, 'f', 2).toLatin1();
+        .arg(some10, 0, 'f', 2)
+        .arg(full10, 0, 'f', 2)
+        .toLatin1();
 }
 
 QString run(const QString& program, const QStringList& args)
@@ -67,7 +67,7 @@ private slots:
     void battery_data()
     {
         QTest::addColumn<QStringList>("supplies"); // "NAME:file=value,file=value"
-        QTest::addColumn<int>("percent");          // -1: no battery
+        QTest::addColumn<int>("percent"); // -1: no battery
         QTest::addColumn<bool>("charging");
 
         QTest::newRow("no supplies") << QStringList() << -1 << false;
@@ -215,12 +215,24 @@ private slots:
 
         const QStringList three{"CPU", "Memory", "Disk"};
         const QStringList four{"CPU", "Memory", "Battery", "Disk"};
-        QTest::newRow("no battery, idle") << 0.0 << -1 << three << "0%" << "#0a84ff" << "";
-        QTest::newRow("0.6 is blue") << 0.6 << 31 << four << "60%" << "#0a84ff" << "#30d158";
-        QTest::newRow("0.85 is orange") << 0.85 << 30 << four << "85%" << "#ff9f0a" << "#ff9f0a";
-        QTest::newRow("above 0.85 is red, never rounded up") << 0.999 << 16 << four << "99%" << "#ff453a" << "#ff9f0a";
-        QTest::newRow("battery at 15 is red") << 0.61 << 15 << four << "61%" << "#ff9f0a" << "#ff453a";
-        QTest::newRow("battery above 100 as reported") << 0.1 << 104 << four << "10%" << "#0a84ff" << "#30d158";
+        QTest::newRow("no battery, idle") << 0.0 << -1 << three << "0%"
+                                          << "#0a84ff"
+                                          << "";
+        QTest::newRow("0.6 is blue") << 0.6 << 31 << four << "60%"
+                                     << "#0a84ff"
+                                     << "#30d158";
+        QTest::newRow("0.85 is orange") << 0.85 << 30 << four << "85%"
+                                        << "#ff9f0a"
+                                        << "#ff9f0a";
+        QTest::newRow("above 0.85 is red, never rounded up") << 0.999 << 16 << four << "99%"
+                                                             << "#ff453a"
+                                                             << "#ff9f0a";
+        QTest::newRow("battery at 15 is red") << 0.61 << 15 << four << "61%"
+                                              << "#ff9f0a"
+                                              << "#ff453a";
+        QTest::newRow("battery above 100 as reported") << 0.1 << 104 << four << "10%"
+                                                       << "#0a84ff"
+                                                       << "#30d158";
     }
 
     void cards()

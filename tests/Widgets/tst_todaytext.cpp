@@ -27,17 +27,27 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("today timed: the time alone") << at(11, 17) << true << "en_US" << "5:00 PM";
-        QTest::newRow("today all-day") << QDateTime(QDate(2026, 3, 11), QTime(0, 0)) << false << "en_US" << "Today";
-        QTest::newRow("tomorrow timed") << at(12, 17) << true << "en_US" << "Tomorrow 5:00 PM";
-        QTest::newRow("tomorrow all-day") << QDateTime(QDate(2026, 3, 12), QTime(0, 0)) << false << "en_US" << "Tomorrow";
-        QTest::newRow("yesterday all-day") << QDateTime(QDate(2026, 3, 10), QTime(0, 0)) << false << "en_US" << "Yesterday";
-        QTest::newRow("yesterday timed") << at(10, 9, 5) << true << "en_US" << "Yesterday 9:05 AM";
-        QTest::newRow("another day timed") << at(9, 17) << true << "en_US" << "Mon, Mar 9 5:00 PM";
-        QTest::newRow("another day all-day") << QDateTime(QDate(2026, 3, 20), QTime(0, 0)) << false << "en_US" << "Fri, Mar 20";
+        QTest::newRow("today timed: the time alone") << at(11, 17) << true << "en_US"
+                                                     << "5:00 PM";
+        QTest::newRow("today all-day") << QDateTime(QDate(2026, 3, 11), QTime(0, 0)) << false << "en_US"
+                                       << "Today";
+        QTest::newRow("tomorrow timed") << at(12, 17) << true << "en_US"
+                                        << "Tomorrow 5:00 PM";
+        QTest::newRow("tomorrow all-day") << QDateTime(QDate(2026, 3, 12), QTime(0, 0)) << false << "en_US"
+                                          << "Tomorrow";
+        QTest::newRow("yesterday all-day") << QDateTime(QDate(2026, 3, 10), QTime(0, 0)) << false << "en_US"
+                                           << "Yesterday";
+        QTest::newRow("yesterday timed") << at(10, 9, 5) << true << "en_US"
+                                         << "Yesterday 9:05 AM";
+        QTest::newRow("another day timed") << at(9, 17) << true << "en_US"
+                                           << "Mon, Mar 9 5:00 PM";
+        QTest::newRow("another day all-day") << QDateTime(QDate(2026, 3, 20), QTime(0, 0)) << false << "en_US"
+                                             << "Fri, Mar 20";
         // Just after midnight in New York is still the evening before in UTC: the zone decides the day.
-        QTest::newRow("the zone's day, not UTC's") << at(12, 0, 30) << true << "en_US" << "Tomorrow 12:30 AM";
-        QTest::newRow("German order") << at(9, 17) << true << "de_DE" << "Mo., 9. März 17:00";
+        QTest::newRow("the zone's day, not UTC's") << at(12, 0, 30) << true << "en_US"
+                                                   << "Tomorrow 12:30 AM";
+        QTest::newRow("German order") << at(9, 17) << true << "de_DE"
+                                      << "Mo., 9. März 17:00";
     }
 
     void dueText()

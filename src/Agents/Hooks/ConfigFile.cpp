@@ -17,7 +17,7 @@ namespace {
 // The permission bits of an existing file, or `fallback`.
 int modeOf(const QString& path, int fallback)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return fallback;
     return int(st.st_mode & 07777);

@@ -21,7 +21,9 @@ namespace HookInstaller {
 inline const QString marker = QStringLiteral("brask-hook");
 
 struct CodexStatus {
-    enum class Kind { installed, notInstalled, conflict };
+    enum class Kind { installed,
+                      notInstalled,
+                      conflict };
     Kind kind = Kind::notInstalled;
     QString line; // conflict: another program's notify entry (its lines), trimmed of blanks and tabs
 

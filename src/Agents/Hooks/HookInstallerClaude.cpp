@@ -28,9 +28,14 @@ struct ClaudeEvent {
 
 // PermissionRequest waits as long as the hook script waits for an answer from the notch.
 constexpr ClaudeEvent claudeEvents[] = {
-    {"SessionStart", false, 5}, {"SessionEnd", false, 5}, {"UserPromptSubmit", false, 5},
-    {"PreToolUse", true, 5},    {"PostToolUse", true, 5}, {"PermissionRequest", true, 600},
-    {"Notification", false, 5}, {"Stop", false, 5},
+    {"SessionStart", false, 5},
+    {"SessionEnd", false, 5},
+    {"UserPromptSubmit", false, 5},
+    {"PreToolUse", true, 5},
+    {"PostToolUse", true, 5},
+    {"PermissionRequest", true, 600},
+    {"Notification", false, 5},
+    {"Stop", false, 5},
 };
 
 // The settings as read, and the tree we edit.

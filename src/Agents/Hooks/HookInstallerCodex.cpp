@@ -108,7 +108,7 @@ bool isOurs(const TomlDocument::Entry& entry)
         return false;
     const auto arguments = TomlDocument::stringArray(entry.value);
     return arguments
-           && (*arguments == QStringList{Paths::hook(), QStringLiteral("codex")} || *arguments == QStringList{chainScriptPath()});
+        && (*arguments == QStringList{Paths::hook(), QStringLiteral("codex")} || *arguments == QStringList{chainScriptPath()});
 }
 
 // The entry as the user wrote it: its lines without a Windows line end's carriage return,
@@ -202,8 +202,7 @@ Result<void> installCodex(bool chain)
         return std::unexpected(document.error());
     const TomlDocument::Entry* entry = notifyEntry(*document);
     if (!entry)
-        return writeConfig(*before, addedMarker + QStringLiteral(": tells the notch when Codex finishes a turn.\n")
-                                        + codexLine() + QStringLiteral("\n\n") + text);
+        return writeConfig(*before, addedMarker + QStringLiteral(": tells the notch when Codex finishes a turn.\n") + codexLine() + QStringLiteral("\n\n") + text);
     if (isOurs(*entry))
         return {};
 

@@ -16,8 +16,14 @@ namespace HookInstaller {
 namespace {
 
 constexpr const char* cursorEvents[] = {
-    "sessionStart", "sessionEnd", "beforeSubmitPrompt", "postToolUse",
-    "afterShellExecution", "afterFileEdit", "afterAgentResponse", "stop",
+    "sessionStart",
+    "sessionEnd",
+    "beforeSubmitPrompt",
+    "postToolUse",
+    "afterShellExecution",
+    "afterFileEdit",
+    "afterAgentResponse",
+    "stop",
 };
 
 struct Hooks {

@@ -9,7 +9,10 @@
 // judge it.
 class JsonTreeReader {
 public:
-    explicit JsonTreeReader(const QByteArray& text) : m_text(text) {}
+    explicit JsonTreeReader(const QByteArray& text)
+        : m_text(text)
+    {
+    }
 
     JsonTree value()
     {

@@ -13,7 +13,9 @@
 // (QJsonObject sorts its keys and rewrites numbers).
 class JsonTree {
 public:
-    enum class Kind { scalar, array, object };
+    enum class Kind { scalar,
+                      array,
+                      object };
 
     // A valid JSON text; nothing for anything else.
     static std::optional<JsonTree> parse(const QByteArray& text);

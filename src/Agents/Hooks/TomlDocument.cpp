@@ -24,7 +24,10 @@ bool isControl(QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode
 // leaving `at` where it stopped.
 class TomlScanner {
 public:
-    explicit TomlScanner(const QString& text) : m_text(text) {}
+    explicit TomlScanner(const QString& text)
+        : m_text(text)
+    {
+    }
 
     qsizetype at = 0;
 

@@ -15,8 +15,8 @@
 class TomlDocument {
 public:
     struct Entry {
-        QStringList key;        // decoded parts: `a."b.c"` is {"a", "b.c"}
-        QString value;          // the value's text as written
+        QStringList key; // decoded parts: `a."b.c"` is {"a", "b.c"}
+        QString value; // the value's text as written
         qsizetype firstLine = 0; // indexes into the text split at "\n"
         qsizetype lastLine = 0;
     };

@@ -19,7 +19,7 @@ int snapshot(const QString& view, QSize size, const QVariantMap& properties, Age
 {
     OffscreenRenderer::Options options;
     options.properties = properties;
-    options.singletons = { &store };
+    options.singletons = {&store};
     options.background = Qt::black;
     const auto image = OffscreenRenderer::render(OffscreenRenderer::view(view), size, options);
     if (!image) {
@@ -58,38 +58,37 @@ int renderApproval(const Args& args)
         return 2;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QJsonObject suggestion {
-        { "type", "addRules" },
-        { "rules", QJsonArray { QJsonObject { { "toolName", "Bash" }, { "ruleContent", "git push:*" } } } },
-        { "behavior", "allow" },
-        { "destination", "localSettings" },
+    const QJsonObject suggestion{
+        {"type", "addRules"},
+        {"rules", QJsonArray{QJsonObject{{"toolName", "Bash"}, {"ruleContent", "git push:*"}}}},
+        {"behavior", "allow"},
+        {"destination", "localSettings"},
     };
-    const QJsonObject bashInput { { "command", "git push --force origin main" } };
-    PendingPermission r1 { "r1", "Bash", PendingPermission::detailFor("Bash", bashInput, kDemo),
-                           PendingPermission::label(suggestion),
-                           QString::fromUtf8(QJsonDocument(suggestion).toJson(QJsonDocument::Compact)), now, bashInput };
-    const QJsonObject editInput {
-        { "file_path", kDemo + "/src/webhooks.ts" },
-        { "old_string", "export async function deliver(hook: Hook) {\n  const res = await fetch(hook.url, opts)\n  return res.ok\n}" },
-        { "new_string", "export async function deliver(hook: Hook) {\n  for (let i = 0; i < 3; i++) {\n    const res = await "
-                        "fetch(hook.url, opts)\n    if (res.ok) return true\n    await sleep(2 ** i * 500)\n  }\n  return false\n}" },
+    const QJsonObject bashInput{{"command", "git push --force origin main"}};
+    PendingPermission r1{"r1", "Bash", PendingPermission::detailFor("Bash", bashInput, kDemo),
+                         PendingPermission::label(suggestion),
+                         QString::fromUtf8(QJsonDocument(suggestion).toJson(QJsonDocument::Compact)), now, bashInput};
+    const QJsonObject editInput{
+        {"file_path", kDemo + "/src/webhooks.ts"},
+        {"old_string", "export async function deliver(hook: Hook) {\n  const res = await fetch(hook.url, opts)\n  return res.ok\n}"},
+        {"new_string", "export async function deliver(hook: Hook) {\n  for (let i = 0; i < 3; i++) {\n    const res = await "
+                       "fetch(hook.url, opts)\n    if (res.ok) return true\n    await sleep(2 ** i * 500)\n  }\n  return false\n}"},
     };
-    PendingPermission r2 { "r2", "Edit", PendingPermission::detailFor("Edit", editInput, kDemo), std::nullopt, std::nullopt,
-                           now, editInput };
-    const QList<std::pair<QString, AgentStore::Answer>> answers {
-        { "allow", AgentStore::Answer::allow }, { "always", AgentStore::Answer::always }, { "deny", AgentStore::Answer::deny }
-    };
+    PendingPermission r2{"r2", "Edit", PendingPermission::detailFor("Edit", editInput, kDemo), std::nullopt, std::nullopt,
+                         now, editInput};
+    const QList<std::pair<QString, AgentStore::Answer>> answers{
+        {"allow", AgentStore::Answer::allow}, {"always", AgentStore::Answer::always}, {"deny", AgentStore::Answer::deny}};
     for (const auto& [word, answer] : answers)
         print(word + QStringLiteral(": ") + QString::fromUtf8(AgentStore::decisionJSON(answer, r1)));
 
     AgentSession a = sample("a", AgentKind::claude, AgentState::needsApproval, kDemo,
-                           "Wants to use Bash: git push --force origin main");
+                            "Wants to use Bash: git push --force origin main");
     a.pending = r1;
     AgentSession b = sample("b", AgentKind::claude, AgentState::needsApproval, kDemo, "Wants to use Edit webhooks.ts");
     b.pending = r2;
     AgentStore store;
-    return snapshot("Agents/ApprovalSamples", { 672, 470 },
-                    { { "first", AgentSessionList::toVariantMap(a) }, { "second", AgentSessionList::toVariantMap(b) } },
+    return snapshot("Agents/ApprovalSamples", {672, 470},
+                    {{"first", AgentSessionList::toVariantMap(a)}, {"second", AgentSessionList::toVariantMap(b)}},
                     store, args.positional.first());
 }
 
@@ -99,21 +98,22 @@ int renderLogos(const Args& args)
         BraskCLI::fail(QStringLiteral("Usage: brask _render-logos FILE.png"));
         return 2;
     }
-    const QList<std::pair<AgentKind, QString>> kinds { { AgentKind::claude, "/home/x/notch" },
-                                                       { AgentKind::codex, "/home/x/api" },
-                                                       { AgentKind::opencode, "/home/x/site" } };
+    const QList<std::pair<AgentKind, QString>> kinds{{AgentKind::claude, "/home/x/notch"},
+                                                     {AgentKind::codex, "/home/x/api"},
+                                                     {AgentKind::opencode, "/home/x/site"}};
     QVariantList sessions;
     for (const auto& [kind, folder] : kinds) {
         const auto logo = AgentLogos::logo(kind);
         print(raw(kind) + QStringLiteral(": ")
-              + (!logo ? QStringLiteral("none (fallback)")
-                       : logo->templateImage ? QStringLiteral("template mark") : QStringLiteral("colour mark")));
+              + (!logo                     ? QStringLiteral("none (fallback)")
+                     : logo->templateImage ? QStringLiteral("template mark")
+                                           : QStringLiteral("colour mark")));
         sessions << AgentSessionList::toVariantMap(sample(raw(kind), kind,
                                                           kind == AgentKind::codex ? AgentState::done : AgentState::working,
                                                           folder, "Running Bash"));
     }
     AgentStore store;
-    return snapshot("Agents/LogoSamples", { 632, 250 }, { { "sessions", sessions } }, store, args.positional.first());
+    return snapshot("Agents/LogoSamples", {632, 250}, {{"sessions", sessions}}, store, args.positional.first());
 }
 
 } // namespace BraskCLI

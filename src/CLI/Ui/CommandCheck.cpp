@@ -15,7 +15,7 @@ int testCommand(const Args& args)
     CommandStore& store = app.command();
     const QStringList queries = !args.positional.isEmpty()
         ? args.positional
-        : QStringList { "conv", "quick", "compress", "gif", "cmpr", "colour", "pdf", "weather", "rem", "15% of 240", "focus" };
+        : QStringList{"conv", "quick", "compress", "gif", "cmpr", "colour", "pdf", "weather", "rem", "15% of 240", "focus"};
     for (const QString& query : queries) {
         store.setQuery(query);
         QStringList shown;

@@ -36,10 +36,10 @@ int renderOnboarding(const Args& args)
         session.setCommand(&command);
         session.setPermissions(&permissions);
         OffscreenRenderer::Options options;
-        options.properties = { { QStringLiteral("initialStep"), step },
-                               { QStringLiteral("initialPacks"), QStringList { "everyday", "creative" } },
-                               { QStringLiteral("animated"), false } };
-        options.singletons = { &model, &command, &geometry, &session };
+        options.properties = {{QStringLiteral("initialStep"), step},
+                              {QStringLiteral("initialPacks"), QStringList{"everyday", "creative"}},
+                              {QStringLiteral("animated"), false}};
+        options.singletons = {&model, &command, &geometry, &session};
         options.scale = 2;
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Onboarding/OnboardingView")),
                                                      QSize(900, 590), options);

@@ -27,7 +27,7 @@ int renderSettings(const Args& args)
     UpdateController updates;
     SettingsHost host; // no running app: the panes' calls into it do nothing
     OffscreenRenderer::Options options;
-    options.singletons = { &custom, &model, &usage, &updates, &host };
+    options.singletons = {&custom, &model, &usage, &updates, &host};
     const bool written = snapshot(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), QSize(860, 620),
                                   options, args.positional.first(), false);
     return written ? 0 : 1;

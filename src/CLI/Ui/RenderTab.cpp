@@ -53,10 +53,10 @@ struct TabStores {
     MediaStore media;
     FileActions fileActions;
     AlertCenter alerts;
-    DropTarget drop {model};
+    DropTarget drop{model};
     LiveActivitySource live;
     NotchGeometry geometry;
-    WidgetTabSupport widgetTabs {&custom};
+    WidgetTabSupport widgetTabs{&custom};
 
     QList<OffscreenRenderer::Singleton> singletons()
     {
@@ -86,44 +86,44 @@ const QHash<QString, TabWord>& tabWords()
 {
     static const QHash<QString, TabWord> table = {
         {QStringLiteral("agents"), {QStringLiteral("agents"), 7000, [](TabStores& s, const Args&) {
-             // Beside a running application the render only looks: it keeps the spool, the
-             // pushes and the pid file for the application.
-             s.agents.setLookOnly(true);
-             s.agents.start();
-         }}},
+                                        // Beside a running application the render only looks: it keeps the spool, the
+                                        // pushes and the pid file for the application.
+                                        s.agents.setLookOnly(true);
+                                        s.agents.start();
+                                    }}},
         {QStringLiteral("system"), {QStringLiteral("system"), 2500, [](TabStores& s, const Args&) {
-             s.system.start();
-         }}},
+                                        s.system.start();
+                                    }}},
         {QStringLiteral("usage"), {QStringLiteral("usage"), 2500, [](TabStores& s, const Args&) {
-             s.usage.start();
-         }}},
+                                       s.usage.start();
+                                   }}},
         {QStringLiteral("today"), {QStringLiteral("today"), 2500, [](TabStores& s, const Args&) {
-             s.calendar.start();
-         }}},
+                                       s.calendar.start();
+                                   }}},
         {QStringLiteral("reminders"), {QStringLiteral("reminders"), 2500, [](TabStores& s, const Args&) {
-             s.reminders.start();
-         }}},
+                                           s.reminders.start();
+                                       }}},
         {QStringLiteral("studio"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
-             s.builder.openNew();
-             s.builder.setShowGallery(false);
-         }}},
+                                        s.builder.openNew();
+                                        s.builder.setShowGallery(false);
+                                    }}},
         {QStringLiteral("gallery"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
-             s.builder.openGallery();
-         }}},
+                                         s.builder.openGallery();
+                                     }}},
         {QStringLiteral("command"), {QStringLiteral("agents"), 2500, &openCommandBar}},
         {QStringLiteral("clipboard"), {QStringLiteral("clipboard"), 2500, [](TabStores& s, const Args&) {
-             // The history is the application's: the render reads it and never writes it.
-             s.clipboard.setLookOnly(true);
-             s.clipboard.start();
-         }}},
+                                           // The history is the application's: the render reads it and never writes it.
+                                           s.clipboard.setLookOnly(true);
+                                           s.clipboard.start();
+                                       }}},
         {QStringLiteral("later"), {QStringLiteral("later"), 2500, [](TabStores& s, const Args&) {
-             s.later.load();
-         }}},
+                                       s.later.load();
+                                   }}},
         {QStringLiteral("media"), {QStringLiteral("media"), 2500, [](TabStores& s, const Args&) {
-             // The players' answers arrive within the settle time.
-             s.media.start();
-             s.media.refreshFromPlayers();
-         }}},
+                                       // The players' answers arrive within the settle time.
+                                       s.media.start();
+                                       s.media.refreshFromPlayers();
+                                   }}},
     };
     return table;
 }

@@ -86,15 +86,9 @@ int renderAlert(const Args& args)
     AlertCenter alerts(host);
     const QColor blue = CommandCatalog::tint(QStringLiteral("blue"));
     const QColor orange = CommandCatalog::tint(QStringLiteral("orange"));
-    alerts.post(Alert {QStringLiteral("a"), QStringLiteral("video.fill"), blue, QStringLiteral("Design review"),
-                       QStringLiteral("Starts in 1 min \u00b7 3:00 PM\u20133:30 PM"),
-                       {{QStringLiteral("dismiss"), QStringLiteral("Dismiss"), false, {}},
-                        {QStringLiteral("join"), QStringLiteral("Join"), true, {}}},
-                       {}});
-    alerts.post(Alert {QStringLiteral("b"), QStringLiteral("checklist"), orange, QStringLiteral("Call the bank"),
-                       QStringLiteral("Reminder"), {}, {}});
-    alerts.post(Alert {QStringLiteral("c"), QStringLiteral("checklist"), orange, QStringLiteral("Water plants"),
-                       QStringLiteral("Reminder"), {}, {}});
+    alerts.post(Alert{QStringLiteral("a"), QStringLiteral("video.fill"), blue, QStringLiteral("Design review"), QStringLiteral("Starts in 1 min \u00b7 3:00 PM\u20133:30 PM"), {{QStringLiteral("dismiss"), QStringLiteral("Dismiss"), false, {}}, {QStringLiteral("join"), QStringLiteral("Join"), true, {}}}, {}});
+    alerts.post(Alert{QStringLiteral("b"), QStringLiteral("checklist"), orange, QStringLiteral("Call the bank"), QStringLiteral("Reminder"), {}, {}});
+    alerts.post(Alert{QStringLiteral("c"), QStringLiteral("checklist"), orange, QStringLiteral("Water plants"), QStringLiteral("Reminder"), {}, {}});
 
     const QSize size(qRound(model.windowSize().width()), 140);
     QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));

@@ -178,8 +178,7 @@ void mediaSteps(const QString& video)
     show(QStringLiteral("mute"), VideoOps::mute(video));
     show(QStringLiteral("frame at 4 s"), VideoOps::frame(video, 4));
     const QImage thumb = VideoOps::thumbnail(video, 80);
-    print(QStringLiteral("  thumbnail: ") + (thumb.isNull() ? QStringLiteral("none")
-                                                            : QStringLiteral("%1×%2").arg(thumb.width()).arg(thumb.height())));
+    print(QStringLiteral("  thumbnail: ") + (thumb.isNull() ? QStringLiteral("none") : QStringLiteral("%1×%2").arg(thumb.width()).arg(thumb.height())));
     const auto sample = VideoOps::extractAudio(video);
     if (!sample)
         return;
@@ -285,9 +284,8 @@ int testFileOps(const Args& args)
     imageSteps(first, second);
     const std::optional<QString> pdf = pdfSteps(inputs, first);
 
-    const std::optional<QString> video =
-        args.option(QStringLiteral("video")) ? std::optional(QFileInfo(*args.option(QStringLiteral("video"))).absoluteFilePath())
-                                             : std::nullopt;
+    const std::optional<QString> video = args.option(QStringLiteral("video")) ? std::optional(QFileInfo(*args.option(QStringLiteral("video"))).absoluteFilePath())
+                                                                              : std::nullopt;
     if (video) {
         print(QStringLiteral("video: ") + sized(*video));
         print(QStringLiteral("actions(video) = ") + list(FileActions::actions({*video})));

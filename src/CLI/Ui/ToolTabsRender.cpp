@@ -23,8 +23,8 @@ constexpr int kHeight = 300;
 class QuietFocusSystem final : public FocusSystem {
 public:
     QStringList scripts() const override { return {}; }
-    void runScript(const QString&) override {}
-    void chime() override {}
+    void runScript(const QString&) override { }
+    void chime() override { }
 };
 
 int write(const QString& view, const QList<OffscreenRenderer::Singleton>& singletons, const QString& file)

@@ -18,7 +18,10 @@ FileAction::Action actionOf(const QString& raw) { return FileAction::fromRaw(raw
 
 } // namespace
 
-FileActionViews::FileActionViews(QObject* parent) : QObject(parent) {}
+FileActionViews::FileActionViews(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QString FileActionViews::title(const QString& action) const { return FileAction::title(actionOf(action)); }
 QString FileActionViews::symbol(const QString& action) const { return FileAction::symbol(actionOf(action)); }

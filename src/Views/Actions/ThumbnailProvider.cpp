@@ -58,7 +58,10 @@ QQuickImageResponse* ThumbnailProvider::requestImageResponse(const QString& id, 
     return response;
 }
 
-FileIconProvider::FileIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+FileIconProvider::FileIconProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{
+}
 
 QString FileIconProvider::symbolFor(const QString& path)
 {

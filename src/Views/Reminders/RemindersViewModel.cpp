@@ -35,7 +35,8 @@ QString RemindersViewModel::Row::key() const
     return kind == Kind::Header ? QStringLiteral("h") + QString::number(int(section)) : u'i' + item.id;
 }
 
-RemindersViewModel::RemindersViewModel(QObject* parent) : QAbstractListModel(parent)
+RemindersViewModel::RemindersViewModel(QObject* parent)
+    : QAbstractListModel(parent)
 {
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, [this] { expireStatus(now()); });

@@ -55,25 +55,30 @@ class RemindersViewModel : public QAbstractListModel {
     Q_PROPERTY(bool statusOk READ statusOk NOTIFY statusChanged)
 
 public:
-    enum class Kind { Header, Reminder };
+    enum class Kind { Header,
+                      Reminder };
     Q_ENUM(Kind)
-    enum class Section { Overdue, Today, Upcoming, Later, NoDate };
+    enum class Section { Overdue,
+                         Today,
+                         Upcoming,
+                         Later,
+                         NoDate };
     Q_ENUM(Section)
 
     enum Role {
         KindRole = Qt::UserRole + 1,
         SectionRole,
-        HeadingRole,  // the section's heading in capitals (headers)
-        CountRole,    // reminders in the section (headers)
+        HeadingRole, // the section's heading in capitals (headers)
+        CountRole, // reminders in the section (headers)
         ItemIDRole,
         TitleRole,
-        DueTextRole,  // empty without a due date
+        DueTextRole, // empty without a due date
         HasTimeRole,
         ListTitleRole,
         ColorRole,
         HighPriorityRole,
-        NotesRole,    // line feeds joined by spaces
-        LinkRole,     // the item opens an http, https or mailto link
+        NotesRole, // line feeds joined by spaces
+        LinkRole, // the item opens an http, https or mailto link
         ShowListRole,
     };
 

@@ -6,7 +6,10 @@
 
 #include <QDesktopServices>
 
-TodayModel::TodayModel(QObject* parent) : QObject(parent) {}
+TodayModel::TodayModel(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void TodayModel::setStore(CalendarStore* store)
 {

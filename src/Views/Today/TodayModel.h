@@ -29,7 +29,7 @@ public:
     QString id;
     QString title;
     QString startText; // short time, or "All day"
-    QString endText;   // empty for an all-day event
+    QString endText; // empty for an all-day event
     QString timeText;
     bool allDay = false;
     bool live = false;

@@ -134,7 +134,7 @@ QDate readDay(const QString& s, const QDate& today)
 
 struct Clock {
     QTime time;
-    int days = 0;        // midnight belongs to the end of the day it names
+    int days = 0; // midnight belongs to the end of the day it names
     bool tonight = false;
 };
 
@@ -197,8 +197,12 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
         out.relativeTime = true;
         return out;
     }
-    const int dayGroup = m.capturedStart(1) >= 0 ? 1 : m.capturedStart(4) >= 0 ? 4 : m.capturedStart(6) >= 0 ? 6 : 0;
-    const int timeGroup = m.capturedStart(2) >= 0 ? 2 : m.capturedStart(3) >= 0 ? 3 : m.capturedStart(7) >= 0 ? 7 : 0;
+    const int dayGroup = m.capturedStart(1) >= 0 ? 1 : m.capturedStart(4) >= 0 ? 4
+        : m.capturedStart(6) >= 0                                              ? 6
+                                                                               : 0;
+    const int timeGroup = m.capturedStart(2) >= 0 ? 2 : m.capturedStart(3) >= 0 ? 3
+        : m.capturedStart(7) >= 0                                               ? 7
+                                                                                : 0;
     const QDate day = dayGroup ? readDay(text(dayGroup), today) : today;
     if (!day.isValid())
         return out;

@@ -11,7 +11,7 @@ thread_local const QRegularExpression timeOfDay(QStringLiteral(
     "\\d{1,2}(:\\d{2})?\\s*(am|pm|a\\.m\\.|p\\.m\\.)|\\b\\d{1,2}:\\d{2}\\b|\\bat\\s+\\d{1,2}\\b"
     "|\\b(noon|midnight|morning|afternoon|evening|tonight)\\b"));
 thread_local const QRegularExpression trailingConnector(QStringLiteral("\\s+(at|on|by|due|for)\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+                                                        QRegularExpression::CaseInsensitiveOption);
 thread_local const QRegularExpression spaceRuns(QStringLiteral("\\s{2,}"));
 
 bool isTrimmed(QChar c)

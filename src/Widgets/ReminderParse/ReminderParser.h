@@ -7,9 +7,9 @@
 
 // What one typed sentence means as a reminder: its title, and when it is due.
 struct ReminderParsed {
-    QString title;                 // the sentence without its date text
+    QString title; // the sentence without its date text
     std::optional<QDateTime> date; // local time
-    bool hasTime = false;          // the date text names a time of day
+    bool hasTime = false; // the date text names a time of day
 
     bool operator==(const ReminderParsed&) const = default;
 };

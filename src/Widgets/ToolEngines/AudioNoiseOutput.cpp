@@ -91,7 +91,8 @@ AudioNoiseOutput::AudioNoiseOutput()
 AudioNoiseOutput::~AudioNoiseOutput()
 {
     NoiseSinkWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -101,18 +102,21 @@ void AudioNoiseOutput::start()
     m_running.store(true);
     NoiseSinkWorker* worker = m_worker;
     NoiseGenerator* g = &m_generator;
-    QMetaObject::invokeMethod(worker, [worker, g] { worker->start(g); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, g] { worker->start(g); }, Qt::QueuedConnection);
 }
 
 void AudioNoiseOutput::pause()
 {
     m_running.store(false);
     NoiseSinkWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->pause(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->pause(); }, Qt::QueuedConnection);
 }
 
 void AudioNoiseOutput::setVolume(float volume)
 {
     NoiseSinkWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, volume] { worker->setVolume(volume); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, volume] { worker->setVolume(volume); }, Qt::QueuedConnection);
 }

@@ -24,7 +24,7 @@ using Handle = std::unique_ptr<heif_image_handle, Deleter<const heif_image_handl
 using Image = std::unique_ptr<heif_image, Deleter<const heif_image, heif_image_release>>;
 using Encoder = std::unique_ptr<heif_encoder, Deleter<heif_encoder, heif_encoder_release>>;
 
-constexpr int workSide = 640;     // GrabCut runs on a copy at most this large
+constexpr int workSide = 640; // GrabCut runs on a copy at most this large
 constexpr double borderShare = 0.04; // the frame of the image taken as sure background
 
 class Engine final : public ImageEngine {

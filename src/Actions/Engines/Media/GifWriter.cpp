@@ -13,7 +13,10 @@ namespace {
 
 class Encoder {
 public:
-    explicit Encoder(int delay) : delay_(delay) {}
+    explicit Encoder(int delay)
+        : delay_(delay)
+    {
+    }
 
     Result<void> start(const QString& out, QSize size)
     {

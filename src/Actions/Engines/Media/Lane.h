@@ -10,7 +10,11 @@
 // filtered and encoded again, and written to the output stream it owns.
 class Lane final {
 public:
-    Lane(AVStream* input, bool copy) : in_(input), copy_(copy) {}
+    Lane(AVStream* input, bool copy)
+        : in_(input)
+        , copy_(copy)
+    {
+    }
 
     Result<void> open(AVFormatContext* out, const MediaEngine::Job& job);
 

@@ -76,7 +76,7 @@ int64_t TimedInput::seek(void* opaque, int64_t offset, int whence)
 {
     auto* self = static_cast<TimedInput*>(opaque);
     if (whence == AVSEEK_SIZE) {
-        struct stat info {};
+        struct stat info { };
         return ::fstat(self->fd_, &info) == 0 && S_ISREG(info.st_mode) ? int64_t(info.st_size) : -1;
     }
     const off_t at = ::lseek(self->fd_, off_t(offset), whence & ~AVSEEK_FORCE);

@@ -16,7 +16,11 @@ namespace {
 
 class Pass {
 public:
-    Pass(const MediaEngine::Job& job, const MediaEngine::Progress& progress) : job_(job), progress_(progress) {}
+    Pass(const MediaEngine::Job& job, const MediaEngine::Progress& progress)
+        : job_(job)
+        , progress_(progress)
+    {
+    }
 
     Result<void> run(const QString& source, const QString& out)
     {
