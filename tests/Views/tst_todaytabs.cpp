@@ -83,6 +83,45 @@ void fill(Collections& c)
     c.put("work", "e.ics", todo("e", "Plan offsite", "DUE;VALUE=DATE:20260501\r\n"));
 }
 
+// Every role of one row, as text.
+QString rowText(const RemindersViewModel& vm, int row)
+{
+    QStringList roles;
+    for (int role : vm.roleNames().keys())
+        roles << QString::number(role) + '=' + vm.data(vm.index(row), role).toString();
+    roles.sort();
+    return roles.join(u'|');
+}
+
+QStringList allRows(const RemindersViewModel& vm)
+{
+    QStringList out;
+    for (int i = 0; i < vm.rowCount(); ++i)
+        out << rowText(vm, i);
+    return out;
+}
+
+// What a view holds: it reads only the rows the model announces as removed, inserted or changed.
+struct Mirror {
+    QStringList rows;
+    explicit Mirror(const RemindersViewModel& vm)
+        : rows(allRows(vm))
+    {
+        auto* model = const_cast<RemindersViewModel*>(&vm);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
+                         [this](const QModelIndex&, int first, int last) { rows.remove(first, last - first + 1); });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [this, &vm](const QModelIndex&, int first, int last) {
+            for (int i = first; i <= last; ++i)
+                rows.insert(i, rowText(vm, i));
+        });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                         [this, &vm](const QModelIndex& from, const QModelIndex& to) {
+                             for (int i = from.row(); i <= to.row(); ++i)
+                                 rows[i] = rowText(vm, i);
+                         });
+    }
+};
+
 QQuickItem* find(QQuickWindow* window, const QString& name)
 {
     return ViewHarness::item(window->contentItem(), name);
@@ -176,6 +215,58 @@ private slots:
         QVERIFY(!vm.showChips()); // one list left: no chips
         QCOMPARE(vm.allCount(), 3);
         QCOMPARE(reset.count(), 0); // rows go one by one
+    }
+
+    // Whatever the store publishes, the rows a view holds from the announced changes are the
+    // rows a fresh view-model shows.
+    void remindersViewModelAnnouncesEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("a title changes") << "rename";
+        QTest::newRow("a due date moves to another section") << "move";
+        QTest::newRow("a reminder goes, another comes") << "replace";
+        QTest::newRow("a list goes") << "dropList";
+        QTest::newRow("nothing changes, a day passes") << "nextDay";
+    }
+
+    void remindersViewModelAnnouncesEdits()
+    {
+        QFETCH(QString, edit);
+        Collections c;
+        fill(c);
+        RemindersStore store(c.dir.path());
+        load(store);
+        RemindersViewModel vm;
+        QAbstractItemModelTester tester(&vm);
+        vm.setStore(&store);
+        vm.setNow(now);
+        Mirror mirror(vm);
+        QSignalSpy reset(&vm, &QAbstractItemModel::modelReset);
+        QDateTime later = now;
+        if (edit == "rename") {
+            c.put("work", "d.ics", todo("d", "Send the report", "DUE;VALUE=DATE:20260313\r\n"));
+        } else if (edit == "move") {
+            c.put("work", "d.ics", todo("d", "Send report", "DUE;VALUE=DATE:20260311\r\n"));
+        } else if (edit == "replace") {
+            QVERIFY(QFile::remove(c.dir.filePath("home/b.ics")));
+            c.put("home", "f.ics", todo("f", "Buy milk", "DUE;VALUE=DATE:20260312\r\n"));
+        } else if (edit == "dropList") {
+            c.removeList("home");
+        } else {
+            later = now.addDays(1);
+        }
+        const QStringList before = allRows(vm);
+        if (later == now)
+            load(store);
+        else
+            vm.setNow(later);
+        QVERIFY(allRows(vm) != before);
+        RemindersViewModel fresh;
+        fresh.setStore(&store);
+        fresh.setNow(later);
+        QCOMPARE(allRows(vm), allRows(fresh));
+        QCOMPARE(mirror.rows, allRows(fresh));
+        QCOMPARE(reset.count(), 0);
     }
 
     // A completion whose file can't be written leaves the reminder open: the row un-checks.

@@ -4,6 +4,7 @@
 #include "Widgets/TodayText.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -30,9 +31,22 @@ bool opensLink(const RemindersStore::Item& item)
 
 } // namespace
 
-QString RemindersViewModel::Row::key() const
+bool RemindersViewModel::Row::sameKey(const Row& other) const
 {
-    return kind == Kind::Header ? QStringLiteral("h") + QString::number(int(section)) : u'i' + item.id;
+    if (kind != other.kind)
+        return false;
+    if (kind == Kind::Header)
+        return section == other.section;
+    return item == other.item || item->id == other.item->id;
+}
+
+bool RemindersViewModel::Row::operator==(const Row& other) const
+{
+    if (kind != other.kind || section != other.section || count != other.count || placedOn != other.placedOn)
+        return false;
+    // While the store keeps its list, rows point at the very same items and no item is compared;
+    // after a load the items are compared field by field.
+    return item == other.item || (item && other.item && *item == *other.item);
 }
 
 RemindersViewModel::RemindersViewModel(QObject* parent)
@@ -117,7 +131,7 @@ QString RemindersViewModel::completedTitle() const { return hasCompleted() ? m_s
 
 QString RemindersViewModel::completedID() const { return hasCompleted() ? m_store->justCompleted()->id : QString(); }
 
-QList<RemindersViewModel::Row> RemindersViewModel::build() const
+QList<RemindersViewModel::Row> RemindersViewModel::build(const QList<RemindersStore::Item>& items) const
 {
     QList<Row> rows;
     if (!m_store)
@@ -126,17 +140,13 @@ QList<RemindersViewModel::Row> RemindersViewModel::build() const
     const RemindersStore::DayBounds bounds(at);
     // The label itself is made when a row is shown; only the day it was placed on is kept, so a
     // new day still changes the row.
-    const QString placedOn = at.date().toString(Qt::ISODate);
+    const QDate placedOn = at.date();
     std::array<QList<Row>, 5> groups;
-    for (const RemindersStore::Item& item : m_store->items()) {
+    for (const RemindersStore::Item& item : items) {
         if (!m_listID.isEmpty() && item.listID != m_listID)
             continue;
-        Row row;
-        row.section = sectionOf(RemindersStore::section(item, bounds));
-        row.item = item;
-        if (item.due)
-            row.dueText = placedOn;
-        groups[size_t(row.section)].append(std::move(row));
+        const Section section = sectionOf(RemindersStore::section(item, bounds));
+        groups[size_t(section)].append(Row{Kind::Reminder, section, 0, &item, item.due ? placedOn : QDate()});
     }
     qsizetype total = 0;
     for (const QList<Row>& group : groups)
@@ -145,32 +155,32 @@ QList<RemindersViewModel::Row> RemindersViewModel::build() const
     for (size_t s = 0; s < groups.size(); ++s) {
         if (groups[s].isEmpty())
             continue;
-        Row header;
-        header.kind = Kind::Header;
-        header.section = Section(s);
-        header.count = int(groups[s].size());
-        rows.append(std::move(header));
-        for (Row& row : groups[s])
-            rows.append(std::move(row));
+        rows.append(Row{Kind::Header, Section(s), int(groups[s].size()), nullptr, QDate()});
+        rows.append(groups[s]);
     }
     return rows;
 }
 
 void RemindersViewModel::refresh()
 {
-    apply(build());
+    // A copy of the store's list shares its items; the rows point into it.
+    QList<RemindersStore::Item> items = m_store ? m_store->items() : QList<RemindersStore::Item>();
+    QList<Row> rows = build(items);
+    apply(std::move(rows), std::move(items));
     emit shownChanged();
 }
 
 // Rows publish as removals, insertions and changes, never as a reset: the middle that differs
 // between the old and new lists is replaced, the common ends only change in place.
-void RemindersViewModel::apply(QList<Row> next)
+void RemindersViewModel::apply(QList<Row> next, QList<RemindersStore::Item> items)
 {
+    // The rows kept from before still point into the previous list until they are replaced below.
+    const QList<RemindersStore::Item> previous = std::exchange(m_items, std::move(items));
     qsizetype head = 0;
-    while (head < m_rows.size() && head < next.size() && m_rows[head].key() == next[head].key())
+    while (head < m_rows.size() && head < next.size() && m_rows[head].sameKey(next[head]))
         ++head;
     qsizetype oldEnd = m_rows.size(), newEnd = next.size();
-    while (oldEnd > head && newEnd > head && m_rows[oldEnd - 1].key() == next[newEnd - 1].key()) {
+    while (oldEnd > head && newEnd > head && m_rows[oldEnd - 1].sameKey(next[newEnd - 1])) {
         --oldEnd;
         --newEnd;
     }
@@ -186,15 +196,14 @@ void RemindersViewModel::apply(QList<Row> next)
             m_rows[i] = next[i];
         endInsertRows();
     }
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (!(m_rows[i] == next[i])) {
-            m_rows[i] = std::move(next[i]);
-            emit dataChanged(index(int(i)), index(int(i)));
-        }
-    }
     int shown = 0;
-    for (const Row& row : m_rows)
-        shown += row.kind == Kind::Reminder;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const bool changed = !(m_rows[i] == next[i]);
+        m_rows[i] = next[i]; // an equal row too, so that none points into the previous list
+        if (changed)
+            emit dataChanged(index(int(i)), index(int(i)));
+        shown += next[i].kind == Kind::Reminder;
+    }
     m_shown = shown;
 }
 
@@ -205,7 +214,8 @@ QVariant RemindersViewModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const Row& row = m_rows[index.row()];
-    const RemindersStore::Item& item = row.item;
+    static const RemindersStore::Item none;
+    const RemindersStore::Item& item = row.item ? *row.item : none;
     switch (role) {
     case KindRole: return int(row.kind);
     case SectionRole: return int(row.section);

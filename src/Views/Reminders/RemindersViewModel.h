@@ -135,24 +135,27 @@ signals:
     void statusChanged();
 
 private:
+    // A reminder row points into `m_items`, the store's list shared rather than copied item by
+    // item, so a rebuild copies no reminder and an unchanged row is found by its address alone.
     struct Row {
         Kind kind = Kind::Reminder;
         Section section = Section::NoDate;
-        int count = 0;
-        RemindersStore::Item item;
-        QString dueText;
-        bool operator==(const Row&) const = default;
-        QString key() const;
+        int count = 0; // headers
+        const RemindersStore::Item* item = nullptr; // reminders
+        QDate placedOn; // the day the due label was made for; null without a due date
+        bool sameKey(const Row& other) const;
+        bool operator==(const Row& other) const;
     };
 
-    QList<Row> build() const;
-    void apply(QList<Row> rows);
+    QList<Row> build(const QList<RemindersStore::Item>& items) const;
+    void apply(QList<Row> rows, QList<RemindersStore::Item> items);
     std::optional<RemindersStore::Item> find(const QString& id) const;
     void armStatusTimer();
 
     QPointer<RemindersStore> m_store;
     QString m_listID;
     QList<Row> m_rows;
+    QList<RemindersStore::Item> m_items; // what the rows point into; never written, so never detached
     int m_shown = 0;
     std::optional<QDateTime> m_fixedNow;
     std::optional<RemindersStore::AddResult> m_status;
