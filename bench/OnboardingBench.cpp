@@ -1,6 +1,8 @@
 // CPU of the welcome window's three looping pages on a private Xvfb: each page shown alone in a
 // 900 × 590 window, running its demonstration, measured over the given seconds after a short
-// settling time. The closed notch's idle figure for comparison comes from bench_notch.
+// settling time, with the scene graph the app would choose on that display; frames drawn per
+// second beside each figure. The closed notch's idle figure for comparison comes from bench_notch.
+// HALVANE_SCENE_GRAPH=opengl forces Qt Quick's OpenGL path, as it does for the app.
 // Run: build/bench/bench_onboarding [seconds per page, default 30]
 
 #include "App/SceneGraphChoice.h"
