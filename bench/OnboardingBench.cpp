@@ -1,8 +1,11 @@
 // CPU of the welcome window's three looping pages on a private Xvfb: each page shown alone in a
 // 900 × 590 window, running its demonstration, measured over the given seconds after a short
-// settling time. The closed notch's idle figure for comparison comes from bench_notch.
+// settling time, with the scene graph the app would choose on that display; frames drawn per
+// second beside each figure. The closed notch's idle figure for comparison comes from bench_notch.
+// HALVANE_SCENE_GRAPH=opengl forces Qt Quick's OpenGL path, as it does for the app.
 // Run: build/bench/bench_onboarding [seconds per page, default 30]
 
+#include "App/SceneGraphChoice.h"
 #include "Command/CommandStore.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
@@ -52,6 +55,9 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The scene graph the app would choose on this display: on a software rasteriser the
+    // software one, which redraws only what changed, rather than OpenGL drawing every frame whole.
+    SceneGraphChoice::applyBeforeApplication();
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
 
@@ -84,11 +90,16 @@ int main(int argc, char** argv)
         view.resize(900, 590);
         view.show();
         wait(3000);
+        if (page.step == pages[0].step)
+            std::printf("scene graph: %s\n", view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
+        // Frames drawn say how often the page redraws, whatever each frame costs.
+        int frames = 0;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&frames] { ++frames; });
         const double start = cpuSeconds();
         wait(seconds * 1000);
         const double percent = (cpuSeconds() - start) / seconds * 100.0;
-        std::printf("CPU, %-8s page:  %5.2f %% of one core   (goal < 10 %%)   %s\n", page.name, percent,
-                    percent < 10 ? "ok" : "OVER");
+        std::printf("CPU, %-8s page:  %5.2f %% of one core   (goal < 10 %%)   %s   %5.1f frames/s\n", page.name,
+                    percent, percent < 10 ? "ok" : "OVER", double(frames) / seconds);
     }
     return 0;
 }
