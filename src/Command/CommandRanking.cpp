@@ -191,6 +191,37 @@ Prepared prepare(const CommandItem& item)
     return p;
 }
 
+const QList<Prepared>& PreparedCache::prepare(const QList<CommandItem>& catalog)
+{
+    QList<Key> keys;
+    QList<Prepared> prepared;
+    keys.reserve(catalog.size());
+    prepared.reserve(catalog.size());
+    // Rows mostly stay where they were; a row that moved is found by its id.
+    QHash<QString, qsizetype> moved;
+    for (qsizetype i = 0; i < catalog.size(); ++i) {
+        const CommandItem& item = catalog.at(i);
+        qsizetype old = i < m_keys.size() && m_keys.at(i).id == item.id ? i : -1;
+        if (old < 0 && !m_keys.isEmpty()) {
+            if (moved.isEmpty())
+                for (qsizetype k = m_keys.size() - 1; k >= 0; --k)
+                    moved.insert(m_keys.at(k).id, k);
+            old = moved.value(item.id, -1);
+        }
+        // An entry taken once is left empty, so a second row with the same id prepares its own.
+        if (old >= 0 && m_keys.at(old).matches(item)) {
+            prepared << std::move(m_prepared[old]);
+            m_keys[old].taken = true;
+        } else {
+            prepared << CommandRanking::prepare(item);
+        }
+        keys << Key{item.id, item.title, item.keywords, item.subtitle, false};
+    }
+    m_keys = std::move(keys);
+    m_prepared = std::move(prepared);
+    return m_prepared;
+}
+
 Query query(const QString& prepared)
 {
     Query q;

@@ -45,6 +45,29 @@ struct Prepared {
 };
 Prepared prepare(const CommandItem& item);
 
+// The prepared texts of the last catalogue, so that a refresh prepares only the entries that are
+// new or whose texts changed; the catalogue is built anew on every keystroke, its texts rarely.
+class PreparedCache {
+public:
+    // One entry per catalogue row, in order.
+    const QList<Prepared>& prepare(const QList<CommandItem>& catalog);
+
+private:
+    struct Key {
+        QString id;
+        QString title;
+        QString keywords;
+        QString subtitle;
+        bool taken = false;
+        bool matches(const CommandItem& item) const
+        {
+            return !taken && id == item.id && title == item.title && keywords == item.keywords && subtitle == item.subtitle;
+        }
+    };
+    QList<Key> m_keys;
+    QList<Prepared> m_prepared;
+};
+
 // A prepared query, read once per keystroke rather than once per entry.
 struct Query {
     QString text;
