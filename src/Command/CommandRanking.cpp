@@ -105,11 +105,20 @@ void findKeywords(Prepared& p, qsizetype start, qsizetype end)
     }
 }
 
+// Whether `q` appears in `text` at `at`; the first unit alone turns most places away.
+bool startsAt(QStringView text, qsizetype at, QStringView q)
+{
+    const qsizetype n = q.size();
+    return at + n <= text.size()
+        && (n == 0
+            || (text[at] == q[0] && std::equal(q.begin() + 1, q.end(), text.begin() + at + 1)));
+}
+
 // Whether `q` begins the span and ends on a character boundary inside it.
 bool spanStartsWith(const Prepared& e, const Prepared::Span& span, QStringView q, qsizetype end)
 {
     const qsizetype n = q.size();
-    return span.end - span.start >= n && QStringView(e.searched).sliced(span.start, n) == q
+    return span.end - span.start >= n && startsAt(e.searched, span.start, q)
         && (span.end - span.start == n || boundary(e, span.start + n, end));
 }
 
@@ -186,8 +195,13 @@ Prepared prepare(const CommandItem& item)
         p.titleSimple = isSimple(title);
     }
     p.mask = maskOf(p.searched);
+    p.titleMask = maskOf(p.title());
     findTitleWords(p);
     findKeywords(p, p.titleSize + 1, keywordsEnd);
+    for (const Prepared::Span& word : p.titleWords)
+        p.titleWordStarts |= quint64(1) << maskBit(p.searched.at(word.start).unicode());
+    for (const Prepared::Span& word : p.keywordWords)
+        p.keywordStarts |= quint64(1) << maskBit(p.searched.at(word.start).unicode());
     return p;
 }
 
@@ -254,26 +268,29 @@ int matchScore(const Query& query, const Prepared& e)
     // Every way of matching needs each of the query's units somewhere in the entry.
     if (query.mask & ~e.mask)
         return 0;
-    const QStringView q(query.text), title = e.title();
-    const qsizetype n = q.size(), size = e.searched.size();
-    if (q == title)
-        return 100;
-    if (title.startsWith(q) && boundary(e, n, e.titleSize))
-        return 80;
-    for (const Prepared::Span& word : e.titleWords)
-        if (spanStartsWith(e, word, q, e.titleSize))
-            return 60;
-    for (const Prepared::Span& word : e.keywordWords)
-        if (spanStartsWith(e, word, q, size))
-            return 45;
-    const QStringView s(e.searched);
-    for (qsizetype at = s.indexOf(q); at >= 0; at = s.indexOf(q, at + 1))
-        if (boundary(e, at, size) && boundary(e, at + n, size))
+    const QStringView q(query.text), title = e.title(), s(e.searched);
+    const qsizetype n = q.size(), size = s.size();
+    if (startsAt(title, 0, q) && boundary(e, n, e.titleSize))
+        return n == title.size() ? 100 : 80;
+    const quint64 first = quint64(1) << maskBit(q[0].unicode());
+    if (e.titleWordStarts & first)
+        for (const Prepared::Span& word : e.titleWords)
+            if (spanStartsWith(e, word, q, e.titleSize))
+                return 60;
+    if (e.keywordStarts & first)
+        for (const Prepared::Span& word : e.keywordWords)
+            if (spanStartsWith(e, word, q, size))
+                return 45;
+    for (qsizetype at = s.indexOf(q[0]); at >= 0 && at + n <= size; at = s.indexOf(q[0], at + 1))
+        if (startsAt(s, at, q) && boundary(e, at, size) && boundary(e, at + n, size))
             return 30;
-    if (query.oneCharacter)
+    if (query.oneCharacter || (query.mask & ~e.titleMask))
+        return 0;
+    // Matching characters in order needs their units in order first.
+    if (!isSimpleSubsequence(q, title))
         return 0;
     if (query.simple && e.titleSimple)
-        return isSimpleSubsequence(q, title) ? 15 : 0;
+        return 15;
     return isTitleSubsequence(query, e) ? 15 : 0;
 }
 

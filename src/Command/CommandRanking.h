@@ -38,6 +38,9 @@ struct Prepared {
     // is a character of its own (the common case, fast).
     std::vector<bool> boundaries;
     quint64 mask = 0; // a bit for every UTF-16 unit in `searched` (see `Query::mask`)
+    quint64 titleMask = 0; // the same for the title alone
+    quint64 titleWordStarts = 0; // the bits of the first units of the title's words
+    quint64 keywordStarts = 0; // and of the keywords
     bool titleSimple = true; // the title alone has no character of more than one unit
 
     bool simple() const { return boundaries.empty(); }
