@@ -226,7 +226,8 @@ void fill(BusyHost& host, const QString& calendars, QRandomGenerator& rng)
     QEventLoop loop;
     QObject::connect(&host.remindersStore, &RemindersStore::loaded, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    host.remindersStore.load();
+    // Reading the lists needs access first, as the app asks for it when the store starts.
+    host.remindersStore.requestAccess();
     loop.exec();
 }
 

@@ -148,9 +148,33 @@ void gallery(CommandHost& host, QList<CommandItem>& out)
                      });
 }
 
+bool isSimple(QStringView text)
+{
+    // Below U+0300 no character combines with its neighbour, except CR before LF.
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
+}
+
 QString clipTitle(const QString& text)
 {
-    QString one = text.trimmed();
+    // The catalogue is built on every keystroke and a clip can be long, so the title is cut from
+    // the start of the clip only. Where no character spans more than one unit the cut is plain;
+    // else no break between characters depends on what follows them, so a cut found well inside
+    // a window of the start is the cut of the whole clip.
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (isSimple(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle + 1)))) {
+        QString title = trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle)).toString();
+        title.replace(u'\n', u' ');
+        return title;
+    }
+    constexpr qsizetype window = 8 * kClipTitle;
+    if (trimmed.size() > window) {
+        QString start = trimmed.first(window).toString();
+        start.replace(u'\n', u' ');
+        QString title = Fmt::prefix(start, kClipTitle);
+        if (title.size() < window)
+            return title;
+    }
+    QString one = trimmed.toString();
     one.replace(u'\n', u' ');
     return Fmt::prefix(one, kClipTitle);
 }
@@ -436,6 +460,8 @@ QList<CommandItem> catalog(CommandHost* host, bool includeContent)
     QList<CommandItem> out;
     if (!host)
         return out;
+    // Room for a busy catalogue, so that building it moves no entry twice.
+    out.reserve(includeContent ? 320 : 160);
     tabs(*host, out);
     widgets(*host, out);
     out << actions(*host);

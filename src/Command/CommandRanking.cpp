@@ -10,7 +10,7 @@ namespace CommandRanking {
 
 namespace {
 
-bool isSimple(const QString& text)
+bool isSimple(QStringView text)
 {
     // Below U+0300 no character combines with its neighbour, except CR before LF.
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
@@ -22,72 +22,107 @@ QString folded(const QString& text)
     return isSimple(lower) ? lower : lower.normalized(QString::NormalizationForm_C);
 }
 
-bool boundaryAt(const QString& text, qsizetype position)
+// Letters and digits get a bit each; every other unit shares one of the remaining 28.
+int maskBit(char16_t c)
 {
-    if (position <= 0 || position >= text.size())
-        return true;
+    if (c >= u'a' && c <= u'z')
+        return c - u'a';
+    if (c >= u'0' && c <= u'9')
+        return 26 + (c - u'0');
+    return 36 + c % 28;
+}
+
+quint64 maskOf(QStringView text)
+{
+    quint64 mask = 0;
+    for (QChar c : text)
+        mask |= quint64(1) << maskBit(c.unicode());
+    return mask;
+}
+
+std::vector<bool> boundariesOf(const QString& text)
+{
+    std::vector<bool> out(size_t(text.size()) + 1, false);
+    out.front() = out.back() = true;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    return finder.isAtBoundary();
-}
-
-bool startsWith(const QString& text, const QString& q, bool simple)
-{
-    return text.startsWith(q) && (simple || boundaryAt(text, q.size()));
-}
-
-bool contains(const QString& text, const QString& q, bool simple)
-{
-    for (qsizetype at = text.indexOf(q); at >= 0; at = text.indexOf(q, at + 1))
-        if (simple || (boundaryAt(text, at) && boundaryAt(text, at + q.size())))
-            return true;
-    return false;
-}
-
-QStringList graphemes(const QString& text)
-{
-    QStringList out;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype from = 0;
-    while (finder.toNextBoundary() >= 0) {
-        out << text.mid(from, finder.position() - from);
-        from = finder.position();
-    }
+    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+        out[size_t(at)] = true;
     return out;
 }
 
-bool isLetterOrNumber(const QString& grapheme)
+// Whether a character boundary lies at `position` of the entry's text cut at `end` (the title's
+// end or the whole text's). No break between two characters depends on what follows them, so the
+// title's boundaries are those of the whole text before its end; and a word or keyword begins
+// after a whole character that no rule joins to what follows, so its boundaries are those of
+// the text it was cut from.
+bool boundary(const Prepared& e, qsizetype position, qsizetype end)
 {
-    if (grapheme.isEmpty())
-        return false;
-    const QList<uint> points = grapheme.left(2).toUcs4();
-    return !points.isEmpty() && QChar::isLetterOrNumber(char32_t(points.first()));
+    return e.boundaries.empty() || position <= 0 || position >= end || e.boundaries[size_t(position)];
 }
 
-QStringList titleWords(const QString& title, bool simple)
+bool isLetterOrNumberAt(QStringView text, qsizetype at)
 {
-    QStringList words;
-    QString word;
-    const auto take = [&](const QString& character) {
-        if (isLetterOrNumber(character)) {
-            word += character;
-        } else if (!word.isEmpty()) {
-            words << word;
-            word.clear();
+    char32_t c = text[at].unicode();
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        c = QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return QChar::isLetterOrNumber(c);
+}
+
+void findTitleWords(Prepared& p)
+{
+    const QStringView title = p.title();
+    qsizetype wordStart = -1;
+    for (qsizetype at = 0; at < title.size();) {
+        qsizetype next = at + 1;
+        while (!boundary(p, next, p.titleSize))
+            ++next;
+        if (isLetterOrNumberAt(title, at)) {
+            if (wordStart < 0)
+                wordStart = at;
+        } else if (wordStart >= 0) {
+            p.titleWords.append({wordStart, at});
+            wordStart = -1;
         }
-    };
-    if (simple)
-        for (QChar c : title)
-            take(QString(c));
-    else
-        for (const QString& g : graphemes(title))
-            take(g);
-    if (!word.isEmpty())
-        words << word;
-    return words;
+        at = next;
+    }
+    if (wordStart >= 0)
+        p.titleWords.append({wordStart, title.size()});
 }
 
-bool isSimpleSubsequence(const QString& needle, const QString& haystack)
+void findKeywords(Prepared& p, qsizetype start, qsizetype end)
+{
+    const QStringView s(p.searched);
+    for (qsizetype at = start; at < end;) {
+        if (s[at] == u' ') {
+            ++at;
+            continue;
+        }
+        qsizetype stop = at;
+        while (stop < end && s[stop] != u' ')
+            ++stop;
+        p.keywordWords.append({at, stop});
+        at = stop;
+    }
+}
+
+// Whether `q` appears in `text` at `at`; the first unit alone turns most places away.
+bool startsAt(QStringView text, qsizetype at, QStringView q)
+{
+    const qsizetype n = q.size();
+    return at + n <= text.size()
+        && (n == 0
+            || (text[at] == q[0] && std::equal(q.begin() + 1, q.end(), text.begin() + at + 1)));
+}
+
+// Whether `q` begins the span and ends on a character boundary inside it.
+bool spanStartsWith(const Prepared& e, const Prepared::Span& span, QStringView q, qsizetype end)
+{
+    const qsizetype n = q.size();
+    return span.end - span.start >= n && startsAt(e.searched, span.start, q)
+        && (span.end - span.start == n || boundary(e, span.start + n, end));
+}
+
+bool isSimpleSubsequence(QStringView needle, QStringView haystack)
 {
     qsizetype at = 0;
     for (QChar c : needle) {
@@ -95,6 +130,30 @@ bool isSimpleSubsequence(const QString& needle, const QString& haystack)
         if (at < 0)
             return false;
         ++at;
+    }
+    return true;
+}
+
+// The query's characters, in order, each equal to one of the title's characters.
+bool isTitleSubsequence(const Query& query, const Prepared& e)
+{
+    const QStringView q(query.text), title = e.title();
+    const qsizetype count = query.simple ? q.size() : query.characterEnds.size();
+    qsizetype from = 0, wantedStart = 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype wantedEnd = query.simple ? k + 1 : query.characterEnds.at(k);
+        const QStringView wanted = q.sliced(wantedStart, wantedEnd - wantedStart);
+        wantedStart = wantedEnd;
+        bool found = false;
+        while (!found && from < title.size()) {
+            qsizetype next = from + 1;
+            while (!boundary(e, next, e.titleSize))
+                ++next;
+            found = title.sliced(from, next - from) == wanted;
+            from = next;
+        }
+        if (!found)
+            return false;
     }
     return true;
 }
@@ -115,49 +174,127 @@ QString prepareQuery(const QString& query)
 Prepared prepare(const CommandItem& item)
 {
     Prepared p;
-    p.title = folded(item.title);
-    const QString keywords = folded(item.keywords);
-    p.searched = p.title + u' ' + keywords + u' ' + folded(item.subtitle);
-    p.simple = isSimple(p.searched);
-    p.titleWords = titleWords(p.title, p.simple);
-    p.keywordWords = keywords.split(u' ', Qt::SkipEmptyParts);
+    // Lower-casing maps no character to more than one unless the result leaves the simple range,
+    // so when the joined text stays simple the parts keep their lengths and need no NFC.
+    QString joined;
+    joined.reserve(item.title.size() + item.keywords.size() + item.subtitle.size() + 2);
+    joined.append(item.title).append(u' ').append(item.keywords).append(u' ').append(item.subtitle);
+    joined = std::move(joined).toLower();
+    qsizetype keywordsEnd = 0;
+    if (isSimple(joined)) {
+        p.searched = std::move(joined);
+        p.titleSize = item.title.size();
+        keywordsEnd = p.titleSize + 1 + item.keywords.size();
+    } else {
+        const QString title = folded(item.title), keywords = folded(item.keywords);
+        p.searched = title + u' ' + keywords + u' ' + folded(item.subtitle);
+        p.titleSize = title.size();
+        keywordsEnd = p.titleSize + 1 + keywords.size();
+        if (!isSimple(p.searched))
+            p.boundaries = boundariesOf(p.searched);
+        p.titleSimple = isSimple(title);
+    }
+    p.mask = maskOf(p.searched);
+    p.titleMask = maskOf(p.title());
+    findTitleWords(p);
+    findKeywords(p, p.titleSize + 1, keywordsEnd);
+    for (const Prepared::Span& word : p.titleWords)
+        p.titleWordStarts |= quint64(1) << maskBit(p.searched.at(word.start).unicode());
+    for (const Prepared::Span& word : p.keywordWords)
+        p.keywordStarts |= quint64(1) << maskBit(p.searched.at(word.start).unicode());
     return p;
+}
+
+const QList<Prepared>& PreparedCache::prepare(const QList<CommandItem>& catalog)
+{
+    QList<Key> keys;
+    QList<Prepared> prepared;
+    keys.reserve(catalog.size());
+    prepared.reserve(catalog.size());
+    // Rows mostly stay where they were; a row that moved is found by its id.
+    QHash<QString, qsizetype> moved;
+    for (qsizetype i = 0; i < catalog.size(); ++i) {
+        const CommandItem& item = catalog.at(i);
+        qsizetype old = i < m_keys.size() && m_keys.at(i).id == item.id ? i : -1;
+        if (old < 0 && !m_keys.isEmpty()) {
+            if (moved.isEmpty())
+                for (qsizetype k = m_keys.size() - 1; k >= 0; --k)
+                    moved.insert(m_keys.at(k).id, k);
+            old = moved.value(item.id, -1);
+        }
+        // An entry taken once is left empty, so a second row with the same id prepares its own.
+        if (old >= 0 && m_keys.at(old).matches(item)) {
+            prepared << std::move(m_prepared[old]);
+            m_keys[old].taken = true;
+        } else {
+            prepared << CommandRanking::prepare(item);
+        }
+        keys << Key{item.id, item.title, item.keywords, item.subtitle, false};
+    }
+    m_keys = std::move(keys);
+    m_prepared = std::move(prepared);
+    return m_prepared;
+}
+
+Query query(const QString& prepared)
+{
+    Query q;
+    q.text = prepared;
+    q.mask = maskOf(prepared);
+    q.simple = isSimple(prepared);
+    if (!q.simple) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, prepared);
+        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+            q.characterEnds << at;
+    }
+    q.oneCharacter = prepared.size() < 2 || (!q.simple && q.characterEnds.size() < 2);
+    return q;
 }
 
 bool isSubsequence(const QString& needle, const QString& haystack)
 {
     if (isSimple(needle) && isSimple(haystack))
         return isSimpleSubsequence(needle, haystack);
-    const QStringList wanted = graphemes(needle), have = graphemes(haystack);
-    qsizetype at = 0;
-    for (const QString& g : wanted) {
-        at = have.indexOf(g, at);
-        if (at < 0)
-            return false;
-        ++at;
-    }
-    return true;
+    Prepared title;
+    title.searched = haystack;
+    title.titleSize = haystack.size();
+    title.boundaries = boundariesOf(haystack);
+    title.titleSimple = false;
+    return isTitleSubsequence(query(needle), title);
 }
 
-int matchScore(const QString& q, const Prepared& e)
+int matchScore(const Query& query, const Prepared& e)
 {
-    if (q == e.title)
-        return 100;
-    if (startsWith(e.title, q, e.simple))
-        return 80;
-    for (const QString& word : e.titleWords)
-        if (startsWith(word, q, e.simple))
-            return 60;
-    for (const QString& word : e.keywordWords)
-        if (startsWith(word, q, e.simple))
-            return 45;
-    if (contains(e.searched, q, e.simple))
-        return 30;
-    const bool oneCharacter = q.size() < 2 || (!isSimple(q) && graphemes(q).size() < 2);
-    if (oneCharacter)
+    // Every way of matching needs each of the query's units somewhere in the entry.
+    if (query.mask & ~e.mask)
         return 0;
-    return (e.simple && isSimple(q) ? isSimpleSubsequence(q, e.title) : isSubsequence(q, e.title)) ? 15 : 0;
+    const QStringView q(query.text), title = e.title(), s(e.searched);
+    const qsizetype n = q.size(), size = s.size();
+    if (startsAt(title, 0, q) && boundary(e, n, e.titleSize))
+        return n == title.size() ? 100 : 80;
+    const quint64 first = quint64(1) << maskBit(q[0].unicode());
+    if (e.titleWordStarts & first)
+        for (const Prepared::Span& word : e.titleWords)
+            if (spanStartsWith(e, word, q, e.titleSize))
+                return 60;
+    if (e.keywordStarts & first)
+        for (const Prepared::Span& word : e.keywordWords)
+            if (spanStartsWith(e, word, q, size))
+                return 45;
+    for (qsizetype at = s.indexOf(q[0]); at >= 0 && at + n <= size; at = s.indexOf(q[0], at + 1))
+        if (startsAt(s, at, q) && boundary(e, at, size) && boundary(e, at + n, size))
+            return 30;
+    if (query.oneCharacter || (query.mask & ~e.titleMask))
+        return 0;
+    // Matching characters in order needs their units in order first.
+    if (!isSimpleSubsequence(q, title))
+        return 0;
+    if (query.simple && e.titleSimple)
+        return 15;
+    return isTitleSubsequence(query, e) ? 15 : 0;
 }
+
+int matchScore(const QString& q, const Prepared& entry) { return matchScore(query(q), entry); }
 
 int score(const QString& q, const CommandItem& item, const Prepared& entry)
 {
@@ -224,8 +361,9 @@ QList<CommandItem> rank(const QList<CommandItem>& catalog, const QList<Prepared>
         double total;
         double boost;
     };
-    QList<Scored> kept;
+    std::vector<Scored> kept;
     const bool empty = q.isEmpty();
+    const Query typed = query(q);
     for (qsizetype i = 0; i < catalog.size(); ++i) {
         const CommandItem& item = catalog.at(i);
         double base = 1;
@@ -233,16 +371,24 @@ QList<CommandItem> rank(const QList<CommandItem>& catalog, const QList<Prepared>
             if (item.group != CommandItem::Group::Tab && item.group != CommandItem::Group::Action)
                 continue;
         } else {
-            base = score(q, item, prepared.at(i));
-            if (base <= 0)
+            const int match = matchScore(typed, prepared.at(i));
+            if (match == 0)
                 continue;
+            base = match + CommandItem::groupBonus(item.group);
         }
         const double b = usage.isEmpty() ? 0 : boost(usage, item.id, nowSeconds);
-        kept.append({i, base + b, b});
+        kept.push_back({i, base + b, b});
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) { return a.total > b.total; });
-    kept.resize(std::min<qsizetype>(kept.size(), empty ? emptyCandidates : queryLimit));
+    // Ties keep catalogue order: with the index as the last key the order is total, so sorting
+    // only the head gives what a stable sort of everything would.
+    const auto before = [](const Scored& a, const Scored& b) {
+        return a.total > b.total || (a.total == b.total && a.index < b.index);
+    };
+    const auto limit = std::min(kept.size(), size_t(empty ? emptyCandidates : queryLimit));
+    std::partial_sort(kept.begin(), kept.begin() + qsizetype(limit), kept.end(), before);
+    kept.resize(limit);
     QList<CommandItem> out;
+    out.reserve(qsizetype(limit));
     for (const Scored& s : kept) {
         if (empty && (s.boost <= 0 || out.size() == emptyLimit))
             continue;

@@ -114,12 +114,9 @@ void CommandStore::refresh()
     const QString q = CommandRanking::prepareQuery(m_query);
     updateAnswer(q);
     const QList<CommandItem> catalog = CommandCatalog::catalog(m_host ? m_host() : nullptr, !q.isEmpty());
-    QList<CommandRanking::Prepared> prepared;
-    if (!q.isEmpty()) {
-        prepared.reserve(catalog.size());
-        for (const CommandItem& item : catalog)
-            prepared << CommandRanking::prepare(item);
-    }
+    // The empty query ranks by group and use alone.
+    static const QList<CommandRanking::Prepared> none;
+    const QList<CommandRanking::Prepared>& prepared = q.isEmpty() ? none : m_prepared.prepare(catalog);
     QList<CommandItem> list = CommandRanking::rank(catalog, prepared, q, m_usage, nowSeconds());
     if (m_answer)
         list.prepend(*m_answer);

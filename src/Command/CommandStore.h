@@ -93,4 +93,5 @@ private:
     std::optional<CommandItem> m_answer;
     QPointer<CurrencyConversion> m_conversion;
     CommandRanking::Usage m_usage;
+    CommandRanking::PreparedCache m_prepared;
 };

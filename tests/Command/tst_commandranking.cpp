@@ -272,6 +272,25 @@ private slots:
         QCOMPARE(store->count(), 0);
     }
 
+    // The texts of one refresh are kept for the next: an entry whose subtitle changed in between
+    // is matched by its new text.
+    void changedTextsAreMatchedAfresh()
+    {
+        auto store = makeStore();
+        store->setQuery("hidden");
+        QVERIFY(store->results().isEmpty());
+        m_host.notch.setHidden(NotchTab::Kind::Usage, true);
+        store->setQuery("hidden");
+        QCOMPARE(titles(store->results()), QStringList{"AI Usage"});
+        m_host.notch.setHidden(NotchTab::Kind::Usage, false);
+        m_host.notch.setHidden(NotchTab::Kind::Shelf, true);
+        store->setQuery("hidden");
+        QCOMPARE(titles(store->results()), QStringList{"Shelf"});
+        m_host.notch.setHidden(NotchTab::Kind::Shelf, false);
+        store->setQuery("hidden");
+        QVERIFY(store->results().isEmpty());
+    }
+
     void noApplicationNoCatalogue()
     {
         CommandStore store;
