@@ -13,7 +13,8 @@
 // Not for concurrent use: each reader belongs to one thread or serial queue.
 class IncrementalJSONL final {
 public:
-    static constexpr qint64 readSize = 1024 * 1024;
+    // Small enough that a chunk is still in the core's own cache when its lines are parsed.
+    static constexpr qint64 readSize = 256 * 1024;
 
     using LineHandler = std::function<void(QByteArrayView line)>;
 

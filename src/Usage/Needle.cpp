@@ -4,7 +4,7 @@
 #include <string_view>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -17,6 +17,33 @@ int commonness(char c)
     const size_t at = common.find(c);
     return at == std::string_view::npos ? 0 : int(at) + 1;
 }
+
+#ifdef __SSE2__
+// Where the processor has AVX2, rounds of 32 starts: the prefilter reads every byte of every
+// log line, so its speed is a large share of a first read's. Returns where the 16-byte rounds
+// take over, or -1 when the needle was found.
+__attribute__((target("avx2"))) qsizetype wideRounds(const char* data, qsizetype lastStart, const char* needle,
+                                                     qsizetype size, qsizetype firstAt, qsizetype secondAt)
+{
+    const __m256i first = _mm256_set1_epi8(needle[firstAt]);
+    const __m256i second = _mm256_set1_epi8(needle[secondAt]);
+    qsizetype at = 0;
+    // The last byte loaded is at+31+secondAt, inside.
+    for (; at + 31 <= lastStart; at += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + firstAt));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + secondAt));
+        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second))));
+        while (mask) {
+            if (std::memcmp(data + at + __builtin_ctz(mask), needle, size_t(size)) == 0)
+                return -1;
+            mask &= mask - 1;
+        }
+    }
+    return at;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 } // namespace
 
@@ -48,6 +75,11 @@ bool Needle::foundIn(QByteArrayView haystack) const
     const qsizetype lastStart = haystack.size() - size;
     qsizetype at = 0;
 #ifdef __SSE2__
+    if (size >= 2 && hasAvx2) {
+        at = wideRounds(data, lastStart, needle, size, m_first, m_second);
+        if (at < 0)
+            return true;
+    }
     if (size >= 2) {
         const __m128i first = _mm_set1_epi8(needle[m_first]);
         const __m128i second = _mm_set1_epi8(needle[m_second]);

@@ -16,9 +16,30 @@
 #include <limits>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
 qint64 daysMs(qint64 seconds) { return seconds * 1000; }
+
+// Fresh memory is paid for a page at a time when first written, which costs more than the
+// records written there (most of all under a hypervisor): the large tables of a first read
+// ask for huge pages, a five-hundredth as many faults. Only whole huge pages inside the
+// allocation are advised; the kernel may decline.
+template <typename T>
+void preferHugePages(const std::vector<T>& table)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(table.data());
+    const uintptr_t begin = (start + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (start + table.capacity() * sizeof(T)) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(table);
+#endif
+}
 
 } // namespace
 
@@ -126,6 +147,7 @@ ClaudeUsage UsageWorker::computeClaude()
     for (const File& file : std::as_const(found))
         pending += unread(m_claudeReader, file);
     m_claudeNew.reserve(size_t(pending / 512) + 16);
+    preferHugePages(m_claudeNew);
     reserveSlots(m_slotsUsed + size_t(pending / 2048));
     for (const File& file : std::as_const(found))
         if (unread(m_claudeReader, file) > 0)
@@ -361,7 +383,11 @@ void UsageWorker::reserveSlots(size_t keys)
     size_t size = 64;
     while (size < keys * 2)
         size *= 2;
-    std::vector<quint32> old = std::exchange(m_slots, std::vector<quint32>(size, 0));
+    std::vector<quint32> fresh;
+    fresh.reserve(size);
+    preferHugePages(fresh);
+    fresh.resize(size, 0);
+    std::vector<quint32> old = std::exchange(m_slots, std::move(fresh));
     const size_t mask = size - 1;
     for (const quint32 slot : old) {
         if (slot == 0)
