@@ -100,8 +100,25 @@ void drawStroke(QPainter& p, const Annotation& a, QSizeF size)
         break;
     case Kind::pen:
         if (a.points.size() >= 2) {
-            p.setPen(basePen(a.color, e));
-            p.drawPolyline(polyline(a, size));
+            const QPolygonF line = polyline(a, size);
+            // Flat segments with a disc on every point cover what round caps and joins do, at a
+            // fraction of the cost of filling one outline that crosses itself. Overlaps would
+            // show through a translucent colour, so only an opaque stroke is drawn that way.
+            if (a.color.alpha() == 255) {
+                QPen flat = basePen(a.color, e);
+                flat.setCapStyle(Qt::FlatCap);
+                p.setPen(flat);
+                for (qsizetype i = 1; i < line.size(); ++i)
+                    p.drawLine(line[i - 1], line[i]);
+                p.setPen(Qt::NoPen);
+                p.setBrush(a.color);
+                for (const QPointF& point : line)
+                    p.drawEllipse(point, e / 2, e / 2);
+                p.setBrush(Qt::NoBrush);
+            } else {
+                p.setPen(basePen(a.color, e));
+                p.drawPolyline(line);
+            }
         }
         break;
     case Kind::highlighter:
@@ -113,7 +130,11 @@ void drawStroke(QPainter& p, const Annotation& a, QSizeF size)
             QPen pen(c, 3.5 * e, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
             pen.setMiterLimit(10);
             p.setPen(pen);
-            p.drawPolyline(polyline(a, size));
+            // Two points make one line, which has a quicker way through the painter.
+            if (a.points.size() == 2)
+                p.drawLine(at(a.points[0], size), at(a.points[1], size));
+            else
+                p.drawPolyline(polyline(a, size));
             p.restore();
         }
         break;

@@ -5,6 +5,8 @@
 #include "Editor/ImageFilters.h"
 #include "Editor/ShotDocument.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,13 +144,61 @@ void paintTitleBar(QPainter& p, const QRectF& bar)
     p.setBrush(Qt::NoBrush);
 }
 
-void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Options& options)
+void paintShadow(QPainter& p, ShotDocument& doc, const Geometry& g)
 {
-    const QPainterPath outline = roundedOutline(g.framed, g.radius);
     const double strength = doc.shadow();
     if (strength > 0)
-        EditorText::softShadow(p, outline, QColor::fromRgbF(0, 0, 0, float(std::min(0.45 * strength, 1.0))),
+        EditorText::softShadow(p, roundedOutline(g.framed, g.radius), QColor::fromRgbF(0, 0, 0, float(std::min(0.45 * strength, 1.0))),
                                60 * g.unit * strength, QPointF(0, 24 * g.unit * strength));
+}
+
+// The background and the framed shot's shadow change with the style alone, not with the marks:
+// between interactive repaints they are kept as one picture in device pixels and copied.
+// False when the painter's transform doesn't allow a pixel-exact copy.
+bool paintBackdropKept(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size)
+{
+    const QTransform t = p.combinedTransform();
+    if (t.type() > QTransform::TxScale)
+        return false;
+    const QRectF device = t.mapRect(QRectF(QPointF(), size));
+    const QPoint origin(int(std::floor(device.x())), int(std::floor(device.y())));
+    if (origin.x() != device.x() || origin.y() != device.y())
+        return false;
+    const QSize pixels(int(std::ceil(device.width())), int(std::ceil(device.height())));
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        const Shot::Background& bg = doc.background();
+        out << int(bg.kind) << bg.gradient << bg.color << quint64(quintptr(bg.image.get())) << size << t
+            << doc.shadow() << g.framed << g.radius;
+        if (bg.kind == Shot::Background::Kind::blurred)
+            out << doc.display().cacheKey();
+    }
+    ShotDocument::CanvasKeep& keep = doc.canvasKeep();
+    if (keep.key != key || keep.image.size() != pixels) {
+        keep.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        keep.image.fill(Qt::transparent);
+        QPainter c(&keep.image);
+        c.setRenderHints(p.renderHints());
+        c.setTransform(t * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        c.setClipRect(QRectF(QPointF(), size));
+        paintBackground(c, doc, size);
+        paintShadow(c, doc, g);
+        c.end();
+        keep.key = key;
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(origin, keep.image);
+    p.restore();
+    return true;
+}
+
+void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Options& options, bool shadow)
+{
+    const QPainterPath outline = roundedOutline(g.framed, g.radius);
+    if (shadow)
+        paintShadow(p, doc, g);
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
     if (g.titleBar > 0)
@@ -261,11 +311,13 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(QRectF(QPointF(), size), Qt::IntersectClip);
-    paintBackground(p, doc, size);
+    const bool kept = options.interactive && !g.tilt && paintBackdropKept(p, doc, g, size);
+    if (!kept)
+        paintBackground(p, doc, size);
     p.save();
     if (g.tilt)
         p.setWorldTransform(*g.tilt, true);
-    paintFramed(p, doc, g, options);
+    paintFramed(p, doc, g, options, !kept);
     p.restore();
     paintHeadlines(p, doc, size, g.unit, options);
     p.restore();
