@@ -239,12 +239,29 @@ QRectF selectionRect(const Annotation& a, QSizeF size)
     return scaledBox(a, size).adjusted(-grow, -grow, grow, grow);
 }
 
-void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected)
+namespace {
+
+bool isStroke(Kind kind)
+{
+    return kind == Kind::arrow || kind == Kind::line || kind == Kind::rect || kind == Kind::ellipse || kind == Kind::pen
+        || kind == Kind::highlighter;
+}
+
+} // namespace
+
+bool draftSplits(const ShotDocument& doc) { return doc.draft() && isStroke(doc.draft()->kind); }
+
+void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected, Part part)
 {
     doc.ensureCache();
     QList<Annotation> marks = doc.annotations();
-    if (doc.draft())
+    if (doc.draft() && (part == Part::whole || part == Part::draft))
         marks << *doc.draft();
+    if (part == Part::draft)
+        marks = marks.mid(marks.size() - 1);
+    const bool under = part == Part::whole || part == Part::under;
+    const bool strokes = under || part == Part::draft;
+    const bool over = part == Part::whole || part == Part::over;
     const auto each = [&](std::initializer_list<Kind> kinds, auto draw) {
         for (const Annotation& a : marks)
             if (std::find(kinds.begin(), kinds.end(), a.kind) != kinds.end())
@@ -257,23 +274,28 @@ void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected)
     // Drawn from a copy near the size it shows at: the full picture is only needed at full size.
     const double deviceScale = std::sqrt(std::abs(p.worldTransform().determinant()));
     const QSize shown(int(std::ceil(size.width() * deviceScale)), int(std::ceil(size.height() * deviceScale)));
-    const QImage shot = doc.displayAt(shown);
-    if (!shot.isNull())
-        p.drawImage(QRectF(QPointF(), size), shot);
-    each({Kind::blur, Kind::pixelate}, [&](const Annotation& a) {
-        drawRegion(p, a.kind == Kind::blur ? doc.blurredAt(shown) : doc.pixelatedAt(shown), a, size);
-    });
-    each({Kind::spotlight}, [&](const Annotation& a) { drawSpotlight(p, a, size); });
-    each({Kind::arrow, Kind::line, Kind::rect, Kind::ellipse, Kind::pen, Kind::highlighter},
-         [&](const Annotation& a) { drawStroke(p, a, size); });
-    each({Kind::text, Kind::step}, [&](const Annotation& a) {
-        if (a.kind == Kind::step)
-            drawStep(p, a, size);
-        else
-            drawText(p, a, size);
-    });
-    if (!selected.isNull()) {
-        const auto found = std::find_if(marks.begin(), marks.end(), [&](const Annotation& a) { return a.id == selected; });
+    if (under) {
+        const QImage shot = doc.displayAt(shown);
+        if (!shot.isNull())
+            p.drawImage(QRectF(QPointF(), size), shot);
+        each({Kind::blur, Kind::pixelate}, [&](const Annotation& a) {
+            drawRegion(p, a.kind == Kind::blur ? doc.blurredAt(shown) : doc.pixelatedAt(shown), a, size);
+        });
+        each({Kind::spotlight}, [&](const Annotation& a) { drawSpotlight(p, a, size); });
+    }
+    if (strokes)
+        each({Kind::arrow, Kind::line, Kind::rect, Kind::ellipse, Kind::pen, Kind::highlighter},
+             [&](const Annotation& a) { drawStroke(p, a, size); });
+    if (over) {
+        each({Kind::text, Kind::step}, [&](const Annotation& a) {
+            if (a.kind == Kind::step)
+                drawStep(p, a, size);
+            else
+                drawText(p, a, size);
+        });
+        const auto found = selected.isNull() ? marks.end() : std::find_if(marks.begin(), marks.end(), [&](const Annotation& a) {
+            return a.id == selected;
+        });
         if (found != marks.end()) {
             const double width = std::max(size.width() / 700, 1.0);
             QPen pen(accent(), width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 
 class Defaults;
@@ -174,7 +175,7 @@ public:
         QByteArray key;
         QImage image;
     };
-    CanvasKeep& canvasKeep() { return m_keep; }
+    CanvasKeep& canvasKeep(int slot) { return m_keep[size_t(slot)]; }
 
     // ---- Undo
     Q_INVOKABLE void undo();
@@ -279,5 +280,5 @@ private:
     bool m_restoring = false;
     QTimer* m_recorder = nullptr;
     std::optional<Cache> m_cache;
-    CanvasKeep m_keep;
+    std::array<CanvasKeep, 3> m_keep;
 };

@@ -301,6 +301,75 @@ private slots:
         QCOMPARE(paint(*f.doc, QSizeF(640, 400)), fresh(QSizeF(640, 400)));
     }
 
+    // While a stroke is drawn the canvas keeps what lies under and over it; the picture is the
+    // one the stroke gives once made (drawn last among the strokes, under labels and the
+    // selection), and a change to the other marks between two moves shows at once.
+    void aStrokeBeingDrawnLooksAsOnceMade_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("pen") << int(Annotation::Kind::pen);
+        QTest::newRow("highlighter") << int(Annotation::Kind::highlighter);
+        QTest::newRow("arrow") << int(Annotation::Kind::arrow);
+    }
+    void aStrokeBeingDrawnLooksAsOnceMade()
+    {
+        QFETCH(int, kind);
+        DocFixture f(false);
+        f.doc->load(picture(1600, 1000));
+        SampleShot::apply(*f.doc, false);
+        Annotation label = mark(Annotation::Kind::text, {{0.4, 0.5}});
+        label.text = QStringLiteral("Over the stroke");
+        label.fontSize = 60;
+        QList<Annotation> marks = f.doc->annotations();
+        marks << label;
+        f.doc->setAnnotations(marks);
+        f.doc->setSelection(label.id);
+        Annotation stroke = mark(Annotation::Kind(kind), {{0.1, 0.45}, {0.5, 0.55}, {0.9, 0.5}}, 8);
+        stroke.color = QColor(20, 200, 60);
+        ShotCanvas::Options options;
+        options.interactive = true;
+        options.flat = true;
+        options.selectedMark = label.id;
+        const QSizeF size(900, 506);
+        const auto paint = [&] {
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ShotCanvas::paintCanvas(p, *f.doc, size, options);
+            return image;
+        };
+        const auto made = [&] {
+            const QList<Annotation> before = f.doc->annotations();
+            f.doc->setDraft(std::nullopt);
+            f.doc->setAnnotations(before + QList<Annotation>{stroke});
+            const QImage image = paint();
+            f.doc->setAnnotations(before);
+            f.doc->setDraft(stroke);
+            return image;
+        };
+        const auto same = [&](const QImage& a, const QImage& b) {
+            int off = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    off += qAbs(qRed(p) - qRed(q)) > 2 || qAbs(qGreen(p) - qGreen(q)) > 2 || qAbs(qBlue(p) - qBlue(q)) > 2
+                        || qAbs(qAlpha(p) - qAlpha(q)) > 2;
+                }
+            return off;
+        };
+        f.doc->setDraft(stroke);
+        paint();
+        stroke.points << QPointF(0.95, 0.9);
+        f.doc->setDraft(stroke);
+        const QImage drawing = paint();
+        keep(drawing, QStringLiteral("drawing-%1").arg(kind));
+        QCOMPARE(same(drawing, made()), 0);
+        // Another mark changes between two moves.
+        marks.first().points.first() = QPointF(0.1, 0.9);
+        f.doc->setAnnotations(marks);
+        QCOMPARE(same(paint(), made()), 0);
+    }
+
     // The scratch file for a drag holds the export's very pixels, whatever its packing.
     void exportToTempKeepsThePixels()
     {
@@ -308,7 +377,9 @@ private slots:
         f.doc->load(picture(600, 400));
         SampleShot::apply(*f.doc, false);
         const QImage exported = QImage::fromData(*f.doc->exportData()).convertToFormat(QImage::Format_ARGB32);
-        const QImage dragged = QImage(*f.doc->exportToTemp()).convertToFormat(QImage::Format_ARGB32);
+        const QString path = *f.doc->exportToTemp();
+        const QImage dragged = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QFile::remove(path); // the scratch folder is counted elsewhere
         QCOMPARE(dragged, exported);
     }
 
