@@ -100,8 +100,25 @@ void drawStroke(QPainter& p, const Annotation& a, QSizeF size)
         break;
     case Kind::pen:
         if (a.points.size() >= 2) {
-            p.setPen(basePen(a.color, e));
-            p.drawPolyline(polyline(a, size));
+            const QPolygonF line = polyline(a, size);
+            // Flat segments with a disc on every point cover what round caps and joins do, at a
+            // fraction of the cost of filling one outline that crosses itself. Overlaps would
+            // show through a translucent colour, so only an opaque stroke is drawn that way.
+            if (a.color.alpha() == 255) {
+                QPen flat = basePen(a.color, e);
+                flat.setCapStyle(Qt::FlatCap);
+                p.setPen(flat);
+                for (qsizetype i = 1; i < line.size(); ++i)
+                    p.drawLine(line[i - 1], line[i]);
+                p.setPen(Qt::NoPen);
+                p.setBrush(a.color);
+                for (const QPointF& point : line)
+                    p.drawEllipse(point, e / 2, e / 2);
+                p.setBrush(Qt::NoBrush);
+            } else {
+                p.setPen(basePen(a.color, e));
+                p.drawPolyline(line);
+            }
         }
         break;
     case Kind::highlighter:
@@ -113,7 +130,11 @@ void drawStroke(QPainter& p, const Annotation& a, QSizeF size)
             QPen pen(c, 3.5 * e, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
             pen.setMiterLimit(10);
             p.setPen(pen);
-            p.drawPolyline(polyline(a, size));
+            // Two points make one line, which has a quicker way through the painter.
+            if (a.points.size() == 2)
+                p.drawLine(at(a.points[0], size), at(a.points[1], size));
+            else
+                p.drawPolyline(polyline(a, size));
             p.restore();
         }
         break;
@@ -218,12 +239,29 @@ QRectF selectionRect(const Annotation& a, QSizeF size)
     return scaledBox(a, size).adjusted(-grow, -grow, grow, grow);
 }
 
-void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected)
+namespace {
+
+bool isStroke(Kind kind)
+{
+    return kind == Kind::arrow || kind == Kind::line || kind == Kind::rect || kind == Kind::ellipse || kind == Kind::pen
+        || kind == Kind::highlighter;
+}
+
+} // namespace
+
+bool draftSplits(const ShotDocument& doc) { return doc.draft() && isStroke(doc.draft()->kind); }
+
+void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected, Part part)
 {
     doc.ensureCache();
     QList<Annotation> marks = doc.annotations();
-    if (doc.draft())
+    if (doc.draft() && (part == Part::whole || part == Part::draft))
         marks << *doc.draft();
+    if (part == Part::draft)
+        marks = marks.mid(marks.size() - 1);
+    const bool under = part == Part::whole || part == Part::under;
+    const bool strokes = under || part == Part::draft;
+    const bool over = part == Part::whole || part == Part::over;
     const auto each = [&](std::initializer_list<Kind> kinds, auto draw) {
         for (const Annotation& a : marks)
             if (std::find(kinds.begin(), kinds.end(), a.kind) != kinds.end())
@@ -236,23 +274,28 @@ void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected)
     // Drawn from a copy near the size it shows at: the full picture is only needed at full size.
     const double deviceScale = std::sqrt(std::abs(p.worldTransform().determinant()));
     const QSize shown(int(std::ceil(size.width() * deviceScale)), int(std::ceil(size.height() * deviceScale)));
-    const QImage shot = doc.displayAt(shown);
-    if (!shot.isNull())
-        p.drawImage(QRectF(QPointF(), size), shot);
-    each({Kind::blur, Kind::pixelate}, [&](const Annotation& a) {
-        drawRegion(p, a.kind == Kind::blur ? doc.blurredAt(shown) : doc.pixelatedAt(shown), a, size);
-    });
-    each({Kind::spotlight}, [&](const Annotation& a) { drawSpotlight(p, a, size); });
-    each({Kind::arrow, Kind::line, Kind::rect, Kind::ellipse, Kind::pen, Kind::highlighter},
-         [&](const Annotation& a) { drawStroke(p, a, size); });
-    each({Kind::text, Kind::step}, [&](const Annotation& a) {
-        if (a.kind == Kind::step)
-            drawStep(p, a, size);
-        else
-            drawText(p, a, size);
-    });
-    if (!selected.isNull()) {
-        const auto found = std::find_if(marks.begin(), marks.end(), [&](const Annotation& a) { return a.id == selected; });
+    if (under) {
+        const QImage shot = doc.displayAt(shown);
+        if (!shot.isNull())
+            p.drawImage(QRectF(QPointF(), size), shot);
+        each({Kind::blur, Kind::pixelate}, [&](const Annotation& a) {
+            drawRegion(p, a.kind == Kind::blur ? doc.blurredAt(shown) : doc.pixelatedAt(shown), a, size);
+        });
+        each({Kind::spotlight}, [&](const Annotation& a) { drawSpotlight(p, a, size); });
+    }
+    if (strokes)
+        each({Kind::arrow, Kind::line, Kind::rect, Kind::ellipse, Kind::pen, Kind::highlighter},
+             [&](const Annotation& a) { drawStroke(p, a, size); });
+    if (over) {
+        each({Kind::text, Kind::step}, [&](const Annotation& a) {
+            if (a.kind == Kind::step)
+                drawStep(p, a, size);
+            else
+                drawText(p, a, size);
+        });
+        const auto found = selected.isNull() ? marks.end() : std::find_if(marks.begin(), marks.end(), [&](const Annotation& a) {
+            return a.id == selected;
+        });
         if (found != marks.end()) {
             const double width = std::max(size.width() / 700, 1.0);
             QPen pen(accent(), width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);

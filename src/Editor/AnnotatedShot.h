@@ -15,7 +15,16 @@ class ShotDocument;
 // list order, decide what lies over what; the draft is drawn last in its layer.
 namespace AnnotatedShot {
 
-void paint(QPainter& painter, ShotDocument& doc, QSizeF size, const QUuid& selected = {});
+// A stroke being drawn lies between what is under it and what is over it, which don't change
+// while it grows: the canvas may keep those two as pictures and draw only the draft between.
+enum class Part { whole,
+                  under, // the shot, regions, spotlights and the strokes made
+                  draft, // the stroke being drawn
+                  over }; // labels and the selection outline
+// Whether the draft is a stroke, which the parts above split the layers around.
+bool draftSplits(const ShotDocument& doc);
+
+void paint(QPainter& painter, ShotDocument& doc, QSizeF size, const QUuid& selected = {}, Part part = Part::whole);
 
 // Black or white, whichever reads better on `color`.
 QColor contrast(const QColor& color);

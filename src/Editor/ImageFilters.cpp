@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -141,48 +142,75 @@ QImage gaussian(const QImage& image, double sigma)
     return a.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
-QImage blurred(const QImage& image)
+namespace {
+
+// A blur this wide keeps no detail finer than a few pixels, so it is made on a copy reduced
+// until sigma is about eight pixels: a fraction of the work.
+int reduction(double sigma) { return std::max(1, int(sigma / 8)); }
+
+} // namespace
+
+QImage blurredReduced(const QImage& image)
 {
     if (image.isNull())
         return {};
     const double sigma = blurSigma(image.width());
-    // A blur this wide keeps no detail finer than a few pixels, so it is made on a copy reduced
-    // until sigma is about eight pixels and brought back to full size: a fraction of the work.
-    const int factor = std::max(1, int(sigma / 8));
+    const int factor = reduction(sigma);
     if (factor == 1)
         return gaussian(image, sigma);
     const QSize reduced((image.width() + factor - 1) / factor, (image.height() + factor - 1) / factor);
-    const QImage soft = gaussian(image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), sigma / factor);
+    return gaussian(image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), sigma / factor);
+}
+
+QImage blurred(const QImage& image)
+{
+    const QImage soft = blurredReduced(image);
+    if (soft.isNull() || soft.size() == image.size())
+        return soft;
     return soft.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage pixelated(const QImage& image)
+QImage pixelated(const QImage& image) { return pixelated(image, image.size()); }
+
+QImage pixelated(const QImage& image, QSize size)
 {
-    if (image.isNull())
+    if (image.isNull() || size.isEmpty())
         return {};
-    const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(src.size(), src.format());
+    // Both 32-bit formats hold a pixel the same way; only others need converting.
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage src = image.convertToFormat(format);
     const double cell = pixelCell(src.width());
     const int w = src.width(), h = src.height();
-    const int cols = int(std::ceil(w / cell)), rows = int(std::ceil(h / cell));
     const auto edge = [cell](int i) { return int(std::lround(i * cell)); };
-    // Memory-bound filling: one thread keeps up with it, and waits for no other.
-    inChunks(rows, 0, [&](int r0, int r1) {
-        for (int r = r0; r < r1; ++r) {
-            const int y0 = std::min(edge(r), h), y1 = std::min(edge(r + 1), h);
-            const int cy = std::clamp(int((r + 0.5) * cell), 0, h - 1);
-            const auto* centreRow = reinterpret_cast<const quint32*>(src.constScanLine(cy));
-            for (int y = y0; y < y1; ++y) {
-                auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
-                for (int c = 0; c < cols; ++c) {
-                    const int x0 = std::min(edge(c), w), x1 = std::min(edge(c + 1), w);
-                    const quint32 px = centreRow[std::clamp(int((c + 0.5) * cell), 0, w - 1)];
-                    std::fill(line + x0, line + x1, px);
-                }
-            }
+    // For each pixel of the result along one axis, the picture's pixel at the centre of the cell
+    // under that pixel's centre.
+    const auto centres = [&](int count, int full) {
+        const int cells = int(std::ceil(full / cell));
+        std::vector<int> at(static_cast<size_t>(count));
+        int c = 0;
+        for (int i = 0; i < count; ++i) {
+            const double x = (i + 0.5) * full / count;
+            while (c + 1 < cells && edge(c + 1) <= x)
+                ++c;
+            at[size_t(i)] = std::clamp(int((c + 0.5) * cell), 0, full - 1);
         }
-    });
-    return out.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        return at;
+    };
+    const std::vector<int> xs = centres(size.width(), w), ys = centres(size.height(), h);
+    QImage out(size, format);
+    const size_t rowBytes = size_t(size.width()) * 4;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
+        // Rows of one cell are alike: copy the one above.
+        if (y > 0 && ys[size_t(y)] == ys[size_t(y - 1)]) {
+            std::memcpy(line, out.constScanLine(y - 1), rowBytes);
+            continue;
+        }
+        const auto* centreRow = reinterpret_cast<const quint32*>(src.constScanLine(ys[size_t(y)]));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = centreRow[xs[size_t(x)]];
+    }
+    return out;
 }
 
 } // namespace ImageFilters

@@ -5,6 +5,8 @@
 #include "Editor/ImageFilters.h"
 #include "Editor/ShotDocument.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,20 +144,95 @@ void paintTitleBar(QPainter& p, const QRectF& bar)
     p.setBrush(Qt::NoBrush);
 }
 
-void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Options& options)
+void paintShadow(QPainter& p, ShotDocument& doc, const Geometry& g)
 {
-    const QPainterPath outline = roundedOutline(g.framed, g.radius);
     const double strength = doc.shadow();
     if (strength > 0)
-        EditorText::softShadow(p, outline, QColor::fromRgbF(0, 0, 0, float(std::min(0.45 * strength, 1.0))),
+        EditorText::softShadow(p, roundedOutline(g.framed, g.radius), QColor::fromRgbF(0, 0, 0, float(std::min(0.45 * strength, 1.0))),
                                60 * g.unit * strength, QPointF(0, 24 * g.unit * strength));
+}
+
+// Where the painter's pixels start, when its transform lets a picture made in device pixels be
+// copied back pixel for pixel: no rotation or shear, the canvas' corner on a whole pixel.
+std::optional<QRect> devicePixels(const QPainter& p, QSizeF size)
+{
+    const QTransform t = p.combinedTransform();
+    if (t.type() > QTransform::TxScale)
+        return std::nullopt;
+    const QRectF device = t.mapRect(QRectF(QPointF(), size));
+    const QPoint origin(int(std::floor(device.x())), int(std::floor(device.y())));
+    if (origin.x() != device.x() || origin.y() != device.y())
+        return std::nullopt;
+    return QRect(origin, QSize(int(std::ceil(device.width())), int(std::ceil(device.height()))));
+}
+
+// Copies the picture kept in `slot` for `key` onto the painter, first drawing it with `draw`
+// (in canvas points, onto a clear picture) when the key or the size changed.
+template <typename Draw>
+void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
+{
+    ShotDocument::CanvasKeep& keep = doc.canvasKeep(slot);
+    if (keep.key != key || keep.image.size() != device.size()) {
+        keep.image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        keep.image.fill(Qt::transparent);
+        QPainter c(&keep.image);
+        c.setRenderHints(p.renderHints());
+        c.setTransform(p.combinedTransform() * QTransform::fromTranslate(-device.x(), -device.y()));
+        c.setClipRect(QRectF(QPointF(), size));
+        draw(c);
+        c.end();
+        keep.key = key;
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(device.topLeft(), keep.image);
+    p.restore();
+}
+
+// What the background and the shadow depend on.
+QByteArray backdropKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const Shot::Background& bg = doc.background();
+    out << int(bg.kind) << bg.gradient << bg.color << quint64(quintptr(bg.image.get())) << size << p.combinedTransform()
+        << doc.shadow() << g.framed << g.radius;
+    if (bg.kind == Shot::Background::Kind::blurred)
+        out << doc.display().cacheKey();
+    return key;
+}
+
+// What everything but the draft depends on: the backdrop's key, the shot, the marks, the
+// headlines and the selection.
+QByteArray layersKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size, const Options& options)
+{
+    QByteArray key = backdropKey(p, doc, g, size);
+    QDataStream out(&key, QIODevice::WriteOnly | QIODevice::Append);
+    out << g.shot << g.titleBar << doc.display().cacheKey() << options.selectedMark << options.previewScale
+        << doc.selectedText() << options.interactive;
+    for (const Annotation& a : doc.annotations())
+        out << a.id << int(a.kind) << a.points << a.color << a.width << a.filled << a.text << a.number << a.fontSize;
+    for (const Shot::TextLayer& t : doc.texts())
+        out << t.id << t.text << t.x << t.y << t.size << t.color << int(t.weight);
+    return key;
+}
+
+void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Options& options, bool shadow,
+                 AnnotatedShot::Part part = AnnotatedShot::Part::whole)
+{
+    using Part = AnnotatedShot::Part;
+    const QPainterPath outline = roundedOutline(g.framed, g.radius);
+    if (shadow)
+        paintShadow(p, doc, g);
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
-    if (g.titleBar > 0)
+    if (g.titleBar > 0 && part != Part::draft && part != Part::over)
         paintTitleBar(p, QRectF(g.framed.topLeft(), QSizeF(g.framed.width(), g.titleBar)));
     p.translate(g.shot.topLeft());
-    AnnotatedShot::paint(p, doc, g.shot.size(), options.selectedMark);
+    AnnotatedShot::paint(p, doc, g.shot.size(), options.selectedMark, part);
     p.restore();
+    if (part != Part::whole && part != Part::over)
+        return;
     // The inner stroke: half the pen inside the outline.
     const double line = std::max(g.unit, 0.5);
     p.save();
@@ -256,16 +333,40 @@ QList<QRectF> headlineRects(const ShotDocument& doc, QSizeF size)
 
 void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& options)
 {
+    using Part = AnnotatedShot::Part;
     const Geometry g = geometry(doc, size, options.flat);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(QRectF(QPointF(), size), Qt::IntersectClip);
-    paintBackground(p, doc, size);
+    // Between interactive repaints the background and the shadow, which only the style changes,
+    // are kept; while a stroke is drawn, so is everything under and over it.
+    const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt;
+    if (device && AnnotatedShot::draftSplits(doc)) {
+        const QByteArray key = layersKey(p, doc, g, size, options);
+        paintKept(p, doc, 1, key, size, *device, [&](QPainter& c) {
+            paintBackground(c, doc, size);
+            paintFramed(c, doc, g, options, true, Part::under);
+        });
+        paintFramed(p, doc, g, options, false, Part::draft);
+        paintKept(p, doc, 2, key, size, *device, [&](QPainter& c) {
+            paintFramed(c, doc, g, options, false, Part::over);
+            paintHeadlines(c, doc, size, g.unit, options);
+        });
+        p.restore();
+        return;
+    }
+    if (device)
+        paintKept(p, doc, 0, backdropKey(p, doc, g, size), size, *device, [&](QPainter& c) {
+            paintBackground(c, doc, size);
+            paintShadow(c, doc, g);
+        });
+    else
+        paintBackground(p, doc, size);
     p.save();
     if (g.tilt)
         p.setWorldTransform(*g.tilt, true);
-    paintFramed(p, doc, g, options);
+    paintFramed(p, doc, g, options, !device);
     p.restore();
     paintHeadlines(p, doc, size, g.unit, options);
     p.restore();

@@ -284,7 +284,7 @@ void ShotDocument::ensureCache()
 {
     if (m_cache && m_cache->crop == m_crop)
         return;
-    m_cache = Cache{m_crop, croppedImage(), {}, {}, {}, {}, {}};
+    m_cache = Cache{m_crop, croppedImage(), {}, {}, {}, {}, {}, {}};
 }
 
 const QImage& ShotDocument::display()
@@ -295,40 +295,58 @@ const QImage& ShotDocument::display()
 
 namespace {
 
-QImage reduced(const QImage& full, QSize pixels, QImage& slot)
-{
-    if (full.isNull() || pixels.isEmpty() || pixels.width() >= full.width() || pixels.height() >= full.height())
-        return full;
-    if (slot.size() != pixels)
-        slot = full.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return slot;
-}
+bool smaller(QSize pixels, QSize full) { return !pixels.isEmpty() && pixels.width() < full.width() && pixels.height() < full.height(); }
 
 } // namespace
 
 QImage ShotDocument::displayAt(QSize pixels)
 {
     ensureCache();
-    return reduced(m_cache->display, pixels, m_cache->reduced);
+    const QImage& full = m_cache->display;
+    if (full.isNull() || !smaller(pixels, full.size()))
+        return full;
+    if (m_cache->reduced.size() != pixels)
+        m_cache->reduced = full.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return m_cache->reduced;
 }
 
+// Both filters are made for a smaller size straight from what they start with, never through a
+// full-size copy: a reduced display is all most paints and exports need.
 QImage ShotDocument::blurredAt(QSize pixels)
 {
-    const QImage full = blurredImage();
-    return reduced(full, pixels, m_cache->reducedBlur);
+    ensureCache();
+    if (m_cache->display.isNull() || !smaller(pixels, m_cache->display.size()))
+        return blurredImage();
+    if (m_cache->reducedBlur.size() != pixels) {
+        if (m_cache->soft.isNull())
+            m_cache->soft = ImageFilters::blurredReduced(m_cache->display);
+        m_cache->reducedBlur = m_cache->soft.size() == pixels
+            ? m_cache->soft
+            : m_cache->soft.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return m_cache->reducedBlur;
 }
 
 QImage ShotDocument::pixelatedAt(QSize pixels)
 {
-    const QImage full = pixelatedImage();
-    return reduced(full, pixels, m_cache->reducedPixel);
+    ensureCache();
+    if (m_cache->display.isNull() || !smaller(pixels, m_cache->display.size()))
+        return pixelatedImage();
+    if (m_cache->reducedPixel.size() != pixels)
+        m_cache->reducedPixel = ImageFilters::pixelated(m_cache->display, pixels);
+    return m_cache->reducedPixel;
 }
 
 QImage ShotDocument::blurredImage()
 {
     ensureCache();
-    if (m_cache->blur.isNull())
-        m_cache->blur = ImageFilters::blurred(m_cache->display);
+    if (m_cache->blur.isNull()) {
+        if (m_cache->soft.isNull())
+            m_cache->soft = ImageFilters::blurredReduced(m_cache->display);
+        m_cache->blur = m_cache->soft.size() == m_cache->display.size()
+            ? m_cache->soft
+            : m_cache->soft.scaled(m_cache->display.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return m_cache->blur;
 }
 

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 
 class Defaults;
@@ -169,6 +170,12 @@ public:
     QImage pixelatedAt(QSize pixels);
     QImage blurredImage();
     QImage pixelatedImage();
+    // What the interactive canvas keeps between repaints: a picture and the key it was made for.
+    struct CanvasKeep {
+        QByteArray key;
+        QImage image;
+    };
+    CanvasKeep& canvasKeep(int slot) { return m_keep[size_t(slot)]; }
 
     // ---- Undo
     Q_INVOKABLE void undo();
@@ -234,6 +241,7 @@ private:
     struct Cache {
         QRectF crop;
         QImage display;
+        QImage soft; // the blur at its working size, from which every size is made
         QImage blur;
         QImage pixel;
         QImage reduced;
@@ -272,4 +280,5 @@ private:
     bool m_restoring = false;
     QTimer* m_recorder = nullptr;
     std::optional<Cache> m_cache;
+    std::array<CanvasKeep, 3> m_keep;
 };

@@ -31,7 +31,10 @@ QImage onWhite(const QImage& image)
     return paper;
 }
 
-std::optional<QByteArray> encode(const QImage& image, Shot::Format format)
+enum class Packing { normal,
+                     fast };
+
+std::optional<QByteArray> encode(const QImage& image, Shot::Format format, Packing packing = Packing::normal)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -39,6 +42,10 @@ std::optional<QByteArray> encode(const QImage& image, Shot::Format format)
     QImageWriter writer(&buffer, format == Shot::Format::jpeg ? "jpeg" : "png");
     if (format == Shot::Format::jpeg)
         writer.setQuality(90);
+    // A PNG's quality only picks its compression level: 85 is zlib's fastest, several times
+    // quicker than the default for a file larger by a fraction, the same pixels.
+    else if (packing == Packing::fast)
+        writer.setQuality(85);
     if (!writer.write(format == Shot::Format::jpeg ? onWhite(image) : image))
         return std::nullopt;
     return bytes;
@@ -133,7 +140,9 @@ QString ShotDocument::exportFolder() { return Paths::tmp() + QStringLiteral("/ex
 
 std::optional<QString> ShotDocument::exportToTemp()
 {
-    const std::optional<QByteArray> data = exportData();
+    // Written as a drag starts, so while the pointer waits; the file lives only for the drag.
+    const QImage image = render();
+    const std::optional<QByteArray> data = image.isNull() ? std::nullopt : encode(image, m_format, Packing::fast);
     if (!data)
         return std::nullopt;
     Paths::ensureTmp();

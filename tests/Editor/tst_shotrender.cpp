@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "Editor/ImageFilters.h"
 #include "Editor/SampleShot.h"
 #include "Editor/ShotCanvas.h"
 
@@ -193,6 +194,193 @@ private slots:
         }
         QVERIFY(accentShown > 10);
         QCOMPARE(accentExported, 0);
+    }
+
+    // A reduced pixelation is the full one seen at the reduced size: each pixel has the colour of
+    // the full pixelation under its centre, cell edges included.
+    void reducedPixelationMatchesTheFullOne()
+    {
+        QImage image(1000, 600, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+        const QImage full = ImageFilters::pixelated(image);
+        for (const QSize size : {QSize(1000, 600), QSize(333, 200), QSize(771, 433)}) {
+            const QImage small = ImageFilters::pixelated(image, size);
+            QCOMPARE(small.size(), size);
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const int fx = int((x + 0.5) * image.width() / size.width());
+                    const int fy = int((y + 0.5) * image.height() / size.height());
+                    wrong += small.pixel(x, y) != full.pixel(fx, fy);
+                }
+            QCOMPARE(wrong, 0);
+        }
+    }
+
+    // An opaque pen stroke covers what one round-joined outline of its points covers, at every
+    // bend; a translucent one as well.
+    void penStrokesCoverTheirOutline_data()
+    {
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("opaque") << 255;
+        QTest::newRow("translucent") << 128;
+    }
+    void penStrokesCoverTheirOutline()
+    {
+        QFETCH(int, alpha);
+        DocFixture f(false);
+        plain(f, picture(1600, 1000, Qt::white));
+        Annotation pen = mark(Annotation::Kind::pen, {{0.1, 0.1}, {0.9, 0.2}, {0.15, 0.5}, {0.8, 0.9}, {0.5, 0.05}}, 12);
+        pen.color = QColor(200, 30, 30, alpha);
+        f.doc->setAnnotations({pen});
+        const QImage drawn = f.doc->render();
+        keep(drawn, QStringLiteral("pen-%1").arg(alpha));
+        // The same stroke drawn as one outline, straight onto the rendered shot's place.
+        QImage expected = f.doc->render();
+        const QRectF shot = shotRect(*f.doc);
+        {
+            f.doc->setAnnotations({});
+            expected = f.doc->render();
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(shot);
+            QPolygonF line;
+            for (const QPointF& q : pen.points)
+                line << QPointF(shot.x() + q.x() * shot.width(), shot.y() + q.y() * shot.height());
+            p.setPen(QPen(pen.color, pen.width / 1000 * shot.width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(line);
+        }
+        int off = 0, far = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int d = qAbs(qGreen(drawn.pixel(x, y)) - qGreen(expected.pixel(x, y)));
+                off += d > 8;
+                far += d > 100;
+            }
+        // Only antialiased edge pixels where segments meet may differ, and never by much.
+        QVERIFY2(far == 0 && off < 200, qPrintable(QStringLiteral("%1 off, %2 far").arg(off).arg(far)));
+    }
+
+    // The interactive canvas keeps its background and shadow between repaints; a change of
+    // style or size draws them again, so a repaint always matches a fresh one.
+    void keptBackdropFollowsTheStyle()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(1600, 1000));
+        f.doc->setAnnotations({mark(Annotation::Kind::rect, {{0.2, 0.2}, {0.6, 0.6}})});
+        ShotCanvas::Options options;
+        options.interactive = true;
+        options.flat = true;
+        const auto paint = [&](ShotDocument& doc, QSizeF size) {
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ShotCanvas::paintCanvas(p, doc, size, options);
+            return image;
+        };
+        const auto fresh = [&](QSizeF size) {
+            DocFixture g(false);
+            g.doc->load(f.doc->image());
+            g.doc->setAnnotations(f.doc->annotations());
+            g.doc->setBackground(f.doc->background());
+            g.doc->setShadow(f.doc->shadow());
+            g.doc->setPadding(f.doc->padding());
+            return paint(*g.doc, size);
+        };
+        const QSizeF size(800, 500);
+        paint(*f.doc, size);
+        QCOMPARE(paint(*f.doc, size), fresh(size));
+        f.doc->setBackground(Shot::Background::makeSolid(QColor(20, 160, 90)));
+        QCOMPARE(paint(*f.doc, size), fresh(size));
+        f.doc->setShadow(1);
+        QCOMPARE(paint(*f.doc, size), fresh(size));
+        f.doc->setPadding(0.02);
+        QCOMPARE(paint(*f.doc, size), fresh(size));
+        QCOMPARE(paint(*f.doc, QSizeF(640, 400)), fresh(QSizeF(640, 400)));
+    }
+
+    // While a stroke is drawn the canvas keeps what lies under and over it; the picture is the
+    // one the stroke gives once made (drawn last among the strokes, under labels and the
+    // selection), and a change to the other marks between two moves shows at once.
+    void aStrokeBeingDrawnLooksAsOnceMade_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("pen") << int(Annotation::Kind::pen);
+        QTest::newRow("highlighter") << int(Annotation::Kind::highlighter);
+        QTest::newRow("arrow") << int(Annotation::Kind::arrow);
+    }
+    void aStrokeBeingDrawnLooksAsOnceMade()
+    {
+        QFETCH(int, kind);
+        DocFixture f(false);
+        f.doc->load(picture(1600, 1000));
+        SampleShot::apply(*f.doc, false);
+        Annotation label = mark(Annotation::Kind::text, {{0.4, 0.5}});
+        label.text = QStringLiteral("Over the stroke");
+        label.fontSize = 60;
+        QList<Annotation> marks = f.doc->annotations();
+        marks << label;
+        f.doc->setAnnotations(marks);
+        f.doc->setSelection(label.id);
+        Annotation stroke = mark(Annotation::Kind(kind), {{0.1, 0.45}, {0.5, 0.55}, {0.9, 0.5}}, 8);
+        stroke.color = QColor(20, 200, 60);
+        ShotCanvas::Options options;
+        options.interactive = true;
+        options.flat = true;
+        options.selectedMark = label.id;
+        const QSizeF size(900, 506);
+        const auto paint = [&] {
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            ShotCanvas::paintCanvas(p, *f.doc, size, options);
+            return image;
+        };
+        const auto made = [&] {
+            const QList<Annotation> before = f.doc->annotations();
+            f.doc->setDraft(std::nullopt);
+            f.doc->setAnnotations(before + QList<Annotation>{stroke});
+            const QImage image = paint();
+            f.doc->setAnnotations(before);
+            f.doc->setDraft(stroke);
+            return image;
+        };
+        const auto same = [&](const QImage& a, const QImage& b) {
+            int off = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    off += qAbs(qRed(p) - qRed(q)) > 2 || qAbs(qGreen(p) - qGreen(q)) > 2 || qAbs(qBlue(p) - qBlue(q)) > 2
+                        || qAbs(qAlpha(p) - qAlpha(q)) > 2;
+                }
+            return off;
+        };
+        f.doc->setDraft(stroke);
+        paint();
+        stroke.points << QPointF(0.95, 0.9);
+        f.doc->setDraft(stroke);
+        const QImage drawing = paint();
+        keep(drawing, QStringLiteral("drawing-%1").arg(kind));
+        QCOMPARE(same(drawing, made()), 0);
+        // Another mark changes between two moves.
+        marks.first().points.first() = QPointF(0.1, 0.9);
+        f.doc->setAnnotations(marks);
+        QCOMPARE(same(paint(), made()), 0);
+    }
+
+    // The scratch file for a drag holds the export's very pixels, whatever its packing.
+    void exportToTempKeepsThePixels()
+    {
+        DocFixture f(false);
+        f.doc->load(picture(600, 400));
+        SampleShot::apply(*f.doc, false);
+        const QImage exported = QImage::fromData(*f.doc->exportData()).convertToFormat(QImage::Format_ARGB32);
+        const QString path = *f.doc->exportToTemp();
+        const QImage dragged = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QFile::remove(path); // the scratch folder is counted elsewhere
+        QCOMPARE(dragged, exported);
     }
 
     void oversizedOutputRendersNothing()
