@@ -660,3 +660,22 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(EditorSwatch)
 QML_NAMED_ELEMENT(EditorSwatch)
 } // namespace EditorSwatchForeign
+
+// The usage meter's figures, reached through UsageStore.claude and UsageStore.codex.
+struct ClaudeUsageForeign {
+    Q_GADGET
+    QML_FOREIGN(ClaudeUsage)
+    QML_VALUE_TYPE(claudeUsage)
+};
+
+struct CodexUsageForeign {
+    Q_GADGET
+    QML_FOREIGN(CodexUsage)
+    QML_VALUE_TYPE(codexUsage)
+};
+
+struct LimitWindowForeign {
+    Q_GADGET
+    QML_FOREIGN(LimitWindow)
+    QML_VALUE_TYPE(limitWindow)
+};
