@@ -679,3 +679,29 @@ struct LimitWindowForeign {
     QML_FOREIGN(LimitWindow)
     QML_VALUE_TYPE(limitWindow)
 };
+
+// An agent session and its pending request, reached through AgentStore's lists and the rows of
+// AgentStore.sessionModel.
+struct AgentSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentSession)
+    QML_VALUE_TYPE(agentSession)
+};
+
+struct PendingRequestForeign {
+    Q_GADGET
+    QML_FOREIGN(PendingRequest)
+    QML_VALUE_TYPE(pendingRequest)
+};
+
+struct PermissionDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(PermissionDetail)
+    QML_VALUE_TYPE(permissionDetail)
+};
+
+struct DiffLineItemForeign {
+    Q_GADGET
+    QML_FOREIGN(DiffLineItem)
+    QML_VALUE_TYPE(diffLineItem)
+};
