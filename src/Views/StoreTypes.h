@@ -705,3 +705,16 @@ struct DiffLineItemForeign {
     QML_FOREIGN(DiffLineItem)
     QML_VALUE_TYPE(diffLineItem)
 };
+
+// The widget builder's agents and timeline, reached through WidgetBuilder.
+struct BuilderAgentForeign {
+    Q_GADGET
+    QML_FOREIGN(BuilderAgent)
+    QML_VALUE_TYPE(builderAgent)
+};
+
+struct BuilderStepForeign {
+    Q_GADGET
+    QML_FOREIGN(BuilderStep)
+    QML_VALUE_TYPE(builderStep)
+};
