@@ -85,11 +85,24 @@ Item {
         height: root.notch.height
         sourceComponent: Blur {
             id: liveBlur
-            readonly property string liveId: root.live ? root.live.id : ""
+            // The activity shown: the store's while there is one, and the last one while the host
+            // takes this item down, so the view never reads an empty activity.
+            property var shown: root.live
+            readonly property string liveId: shown ? shown.id : ""
             property bool animate: true
             radius: 4
             opacity: 0
-            Component.onCompleted: appear()
+            Component.onCompleted: {
+                shown = root.live
+                appear()
+            }
+            Connections {
+                target: root
+                function onLiveChanged() {
+                    if (root.live)
+                        liveBlur.shown = root.live
+                }
+            }
             onLiveIdChanged: {
                 animate = false
                 radius = 4
@@ -105,7 +118,7 @@ Item {
             Behavior on opacity { enabled: liveBlur.animate; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             LiveActivityView {
                 anchors.fill: parent
-                live: root.live
+                live: liveBlur.shown
                 notchWidth: root.notch.width
                 side: NotchModel.liveSide
             }
