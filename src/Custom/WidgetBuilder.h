@@ -47,7 +47,7 @@ class WidgetBuilder final : public QObject {
     Q_PROPERTY(QString result READ resultText NOTIFY resultChanged)
     Q_PROPERTY(bool unseen READ unseen NOTIFY unseenChanged)
     Q_PROPERTY(QStringList missingSecrets READ missingSecrets NOTIFY missingSecretsChanged)
-    Q_PROPERTY(QVariantList gallery READ galleryEntries CONSTANT)
+    Q_PROPERTY(QList<GalleryEntry> gallery READ galleryEntries CONSTANT)
     Q_PROPERTY(QStringList galleryCategories READ galleryCategories CONSTANT)
 
 public:
@@ -239,7 +239,7 @@ private:
     QString targetText() const { return m_target.value_or(QString()); }
     void setTargetText(const QString& name);
     QString resultText() const { return m_result.value_or(QString()); }
-    QVariantList galleryEntries() const;
+    QList<GalleryEntry> galleryEntries() const;
     QStringList galleryCategories() const;
 
     bool m_isOpen = false;

@@ -718,3 +718,15 @@ struct BuilderStepForeign {
     QML_FOREIGN(BuilderStep)
     QML_VALUE_TYPE(builderStep)
 };
+
+struct GalleryEntryForeign {
+    Q_GADGET
+    QML_FOREIGN(GalleryEntry)
+    QML_VALUE_TYPE(galleryEntry)
+};
+
+struct GalleryParamItemForeign {
+    Q_GADGET
+    QML_FOREIGN(GalleryParamItem)
+    QML_VALUE_TYPE(galleryParam)
+};
