@@ -58,6 +58,11 @@ public:
                        Failed };
     Q_ENUM(Phase)
 
+    // How Resize sizes the pictures: resizeMode's values, as its segmented choice offers them.
+    enum ResizeMode { ResizeByPercent = 0,
+                      ResizeToWidth = 1 };
+    Q_ENUM(ResizeMode)
+
     using Action = FileAction::Action;
 
     struct Job {

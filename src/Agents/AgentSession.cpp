@@ -29,3 +29,17 @@ QString AgentSession::project() const
 }
 
 QString AgentSession::shortPath() const { return Fmt::tildeHome(cwd); }
+
+QString AgentSession::kindName() const { return raw(kind); }
+
+QString AgentSession::focusKind() const
+{
+    if (!focus)
+        return {};
+    return std::holds_alternative<FocusTarget::Orca>(focus->pane) ? QStringLiteral("orca") : QStringLiteral("cmux");
+}
+
+PendingRequest AgentSession::pendingRequest() const
+{
+    return pending ? PendingRequest::of(*pending, cwd) : PendingRequest();
+}

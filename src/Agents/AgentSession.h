@@ -4,9 +4,12 @@
 #include "Agents/AgentState.h"
 #include "Agents/FocusTarget.h"
 #include "Agents/PendingPermission.h"
+#include "Agents/PendingRequest.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -14,7 +17,37 @@
 // or for a session known only from a running process, the kind, "-pid:" and the process id.
 // Two sessions are equal when every field is, the pending request and focus target included,
 // so a change of the pending request alone is published.
+//
+// The views read it as a value: an absent text reads empty, an absent process id null, and the
+// focus target only as which kind of pane a click opens ("orca", "cmux" or empty); the tool
+// paths stay in the store.
 struct AgentSession {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString kind READ kindName CONSTANT)
+    Q_PROPERTY(QString sessionId MEMBER sessionId CONSTANT)
+    Q_PROPERTY(QString cwd MEMBER cwd CONSTANT)
+    // The raw value, which the views compare with the AgentStates.AgentState names.
+    Q_PROPERTY(int state READ stateValue CONSTANT)
+    Q_PROPERTY(QString message MEMBER message CONSTANT)
+    Q_PROPERTY(QString tool READ toolName CONSTANT)
+    Q_PROPERTY(QDateTime updated MEMBER updated CONSTANT)
+    Q_PROPERTY(QDateTime stateSince MEMBER stateSince CONSTANT)
+    Q_PROPERTY(QString bundleId READ bundleName CONSTANT)
+    Q_PROPERTY(QString term READ termName CONSTANT)
+    Q_PROPERTY(bool viaHooks MEMBER viaHooks CONSTANT)
+    Q_PROPERTY(bool seen MEMBER seen CONSTANT)
+    Q_PROPERTY(QVariant pid READ pidValue CONSTANT)
+    Q_PROPERTY(QString title READ titleText CONSTANT)
+    Q_PROPERTY(QString branch READ branchName CONSTANT)
+    Q_PROPERTY(QString hostName READ hostText CONSTANT)
+    Q_PROPERTY(QString project READ project CONSTANT)
+    Q_PROPERTY(QString shortPath READ shortPath CONSTANT)
+    Q_PROPERTY(QString focusKind READ focusKind CONSTANT)
+    Q_PROPERTY(bool hasPending READ hasPending CONSTANT)
+    Q_PROPERTY(PendingRequest pending READ pendingRequest CONSTANT)
+
+public:
     QString id;
     AgentKind kind = AgentKind::other;
     QString sessionId;
@@ -46,4 +79,18 @@ struct AgentSession {
 
     // `cwd` for display, with the home folder written as "~".
     QString shortPath() const;
+
+    QString kindName() const;
+    int stateValue() const { return raw(state); }
+    QString toolName() const { return tool.value_or(QString()); }
+    QString bundleName() const { return bundleId.value_or(QString()); }
+    QString termName() const { return term.value_or(QString()); }
+    QVariant pidValue() const { return pid ? QVariant(*pid) : QVariant::fromValue(nullptr); }
+    QString titleText() const { return title.value_or(QString()); }
+    QString branchName() const { return branch.value_or(QString()); }
+    QString hostText() const { return hostName.value_or(QString()); }
+    QString focusKind() const;
+    bool hasPending() const { return pending.has_value(); }
+    // The request as the approval card reads it; an empty one without a request.
+    PendingRequest pendingRequest() const;
 };

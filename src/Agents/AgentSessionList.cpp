@@ -1,7 +1,6 @@
 #include "Agents/AgentSessionList.h"
 
 #include <QSet>
-#include <QVariantList>
 
 namespace {
 
@@ -9,28 +8,6 @@ template <typename T>
 QVariant optional(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
-}
-
-QVariantMap detailMap(const PendingPermission::Detail& detail)
-{
-    QVariantMap map;
-    if (const auto* command = std::get_if<PendingPermission::Command>(&detail)) {
-        map[QStringLiteral("kind")] = QStringLiteral("command");
-        map[QStringLiteral("text")] = command->text;
-    } else if (const auto* diff = std::get_if<PendingPermission::Diff>(&detail)) {
-        QVariantList lines;
-        for (const auto& line : diff->lines)
-            lines.append(QVariantMap{{QStringLiteral("sign"), QString(line.sign)},
-                                     {QStringLiteral("text"), line.text}});
-        map[QStringLiteral("kind")] = QStringLiteral("diff");
-        map[QStringLiteral("file")] = diff->file;
-        map[QStringLiteral("lines")] = lines;
-        map[QStringLiteral("more")] = diff->more;
-    } else if (const auto* text = std::get_if<PendingPermission::Text>(&detail)) {
-        map[QStringLiteral("kind")] = QStringLiteral("text");
-        map[QStringLiteral("text")] = text->text;
-    }
-    return map;
 }
 
 } // namespace
@@ -43,53 +20,6 @@ AgentSessionList::AgentSessionList(QObject* parent)
 int AgentSessionList::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant AgentSessionList::toVariant(const std::optional<PendingPermission>& pending, const QString& cwd)
-{
-    if (!pending)
-        return {};
-    return QVariantMap{
-        {QStringLiteral("requestId"), pending->requestId},
-        {QStringLiteral("tool"), pending->tool},
-        {QStringLiteral("detail"), detailMap(pending->detail)},
-        // The whole command or diff, from the kept tool input, for the card's "Show all".
-        {QStringLiteral("fullDetail"),
-         detailMap(PendingPermission::detailFor(pending->tool, pending->input, cwd, PendingPermission::allLines))},
-        {QStringLiteral("alwaysLabel"), optional(pending->alwaysLabel)},
-        {QStringLiteral("at"), pending->at},
-        {QStringLiteral("input"), pending->input.toVariantMap()},
-    };
-}
-
-QVariantMap AgentSessionList::toVariantMap(const AgentSession& s)
-{
-    return {
-        {QStringLiteral("id"), s.id},
-        {QStringLiteral("kind"), raw(s.kind)},
-        {QStringLiteral("sessionId"), s.sessionId},
-        {QStringLiteral("cwd"), s.cwd},
-        {QStringLiteral("state"), raw(s.state)},
-        {QStringLiteral("message"), s.message},
-        {QStringLiteral("tool"), optional(s.tool)},
-        {QStringLiteral("updated"), s.updated},
-        {QStringLiteral("stateSince"), s.stateSince},
-        {QStringLiteral("bundleId"), optional(s.bundleId)},
-        {QStringLiteral("term"), optional(s.term)},
-        {QStringLiteral("viaHooks"), s.viaHooks},
-        {QStringLiteral("seen"), s.seen},
-        {QStringLiteral("pid"), optional(s.pid)},
-        {QStringLiteral("title"), optional(s.title)},
-        {QStringLiteral("branch"), optional(s.branch)},
-        {QStringLiteral("hostName"), optional(s.hostName)},
-        {QStringLiteral("project"), s.project()},
-        {QStringLiteral("shortPath"), s.shortPath()},
-        {QStringLiteral("pending"), toVariant(s.pending, s.cwd)},
-        // Only which kind of pane a click opens; the tool paths stay in the store.
-        {QStringLiteral("focus"),
-         s.focus ? QVariant(QVariantMap{{QStringLiteral("kind"), std::holds_alternative<FocusTarget::Orca>(s.focus->pane) ? QStringLiteral("orca") : QStringLiteral("cmux")}})
-                 : QVariant()},
-    };
 }
 
 QVariant AgentSessionList::data(const QModelIndex& index, int role) const
@@ -118,8 +48,8 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case BranchRole: return optional(s.branch);
     case HostNameRole: return optional(s.hostName);
     case ShortPathRole: return s.shortPath();
-    case PendingRole: return toVariant(s.pending, s.cwd);
-    case SessionRole: return toVariantMap(s);
+    case PendingRole: return s.pending ? QVariant::fromValue(s.pendingRequest()) : QVariant();
+    case SessionRole: return QVariant::fromValue(s);
     default: return {};
     }
 }

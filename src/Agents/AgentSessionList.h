@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QVariantMap>
 
 // The published, sorted session list as the views bind to it. A new list is applied as row
 // removals, moves, inserts and data changes, never as a reset, so a view keeps its state.
@@ -33,7 +32,7 @@ public:
         ProjectRole,
         ShortPathRole,
         PendingRole,
-        SessionRole, // the whole session as a map
+        SessionRole, // the whole session, as the rows read it
     };
 
     explicit AgentSessionList(QObject* parent = nullptr);
@@ -46,11 +45,6 @@ public:
 
     // Makes the rows equal to `next` (whose ids are unique) with the fewest row signals.
     void setSessions(const QList<AgentSession>& next);
-
-    // A session as QML reads it: every field under its own name, plus project, shortPath and
-    // pending (a map with its detail and the uncut fullDetail, or null).
-    static QVariantMap toVariantMap(const AgentSession& session);
-    static QVariant toVariant(const std::optional<PendingPermission>& pending, const QString& cwd);
 
 signals:
     void countChanged();

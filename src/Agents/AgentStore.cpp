@@ -28,14 +28,6 @@ bool needsUser(AgentState state)
     return state == AgentState::needsApproval || state == AgentState::waitingInput;
 }
 
-QVariantList toItems(const QList<AgentSession>& sessions)
-{
-    QVariantList items;
-    for (const AgentSession& s : sessions)
-        items.append(AgentSessionList::toVariantMap(s));
-    return items;
-}
-
 } // namespace
 
 AgentStore::AgentStore(QObject* parent)
@@ -185,10 +177,7 @@ QList<AgentSession> AgentStore::unseenDone(const QDateTime& now) const
     return list;
 }
 
-QVariantList AgentStore::allItems() const { return toItems(sessions()); }
-QVariantList AgentStore::needingUserItems() const { return toItems(needingUser()); }
-QVariantList AgentStore::workingItems() const { return toItems(working()); }
-QVariantList AgentStore::unseenDoneItems() const { return toItems(unseenDone()); }
+QList<AgentSession> AgentStore::unseenDoneNow() const { return unseenDone(); }
 
 void AgentStore::markSeen()
 {

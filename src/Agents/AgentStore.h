@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
-#include <QVariantList>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -27,10 +27,11 @@ class QTimer;
 class AgentStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(AgentSessionList* sessionModel READ sessionModel CONSTANT)
-    Q_PROPERTY(QVariantList all READ allItems NOTIFY sessionsChanged)
-    Q_PROPERTY(QVariantList needingUser READ needingUserItems NOTIFY sessionsChanged)
-    Q_PROPERTY(QVariantList working READ workingItems NOTIFY sessionsChanged)
-    Q_PROPERTY(QVariantList unseenDone READ unseenDoneItems NOTIFY sessionsChanged)
+    // Short lists of records, read whole; the rows of the tab come from sessionModel.
+    Q_PROPERTY(QList<AgentSession> all READ sessions NOTIFY sessionsChanged)
+    Q_PROPERTY(QList<AgentSession> needingUser READ needingUser NOTIFY sessionsChanged)
+    Q_PROPERTY(QList<AgentSession> working READ working NOTIFY sessionsChanged)
+    Q_PROPERTY(QList<AgentSession> unseenDone READ unseenDoneNow NOTIFY sessionsChanged)
 public:
     enum class Answer { allow,
                         always,
@@ -166,10 +167,7 @@ private:
     void startScan();
     void systemJump(const AgentSession& session);
 
-    QVariantList allItems() const;
-    QVariantList needingUserItems() const;
-    QVariantList workingItems() const;
-    QVariantList unseenDoneItems() const;
+    QList<AgentSession> unseenDoneNow() const;
 
     AgentSessionList* m_model = nullptr;
     QHash<QString, AgentSession> m_dict; // the only truth; the published list derives from it

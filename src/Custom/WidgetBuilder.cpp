@@ -460,33 +460,29 @@ void WidgetBuilder::openTerminal(const QString& script)
 
 namespace {
 
-QVariantMap agentMap(const WidgetBuilder::Agent& agent)
+BuilderAgent shownAgent(const WidgetBuilder::Agent& agent)
 {
-    return {{QStringLiteral("kind"), raw(agent.kind)},
-            {QStringLiteral("command"), agent.command},
-            {QStringLiteral("name"), WidgetBuilder::displayName(agent.kind)}};
+    return {raw(agent.kind), agent.command, WidgetBuilder::displayName(agent.kind)};
 }
 
 } // namespace
 
-QVariant WidgetBuilder::agentVariant() const { return m_agent ? QVariant(agentMap(*m_agent)) : QVariant(); }
+BuilderAgent WidgetBuilder::agentItem() const { return m_agent ? shownAgent(*m_agent) : BuilderAgent(); }
 
-QVariantList WidgetBuilder::agentsList() const
+QList<BuilderAgent> WidgetBuilder::agentItems() const
 {
-    QVariantList list;
+    QList<BuilderAgent> list;
+    list.reserve(m_agents.size());
     for (const Agent& agent : m_agents)
-        list << agentMap(agent);
+        list << shownAgent(agent);
     return list;
 }
 
-QVariantList WidgetBuilder::stepsList() const
+QList<BuilderStep> WidgetBuilder::stepItems() const
 {
-    QVariantList list;
-    for (const Step& step : m_steps) {
-        list << QVariantMap{{QStringLiteral("id"), step.id.toString(QUuid::WithoutBraces)},
-                            {QStringLiteral("icon"), step.icon},
-                            {QStringLiteral("text"), step.text},
-                            {QStringLiteral("done"), step.done}};
-    }
+    QList<BuilderStep> list;
+    list.reserve(m_steps.size());
+    for (const Step& step : m_steps)
+        list << BuilderStep{step.id.toString(QUuid::WithoutBraces), step.icon, step.text, step.done};
     return list;
 }

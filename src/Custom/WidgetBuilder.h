@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/AgentKind.h"
+#include "Custom/BuilderItems.h"
 #include "Custom/BuilderPhase.h"
 
 #include <QDateTime>
@@ -34,9 +35,11 @@ class WidgetBuilder final : public QObject {
     Q_PROPERTY(BuilderPhases::BuilderPhase phase READ phaseKind NOTIFY phaseChanged)
     Q_PROPERTY(QString failure READ failureText NOTIFY phaseChanged)
     Q_PROPERTY(QString prompt READ prompt WRITE setPrompt NOTIFY promptChanged)
-    Q_PROPERTY(QVariant agent READ agentVariant NOTIFY agentChanged)
-    Q_PROPERTY(QVariantList agents READ agentsList NOTIFY agentsChanged)
-    Q_PROPERTY(QVariantList steps READ stepsList NOTIFY stepsChanged)
+    // The chosen agent; an empty one while hasAgent is false.
+    Q_PROPERTY(BuilderAgent agent READ agentItem NOTIFY agentChanged)
+    Q_PROPERTY(bool hasAgent READ hasAgent NOTIFY agentChanged)
+    Q_PROPERTY(QList<BuilderAgent> agents READ agentItems NOTIFY agentsChanged)
+    Q_PROPERTY(QList<BuilderStep> steps READ stepItems NOTIFY stepsChanged)
     Q_PROPERTY(QVariant summary READ summaryVariant NOTIFY summaryChanged)
     Q_PROPERTY(QDateTime started READ startedDate NOTIFY startedChanged)
     Q_PROPERTY(QStringList log READ log NOTIFY logChanged)
@@ -44,7 +47,7 @@ class WidgetBuilder final : public QObject {
     Q_PROPERTY(QString result READ resultText NOTIFY resultChanged)
     Q_PROPERTY(bool unseen READ unseen NOTIFY unseenChanged)
     Q_PROPERTY(QStringList missingSecrets READ missingSecrets NOTIFY missingSecretsChanged)
-    Q_PROPERTY(QVariantList gallery READ galleryEntries CONSTANT)
+    Q_PROPERTY(QList<GalleryEntry> gallery READ galleryEntries CONSTANT)
     Q_PROPERTY(QStringList galleryCategories READ galleryCategories CONSTANT)
 
 public:
@@ -227,15 +230,16 @@ private:
 
     BuilderPhase phaseKind() const { return m_phase.kind; }
     QString failureText() const { return m_phase.message; }
-    QVariant agentVariant() const;
-    QVariantList agentsList() const;
-    QVariantList stepsList() const;
+    BuilderAgent agentItem() const;
+    bool hasAgent() const { return m_agent.has_value(); }
+    QList<BuilderAgent> agentItems() const;
+    QList<BuilderStep> stepItems() const;
     QVariant summaryVariant() const { return m_summary ? QVariant(*m_summary) : QVariant(); }
     QDateTime startedDate() const { return m_started.value_or(QDateTime()); }
     QString targetText() const { return m_target.value_or(QString()); }
     void setTargetText(const QString& name);
     QString resultText() const { return m_result.value_or(QString()); }
-    QVariantList galleryEntries() const;
+    QList<GalleryEntry> galleryEntries() const;
     QStringList galleryCategories() const;
 
     bool m_isOpen = false;

@@ -9,26 +9,22 @@ namespace {
 
 constexpr int SelectDelayMs = 150;
 
-QVariantMap entryMap(const GalleryWidget& entry)
+GalleryEntry shownEntry(const GalleryWidget& entry)
 {
-    QVariantList params;
-    for (const GalleryWidget::Param& p : entry.params) {
-        params << QVariantMap{{QStringLiteral("key"), p.key},
-                              {QStringLiteral("label"), p.label},
-                              {QStringLiteral("placeholder"), p.placeholder},
-                              {QStringLiteral("value"), p.value},
-                              {QStringLiteral("options"), p.options ? QVariant(*p.options) : QVariant()}};
-    }
-    return {{QStringLiteral("id"), entry.id}, {QStringLiteral("title"), entry.title}, {QStringLiteral("symbol"), entry.symbol}, {QStringLiteral("tint"), entry.tint}, {QStringLiteral("blurb"), entry.blurb}, {QStringLiteral("category"), entry.category}, {QStringLiteral("refresh"), entry.refresh}, {QStringLiteral("params"), params}};
+    QList<GalleryParamItem> params;
+    params.reserve(entry.params.size());
+    for (const GalleryWidget::Param& p : entry.params)
+        params << GalleryParamItem{p.key, p.label, p.placeholder, p.value, p.options.has_value(), p.options.value_or(QStringList())};
+    return {entry.id, entry.title, entry.symbol, entry.tint, entry.blurb, entry.category, entry.refresh, params};
 }
 
 } // namespace
 
-QVariantList WidgetBuilder::galleryEntries() const
+QList<GalleryEntry> WidgetBuilder::galleryEntries() const
 {
-    QVariantList list;
+    QList<GalleryEntry> list;
     for (const GalleryWidget& entry : Gallery::all())
-        list << entryMap(entry);
+        list << shownEntry(entry);
     return list;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -23,8 +22,8 @@ class QTimer;
 // publishes only values that changed.
 class UsageStore final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap claude READ claudeMap NOTIFY claudeChanged)
-    Q_PROPERTY(QVariantMap codex READ codexMap NOTIFY codexChanged)
+    Q_PROPERTY(ClaudeUsage claude READ claude NOTIFY claudeChanged)
+    Q_PROPERTY(CodexUsage codex READ codex NOTIFY codexChanged)
     Q_PROPERTY(bool liveLimits READ liveLimits NOTIFY liveLimitsChanged)
 public:
     static constexpr int refreshMs = 45000;
@@ -53,9 +52,6 @@ public:
     bool busy() const { return m_busy; }
     std::optional<QDateTime> lastLimitsFetch() const { return m_lastLimitsFetch; }
     bool liveLimits() const;
-
-    QVariantMap claudeMap() const { return m_claude.toVariantMap(); }
-    QVariantMap codexMap() const { return m_codex.toVariantMap(); }
 
     // Short texts for the views: "1.5K", "3h 7m", "5m".
     Q_INVOKABLE QString tokens(double count) const;

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Halvane
-import Qt5Compat.GraphicalEffects
 
 // The one view of the notch panel: the black notch-shaped surface with, while open, the open
 // notch, and while closed, the first alert banner of the queue, or else the live activity of
@@ -33,13 +34,8 @@ Item {
         // The open panel casts a soft shadow into the window's margin (the closed notch none).
         // The software scene graph has no shader effects, so there it has none.
         layer.enabled: root.expanded && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: DropShadow {
-            transparentBorder: true
-            verticalOffset: 12
-            radius: 24
-            samples: 49
-            color: Qt.rgba(0, 0, 0, 0.5)
-        }
+        // The layer makes its effect in a context of its own, so the effect is a file of its own.
+        layer.effect: Qt.createComponent("NotchShadow.qml", Component.PreferSynchronous, surface)
 
         Behavior on width { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
         Behavior on height { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
@@ -51,7 +47,7 @@ Item {
     }
 
     // The open notch: fades in growing from 86 % at the top and sharpening from a blur of 8.
-    Loader {
+    ComponentHost {
         active: root.expanded
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
@@ -81,7 +77,7 @@ Item {
     }
 
     // The live activity beside the notch; a new activity (another id) fades in from a blur of 4.
-    Loader {
+    ComponentHost {
         active: root.live !== null && root.live !== undefined
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
@@ -89,11 +85,24 @@ Item {
         height: root.notch.height
         sourceComponent: Blur {
             id: liveBlur
-            readonly property string liveId: root.live ? root.live.id : ""
+            // The activity shown: the store's while there is one, and the last one while the host
+            // takes this item down, so the view never reads an empty activity.
+            property var shown: root.live
+            readonly property string liveId: shown ? shown.id : ""
             property bool animate: true
             radius: 4
             opacity: 0
-            Component.onCompleted: appear()
+            Component.onCompleted: {
+                shown = root.live
+                appear()
+            }
+            Connections {
+                target: root
+                function onLiveChanged() {
+                    if (root.live)
+                        liveBlur.shown = root.live
+                }
+            }
             onLiveIdChanged: {
                 animate = false
                 radius = 4
@@ -109,7 +118,7 @@ Item {
             Behavior on opacity { enabled: liveBlur.animate; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             LiveActivityView {
                 anchors.fill: parent
-                live: root.live
+                live: liveBlur.shown
                 notchWidth: root.notch.width
                 side: NotchModel.liveSide
             }
@@ -117,7 +126,7 @@ Item {
     }
 
     // The alert banner under the closed notch; a new alert fades in.
-    Loader {
+    ComponentHost {
         active: root.banner
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter

@@ -660,3 +660,73 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(EditorSwatch)
 QML_NAMED_ELEMENT(EditorSwatch)
 } // namespace EditorSwatchForeign
+
+// The usage meter's figures, reached through UsageStore.claude and UsageStore.codex.
+struct ClaudeUsageForeign {
+    Q_GADGET
+    QML_FOREIGN(ClaudeUsage)
+    QML_VALUE_TYPE(claudeUsage)
+};
+
+struct CodexUsageForeign {
+    Q_GADGET
+    QML_FOREIGN(CodexUsage)
+    QML_VALUE_TYPE(codexUsage)
+};
+
+struct LimitWindowForeign {
+    Q_GADGET
+    QML_FOREIGN(LimitWindow)
+    QML_VALUE_TYPE(limitWindow)
+};
+
+// An agent session and its pending request, reached through AgentStore's lists and the rows of
+// AgentStore.sessionModel.
+struct AgentSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(AgentSession)
+    QML_VALUE_TYPE(agentSession)
+};
+
+struct PendingRequestForeign {
+    Q_GADGET
+    QML_FOREIGN(PendingRequest)
+    QML_VALUE_TYPE(pendingRequest)
+};
+
+struct PermissionDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(PermissionDetail)
+    QML_VALUE_TYPE(permissionDetail)
+};
+
+struct DiffLineItemForeign {
+    Q_GADGET
+    QML_FOREIGN(DiffLineItem)
+    QML_VALUE_TYPE(diffLineItem)
+};
+
+// The widget builder's agents and timeline, reached through WidgetBuilder.
+struct BuilderAgentForeign {
+    Q_GADGET
+    QML_FOREIGN(BuilderAgent)
+    QML_VALUE_TYPE(builderAgent)
+};
+
+struct BuilderStepForeign {
+    Q_GADGET
+    QML_FOREIGN(BuilderStep)
+    QML_VALUE_TYPE(builderStep)
+};
+
+struct GalleryEntryForeign {
+    Q_GADGET
+    QML_FOREIGN(GalleryEntry)
+    QML_VALUE_TYPE(galleryEntry)
+};
+
+struct GalleryParamItemForeign {
+    Q_GADGET
+    QML_FOREIGN(GalleryParamItem)
+    QML_VALUE_TYPE(galleryParam)
+};

@@ -219,8 +219,7 @@ private slots:
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(ids(store.sessions()), (QStringList{"claude:c", "claude:a"}));
-        QCOMPARE(model->data(model->index(1), AgentSessionList::SessionRole).toMap().value("project").toString(),
-                 QString("a"));
+        QCOMPARE(model->data(model->index(1), AgentSessionList::SessionRole).value<AgentSession>().project(), QString("a"));
     }
 
     void watcherPicksUpRenamedEvents()

@@ -56,7 +56,7 @@ QSet<QString> rows()
     QSet<QString> ids;
     for (QQuickItem* row : viewsOf("AgentRow"))
         if (row->isVisible())
-            ids << row->property("session").toMap().value(QStringLiteral("id")).toString();
+            ids << row->property("session").value<AgentSession>().id;
     return ids;
 }
 

@@ -250,6 +250,12 @@ void WidgetBuilderTest::refreshPicksTheSavedAgent()
     builder.refreshAgents();
     QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 2, kRunWait);
     QCOMPARE(builder.agent(), std::optional<Agent>(codex));
+    // What the Studio's picker reads: the agents and the chosen one, typed.
+    const auto shown = builder.property("agents").value<QList<BuilderAgent>>();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first().kind, QStringLiteral("claude"));
+    QVERIFY(builder.property("hasAgent").toBool());
+    QCOMPARE(builder.property("agent").value<BuilderAgent>().name, WidgetBuilder::displayName(AgentKind::codex));
 
     // A saved agent that is gone: the first installed one.
     QFile::remove(m_bin.path() + "/bin/codex");

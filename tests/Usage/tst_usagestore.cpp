@@ -61,7 +61,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(computed.count(), 1);
         QCOMPARE(s->claude().weekTokens, 1500);
-        QCOMPARE(s->claudeMap().value("weekTokens").toLongLong(), 1500);
+        QCOMPARE(s->property("claude").value<ClaudeUsage>().weekTokens, 1500);
         QCOMPARE(claude.count(), 1);
         QCOMPARE(codex.count(), 0); // no Codex logs: the empty value it already had
 

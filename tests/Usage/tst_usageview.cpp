@@ -143,8 +143,8 @@ private slots:
         QFETCH(double, percent);
         QFETCH(QString, text);
         QFETCH(QString, colour);
-        const QVariantMap window{{"label", "5-hour"}, {"usedPercent", percent}, {"resetsAt", QDateTime::currentDateTimeUtc().addSecs(3 * 3600 + 600)}};
-        auto view = show("Usage/LimitRow", QSize(300, 50), {{"window", window}});
+        const LimitWindow window{"5-hour", percent, QDateTime::currentDateTimeUtc().addSecs(3 * 3600 + 600)};
+        auto view = show("Usage/LimitRow", QSize(300, 50), {{"window", QVariant::fromValue(window)}});
         QVERIFY(view);
         QQuickItem* percentText = item(view->rootObject(), "limitPercent");
         QCOMPARE(percentText->property("text").toString(), text);

@@ -58,7 +58,7 @@ private slots:
         QTest::addColumn<QString>("text");
         const AgentSession s = session(true, std::nullopt);
         QTest::newRow("agent row, click")
-            << "Agents/AgentRow" << QVariantMap{{"session", AgentSessionList::toVariantMap(s)}} << QPoint(80, 26)
+            << "Agents/AgentRow" << QVariantMap{{"session", QVariant::fromValue(s)}} << QPoint(80, 26)
             << Qt::LeftButton << QStringLiteral("/w/proj\nClaude Code in xterm \u00b7 pid 4242");
         QTest::newRow("tab, menu")
             << "Open/TabButton" << QVariantMap{{"title", "Later"}, {"symbol", "bookmark"}, {"index", 3}, {"tabKey", "later"}}
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QStringList, lines);
         QQmlComponent component(&engine, OffscreenRenderer::view(QStringLiteral("Agents/AgentRow")));
         std::unique_ptr<QObject> row(
-            component.createWithInitialProperties({{"session", AgentSessionList::toVariantMap(session)}}));
+            component.createWithInitialProperties({{"session", QVariant::fromValue(session)}}));
         QVERIFY2(row, qPrintable(component.errorString()));
         QCOMPARE(row->property("tooltip").toString(), lines.join(QLatin1Char('\n')));
     }

@@ -1,8 +1,10 @@
 // The closed sets the views compare reach QML by name: a snippet that compares every value by its
 // name must see the same number the stores hand over, so reordering an enum can't silently
 // change what a view shows.
+#include "Actions/FileActions.h"
 #include "Agents/AgentState.h"
 #include "Custom/BuilderPhase.h"
+#include "Views/ViewSingletons.h"
 
 #include <QMetaEnum>
 #include <QQmlComponent>
@@ -20,6 +22,7 @@ class TestViewEnums : public QObject {
     Q_OBJECT
 
     QQmlEngine engine;
+    FileActions fileActions; // a singleton whose enums the views compare
 
     // The text of a Text item that compares `value` with `qmlName.key`.
     QString textComparing(const QString& qmlName, const char* key, int value)
@@ -40,7 +43,11 @@ class TestViewEnums : public QObject {
     }
 
 private slots:
-    void initTestCase() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void initTestCase()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ViewSingletons::provide(engine, &fileActions);
+    }
 
     void comparesByName_data()
     {
@@ -49,6 +56,8 @@ private slots:
         QTest::newRow("agent state") << QStringLiteral("AgentStates.AgentState") << QMetaEnum::fromType<AgentState>();
         QTest::newRow("builder phase") << QStringLiteral("BuilderPhases.BuilderPhase")
                                        << QMetaEnum::fromType<BuilderPhase>();
+        QTest::newRow("file action phase") << QStringLiteral("FileActions") << QMetaEnum::fromType<FileActions::Phase>();
+        QTest::newRow("resize mode") << QStringLiteral("FileActions") << QMetaEnum::fromType<FileActions::ResizeMode>();
     }
 
     void comparesByName()

@@ -88,7 +88,7 @@ int renderApproval(const Args& args)
     b.pending = r2;
     AgentStore store;
     return snapshot("Agents/ApprovalSamples", {672, 470},
-                    {{"first", AgentSessionList::toVariantMap(a)}, {"second", AgentSessionList::toVariantMap(b)}},
+                    {{"first", QVariant::fromValue(a)}, {"second", QVariant::fromValue(b)}},
                     store, args.positional.first());
 }
 
@@ -108,9 +108,9 @@ int renderLogos(const Args& args)
               + (!logo                     ? QStringLiteral("none (fallback)")
                      : logo->templateImage ? QStringLiteral("template mark")
                                            : QStringLiteral("colour mark")));
-        sessions << AgentSessionList::toVariantMap(sample(raw(kind), kind,
-                                                          kind == AgentKind::codex ? AgentState::done : AgentState::working,
-                                                          folder, "Running Bash"));
+        sessions << QVariant::fromValue(sample(raw(kind), kind,
+                                               kind == AgentKind::codex ? AgentState::done : AgentState::working,
+                                               folder, "Running Bash"));
     }
     AgentStore store;
     return snapshot("Agents/LogoSamples", {632, 250}, {{"sessions", sessions}}, store, args.positional.first());

@@ -76,19 +76,19 @@ Item {
                 onChosen: (value) => FileActions.resizeMode = value
             }
             Segmented {
-                visible: FileActions.resizeMode === 0
+                visible: FileActions.resizeMode === FileActions.ResizeByPercent
                 option: "resizePercent"
                 current: FileActions.resizePercent
                 onChosen: (value) => FileActions.resizePercent = value
             }
             Segmented {
-                visible: FileActions.resizeMode !== 0
+                visible: FileActions.resizeMode !== FileActions.ResizeByPercent
                 option: "resizeWidth"
                 current: FileActions.resizeWidth
                 onChosen: (value) => FileActions.resizeWidth = value
             }
             Text {
-                visible: FileActions.resizeMode !== 0
+                visible: FileActions.resizeMode !== FileActions.ResizeByPercent
                 anchors.verticalCenter: parent.verticalCenter
                 text: "px"
                 color: Qt.rgba(1, 1, 1, 0.55)

@@ -7,8 +7,8 @@ import Halvane
 // forward; a pending permission request shows its approval card under the main line.
 Item {
     id: row
-    required property var session
-    readonly property var pending: session.pending || null
+    required property agentSession session
+    readonly property bool asks: session.hasPending
     readonly property int state: session.state
     readonly property bool needsYou: state === AgentStates.AgentState.needsApproval || state === AgentStates.AgentState.waitingInput
     readonly property bool hover: hoverHandler.hovered
@@ -45,8 +45,8 @@ Item {
         if (session.pid !== undefined && session.pid !== null)
             second += " \u00b7 pid " + session.pid
         lines.push(second)
-        if (session.focus)
-            lines.push("Click to open its " + (session.focus.kind === "orca" ? "Orca tab" : "cmux workspace"))
+        if (session.focusKind)
+            lines.push("Click to open its " + (session.focusKind === "orca" ? "Orca tab" : "cmux workspace"))
         if (!session.viaHooks)
             lines.push("No hooks: state is inferred from activity")
         return lines.join("\n")
@@ -167,9 +167,14 @@ Item {
                         spacing: 6
                         anchors.verticalCenter: parent.verticalCenter
                         Repeater {
-                            model: [row.session.title ? [row.session.project, "folder"] : null,
-                                    row.session.branch ? [row.session.branch, "arrow.triangle.branch"] : null]
-                                   .filter(t => t !== null)
+                            model: {
+                                const shown = []
+                                if (row.session.title)
+                                    shown.push([row.session.project, "folder"])
+                                if (row.session.branch)
+                                    shown.push([row.session.branch, "arrow.triangle.branch"])
+                                return shown
+                            }
                             delegate: Rectangle {
                                 id: meta
                                 required property var modelData
@@ -243,8 +248,8 @@ Item {
                 id: trailing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                readonly property string mode: row.needsYou && !row.pending ? "pill"
-                                             : row.hover && !row.pending ? "hover" : "age"
+                readonly property string mode: row.needsYou && !row.asks ? "pill"
+                                             : row.hover && !row.asks ? "hover" : "age"
                 width: mode === "pill" ? pill.width : mode === "hover" ? hoverControls.width : age.width
                 height: 34
 
@@ -312,12 +317,12 @@ Item {
             id: cardLoader
             width: parent.width
             followItemHeight: true
-            active: row.pending !== null
+            active: row.asks
             visible: active
             sourceComponent: ApprovalCard {
                 width: cardLoader.width
                 session: row.session
-                pending: row.pending
+                pending: row.session.pending
                 // The session's line above the card and the row's padding below it.
                 leadIn: content.y + mainLine.height + content.spacing
                 leadOut: row.height - content.y - content.height

@@ -10,8 +10,7 @@ Item {
     // Old idle sessions are folded; the clock moves on its own so they fold while shown.
     property bool showOlder: false
     property date now: new Date()
-    readonly property var sessions: AgentStore.all
-    readonly property var model: AgentStore.sessionModel
+    readonly property list<agentSession> sessions: AgentStore.all
 
     // The hook facts, read again each time the tab comes on screen.
     readonly property AgentSetup setup: AgentSetup
@@ -179,7 +178,7 @@ Item {
                             count: view.counts[section.modelData]
                         }
                         Repeater {
-                            model: view.model
+                            model: AgentStore.sessionModel
                             delegate: AgentRow {
                                 width: section.width
                                 visible: view.group(session) === section.modelData

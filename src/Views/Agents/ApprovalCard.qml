@@ -15,14 +15,14 @@ import Halvane
 // appears or changes size.
 Column {
     id: card
-    required property var session
-    required property var pending
+    required property agentSession session
+    required property pendingRequest pending
     property bool expanded: false // "Show all"; forgotten with the card
     property real leadIn: 0       // what of the session's entry above the card stays in view with it
     property real leadOut: 0      // and below it
-    readonly property var detail: expanded && pending.fullDetail ? pending.fullDetail : pending.detail
-    readonly property string kind: detail ? detail.kind : "text"
-    readonly property string alwaysLabel: pending.alwaysLabel || ""
+    readonly property permissionDetail detail: expanded ? pending.fullDetail : pending.detail
+    readonly property string kind: detail.kind
+    readonly property string alwaysLabel: pending.alwaysLabel
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
 
     leftPadding: 45
@@ -181,7 +181,7 @@ Column {
                 x: 8
                 y: 8
                 width: parent.width - 16
-                text: card.detail ? card.detail.text : ""
+                text: card.detail.text
                 color: "white"
                 font.family: "monospace"
                 font.pixelSize: 12
@@ -219,7 +219,7 @@ Column {
                     model: card.detail.lines
                     delegate: Rectangle {
                         id: diffLine
-                        required property var modelData
+                        required property diffLineItem modelData
                         objectName: "diffLine"
                         width: diffColumn.width
                         height: lineText.implicitHeight + 1
@@ -242,8 +242,7 @@ Column {
                 }
                 CutLine {
                     visible: count > 0
-                    count: card.detail.more || 0
-                    canExpand: !!card.pending.fullDetail
+                    count: card.detail.more
                     onShowAll: card.expanded = true
                 }
             }

@@ -4,8 +4,8 @@ import Halvane
 // Two sessions waiting for a permission, one under the other, for the approval render.
 Rectangle {
     id: samples
-    required property var first
-    required property var second
+    required property agentSession first
+    required property agentSession second
     color: "black"
 
     Column {

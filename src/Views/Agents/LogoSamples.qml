@@ -18,7 +18,7 @@ Rectangle {
         Repeater {
             model: samples.sessions
             delegate: AgentRow {
-                required property var modelData
+                required property agentSession modelData
                 width: 600
                 session: modelData
             }

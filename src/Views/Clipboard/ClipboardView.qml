@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
@@ -74,6 +75,7 @@ Item {
                         Repeater {
                             model: ["Super", "Shift", "V"]
                             delegate: Rectangle {
+                                id: keyCap
                                 required property string modelData
                                 y: (badge.height - height) / 2
                                 width: Math.max(16, cap.implicitWidth + 8)
@@ -83,7 +85,7 @@ Item {
                                 Text {
                                     id: cap
                                     anchors.centerIn: parent
-                                    text: parent.modelData
+                                    text: keyCap.modelData
                                     color: Qt.rgba(1, 1, 1, 0.7)
                                     font.pixelSize: 10
                                     font.weight: Font.DemiBold
@@ -120,11 +122,12 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: view.history
             delegate: ClipRow {
+                id: clipRow
                 width: list.width - 4
-                copied: view.history.copied === itemId
-                onCopy: view.history.copy(itemId)
-                onRemove: view.history.remove(itemId)
-                onOpenLink: view.history.openLink(itemId)
+                copied: view.history.copied === clipRow.itemId
+                onCopy: view.history.copy(clipRow.itemId)
+                onRemove: view.history.remove(clipRow.itemId)
+                onOpenLink: view.history.openLink(clipRow.itemId)
             }
             add: Transition {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 }

@@ -12,6 +12,7 @@ Item {
         id: inner
         anchors.fill: parent
         layer.enabled: blur.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: FastBlur { radius: blur.radius }
+        // The layer makes its effect in a context of its own, so the effect is a file of its own.
+        layer.effect: Qt.createComponent("BlurEffect.qml", Component.PreferSynchronous, inner)
     }
 }

@@ -6,7 +6,7 @@ import Halvane
 // widget from it is already in the notch.
 Item {
     id: card
-    required property var entry
+    required property galleryEntry entry
     property bool installed: false
     signal open()
 

@@ -6,11 +6,11 @@ import Halvane
 // One setting of a gallery entry: its caption over a menu of its options, or over a text field.
 Column {
     id: setting
-    required property var param
+    required property galleryParam param
     property string value
     signal edited(string value)
     signal submitted()
-    readonly property bool hasOptions: param.options !== undefined && param.options !== null
+    readonly property bool hasOptions: param.hasOptions
 
     spacing: 4
 

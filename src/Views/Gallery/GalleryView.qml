@@ -118,7 +118,7 @@ Item {
                 Repeater {
                     model: gallery.shown
                     delegate: GalleryCard {
-                        required property var modelData
+                        required property galleryEntry modelData
                         objectName: "card-" + modelData.id
                         entry: modelData
                         width: cards.cell
@@ -206,7 +206,7 @@ Item {
             readonly property real flexible: {
                 let fixed = 0, free = 0
                 for (const p of detail.entry.params) {
-                    if (p.options) fixed += 150
+                    if (p.hasOptions) fixed += 150
                     else free += 1
                 }
                 const room = width - fixed - spacing * Math.max(0, detail.entry.params.length - 1)
@@ -215,9 +215,9 @@ Item {
             Repeater {
                 model: detail.entry.params
                 delegate: GallerySettingField {
-                    required property var modelData
+                    required property galleryParam modelData
                     param: modelData
-                    width: modelData.options ? 150 : settings.flexible
+                    width: modelData.hasOptions ? 150 : settings.flexible
                     value: gallery.values[modelData.key] !== undefined ? gallery.values[modelData.key] : ""
                     onEdited: text => {
                         const v = Object.assign({}, gallery.values)

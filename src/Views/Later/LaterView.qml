@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 
 import QtQuick
 import QtQuick.Controls
@@ -194,12 +196,13 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: view.later
                 delegate: LaterRow {
+                    id: laterRow
                     width: list.width - 4
-                    expanded: view.later.expanded === itemId
-                    onTap: view.later.tapRow(itemId)
-                    onTogglePin: view.later.togglePin(itemId)
-                    onCopy: view.later.copy(itemId)
-                    onRemove: view.later.remove(itemId)
+                    expanded: view.later.expanded === laterRow.itemId
+                    onTap: view.later.tapRow(laterRow.itemId)
+                    onTogglePin: view.later.togglePin(laterRow.itemId)
+                    onCopy: view.later.copy(laterRow.itemId)
+                    onRemove: view.later.remove(laterRow.itemId)
                 }
                 add: Transition {
                     NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Halvane
@@ -39,19 +41,15 @@ Item {
         highlightRangeMode: ListView.ApplyRange
         preferredHighlightBegin: width / 2 - 50
         preferredHighlightEnd: width / 2 + 50
-        // The selection pill.
-        highlight: Item {
-            z: 0
-            Rectangle {
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                width: bar.pillWidth
-                height: 26
-                radius: 13
-                color: Qt.rgba(1, 1, 1, 0.15)
-                border.color: Qt.rgba(1, 1, 1, 0.08)
-                border.width: 0.5
-            }
+        // The selection pill. The list makes it, and the plus button, in a context of its own,
+        // where a bound component can't be made: both come from files of their own, parented to the
+        // list so that the collector leaves them alone.
+        highlight: Qt.createComponent("TabPill.qml", Component.PreferSynchronous, list)
+        Binding {
+            target: list.highlightItem as TabPill
+            property: "pillWidth"
+            value: bar.pillWidth
+            when: list.highlightItem !== null
         }
 
         delegate: Row {
@@ -102,30 +100,7 @@ Item {
             }
         }
 
-        footer: Item {
-            width: 30
-            height: 38
-            Item {
-                id: plus
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                width: 28
-                height: 26
-                scale: plusTap.pressed ? 0.92 : 1
-                Behavior on scale { SpringAnimation { spring: 6; damping: 0.6 } }
-                SymbolImage {
-                    anchors.centerIn: parent
-                    name: "plus"
-                    size: 11.5
-                    opacity: 0.4
-                }
-                TapHandler { id: plusTap; onTapped: App.perform(App.NewWidget) }
-                PanelToolTip {
-                    text: "New widget… (built by your coding agent)"
-                    delay: 700
-                }
-            }
-        }
+        footer: Qt.createComponent("TabPlus.qml", Component.PreferSynchronous, list)
     }
 
     TabMenu { id: tabMenu }

@@ -5,7 +5,7 @@ import Halvane
 // progress), and the step's text. The user's request is a brighter, larger message step.
 Item {
     id: row
-    required property var step
+    required property builderStep step
     property bool first: false
     property bool last: false
     property bool running: false

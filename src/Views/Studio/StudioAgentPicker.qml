@@ -6,8 +6,8 @@ import Halvane
 // the chosen one; an orange notice when there is none.
 Item {
     id: picker
-    readonly property var agents: WidgetBuilder.agents
-    readonly property var chosen: WidgetBuilder.agent
+    readonly property list<builderAgent> agents: WidgetBuilder.agents
+    readonly property builderAgent chosen: WidgetBuilder.agent
     implicitWidth: agents.length ? capsule.width : notice.implicitWidth
     implicitHeight: agents.length ? capsule.height : notice.implicitHeight
 
@@ -50,8 +50,8 @@ Item {
                 model: picker.agents
                 delegate: Item {
                     id: button
-                    required property var modelData
-                    readonly property bool selected: !!picker.chosen && picker.chosen.command === modelData.command
+                    required property builderAgent modelData
+                    readonly property bool selected: WidgetBuilder.hasAgent && picker.chosen.command === modelData.command
                                                      && picker.chosen.kind === modelData.kind
                     width: content.implicitWidth + 18
                     height: content.implicitHeight + 10

@@ -15,7 +15,7 @@ Item {
     readonly property bool ended: phase === BuilderPhases.BuilderPhase.finished || phase === BuilderPhases.BuilderPhase.failed
     readonly property bool editing: WidgetBuilder.target.length > 0
     readonly property bool galleryShown: composing && WidgetBuilder.showGallery && !editing
-    readonly property var agent: WidgetBuilder.agent
+    readonly property builderAgent agent: WidgetBuilder.agent
     readonly property var ideas: [
         "My open GitHub PRs waiting for review",
         "Bitcoin price with a 24h chart",
@@ -310,7 +310,7 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     model: WidgetBuilder.steps
                     delegate: StepRow {
-                        required property var modelData
+                        required property builderStep modelData
                         required property int index
                         width: timeline.width
                         step: modelData
@@ -335,13 +335,13 @@ Item {
                     width: parent.width - 20
                     spacing: 8
                     AgentIcon {
-                        visible: !!studio.agent
-                        kind: studio.agent ? studio.agent.kind : "other"
+                        visible: WidgetBuilder.hasAgent
+                        kind: WidgetBuilder.hasAgent ? studio.agent.kind : "other"
                         size: 16
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: (studio.agent ? studio.agent.name : "Your agent")
+                        text: (WidgetBuilder.hasAgent ? studio.agent.name : "Your agent")
                               + " is working. You can close the notch; it'll tell you when the widget is ready."
                         color: Qt.rgba(1, 1, 1, 0.55)
                         font.pixelSize: 11

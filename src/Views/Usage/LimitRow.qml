@@ -5,7 +5,7 @@ import Halvane
 // unrounded percent: red from 90, orange from 70, else green), and when it starts afresh.
 Column {
     id: limit
-    required property var window
+    required property limitWindow window
     readonly property real percent: window.usedPercent
     readonly property color level: percent >= 90 ? "#FF453A" : percent >= 70 ? "#FF9F0A" : "#30D158"
     // Rounded half away from zero; a value that isn't a number shows as a dash.

@@ -7,8 +7,8 @@ import Halvane
 // nothing was found. Coming on screen refreshes the store (never forcing a limits fetch).
 Item {
     id: view
-    readonly property var claude: UsageStore.claude
-    readonly property var codex: UsageStore.codex
+    readonly property claudeUsage claude: UsageStore.claude
+    readonly property codexUsage codex: UsageStore.codex
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
 
     Component.onCompleted: if (visible) UsageStore.refresh(false)
@@ -34,9 +34,9 @@ Item {
                     note: view.claude.limits.length > 0 ? "plan limits" : "local logs"
                 }
                 Repeater {
-                    model: view.claude.limits.slice(0, 3)
+                    model: Array.from(view.claude.limits).slice(0, 3)
                     delegate: LimitRow {
-                        required property var modelData
+                        required property limitWindow modelData
                         Layout.fillWidth: true
                         window: modelData
                     }
@@ -123,7 +123,7 @@ Item {
                 Repeater {
                     model: view.codex.limits
                     delegate: LimitRow {
-                        required property var modelData
+                        required property limitWindow modelData
                         Layout.fillWidth: true
                         window: modelData
                     }

@@ -1,0 +1,6 @@
+#include "Usage/LimitWindow.h"
+
+QVariant LimitWindow::resetsAtValue() const
+{
+    return nullable(resetsAt);
+}
