@@ -23,7 +23,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <memory>
 
 namespace CommandCatalog {
 
@@ -40,7 +39,7 @@ constexpr int kReminders = 60;
 constexpr int kClipTitle = 80;
 
 CommandItem entry(QString id, Group group, QString title, QString subtitle, QString symbol, QColor tint,
-                  QString keywords, QString hint, std::function<void()> perform)
+                  QString keywords, QString hint, CommandAction perform)
 {
     return {std::move(id), group, std::move(title), std::move(subtitle), std::move(symbol), tint,
             std::move(keywords), std::move(hint), std::move(perform)};
@@ -239,15 +238,13 @@ void clips(CommandHost& host, QList<CommandItem>& out, ContentMemo* memo)
     QPointer<NotchModel> m(host.model());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto subtitle = [](const QString& age) { return QStringLiteral("Clipboard") + kDot + age; };
-    // An entry holds its record through a shared pointer: kept entries are copied on every
-    // keystroke, their records needn't be.
     const auto make = [&](const ClipItem& clip) {
         QString age = Fmt::ago(clip.date, now);
         CommandItem item = entry(QStringLiteral("clip:") + clip.id.toString(QUuid::WithoutBraces), Group::Clip,
                                  clipTitle(clip.text), subtitle(age), QStringLiteral("doc.on.clipboard"), Qt::white,
-                                 {}, QStringLiteral("Copy"), [s, m, clip = std::make_shared<const ClipItem>(clip)] {
+                                 {}, QStringLiteral("Copy"), [s, m, clip] {
                                      if (s)
-                                         s->copy(*clip);
+                                         s->copy(clip);
                                      if (m)
                                          m->flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), {}, 1.5);
                                  });
@@ -281,14 +278,14 @@ void laterItems(CommandHost& host, QList<CommandItem>& out, ContentMemo* memo)
         CommandItem made = entry(QStringLiteral("later:") + item.id.toString(QUuid::WithoutBraces), Group::Later,
                                  item.title, laterPlace(item), link ? QStringLiteral("link") : QStringLiteral("note.text"),
                                  tint("orange"), item.tags.join(u' '), link ? QStringLiteral("Open") : QStringLiteral("Copy"),
-                                 [s, item = std::make_shared<const LaterItem>(item), link] {
+                                 [s, item, link] {
                                      if (!s)
                                          return;
                                      // Opening goes through the store, which opens web and mail links only.
                                      if (link)
-                                         s->open(*item);
+                                         s->open(item);
                                      else
-                                         s->copy(*item);
+                                         s->copy(item);
                                  });
         return ContentMemo::Kept<LaterItem>{item, std::move(made), {}};
     };
