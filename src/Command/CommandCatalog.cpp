@@ -39,7 +39,7 @@ constexpr int kReminders = 60;
 constexpr int kClipTitle = 80;
 
 CommandItem entry(QString id, Group group, QString title, QString subtitle, QString symbol, QColor tint,
-                  QString keywords, QString hint, std::function<void()> perform)
+                  QString keywords, QString hint, CommandAction perform)
 {
     return {std::move(id), group, std::move(title), std::move(subtitle), std::move(symbol), tint,
             std::move(keywords), std::move(hint), std::move(perform)};
@@ -179,7 +179,57 @@ QString clipTitle(const QString& text)
     return Fmt::prefix(one, kClipTitle);
 }
 
-void clips(CommandHost& host, QList<CommandItem>& out)
+// Appends an entry for each of the first `limit` records, taking the memo's entry for an equal
+// record of the same stores and making the others with `make`; `touch` brings a reused entry's
+// clock-bound texts up to date.
+template <typename Record, typename Make, typename Touch>
+void content(ContentMemo::Kind<Record>* memo, QObject* store, NotchModel* model, const QList<Record>& records,
+             qsizetype limit, Make make, Touch touch, QList<CommandItem>& out)
+{
+    using Kept = ContentMemo::Kept<Record>;
+    const qsizetype n = std::min(records.size(), limit);
+    if (!memo) {
+        for (qsizetype i = 0; i < n; ++i)
+            out << make(records.at(i)).item;
+        return;
+    }
+    if (memo->store != store || memo->model != model) {
+        memo->kept.clear();
+        memo->store = store;
+        memo->model = model;
+    }
+    std::vector<Kept>& before = memo->kept;
+    std::vector<Kept> kept;
+    kept.reserve(size_t(n));
+    // Records mostly stay where they were; one that moved is found by its id.
+    QHash<decltype(Record::id), size_t> moved;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Record& record = records.at(i);
+        Kept* reused = nullptr;
+        if (size_t(i) < before.size() && !before[size_t(i)].taken && before[size_t(i)].record == record) {
+            reused = &before[size_t(i)];
+        } else if (!before.empty()) {
+            if (moved.isEmpty())
+                for (size_t k = before.size(); k-- > 0;)
+                    moved.insert(before[k].record.id, k);
+            const auto at = moved.constFind(record.id);
+            if (at != moved.cend() && !before[*at].taken && before[*at].record == record)
+                reused = &before[*at];
+        }
+        if (reused) {
+            kept.push_back(std::move(*reused));
+            reused->taken = true;
+            kept.back().taken = false;
+            touch(kept.back());
+        } else {
+            kept.push_back(make(record));
+        }
+        out << kept.back().item;
+    }
+    before = std::move(kept);
+}
+
+void clips(CommandHost& host, QList<CommandItem>& out, ContentMemo* memo)
 {
     ClipboardStore* store = host.clipboard();
     if (!store)
@@ -187,15 +237,27 @@ void clips(CommandHost& host, QList<CommandItem>& out)
     QPointer<ClipboardStore> s(store);
     QPointer<NotchModel> m(host.model());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const ClipItem& clip : store->items().mid(0, kClips))
-        out << entry(QStringLiteral("clip:") + clip.id.toString(QUuid::WithoutBraces), Group::Clip, clipTitle(clip.text),
-                     QStringLiteral("Clipboard") + kDot + Fmt::ago(clip.date, now), QStringLiteral("doc.on.clipboard"),
-                     Qt::white, {}, QStringLiteral("Copy"), [s, m, clip] {
-                         if (s)
-                             s->copy(clip);
-                         if (m)
-                             m->flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), {}, 1.5);
-                     });
+    const auto subtitle = [](const QString& age) { return QStringLiteral("Clipboard") + kDot + age; };
+    const auto make = [&](const ClipItem& clip) {
+        QString age = Fmt::ago(clip.date, now);
+        CommandItem item = entry(QStringLiteral("clip:") + clip.id.toString(QUuid::WithoutBraces), Group::Clip,
+                                 clipTitle(clip.text), subtitle(age), QStringLiteral("doc.on.clipboard"), Qt::white,
+                                 {}, QStringLiteral("Copy"), [s, m, clip] {
+                                     if (s)
+                                         s->copy(clip);
+                                     if (m)
+                                         m->flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), {}, 1.5);
+                                 });
+        return ContentMemo::Kept<ClipItem>{clip, std::move(item), std::move(age)};
+    };
+    const auto touch = [&](ContentMemo::Kept<ClipItem>& kept) {
+        QString age = Fmt::ago(kept.record.date, now);
+        if (age == kept.age)
+            return;
+        kept.item.subtitle = subtitle(age);
+        kept.age = std::move(age);
+    };
+    content(memo ? &memo->clips : nullptr, store, host.model(), store->items(), kClips, make, touch, out);
 }
 
 QString laterPlace(const LaterItem& item)
@@ -205,44 +267,54 @@ QString laterPlace(const LaterItem& item)
     return QStringLiteral("Later") + kDot + (hasHost ? url.host() : QStringLiteral("note"));
 }
 
-void laterItems(CommandHost& host, QList<CommandItem>& out)
+void laterItems(CommandHost& host, QList<CommandItem>& out, ContentMemo* memo)
 {
     LaterStore* store = host.later();
     if (!store)
         return;
     QPointer<LaterStore> s(store);
-    for (const LaterItem& item : store->items().mid(0, kLaterItems)) {
+    const auto make = [&](const LaterItem& item) {
         const bool link = item.url.has_value();
-        out << entry(QStringLiteral("later:") + item.id.toString(QUuid::WithoutBraces), Group::Later, item.title,
-                     laterPlace(item), link ? QStringLiteral("link") : QStringLiteral("note.text"), tint("orange"),
-                     item.tags.join(u' '), link ? QStringLiteral("Open") : QStringLiteral("Copy"), [s, item, link] {
-                         if (!s)
-                             return;
-                         // Opening goes through the store, which opens web and mail links only.
-                         if (link)
-                             s->open(item);
-                         else
-                             s->copy(item);
-                     });
-    }
+        CommandItem made = entry(QStringLiteral("later:") + item.id.toString(QUuid::WithoutBraces), Group::Later,
+                                 item.title, laterPlace(item), link ? QStringLiteral("link") : QStringLiteral("note.text"),
+                                 tint("orange"), item.tags.join(u' '), link ? QStringLiteral("Open") : QStringLiteral("Copy"),
+                                 [s, item, link] {
+                                     if (!s)
+                                         return;
+                                     // Opening goes through the store, which opens web and mail links only.
+                                     if (link)
+                                         s->open(item);
+                                     else
+                                         s->copy(item);
+                                 });
+        return ContentMemo::Kept<LaterItem>{item, std::move(made), {}};
+    };
+    content(
+        memo ? &memo->later : nullptr, store, nullptr, store->items(), kLaterItems, make,
+        [](ContentMemo::Kept<LaterItem>&) {}, out);
 }
 
-void reminders(CommandHost& host, QList<CommandItem>& out)
+void reminders(CommandHost& host, QList<CommandItem>& out, ContentMemo* memo)
 {
     RemindersStore* store = host.reminders();
     if (!store)
         return;
     QPointer<NotchModel> m(host.model());
-    for (const RemindersStore::Item& r : store->items().mid(0, kReminders)) {
+    const auto make = [&](const RemindersStore::Item& r) {
         QString subtitle = QStringLiteral("Reminder") + kDot + r.list;
         if (r.due && r.hasTime)
             subtitle += kDot + QLocale().toString(r.due->toLocalTime().time(), QLocale::ShortFormat);
-        out << entry(QStringLiteral("reminder:") + r.id, Group::Reminder, r.title, subtitle,
-                     QStringLiteral("checklist"), r.color, {}, QStringLiteral("Show"),
-                     [m] { showTab(m, NotchTab(NotchTab::Kind::Reminders)); });
-    }
+        CommandItem item = entry(QStringLiteral("reminder:") + r.id, Group::Reminder, r.title, subtitle,
+                                 QStringLiteral("checklist"), r.color, {}, QStringLiteral("Show"),
+                                 [m] { showTab(m, NotchTab(NotchTab::Kind::Reminders)); });
+        return ContentMemo::Kept<RemindersStore::Item>{r, std::move(item), {}};
+    };
+    content(
+        memo ? &memo->reminders : nullptr, store, host.model(), store->items(), kReminders, make,
+        [](ContentMemo::Kept<RemindersStore::Item>&) {}, out);
 }
 
+// The texts are literals, so that building the list allocates none of them.
 struct Fixed {
     QString id;
     QString title;
@@ -272,28 +344,28 @@ QList<Fixed> fixedActions(CommandHost& host)
         };
     };
     return {
-        {"capture", "Capture screenshot", "camera.viewfinder", "blue", "screen region grab", dispatch(A::Capture)},
-        {"editor", "Open screenshot editor", "wand.and.stars", "blue", "beautify annotate", dispatch(A::ScreenshotEditor)},
-        {"color", "Pick a colour from the screen", "eyedropper.halffull", "pink", "color picker hex eyedropper",
+        {QStringLiteral("action:capture"), QStringLiteral("Capture screenshot"), QStringLiteral("camera.viewfinder"), QStringLiteral("blue"), QStringLiteral("screen region grab"), dispatch(A::Capture)},
+        {QStringLiteral("action:editor"), QStringLiteral("Open screenshot editor"), QStringLiteral("wand.and.stars"), QStringLiteral("blue"), QStringLiteral("beautify annotate"), dispatch(A::ScreenshotEditor)},
+        {QStringLiteral("action:color"), QStringLiteral("Pick a colour from the screen"), QStringLiteral("eyedropper.halffull"), QStringLiteral("pink"), QStringLiteral("color picker hex eyedropper"),
          dispatch(A::PickColor)},
-        {"grabtext", "Grab text from the screen", "text.viewfinder", "yellow", "ocr copy text region", dispatch(A::GrabText)},
-        {"scanqr", "Scan a QR code on screen", "qrcode.viewfinder", "teal", "qr read", dispatch(A::ScanQR)},
-        {"makeqr", "Make a QR code from clipboard", "qrcode", "blue", "qr generate", thenTab(A::MakeQR, NotchTab::Kind::Tools)},
-        {"focus", host.focusRunning() ? "Pause focus timer" : "Start focus timer", "timer", "orange",
-         "pomodoro focus timer start stop", thenTab(A::ToggleFocus, NotchTab::Kind::Focus)},
-        {"gallery", "Add a widget", "square.grid.2x2", "purple", "gallery widget weather stocks",
+        {QStringLiteral("action:grabtext"), QStringLiteral("Grab text from the screen"), QStringLiteral("text.viewfinder"), QStringLiteral("yellow"), QStringLiteral("ocr copy text region"), dispatch(A::GrabText)},
+        {QStringLiteral("action:scanqr"), QStringLiteral("Scan a QR code on screen"), QStringLiteral("qrcode.viewfinder"), QStringLiteral("teal"), QStringLiteral("qr read"), dispatch(A::ScanQR)},
+        {QStringLiteral("action:makeqr"), QStringLiteral("Make a QR code from clipboard"), QStringLiteral("qrcode"), QStringLiteral("blue"), QStringLiteral("qr generate"), thenTab(A::MakeQR, NotchTab::Kind::Tools)},
+        {QStringLiteral("action:focus"), host.focusRunning() ? QStringLiteral("Pause focus timer") : QStringLiteral("Start focus timer"), QStringLiteral("timer"), QStringLiteral("orange"),
+         QStringLiteral("pomodoro focus timer start stop"), thenTab(A::ToggleFocus, NotchTab::Kind::Focus)},
+        {QStringLiteral("action:gallery"), QStringLiteral("Add a widget"), QStringLiteral("square.grid.2x2"), QStringLiteral("purple"), QStringLiteral("gallery widget weather stocks"),
          [h, builder] {
              if (builder)
                  builder->openGallery();
              h->expand(true);
          }},
-        {"newwidget", "Build a widget with AI", "sparkles", "purple", "new widget agent studio", dispatch(A::NewWidget)},
-        {"settings", "Settings", "gearshape", "gray", "preferences options", dispatch(A::Settings)},
-        {"updates", "Check for updates", "arrow.down.circle", "blue", "update upgrade version package",
+        {QStringLiteral("action:newwidget"), QStringLiteral("Build a widget with AI"), QStringLiteral("sparkles"), QStringLiteral("purple"), QStringLiteral("new widget agent studio"), dispatch(A::NewWidget)},
+        {QStringLiteral("action:settings"), QStringLiteral("Settings"), QStringLiteral("gearshape"), QStringLiteral("gray"), QStringLiteral("preferences options"), dispatch(A::Settings)},
+        {QStringLiteral("action:updates"), QStringLiteral("Check for updates"), QStringLiteral("arrow.down.circle"), QStringLiteral("blue"), QStringLiteral("update upgrade version package"),
          dispatch(A::CheckForUpdates)},
-        {"feedback", "Send feedback", "bubble.left.and.text.bubble.right", "green", "feedback idea suggest",
+        {QStringLiteral("action:feedback"), QStringLiteral("Send feedback"), QStringLiteral("bubble.left.and.text.bubble.right"), QStringLiteral("green"), QStringLiteral("feedback idea suggest"),
          dispatch(A::SendFeedback)},
-        {"bug", "Report a bug", "ladybug", "red", "bug issue problem crash broken", dispatch(A::ReportBug)},
+        {QStringLiteral("action:bug"), QStringLiteral("Report a bug"), QStringLiteral("ladybug"), QStringLiteral("red"), QStringLiteral("bug issue problem crash broken"), dispatch(A::ReportBug)},
     };
 }
 
@@ -431,31 +503,63 @@ void withFiles(CommandHost& host, const FileCommand& command, const std::functio
         run(chosen);
 }
 
+namespace {
+
+// What a file command's entry shows, made once: the commands never change.
+struct FileTexts {
+    QString id;
+    QString symbol;
+    QColor tint;
+    QString keywords;
+};
+
+const QList<FileTexts>& fileTexts()
+{
+    static const QList<FileTexts> texts = [] {
+        QList<FileTexts> out;
+        for (const FileCommand& command : fileCommands())
+            out << FileTexts{QStringLiteral("file:") + FileAction::raw(command.action), FileAction::symbol(command.action),
+                             tint(FileAction::tint(command.action)), command.keywords + QStringLiteral(" file")};
+        return out;
+    }();
+    return texts;
+}
+
+} // namespace
+
 QList<CommandItem> actions(CommandHost& host)
 {
     QList<CommandItem> out;
     CommandHost* h = &host;
     QPointer<FileActions> fileActions(host.fileActions());
-    for (const FileCommand& command : fileCommands()) {
+    const QList<FileCommand>& commands = fileCommands();
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const FileCommand* command = &commands.at(i);
+        const FileTexts& texts = fileTexts().at(i);
         // No file manager tells its selection on Linux, so every file command asks.
-        out << entry(QStringLiteral("file:") + FileAction::raw(command.action), Group::Action, command.title,
-                     QStringLiteral("Pick files"), FileAction::symbol(command.action),
-                     tint(FileAction::tint(command.action)), command.keywords + QStringLiteral(" file"),
-                     QStringLiteral("Run"), [h, fileActions, command] {
-                         withFiles(*h, command, [h, fileActions, command](const QStringList& files) {
+        out << entry(texts.id, Group::Action, command->title, QStringLiteral("Pick files"), texts.symbol, texts.tint,
+                     texts.keywords, QStringLiteral("Run"), [h, fileActions, command] {
+                         withFiles(*h, *command, [h, fileActions, command](const QStringList& files) {
                              h->expand(std::nullopt);
                              if (fileActions)
-                                 fileActions->start(command.action, files);
+                                 fileActions->start(command->action, files);
                          });
                      });
     }
-    for (const Fixed& f : fixedActions(host))
-        out << entry(QStringLiteral("action:") + f.id, Group::Action, f.title, {}, f.symbol, tint(f.tint), f.keywords,
-                     QStringLiteral("Run"), f.perform);
+    for (Fixed& f : fixedActions(host))
+        out << entry(f.id, Group::Action, f.title, {}, f.symbol, tint(f.tint), f.keywords, QStringLiteral("Run"),
+                     std::move(f.perform));
     return out;
 }
 
-QList<CommandItem> catalog(CommandHost* host, bool includeContent)
+void ContentMemo::clear()
+{
+    clips = {};
+    later = {};
+    reminders = {};
+}
+
+QList<CommandItem> catalog(CommandHost* host, bool includeContent, ContentMemo* memo)
 {
     QList<CommandItem> out;
     if (!host)
@@ -468,9 +572,9 @@ QList<CommandItem> catalog(CommandHost* host, bool includeContent)
     agents(*host, out);
     gallery(*host, out);
     if (includeContent) {
-        clips(*host, out);
-        laterItems(*host, out);
-        reminders(*host, out);
+        clips(*host, out, memo);
+        laterItems(*host, out, memo);
+        reminders(*host, out, memo);
     }
     return out;
 }

@@ -207,6 +207,15 @@ Prepared prepare(const CommandItem& item)
 
 const QList<Prepared>& PreparedCache::prepare(const QList<CommandItem>& catalog)
 {
+    // Between two keystrokes the catalogue rarely changes at all; then its texts serve as they
+    // are, without moving a row.
+    if (catalog.size() == m_keys.size()) {
+        qsizetype i = 0;
+        while (i < catalog.size() && m_keys.at(i).matches(catalog.at(i)))
+            ++i;
+        if (i == catalog.size())
+            return m_prepared;
+    }
     QList<Key> keys;
     QList<Prepared> prepared;
     keys.reserve(catalog.size());

@@ -72,6 +72,7 @@ void CommandStore::close()
     }
     setQuery(QString());
     cancelPending();
+    m_content.clear();
 }
 
 void CommandStore::toggle()
@@ -113,7 +114,7 @@ void CommandStore::refresh()
 {
     const QString q = CommandRanking::prepareQuery(m_query);
     updateAnswer(q);
-    const QList<CommandItem> catalog = CommandCatalog::catalog(m_host ? m_host() : nullptr, !q.isEmpty());
+    const QList<CommandItem> catalog = CommandCatalog::catalog(m_host ? m_host() : nullptr, !q.isEmpty(), &m_content);
     // The empty query ranks by group and use alone.
     static const QList<CommandRanking::Prepared> none;
     const QList<CommandRanking::Prepared>& prepared = q.isEmpty() ? none : m_prepared.prepare(catalog);

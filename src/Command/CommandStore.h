@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Command/CommandCatalog.h"
 #include "Command/CommandItem.h"
 #include "Command/CommandRanking.h"
 #include "Command/CommandResultList.h"
@@ -94,4 +95,5 @@ private:
     QPointer<CurrencyConversion> m_conversion;
     CommandRanking::Usage m_usage;
     CommandRanking::PreparedCache m_prepared;
+    CommandCatalog::ContentMemo m_content;
 };

@@ -250,6 +250,55 @@ private slots:
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered[0][0].value<AppActions::AppAction>(), action);
     }
+    // Entries kept from the last build follow their records: an edited Later note shows and
+    // copies its new text, a removed clip is gone, a new clip moves the others, and every entry
+    // reads as a freshly built one.
+    void keptEntriesFollowTheirRecords()
+    {
+        QGuiApplication::clipboard()->setText("clip to remove");
+        m_host.clips.poll();
+        QGuiApplication::clipboard()->setText("clip to keep");
+        m_host.clips.poll();
+        m_host.laterStore.add("note before", "test");
+        CommandCatalog::ContentMemo memo;
+        QVERIFY(!CommandCatalog::catalog(&m_host, true, &memo).isEmpty());
+
+        const ClipItem removed = m_host.clips.items().at(1);
+        QCOMPARE(removed.text, QString("clip to remove"));
+        m_host.clips.remove(removed);
+        QGuiApplication::clipboard()->setText("newest clip");
+        m_host.clips.poll();
+        QList<LaterItem> later = m_host.laterStore.items();
+        const auto note = std::find_if(later.begin(), later.end(), [](const LaterItem& i) { return i.title == "note before"; });
+        QVERIFY(note != later.end());
+        note->title = "note after";
+        note->text = "note after";
+        QVERIFY(AtomicFile::write(LaterStore::file(), encodeLaterItems(later)));
+        m_host.laterStore.load();
+
+        const QList<CommandItem> kept = CommandCatalog::catalog(&m_host, true, &memo);
+        const QList<CommandItem> fresh = CommandCatalog::catalog(&m_host, true);
+        QCOMPARE(kept.size(), fresh.size());
+        for (qsizetype i = 0; i < fresh.size(); ++i) {
+            QCOMPARE(kept[i].id, fresh[i].id);
+            QCOMPARE(kept[i].title, fresh[i].title);
+            QCOMPARE(kept[i].subtitle, fresh[i].subtitle);
+            QCOMPARE(kept[i].keywords, fresh[i].keywords);
+            QCOMPARE(kept[i].hint, fresh[i].hint);
+        }
+        QVERIFY(!find(kept, "clip:" + removed.id.toString(QUuid::WithoutBraces)));
+        QCOMPARE(titles(kept).count("note after"), 1);
+        QVERIFY(!titles(kept).contains("note before"));
+
+        const auto edited = std::find_if(kept.begin(), kept.end(), [](const CommandItem& i) { return i.title == "note after"; });
+        edited->perform();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("note after"));
+        const ClipItem keptClip = m_host.clips.items().at(1);
+        QCOMPARE(keptClip.text, QString("clip to keep"));
+        QGuiApplication::clipboard()->setText("something else");
+        find(kept, "clip:" + keptClip.id.toString(QUuid::WithoutBraces))->perform();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("clip to keep"));
+    }
 };
 
 HALVANE_TEST_GUI_MAIN(TestCommandCatalog)
