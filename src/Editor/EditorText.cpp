@@ -2,6 +2,9 @@
 
 #include "Editor/ImageFilters.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -19,6 +22,11 @@ namespace {
 // Faces are laid out at a fixed size and scaled, so glyph positions don't depend on hinting at
 // the output size.
 constexpr double layoutSize = 100;
+
+// Shadows as they land on device pixels, for repaints of marks that didn't change.
+constexpr int shadowCacheKb = 48 * 1024;
+std::mutex shadowMutex;
+QCache<QByteArray, QImage> shadows(shadowCacheKb);
 
 QFont::Weight qtWeight(Shot::Weight w)
 {
@@ -114,20 +122,59 @@ void softShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
     // Four pixels of sigma are plenty for a soft edge; more only costs.
     const double k = std::min(deviceScale, 4 / sigma);
     const QRectF box = shape.boundingRect().adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma);
-    const QSize px(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))));
-    QImage mask(px, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter m(&mask);
-        m.setRenderHint(QPainter::Antialiasing);
-        m.scale(k, k);
-        m.translate(-box.topLeft());
-        m.fillPath(shape, color);
+    const auto soft = [&] {
+        const QSize px(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))));
+        QImage mask(px, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter m(&mask);
+            m.setRenderHint(QPainter::Antialiasing);
+            m.scale(k, k);
+            m.translate(-box.topLeft());
+            m.fillPath(shape, color);
+        }
+        return ImageFilters::gaussian(mask, sigma * k);
+    };
+    // Scaling the reduced blur up is most of a shadow's cost, so where the painter only scales
+    // and moves, the shadow is kept as it lands on device pixels and copied back unscaled.
+    const QTransform device = painter.combinedTransform();
+    if (device.type() > QTransform::TxScale) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box.translated(offset), soft());
+        painter.restore();
+        return;
     }
-    const QImage soft = ImageFilters::gaussian(mask, sigma * k);
+    const QRectF landed = device.mapRect(box.translated(offset));
+    const QPoint origin(int(std::floor(landed.x())), int(std::floor(landed.y())));
+    const QSize size(int(std::ceil(landed.right())) - origin.x(), int(std::ceil(landed.bottom())) - origin.y());
+    if (size.isEmpty())
+        return;
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << shape << color << radius << device.m11() << device.m22() << landed.topLeft() - QPointF(origin) << size;
+    }
+    QImage kept;
+    {
+        const std::lock_guard lock(shadowMutex);
+        if (const QImage* found = shadows.object(key))
+            kept = *found;
+    }
+    if (kept.isNull()) {
+        kept = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        kept.fill(Qt::transparent);
+        QPainter d(&kept);
+        d.setRenderHint(QPainter::SmoothPixmapTransform);
+        d.setTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        d.drawImage(box.translated(offset), soft());
+        d.end();
+        const std::lock_guard lock(shadowMutex);
+        shadows.insert(key, new QImage(kept), int(std::min<qsizetype>(kept.sizeInBytes() / 1024 + 1, shadowCacheKb)));
+    }
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(box.translated(offset), soft);
+    painter.resetTransform();
+    painter.drawImage(origin, kept);
     painter.restore();
 }
 
