@@ -20,7 +20,9 @@ namespace AnnotatedShot {
 enum class Part { whole,
                   under, // the shot, regions, spotlights and the strokes made
                   draft, // the stroke being drawn
-                  over }; // labels and the selection outline
+                  over, // labels and the selection outline
+                  base, // the shot, regions and spotlights
+                  marks }; // the strokes made, labels and the selection outline
 // Whether the draft is a stroke, which the parts above split the layers around.
 bool draftSplits(const ShotDocument& doc);
 

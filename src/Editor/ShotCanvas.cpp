@@ -217,6 +217,19 @@ QByteArray layersKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF s
     return key;
 }
 
+// What the backdrop and the framed shot under the strokes depend on: the backdrop's key, the
+// shot and the regions and spotlights over it.
+QByteArray baseKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size)
+{
+    QByteArray key = backdropKey(p, doc, g, size);
+    QDataStream out(&key, QIODevice::WriteOnly | QIODevice::Append);
+    out << g.shot << g.titleBar << doc.display().cacheKey();
+    for (const Annotation& a : doc.annotations())
+        if (a.kind == Annotation::Kind::blur || a.kind == Annotation::Kind::pixelate || a.kind == Annotation::Kind::spotlight)
+            out << int(a.kind) << a.points;
+    return key;
+}
+
 void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Options& options, bool shadow,
                  AnnotatedShot::Part part = AnnotatedShot::Part::whole)
 {
@@ -226,12 +239,12 @@ void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Option
         paintShadow(p, doc, g);
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
-    if (g.titleBar > 0 && part != Part::draft && part != Part::over)
+    if (g.titleBar > 0 && part != Part::draft && part != Part::over && part != Part::marks)
         paintTitleBar(p, QRectF(g.framed.topLeft(), QSizeF(g.framed.width(), g.titleBar)));
     p.translate(g.shot.topLeft());
     AnnotatedShot::paint(p, doc, g.shot.size(), options.selectedMark, part);
     p.restore();
-    if (part != Part::whole && part != Part::over)
+    if (part != Part::whole && part != Part::over && part != Part::marks)
         return;
     // The inner stroke: half the pen inside the outline.
     const double line = std::max(g.unit, 0.5);
@@ -339,8 +352,8 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(QRectF(QPointF(), size), Qt::IntersectClip);
-    // Between interactive repaints the background and the shadow, which only the style changes,
-    // are kept; while a stroke is drawn, so is everything under and over it.
+    // Interactive repaints keep pictures of what changes seldom: while a stroke is drawn,
+    // everything under and over it.
     const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt;
     if (device && AnnotatedShot::draftSplits(doc)) {
         const QByteArray key = layersKey(p, doc, g, size, options);
@@ -356,18 +369,22 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
         p.restore();
         return;
     }
-    if (device)
-        paintKept(p, doc, 0, backdropKey(p, doc, g, size), size, *device, [&](QPainter& c) {
+    // Between interactive repaints the shot and the regions and spotlights over it are kept with
+    // the backdrop; the marks over them are drawn on each paint.
+    if (device) {
+        paintKept(p, doc, 0, baseKey(p, doc, g, size), size, *device, [&](QPainter& c) {
             paintBackground(c, doc, size);
-            paintShadow(c, doc, g);
+            paintFramed(c, doc, g, options, true, Part::base);
         });
-    else
+        paintFramed(p, doc, g, options, false, Part::marks);
+    } else {
         paintBackground(p, doc, size);
-    p.save();
-    if (g.tilt)
-        p.setWorldTransform(*g.tilt, true);
-    paintFramed(p, doc, g, options, !device);
-    p.restore();
+        p.save();
+        if (g.tilt)
+            p.setWorldTransform(*g.tilt, true);
+        paintFramed(p, doc, g, options, true);
+        p.restore();
+    }
     paintHeadlines(p, doc, size, g.unit, options);
     p.restore();
 }
