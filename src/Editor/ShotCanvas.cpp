@@ -166,10 +166,10 @@ std::optional<QRect> devicePixels(const QPainter& p, QSizeF size)
     return QRect(origin, QSize(int(std::ceil(device.width())), int(std::ceil(device.height()))));
 }
 
-// Copies the picture kept in `slot` for `key` onto the painter, first drawing it with `draw`
-// (in canvas points, onto a clear picture) when the key or the size changed.
+// The picture kept in `slot` for `key`, first drawn with `draw` (in canvas points, onto a clear
+// picture) when the key or the size changed.
 template <typename Draw>
-void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
+const QImage& kept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
 {
     ShotDocument::CanvasKeep& keep = doc.canvasKeep(slot);
     if (keep.key != key || keep.image.size() != device.size()) {
@@ -183,9 +183,17 @@ void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, 
         c.end();
         keep.key = key;
     }
+    return keep.image;
+}
+
+// Copies the picture kept in `slot` for `key` onto the painter (see `kept`).
+template <typename Draw>
+void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
+{
+    const QImage& image = kept(p, doc, slot, key, size, device, draw);
     p.save();
     p.resetTransform();
-    p.drawImage(device.topLeft(), keep.image);
+    p.drawImage(device.topLeft(), image);
     p.restore();
 }
 
@@ -239,7 +247,7 @@ void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Option
         paintShadow(p, doc, g);
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
-    if (g.titleBar > 0 && part != Part::draft && part != Part::over && part != Part::marks)
+    if (g.titleBar > 0 && (part == Part::whole || part == Part::base))
         paintTitleBar(p, QRectF(g.framed.topLeft(), QSizeF(g.framed.width(), g.titleBar)));
     p.translate(g.shot.topLeft());
     AnnotatedShot::paint(p, doc, g.shot.size(), options.selectedMark, part);
@@ -352,14 +360,25 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(QRectF(QPointF(), size), Qt::IntersectClip);
-    // Interactive repaints keep pictures of what changes seldom: while a stroke is drawn,
-    // everything under and over it.
+    // Interactive repaints keep pictures of what changes seldom: the backdrop with the shot and
+    // its regions, and while a stroke is drawn, the strokes made and what lies over them.
     const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt;
+    const auto base = [&]() -> const QImage& {
+        return kept(p, doc, 0, baseKey(p, doc, g, size), size, *device, [&](QPainter& c) {
+            paintBackground(c, doc, size);
+            paintFramed(c, doc, g, options, true, Part::base);
+        });
+    };
     if (device && AnnotatedShot::draftSplits(doc)) {
         const QByteArray key = layersKey(p, doc, g, size, options);
+        // The strokes made go onto a copy of the base: a highlighter multiplies what lies under it.
+        const QImage& under = base();
         paintKept(p, doc, 1, key, size, *device, [&](QPainter& c) {
-            paintBackground(c, doc, size);
-            paintFramed(c, doc, g, options, true, Part::under);
+            c.save();
+            c.resetTransform();
+            c.drawImage(0, 0, under);
+            c.restore();
+            paintFramed(c, doc, g, options, false, Part::under);
         });
         paintFramed(p, doc, g, options, false, Part::draft);
         paintKept(p, doc, 2, key, size, *device, [&](QPainter& c) {
@@ -369,13 +388,11 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
         p.restore();
         return;
     }
-    // Between interactive repaints the shot and the regions and spotlights over it are kept with
-    // the backdrop; the marks over them are drawn on each paint.
     if (device) {
-        paintKept(p, doc, 0, baseKey(p, doc, g, size), size, *device, [&](QPainter& c) {
-            paintBackground(c, doc, size);
-            paintFramed(c, doc, g, options, true, Part::base);
-        });
+        p.save();
+        p.resetTransform();
+        p.drawImage(device->topLeft(), base());
+        p.restore();
         paintFramed(p, doc, g, options, false, Part::marks);
     } else {
         paintBackground(p, doc, size);
