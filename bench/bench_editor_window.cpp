@@ -153,10 +153,8 @@ bool penStroke(ShotDocument& doc, QQuickWindow* window)
         QElapsedTimer clock;
         clock.start();
         moveTo(p);
-        if (untilFrame(window)) {
+        if (untilFrame(window))
             times << ms(clock);
-            if (qEnvironmentVariableIsSet("DBG")) std::printf("%d %.2f\n", i, times.last());
-        }
         else
             ++missed;
     }
