@@ -77,35 +77,58 @@ QFont font(double size, Shot::Weight weight)
     return f;
 }
 
-QSizeF measure(const QString& text, double size, Shot::Weight weight)
-{
-    const QFontMetricsF m(layoutFont(weight));
-    double width = 0;
-    const QStringList all = lines(text);
-    for (const QString& line : all)
-        width = std::max(width, m.horizontalAdvance(line));
-    const double k = size / layoutSize;
-    return QSizeF(width * k, m.height() * all.size() * k);
-}
+namespace {
 
-QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft)
+// Lines laid out at the layout size: their outline and their box.
+struct Layout {
+    QPainterPath shape;
+    QSizeF box;
+};
+
+// Labels and headlines are laid out again on every paint of the canvas, with the same text:
+// shaping them once is enough.
+std::mutex layoutMutex;
+QCache<std::pair<int, QString>, Layout> layouts(256);
+
+Layout layout(const QString& text, Shot::Weight weight)
 {
+    const std::pair<int, QString> key(int(weight), text);
+    {
+        const std::lock_guard lock(layoutMutex);
+        if (const Layout* found = layouts.object(key))
+            return *found;
+    }
     const QFont f = layoutFont(weight);
     const QFontMetricsF m(f);
     const QStringList all = lines(text);
     double width = 0;
     for (const QString& line : all)
         width = std::max(width, m.horizontalAdvance(line));
-    QPainterPath shape;
+    Layout made;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const double x = (width - m.horizontalAdvance(all[i])) / 2;
-        shape.addText(QPointF(x, m.ascent() + double(i) * m.height()), f, all[i]);
+        made.shape.addText(QPointF(x, m.ascent() + double(i) * m.height()), f, all[i]);
     }
+    made.box = QSizeF(width, m.height() * double(all.size()));
+    const std::lock_guard lock(layoutMutex);
+    layouts.insert(key, new Layout(made));
+    return made;
+}
+
+} // namespace
+
+QSizeF measure(const QString& text, double size, Shot::Weight weight)
+{
+    return layout(text, weight).box * (size / layoutSize);
+}
+
+QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft)
+{
     const double k = size / layoutSize;
     QTransform t;
     t.translate(topLeft.x(), topLeft.y());
     t.scale(k, k);
-    return t.map(shape);
+    return t.map(layout(text, weight).shape);
 }
 
 void softShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius, QPointF offset)
