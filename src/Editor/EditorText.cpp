@@ -24,7 +24,8 @@ namespace {
 constexpr double layoutSize = 100;
 
 // Shadows as they land on device pixels, for repaints of marks that didn't change.
-constexpr int shadowCacheKb = 48 * 1024;
+constexpr int shadowCacheKb = 32 * 1024;
+constexpr int shadowKeptKb = 2 * 1024;
 std::mutex shadowMutex;
 QCache<QByteArray, QImage> shadows(shadowCacheKb);
 
@@ -160,15 +161,17 @@ void softShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
     };
     // Scaling the reduced blur up is most of a shadow's cost, so where the painter only scales
     // and moves, the shadow is kept as it lands on device pixels and copied back unscaled.
+    // An export's shadows are large and seldom drawn twice; the canvas' are small and drawn on
+    // every paint.
     const QTransform device = painter.combinedTransform();
-    if (device.type() > QTransform::TxScale) {
+    const QRectF landed = device.mapRect(box.translated(offset));
+    if (device.type() > QTransform::TxScale || landed.width() * landed.height() * 4 > shadowKeptKb * 1024.0) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(box.translated(offset), soft());
         painter.restore();
         return;
     }
-    const QRectF landed = device.mapRect(box.translated(offset));
     const QPoint origin(int(std::floor(landed.x())), int(std::floor(landed.y())));
     const QSize size(int(std::ceil(landed.right())) - origin.x(), int(std::ceil(landed.bottom())) - origin.y());
     if (size.isEmpty())
@@ -193,7 +196,7 @@ void softShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
         d.drawImage(box.translated(offset), soft());
         d.end();
         const std::lock_guard lock(shadowMutex);
-        shadows.insert(key, new QImage(kept), int(std::min<qsizetype>(kept.sizeInBytes() / 1024 + 1, shadowCacheKb)));
+        shadows.insert(key, new QImage(kept), int(kept.sizeInBytes() / 1024 + 1));
     }
     painter.save();
     painter.resetTransform();
