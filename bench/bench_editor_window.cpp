@@ -6,6 +6,7 @@
 // 200 moves; goal under 16 ms).
 // Run: build/bench/bench_editor_window
 
+#include "App/SceneGraphChoice.h"
 #include "Editor/EditorControls.h"
 #include "Editor/EditorKeys.h"
 #include "Editor/ShotDocument.h"
@@ -186,6 +187,9 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The scene graph the app would choose on this display: on a software rasteriser the
+    // software one, which redraws only what changed, rather than OpenGL drawing every frame whole.
+    SceneGraphChoice::applyBeforeApplication();
     QGuiApplication app(argc, argv);
 
     ShotDocument::Options options;
@@ -218,5 +222,7 @@ int main(int argc, char** argv)
     // The first frames build the filtered copies and the still preview.
     for (int i = 0; i < 3; ++i)
         untilFrame(window.get(), 3000);
+    std::printf("scene graph: %s\n",
+                window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
     return penStroke(doc, window.get()) ? 0 : 1;
 }

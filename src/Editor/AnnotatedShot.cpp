@@ -259,9 +259,9 @@ void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected, P
         marks << *doc.draft();
     if (part == Part::draft)
         marks = marks.mid(marks.size() - 1);
-    const bool under = part == Part::whole || part == Part::under;
-    const bool strokes = under || part == Part::draft;
-    const bool over = part == Part::whole || part == Part::over;
+    const bool under = part == Part::whole || part == Part::base;
+    const bool strokes = part == Part::whole || part == Part::under || part == Part::draft || part == Part::marks;
+    const bool over = part == Part::whole || part == Part::over || part == Part::marks;
     const auto each = [&](std::initializer_list<Kind> kinds, auto draw) {
         for (const Annotation& a : marks)
             if (std::find(kinds.begin(), kinds.end(), a.kind) != kinds.end())

@@ -18,9 +18,11 @@ namespace AnnotatedShot {
 // A stroke being drawn lies between what is under it and what is over it, which don't change
 // while it grows: the canvas may keep those two as pictures and draw only the draft between.
 enum class Part { whole,
-                  under, // the shot, regions, spotlights and the strokes made
+                  under, // the strokes made
                   draft, // the stroke being drawn
-                  over }; // labels and the selection outline
+                  over, // labels and the selection outline
+                  base, // the shot, regions and spotlights
+                  marks }; // the strokes made, labels and the selection outline
 // Whether the draft is a stroke, which the parts above split the layers around.
 bool draftSplits(const ShotDocument& doc);
 

@@ -166,10 +166,10 @@ std::optional<QRect> devicePixels(const QPainter& p, QSizeF size)
     return QRect(origin, QSize(int(std::ceil(device.width())), int(std::ceil(device.height()))));
 }
 
-// Copies the picture kept in `slot` for `key` onto the painter, first drawing it with `draw`
-// (in canvas points, onto a clear picture) when the key or the size changed.
+// The picture kept in `slot` for `key`, first drawn with `draw` (in canvas points, onto a clear
+// picture) when the key or the size changed.
 template <typename Draw>
-void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
+const QImage& kept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
 {
     ShotDocument::CanvasKeep& keep = doc.canvasKeep(slot);
     if (keep.key != key || keep.image.size() != device.size()) {
@@ -183,9 +183,17 @@ void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, 
         c.end();
         keep.key = key;
     }
+    return keep.image;
+}
+
+// Copies the picture kept in `slot` for `key` onto the painter (see `kept`).
+template <typename Draw>
+void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
+{
+    const QImage& image = kept(p, doc, slot, key, size, device, draw);
     p.save();
     p.resetTransform();
-    p.drawImage(device.topLeft(), keep.image);
+    p.drawImage(device.topLeft(), image);
     p.restore();
 }
 
@@ -217,6 +225,19 @@ QByteArray layersKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF s
     return key;
 }
 
+// What the backdrop and the framed shot under the strokes depend on: the backdrop's key, the
+// shot and the regions and spotlights over it.
+QByteArray baseKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size)
+{
+    QByteArray key = backdropKey(p, doc, g, size);
+    QDataStream out(&key, QIODevice::WriteOnly | QIODevice::Append);
+    out << g.shot << g.titleBar << doc.display().cacheKey();
+    for (const Annotation& a : doc.annotations())
+        if (a.kind == Annotation::Kind::blur || a.kind == Annotation::Kind::pixelate || a.kind == Annotation::Kind::spotlight)
+            out << int(a.kind) << a.points;
+    return key;
+}
+
 void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Options& options, bool shadow,
                  AnnotatedShot::Part part = AnnotatedShot::Part::whole)
 {
@@ -226,12 +247,12 @@ void paintFramed(QPainter& p, ShotDocument& doc, const Geometry& g, const Option
         paintShadow(p, doc, g);
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
-    if (g.titleBar > 0 && part != Part::draft && part != Part::over)
+    if (g.titleBar > 0 && (part == Part::whole || part == Part::base))
         paintTitleBar(p, QRectF(g.framed.topLeft(), QSizeF(g.framed.width(), g.titleBar)));
     p.translate(g.shot.topLeft());
     AnnotatedShot::paint(p, doc, g.shot.size(), options.selectedMark, part);
     p.restore();
-    if (part != Part::whole && part != Part::over)
+    if (part != Part::whole && part != Part::over && part != Part::marks)
         return;
     // The inner stroke: half the pen inside the outline.
     const double line = std::max(g.unit, 0.5);
@@ -339,14 +360,25 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(QRectF(QPointF(), size), Qt::IntersectClip);
-    // Between interactive repaints the background and the shadow, which only the style changes,
-    // are kept; while a stroke is drawn, so is everything under and over it.
+    // Interactive repaints keep pictures of what changes seldom: the backdrop with the shot and
+    // its regions, and while a stroke is drawn, the strokes made and what lies over them.
     const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt;
+    const auto base = [&]() -> const QImage& {
+        return kept(p, doc, 0, baseKey(p, doc, g, size), size, *device, [&](QPainter& c) {
+            paintBackground(c, doc, size);
+            paintFramed(c, doc, g, options, true, Part::base);
+        });
+    };
     if (device && AnnotatedShot::draftSplits(doc)) {
         const QByteArray key = layersKey(p, doc, g, size, options);
+        // The strokes made go onto a copy of the base: a highlighter multiplies what lies under it.
+        const QImage& under = base();
         paintKept(p, doc, 1, key, size, *device, [&](QPainter& c) {
-            paintBackground(c, doc, size);
-            paintFramed(c, doc, g, options, true, Part::under);
+            c.save();
+            c.resetTransform();
+            c.drawImage(0, 0, under);
+            c.restore();
+            paintFramed(c, doc, g, options, false, Part::under);
         });
         paintFramed(p, doc, g, options, false, Part::draft);
         paintKept(p, doc, 2, key, size, *device, [&](QPainter& c) {
@@ -356,18 +388,20 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
         p.restore();
         return;
     }
-    if (device)
-        paintKept(p, doc, 0, backdropKey(p, doc, g, size), size, *device, [&](QPainter& c) {
-            paintBackground(c, doc, size);
-            paintShadow(c, doc, g);
-        });
-    else
+    if (device) {
+        p.save();
+        p.resetTransform();
+        p.drawImage(device->topLeft(), base());
+        p.restore();
+        paintFramed(p, doc, g, options, false, Part::marks);
+    } else {
         paintBackground(p, doc, size);
-    p.save();
-    if (g.tilt)
-        p.setWorldTransform(*g.tilt, true);
-    paintFramed(p, doc, g, options, !device);
-    p.restore();
+        p.save();
+        if (g.tilt)
+            p.setWorldTransform(*g.tilt, true);
+        paintFramed(p, doc, g, options, true);
+        p.restore();
+    }
     paintHeadlines(p, doc, size, g.unit, options);
     p.restore();
 }

@@ -268,8 +268,18 @@ private slots:
     void keptBackdropFollowsTheStyle()
     {
         DocFixture f(false);
-        f.doc->load(picture(1600, 1000));
-        f.doc->setAnnotations({mark(Annotation::Kind::rect, {{0.2, 0.2}, {0.6, 0.6}})});
+        // Stripes, so a blur or a pixelation shows where it lies.
+        QImage striped = picture(1600, 1000);
+        {
+            QPainter p(&striped);
+            for (int x = 0; x < 1600; x += 40)
+                p.fillRect(x, 0, 20, 1000, Qt::yellow);
+        }
+        f.doc->load(striped);
+        QList<Annotation> marks{mark(Annotation::Kind::rect, {{0.2, 0.2}, {0.6, 0.6}}),
+                                mark(Annotation::Kind::blur, {{0.1, 0.1}, {0.3, 0.4}}),
+                                mark(Annotation::Kind::spotlight, {{0.5, 0.5}, {0.8, 0.9}})};
+        f.doc->setAnnotations(marks);
         ShotCanvas::Options options;
         options.interactive = true;
         options.flat = true;
@@ -299,6 +309,16 @@ private slots:
         f.doc->setPadding(0.02);
         QCOMPARE(paint(*f.doc, size), fresh(size));
         QCOMPARE(paint(*f.doc, QSizeF(640, 400)), fresh(QSizeF(640, 400)));
+        // The shot's regions are kept with it, and follow their marks.
+        marks[1].points = {{0.4, 0.1}, {0.7, 0.3}};
+        f.doc->setAnnotations(marks);
+        QCOMPARE(paint(*f.doc, size), fresh(size));
+        marks[1].kind = Annotation::Kind::pixelate;
+        f.doc->setAnnotations(marks);
+        QCOMPARE(paint(*f.doc, size), fresh(size));
+        marks[2].points = {{0.1, 0.5}, {0.3, 0.9}};
+        f.doc->setAnnotations(marks);
+        QCOMPARE(paint(*f.doc, size), fresh(size));
     }
 
     // While a stroke is drawn the canvas keeps what lies under and over it; the picture is the
