@@ -17,7 +17,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Xvfb.h"
+#include "PrivateDisplay.h"
 
 #include <QApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -276,11 +276,8 @@ int main(int argc, char** argv)
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
     Xvfb xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "couldn't start Xvfb\n");
+    if (!usePrivateDisplay(xvfb))
         return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     // The same choice as the application's, on the same display.
     SceneGraphChoice::applyBeforeApplication();

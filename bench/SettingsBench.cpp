@@ -4,6 +4,7 @@
 // timed to the next frame with the new pane. Medians of the given number of rounds.
 // Run: build/bench/bench_settings [rounds, default 20]
 
+#include "App/SceneGraphChoice.h"
 #include "App/SettingsOpener.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
@@ -13,7 +14,7 @@
 #include "Support/UserSettings.h"
 #include "Usage/UsageStore.h"
 #include "Views/StoreTypes.h"
-#include "Xvfb.h"
+#include "PrivateDisplay.h"
 #include "PrivateHome.h"
 
 #include <QElapsedTimer>
@@ -53,11 +54,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     usePrivateHome(home);
     Xvfb xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "couldn't start Xvfb\n");
+    if (!usePrivateDisplay(xvfb))
         return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The scene graph the app would choose on this display, as every window of the app draws with it.
+    SceneGraphChoice::applyBeforeApplication();
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     UserSettings::registerDefaults(Defaults::shared());

@@ -14,7 +14,7 @@
 #include "Notch/SymbolImageProvider.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
-#include "Xvfb.h"
+#include "PrivateDisplay.h"
 #include "PrivateHome.h"
 
 #include <QElapsedTimer>
@@ -182,11 +182,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     usePrivateHome(home);
     Xvfb xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "couldn't start Xvfb\n");
+    if (!usePrivateDisplay(xvfb))
         return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     // The scene graph the app would choose on this display: on a software rasteriser the
     // software one, which redraws only what changed, rather than OpenGL drawing every frame whole.
     SceneGraphChoice::applyBeforeApplication();

@@ -9,7 +9,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Widgets/ClipboardStore.h"
-#include "Xvfb.h"
+#include "PrivateDisplay.h"
 #include "PrivateHome.h"
 
 #include <QApplication>
@@ -79,11 +79,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     usePrivateHome(home);
     Xvfb xvfb;
-    if (!xvfb.start()) {
-        std::fprintf(stderr, "couldn't start Xvfb\n");
+    if (!usePrivateDisplay(xvfb))
         return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchClock.start();
