@@ -203,18 +203,10 @@ void CustomWidget::perform(const QString& actionId, const QVariant& item)
     }
 }
 
-void CustomWidget::performAction(const QVariantMap& map, const QVariant& item)
+void CustomWidget::performAction(const WidgetAction& action, const QVariant& item)
 {
-    WidgetAction action;
-    action.id = map.value(QStringLiteral("id")).toString();
     if (action.id.isEmpty())
         return;
-    action.title = map.value(QStringLiteral("title")).toString();
-    if (map.contains(QStringLiteral("icon")))
-        action.icon = map.value(QStringLiteral("icon")).toString();
-    if (map.contains(QStringLiteral("confirm")))
-        action.confirm = map.value(QStringLiteral("confirm")).toString();
-    action.destructive = map.value(QStringLiteral("destructive")).toBool();
     const std::optional<QString> key = item.isValid() && !item.isNull() ? std::optional(item.toString()) : std::nullopt;
     perform(action, key);
 }
@@ -251,11 +243,7 @@ void CustomWidget::show(const QString& text, bool ok)
     });
 }
 
-QVariantMap CustomWidget::contentMap() const { return WidgetContentMap::content(m_content); }
-
 QVariant CustomWidget::liveMap() const { return m_live ? QVariant(WidgetContentMap::live(*m_live)) : QVariant(); }
-
-QVariantList CustomWidget::actionsList() const { return WidgetContentMap::actions(m_actions); }
 
 QVariant CustomWidget::toastMap() const
 {

@@ -14,7 +14,7 @@
 
 // One widget folder: its manifest, the view and live activity of its last output, its
 // buttons, and the runs of its script (refreshes and button clicks). Lives on the main thread.
-// QML reads the content, live activity and actions as plain maps and lists (WidgetContentMap).
+// QML reads the content and actions as typed values and the live activity as a plain map.
 class CustomWidget final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString widgetId READ id CONSTANT)
@@ -22,12 +22,12 @@ class CustomWidget final : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY manifestChanged)
     Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged)
     Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged)
-    Q_PROPERTY(QVariantMap content READ contentMap NOTIFY contentChanged)
+    Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged)
     Q_PROPERTY(QVariant live READ liveMap NOTIFY liveChanged)
     Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged)
     Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-    Q_PROPERTY(QVariantList actions READ actionsList NOTIFY actionsChanged)
+    Q_PROPERTY(QList<WidgetAction> actions READ actions NOTIFY actionsChanged)
     Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged)
     Q_PROPERTY(QVariant toast READ toastMap NOTIFY toastChanged)
 
@@ -82,17 +82,15 @@ public:
     // The same from a view: the action is found among the widget's buttons or the row's.
     Q_INVOKABLE void perform(const QString& actionId, const QVariant& item = {});
 
-    // A button a view drew, as its map (WidgetContentMap::actions): also reaches the rows of a
-    // list inside a stack and rows without a key, which the id alone can't find.
-    Q_INVOKABLE void performAction(const QVariantMap& action, const QVariant& item = {});
+    // A button a view drew, as the view got it: also reaches the rows of a list inside a stack
+    // and rows without a key, which the id alone can't find.
+    Q_INVOKABLE void performAction(const WidgetAction& action, const QVariant& item = {});
 
     // "item|id": the busy key a view compares with `busyAction`.
     static QString busyKey(const QString& actionId, const std::optional<QString>& item);
 
-    QVariantMap contentMap() const;
     QVariant liveMap() const;
     QDateTime lastRunDate() const { return m_lastRun.value_or(QDateTime()); }
-    QVariantList actionsList() const;
     QVariant toastMap() const;
 
 signals:

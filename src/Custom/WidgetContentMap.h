@@ -1,19 +1,13 @@
 #pragma once
 
-#include "Custom/WidgetAction.h"
-#include "Custom/WidgetContent.h"
 #include "Custom/WidgetLive.h"
 
-#include <QVariantList>
 #include <QVariantMap>
 
-// How parsed widget output reaches QML: plain maps and lists, keyed like the output grammar.
-// Every map has "type" (text, stat, progress, stats, list, chart, stack, error, empty); absent
-// optional fields are left out; a status is its raw word.
+// How a widget's live activity reaches QML: a map of its icon, text and, when it has one, the
+// raw word of its status.
 namespace WidgetContentMap {
 
-QVariantMap content(const WidgetContent& content);
 QVariantMap live(const WidgetLive& live);
-QVariantList actions(const QList<WidgetAction>& actions);
 
 } // namespace WidgetContentMap
