@@ -2,7 +2,6 @@
 
 #include "Custom/CommandRunner.h"
 #include "Custom/OutputParser.h"
-#include "Custom/WidgetContentMap.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/UserSettings.h"
@@ -243,11 +242,6 @@ void CustomWidget::show(const QString& text, bool ok)
     });
 }
 
-QVariant CustomWidget::liveMap() const { return m_live ? QVariant(WidgetContentMap::live(*m_live)) : QVariant(); }
+QVariant CustomWidget::liveValue() const { return m_live ? QVariant::fromValue(*m_live) : QVariant(); }
 
-QVariant CustomWidget::toastMap() const
-{
-    if (!m_toast)
-        return {};
-    return QVariantMap{{QStringLiteral("text"), m_toast->text}, {QStringLiteral("ok"), m_toast->ok}};
-}
+QVariant CustomWidget::toastValue() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }

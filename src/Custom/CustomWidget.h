@@ -12,9 +12,22 @@
 #include <functional>
 #include <optional>
 
+// The short note under a widget after one of its buttons ran: its text and whether it went well.
+struct WidgetToast {
+    Q_GADGET
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(bool ok MEMBER ok CONSTANT)
+
+public:
+    QString text;
+    bool ok = true;
+    bool operator==(const WidgetToast&) const = default;
+};
+
 // One widget folder: its manifest, the view and live activity of its last output, its
 // buttons, and the runs of its script (refreshes and button clicks). Lives on the main thread.
-// QML reads the content and actions as typed values and the live activity as a plain map.
+// QML reads the content, live activity, actions and toast as typed values; the live activity and
+// the toast read null while there is none.
 class CustomWidget final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString widgetId READ id CONSTANT)
@@ -23,22 +36,18 @@ class CustomWidget final : public QObject {
     Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged)
     Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged)
     Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged)
-    Q_PROPERTY(QVariant live READ liveMap NOTIFY liveChanged)
+    Q_PROPERTY(QVariant live READ liveValue NOTIFY liveChanged)
     Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged)
     Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(QList<WidgetAction> actions READ actions NOTIFY actionsChanged)
     Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged)
-    Q_PROPERTY(QVariant toast READ toastMap NOTIFY toastChanged)
+    Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
 
 public:
     using Clock = std::function<QDateTime()>;
 
-    struct Toast {
-        QString text;
-        bool ok = true;
-        bool operator==(const Toast&) const = default;
-    };
+    using Toast = WidgetToast;
 
     static constexpr int ToastLength = 120;
     static constexpr int ToastMs = 3500;
@@ -89,9 +98,9 @@ public:
     // "item|id": the busy key a view compares with `busyAction`.
     static QString busyKey(const QString& actionId, const std::optional<QString>& item);
 
-    QVariant liveMap() const;
+    QVariant liveValue() const;
     QDateTime lastRunDate() const { return m_lastRun.value_or(QDateTime()); }
-    QVariant toastMap() const;
+    QVariant toastValue() const;
 
 signals:
     void manifestChanged();

@@ -767,3 +767,15 @@ struct WidgetActionForeign {
     QML_FOREIGN(WidgetAction)
     QML_VALUE_TYPE(widgetAction)
 };
+
+struct WidgetLiveForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetLive)
+    QML_VALUE_TYPE(widgetLive)
+};
+
+struct WidgetToastForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetToast)
+    QML_VALUE_TYPE(widgetToast)
+};
