@@ -2,7 +2,6 @@
 
 #include "Custom/CommandRunner.h"
 #include "Custom/OutputParser.h"
-#include "Custom/WidgetContentMap.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/UserSettings.h"
@@ -203,18 +202,10 @@ void CustomWidget::perform(const QString& actionId, const QVariant& item)
     }
 }
 
-void CustomWidget::performAction(const QVariantMap& map, const QVariant& item)
+void CustomWidget::performAction(const WidgetAction& action, const QVariant& item)
 {
-    WidgetAction action;
-    action.id = map.value(QStringLiteral("id")).toString();
     if (action.id.isEmpty())
         return;
-    action.title = map.value(QStringLiteral("title")).toString();
-    if (map.contains(QStringLiteral("icon")))
-        action.icon = map.value(QStringLiteral("icon")).toString();
-    if (map.contains(QStringLiteral("confirm")))
-        action.confirm = map.value(QStringLiteral("confirm")).toString();
-    action.destructive = map.value(QStringLiteral("destructive")).toBool();
     const std::optional<QString> key = item.isValid() && !item.isNull() ? std::optional(item.toString()) : std::nullopt;
     perform(action, key);
 }
@@ -251,15 +242,6 @@ void CustomWidget::show(const QString& text, bool ok)
     });
 }
 
-QVariantMap CustomWidget::contentMap() const { return WidgetContentMap::content(m_content); }
+QVariant CustomWidget::liveValue() const { return m_live ? QVariant::fromValue(*m_live) : QVariant(); }
 
-QVariant CustomWidget::liveMap() const { return m_live ? QVariant(WidgetContentMap::live(*m_live)) : QVariant(); }
-
-QVariantList CustomWidget::actionsList() const { return WidgetContentMap::actions(m_actions); }
-
-QVariant CustomWidget::toastMap() const
-{
-    if (!m_toast)
-        return {};
-    return QVariantMap{{QStringLiteral("text"), m_toast->text}, {QStringLiteral("ok"), m_toast->ok}};
-}
+QVariant CustomWidget::toastValue() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }

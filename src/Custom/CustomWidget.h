@@ -12,9 +12,22 @@
 #include <functional>
 #include <optional>
 
+// The short note under a widget after one of its buttons ran: its text and whether it went well.
+struct WidgetToast {
+    Q_GADGET
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(bool ok MEMBER ok CONSTANT)
+
+public:
+    QString text;
+    bool ok = true;
+    bool operator==(const WidgetToast&) const = default;
+};
+
 // One widget folder: its manifest, the view and live activity of its last output, its
 // buttons, and the runs of its script (refreshes and button clicks). Lives on the main thread.
-// QML reads the content, live activity and actions as plain maps and lists (WidgetContentMap).
+// QML reads the content, live activity, actions and toast as typed values; the live activity and
+// the toast read null while there is none.
 class CustomWidget final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString widgetId READ id CONSTANT)
@@ -22,23 +35,19 @@ class CustomWidget final : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY manifestChanged)
     Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged)
     Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged)
-    Q_PROPERTY(QVariantMap content READ contentMap NOTIFY contentChanged)
-    Q_PROPERTY(QVariant live READ liveMap NOTIFY liveChanged)
+    Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged)
+    Q_PROPERTY(QVariant live READ liveValue NOTIFY liveChanged)
     Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged)
     Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-    Q_PROPERTY(QVariantList actions READ actionsList NOTIFY actionsChanged)
+    Q_PROPERTY(QList<WidgetAction> actions READ actions NOTIFY actionsChanged)
     Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged)
-    Q_PROPERTY(QVariant toast READ toastMap NOTIFY toastChanged)
+    Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
 
 public:
     using Clock = std::function<QDateTime()>;
 
-    struct Toast {
-        QString text;
-        bool ok = true;
-        bool operator==(const Toast&) const = default;
-    };
+    using Toast = WidgetToast;
 
     static constexpr int ToastLength = 120;
     static constexpr int ToastMs = 3500;
@@ -82,18 +91,16 @@ public:
     // The same from a view: the action is found among the widget's buttons or the row's.
     Q_INVOKABLE void perform(const QString& actionId, const QVariant& item = {});
 
-    // A button a view drew, as its map (WidgetContentMap::actions): also reaches the rows of a
-    // list inside a stack and rows without a key, which the id alone can't find.
-    Q_INVOKABLE void performAction(const QVariantMap& action, const QVariant& item = {});
+    // A button a view drew, as the view got it: also reaches the rows of a list inside a stack
+    // and rows without a key, which the id alone can't find.
+    Q_INVOKABLE void performAction(const WidgetAction& action, const QVariant& item = {});
 
     // "item|id": the busy key a view compares with `busyAction`.
     static QString busyKey(const QString& actionId, const std::optional<QString>& item);
 
-    QVariantMap contentMap() const;
-    QVariant liveMap() const;
+    QVariant liveValue() const;
     QDateTime lastRunDate() const { return m_lastRun.value_or(QDateTime()); }
-    QVariantList actionsList() const;
-    QVariant toastMap() const;
+    QVariant toastValue() const;
 
 signals:
     void manifestChanged();

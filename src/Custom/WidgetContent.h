@@ -4,50 +4,108 @@
 #include "Support/Status.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
 
-// The parsed form of a widget's output: the view to draw.
+// The kinds of widget output. The views compare them by name (WidgetKinds.Kind.stat).
+namespace WidgetKinds {
+Q_NAMESPACE
+enum class Kind { text,
+                  stat,
+                  progress,
+                  stats,
+                  list,
+                  chart,
+                  stack,
+                  error,
+                  empty };
+Q_ENUM_NS(Kind)
+} // namespace WidgetKinds
+
+// One tile of a stats grid of a widget output.
+struct WidgetTile {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    Q_PROPERTY(QString value MEMBER value CONSTANT)
+    Q_PROPERTY(QString status READ statusText CONSTANT)
+
+public:
+    QString label;
+    QString value;
+    std::optional<Status> status;
+    bool operator==(const WidgetTile&) const = default;
+    QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
+};
+
+// A chart of a widget output.
+struct WidgetChartSpec {
+    Q_GADGET
+    Q_PROPERTY(QString label READ labelText CONSTANT)
+    Q_PROPERTY(bool hasLabel READ hasLabel CONSTANT)
+    Q_PROPERTY(QString value READ valueText CONSTANT)
+    Q_PROPERTY(bool hasValue READ hasValue CONSTANT)
+    Q_PROPERTY(QList<double> values MEMBER values CONSTANT)
+    Q_PROPERTY(QStringList labels READ labelList CONSTANT)
+    Q_PROPERTY(bool hasLabels READ hasLabels CONSTANT)
+    Q_PROPERTY(QString unit READ unitText CONSTANT)
+    Q_PROPERTY(QString style READ styleText CONSTANT)
+    Q_PROPERTY(QString status READ statusText CONSTANT)
+
+public:
+    enum class Style { line,
+                       area,
+                       bar };
+    std::optional<QString> label;
+    std::optional<QString> value;
+    QList<double> values;
+    std::optional<QStringList> labels;
+    std::optional<QString> unit;
+    Style style = Style::line;
+    std::optional<double> min;
+    std::optional<double> max;
+    std::optional<Status> status;
+    bool operator==(const WidgetChartSpec&) const = default;
+
+    QString labelText() const { return label.value_or(QString()); }
+    bool hasLabel() const { return label.has_value(); }
+    QString valueText() const { return value.value_or(QString()); }
+    bool hasValue() const { return value.has_value(); }
+    QStringList labelList() const { return labels.value_or(QStringList()); }
+    bool hasLabels() const { return labels.has_value(); }
+    QString unitText() const { return unit.value_or(QString()); }
+    QString styleText() const { return rawStyle(style); }
+    QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
+
+    static std::optional<Style> styleFromRaw(const QString& raw);
+    static QString rawStyle(Style style);
+};
+
+// The parsed form of a widget's output: the view to draw. The views read it as a value: the
+// fields of its kind, absent texts empty and an absent status "".
 struct WidgetContent {
-    enum class Kind { text,
-                      stat,
-                      progress,
-                      stats,
-                      list,
-                      chart,
-                      stack,
-                      error,
-                      empty };
+    Q_GADGET
+    Q_PROPERTY(int kind READ kindValue CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString label READ labelText CONSTANT)
+    Q_PROPERTY(bool hasLabel READ hasLabel CONSTANT)
+    Q_PROPERTY(QString status READ statusText CONSTANT)
+    Q_PROPERTY(double value MEMBER value CONSTANT)
+    Q_PROPERTY(double max MEMBER max CONSTANT)
+    Q_PROPERTY(QList<WidgetTile> tiles MEMBER tiles CONSTANT)
+    Q_PROPERTY(QList<WidgetRow> rows MEMBER rows CONSTANT)
+    Q_PROPERTY(WidgetChartSpec chart MEMBER chart CONSTANT)
+    Q_PROPERTY(QList<WidgetContent> items READ itemList CONSTANT)
+    Q_PROPERTY(bool horizontal MEMBER horizontal CONSTANT)
 
-    // One tile of a stats grid.
-    struct KV {
-        QString label;
-        QString value;
-        std::optional<Status> status;
-        bool operator==(const KV&) const = default;
-    };
+public:
+    using Kind = WidgetKinds::Kind;
 
-    struct ChartSpec {
-        enum class Style { line,
-                           area,
-                           bar };
-        std::optional<QString> label;
-        std::optional<QString> value;
-        QList<double> values;
-        std::optional<QStringList> labels;
-        std::optional<QString> unit;
-        Style style = Style::line;
-        std::optional<double> min;
-        std::optional<double> max;
-        std::optional<Status> status;
-        bool operator==(const ChartSpec&) const = default;
-
-        static std::optional<Style> styleFromRaw(const QString& raw);
-        static QString rawStyle(Style style);
-    };
+    using KV = WidgetTile;
+    using ChartSpec = WidgetChartSpec;
 
     Kind kind = Kind::empty;
     QString text; // text, error message, or a stat's value
@@ -62,6 +120,12 @@ struct WidgetContent {
     bool horizontal = false; // stack
 
     bool operator==(const WidgetContent&) const = default;
+
+    int kindValue() const { return int(kind); }
+    QString labelText() const { return label.value_or(QString()); }
+    bool hasLabel() const { return label.has_value(); }
+    QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
+    QList<WidgetContent> itemList() const { return QList<WidgetContent>(items.cbegin(), items.cend()); }
 
     static WidgetContent makeText(const QString& text);
     static WidgetContent makeStat(const QString& value, std::optional<QString> label, std::optional<Status> status);

@@ -730,3 +730,52 @@ struct GalleryParamItemForeign {
     QML_FOREIGN(GalleryParamItem)
     QML_VALUE_TYPE(galleryParam)
 };
+
+// A custom widget's output and buttons, reached through CustomWidget.
+namespace WidgetKindForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(WidgetKinds)
+QML_NAMED_ELEMENT(WidgetKinds)
+} // namespace WidgetKindForeign
+
+struct WidgetContentForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetContent)
+    QML_VALUE_TYPE(widgetContent)
+};
+
+struct WidgetTileForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetTile)
+    QML_VALUE_TYPE(widgetTile)
+};
+
+struct WidgetChartForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetChartSpec)
+    QML_VALUE_TYPE(widgetChart)
+};
+
+struct WidgetRowForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetRow)
+    QML_VALUE_TYPE(widgetRow)
+};
+
+struct WidgetActionForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetAction)
+    QML_VALUE_TYPE(widgetAction)
+};
+
+struct WidgetLiveForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetLive)
+    QML_VALUE_TYPE(widgetLive)
+};
+
+struct WidgetToastForeign {
+    Q_GADGET
+    QML_FOREIGN(WidgetToast)
+    QML_VALUE_TYPE(widgetToast)
+};

@@ -201,7 +201,7 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
     QCOMPARE(w->content().text, QStringLiteral("3"));
     QVERIFY(w->live());
     QCOMPARE(w->actions().size(), 1);
-    QCOMPARE(w->liveMap().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("3 failing"));
+    QCOMPARE(w->liveValue().value<WidgetLive>().text, QStringLiteral("3 failing"));
 
     w->setLiveDismissed(true);
     QVERIFY(Defaults::shared().stringList(QStringLiteral("dismissedLive")).contains(QStringLiteral("live")));

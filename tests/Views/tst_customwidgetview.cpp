@@ -169,7 +169,7 @@ private slots:
         w->setActions({WidgetAction{QStringLiteral("restart"), QStringLiteral("Restart"), {}, {}, false}});
         const auto tab = view(*w);
         QVERIFY(one(tab.get(), "footerText")->isVisible());
-        w->performAction({{"id", "restart"}, {"title", "Restart"}});
+        w->performAction(w->actions().first());
         QTRY_VERIFY(one(tab.get(), "toast")->isVisible());
         QCOMPARE(text(tab.get(), "toast"), QStringLiteral("Restarted"));
         QVERIFY(!one(tab.get(), "footerText")->isVisible());

@@ -1,11 +1,12 @@
 #include "Custom/OutputParser.h"
-#include "Custom/WidgetContentMap.h"
 #include "Notch/SymbolImageProvider.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -23,7 +24,13 @@ class WidgetViewsTest : public QObject {
     QQmlEngine engine;
     std::vector<std::unique_ptr<QObject>> made;
 
-    static QVariantMap content(const QByteArray& output) { return WidgetContentMap::content(OutputParser::parse(QString::fromUtf8(output)).first); }
+    static WidgetContent parsed(const QByteArray& output) { return OutputParser::parse(QString::fromUtf8(output)).first; }
+    static QVariant content(const QByteArray& output) { return QVariant::fromValue(parsed(output)); }
+    static QVariant chartSpec(const QByteArray& output) { return QVariant::fromValue(parsed(output).chart); }
+    static QVariant action(const QByteArray& json)
+    {
+        return QVariant::fromValue(WidgetAction::parse(QJsonDocument::fromJson("[" + json + "]").array()).value(0));
+    }
 
     QQuickItem* make(const QString& view, const QVariantMap& properties)
     {
@@ -151,13 +158,13 @@ void WidgetViewsTest::textsOfEachKind()
     QCOMPARE(text(gauge, "gaugePercent"), QStringLiteral("75%"));
     QCOMPARE(itemsNamed(gauge, "gaugeBar").value(0)->property("clamped").toDouble(), 0.75);
 
-    QQuickItem* failed = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", WidgetContentMap::content(WidgetContent::makeError("Timed out after 10s"))}});
+    QQuickItem* failed = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", QVariant::fromValue(WidgetContent::makeError("Timed out after 10s"))}});
     QVERIFY(shows(failed, QStringLiteral("Widget failed")));
     QVERIFY(shows(failed, QStringLiteral("Timed out after 10s")));
 
     // In a stack an error is the compact orange label.
     WidgetContent stack = WidgetContent::makeStack({WidgetContent::makeError("No network"), WidgetContent::makeStat("3", {}, {})}, false);
-    QQuickItem* stacked = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", WidgetContentMap::content(stack)}});
+    QQuickItem* stacked = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", QVariant::fromValue(stack)}});
     QCOMPARE(text(stacked, "errorLabel"), QStringLiteral("No network"));
     QVERIFY(!shows(stacked, QStringLiteral("Widget failed")));
 
@@ -170,7 +177,7 @@ void WidgetViewsTest::compactStatsShowFive()
     QByteArray items;
     for (int i = 0; i < 7; ++i)
         items += QByteArray(i ? "," : "") + R"({"label": "L)" + QByteArray::number(i) + R"(", "value": "1"})";
-    const QVariantMap stats = content(R"({"type": "stats", "items": [)" + items + "]}");
+    const QVariant stats = content(R"({"type": "stats", "items": [)" + items + "]}");
     QQuickItem* full = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", stats}});
     QCOMPARE(itemsNamed(full, "tileValue").size(), 7);
     QQuickItem* compact = make(QStringLiteral("Widgets/WidgetContentView"), {{"content", stats}, {"compact", true}});
@@ -181,7 +188,7 @@ void WidgetViewsTest::longStatShrinksBeforeItIsCut()
 {
     const auto stat = [this](const QString& value) {
         QQuickItem* view = make(QStringLiteral("Widgets/WidgetContentView"),
-                                {{"content", WidgetContentMap::content(WidgetContent::makeStat(value, {}, {}))}});
+                                {{"content", QVariant::fromValue(WidgetContent::makeStat(value, {}, {}))}});
         view->setSize(QSizeF(644, 214));
         return itemsNamed(view, "statValue").value(0);
     };
@@ -196,13 +203,13 @@ void WidgetViewsTest::longStatShrinksBeforeItIsCut()
 void WidgetViewsTest::chartBounds()
 {
     // A line from 3 to 5 spans the plot between its insets.
-    QImage image = render(QStringLiteral("Widgets/ChartView"), {{"spec", content(R"({"type": "chart", "values": [3, 5, 4], "status": "ok"})")}}, QSize(300, 100));
+    QImage image = render(QStringLiteral("Widgets/ChartView"), {{"spec", chartSpec(R"({"type": "chart", "values": [3, 5, 4], "status": "ok"})")}}, QSize(300, 100));
     auto [top, bottom] = greenRows(image);
     QVERIFY2(top >= 2 && top <= 5, qPrintable(QString::number(top)));
     QVERIFY2(bottom >= 95 && bottom <= 98, qPrintable(QString::number(bottom)));
 
     // Bars start at 0: the bar of 3 reaches 3/5 of the height, the bar of 5 the top.
-    image = render(QStringLiteral("Widgets/ChartView"), {{"spec", content(R"({"type": "chart", "style": "bar", "values": [3, 5, 4], "status": "ok"})")}}, QSize(300, 100));
+    image = render(QStringLiteral("Widgets/ChartView"), {{"spec", chartSpec(R"({"type": "chart", "style": "bar", "values": [3, 5, 4], "status": "ok"})")}}, QSize(300, 100));
     std::tie(top, bottom) = greenRows(image);
     QVERIFY2(top <= 1, qPrintable(QString::number(top)));
     QCOMPARE(bottom, 99);
@@ -210,14 +217,14 @@ void WidgetViewsTest::chartBounds()
     QVERIFY2(std::abs(firstTop - 40) <= 1, qPrintable(QString::number(firstTop)));
 
     // One value: no chart, only the note.
-    image = render(QStringLiteral("Widgets/ChartView"), {{"spec", content(R"({"type": "chart", "values": [3], "status": "ok"})")}}, QSize(300, 100));
+    image = render(QStringLiteral("Widgets/ChartView"), {{"spec", chartSpec(R"({"type": "chart", "values": [3], "status": "ok"})")}}, QSize(300, 100));
     QCOMPARE(greenRows(image).first, -1);
 }
 
 void WidgetViewsTest::chartHoverHeader()
 {
     QQuickItem* chart = make(QStringLiteral("Widgets/ChartView"),
-                             {{"spec", content(R"({"type": "chart", "values": [1, 2, 3, 4.5, 5], "label": "Load", "value": "5 now", "unit": "ms"})")}});
+                             {{"spec", chartSpec(R"({"type": "chart", "values": [1, 2, 3, 4.5, 5], "label": "Load", "value": "5 now", "unit": "ms"})")}});
     QCOMPARE(text(chart, "chartLabel"), QStringLiteral("Load"));
     QObject* value = itemsNamed(chart, "chartValue").value(0);
     QVERIFY(value);
@@ -242,16 +249,16 @@ void WidgetViewsTest::chartHoverHeader()
     QCOMPARE(text(chart, "chartLabel"), QStringLiteral("Load"));
     QTRY_COMPARE(text(chart, "chartValue"), QStringLiteral("5 now"));
     // New output without a move of the pointer changes the header at once.
-    chart->setProperty("spec", content(R"({"type": "chart", "values": [1, 2], "label": "Load", "value": "2 now"})"));
+    chart->setProperty("spec", chartSpec(R"({"type": "chart", "values": [1, 2], "label": "Load", "value": "2 now"})"));
     QCOMPARE(text(chart, "chartValue"), QStringLiteral("2 now"));
 }
 
 void WidgetViewsTest::busyRowsMatchTheirWholeKey()
 {
-    const QVariantMap list = content(R"({"type": "list", "items": [
+    const WidgetContent list = parsed(R"({"type": "list", "items": [
         {"id": "job-7", "title": "Seven", "trailing": "t7", "actions": [{"id": "retry", "title": "Retry", "icon": "arrow.clockwise"}, {"id": "stop", "title": "Stop"}]},
         {"id": "job-77", "title": "Seventy-seven", "trailing": "t77", "actions": [{"id": "retry", "title": "Retry"}]}]})");
-    const QVariantList rows = list.value("items").toList();
+    const QVariantList rows{QVariant::fromValue(list.rows[0]), QVariant::fromValue(list.rows[1])};
     QQuickItem* seven = make(QStringLiteral("Widgets/WidgetListRow"), {{"row", rows[0]}, {"actionsEnabled", true}, {"busy", "job-7|retry"}});
     QQuickItem* seventySeven = make(QStringLiteral("Widgets/WidgetListRow"), {{"row", rows[1]}, {"actionsEnabled", true}, {"busy", "job-7|retry"}});
     QVERIFY(seven->property("showActions").toBool());
@@ -267,7 +274,7 @@ void WidgetViewsTest::busyRowsMatchTheirWholeKey()
 void WidgetViewsTest::confirmingButtonsArmFirst()
 {
     QQuickItem* destructive = make(QStringLiteral("Widgets/ActionButton"),
-                                   {{"action", QVariantMap{{"id", "rm"}, {"title", "Delete"}, {"icon", "trash"}, {"destructive", true}}}});
+                                   {{"action", action(R"({"id": "rm", "title": "Delete", "icon": "trash", "style": "destructive"})")}});
     QSignalSpy runs(destructive, SIGNAL(run()));
     QMetaObject::invokeMethod(destructive, "click");
     QVERIFY(destructive->property("armed").toBool());
@@ -278,16 +285,16 @@ void WidgetViewsTest::confirmingButtonsArmFirst()
     QVERIFY(!destructive->property("armed").toBool());
 
     QQuickItem* confirming = make(QStringLiteral("Widgets/ActionButton"),
-                                  {{"action", QVariantMap{{"id", "deploy"}, {"title", "Deploy"}, {"confirm", "Ship it?"}}}, {"pill", true}});
+                                  {{"action", action(R"({"id": "deploy", "title": "Deploy", "confirm": "Ship it?"})")}, {"pill", true}});
     QMetaObject::invokeMethod(confirming, "click");
     QCOMPARE(text(confirming, "title"), QStringLiteral("Ship it?"));
 
-    QQuickItem* plain = make(QStringLiteral("Widgets/ActionButton"), {{"action", QVariantMap{{"id", "go"}, {"title", "Go"}}}});
+    QQuickItem* plain = make(QStringLiteral("Widgets/ActionButton"), {{"action", action(R"({"id": "go", "title": "Go"})")}});
     QSignalSpy plainRuns(plain, SIGNAL(run()));
     QMetaObject::invokeMethod(plain, "click");
     QCOMPARE(plainRuns.size(), 1);
 
-    QQuickItem* busy = make(QStringLiteral("Widgets/ActionButton"), {{"action", QVariantMap{{"id", "go"}, {"title", "Go"}}}, {"busy", true}});
+    QQuickItem* busy = make(QStringLiteral("Widgets/ActionButton"), {{"action", action(R"({"id": "go", "title": "Go"})")}, {"busy", true}});
     QSignalSpy busyRuns(busy, SIGNAL(run()));
     QMetaObject::invokeMethod(busy, "click");
     QCOMPARE(busyRuns.size(), 0);

@@ -32,6 +32,7 @@ Item {
         SpringAnimation { spring: tab.spring; damping: tab.damping; epsilon: 0.002 }
     }
     readonly property var toast: widget ? widget.toast : undefined
+    property widgetContent blank // before a widget is chosen: the first-run spinner
     readonly property bool hasToast: toast !== undefined && toast !== null
 
     WidgetTones { id: tones }
@@ -175,7 +176,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.bottomMargin: 8
-            content: tab.widget ? tab.widget.content : ({ "type": "empty" })
+            content: tab.widget ? tab.widget.content : tab.blank
             fallbackTitle: tab.widget ? tab.widget.title : ""
             actionsEnabled: true
             busy: tab.widget ? tab.widget.busyAction : ""
@@ -250,7 +251,7 @@ Item {
             Repeater {
                 model: tab.widget ? tab.widget.actions : []
                 ActionButton {
-                    required property var modelData
+                    required property widgetAction modelData
                     action: modelData
                     pill: true
                     busy: tab.widget.busyAction === "|" + modelData.id

@@ -6,14 +6,14 @@ import Halvane
 // arms on the first click and runs only on a second click within 3 s.
 Rectangle {
     id: button
-    required property var action // {id, title, icon?, confirm?, destructive}
+    required property widgetAction action
     property bool busy: false
     property bool pill: false    // a widget-level button: always titled, larger
     property bool armed: false
     signal run()
 
-    readonly property bool confirming: (action.confirm || "").length > 0 || action.destructive === true
-    readonly property bool hasIcon: (action.icon || "").length > 0
+    readonly property bool confirming: action.confirm.length > 0 || action.destructive
+    readonly property bool hasIcon: action.icon.length > 0
     readonly property color foreground: armed || action.destructive ? tones.red : Qt.rgba(1, 1, 1, 0.9)
 
     implicitWidth: row.implicitWidth + (pill ? 18 : 12)
@@ -56,7 +56,7 @@ Rectangle {
         SymbolImage {
             visible: !button.busy && button.hasIcon && !button.armed
             anchors.verticalCenter: parent.verticalCenter
-            name: button.action.icon || ""
+            name: button.action.icon
             tint: button.foreground
             size: 10.5
         }
@@ -64,7 +64,7 @@ Rectangle {
             objectName: "title"
             visible: button.pill || !button.hasIcon || button.armed
             anchors.verticalCenter: parent.verticalCenter
-            text: button.armed ? ((button.action.confirm || "").length > 0 ? button.action.confirm : "Confirm?") : button.action.title
+            text: button.armed ? (button.action.confirm.length > 0 ? button.action.confirm : "Confirm?") : button.action.title
             color: button.foreground
             font.pointSize: 8.25 // 11 px
             font.weight: Font.DemiBold
@@ -80,7 +80,7 @@ Rectangle {
         onClicked: button.click()
     }
     PanelToolTip {
-        text: (button.action.confirm || "").length > 0 ? button.action.confirm : button.action.title
+        text: button.action.confirm.length > 0 ? button.action.confirm : button.action.title
         delay: 700
     }
 }

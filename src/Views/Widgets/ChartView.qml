@@ -7,17 +7,17 @@ import Halvane
 // when there is no header. Fewer than two values read "Not enough data yet".
 Item {
     id: chart
-    required property var spec // {values, labels?, label?, value?, unit?, style, min?, max?, status?}
+    required property widgetChart spec
     property bool compact: false
     property int hover: -1     // index of the point under the pointer; -1: none
     readonly property real spacing: 4
     readonly property real plotTop: header.visible ? header.height + spacing : 0
     implicitHeight: plotTop + (compact ? 34 : 60)
 
-    readonly property var values: spec.values || []
+    readonly property var values: spec.values
     readonly property int count: values.length
     readonly property bool bars: spec.style === "bar"
-    readonly property bool hasHeader: spec.label !== undefined || spec.value !== undefined
+    readonly property bool hasHeader: spec.hasLabel || spec.hasValue
     // An index kept from older, longer output counts as no hover.
     readonly property bool hovering: hover >= 0 && hover < count
     readonly property var domain: WidgetTabs.chartDomain(spec)
@@ -32,14 +32,14 @@ Item {
             return labels[i]
         return ""
     }
-    function format(i) { return WidgetTabs.chartValue(spec.values[i], spec.unit || "") }
+    function format(i) { return WidgetTabs.chartValue(spec.values[i], spec.unit) }
 
     // The header's texts for the current hover; a change of hover animates them.
     function showHeader(animated) {
-        const n = (spec.values || []).length
+        const n = spec.values.length
         const pointed = hover >= 0 && hover < n
-        header.show(pointed ? (pointLabel(hover) || ("Point " + (hover + 1) + " of " + n)) : (spec.label || ""),
-                    pointed ? format(hover) : (spec.value || ""),
+        header.show(pointed ? (pointLabel(hover) || ("Point " + (hover + 1) + " of " + n)) : spec.label,
+                    pointed ? format(hover) : spec.value,
                     pointed, animated)
     }
     onHoverChanged: showHeader(true)

@@ -1,14 +1,15 @@
 import QtQuick
+import Halvane
 
 // One child of a stack, drawn compact. Loaded by URL because a view can't name its own type.
 Loader {
     id: child
-    required property var childContent
+    required property widgetContent childContent
     property string fallbackTitle
     property bool actionsEnabled: false
     property string busy: ""
     property bool previewMode: false
-    signal action(var action, var itemKey)
+    signal action(widgetAction action, var itemKey)
 
     Component.onCompleted: setSource("WidgetContentView.qml", { "content": childContent, "compact": true })
     Binding { target: child.item; property: "content"; value: child.childContent; when: child.item !== null }

@@ -4,7 +4,7 @@ import Halvane
 // One tile of a stats grid: the label over the value, tinted by the item's status.
 NotchSurface {
     id: tile
-    required property var item // {label, value, status?}
+    required property widgetTile item
     property bool small: false
     readonly property real pad: small ? 9 : 12
 

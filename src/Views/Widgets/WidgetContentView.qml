@@ -8,15 +8,15 @@ import Halvane
 // chart, a stack of smaller contents, an error, or a small spinner before the first run.
 Item {
     id: view
-    property var content: ({ "type": "empty" }) // a WidgetContentMap
+    property widgetContent content
     property string fallbackTitle
     property bool compact: false
     property bool actionsEnabled: false // list rows show their actions only with a handler
     property string busy: ""            // busy key of the action being performed ("row|id")
     property bool previewMode: false    // drawn for a still image: row actions without hover
-    signal action(var action, var itemKey)
+    signal action(widgetAction action, var itemKey)
 
-    readonly property string type: content && content.type ? content.type : "empty"
+    readonly property int kind: content.kind
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
 
@@ -26,15 +26,15 @@ Item {
         id: loader
         anchors.fill: parent
         sourceComponent: {
-            switch (view.type) {
-            case "text": return textView
-            case "stat": return statView
-            case "progress": return progressView
-            case "stats": return view.compact ? compactStatsView : statsView
-            case "list": return listView
-            case "chart": return chartView
-            case "stack": return stackView
-            case "error": return view.compact ? compactErrorView : errorView
+            switch (view.kind) {
+            case WidgetKinds.Kind.text: return textView
+            case WidgetKinds.Kind.stat: return statView
+            case WidgetKinds.Kind.progress: return progressView
+            case WidgetKinds.Kind.stats: return view.compact ? compactStatsView : statsView
+            case WidgetKinds.Kind.list: return listView
+            case WidgetKinds.Kind.chart: return chartView
+            case WidgetKinds.Kind.stack: return stackView
+            case WidgetKinds.Kind.error: return view.compact ? compactErrorView : errorView
             }
             return emptyView
         }
@@ -78,7 +78,7 @@ Item {
                     height: Math.ceil((view.compact ? 26 : 44) * 1.25)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: view.content.value
+                    text: view.content.text
                     color: tones.values(view.content.status)
                     font.pointSize: (view.compact ? 26 : 44) * 0.75 // px
                     font.weight: Font.DemiBold
@@ -89,10 +89,10 @@ Item {
                     maximumLineCount: 1
                 }
                 Text {
-                    visible: view.content.label !== undefined
+                    visible: view.content.hasLabel
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: view.content.label || ""
+                    text: view.content.label
                     color: tones.muted
                     font.pointSize: (view.compact ? 10.5 : 12) * 0.75 // px
                     elide: Text.ElideRight
@@ -119,7 +119,7 @@ Item {
                     Text {
                         anchors.baseline: percent.baseline
                         width: parent.width - percent.implicitWidth - 8
-                        text: view.content.label !== undefined ? view.content.label : view.fallbackTitle
+                        text: view.content.hasLabel ? view.content.label : view.fallbackTitle
                         color: "white"
                         font.pointSize: (view.compact ? 12 : 14) * 0.75 // px
                         font.weight: Font.DemiBold
@@ -151,7 +151,7 @@ Item {
         id: compactStatsView
         Item {
             id: compactStats
-            readonly property var items: (view.content.items || []).slice(0, 5)
+            readonly property var items: Array.from(view.content.tiles).slice(0, 5)
             implicitHeight: tiles.implicitHeight
             Row {
                 id: tiles
@@ -161,7 +161,7 @@ Item {
                 Repeater {
                     model: compactStats.items
                     StatTile {
-                        required property var modelData
+                        required property widgetTile modelData
                         item: modelData
                         small: true
                         width: (tiles.width - tiles.spacing * (compactStats.items.length - 1)) / compactStats.items.length
@@ -191,9 +191,9 @@ Item {
                 rowSpacing: 10
                 y: Math.max(0, (flick.height - height) / 2)
                 Repeater {
-                    model: view.content.items || []
+                    model: view.content.tiles
                     StatTile {
-                        required property var modelData
+                        required property widgetTile modelData
                         item: modelData
                         width: (grid.width - grid.columnSpacing * (grid.columns - 1)) / grid.columns
                     }
@@ -208,9 +208,9 @@ Item {
             implicitHeight: contentHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: view.content.items || []
+            model: view.content.rows
             delegate: WidgetListRow {
-                required property var modelData
+                required property widgetRow modelData
                 width: ListView.view.width
                 row: modelData
                 actionsEnabled: view.actionsEnabled
@@ -231,7 +231,7 @@ Item {
                 x: parent.pad
                 width: parent.width - 2 * parent.pad
                 height: parent.height
-                spec: view.content
+                spec: view.content.chart
                 compact: view.compact
             }
         }
@@ -241,8 +241,8 @@ Item {
         id: stackView
         Item {
             id: stack
-            readonly property bool horizontal: view.content.horizontal === true
-            readonly property var items: view.content.items || []
+            readonly property bool horizontal: view.content.horizontal
+            readonly property var items: view.content.items
             implicitHeight: horizontal ? row.implicitHeight : column.implicitHeight
 
             RowLayout {
@@ -255,7 +255,7 @@ Item {
                 Repeater {
                     model: row.visible ? stack.items : []
                     StackChild {
-                        required property var modelData
+                        required property widgetContent modelData
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.preferredWidth: 1 // share the width evenly
@@ -278,9 +278,10 @@ Item {
                 Repeater {
                     model: column.visible ? stack.items : []
                     StackChild {
-                        required property var modelData
+                        required property widgetContent modelData
                         // Text, lists and charts share the leftover height; the rest keep theirs.
-                        readonly property bool stretches: ["text", "list", "chart"].indexOf(modelData.type) >= 0
+                        readonly property bool stretches: modelData.kind === WidgetKinds.Kind.text || modelData.kind === WidgetKinds.Kind.list
+                                                          || modelData.kind === WidgetKinds.Kind.chart
                         Layout.fillWidth: true
                         Layout.fillHeight: stretches
                         Layout.preferredHeight: stretches ? -1 : implicitHeight

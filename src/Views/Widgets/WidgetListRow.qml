@@ -7,16 +7,16 @@ import Halvane
 // A click on the row opens its link.
 Rectangle {
     id: rowView
-    required property var row // {id, key?, title, subtitle?, trailing?, status?, url?, actions}
+    required property widgetRow row
     property bool actionsEnabled: false
     property string busy: ""
     property bool previewMode: false
     readonly property bool hover: hoverer.hovered
-    signal action(var action, var itemKey)
+    signal action(widgetAction action, var itemKey)
 
-    readonly property string key: row.key || ""
+    readonly property string key: row.key
     readonly property bool rowBusy: key.length > 0 && busy.startsWith(key + "|")
-    readonly property var actions: (row.actions || []).slice(0, 3)
+    readonly property var actions: Array.from(row.actions).slice(0, 3)
     readonly property bool showActions: (hover || rowBusy || previewMode) && actionsEnabled && actions.length > 0
 
     implicitHeight: Math.max(texts.implicitHeight, trailingItem.implicitHeight) + 14
@@ -30,13 +30,13 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        cursorShape: rowView.row.url ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: if (rowView.row.url) Qt.openUrlExternally(rowView.row.url)
+        cursorShape: rowView.row.url.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: if (rowView.row.url.length > 0) Qt.openUrlExternally(rowView.row.url)
     }
 
     Rectangle {
         id: dot
-        visible: (rowView.row.status || "").length > 0
+        visible: rowView.row.status.length > 0
         x: 10
         anchors.verticalCenter: parent.verticalCenter
         width: 8
@@ -60,9 +60,9 @@ Rectangle {
             maximumLineCount: 1
         }
         Text {
-            visible: (rowView.row.subtitle || "").length > 0
+            visible: rowView.row.subtitle.length > 0
             width: parent.width
-            text: rowView.row.subtitle || ""
+            text: rowView.row.subtitle
             color: tones.muted
             font.pointSize: 7.875 // 10.5 px
             elide: Text.ElideRight
@@ -88,21 +88,21 @@ Rectangle {
             Repeater {
                 model: rowView.showActions ? rowView.actions : []
                 ActionButton {
-                    required property var modelData
+                    required property widgetAction modelData
                     action: modelData
                     pill: false
                     busy: rowView.busy === rowView.key + "|" + modelData.id
-                    onRun: rowView.action(modelData, rowView.row.key)
+                    onRun: rowView.action(modelData, rowView.row.hasKey ? rowView.row.key : undefined)
                 }
             }
         }
         Text {
             id: trailingText
-            visible: !rowView.showActions && (rowView.row.trailing || "").length > 0
+            visible: !rowView.showActions && rowView.row.trailing.length > 0
             anchors.right: parent.right
             width: parent.width
             horizontalAlignment: Text.AlignRight
-            text: rowView.row.trailing || ""
+            text: rowView.row.trailing
             color: tones.muted
             font.pointSize: 8.25 // 11 px
             elide: Text.ElideLeft

@@ -69,18 +69,9 @@ QString WidgetTabSupport::gaugePercent(double value, double max) const { return 
 
 double WidgetTabSupport::gaugeFraction(double value, double max) const { return WidgetFormat::gaugeFraction(value, max); }
 
-QVariantList WidgetTabSupport::chartDomain(const QVariantMap& chart) const
+QVariantList WidgetTabSupport::chartDomain(const WidgetContent::ChartSpec& chart) const
 {
-    WidgetContent::ChartSpec spec;
-    for (const QVariant& v : chart.value(QStringLiteral("values")).toList())
-        spec.values << v.toDouble();
-    spec.style = WidgetContent::ChartSpec::styleFromRaw(chart.value(QStringLiteral("style")).toString())
-                     .value_or(WidgetContent::ChartSpec::Style::line);
-    if (chart.contains(QStringLiteral("min")))
-        spec.min = chart.value(QStringLiteral("min")).toDouble();
-    if (chart.contains(QStringLiteral("max")))
-        spec.max = chart.value(QStringLiteral("max")).toDouble();
-    const auto [lower, upper] = WidgetFormat::chartDomain(spec);
+    const auto [lower, upper] = WidgetFormat::chartDomain(chart);
     return {lower, upper};
 }
 

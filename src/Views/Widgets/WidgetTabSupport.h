@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "Custom/WidgetContent.h"
 #include "Custom/WidgetEditing.h"
 
 class CustomWidget;
@@ -43,8 +44,8 @@ public:
 
     Q_INVOKABLE QString gaugePercent(double value, double max) const;
     Q_INVOKABLE double gaugeFraction(double value, double max) const;
-    // [lower, upper] of a chart content map.
-    Q_INVOKABLE QVariantList chartDomain(const QVariantMap& chart) const;
+    // [lower, upper] of a chart.
+    Q_INVOKABLE QVariantList chartDomain(const WidgetContent::ChartSpec& chart) const;
     Q_INVOKABLE QString chartValue(double value, const QString& unit) const;
     // The text of a number counting from one text to the next (progress 0…1).
     Q_INVOKABLE QString countingText(const QString& from, const QString& to, double progress) const;
