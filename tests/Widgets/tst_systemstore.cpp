@@ -193,7 +193,9 @@ private slots:
         tree.stat(100, 100, 800);
         tree.meminfo(1'000'000, 400'000);
         tree.supply("BAT0", "type=Battery,capacity=50");
-        SystemStore store(tree.root(), tree.root());
+        // A volume whose figures never move (procfs has no blocks): the free space of a real disk
+        // changes whenever another process writes to it.
+        SystemStore store(tree.root(), QStringLiteral("/proc"));
         QSignalSpy spy(&store, &SystemStore::snapChanged);
         store.update();
         QCOMPARE(spy.count(), 1);
