@@ -175,7 +175,7 @@ private Q_SLOTS:
         QProcess app;
         QVERIFY(startApp(app, home.path()));
         const BinaryRun second = runBinary({"halvane://open?tab=agents"}, home.path());
-        QCOMPARE(second.status, 0);
+        QVERIFY2(second.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(second.status).arg(QString::fromUtf8(second.err))));
         QCOMPARE(terminate(app), 0);
     }
 };
