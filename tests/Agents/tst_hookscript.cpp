@@ -25,12 +25,17 @@ int modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
-// Waits for the script's event file and returns its name without ".json".
+// Waits for the script's event file and returns its name without ".json". The script writes
+// it under a hidden temporary name first, which doesn't count until it is renamed into place.
 QString awaitEvent()
 {
-    for (int i = 0; i < 200 && events().isEmpty(); ++i)
+    for (int i = 0; i < 200; ++i) {
+        for (const QString& file : events())
+            if (!file.startsWith(QLatin1Char('.')) && file.endsWith(QLatin1String(".json")))
+                return file.chopped(5);
         QTest::qWait(25);
-    return events().isEmpty() ? QString() : events().first().chopped(5);
+    }
+    return {};
 }
 
 void writeAnswer(const QString& name, const QByteArray& bytes)
