@@ -10,6 +10,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <array>
 #include <cmath>
@@ -186,15 +189,34 @@ const QImage& kept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& k
     return keep.image;
 }
 
-// Copies the picture kept in `slot` for `key` onto the painter (see `kept`).
-template <typename Draw>
-void paintKept(QPainter& p, ShotDocument& doc, int slot, const QByteArray& key, QSizeF size, const QRect& device, Draw draw)
+// Copies a picture made in device pixels back onto the painter, pixel for pixel.
+void blit(QPainter& p, const QRect& device, const QImage& image)
 {
-    const QImage& image = kept(p, doc, slot, key, size, device, draw);
     p.save();
     p.resetTransform();
     p.drawImage(device.topLeft(), image);
     p.restore();
+}
+
+// Runs `work` on a thread of Qt's global pool and waits for it. The raster engine splits a fill
+// of many spans over that pool unless it already runs on one of its threads; at the canvas' size
+// the hand-offs cost more than the fills save (four times the whole repaint on a busy machine).
+// The thread is reserved first, so a pool busy with other work doesn't queue the paint.
+template <typename Work>
+void onPoolThread(Work work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    pool->reserveThread();
+    pool->startOnReservedThread([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
 }
 
 // What the background and the shadow depend on.
@@ -212,9 +234,8 @@ QByteArray backdropKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF
 
 // What everything but the draft depends on: the backdrop's key, the shot, the marks, the
 // headlines and the selection.
-QByteArray layersKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size, const Options& options)
+QByteArray layersKey(QByteArray key, ShotDocument& doc, const Geometry& g, const Options& options)
 {
-    QByteArray key = backdropKey(p, doc, g, size);
     QDataStream out(&key, QIODevice::WriteOnly | QIODevice::Append);
     out << g.shot << g.titleBar << doc.display().cacheKey() << options.selectedMark << options.previewScale
         << doc.selectedText() << options.interactive;
@@ -227,9 +248,8 @@ QByteArray layersKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF s
 
 // What the backdrop and the framed shot under the strokes depend on: the backdrop's key, the
 // shot and the regions and spotlights over it.
-QByteArray baseKey(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size)
+QByteArray baseKey(QByteArray key, ShotDocument& doc, const Geometry& g)
 {
-    QByteArray key = backdropKey(p, doc, g, size);
     QDataStream out(&key, QIODevice::WriteOnly | QIODevice::Append);
     out << g.shot << g.titleBar << doc.display().cacheKey();
     for (const Annotation& a : doc.annotations())
@@ -301,6 +321,35 @@ void paintHeadlines(QPainter& p, ShotDocument& doc, QSizeF size, double unit, co
     }
 }
 
+// The interactive composition onto `p`, whose pixels are `device`, from the pictures kept in the
+// document's slots 0 to 2.
+void paintKeeping(QPainter& p, ShotDocument& doc, const Geometry& g, QSizeF size, const Options& options, const QRect& device)
+{
+    using Part = AnnotatedShot::Part;
+    const QByteArray backdrop = backdropKey(p, doc, g, size);
+    const QImage& base = kept(p, doc, 0, baseKey(backdrop, doc, g), size, device, [&](QPainter& c) {
+        paintBackground(c, doc, size);
+        paintFramed(c, doc, g, options, true, Part::base);
+    });
+    if (AnnotatedShot::draftSplits(doc)) {
+        const QByteArray key = layersKey(backdrop, doc, g, options);
+        // The strokes made go onto a copy of the base: a highlighter multiplies what lies under it.
+        blit(p, device, kept(p, doc, 1, key, size, device, [&](QPainter& c) {
+                 blit(c, QRect(QPoint(), device.size()), base);
+                 paintFramed(c, doc, g, options, false, Part::under);
+             }));
+        paintFramed(p, doc, g, options, false, Part::draft);
+        blit(p, device, kept(p, doc, 2, key, size, device, [&](QPainter& c) {
+                 paintFramed(c, doc, g, options, false, Part::over);
+                 paintHeadlines(c, doc, size, g.unit, options);
+             }));
+        return;
+    }
+    blit(p, device, base);
+    paintFramed(p, doc, g, options, false, Part::marks);
+    paintHeadlines(p, doc, size, g.unit, options);
+}
+
 } // namespace
 
 QPolygonF Geometry::corners() const
@@ -354,7 +403,6 @@ QList<QRectF> headlineRects(const ShotDocument& doc, QSizeF size)
 
 void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& options)
 {
-    using Part = AnnotatedShot::Part;
     const Geometry g = geometry(doc, size, options.flat);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -362,46 +410,28 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     p.setClipRect(QRectF(QPointF(), size), Qt::IntersectClip);
     // Interactive repaints keep pictures of what changes seldom: the backdrop with the shot and
     // its regions, and while a stroke is drawn, the strokes made and what lies over them.
-    const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt;
-    const auto base = [&]() -> const QImage& {
-        return kept(p, doc, 0, baseKey(p, doc, g, size), size, *device, [&](QPainter& c) {
-            paintBackground(c, doc, size);
-            paintFramed(c, doc, g, options, true, Part::base);
+    if (const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt) {
+        ShotDocument::CanvasKeep& frame = doc.canvasKeep(3);
+        if (frame.image.size() != device->size())
+            frame.image = QImage(device->size(), QImage::Format_ARGB32_Premultiplied);
+        onPoolThread([&] {
+            frame.image.fill(Qt::transparent);
+            QPainter c(&frame.image);
+            c.setRenderHints(p.renderHints());
+            c.setTransform(p.combinedTransform() * QTransform::fromTranslate(-device->x(), -device->y()));
+            c.setClipRect(QRectF(QPointF(), size));
+            paintKeeping(c, doc, g, size, options, QRect(QPoint(), device->size()));
         });
-    };
-    if (device && AnnotatedShot::draftSplits(doc)) {
-        const QByteArray key = layersKey(p, doc, g, size, options);
-        // The strokes made go onto a copy of the base: a highlighter multiplies what lies under it.
-        const QImage& under = base();
-        paintKept(p, doc, 1, key, size, *device, [&](QPainter& c) {
-            c.save();
-            c.resetTransform();
-            c.drawImage(0, 0, under);
-            c.restore();
-            paintFramed(c, doc, g, options, false, Part::under);
-        });
-        paintFramed(p, doc, g, options, false, Part::draft);
-        paintKept(p, doc, 2, key, size, *device, [&](QPainter& c) {
-            paintFramed(c, doc, g, options, false, Part::over);
-            paintHeadlines(c, doc, size, g.unit, options);
-        });
+        blit(p, *device, frame.image);
         p.restore();
         return;
     }
-    if (device) {
-        p.save();
-        p.resetTransform();
-        p.drawImage(device->topLeft(), base());
-        p.restore();
-        paintFramed(p, doc, g, options, false, Part::marks);
-    } else {
-        paintBackground(p, doc, size);
-        p.save();
-        if (g.tilt)
-            p.setWorldTransform(*g.tilt, true);
-        paintFramed(p, doc, g, options, true);
-        p.restore();
-    }
+    paintBackground(p, doc, size);
+    p.save();
+    if (g.tilt)
+        p.setWorldTransform(*g.tilt, true);
+    paintFramed(p, doc, g, options, true);
+    p.restore();
     paintHeadlines(p, doc, size, g.unit, options);
     p.restore();
 }

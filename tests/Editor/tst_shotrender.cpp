@@ -264,7 +264,7 @@ private slots:
     }
 
     // The interactive canvas keeps its background and shadow between repaints; a change of
-    // style or size draws them again, so a repaint always matches a fresh one.
+    // style or size draws them again, so a repaint always matches a fresh one drawn straight.
     void keptBackdropFollowsTheStyle()
     {
         DocFixture f(false);
@@ -283,13 +283,16 @@ private slots:
         ShotCanvas::Options options;
         options.interactive = true;
         options.flat = true;
-        const auto paint = [&](ShotDocument& doc, QSizeF size) {
+        const auto paint = [&](ShotDocument& doc, QSizeF size, bool interactive = true) {
             QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             QPainter p(&image);
-            ShotCanvas::paintCanvas(p, doc, size, options);
+            ShotCanvas::Options o = options;
+            o.interactive = interactive;
+            ShotCanvas::paintCanvas(p, doc, size, o);
             return image;
         };
+        // A fresh document drawn straight, without any kept picture.
         const auto fresh = [&](QSizeF size) {
             DocFixture g(false);
             g.doc->load(f.doc->image());
@@ -297,7 +300,7 @@ private slots:
             g.doc->setBackground(f.doc->background());
             g.doc->setShadow(f.doc->shadow());
             g.doc->setPadding(f.doc->padding());
-            return paint(*g.doc, size);
+            return paint(*g.doc, size, false);
         };
         const QSizeF size(800, 500);
         paint(*f.doc, size);
