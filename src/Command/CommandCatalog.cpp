@@ -160,23 +160,17 @@ QString clipTitle(const QString& text)
     // the start of the clip only. Where no character spans more than one unit the cut is plain;
     // else no break between characters depends on what follows them, so a cut found well inside
     // a window of the start is the cut of the whole clip.
+    const auto oneLine = [](QStringView part) { return part.toString().replace(u'\n', u' '); };
     const QStringView trimmed = QStringView(text).trimmed();
-    if (isSimple(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle + 1)))) {
-        QString title = trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle)).toString();
-        title.replace(u'\n', u' ');
-        return title;
-    }
+    if (isSimple(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle + 1))))
+        return oneLine(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle)));
     constexpr qsizetype window = 8 * kClipTitle;
     if (trimmed.size() > window) {
-        QString start = trimmed.first(window).toString();
-        start.replace(u'\n', u' ');
-        QString title = Fmt::prefix(start, kClipTitle);
+        QString title = Fmt::prefix(oneLine(trimmed.first(window)), kClipTitle);
         if (title.size() < window)
             return title;
     }
-    QString one = trimmed.toString();
-    one.replace(u'\n', u' ');
-    return Fmt::prefix(one, kClipTitle);
+    return Fmt::prefix(oneLine(trimmed), kClipTitle);
 }
 
 // Appends an entry for each of the first `limit` records, taking the memo's entry for an equal
