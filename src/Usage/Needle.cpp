@@ -42,7 +42,11 @@ __attribute__((target("avx2"))) qsizetype wideRounds(const char* data, qsizetype
     return at;
 }
 
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
+// Read during static initialisation, which may come before the compiler's own CPU probe has run.
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 } // namespace
