@@ -411,18 +411,11 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     // Interactive repaints keep pictures of what changes seldom: the backdrop with the shot and
     // its regions, and while a stroke is drawn, the strokes made and what lies over them.
     if (const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt) {
-        ShotDocument::CanvasKeep& frame = doc.canvasKeep(3);
-        if (frame.image.size() != device->size())
-            frame.image = QImage(device->size(), QImage::Format_ARGB32_Premultiplied);
-        onPoolThread([&] {
-            frame.image.fill(Qt::transparent);
-            QPainter c(&frame.image);
-            c.setRenderHints(p.renderHints());
-            c.setTransform(p.combinedTransform() * QTransform::fromTranslate(-device->x(), -device->y()));
-            c.setClipRect(QRectF(QPointF(), size));
-            paintKeeping(c, doc, g, size, options, QRect(QPoint(), device->size()));
-        });
-        blit(p, *device, frame.image);
+        // A picture in memory can take the paint from another thread; anything else is drawn here.
+        if (p.device() && p.device()->devType() == QInternal::Image)
+            onPoolThread([&] { paintKeeping(p, doc, g, size, options, *device); });
+        else
+            paintKeeping(p, doc, g, size, options, *device);
         p.restore();
         return;
     }

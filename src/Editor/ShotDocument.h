@@ -280,5 +280,5 @@ private:
     bool m_restoring = false;
     QTimer* m_recorder = nullptr;
     std::optional<Cache> m_cache;
-    std::array<CanvasKeep, 4> m_keep;
+    std::array<CanvasKeep, 3> m_keep;
 };
