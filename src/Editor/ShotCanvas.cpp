@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QSemaphore>
 #include <QThread>
@@ -411,8 +412,9 @@ void paintCanvas(QPainter& p, ShotDocument& doc, QSizeF size, const Options& opt
     // Interactive repaints keep pictures of what changes seldom: the backdrop with the shot and
     // its regions, and while a stroke is drawn, the strokes made and what lies over them.
     if (const std::optional<QRect> device = options.interactive && !g.tilt ? devicePixels(p, size) : std::nullopt) {
-        // A picture in memory can take the paint from another thread; anything else is drawn here.
-        if (p.device() && p.device()->devType() == QInternal::Image)
+        // The raster engine paints into memory and can take the paint from another thread while
+        // this one waits; any other engine is drawn here.
+        if (p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster)
             onPoolThread([&] { paintKeeping(p, doc, g, size, options, *device); });
         else
             paintKeeping(p, doc, g, size, options, *device);
