@@ -202,22 +202,19 @@ void blit(QPainter& p, const QRect& device, const QImage& image)
 // Runs `work` on a thread of Qt's global pool and waits for it. The raster engine splits a fill
 // of many spans over that pool unless it already runs on one of its threads; at the canvas' size
 // the hand-offs cost more than the fills save (four times the whole repaint on a busy machine).
-// The thread is reserved first, so a pool busy with other work doesn't queue the paint.
+// When no pool thread is free at once the work runs here: a paint never queues behind others.
 template <typename Work>
 void onPoolThread(Work work)
 {
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->contains(QThread::currentThread())) {
-        work();
-        return;
-    }
     QSemaphore done;
-    pool->reserveThread();
-    pool->startOnReservedThread([&] {
+    if (!pool->contains(QThread::currentThread()) && pool->tryStart([&] {
+            work();
+            done.release();
+        }))
+        done.acquire();
+    else
         work();
-        done.release();
-    });
-    done.acquire();
 }
 
 // What the background and the shadow depend on.
