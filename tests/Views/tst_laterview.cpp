@@ -111,7 +111,8 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Return);
         QTRY_COMPARE(text(root, "laterStatusText"), "Saved");
         QVERIFY(chipTitles(root).contains(QStringLiteral("#home")));
-        QCOMPARE(ViewHarness::texts(root, "laterTitle"), QStringList({"buy milk", "older note"}));
+        // The field empties and the list follows on the next rounds of the event loop.
+        QTRY_COMPARE(ViewHarness::texts(root, "laterTitle"), QStringList({"buy milk", "older note"}));
         QCOMPARE(ViewHarness::item(root, "laterField")->property("text").toString(), QString());
     }
 
