@@ -3,6 +3,7 @@
 #include "Platform/Keychain.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
+#include "Support/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -219,7 +220,7 @@ QStringList FocusRunner::perform(const FocusTarget& target, const Denied& onCmux
 
 void FocusRunner::focus(const FocusTarget& target, Denied onCmuxDenied)
 {
-    QThreadPool::globalInstance()->start([target, onCmuxDenied] { perform(target, onCmuxDenied); });
+    WorkPool::shared()->start([target, onCmuxDenied] { perform(target, onCmuxDenied); });
 }
 
 void FocusRunner::debugLog(const QStringList& lines)

@@ -4,6 +4,7 @@
 #include "Custom/WidgetManifest.h"
 #include "Platform/SecretStore.h"
 #include "Support/Paths.h"
+#include "Support/WorkPool.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -168,7 +169,7 @@ void runDetailed(const Request& request, QObject* context, std::function<void(co
             extra.insert(it.key(), it.value()); // a secret beats an action variable
         execute(request, extra, run);
     });
-    watcher->setFuture(QtConcurrent::run(lookUpAll, request.secrets, currentLookup()));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), lookUpAll, request.secrets, currentLookup()));
 }
 
 Timed runAndWait(const Request& request)

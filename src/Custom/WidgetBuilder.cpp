@@ -9,6 +9,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/UserSettings.h"
+#include "Support/WorkPool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -385,7 +386,7 @@ void WidgetBuilder::refreshMissingSecrets()
             setMissingSecrets(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([declared] {
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [declared] {
         QStringList missing;
         for (const QString& name : declared) {
             if (!CommandRunner::secret(name))
@@ -407,7 +408,7 @@ void WidgetBuilder::saveSecrets(const QStringList& names, const QVariantMap& typ
         emit secretsSaved(ok);
         refreshMissingSecrets();
     });
-    watcher->setFuture(QtConcurrent::run([names, values] { return WidgetSecrets::saveTyped(names, values); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [names, values] { return WidgetSecrets::saveTyped(names, values); }));
 }
 
 void WidgetBuilder::keepNotchOpen()

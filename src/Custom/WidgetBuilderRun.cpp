@@ -6,6 +6,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/UserSettings.h"
+#include "Support/WorkPool.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -113,7 +114,7 @@ void WidgetBuilder::refreshAgents()
             applyAgents(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&WidgetBuilder::findAgents));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), &WidgetBuilder::findAgents));
 }
 
 void WidgetBuilder::applyAgents(const QList<Agent>& found)

@@ -4,6 +4,7 @@
 #include "Platform/RegionCapture.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
+#include "Support/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,7 +178,7 @@ void ScreenshotStore::loadThumbnail(const QString& path)
         return;
     m_loading.insert(path);
     QPointer<ScreenshotStore> guard(this);
-    QThreadPool::globalInstance()->start([guard, path] {
+    WorkPool::shared()->start([guard, path] {
         QImage image = thumbnail(path, thumbnailPixels);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

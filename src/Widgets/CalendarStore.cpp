@@ -5,6 +5,7 @@
 #include "Platform/ICalRead.h"
 #include "Widgets/CalendarFiles.h"
 #include "Widgets/CalendarColor.h"
+#include "Support/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QUuid>
@@ -57,7 +58,7 @@ void CalendarStore::load(const QDateTime& now)
         m_events = watcher->result();
         emit eventsChanged(); // every time: the times shown move on even when the list doesn't
     });
-    watcher->setFuture(QtConcurrent::run([root = m_root, now] { return read(root, now); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [root = m_root, now] { return read(root, now); }));
 }
 
 QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDateTime& now)

@@ -7,6 +7,7 @@
 #include "Support/UserSettings.h"
 #include "Widgets/NoiseGenerator.h"
 #include "Widgets/NoiseOutput.h"
+#include "Support/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -252,7 +253,7 @@ void FocusStore::loadShortcuts()
         watcher->deleteLater();
     });
     FocusSystem* system = &m_system;
-    watcher->setFuture(QtConcurrent::run([system] { return system->scripts(); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [system] { return system->scripts(); }));
 }
 
 void FocusStore::setShortcutList(const QStringList& names)

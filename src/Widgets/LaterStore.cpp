@@ -4,6 +4,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/UserSettings.h"
+#include "Support/WorkPool.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -326,7 +327,7 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
             finish({0, name, name + QStringLiteral(" didn't answer.")});
     });
     BrowserTabs* layer = &m_browsers;
-    QtConcurrent::run([layer, name = *browser, allTabs] { return layer->readTabs(name, allTabs); })
+    QtConcurrent::run(WorkPool::shared(), [layer, name = *browser, allTabs] { return layer->readTabs(name, allTabs); })
         .then(this, [this, settled, finish, layer, close, name = *browser](std::expected<QList<BrowserTabs::Tab>, QString> read) {
             if (std::exchange(*settled, true))
                 return; // answered too late: the user was told it didn't answer, nothing is saved
@@ -347,7 +348,7 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
                 saved.prepend(*it);
             }
             if (close && !saved.isEmpty())
-                (void)QtConcurrent::run([layer, name, saved] { layer->closeTabs(name, saved); });
+                (void)QtConcurrent::run(WorkPool::shared(), [layer, name, saved] { layer->closeTabs(name, saved); });
             finish({int(saved.size()), name, QString()});
         });
     return future;

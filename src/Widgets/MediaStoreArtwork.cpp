@@ -1,6 +1,7 @@
 // The artwork of MediaStore: read from a local file off the main thread, or downloaded, both
 // bounded in size; applied only while the track it was asked for is still the current one.
 #include "Widgets/MediaStore.h"
+#include "Support/WorkPool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void MediaStore::readArtworkFile(const QString& path, const QString& key)
         watcher->deleteLater();
         artworkArrived(key, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(readImageFile, path));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), readImageFile, path));
 }
 
 void MediaStore::downloadArtwork(const QUrl& url, const QString& key)

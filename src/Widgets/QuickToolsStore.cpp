@@ -9,6 +9,7 @@
 #include "Widgets/Calc.h"
 #include "Widgets/Currency.h"
 #include "Widgets/QuickToolsServices.h"
+#include "Support/WorkPool.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -37,7 +38,7 @@ void offMainThread(QObject* context, Work work, Apply apply)
         apply(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), std::move(work)));
 }
 
 // Spaces and tabs only: the line may end in a typed line break that means nothing.

@@ -6,6 +6,7 @@
 #include "Support/Fmt.h"
 #include "Widgets/CalendarColor.h"
 #include "Widgets/RemindersLoad.h"
+#include "Support/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QUuid>
@@ -67,7 +68,7 @@ void RemindersStore::load()
         if (generation == m_generation) // an older load finishing late is dropped
             publish(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([collections] { return RemindersLoading::read(collections); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [collections] { return RemindersLoading::read(collections); }));
 }
 
 void RemindersStore::publish(const RemindersLoad& result)

@@ -1,6 +1,7 @@
 #include "Widgets/Translation.h"
 
 #include "Platform/Apertium.h"
+#include "Support/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent>
@@ -26,7 +27,7 @@ void Translation::start(const QString& text)
         if (serial == m_serial)
             run();
     });
-    watcher->setFuture(QtConcurrent::run([] { return Apertium::pairs(); }));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [] { return Apertium::pairs(); }));
 }
 
 void Translation::choosePair(const QString& pair)

@@ -7,6 +7,7 @@
 #include "Custom/WidgetSecrets.h"
 #include "Platform/FileManager.h"
 #include "Support/Fmt.h"
+#include "Support/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent>
@@ -26,7 +27,7 @@ void inBackground(QObject* context, Work work, Done done)
         done(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(work));
+    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), work));
 }
 
 } // namespace
