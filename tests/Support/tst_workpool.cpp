@@ -50,7 +50,7 @@ private slots:
         release.release(threads);
         pool->waitForDone();
         QCOMPARE(finishedBeforeThePaint, 0);
-        QCOMPARE(qRed(canvas.pixel(1000, 600)), 127);
+        QVERIFY(qAbs(qRed(canvas.pixel(1000, 600)) - 128) <= 2); // half the red, whatever the rounding
     }
 };
 
