@@ -3,6 +3,7 @@
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
 #include "Command/CommandHost.h"
+#include "Command/CommandRanking.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/Gallery.h"
@@ -148,12 +149,6 @@ void gallery(CommandHost& host, QList<CommandItem>& out)
                      });
 }
 
-bool isSimple(QStringView text)
-{
-    // Below U+0300 no character combines with its neighbour, except CR before LF.
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
-}
-
 QString clipTitle(const QString& text)
 {
     // The catalogue is built on every keystroke and a clip can be long, so the title is cut from
@@ -162,7 +157,7 @@ QString clipTitle(const QString& text)
     // a window of the start is the cut of the whole clip.
     const auto oneLine = [](QStringView part) { return part.toString().replace(u'\n', u' '); };
     const QStringView trimmed = QStringView(text).trimmed();
-    if (isSimple(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle + 1))))
+    if (CommandRanking::isSimple(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle + 1))))
         return oneLine(trimmed.first(std::min<qsizetype>(trimmed.size(), kClipTitle)));
     constexpr qsizetype window = 8 * kClipTitle;
     if (trimmed.size() > window) {

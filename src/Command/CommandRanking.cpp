@@ -10,12 +10,6 @@ namespace CommandRanking {
 
 namespace {
 
-bool isSimple(QStringView text)
-{
-    // Below U+0300 no character combines with its neighbour, except CR before LF.
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
-}
-
 QString folded(const QString& text)
 {
     const QString lower = text.toLower();
@@ -159,6 +153,12 @@ bool isTitleSubsequence(const Query& query, const Prepared& e)
 }
 
 } // namespace
+
+bool isSimple(QStringView text)
+{
+    // Below U+0300 no character combines with its neighbour, except CR before LF.
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
+}
 
 QString prepareQuery(const QString& query)
 {

@@ -19,6 +19,10 @@
 // a match must begin and end between characters, so "x" never matches the first half of "x̃".
 namespace CommandRanking {
 
+// Whether every UTF-16 unit of `text` is a character of its own, no unit joining its neighbour
+// (the common case, where cutting and matching need no boundary finder).
+bool isSimple(QStringView text);
+
 // The query as the ranking reads it: spaces and tabs trimmed (line ends stay), lower-cased, NFC.
 QString prepareQuery(const QString& query);
 
