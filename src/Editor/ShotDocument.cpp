@@ -310,6 +310,15 @@ QImage ShotDocument::displayAt(QSize pixels)
     return m_cache->reduced;
 }
 
+// The blur at `pixels`, scaled from the one made at its working size.
+QImage ShotDocument::softAt(QSize pixels)
+{
+    if (m_cache->soft.isNull())
+        m_cache->soft = ImageFilters::blurredReduced(m_cache->display);
+    return m_cache->soft.size() == pixels ? m_cache->soft
+                                          : m_cache->soft.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // Both filters are made for a smaller size straight from what they start with, never through a
 // full-size copy: a reduced display is all most paints and exports need.
 QImage ShotDocument::blurredAt(QSize pixels)
@@ -317,13 +326,8 @@ QImage ShotDocument::blurredAt(QSize pixels)
     ensureCache();
     if (m_cache->display.isNull() || !smaller(pixels, m_cache->display.size()))
         return blurredImage();
-    if (m_cache->reducedBlur.size() != pixels) {
-        if (m_cache->soft.isNull())
-            m_cache->soft = ImageFilters::blurredReduced(m_cache->display);
-        m_cache->reducedBlur = m_cache->soft.size() == pixels
-            ? m_cache->soft
-            : m_cache->soft.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (m_cache->reducedBlur.size() != pixels)
+        m_cache->reducedBlur = softAt(pixels);
     return m_cache->reducedBlur;
 }
 
@@ -340,13 +344,8 @@ QImage ShotDocument::pixelatedAt(QSize pixels)
 QImage ShotDocument::blurredImage()
 {
     ensureCache();
-    if (m_cache->blur.isNull()) {
-        if (m_cache->soft.isNull())
-            m_cache->soft = ImageFilters::blurredReduced(m_cache->display);
-        m_cache->blur = m_cache->soft.size() == m_cache->display.size()
-            ? m_cache->soft
-            : m_cache->soft.scaled(m_cache->display.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (m_cache->blur.isNull())
+        m_cache->blur = softAt(m_cache->display.size());
     return m_cache->blur;
 }
 

@@ -238,6 +238,7 @@ private:
     Defaults& defaults() const;
     QImage renderAt(const QSizeF& size, double scale, bool opaque, bool flat);
 
+    QImage softAt(QSize pixels);
     struct Cache {
         QRectF crop;
         QImage display;
