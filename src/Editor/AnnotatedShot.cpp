@@ -284,8 +284,9 @@ void paint(QPainter& p, ShotDocument& doc, QSizeF size, const QUuid& selected, P
         each({Kind::spotlight}, [&](const Annotation& a) { drawSpotlight(p, a, size); });
     }
     if (strokes)
-        each({Kind::arrow, Kind::line, Kind::rect, Kind::ellipse, Kind::pen, Kind::highlighter},
-             [&](const Annotation& a) { drawStroke(p, a, size); });
+        for (const Annotation& a : marks)
+            if (isStroke(a.kind))
+                drawStroke(p, a, size);
     if (over) {
         each({Kind::text, Kind::step}, [&](const Annotation& a) {
             if (a.kind == Kind::step)
