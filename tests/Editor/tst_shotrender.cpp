@@ -41,6 +41,16 @@ class ShotRenderTest : public QObject {
 
     static QRectF shotRect(ShotDocument& doc) { return ShotCanvas::geometry(doc, doc.canvasSize(), true).shot; }
 
+    // The canvas painted onto a clear picture of its size.
+    static QImage canvas(ShotDocument& doc, QSizeF size, const ShotCanvas::Options& options)
+    {
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        ShotCanvas::paintCanvas(p, doc, size, options);
+        return image;
+    }
+
 private slots:
     void outputSizeFollowsTheExportScale()
     {
@@ -170,18 +180,11 @@ private slots:
         f.doc->setAnnotations({box});
         f.doc->setSelection(box.id);
         const QSizeF size = f.doc->canvasSize();
-        const auto paint = [&](ShotCanvas::Options options) {
-            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            ShotCanvas::paintCanvas(p, *f.doc, size, options);
-            return image;
-        };
         ShotCanvas::Options interactive;
         interactive.interactive = true;
         interactive.flat = true;
         interactive.selectedMark = box.id;
-        const QImage shown = paint(interactive);
+        const QImage shown = canvas(*f.doc, size, interactive);
         const QImage exported = f.doc->render();
         keep(shown, QStringLiteral("selected"));
         const QRectF shot = shotRect(*f.doc);
@@ -284,13 +287,9 @@ private slots:
         options.interactive = true;
         options.flat = true;
         const auto paint = [&](ShotDocument& doc, QSizeF size, bool interactive = true) {
-            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
             ShotCanvas::Options o = options;
             o.interactive = interactive;
-            ShotCanvas::paintCanvas(p, doc, size, o);
-            return image;
+            return canvas(doc, size, o);
         };
         // A fresh document drawn straight, without any kept picture.
         const auto fresh = [&](QSizeF size) {
@@ -354,13 +353,7 @@ private slots:
         options.flat = true;
         options.selectedMark = label.id;
         const QSizeF size(900, 506);
-        const auto paint = [&] {
-            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            ShotCanvas::paintCanvas(p, *f.doc, size, options);
-            return image;
-        };
+        const auto paint = [&] { return canvas(*f.doc, size, options); };
         const auto made = [&] {
             const QList<Annotation> before = f.doc->annotations();
             f.doc->setDraft(std::nullopt);
