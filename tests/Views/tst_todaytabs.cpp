@@ -122,6 +122,22 @@ struct Mirror {
     }
 };
 
+// The filled lists read by a store and shown by a view-model at `now`, whose signals a tester
+// checks as they come.
+struct Shown {
+    Collections c;
+    RemindersStore store{c.dir.path()};
+    RemindersViewModel vm;
+    QAbstractItemModelTester tester{&vm};
+    Shown()
+    {
+        fill(c);
+        load(store);
+        vm.setStore(&store);
+        vm.setNow(now);
+    }
+};
+
 QQuickItem* find(QQuickWindow* window, const QString& name)
 {
     return ViewHarness::item(window->contentItem(), name);
@@ -165,14 +181,8 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QStringList, chipsOn);
         QFETCH(QString, emptyDetail);
-        Collections c;
-        fill(c);
-        RemindersStore store(c.dir.path());
-        load(store);
-        RemindersViewModel vm;
-        QAbstractItemModelTester tester(&vm);
-        vm.setStore(&store);
-        vm.setNow(now);
+        Shown f;
+        auto& [c, store, vm, tester] = f;
         vm.setListID(listID);
         QCOMPARE(shown(vm), rows);
         QCOMPARE(vm.shownCount(), rows.size() / 2);
@@ -192,14 +202,8 @@ private slots:
 
     void remindersViewModelFollowsTheStore()
     {
-        Collections c;
-        fill(c);
-        RemindersStore store(c.dir.path());
-        load(store);
-        RemindersViewModel vm;
-        QAbstractItemModelTester tester(&vm);
-        vm.setStore(&store);
-        vm.setNow(now);
+        Shown f;
+        auto& [c, store, vm, tester] = f;
         vm.toggleList("home");
         QCOMPARE(vm.listID(), QStringLiteral("home"));
         vm.toggleList("home"); // the chosen chip again clears it
@@ -232,14 +236,8 @@ private slots:
     void remindersViewModelAnnouncesEdits()
     {
         QFETCH(QString, edit);
-        Collections c;
-        fill(c);
-        RemindersStore store(c.dir.path());
-        load(store);
-        RemindersViewModel vm;
-        QAbstractItemModelTester tester(&vm);
-        vm.setStore(&store);
-        vm.setNow(now);
+        Shown f;
+        auto& [c, store, vm, tester] = f;
         Mirror mirror(vm);
         QSignalSpy reset(&vm, &QAbstractItemModel::modelReset);
         QDateTime later = now;
