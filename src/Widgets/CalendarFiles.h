@@ -24,9 +24,9 @@ struct Parsed {
 
 std::optional<QByteArray> readFile(const QString& path);
 
-// The pool the files are parsed on. Not the global one: the stores call parseAll from a job
-// of the global pool, and waiting there for jobs queued behind it deadlocks once every
-// global thread is such a waiting job (two loads at once on a two-core machine).
+// The pool the files are parsed on. Not the app's work pool (`WorkPool::shared()`): the stores
+// call parseAll from a job of that pool, and waiting there for jobs queued behind it deadlocks
+// once every one of its threads is such a waiting job (two loads at once on a two-core machine).
 QThreadPool* parsePool();
 void logUnreadable(const QString& path);
 
