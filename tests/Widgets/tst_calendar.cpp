@@ -4,6 +4,7 @@
 #include "Platform/ICalEdit.h"
 #include "Platform/ICalRead.h"
 #include "Support/AtomicFile.h"
+#include "Support/WorkPool.h"
 #include "Widgets/CalendarStore.h"
 
 #include <QThreadPool>
@@ -216,9 +217,9 @@ private slots:
 
     void storeLoadsOffTheMainThreadAndFollowsTheFolder()
     {
-        // One global thread, as busy as on a small machine: a load running there must not
-        // wait for work queued behind itself.
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        // One thread for the app's work, as busy as on a small machine: a load running there
+        // must not wait for work queued behind itself.
+        WorkPool::shared()->setMaxThreadCount(1);
         QTemporaryDir root;
         QDir().mkpath(root.path() + "/cal");
         const QDateTime now = QDateTime::currentDateTime();
