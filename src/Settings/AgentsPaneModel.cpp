@@ -3,7 +3,7 @@
 #include "Agents/AgentSetup.h"
 #include "Agents/Hooks/HookInstaller.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
-#include "Settings/Background.h"
+#include "Support/WorkPool.h"
 #include "Settings/PaneSecrets.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
@@ -48,7 +48,7 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
     read();
 
     PaneSecrets* keyring = &m_secrets;
-    inBackground(
+    WorkPool::inBackground(
         this, [keyring] { return keyring->cmuxPassword(); },
         [this](const std::optional<QString>& stored) {
             // What the user typed or saved meanwhile stays.
@@ -165,7 +165,7 @@ void AgentsPaneModel::saveCmux(const QString& password)
         emit cmuxPasswordChanged();
     }
     PaneSecrets* keyring = &m_secrets;
-    inBackground(
+    WorkPool::inBackground(
         this, [keyring, password] { return keyring->setCmuxPassword(password); },
         [this, removing = password.isEmpty()](bool ok) {
             if (removing)

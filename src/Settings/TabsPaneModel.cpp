@@ -6,7 +6,7 @@
 #include "Custom/WidgetEditing.h"
 #include "Notch/NotchModel.h"
 #include "Platform/FileManager.h"
-#include "Settings/Background.h"
+#include "Support/WorkPool.h"
 #include "Settings/MarkdownText.h"
 #include "Settings/PaneHost.h"
 #include "Settings/PaneSecrets.h"
@@ -104,7 +104,7 @@ void TabsPaneModel::checkKey(const QString& identity)
         return;
     const QString name = m_keys.at(row)->name;
     PaneSecrets* secrets = &m_secrets;
-    inBackground(
+    WorkPool::inBackground(
         this, [secrets, name] { return secrets->widgetKeySet(name); },
         [this, identity](bool isSet) {
             const int now = m_keys.find(identity);
@@ -218,7 +218,7 @@ void TabsPaneModel::saveKey(int row, const QString& value)
     const QString name = r->name;
     m_keys.update(row, r->isSet, r->editing, true);
     PaneSecrets* secrets = &m_secrets;
-    inBackground(
+    WorkPool::inBackground(
         this, [secrets, name, trimmed] { return secrets->saveWidgetKey(name, trimmed); },
         [this, identity, name](bool saved) {
             const int now = m_keys.find(identity);
@@ -259,7 +259,7 @@ void TabsPaneModel::removeKey(int row)
     const QString name = r->name;
     m_keys.update(row, r->isSet, r->editing, true);
     PaneSecrets* secrets = &m_secrets;
-    inBackground(
+    WorkPool::inBackground(
         this, [secrets, name] { return secrets->removeWidgetKey(name); },
         [this, identity, name](bool removed) {
             const int now = m_keys.find(identity);

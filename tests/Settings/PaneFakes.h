@@ -4,20 +4,20 @@
 
 #include "Settings/PaneHost.h"
 #include "Settings/PaneSecrets.h"
+#include "Support/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QThreadPool>
 
 // A keyring in memory that can refuse writes and notes whether it was ever called on the main
 // thread (which it must not be: a real call may block on D-Bus).
 class FakeSecrets final : public PaneSecrets {
 public:
     // A pane's keyring work may outlive the pane; none may outlive its keyring.
-    ~FakeSecrets() override { QThreadPool::globalInstance()->waitForDone(); }
+    ~FakeSecrets() override { WorkPool::shared()->waitForDone(); }
 
     bool widgetKeySet(const QString& name) override
     {

@@ -7,6 +7,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/UserSettings.h"
+#include "Support/WorkPool.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>
@@ -164,7 +165,7 @@ private slots:
     void cmuxPassword()
     {
         Pane pane;
-        QThreadPool::globalInstance()->waitForDone(); // the first read finds nothing
+        WorkPool::shared()->waitForDone(); // the first read finds nothing
         {
             FakeSecrets stored;
             stored.cmux = "stored";

@@ -9,26 +9,12 @@
 #include "Support/Fmt.h"
 #include "Support/WorkPool.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
 namespace {
 
 CustomWidget* cast(QObject* object) { return qobject_cast<CustomWidget*>(object); }
 
 // A widget whose manifest couldn't be read carries a last run far in the future.
 bool realRun(const QDateTime& when) { return when.isValid() && when.date().year() < 3000; }
-
-template <typename T, typename Work, typename Done>
-void inBackground(QObject* context, Work work, Done done)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, done] {
-        done(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), work));
-}
 
 } // namespace
 
@@ -107,7 +93,7 @@ void WidgetTabSupport::checkSecrets(QObject* object)
         emit secretsChecked(id, {});
         return;
     }
-    inBackground<QStringList>(
+    WorkPool::inBackground(
         this, [names] { return WidgetSecrets::missing(names); },
         [this, id](const QStringList& missing) { emit secretsChecked(id, missing); });
 }
@@ -117,7 +103,7 @@ void WidgetTabSupport::saveSecrets(const QString& widgetId, const QStringList& n
     QMap<QString, QString> values;
     for (auto it = typed.cbegin(); it != typed.cend(); ++it)
         values.insert(it.key(), it.value().toString());
-    inBackground<bool>(
+    WorkPool::inBackground(
         this, [names, values] { return WidgetSecrets::saveTyped(names, values); },
         [this, widgetId](bool ok) { emit secretsSaved(widgetId, ok); });
 }
