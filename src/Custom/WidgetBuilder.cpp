@@ -13,9 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QProcess>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -380,20 +378,20 @@ void WidgetBuilder::refreshMissingSecrets()
         setMissingSecrets({});
         return;
     }
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, generation] {
-        if (generation == m_secretsGeneration)
-            setMissingSecrets(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [declared] {
-        QStringList missing;
-        for (const QString& name : declared) {
-            if (!CommandRunner::secret(name))
-                missing << name;
-        }
-        return missing;
-    }));
+    WorkPool::inBackground(
+        this,
+        [declared] {
+            QStringList missing;
+            for (const QString& name : declared) {
+                if (!CommandRunner::secret(name))
+                    missing << name;
+            }
+            return missing;
+        },
+        [this, generation](const QStringList& missing) {
+            if (generation == m_secretsGeneration)
+                setMissingSecrets(missing);
+        });
 }
 
 void WidgetBuilder::saveSecrets(const QStringList& names, const QVariantMap& typed)
@@ -401,14 +399,12 @@ void WidgetBuilder::saveSecrets(const QStringList& names, const QVariantMap& typ
     QMap<QString, QString> values;
     for (const QString& name : names)
         values.insert(name, typed.value(name).toString());
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
-        const bool ok = watcher->result();
-        watcher->deleteLater();
-        emit secretsSaved(ok);
-        refreshMissingSecrets();
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [names, values] { return WidgetSecrets::saveTyped(names, values); }));
+    WorkPool::inBackground(
+        this, [names, values] { return WidgetSecrets::saveTyped(names, values); },
+        [this](bool ok) {
+            emit secretsSaved(ok);
+            refreshMissingSecrets();
+        });
 }
 
 void WidgetBuilder::keepNotchOpen()

@@ -9,13 +9,11 @@
 #include "Support/WorkPool.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <csignal>
 #include <unistd.h>
@@ -108,13 +106,10 @@ QList<WidgetBuilder::Agent> WidgetBuilder::findAgents()
 void WidgetBuilder::refreshAgents()
 {
     const int generation = ++m_agentsGeneration;
-    auto* watcher = new QFutureWatcher<QList<Agent>>(this);
-    connect(watcher, &QFutureWatcher<QList<Agent>>::finished, this, [this, watcher, generation] {
+    WorkPool::inBackground(this, &WidgetBuilder::findAgents, [this, generation](const QList<Agent>& agents) {
         if (generation == m_agentsGeneration)
-            applyAgents(watcher->result());
-        watcher->deleteLater();
+            applyAgents(agents);
     });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), &WidgetBuilder::findAgents));
 }
 
 void WidgetBuilder::applyAgents(const QList<Agent>& found)

@@ -7,9 +7,7 @@
 #include "Widgets/CalendarColor.h"
 #include "Support/WorkPool.h"
 
-#include <QFutureWatcher>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -50,15 +48,14 @@ void CalendarStore::load(const QDateTime& now)
     if (!m_authorized)
         return;
     const quint64 generation = ++m_generation;
-    auto* watcher = new QFutureWatcher<QList<Event>>(this);
-    connect(watcher, &QFutureWatcher<QList<Event>>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_generation) // an older load finishing late is dropped
-            return;
-        m_events = watcher->result();
-        emit eventsChanged(); // every time: the times shown move on even when the list doesn't
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [root = m_root, now] { return read(root, now); }));
+    WorkPool::inBackground(
+        this, [root = m_root, now] { return read(root, now); },
+        [this, generation](const QList<Event>& events) {
+            if (generation != m_generation) // an older load finishing late is dropped
+                return;
+            m_events = events;
+            emit eventsChanged(); // every time: the times shown move on even when the list doesn't
+        });
 }
 
 QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDateTime& now)

@@ -9,9 +9,7 @@
 #include "Widgets/NoiseOutput.h"
 #include "Support/WorkPool.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -247,13 +245,9 @@ void FocusStore::systemWillSleep()
 
 void FocusStore::loadShortcuts()
 {
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher] {
-        setShortcutList(watcher->result());
-        watcher->deleteLater();
-    });
     FocusSystem* system = &m_system;
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [system] { return system->scripts(); }));
+    WorkPool::inBackground(
+        this, [system] { return system->scripts(); }, [this](const QStringList& list) { setShortcutList(list); });
 }
 
 void FocusStore::setShortcutList(const QStringList& names)

@@ -5,11 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtConcurrent>
 
 namespace {
 
@@ -53,12 +51,8 @@ void MediaStore::loadArtworkIfNeeded()
 
 void MediaStore::readArtworkFile(const QString& path, const QString& key)
 {
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
-        watcher->deleteLater();
-        artworkArrived(key, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), readImageFile, path));
+    WorkPool::inBackground(
+        this, [path] { return readImageFile(path); }, [this, key](const QImage& image) { artworkArrived(key, image); });
 }
 
 void MediaStore::downloadArtwork(const QUrl& url, const QString& key)

@@ -14,12 +14,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <cmath>
 #include <sys/stat.h>
@@ -27,19 +25,6 @@
 namespace {
 
 const QString ellipsis = QStringLiteral("…");
-
-// Runs `work` on the pool and hands its result to `apply` on the context's thread, unless the
-// context is gone by then.
-template <typename T, typename Work, typename Apply>
-void offMainThread(QObject* context, Work work, Apply apply)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, apply] {
-        apply(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), std::move(work)));
-}
 
 // Spaces and tabs only: the line may end in a typed line break that means nothing.
 QString trimmedLine(const QString& line)
@@ -200,7 +185,7 @@ void QuickToolsStore::captureRegion(std::function<void(const QImage&)> done)
     const QString path = scratchFolder() + QStringLiteral("/halvane-grab-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     QTimer::singleShot(screenDelayMs, this, [this, path, done] {
         m_services.captureRegion(path, this, [this, path, done] {
-            offMainThread<QImage>(
+            WorkPool::inBackground(
                 this,
                 [path] {
                     const auto image = FileOps::loadImage(path);
@@ -224,7 +209,7 @@ int QuickToolsStore::wordCount(const QString& text)
 void QuickToolsStore::grabText()
 {
     captureRegion([this](const QImage& image) {
-        offMainThread<QString>(
+        WorkPool::inBackground(
             this,
             [image] {
                 const auto text = FileOps::recognizeText(image);
@@ -251,7 +236,7 @@ void QuickToolsStore::scanQR()
 {
     captureRegion([this](const QImage& image) {
         QuickToolsServices* services = &m_services;
-        offMainThread<std::optional<QString>>(
+        WorkPool::inBackground(
             this, [services, image] { return services->readQr(image); },
             [this](const std::optional<QString>& payload) { applyQr(payload); });
     });

@@ -8,9 +8,7 @@
 #include "Widgets/RemindersLoad.h"
 #include "Support/WorkPool.h"
 
-#include <QFutureWatcher>
 #include <QUuid>
-#include <QtConcurrent>
 
 RemindersStore::RemindersStore(QString root, QObject* parent)
     : QObject(parent)
@@ -62,13 +60,12 @@ void RemindersStore::load()
         emit listsChanged();
     }
     const quint64 generation = ++m_generation;
-    auto* watcher = new QFutureWatcher<RemindersLoad>(this);
-    connect(watcher, &QFutureWatcher<RemindersLoad>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation == m_generation) // an older load finishing late is dropped
-            publish(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [collections] { return RemindersLoading::read(collections); }));
+    WorkPool::inBackground(
+        this, [collections] { return RemindersLoading::read(collections); },
+        [this, generation](const RemindersLoad& load) {
+            if (generation == m_generation) // an older load finishing late is dropped
+                publish(load);
+        });
 }
 
 void RemindersStore::publish(const RemindersLoad& result)

@@ -3,9 +3,6 @@
 #include "Platform/Apertium.h"
 #include "Support/WorkPool.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
 void Translation::start(const QString& text)
 {
     m_text = text;
@@ -18,16 +15,15 @@ void Translation::start(const QString& text)
         run();
         return;
     }
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, serial] {
-        watcher->deleteLater();
-        m_pairs = watcher->result();
-        m_pairsRead = true;
-        m_pair = Apertium::defaultPair(m_pairs, Apertium::userLanguage());
-        if (serial == m_serial)
-            run();
-    });
-    watcher->setFuture(QtConcurrent::run(WorkPool::shared(), [] { return Apertium::pairs(); }));
+    WorkPool::inBackground(
+        this, [] { return Apertium::pairs(); },
+        [this, serial](const QStringList& pairs) {
+            m_pairs = pairs;
+            m_pairsRead = true;
+            m_pair = Apertium::defaultPair(m_pairs, Apertium::userLanguage());
+            if (serial == m_serial)
+                run();
+        });
 }
 
 void Translation::choosePair(const QString& pair)
