@@ -1,10 +1,19 @@
 #include "App/EntryMode.h"
 
+#include <QFileInfo>
+
 namespace EntryMode {
 
 Choice choose(const QStringList& arguments)
 {
     Choice choice;
+    // Started through a link named "brask" (the installed /usr/bin/brask): every argument is a
+    // brask word.
+    if (!arguments.isEmpty() && QFileInfo(arguments.first()).fileName() == QLatin1String("brask")) {
+        choice.mode = Mode::Brask;
+        choice.braskWords = arguments.mid(1);
+        return choice;
+    }
     if (arguments.size() >= 2 && arguments.at(1) == QLatin1String("brask")) {
         choice.mode = Mode::Brask;
         choice.braskWords = arguments.mid(2);

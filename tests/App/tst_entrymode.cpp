@@ -92,6 +92,10 @@ private Q_SLOTS:
         QTest::newRow("flag anywhere")
             << QStringList{"halvane", "x", "--install-hooks", "claude"} << Mode::HookInstall << QStringList{}
             << hooks(true, "claude");
+        QTest::newRow("started as brask") << QStringList{"/usr/bin/brask", "later", "list"} << Mode::Brask
+                                          << QStringList{"later", "list"} << none;
+        QTest::newRow("brask alone by name") << QStringList{"brask"} << Mode::Brask << QStringList{} << none;
+        QTest::newRow("a folder named brask") << QStringList{"/opt/brask/halvane"} << Mode::App << QStringList{} << none;
         QTest::newRow("url argument") << QStringList{"halvane", "halvane://open"} << Mode::App << QStringList{} << none;
     }
 
