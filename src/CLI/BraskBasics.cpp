@@ -3,11 +3,20 @@
 #include "CLI/BraskVersion.h"
 #include "Support/Paths.h"
 
+#include <cstdio>
+
 namespace BraskCLI {
 
 int path(const Args&)
 {
     print(Paths::widgets());
+    return 0;
+}
+
+int man(const Args&)
+{
+    const QString built = BraskVersion::text();
+    std::fputs(manPage(built.isEmpty() ? QStringLiteral("dev") : built).toUtf8().constData(), stdout);
     return 0;
 }
 

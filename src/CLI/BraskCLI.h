@@ -40,6 +40,9 @@ int mainUi(const QStringList& words);
 // The main help, or the output-format help when `topic` is exactly "output".
 void help(const std::optional<QString>& topic);
 
+// The manual page of brask in roff, made from the same text as the main help so the two agree.
+QString manPage(const QString& version);
+
 // Writes "brask: " + message + a newline to standard error in one write.
 void fail(const QString& message);
 
@@ -69,6 +72,8 @@ QList<SkillTarget> skillTargets(const Args& args);
 // The commands of this part of the tool.
 int path(const Args& args);
 int version(const Args& args);
+// `brask _man`: the manual page, for the build to install.
+int man(const Args& args);
 int skill(const Args& args);
 
 } // namespace BraskCLI

@@ -40,6 +40,7 @@ const QList<Command>& commands()
         {{"_render-settings"}, nullptr, Needs::Rendering},
         {{"path"}, &path, Needs::Nothing},
         {{"version", "--version"}, &version, Needs::Nothing},
+        {{"_man"}, &man, Needs::Nothing},
     };
     return table;
 }

@@ -2,6 +2,8 @@
 
 #include "Support/Paths.h"
 
+#include <QRegularExpression>
+
 namespace BraskCLI {
 
 namespace {
@@ -55,6 +57,21 @@ Actions: top-level "actions":[{"id":"x","title":"X","icon":"bolt","confirm":"Sur
   print {"toast":"Done"} for that run. Test: brask run <name> --action x --item <id>
 Full guide: )";
 
+// Text for a roff line: backslashes escaped, the characters groff has no glyph for in every
+// font spelled in ASCII, hyphens kept as hyphen-minus (the names are typed as shown) and double
+// quotes as glyphs, so a macro's argument keeps them.
+QString roff(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    text.replace(QStringLiteral("…"), QStringLiteral("..."));
+    text.replace(QStringLiteral("→"), QStringLiteral("->"));
+    text.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    text.replace(QLatin1Char('"'), QStringLiteral("\\(dq"));
+    if (text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('\'')))
+        text.prepend(QStringLiteral("\\&"));
+    return text;
+}
+
 void printLines(const QString& text)
 {
     for (const QString& line : text.split(QLatin1Char('\n')))
@@ -62,6 +79,50 @@ void printLines(const QString& text)
 }
 
 } // namespace
+
+QString manPage(const QString& version)
+{
+    const QStringList lines = QString::fromUtf8(mainHelp).split(QLatin1Char('\n'));
+    QStringList out;
+    out << QStringLiteral(".TH BRASK 1 \"\" \"Halvane %1\" \"User Commands\"").arg(version);
+    out << QStringLiteral(".SH NAME") << QStringLiteral("brask \\- build widgets for the Halvane notch app");
+    out << QStringLiteral(".SH SYNOPSIS") << QStringLiteral(".B brask")
+        << QStringLiteral("\\fIcommand\\fR [\\fIarguments\\fR]");
+    out << QStringLiteral(".SH DESCRIPTION")
+        << QStringLiteral("brask builds, checks and runs the script widgets of the Halvane notch app, pushes "
+                          "messages beside the notch, parks notes in Later, adds reminders, keeps widget "
+                          "secrets in the keyring and installs the skill document for coding agents. "
+                          "With no command it prints this list.");
+    // The help text is the source: a line at the margin heads a group, an indented "brask …" line
+    // is a command, and its description follows after two or more blanks.
+    static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
+    for (const QString& line : lines.mid(1)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith(QStringLiteral("  brask"))) {
+            const QString body = line.trimmed();
+            const auto split = gap.match(body);
+            out << QStringLiteral(".TP") << QStringLiteral(".B ") + roff(split.hasMatch() ? body.left(split.capturedStart()) : body);
+            if (split.hasMatch())
+                out << roff(body.mid(split.capturedEnd()));
+        } else if (line.startsWith(QLatin1Char('`'))) {
+            out << QStringLiteral(".PP") << roff(QString(line).remove(QLatin1Char('`')));
+        } else {
+            out << QStringLiteral(".SS ") + roff(line);
+        }
+    }
+    out << QStringLiteral(".SH WIDGET OUTPUT") << QStringLiteral(".nf");
+    for (const QString& line : QString::fromUtf8(outputHelp).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("Full guide")))
+            out << roff(line);
+    }
+    out << QStringLiteral(".fi");
+    out << QStringLiteral(".SH FILES") << QStringLiteral(".TP") << QStringLiteral(".I ~/.halvane/widgets")
+        << QStringLiteral("the widget folders") << QStringLiteral(".TP") << QStringLiteral(".I ~/.halvane/skill/SKILL.md")
+        << QStringLiteral("the guide for coding agents that build widgets");
+    out << QStringLiteral(".SH SEE ALSO") << QStringLiteral(".BR halvane (1)");
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
 
 void help(const std::optional<QString>& topic)
 {
