@@ -78,6 +78,13 @@ endfunction()
 # that links the static libraries maps FFmpeg, qpdf, QtPdf, Tesseract, OpenCV or libsecret at
 # start-up. halvane_engine(<name> SOURCES ... LIBS ...) makes libhalvane_engine_<name>.so.
 set(HALVANE_ENGINE_DIR "${CMAKE_BINARY_DIR}/engines" CACHE INTERNAL "Folder of the built engine modules")
+# Where an installed tree keeps the UI module and the engines, relative to its prefix: private to
+# the app, in the multiarch library folder where the platform has one.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(HALVANE_PRIVATE_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/halvane")
+else()
+  set(HALVANE_PRIVATE_LIBDIR "lib/halvane")
+endif()
 
 function(halvane_engine name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -88,6 +95,7 @@ function(halvane_engine name)
     LIBRARY_OUTPUT_DIRECTORY "${HALVANE_ENGINE_DIR}"
     CXX_VISIBILITY_PRESET hidden)
   halvane_warnings(halvane_engine_${name})
+  set_property(GLOBAL APPEND PROPERTY HALVANE_ENGINES halvane_engine_${name})
 endfunction()
 
 # Tests that use the real keyring run one at a time: some lock and unlock it on purpose.

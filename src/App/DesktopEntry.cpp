@@ -14,6 +14,8 @@ namespace DesktopEntry {
 namespace {
 
 const QString kIconResource = QStringLiteral(":/app/io.halvane.Halvane.svg");
+// The same template the build fills in for the installed entry.
+const QString kEntryResource = QStringLiteral(":/app/io.halvane.Halvane.desktop.in");
 
 bool writeIfDifferent(const QString& file, const QByteArray& wanted)
 {
@@ -45,24 +47,28 @@ QString execProgram(const QString& exe) { return DesktopEntryExec::quote(exe); }
 
 QByteArray text(const QString& exe)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Halvane\n"
-                          "Comment=The notch panel for agents, widgets and files\n"
-                          "Exec=%1 %u\n"
-                          "Icon=io.halvane.Halvane\n"
-                          "Terminal=false\n"
-                          "NoDisplay=false\n"
-                          "Categories=Utility;\n"
-                          "MimeType=x-scheme-handler/halvane;\n")
-        .arg(execProgram(exe))
+    QFile entry(kEntryResource);
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(entry.readAll())
+        .replace(QStringLiteral("@HALVANE_DESKTOP_EXEC@"), execProgram(exe))
         .toUtf8();
+}
+
+QString installedEntry(const QString& exe)
+{
+    const QString entry = QFileInfo(exe).absolutePath() + QStringLiteral("/../share/applications/io.halvane.Halvane.desktop");
+    return QFileInfo::exists(entry) ? QFileInfo(entry).canonicalFilePath() : QString();
 }
 
 bool install(const QString& exe)
 {
     if (exe.isEmpty())
         return false;
+    // An installed app has its entry and icon in the system's folders: a copy in the user's
+    // folder would hide them, and outlive an uninstall.
+    if (!installedEntry(exe).isEmpty())
+        return true;
     QFile icon(kIconResource);
     const bool iconWritten = icon.open(QIODevice::ReadOnly) && writeIfDifferent(iconPath(), icon.readAll());
     return writeIfDifferent(path(), text(exe)) && iconWritten;

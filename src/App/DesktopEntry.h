@@ -15,8 +15,11 @@ QString iconPath();
 QByteArray text(const QString& exe);
 // The program part of the Exec key for `exe`, escaped as a desktop entry's Exec value.
 QString execProgram(const QString& exe);
+// The entry installed with the executable at `exe` (in its prefix's share/applications), or an
+// empty text when `exe` runs from a build tree.
+QString installedEntry(const QString& exe);
 // Writes the entry and the icon where they differ from what is there; false when one couldn't be
-// written.
+// written. An installed app (see installedEntry) writes nothing.
 bool install(const QString& exe);
 
 } // namespace DesktopEntry

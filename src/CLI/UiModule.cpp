@@ -13,14 +13,14 @@ namespace {
 
 constexpr char moduleName[] = "halvane-ui.so";
 
-// Beside the executable in a build, or in ../lib/halvane once installed.
+// Beside the executable in a build, or in the prefix's private library folder once installed.
 QString modulePath()
 {
     const QString folder = QFileInfo(Paths::executablePath()).absolutePath();
     const QString beside = folder + QLatin1Char('/') + QLatin1String(moduleName);
     if (QFileInfo::exists(beside))
         return beside;
-    return folder + QStringLiteral("/../lib/halvane/") + QLatin1String(moduleName);
+    return folder + QStringLiteral("/../" HALVANE_PRIVATE_LIBDIR "/") + QLatin1String(moduleName);
 }
 
 // The module stays loaded for the rest of the process.

@@ -28,13 +28,14 @@ QHash<QByteArray, Loaded>& cache()
     return c;
 }
 
-// Beside the executable first (an installed or bundled layout), then the build's own folder.
+// Beside the executable first (a bundled layout), then the installed tree's private folder, then
+// the build's own folder.
 QStringList folders()
 {
     QStringList out;
     if (QCoreApplication::instance()) {
         const QString app = QCoreApplication::applicationDirPath();
-        out << app + QStringLiteral("/engines") << app + QStringLiteral("/../lib/halvane");
+        out << app + QStringLiteral("/engines") << app + QStringLiteral("/../" HALVANE_PRIVATE_LIBDIR);
     }
 #ifdef HALVANE_ENGINE_DIR
     out << QStringLiteral(HALVANE_ENGINE_DIR);

@@ -1,0 +1,205 @@
+// The installed app, as a user's machine gets it: `cmake --install` into a temporary DESTDIR and
+// the Debian package unpacked into a throwaway root, each run with the checkout (and so the build
+// tree) hidden behind an empty folder, so nothing may reach back into it.
+
+#include "TestHome.h"
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString& program, const QStringList& arguments, const QStringList& extraEnv = {}, int timeoutMs = 300000)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : extraEnv)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QDir::tempPath());
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = "timed out";
+        return result;
+    }
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+// Runs `program` in a mount namespace where the checkout is an empty folder.
+Run runWithoutCheckout(const QString& program, const QStringList& arguments)
+{
+    const QString script = QStringLiteral("mount -t tmpfs none \"$1\" && shift && exec \"$@\"");
+    return run(QStringLiteral("unshare"),
+               QStringList{QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                           QStringLiteral(HALVANE_SOURCE_DIR), program}
+                   + arguments);
+}
+
+bool canHideCheckout()
+{
+    return runWithoutCheckout(QStringLiteral("true"), {}).status == 0;
+}
+
+// The share of the icon's pixels that stand out from `background` once drawn over it.
+double standsOut(const QImage& icon, const QColor& background)
+{
+    QImage over(icon.size(), QImage::Format_RGB32);
+    over.fill(background);
+    QPainter(&over).drawImage(0, 0, icon);
+    const int base = qGray(background.rgb());
+    int differing = 0;
+    for (int y = 0; y < over.height(); ++y) {
+        for (int x = 0; x < over.width(); ++x) {
+            if (std::abs(qGray(over.pixel(x, y)) - base) > 60)
+                ++differing;
+        }
+    }
+    return double(differing) / (over.width() * over.height());
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dest{QDir::tempPath() + QStringLiteral("/halvane-install-XXXXXX")};
+    QString usr() const { return m_dest.path() + QStringLiteral("/usr"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dest.isValid());
+        const Run install = run(QStringLiteral("cmake"),
+                                {QStringLiteral("--install"), QStringLiteral(HALVANE_BUILD_DIR), QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                {QStringLiteral("DESTDIR=") + m_dest.path()});
+        QVERIFY2(install.status == 0, install.err.constData());
+    }
+
+    void installsEachPieceInItsPlace()
+    {
+        const QStringList files{
+            "bin/halvane", HALVANE_PRIVATE_LIBDIR "/halvane-ui.so", "share/applications/io.halvane.Halvane.desktop",
+            "share/metainfo/io.halvane.Halvane.metainfo.xml", "share/icons/hicolor/scalable/apps/io.halvane.Halvane.svg",
+            "share/icons/hicolor/16x16/apps/io.halvane.Halvane.png", "share/icons/hicolor/256x256/apps/io.halvane.Halvane.png",
+            "share/man/man1/brask.1.gz", "share/man/man1/halvane.1.gz", "share/doc/halvane/copyright"};
+        for (const QString& file : files)
+            QVERIFY2(QFileInfo::exists(usr() + QLatin1Char('/') + file), qPrintable(file));
+        QCOMPARE(QFileInfo(usr() + QStringLiteral("/bin/brask")).symLinkTarget(), usr() + QStringLiteral("/bin/halvane"));
+        QVERIFY(!QDir(usr() + QStringLiteral("/" HALVANE_PRIVATE_LIBDIR)).entryList({QStringLiteral("libhalvane_engine_*.so")}).isEmpty());
+        // Nothing of the build tree is named in what runs.
+        const Run dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), usr() + QStringLiteral("/bin/halvane"), usr() + QStringLiteral("/" HALVANE_PRIVATE_LIBDIR "/halvane-ui.so")});
+        QVERIFY(!dynamic.out.contains(HALVANE_BUILD_DIR));
+    }
+
+    void installedToolRunsWithoutTheCheckout()
+    {
+        if (!canHideCheckout())
+            QSKIP("no mount namespace here to hide the checkout in");
+        const Run help = runWithoutCheckout(usr() + QStringLiteral("/bin/brask"), {QStringLiteral("help")});
+        QVERIFY2(help.status == 0, help.err.constData());
+        QVERIFY(help.out.startsWith("brask: build widgets for the Halvane notch app"));
+
+        // A rendering command loads the UI module and the QML views from the installed tree.
+        const QString png = m_dest.path() + QStringLiteral("/agents.png");
+        const Run render = runWithoutCheckout(usr() + QStringLiteral("/bin/brask"), {QStringLiteral("_render-tab"), QStringLiteral("agents"), png});
+        QVERIFY2(render.status == 0, render.err.constData());
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 680);
+    }
+
+    // The manual page is made from the help, so every command the help lists is in it.
+    void manualPageFollowsTheHelp()
+    {
+        const Run page = run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("gzip -dc \"$1\" | man --warnings -l - | col -b"), QStringLiteral("sh"), usr() + QStringLiteral("/share/man/man1/brask.1.gz")},
+                             {QStringLiteral("MANWIDTH=200")});
+        QCOMPARE(page.status, 0);
+        QVERIFY2(page.err.isEmpty(), page.err.constData()); // groff's warnings
+        const QString text = QString::fromUtf8(page.out);
+        for (const char* command : {"brask new <name>", "brask secret set <NAME>", "brask later list", "brask remind", "brask skill path"})
+            QVERIFY2(text.contains(QLatin1String(command)), command);
+    }
+
+    void metadataPassesItsValidators()
+    {
+        const Run desktop = run(QStringLiteral("desktop-file-validate"), {usr() + QStringLiteral("/share/applications/io.halvane.Halvane.desktop")});
+        QVERIFY2(desktop.status == 0 && desktop.out.isEmpty(), desktop.out.constData());
+        const Run metainfo = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), usr() + QStringLiteral("/share/metainfo/io.halvane.Halvane.metainfo.xml")});
+        QVERIFY2(metainfo.status == 0, metainfo.out.constData());
+    }
+
+    void iconReadsOnDarkAndLight_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {16, 22, 32, 256})
+            QTest::addRow("%dpx", size) << size;
+    }
+
+    void iconReadsOnDarkAndLight()
+    {
+        QFETCH(int, size);
+        const QImage icon(usr() + QStringLiteral("/share/icons/hicolor/%1x%1/apps/io.halvane.Halvane.png").arg(size));
+        QCOMPARE(icon.size(), QSize(size, size));
+        for (const QColor& background : {QColor(0x1e, 0x1e, 0x1e), QColor(0xf5, 0xf5, 0xf5)}) {
+            const double share = standsOut(icon, background);
+            QVERIFY2(share > 0.25, qPrintable(QStringLiteral("%1 of the icon stands out from %2").arg(share).arg(background.name())));
+        }
+    }
+
+    // The package: lintian finds no error, everything lies under /usr, and the unpacked tool runs.
+    void packageInstallsAndRuns()
+    {
+        QTemporaryDir out(QDir::tempPath() + QStringLiteral("/halvane-package-XXXXXX"));
+        const Run pack = run(QStringLiteral("cpack"), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"), QStringLiteral(HALVANE_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
+        QVERIFY2(pack.status == 0, pack.out.constData());
+        const QStringList debs = QDir(out.path()).entryList({QStringLiteral("halvane_*.deb")});
+        QCOMPARE(debs.size(), 1);
+        const QString deb = out.path() + QLatin1Char('/') + debs.first();
+
+        const Run lintian = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), QStringLiteral("--suppress-tags-from-file"), QStringLiteral(HALVANE_SOURCE_DIR "/src/App/Package/lintian-kept"), deb});
+        QVERIFY2(lintian.status == 0, lintian.out.constData());
+
+        const Run fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends"), QStringLiteral("Suggests")});
+        QVERIFY(fields.out.contains("Package: halvane"));
+        QVERIFY2(fields.out.contains("libqt6core6") && fields.out.contains("zsh") && fields.out.contains("qml6-module-qtquick"), fields.out.constData());
+        QVERIFY(fields.out.contains("Suggests: apertium"));
+
+        const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
+        for (const QByteArray& line : contents.out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> words = line.simplified().split(' ');
+            QVERIFY2(words.size() >= 6, line.constData());
+            QVERIFY2(words.at(5) == "./" || words.at(5).startsWith("./usr/"), line.constData());
+        }
+
+        const QString root = out.path() + QStringLiteral("/root");
+        QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root}).status == 0);
+        const Run version = canHideCheckout() ? runWithoutCheckout(root + QStringLiteral("/usr/bin/brask"), {QStringLiteral("version")})
+                                              : run(root + QStringLiteral("/usr/bin/brask"), {QStringLiteral("version")});
+        QVERIFY2(version.status == 0, version.err.constData());
+        QVERIFY(version.out.startsWith("brask (Halvane "));
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestInstall)
+#include "tst_install.moc"
