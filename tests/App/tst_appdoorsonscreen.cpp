@@ -301,7 +301,10 @@ private slots:
         // A link naming no process jumps to the first session without one, closing the notch.
         doors[A::Jump].before = [&] {
             startSession();
-            QTRY_VERIFY_WITH_TIMEOUT(!app.agents().sessions().isEmpty(), 10000);
+            // Agents running elsewhere on the machine may show too, each with its process.
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(app.agents().sessions().begin(), app.agents().sessions().end(),
+                                                 [](const AgentSession& s) { return s.cwd == TestHome::path() && !s.pid; }),
+                                     10000);
             expand();
         };
         doors[A::Jump].reached = collapsed;
