@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "Notch/NotchWindowController.h"
+#include "Widgets/FocusStore.h"
 
 #include <QFileDialog>
 
@@ -14,6 +15,7 @@ LaterStore* AppCommandHost::later() { return &m_app.later(); }
 RemindersStore* AppCommandHost::reminders() { return &m_app.reminders(); }
 FileActions* AppCommandHost::fileActions() { return &m_app.fileActions(); }
 WidgetBuilder* AppCommandHost::builder() { return &m_app.builder(); }
+bool AppCommandHost::focusRunning() const { return m_app.focus().running(); }
 
 void AppCommandHost::collapse()
 {

@@ -22,6 +22,7 @@ public:
     RemindersStore* reminders() override;
     FileActions* fileActions() override;
     WidgetBuilder* builder() override;
+    bool focusRunning() const override;
 
     void collapse() override;
     void expand(std::optional<bool> takeFocus) override;

@@ -357,6 +357,13 @@ const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
 
 AppDelegate* sharedDelegate = nullptr;
 
+ScreenshotStore::Options screenshotOptions(ShotCapture* capture)
+{
+    ScreenshotStore::Options options;
+    options.capture = capture;
+    return options;
+}
+
 } // namespace
 
 namespace {
@@ -381,7 +388,7 @@ private:
 
 } // namespace
 
-AppDelegate::AppDelegate()
+AppDelegate::AppDelegate(const Desktop& desktop)
     : m_actions(std::make_unique<AppActions>())
     , m_model(std::make_unique<NotchModel>())
     , m_agents(std::make_unique<AgentStore>())
@@ -392,9 +399,10 @@ AppDelegate::AppDelegate()
     , m_focusSystem(std::make_unique<FocusSystem>())
     , m_noise(std::make_unique<AudioNoiseOutput>())
     , m_focus(std::make_unique<FocusStore>(Defaults::shared(), *m_focusSystem, *m_noise))
-    , m_toolsDesktop(std::make_unique<DesktopQuickTools>())
+    , m_toolsDesktop(desktop.tools ? nullptr : std::make_unique<DesktopQuickTools>())
     , m_toolsNotch(std::make_unique<ToolsNotch>(*this))
-    , m_tools(std::make_unique<QuickToolsStore>(Defaults::shared(), *m_toolsDesktop, m_toolsNotch.get()))
+    , m_tools(std::make_unique<QuickToolsStore>(Defaults::shared(), desktop.tools ? *desktop.tools : *m_toolsDesktop,
+                                                m_toolsNotch.get()))
     , m_system(std::make_unique<SystemStore>())
     , m_calendar(std::make_unique<CalendarStore>())
     , m_custom(std::make_unique<CustomWidgetStore>())
@@ -415,7 +423,7 @@ AppDelegate::AppDelegate()
         return app ? app->m_commandHost.get() : nullptr;
     }))
     , m_media(std::make_unique<MediaStore>())
-    , m_screenshots(std::make_unique<ScreenshotStore>())
+    , m_screenshots(std::make_unique<ScreenshotStore>(screenshotOptions(desktop.capture)))
     , m_shotChooser(std::make_unique<ShotFileDialogs>())
     , m_shot(std::make_unique<ShotDocument>(ShotDocument::Options{.chooser = m_shotChooser.get()}))
     , m_editorControls(std::make_unique<EditorControls>(*m_shot))

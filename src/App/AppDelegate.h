@@ -37,6 +37,7 @@ class NotchPeek;
 class PushStore;
 class RemindersStore;
 class ScreenshotStore;
+class ShotCapture;
 class ShotChooser;
 class ShotDocument;
 class EditorControls;
@@ -78,7 +79,18 @@ class LoginItem;
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    AppDelegate();
+    // The desktop behind the screen tools: the region capture of screenshots, and the quick
+    // tools' colour picker, region capture, clipboard and QR codec. This desktop's own where null.
+    struct Desktop {
+        ShotCapture* capture = nullptr;
+        QuickToolsServices* tools = nullptr;
+    };
+
+    AppDelegate()
+        : AppDelegate(Desktop{})
+    {
+    }
+    explicit AppDelegate(const Desktop& desktop);
     ~AppDelegate() override;
 
     void launch();
@@ -164,7 +176,7 @@ private:
     std::unique_ptr<FocusStore> m_focus;
     std::unique_ptr<SleepWatcher> m_sleep;
     class ToolsNotch;
-    std::unique_ptr<QuickToolsServices> m_toolsDesktop;
+    std::unique_ptr<QuickToolsServices> m_toolsDesktop; // none when the desktop was given
     std::unique_ptr<ToolsNotch> m_toolsNotch;
     std::unique_ptr<QuickToolsStore> m_tools;
     std::unique_ptr<SystemStore> m_system;

@@ -18,6 +18,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Custom/WidgetEditing.h"
+#include "Editor/ScreenshotStore.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/DropTarget.h"
 #include "Notch/HotKey.h"
@@ -26,10 +27,11 @@
 #include "Notch/NotchUrl.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/FileManager.h"
-#include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Widgets/CalendarStore.h"
+#include "Widgets/FocusStore.h"
 #include "Widgets/LaterStore.h"
+#include "Widgets/QuickToolsStore.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
 
@@ -204,16 +206,28 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
         tabAction(action, tabKey);
         return;
     case A::Capture:
+        m_screenshots->capture();
+        return;
     case A::ScreenshotEditor:
+        openEditor(std::nullopt);
+        return;
     case A::PickColor:
+        m_tools->pickColor();
+        return;
     case A::GrabText:
+        m_tools->grabText();
+        return;
     case A::ScanQR:
+        m_tools->scanQR();
+        return;
     case A::MakeQR:
+        m_tools->makeQR();
+        return;
     case A::ToggleFocus:
-        // The screenshot, quick-tool and focus stores answer these; a build without them
-        // only says so.
-        Log::limited(QStringLiteral("action-") + AppActions::row(action).raw,
-                     QStringLiteral("%1 isn't available in this build").arg(AppActions::row(action).raw));
+        if (m_focus->running())
+            m_focus->pause();
+        else
+            m_focus->start();
         return;
     }
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 // Brings one of the application's windows ("settings", "welcome", "feedback", "editor") to the
-// front, or has `create` open it.
+// front, shown (no longer minimized), raised and focused, or has `create` open it.
 namespace SettingsOpener {
 
 using OpenWindow = std::function<void(const QString& id)>;

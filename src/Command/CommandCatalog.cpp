@@ -421,7 +421,7 @@ QString tabKeywords(const QString& key)
         {"later", "bookmarks links notes read later"},
         {"reminders", "todo tasks"},
         {"media", "music spotify song now playing"},
-        {"shelf", "files drop"},
+        {"shelf", "files airdrop drop"},
         {"screenshots", "capture editor beautify"},
         {"tools", "calculator convert colour color qr translate"},
         {"focus", "pomodoro timer stopwatch"},

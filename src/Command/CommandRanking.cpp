@@ -163,7 +163,8 @@ bool isSimple(QStringView text)
 QString prepareQuery(const QString& query)
 {
     qsizetype from = 0, to = query.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    // Spaces of every kind and tabs; a line end is part of the query.
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     while (from < to && blank(query.at(from)))
         ++from;
     while (to > from && blank(query.at(to - 1)))

@@ -239,6 +239,12 @@ private slots:
         QTest::newRow("updates") << "action:updates" << A::CheckForUpdates;
         QTest::newRow("capture") << "action:capture" << A::Capture;
         QTest::newRow("new widget") << "action:newwidget" << A::NewWidget;
+        QTest::newRow("editor") << "action:editor" << A::ScreenshotEditor;
+        QTest::newRow("colour") << "action:color" << A::PickColor;
+        QTest::newRow("grab text") << "action:grabtext" << A::GrabText;
+        QTest::newRow("scan QR") << "action:scanqr" << A::ScanQR;
+        QTest::newRow("make QR") << "action:makeqr" << A::MakeQR;
+        QTest::newRow("focus") << "action:focus" << A::ToggleFocus;
     }
 
     void appActionsOfTheFixedEntries()

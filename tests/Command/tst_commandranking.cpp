@@ -72,6 +72,11 @@ private slots:
         QTest::newRow("title starts above a keyword")
             << none << "conv" << QStringList{"Convert image", "Convert video to MP4", "Convert audio", "Quick Tools"} << false;
         QTest::newRow("case and surrounding blanks don't count") << none << "  AGENTS " << QStringList{"Agents"} << false;
+        QTest::newRow("no-break and wide spaces at the ends don't count")
+            << none << QString::fromUtf8("\u00a0agents\u3000") << QStringList{"Agents"} << false;
+        QTest::newRow("no-break spaces only are nothing typed") << QJsonObject{{"action:settings", used(1, 60)}}
+                                                                << QString::fromUtf8("\u00a0\u202f\t") << QStringList{"Settings"} << true;
+        QTest::newRow("the shelf is where files are airdropped") << none << "airdrop" << QStringList{"Shelf"} << false;
     }
 
     void ranking()

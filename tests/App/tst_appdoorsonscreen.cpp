@@ -1,0 +1,408 @@
+// The launched app's ways in, on a real X server (a private Xvfb with openbox): every action the
+// tray, a "halvane:" link or the command bar offers reaches its feature; the command bar's
+// "Capture screenshot" opens the editor on the shot; and a window the user minimized comes back
+// when it is opened again. The desktop's region capture and colour picker are fakes at the seam
+// the stores take; the clipboard, the QR codec and text recognition are the real ones.
+
+#include "Agents/AgentStore.h"
+#include "App/AppDelegate.h"
+#include "App/UpdateController.h"
+#include "Command/CommandStore.h"
+#include "Custom/WidgetBuilder.h"
+#include "Editor/ScreenshotStore.h"
+#include "Editor/ShotDocument.h"
+#include "Notch/NotchModel.h"
+#include "Notch/NotchWindowController.h"
+#include "Onboarding/FeedbackState.h"
+#include "Platform/X11.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "TestHome.h"
+#include "Widgets/FocusStore.h"
+#include "Widgets/QuickToolsStore.h"
+#include "Widgets/ToolEngines/DesktopQuickTools.h"
+#include "XvfbTest.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <map>
+
+namespace {
+
+using A = AppActions::AppAction;
+using P = AppActions::Place;
+
+// The screenshots' region capture: writes the picture it holds, as a capture tool does once the
+// user chose a region.
+class FakeCapture final : public ShotCapture {
+public:
+    QImage shot;
+    int calls = 0;
+
+    void capture(const QString& target, std::function<void()> done) override
+    {
+        ++calls;
+        shot.save(target, "PNG");
+        QTimer::singleShot(0, qApp, std::move(done));
+    }
+};
+
+// The quick tools' screen: the colour picked and the region chosen are what the test holds.
+class FakeScreen final : public QuickToolsServices {
+public:
+    DesktopQuickTools desktop;
+    QColor color;
+    QImage region;
+
+    std::optional<QString> clipboardText() const override { return desktop.clipboardText(); }
+    void setClipboardText(const QString& text) override { desktop.setClipboardText(text); }
+    void setClipboardImage(const QImage& image) override { desktop.setClipboardImage(image); }
+    void reveal(const QString& path) override { desktop.reveal(path); }
+    void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) override
+    {
+        QTimer::singleShot(0, context, [this, done] { done(color); });
+    }
+    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    {
+        region.save(path, "PNG");
+        QTimer::singleShot(0, context, std::move(done));
+    }
+    QImage makeQr(const QString& text) const override { return desktop.makeQr(text); }
+    std::optional<QString> readQr(const QImage& image) const override { return desktop.readQr(image); }
+};
+
+bool key(const QString& combination) { return xdotool({QStringLiteral("key"), combination}); }
+
+// The app's shown windows of a scene.
+QList<QWindow*> shown(const QString& id)
+{
+    QList<QWindow*> out;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->objectName() == id)
+            out << window;
+    return out;
+}
+
+QWindow* shownOne(const QString& id)
+{
+    const QList<QWindow*> windows = shown(id);
+    return windows.size() == 1 ? windows.first() : nullptr;
+}
+
+QQuickItem* named(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = named(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QImage textPicture(const QString& text)
+{
+    QImage image(800, 200, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 250));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(64);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+
+const QStringList kWindows{QStringLiteral("settings"), QStringLiteral("welcome"), QStringLiteral("feedback"),
+                           QStringLiteral("editor")};
+
+} // namespace
+
+class TestAppDoorsOnScreen : public QObject {
+    Q_OBJECT
+
+    QProcess m_wm;
+    FakeCapture m_capture;
+    FakeScreen m_screen;
+    std::unique_ptr<AppDelegate> m_app;
+    QList<QUrl> m_opened; // what the app asked the desktop to open
+
+    NotchModel& model() { return m_app->model(); }
+
+    // No window of the app's scenes open, the notch closed.
+    bool settle()
+    {
+        for (const QString& id : kWindows)
+            for (QWindow* window : shown(id))
+                window->close();
+        if (m_app->notch())
+            m_app->notch()->collapse();
+        return QTest::qWaitFor([] {
+            return std::none_of(kWindows.begin(), kWindows.end(), [](const QString& id) { return !shown(id).isEmpty(); });
+        });
+    }
+
+    // An agent session as a coding agent's hook reports it, without a process id.
+    void startSession()
+    {
+        const QJsonObject event{{"agent", "claude"},
+                                {"payload", QJsonObject{{"session_id", "door"}, {"hook_event_name", "UserPromptSubmit"}, {"prompt", "hi"}, {"cwd", TestHome::path()}}}};
+        QDir().mkpath(Paths::events());
+        const QString name = QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral("000000-77.json");
+        QFile file(Paths::events() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(event).toJson(QJsonDocument::Compact));
+    }
+
+public slots:
+    void openedByDesktop(const QUrl& url) { m_opened << url; }
+
+private slots:
+    void initTestCase()
+    {
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_wm.waitForStarted());
+        // The window manager is ready once it names itself on the root window.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTING_WM_CHECK"), 33 /* WINDOW */).isEmpty(), 10000);
+        // Files and folders the app opens come here instead of a file manager.
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+        Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+        Defaults::shared().setValue(QStringLiteral("peekOnApproval"), false);
+        Paths::ensureDirectories();
+        QDir().mkpath(QDir::homePath() + QStringLiteral("/Pictures/Screenshots"));
+        m_app = std::make_unique<AppDelegate>(AppDelegate::Desktop{&m_capture, &m_screen});
+        m_app->launch();
+        QVERIFY(m_app->notch());
+        QVERIFY(movePointerTo(960, 900));
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        m_app.reset();
+        m_wm.terminate();
+        m_wm.waitForFinished(3000);
+    }
+
+    void init() { QVERIFY(settle()); }
+
+    // The notch opened by its hot key, "capture" typed into its command bar and Return: the
+    // region capture writes a screenshot, and the editor window shows it.
+    void commandBarCaptureShowsTheShotInTheEditor()
+    {
+        m_capture.shot = QImage(640, 400, QImage::Format_RGB32);
+        m_capture.shot.fill(QColor(200, 60, 30));
+        const int calls = m_capture.calls;
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
+        QVERIFY(key(QStringLiteral("c")));
+        QTRY_VERIFY(m_app->command().isOpen());
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("apture")}));
+        QTRY_COMPARE(m_app->command().query(), QStringLiteral("capture"));
+        QCOMPARE(m_app->command().results().value(0).title, QStringLiteral("Capture screenshot"));
+        QVERIFY(key(QStringLiteral("Return")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(shownOne(QStringLiteral("editor")), 5000);
+        QCOMPARE(m_capture.calls, calls + 1);
+        QVERIFY(!model().expanded());
+        const QString folder = ScreenshotStore::folder();
+        const QUrl source = m_app->shotDocument().sourceUrl();
+        QCOMPARE(QFileInfo(source.toLocalFile()).path(), folder);
+        QVERIFY(QFileInfo(source.toLocalFile()).fileName().startsWith(QStringLiteral("Screenshot ")));
+        QCOMPARE(m_app->shotDocument().image().size(), QSize(640, 400));
+
+        // What the window draws in the middle of its canvas is the shot.
+        auto* window = qobject_cast<QQuickWindow*>(shownOne(QStringLiteral("editor")));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem* canvas = named(window->contentItem(), QStringLiteral("canvas"));
+        QVERIFY(canvas);
+        QTRY_VERIFY(canvas->isVisible() && canvas->width() > 100);
+        const QPointF middle = canvas->mapToScene(QPointF(canvas->width() / 2, canvas->height() / 2));
+        QTRY_COMPARE(window->grabWindow().pixelColor((middle * window->devicePixelRatio()).toPoint()),
+                     QColor(200, 60, 30));
+    }
+
+    // Opening a window the user minimized shows it again, normal, in front and focused, and
+    // opens no second one; whether a link, the tray or the command bar asks.
+    void minimizedWindowComesBack_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("link"); // empty: the action
+        QTest::addColumn<A>("action");
+        QTest::newRow("settings by link") << "settings"
+                                          << "halvane://settings" << A::Settings;
+        QTest::newRow("feedback from the tray") << "feedback"
+                                                << "" << A::SendFeedback;
+        QTest::newRow("welcome from the tray") << "welcome"
+                                               << "" << A::Welcome;
+        QTest::newRow("editor from the command bar") << "editor"
+                                                     << "" << A::ScreenshotEditor;
+    }
+
+    void minimizedWindowComesBack()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, link);
+        QFETCH(A, action);
+        const auto open = [&] {
+            if (link.isEmpty())
+                m_app->actions().perform(action);
+            else
+                m_app->openUrls({QUrl(link)});
+        };
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(shownOne(id), 5000);
+        QWindow* window = shownOne(id);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+
+        // As the title bar's button does: the window manager iconifies it.
+        QVERIFY(xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->windowStates().testFlag(Qt::WindowMinimized), 3000);
+        QTRY_VERIFY(!window->isExposed());
+
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isExposed(), 3000);
+        QCOMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        QCOMPARE(shown(id).size(), 1);
+    }
+
+    // Every action the tray, a link or the command bar offers, run on the app as launched,
+    // reaches what it is for: a window opens, a store acts, a tab shows. Quit, which ends the
+    // app's event loop, comes last.
+    void everyOfferedActionReachesItsFeature()
+    {
+        struct Door {
+            QString link; // how a link asks for it, where a link does
+            std::function<void()> before;
+            std::function<bool()> reached;
+        };
+        AppDelegate& app = *m_app;
+        std::map<A, Door> doors;
+        const auto expand = [&app] { app.notch()->expand(std::nullopt, true); };
+        const auto expanded = [&app] { return app.model().expanded(); };
+        const auto collapsed = [&app] { return !app.model().expanded(); };
+        const auto window = [](const QString& id) { return [id] { return shownOne(id) != nullptr; }; };
+
+        doors[A::Toggle].reached = expanded;
+        doors[A::Close].before = expand;
+        doors[A::Close].reached = collapsed;
+        // A link naming no process jumps to the first session without one, closing the notch.
+        doors[A::Jump].before = [&] {
+            startSession();
+            // Agents running elsewhere on the machine may show too, each with its process.
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(app.agents().sessions().begin(), app.agents().sessions().end(),
+                                                 [](const AgentSession& s) { return s.cwd == TestHome::path() && !s.pid; }),
+                                     10000);
+            expand();
+        };
+        doors[A::Jump].reached = collapsed;
+        doors[A::Open].link = QStringLiteral("halvane://open?tab=focus");
+        doors[A::Open].reached = [&app] {
+            return app.model().expanded() && app.model().tab() == NotchTab(NotchTab::Kind::Focus);
+        };
+        doors[A::NewWidget].before = [&app] { app.builder().setIsOpen(false); };
+        doors[A::NewWidget].reached = [&app] { return app.builder().isOpen() && app.model().expanded(); };
+        doors[A::Welcome].reached = window(QStringLiteral("welcome"));
+        doors[A::Settings].reached = window(QStringLiteral("settings"));
+        doors[A::WidgetsFolder].before = [this] { m_opened.clear(); };
+        doors[A::WidgetsFolder].reached = [this] {
+            return m_opened == QList<QUrl>{QUrl::fromLocalFile(Paths::widgets())};
+        };
+        doors[A::CheckForUpdates].reached = [&app] {
+            const auto flash = app.model().flashMessage();
+            return flash && flash->detail == app.updates().checkForUpdates();
+        };
+        doors[A::SendFeedback].before = [&app] { app.feedback().setKind(FeedbackState::Kind::Bug); };
+        doors[A::SendFeedback].reached = [&app] {
+            return shownOne(QStringLiteral("feedback")) && app.feedback().kind() == FeedbackState::Kind::Feedback;
+        };
+        doors[A::ReportBug].before = [&app] { app.feedback().setKind(FeedbackState::Kind::Feedback); };
+        doors[A::ReportBug].reached = [&app] {
+            return shownOne(QStringLiteral("feedback")) && app.feedback().kind() == FeedbackState::Kind::Bug;
+        };
+        doors[A::Quit]; // below: it ends the event loop
+        int captures = 0;
+        doors[A::Capture].before = [&] {
+            captures = m_capture.calls;
+            m_capture.shot = QImage(320, 200, QImage::Format_RGB32);
+            m_capture.shot.fill(Qt::darkGreen);
+        };
+        doors[A::Capture].reached = [&] {
+            return m_capture.calls == captures + 1 && shownOne(QStringLiteral("editor"))
+                && app.shotDocument().image().size() == QSize(320, 200);
+        };
+        doors[A::ScreenshotEditor].reached = window(QStringLiteral("editor"));
+        doors[A::PickColor].before = [this] { m_screen.color = QColor(0x12, 0xab, 0x40); };
+        doors[A::PickColor].reached = [&app] {
+            return app.tools().colors().value(0) == QStringLiteral("#12AB40")
+                && QGuiApplication::clipboard()->text() == QStringLiteral("#12AB40");
+        };
+        doors[A::GrabText].before = [this] { m_screen.region = textPicture(QStringLiteral("hello world")); };
+        doors[A::GrabText].reached = [] {
+            return QGuiApplication::clipboard()->text().trimmed() == QStringLiteral("hello world");
+        };
+        const QString code = QStringLiteral("https://example.org/door");
+        doors[A::ScanQR].before = [this, code] { m_screen.region = m_screen.desktop.makeQr(code); };
+        doors[A::ScanQR].reached = [&app, code] { return app.tools().scanned() == code; };
+        doors[A::MakeQR].before = [] { QGuiApplication::clipboard()->setText(QStringLiteral("make me a code")); };
+        doors[A::MakeQR].reached = [&app] {
+            return app.tools().hasQr() && app.tools().qrText() == QStringLiteral("make me a code");
+        };
+        // The command bar's entry then offers to pause what it started.
+        doors[A::ToggleFocus].before = [&app] { app.focus().pause(); };
+        doors[A::ToggleFocus].reached = [&app] {
+            if (!app.focus().running())
+                return false;
+            app.command().setQuery(QStringLiteral("focus timer"));
+            return app.command().results().value(0).title == QStringLiteral("Pause focus timer");
+        };
+
+        const QMetaEnum names = QMetaEnum::fromType<A>();
+        for (const AppActions::Row& row : AppActions::table()) {
+            const char* name = names.valueToKey(int(row.action));
+            if (!(row.places & (P::Tray | P::Url | P::CommandBar)))
+                continue;
+            QVERIFY2(doors.count(row.action), name);
+            if (row.action == A::Quit)
+                continue;
+            const Door& door = doors[row.action];
+            QVERIFY2(settle(), name);
+            if (door.before)
+                door.before();
+            if (QTest::currentTestFailed())
+                return;
+            if (row.places.testFlag(P::Url))
+                m_app->openUrls({QUrl(door.link.isEmpty() ? QStringLiteral("halvane://") + row.raw : door.link)});
+            else
+                m_app->actions().perform(row.action);
+            QVERIFY2(QTest::qWaitFor(door.reached, 10000), name);
+        }
+        m_app->command().close();
+        m_app->focus().pause();
+        QVERIFY(settle());
+
+        // Quit ends the event loop the app runs in.
+        QTimer::singleShot(0, &app, [&app] { app.actions().perform(A::Quit); });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        timeout.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+};
+
+HALVANE_XVFB_TEST_MAIN(QApplication, TestAppDoorsOnScreen, QApplication::setQuitOnLastWindowClosed(false))
+
+#include "tst_appdoorsonscreen.moc"
