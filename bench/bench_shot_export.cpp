@@ -3,9 +3,13 @@
 // the process's peak memory after each; the two filters on the cropped 3200 × 1800 shot beside
 // ImageMagick on the same file (decode, filter, encode on both sides); one interactive repaint at
 // 1116 × 628 points with 50 marks.
+// Before those, in a process of its own so its peak memory is its own: a 3840 × 2160 shot with
+// ten blur and pixelate marks, its first paint in the editor and its first PNG export, beside
+// ImageMagick's convert doing the same blur and the same PNG encode in the same run (skipped
+// when convert isn't installed).
 // Usage: bench_shot_export [work-folder]
 // Goals: repeat JPEG at 1× under 300 ms; first PNG at 1× under 1 s; filters ratio ≤ 1.0;
-// repaint p99 under 8 ms.
+// repaint p99 under 8 ms; 4K: first paint under 500 ms, PNG export under 2 s, peak under 300 MB.
 
 #include "Editor/ImageFilters.h"
 #include "Editor/SampleShot.h"
@@ -115,15 +119,95 @@ double timeProcess(const QString& program, const QStringList& args)
     return process.exitCode() == 0 ? ms(clock) : -1;
 }
 
+// The distribution's ImageMagick, ahead of any stand-in earlier on the PATH; empty without it.
+QString convertProgram()
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
+    return convert.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("convert")) : convert;
+}
+
+const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
+
+// The 4K case: ten blur and pixelate marks over a 3840 × 2160 shot in the default style (a Fit
+// canvas on a gradient), the first paint of the editor's canvas right after the shot is loaded,
+// then the first PNG export. Runs in a process of its own.
+int fourK(const QString& work)
+{
+    const QImage shot = busyShot(3840, 2160);
+    const QString convert = convertProgram();
+    ShotDocument::Options options;
+    options.recordAndSave = false;
+    ShotDocument doc(options);
+    QElapsedTimer clock;
+    clock.start();
+    doc.load(shot);
+    QList<Annotation> marks;
+    // One blur over most of the shot, the rest in a grid over it.
+    const QList<QRectF> boxes{{0.05, 0.05, 0.9, 0.9}, {0.02, 0.02, 0.3, 0.2}, {0.35, 0.02, 0.3, 0.2}, {0.68, 0.02, 0.3, 0.2}, {0.02, 0.3, 0.45, 0.3}, {0.5, 0.3, 0.45, 0.3}, {0.02, 0.7, 0.2, 0.25}, {0.25, 0.7, 0.2, 0.25}, {0.5, 0.7, 0.2, 0.25}, {0.75, 0.7, 0.2, 0.25}};
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        Annotation a;
+        a.kind = i % 2 ? Annotation::Kind::pixelate : Annotation::Kind::blur;
+        a.points = {boxes[i].topLeft(), boxes[i].bottomRight()};
+        marks << a;
+    }
+    doc.setAnnotations(marks);
+    // The editor's canvas in a 1180 × 720 window, as the window first paints it.
+    const QSizeF shown(1116, 628);
+    QImage frame(shown.toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        ShotCanvas::Options interactive;
+        interactive.interactive = true;
+        interactive.flat = true;
+        ShotCanvas::paintCanvas(p, doc, shown, interactive);
+    }
+    const double firstPaint = ms(clock);
+    clock.restart();
+    const auto png = doc.exportData();
+    const double exportMs = ms(clock);
+    const long peak = peakMb();
+    const QSizeF out = doc.canvasSize() * doc.exportScale();
+    std::printf("4K shot 3840x2160, 10 blur/pixelate marks, Fit canvas %.0fx%.0f px\n", out.width(), out.height());
+    std::printf("  first paint at 1116x628: %.0f ms   (goal < 500 ms)   %s\n", firstPaint, verdict(firstPaint < 500));
+    std::printf("  first PNG export: %.0f ms, %lld bytes   (goal < 2000 ms)   %s\n", exportMs, png ? qlonglong(png->size()) : 0LL,
+                verdict(png && exportMs < 2000));
+    std::printf("  peak memory: %ld MB   (goal < 300 MB)   %s\n", peak, verdict(peak < 300));
+
+    // Side by side with convert: the same blur of the whole shot (decode, blur, encode on both
+    // sides), and the same PNG encode of the export's pixels.
+    const QString in = work + QStringLiteral("/shot-4k.png");
+    shot.save(in);
+    const double sigma = ImageFilters::blurSigma(shot.width());
+    clock.restart();
+    ImageFilters::blurred(QImage(in)).save(work + QStringLiteral("/ours-blur-4k.png"));
+    const double oursBlur = ms(clock);
+    const QImage rendered = doc.render();
+    clock.restart();
+    rendered.save(work + QStringLiteral("/ours-export-4k.png"), "png");
+    const double oursEncode = ms(clock);
+    if (convert.isEmpty()) {
+        std::printf("  blur 3840x2160: ours %.0f ms; convert not installed (bench/setup-editor)\n", oursBlur);
+        std::printf("  PNG encode %dx%d: ours %.0f ms; convert not installed\n", rendered.width(), rendered.height(), oursEncode);
+        return 0;
+    }
+    const double theirBlur = timeProcess(convert, {in, "-blur", QStringLiteral("0x%1").arg(sigma), work + "/magick-blur-4k.png"});
+    // convert reads the export's pixels from an uncompressed file, which costs it next to nothing.
+    const QString bmp = work + QStringLiteral("/export-4k.bmp");
+    rendered.convertToFormat(QImage::Format_RGB32).save(bmp, "bmp");
+    const double theirEncode = timeProcess(convert, {bmp, work + "/magick-export-4k.png"});
+    std::printf("  blur 3840x2160 (decode, blur, encode): ours %.0f ms, convert %.0f ms\n", oursBlur, theirBlur);
+    std::printf("  PNG encode %dx%d: ours %.0f ms, convert %.0f ms (from BMP)\n", rendered.width(), rendered.height(), oursEncode,
+                theirEncode);
+    return 0;
+}
+
 void filters(const QImage& shot, const QString& work)
 {
     const QImage cropped = shot.copy(0, 0, 3200, 1800);
     const QString in = work + QStringLiteral("/cropped.png");
     cropped.save(in);
-    // The distribution's ImageMagick, ahead of any stand-in earlier on the PATH.
-    QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
-    if (convert.isEmpty())
-        convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString convert = convertProgram();
     const double sigma = ImageFilters::blurSigma(cropped.width());
     const double cell = ImageFilters::pixelCell(cropped.width());
     struct Filter {
@@ -213,9 +297,20 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool fourKOnly = args.removeAll(QStringLiteral("--4k")) > 0;
     QTemporaryDir temp;
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const QString work = !args.isEmpty() ? args.first() : temp.path();
     QDir().mkpath(work);
+    if (fourKOnly)
+        return fourK(work);
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--4k"), work});
+        child.waitForFinished(-1);
+        std::fflush(stdout);
+    }
     const QImage shot = busyShot(5120, 2880);
     std::printf("shot 5120x2880, sample document (X / Twitter canvas), peak at start %ld MB\n", peakMb());
     exports(shot);

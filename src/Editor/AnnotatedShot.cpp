@@ -171,17 +171,17 @@ void drawText(QPainter& p, const Annotation& a, QSizeF size)
     if (f <= 0)
         return;
     const QPointF anchor = at(a.points.isEmpty() ? QPointF() : a.points.first(), size);
-    const QString text = a.text.isEmpty() ? QStringLiteral("Text") : a.text;
-    const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QSizeF natural = EditorText::measure(line, f, Shot::Weight::semibold);
+    // Each line of the text on a line of its own, all starting at the anchor.
+    const QString lines = a.text.isEmpty() ? QStringLiteral("Text") : Annotation::lines(a.text).join(QLatin1Char('\n'));
+    const QSizeF natural = EditorText::measure(lines, f, Shot::Weight::semibold);
     if (a.filled) {
         const QRectF pill(anchor.x() - 0.4 * f, anchor.y() - 0.75 * f, natural.width() + 0.8 * f, natural.height() + 0.3 * f);
         QPainterPath back;
         back.addRoundedRect(pill, 0.3 * f, 0.3 * f);
         p.fillPath(back, a.color);
-        p.fillPath(EditorText::path(line, f, Shot::Weight::semibold, QPointF(anchor.x(), pill.y() + 0.15 * f)), contrast(a.color));
+        p.fillPath(EditorText::path(lines, f, Shot::Weight::semibold, QPointF(anchor.x(), pill.y() + 0.15 * f), true), contrast(a.color));
     } else {
-        const QPainterPath glyphs = EditorText::path(line, f, Shot::Weight::semibold, QPointF(anchor.x(), anchor.y() - 0.75 * f));
+        const QPainterPath glyphs = EditorText::path(lines, f, Shot::Weight::semibold, QPointF(anchor.x(), anchor.y() - 0.75 * f), true);
         EditorText::softShadow(p, glyphs, QColor::fromRgbF(0, 0, 0, 0.35f), 0.08 * f, QPointF());
         p.fillPath(glyphs, a.color);
     }
@@ -231,8 +231,11 @@ QRectF selectionRect(const Annotation& a, QSizeF size)
     if (a.kind == Kind::step)
         return QRectF(anchor.x() - 0.75 * c, anchor.y() - 0.9 * c, 1.5 * c, 1.8 * c);
     if (a.kind == Kind::text) {
-        const double n = double(a.text.size());
-        return QRectF(anchor.x() - 0.3 * c, anchor.y() - 0.9 * c, std::max(2 * c, c + 0.62 * n * c), 1.8 * c);
+        const double n = double(Annotation::longestLine(a.text));
+        // Further lines add their height below the first.
+        const qsizetype more = Annotation::lines(a.text).size() - 1;
+        const double below = double(more) * EditorText::measure(QStringLiteral(" "), c, Shot::Weight::semibold).height();
+        return QRectF(anchor.x() - 0.3 * c, anchor.y() - 0.9 * c, std::max(2 * c, c + 0.62 * n * c), 1.8 * c + below);
     }
     const double l = a.width / 1000 * size.width();
     const double grow = l >= 1 ? 4 + l : 5;

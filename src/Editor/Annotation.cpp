@@ -1,6 +1,8 @@
 #include "Editor/Annotation.h"
 
 #include <QLineF>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <array>
 #include <cmath>
@@ -65,6 +67,25 @@ const QList<Annotation::Kind>& Annotation::allKinds()
     return all;
 }
 
+QStringList Annotation::lines(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
+    return text.split(breaks);
+}
+
+qsizetype Annotation::longestLine(const QString& text)
+{
+    qsizetype longest = 0;
+    for (const QString& line : lines(text)) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+        qsizetype n = 0;
+        while (graphemes.toNextBoundary() > 0)
+            ++n;
+        longest = std::max(longest, n);
+    }
+    return longest;
+}
+
 QRectF Annotation::rect() const
 {
     if (points.isEmpty())
@@ -98,11 +119,13 @@ bool Annotation::hit(QPointF p, double aspect) const
     case Kind::text:
     case Kind::step: {
         const QPointF anchor = points.isEmpty() ? QPointF() : points.first();
-        const double g = kind == Kind::step ? 1.4 : std::max(0.6 * double(text.size()), 2.0);
+        const double g = kind == Kind::step ? 1.4 : std::max(0.6 * double(longestLine(text)), 2.0);
         const double s = fontSize / 1000 * g;
         const double h = s * aspect;
         const double left = kind == Kind::step ? anchor.x() - s / 2 : anchor.x();
-        return inGrown(QRectF(left, anchor.y() - h / 2, s, h), p);
+        // Each further line of a label lies one line (1.2 font sizes) lower.
+        const double below = kind == Kind::text ? double(lines(text).size() - 1) * 1.2 * fontSize / 1000 * aspect : 0;
+        return inGrown(QRectF(left, anchor.y() - h / 2, s, h + below), p);
     }
     default:
         return inGrown(rect(), p);

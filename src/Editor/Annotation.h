@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -55,6 +56,11 @@ public:
     double fontSize = 28;
 
     QString kindRaw() const { return raw(kind); }
+
+    // A label's lines (split at every line break) and the characters a reader counts on its
+    // longest one: an emoji or a letter with its accents is one, whatever its UTF-16 length.
+    static QStringList lines(const QString& text);
+    static qsizetype longestLine(const QString& text);
 
     // The bounding box of all points in shot fractions; the zero rectangle without points.
     QRectF rect() const;

@@ -31,7 +31,10 @@ void CanvasPointer::press(QPointF pos, bool shift)
             }
         }
     }
+    // Marks start only over the shot; a drag may still end outside it.
     const QRectF shot = shotRect();
+    if (!shot.contains(pos))
+        return;
     m_origin = shot.topLeft();
     m_input.setSize(shot.size());
     m_start = pos - m_origin;

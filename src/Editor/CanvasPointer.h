@@ -11,8 +11,8 @@
 class ShotDocument;
 
 // The pointer over the editor's live (flat) canvas shown at a size: a press on a headline with
-// the select tool drags the headline once it has moved 10 points; every other press goes to the
-// annotation input over the shot, in the shot's own points.
+// the select tool drags the headline once it has moved 10 points; every other press over the shot
+// goes to the annotation input, in the shot's own points. A press in the margin does nothing.
 class CanvasPointer {
 public:
     static constexpr double headlineDragDistance = 10;

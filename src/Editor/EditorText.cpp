@@ -91,9 +91,9 @@ struct Layout {
 std::mutex layoutMutex;
 QCache<std::pair<int, QString>, Layout> layouts(256);
 
-Layout layout(const QString& text, Shot::Weight weight)
+Layout layout(const QString& text, Shot::Weight weight, bool leading = false)
 {
-    const std::pair<int, QString> key(int(weight), text);
+    const std::pair<int, QString> key(int(weight) * 2 + int(leading), text);
     {
         const std::lock_guard lock(layoutMutex);
         if (const Layout* found = layouts.object(key))
@@ -107,7 +107,7 @@ Layout layout(const QString& text, Shot::Weight weight)
         width = std::max(width, m.horizontalAdvance(line));
     Layout made;
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const double x = (width - m.horizontalAdvance(all[i])) / 2;
+        const double x = leading ? 0 : (width - m.horizontalAdvance(all[i])) / 2;
         made.shape.addText(QPointF(x, m.ascent() + double(i) * m.height()), f, all[i]);
     }
     made.box = QSizeF(width, m.height() * double(all.size()));
@@ -123,13 +123,13 @@ QSizeF measure(const QString& text, double size, Shot::Weight weight)
     return layout(text, weight).box * (size / layoutSize);
 }
 
-QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft)
+QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft, bool leading)
 {
     const double k = size / layoutSize;
     QTransform t;
     t.translate(topLeft.x(), topLeft.y());
     t.scale(k, k);
-    return t.map(layout(text, weight).shape);
+    return t.map(layout(text, weight, leading).shape);
 }
 
 void softShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, double radius, QPointF offset)

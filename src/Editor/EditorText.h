@@ -20,10 +20,11 @@ void ensureFonts();
 QString family();
 QFont font(double size, Shot::Weight weight);
 
-// The natural size of one or more lines, each centred in the widest.
+// The natural size of one or more lines.
 QSizeF measure(const QString& text, double size, Shot::Weight weight);
-// The lines as a path whose box's top-left corner is `topLeft`.
-QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft);
+// The lines as a path whose box's top-left corner is `topLeft`, each centred in the widest or,
+// with `leading`, starting at the box's left edge.
+QPainterPath path(const QString& text, double size, Shot::Weight weight, QPointF topLeft, bool leading = false);
 
 // A blurred copy of `shape` under what follows: `radius` in canvas points, drawn at a
 // resolution the blur doesn't need more of.

@@ -15,10 +15,10 @@ private slots:
         QTest::addColumn<Shot::Tool>("tool");
         QTest::addColumn<QPointF>("by");
         QTest::addColumn<QPointF>("centre"); // the headline's centre afterwards, in canvas fractions
-        QTest::newRow("under 10 points stays") << Shot::Tool::select << QPointF(6, 6) << QPointF(0.5, 0.08);
-        QTest::newRow("moves by the drag") << Shot::Tool::select << QPointF(80, 100) << QPointF(0.6, 0.28);
+        QTest::newRow("under 10 points stays") << Shot::Tool::select << QPointF(6, 6) << QPointF(0.5, 0.3);
+        QTest::newRow("moves by the drag") << Shot::Tool::select << QPointF(80, 100) << QPointF(0.6, 0.5);
         QTest::newRow("stops at the edge") << Shot::Tool::select << QPointF(-900, -200) << QPointF(0, 0);
-        QTest::newRow("other tools draw instead") << Shot::Tool::rect << QPointF(80, 100) << QPointF(0.5, 0.08);
+        QTest::newRow("other tools draw instead") << Shot::Tool::rect << QPointF(80, 100) << QPointF(0.5, 0.3);
     }
 
     void headlineDrags()
@@ -29,6 +29,10 @@ private slots:
         DocFixture f(false);
         f.doc->load(picture(1600, 1000));
         f.doc->addText();
+        // Over the shot, where other tools draw.
+        QList<Shot::TextLayer> texts = f.doc->texts();
+        texts.first().y = 0.3;
+        f.doc->setTexts(texts);
         f.doc->setSelectedText({});
         f.doc->setTool(tool);
         CanvasPointer pointer(*f.doc);

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "Editor/AnnotatedShot.h"
 #include "Editor/ImageFilters.h"
 #include "Editor/SampleShot.h"
 #include "Editor/ShotCanvas.h"
@@ -197,6 +198,66 @@ private slots:
         }
         QVERIFY(accentShown > 10);
         QCOMPARE(accentExported, 0);
+    }
+
+    // A label draws each of its lines on a line of its own, and its size counts the characters
+    // a reader sees: it is as wide as a plain text of as many letters on its longest line.
+    void textMarkLinesAndCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plainText"); // as many letters as the longest line
+        QTest::addColumn<int>("lines");
+        QTest::newRow("two lines") << QStringLiteral("Hello\nWorld") << QStringLiteral("Hello") << 2;
+        QTest::newRow("other line breaks") << QStringLiteral("abcd\r\ncd\u2029ef\u2028gh") << QStringLiteral("abcd") << 4;
+        QTest::newRow("letters with accents") << QStringLiteral("e\u0301a\u0300o\u0302u\u0308") << QStringLiteral("eaou") << 1;
+        QTest::newRow("emoji") << QStringLiteral("\U0001F44D\U0001F44D\U0001F44D\U0001F44D") << QStringLiteral("abcd") << 1;
+        QTest::newRow("flags and a family") << QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EF\U0001F1F5\U0001F468\u200D\U0001F469\u200D\U0001F467")
+                                            << QStringLiteral("abcd") << 1;
+    }
+
+    void textMarkLinesAndCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plainText);
+        QFETCH(int, lines);
+        Annotation label = mark(Annotation::Kind::text, {{0.1, 0.2}});
+        label.color = Qt::white;
+        label.fontSize = 60;
+        label.text = text;
+        Annotation plainLabel = label;
+        plainLabel.text = plainText;
+        const QSizeF shown(1000, 625);
+        QCOMPARE(AnnotatedShot::selectionRect(label, shown).width(), AnnotatedShot::selectionRect(plainLabel, shown).width());
+        // The hit box ends 0.6 font sizes per letter right of the anchor, grown by 2 %.
+        const double right = 0.1 + std::max(0.6 * double(plainText.size()), 2.0) * 0.06 + 0.02;
+        QVERIFY(label.hit(QPointF(right - 0.001, 0.2), 1.6));
+        QVERIFY(!label.hit(QPointF(right + 0.001, 0.2), 1.6));
+        // Lower lines take the pointer too.
+        QVERIFY(label.hit(QPointF(0.11, 0.2 + (lines - 1) * 1.2 * 0.06 * 1.6), 1.6));
+        // The outline reaches below the last line's baseline.
+        const double c = 0.06 * shown.width();
+        QVERIFY(AnnotatedShot::selectionRect(label, shown).bottom() > 0.2 * shown.height() + (lines - 1) * 1.1 * c);
+
+        DocFixture f(false);
+        plain(f);
+        f.doc->setAnnotations({label});
+        const QImage image = f.doc->render();
+        keep(image, QStringLiteral("text-lines"));
+        const QRectF shot = shotRect(*f.doc);
+        if (lines == 1)
+            return; // what a font without emoji draws for them is its own
+        // Bands of rows with white ink under the label.
+        const double fontPx = 0.06 * shot.width();
+        int bands = 0;
+        bool inBand = false;
+        for (int y = int(shot.y() + 0.2 * shot.height() - fontPx); y < int(shot.bottom()); ++y) {
+            bool ink = false;
+            for (int x = int(shot.x() + 0.1 * shot.width()); x < int(shot.x() + 0.7 * shot.width()) && !ink; ++x)
+                ink = qRed(image.pixel(x, y)) > 150;
+            bands += ink && !inBand;
+            inBand = ink;
+        }
+        QCOMPARE(bands, lines);
     }
 
     // A reduced pixelation is the full one seen at the reduced size: each pixel has the colour of

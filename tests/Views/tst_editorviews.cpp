@@ -1,5 +1,6 @@
 #include "Editor/EditorControls.h"
 #include "Editor/EditorKeys.h"
+#include "Editor/ShotCanvas.h"
 #include "Editor/ShotDocument.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
@@ -215,6 +216,94 @@ private slots:
         QCOMPARE(m_doc->annotations().size(), 1);
         QCOMPARE(m_doc->annotations().first().kind, Annotation::Kind::rect);
         QVERIFY(!m_doc->hasDraft());
+    }
+
+    // Marks start only over the shot: a drag that starts in the margin around it makes nothing,
+    // while one that starts on the shot may end in the margin.
+    void marksStartOnlyOverTheShot_data()
+    {
+        QTest::addColumn<Shot::Tool>("tool");
+        QTest::addColumn<QPointF>("from"); // in fractions of the shot, on the shown canvas
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("rectangle from the margin") << Shot::Tool::rect << QPointF(-0.05, -0.05) << QPointF(0.4, 0.4) << 0;
+        QTest::newRow("rectangle in the margin") << Shot::Tool::rect << QPointF(-0.06, 0.2) << QPointF(-0.02, 0.6) << 0;
+        QTest::newRow("text in the margin") << Shot::Tool::text << QPointF(0.5, 1.05) << QPointF(0.5, 1.05) << 0;
+        QTest::newRow("blur from the shot into the margin") << Shot::Tool::blur << QPointF(0.6, 0.6) << QPointF(1.05, 1.05) << 1;
+    }
+
+    void marksStartOnlyOverTheShot()
+    {
+        QFETCH(Shot::Tool, tool);
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        QFETCH(int, marks);
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        m_doc->load(shot());
+        QQuickItem* canvas = named("canvas");
+        QTRY_VERIFY(canvas->width() > 0);
+        const QRectF shotRect = ShotCanvas::geometry(*m_doc, canvas->size(), true).shot;
+        const auto at = [&](QPointF f) {
+            return canvas->mapToScene(shotRect.topLeft() + QPointF(f.x() * shotRect.width(), f.y() * shotRect.height())).toPoint();
+        };
+        m_doc->setTool(tool);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at(from));
+        QTest::mouseMove(w, (at(from) + at(to)) / 2);
+        QTest::mouseMove(w, at(to));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(to));
+        QCOMPARE(m_doc->annotations().size(), marks);
+        QVERIFY(!m_doc->hasDraft());
+        for (const Annotation& a : m_doc->annotations())
+            QVERIFY(a.points.first().x() >= 0 && a.points.first().y() >= 0);
+    }
+
+    // The shown canvas has rounded corners and casts a soft shadow, not a hard slab; a file
+    // dragged over the window is marked by a dashed outline.
+    void canvasCornersShadowAndDropOutline()
+    {
+        QQuickWindow* w = open();
+        QVERIFY(w);
+        m_doc->load(shot());
+        QQuickItem* canvas = named("canvas");
+        QTRY_VERIFY(canvas->width() > 0);
+        QImage image;
+        const auto grab = [&] {
+            image = w->grabWindow();
+            image.setDevicePixelRatio(1);
+            image = image.scaled(w->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        };
+        const QRect c = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height())).toRect();
+        QTRY_VERIFY((grab(), qRed(image.pixel(c.left() + 12, c.top() + 12)) > 150)); // the gradient painted
+        const QColor area(0x14, 0x14, 0x16);
+        const auto darkness = [&](int x, int y) { return area.red() - qRed(image.pixel(x, y)); };
+        // The corner shows the preview area (under the shadow), not the canvas.
+        QVERIFY2(qRed(image.pixel(c.left(), c.top())) < 40, qPrintable(QColor(image.pixel(c.left(), c.top())).name()));
+        // The shadow spreads beside the canvas and further below it than its 6-point drop.
+        int beside = 0, below = 0;
+        for (int i = 1; i <= 10; ++i) {
+            beside += darkness(c.left() - i, c.center().y());
+            below += darkness(c.center().x(), c.bottom() + 8 + i);
+        }
+        QVERIFY2(beside > 0 && below > 0, qPrintable(QStringLiteral("%1 %2").arg(beside).arg(below)));
+
+        QQuickItem* preview = named("preview");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("shot.png")))});
+        QDragEnterEvent enter(c.center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        QTRY_VERIFY(shown(QStringLiteral("dropOutline")));
+        const QRect p = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height())).toRect();
+        int on = 0, off = 0;
+        QTRY_VERIFY((grab(), qBlue(image.pixel(p.left() + 30, p.top() + 13)) > 150 || qBlue(image.pixel(p.left() + 36, p.top() + 13)) > 150));
+        for (int x = p.left() + 40; x < p.right() - 40; ++x) {
+            const QRgb px = image.pixel(x, p.top() + 13);
+            (qBlue(px) > 150 && qRed(px) < 80 ? on : off) += 1;
+        }
+        QVERIFY2(on > p.width() / 4 && off > p.width() / 5, qPrintable(QStringLiteral("%1 on, %2 off").arg(on).arg(off)));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(w, &leave);
+        QTRY_VERIFY(!shown(QStringLiteral("dropOutline")));
     }
 
     void keysInTheWindow()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
 import Halvane
 
 // The editor: the toolbar over the preview area (canvas, palette, drag-out handle) and the
@@ -63,14 +64,18 @@ Item {
             opacity: EditorControls.backgroundSwatch === EditorSwatch.Swatch.transparent ? 1 : 0
         }
 
-        Rectangle {
-            id: shadow
+        // Black at 25 %, blurred by 16 and 6 down, following the canvas's rounded corners.
+        CanvasShadowItem {
+            objectName: "canvasShadow"
             visible: view.hasImage
-            x: canvas.x
-            y: canvas.y + 6
-            width: canvas.width
-            height: canvas.height
-            radius: 6
+            x: canvas.x - spread
+            y: canvas.y - spread
+            width: canvas.width + 2 * spread
+            height: canvas.height + 2 * spread
+            spread: 30
+            cornerRadius: 6
+            blur: 16
+            drop: 6
             color: Qt.rgba(0, 0, 0, 0.25)
         }
 
@@ -140,15 +145,31 @@ Item {
             anchors.margins: 14
         }
 
-        Rectangle {
+        // Dashed 8 on, 6 off, its 2-point line inside the rounded edge.
+        Shape {
+            id: dropOutline
             objectName: "dropOutline"
             visible: view.dropTargeted
             anchors.fill: parent
             anchors.margins: 12
-            radius: 12
-            color: "transparent"
-            border.color: "#0a84ff"
-            border.width: 2
+            ShapePath {
+                strokeColor: "#0a84ff"
+                strokeWidth: 2
+                strokeStyle: ShapePath.DashLine
+                dashPattern: [4, 3] // in line widths
+                fillColor: "transparent"
+                capStyle: ShapePath.FlatCap
+                joinStyle: ShapePath.MiterJoin
+                startX: 12; startY: 1
+                PathLine { x: dropOutline.width - 12; y: 1 }
+                PathArc { x: dropOutline.width - 1; y: 12; radiusX: 11; radiusY: 11 }
+                PathLine { x: dropOutline.width - 1; y: dropOutline.height - 12 }
+                PathArc { x: dropOutline.width - 12; y: dropOutline.height - 1; radiusX: 11; radiusY: 11 }
+                PathLine { x: 12; y: dropOutline.height - 1 }
+                PathArc { x: 1; y: dropOutline.height - 12; radiusX: 11; radiusY: 11 }
+                PathLine { x: 1; y: 12 }
+                PathArc { x: 12; y: 1; radiusX: 11; radiusY: 11 }
+            }
         }
     }
 

@@ -76,11 +76,28 @@ void ShotCanvasItem::paint(QPainter* painter)
         if (m_pointer && m_pointer->input().cropRect())
             paintCropFrame(*painter, *m_pointer->input().cropRect());
     }
+    clearCorners(*painter, size);
     if (still != m_still) {
         m_still = still;
         // Not from inside the paint: a binding may ask for another one.
         QMetaObject::invokeMethod(this, &ShotCanvasItem::stillChanged, Qt::QueuedConnection);
     }
+}
+
+void ShotCanvasItem::clearCorners(QPainter& painter, QSizeF size)
+{
+    // Clearing the four corners costs a few pixels; clipping the whole paint to the rounded
+    // outline would cost every one.
+    QPainterPath corners;
+    corners.setFillRule(Qt::OddEvenFill);
+    corners.addRect(QRectF(QPointF(), size));
+    const double r = std::min(cornerRadius, std::min(size.width(), size.height()) / 2);
+    corners.addRoundedRect(QRectF(QPointF(), size), r, r);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.fillPath(corners, Qt::black);
+    painter.restore();
 }
 
 void ShotCanvasItem::paintCropFrame(QPainter& painter, const QRectF& crop)

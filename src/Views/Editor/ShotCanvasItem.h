@@ -21,6 +21,9 @@ class ShotCanvasItem : public QQuickPaintedItem {
     Q_PROPERTY(bool still READ still NOTIFY stillChanged)
 
 public:
+    // The shown canvas's corners are rounded by this many points.
+    static constexpr double cornerRadius = 6;
+
     explicit ShotCanvasItem(QQuickItem* parent = nullptr);
     ~ShotCanvasItem() override;
 
@@ -51,6 +54,7 @@ private:
     bool wantsStill() const;
     void setHovered(bool hovered);
     void paintCropFrame(QPainter& painter, const QRectF& crop);
+    static void clearCorners(QPainter& painter, QSizeF size);
 
     QPointer<ShotDocument> m_doc;
     std::unique_ptr<CanvasPointer> m_pointer;
