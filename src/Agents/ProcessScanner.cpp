@@ -159,12 +159,15 @@ void ProcessScanner::cachedActivity(Item& item)
     if (it != m_activityCache.constEnd() && it->mtime == *item.modified) {
         item.activity = it->activity;
         item.activityAt = it->at;
-        return;
+    } else {
+        const auto [activity, at] = lastActivity(*item.transcript, item.kind);
+        m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
+        item.activity = activity;
+        item.activityAt = at;
     }
-    const auto [activity, at] = lastActivity(*item.transcript, item.kind);
-    m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
-    item.activity = activity;
-    item.activityAt = at;
+    // The file stays the same while Codex waits for an approval: its process decides each time.
+    if (item.kind == AgentKind::codex)
+        item.activity = settleCall(item.activity, item.activityAt, item.pid);
 }
 
 QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
@@ -338,7 +341,7 @@ QString ProcessScanner::Activity::describe() const
 {
     switch (kind) {
     case Kind::tool:
-        return QStringLiteral("tool(%1)").arg(detail);
+        return call ? QStringLiteral("tool(%1: %2)").arg(detail, *call) : QStringLiteral("tool(%1)").arg(detail);
     case Kind::approval:
         return QStringLiteral("approval(%1)").arg(detail);
     case Kind::thinking:
