@@ -1,11 +1,14 @@
 #include "Agents/ProcessScanner.h"
 
 #include "Platform/Processes.h"
+#include "Support/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -174,6 +177,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
 {
     const uid_t me = ::getuid();
     QList<Item> items;
+    QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
     for (const qint32 pid : Processes::allPids()) {
         if (pid < 1 || Processes::owner(pid) != me)
             continue;
@@ -229,9 +233,14 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
             for (const QString& path : Processes::openFiles(pid)) {
                 if (isRollout(path)) {
                     item.transcript = path;
-                    item.sessionId = codexSessionId(path);
                     break;
                 }
+            }
+            if (!item.transcript && !item.cwd.isEmpty())
+                item.transcript = newestCodexRollout(item.cwd, codexTaken, now);
+            if (item.transcript) {
+                item.sessionId = codexSessionId(*item.transcript);
+                codexTaken.insert(*item.transcript);
             }
             break;
         default:
@@ -304,6 +313,29 @@ QList<ProcessScanner::Item> ProcessScanner::appHostedCodex(qint32 pid, const QLi
         items.append(item);
     }
     return items;
+}
+
+std::optional<QString> ProcessScanner::newestCodexRollout(const QString& cwd, const QSet<QString>& taken,
+                                                          const QDateTime& now)
+{
+    QSet<QDate> days;
+    for (const QDateTime& when : {now.toUTC(), now.toLocalTime()})
+        days << when.date() << when.date().addDays(-1);
+    QList<QFileInfo> rollouts;
+    const QString sessions = Paths::codexHome() + QStringLiteral("/sessions/");
+    for (const QDate& day : std::as_const(days))
+        rollouts += QDir(sessions + day.toString(QStringLiteral("yyyy/MM/dd")))
+                        .entryInfoList({QStringLiteral("rollout-*.jsonl")}, QDir::Files);
+    std::sort(rollouts.begin(), rollouts.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    for (const QFileInfo& info : std::as_const(rollouts)) {
+        if (info.lastModified().secsTo(now) >= recentRollout)
+            break;
+        const QString path = info.filePath();
+        if (!taken.contains(path) && codexCwd(path) == cwd)
+            return path;
+    }
+    return std::nullopt;
 }
 
 QList<ProcessScanner::Item> ProcessScanner::settle(const QList<Item>& items)

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 
@@ -100,6 +101,11 @@ public:
     static bool isRealPrompt(const QString& text);
     static QString codexSessionId(const QString& rolloutPath);
     static std::optional<QString> codexCwd(const QString& rolloutPath);
+    // The newest rollout of the last two days, changed within three hours, that Codex started
+    // in `cwd` and that no other process took: current Codex writes its rollout without
+    // keeping it open.
+    static std::optional<QString> newestCodexRollout(const QString& cwd, const QSet<QString>& taken,
+                                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
     static std::optional<QString> gitBranch(const QString& folder);
     // A command call without output, seen in a Codex rollout, waits for approval in Codex's
     // terminal when the process started nothing since the call: a running command would be
