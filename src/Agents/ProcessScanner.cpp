@@ -60,6 +60,17 @@ std::optional<AgentKind> scriptKind(const QString& script)
     return std::nullopt;
 }
 
+// A launcher (the npm package's Node script) whose child is the Codex that does the work.
+bool launchesCodex(qint32 pid)
+{
+    for (const qint32 child : Processes::children(pid)) {
+        QStringList args = Processes::arguments(child);
+        if (ProcessScanner::kindOf(Processes::executablePath(child), args) == AgentKind::codex)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const QStringList ProcessScanner::envAllowlist{
@@ -236,7 +247,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
                     break;
                 }
             }
-            if (!item.transcript && !item.cwd.isEmpty())
+            if (!item.transcript && !item.cwd.isEmpty() && !launchesCodex(pid))
                 item.transcript = newestCodexRollout(item.cwd, codexTaken, now);
             if (item.transcript) {
                 item.sessionId = codexSessionId(*item.transcript);

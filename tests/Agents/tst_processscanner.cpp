@@ -318,6 +318,9 @@ private slots:
                                                    << int(AgentState::needsApproval) << waits;
         QTest::newRow("nothing runs, rollout held open") << "exec -a codex @idle@" << true << false
                                                          << int(AgentState::needsApproval) << waits;
+        QTest::newRow("a launcher and the Codex it started")
+            << "exec -a codex bash -c \"exec -a codex @idle@ & wait\"" << false << false << int(AgentState::needsApproval)
+            << waits;
         QTest::newRow("the command runs") << "sleep 300 & exec -a codex @idle@" << false << false
                                           << int(AgentState::working) << "Running exec_command";
         QTest::newRow("the output came") << "exec -a codex @idle@" << false << true << int(AgentState::working)
