@@ -58,6 +58,10 @@ void applyNotification(AgentSession& session, AgentState previous, const QJsonOb
             return;
         session.state = AgentState::waitingInput;
         session.message = text.isEmpty() ? QStringLiteral("Waiting for your input") : text;
+    } else if (type.contains(QLatin1String("needs")) || type.contains(QLatin1String("input"))) {
+        // The agent stopped for the user (agent_needs_input: its automatic mode can't decide).
+        session.state = AgentState::waitingInput;
+        session.message = text.isEmpty() ? QStringLiteral("Waiting for your input") : text;
     } else if (!text.isEmpty() && previous != AgentState::needsApproval) {
         session.message = text;
     }

@@ -2,8 +2,11 @@
 #include "Agents/AgentStore.h"
 
 #include "Agents/AgentText.h"
+#include "Support/Paths.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QSet>
 
 using AgentText::cleanCut;
 using AgentText::stringOf;
@@ -69,6 +72,33 @@ std::optional<QString> patternsText(const QJsonValue& patterns)
     return cleanCut(text, 70);
 }
 
+// Codex keeps one rollout per thread under sessions/<year>/<month>/<day>/, named with the
+// thread's id. Looked for on the days around the event and, for a time-ordered id, around the
+// moment the id names, in local time and in UTC.
+bool hasOwnRollout(const QString& threadId, const QDateTime& at)
+{
+    if (threadId.isEmpty() || threadId.contains(u'/'))
+        return false;
+    QList<QDateTime> moments{at};
+    const QString hex = QString(threadId).remove(u'-');
+    if (hex.size() == 32 && hex.at(12) == u'7') {
+        bool ok = false;
+        const qint64 msecs = hex.left(12).toLongLong(&ok, 16);
+        if (ok)
+            moments.append(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+    }
+    QSet<QDate> days;
+    for (const QDateTime& moment : std::as_const(moments))
+        for (const QDateTime& when : {moment.toUTC(), moment.toLocalTime()})
+            days << when.date() << when.date().addDays(-1);
+    const QString sessions = Paths::codexHome() + QStringLiteral("/sessions/");
+    const QStringList pattern{QStringLiteral("rollout-*") + threadId + QStringLiteral(".jsonl")};
+    for (const QDate& day : std::as_const(days))
+        if (!QDir(sessions + day.toString(QStringLiteral("yyyy/MM/dd"))).entryList(pattern, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void AgentStore::applyCodex(const QJsonObject& payload, const QDateTime& at, const std::optional<QString>& bundle,
@@ -78,6 +108,12 @@ void AgentStore::applyCodex(const QJsonObject& payload, const QDateTime& at, con
     const QString sessionId = firstString(payload, {"thread-id", "thread_id", "session_id", "conversation_id"})
                                   .value_or(QStringLiteral("codex"));
     const QString id = QStringLiteral("codex:") + sessionId;
+    // Codex also notifies for threads of its own, such as the one that writes a session's
+    // title: they run in no process of their own and keep no rollout. A turn of a thread
+    // the table doesn't hold and that left no rollout makes no row.
+    if (!m_dict.contains(id) && payload.value(QStringLiteral("input-messages")).isArray()
+        && !hasOwnRollout(sessionId, at))
+        return;
 
     AgentSession session = m_dict.value(id, AgentSession::created(AgentKind::codex, sessionId, at));
     const AgentState previous = session.state;

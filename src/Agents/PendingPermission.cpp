@@ -51,6 +51,18 @@ QString scopeOf(const QJsonValue& destination)
     return {};
 }
 
+// A mode's name for people: "acceptEdits" reads "Accept edits".
+QString modeName(const QString& mode)
+{
+    QString words;
+    for (const QChar c : mode) {
+        if (c.isUpper() && !words.isEmpty())
+            words += u' ';
+        words += words.isEmpty() ? c.toUpper() : c.toLower();
+    }
+    return words;
+}
+
 } // namespace
 
 QString PendingPermission::shortened(const QString& path, const QString& cwd)
@@ -128,7 +140,27 @@ PendingPermission::Detail PendingPermission::diff(const QString& file, const QSt
 
 std::optional<QString> PendingPermission::label(const QJsonObject& suggestion)
 {
-    if (suggestion.value(QStringLiteral("type")) != QLatin1String("addRules"))
+    const QJsonValue type = suggestion.value(QStringLiteral("type"));
+    if (type == QLatin1String("addDirectories")) {
+        // Claude Code offers to let the tool work in the folder it asked for from now on.
+        QStringList folders;
+        for (const QJsonValue& entry : suggestion.value(QStringLiteral("directories")).toArray())
+            if (entry.isString() && !entry.toString().isEmpty())
+                folders.append(entry.toString());
+        if (folders.isEmpty())
+            return std::nullopt;
+        QString text = QStringLiteral("Always allow in ") + folders.first();
+        if (folders.size() >= 2)
+            text += QStringLiteral(" +") + QString::number(folders.size() - 1);
+        return text;
+    }
+    if (type == QLatin1String("setMode")) {
+        const auto mode = optionalString(suggestion, QStringLiteral("mode"));
+        if (!mode || mode->trimmed().isEmpty())
+            return std::nullopt;
+        return modeName(mode->trimmed());
+    }
+    if (type != QLatin1String("addRules"))
         return std::nullopt;
     const QJsonValue behavior = suggestion.value(QStringLiteral("behavior"));
     if (behavior.isString() && behavior.toString() != QLatin1String("allow"))

@@ -1,11 +1,14 @@
 #include "Agents/ProcessScanner.h"
 
 #include "Platform/Processes.h"
+#include "Support/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +58,17 @@ std::optional<AgentKind> scriptKind(const QString& script)
     if (name == QLatin1String("opencode") || script.contains(QLatin1String("/opencode-ai/")))
         return AgentKind::opencode;
     return std::nullopt;
+}
+
+// A launcher (the npm package's Node script) whose child is the Codex that does the work.
+bool launchesCodex(qint32 pid)
+{
+    for (const qint32 child : Processes::children(pid)) {
+        QStringList args = Processes::arguments(child);
+        if (ProcessScanner::kindOf(Processes::executablePath(child), args) == AgentKind::codex)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -159,18 +173,22 @@ void ProcessScanner::cachedActivity(Item& item)
     if (it != m_activityCache.constEnd() && it->mtime == *item.modified) {
         item.activity = it->activity;
         item.activityAt = it->at;
-        return;
+    } else {
+        const auto [activity, at] = lastActivity(*item.transcript, item.kind);
+        m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
+        item.activity = activity;
+        item.activityAt = at;
     }
-    const auto [activity, at] = lastActivity(*item.transcript, item.kind);
-    m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
-    item.activity = activity;
-    item.activityAt = at;
+    // The file stays the same while Codex waits for an approval: its process decides each time.
+    if (item.kind == AgentKind::codex)
+        item.activity = settleCall(item.activity, item.activityAt, item.pid);
 }
 
 QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
 {
     const uid_t me = ::getuid();
     QList<Item> items;
+    QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
     for (const qint32 pid : Processes::allPids()) {
         if (pid < 1 || Processes::owner(pid) != me)
             continue;
@@ -226,9 +244,14 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
             for (const QString& path : Processes::openFiles(pid)) {
                 if (isRollout(path)) {
                     item.transcript = path;
-                    item.sessionId = codexSessionId(path);
                     break;
                 }
+            }
+            if (!item.transcript && !item.cwd.isEmpty() && !launchesCodex(pid))
+                item.transcript = newestCodexRollout(item.cwd, codexTaken, now);
+            if (item.transcript) {
+                item.sessionId = codexSessionId(*item.transcript);
+                codexTaken.insert(*item.transcript);
             }
             break;
         default:
@@ -303,6 +326,29 @@ QList<ProcessScanner::Item> ProcessScanner::appHostedCodex(qint32 pid, const QLi
     return items;
 }
 
+std::optional<QString> ProcessScanner::newestCodexRollout(const QString& cwd, const QSet<QString>& taken,
+                                                          const QDateTime& now)
+{
+    QSet<QDate> days;
+    for (const QDateTime& when : {now.toUTC(), now.toLocalTime()})
+        days << when.date() << when.date().addDays(-1);
+    QList<QFileInfo> rollouts;
+    const QString sessions = Paths::codexHome() + QStringLiteral("/sessions/");
+    for (const QDate& day : std::as_const(days))
+        rollouts += QDir(sessions + day.toString(QStringLiteral("yyyy/MM/dd")))
+                        .entryInfoList({QStringLiteral("rollout-*.jsonl")}, QDir::Files);
+    std::sort(rollouts.begin(), rollouts.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    for (const QFileInfo& info : std::as_const(rollouts)) {
+        if (info.lastModified().secsTo(now) >= recentRollout)
+            break;
+        const QString path = info.filePath();
+        if (!taken.contains(path) && codexCwd(path) == cwd)
+            return path;
+    }
+    return std::nullopt;
+}
+
 QList<ProcessScanner::Item> ProcessScanner::settle(const QList<Item>& items)
 {
     QSet<QString> hosted;
@@ -338,7 +384,7 @@ QString ProcessScanner::Activity::describe() const
 {
     switch (kind) {
     case Kind::tool:
-        return QStringLiteral("tool(%1)").arg(detail);
+        return call ? QStringLiteral("tool(%1: %2)").arg(detail, *call) : QStringLiteral("tool(%1)").arg(detail);
     case Kind::approval:
         return QStringLiteral("approval(%1)").arg(detail);
     case Kind::thinking:

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 
@@ -34,10 +35,14 @@ public:
                           interrupted };
         Kind kind = Kind::thinking;
         QString detail; // the tool's name, or what waits for approval
+        // For a command the agent called that has no output yet: the command. Whether it
+        // runs or waits for the user's approval only the agent's process can tell.
+        std::optional<QString> call;
 
-        static Activity tool(const QString& name) { return {Kind::tool, name}; }
-        static Activity approval(const QString& what) { return {Kind::approval, what}; }
-        static Activity of(Kind kind) { return {kind, {}}; }
+        static Activity tool(const QString& name) { return {Kind::tool, name, {}}; }
+        static Activity calling(const QString& name, const QString& command) { return {Kind::tool, name, command}; }
+        static Activity approval(const QString& what) { return {Kind::approval, what, {}}; }
+        static Activity of(Kind kind) { return {kind, {}, {}}; }
         bool operator==(const Activity&) const = default;
         QString describe() const;
     };
@@ -96,7 +101,17 @@ public:
     static bool isRealPrompt(const QString& text);
     static QString codexSessionId(const QString& rolloutPath);
     static std::optional<QString> codexCwd(const QString& rolloutPath);
+    // The newest rollout of the last two days, changed within three hours, that Codex started
+    // in `cwd` and that no other process took: current Codex writes its rollout without
+    // keeping it open.
+    static std::optional<QString> newestCodexRollout(const QString& cwd, const QSet<QString>& taken,
+                                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
     static std::optional<QString> gitBranch(const QString& folder);
+    // A command call without output, seen in a Codex rollout, waits for approval in Codex's
+    // terminal when the process started nothing since the call: a running command would be
+    // its child. Anything else is returned as it is.
+    static std::optional<Activity> settleCall(const std::optional<Activity>& activity,
+                                              const std::optional<QDateTime>& at, qint32 pid);
 
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);

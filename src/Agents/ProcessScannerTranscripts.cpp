@@ -2,6 +2,7 @@
 // transcripts, Codex rollout files, and the git branch of a working folder.
 #include "Agents/ProcessScanner.h"
 
+#include "Platform/Processes.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -45,6 +46,37 @@ std::optional<QDateTime> isoDate(const QString& text)
     if (!date.isValid())
         date = QDateTime::fromString(text, Qt::ISODate);
     return date.isValid() ? std::optional(date.toUTC()) : std::nullopt;
+}
+
+// The command of a Codex tool call: exec_command's "cmd", the shell tool's "command" (a list
+// or a line) in its JSON arguments, or a local shell call's action; none for other tools.
+std::optional<QString> callCommand(const QJsonObject& payload)
+{
+    auto commandOf = [](const QJsonObject& fields) -> std::optional<QString> {
+        if (const QJsonValue cmd = fields.value(QLatin1String("cmd")); cmd.isString())
+            return cmd.toString();
+        const QJsonValue command = fields.value(QLatin1String("command"));
+        if (command.isString())
+            return command.toString();
+        if (!command.isArray())
+            return std::nullopt;
+        QStringList words;
+        for (const QJsonValue word : command.toArray())
+            words.append(word.toString());
+        return words.join(u' ');
+    };
+    if (const QJsonValue action = payload.value(QLatin1String("action")); action.isObject())
+        return commandOf(action.toObject());
+    const QJsonValue arguments = payload.value(QLatin1String("arguments"));
+    if (!arguments.isString())
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(arguments.toString().toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const auto command = commandOf(doc.object());
+    if (!command || command->trimmed().isEmpty())
+        return std::nullopt;
+    return command->simplified();
 }
 
 QList<QByteArray> nonEmptyLines(const QByteArray& data)
@@ -231,12 +263,33 @@ std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJso
     if (type == QLatin1String("turn_aborted") || type.contains(QLatin1String("interrup")))
         return Activity::of(Activity::Kind::interrupted);
     if (codexTools.contains(type)) {
-        const QJsonValue name = payload.value(QLatin1String("name"));
-        return Activity::tool(name.isString() ? name.toString() : QStringLiteral("a command"));
+        const QJsonValue nameValue = payload.value(QLatin1String("name"));
+        const QString name = nameValue.isString() ? nameValue.toString() : QStringLiteral("a command");
+        // A call line comes before its output; when it is the last word, the output is still to come.
+        if (type != QLatin1String("exec_command_begin"))
+            if (const auto command = callCommand(payload))
+                return Activity::calling(name, *command);
+        return Activity::tool(name);
     }
     if (codexWorking.contains(type))
         return Activity::of(Activity::Kind::thinking);
     return std::nullopt;
+}
+
+std::optional<ProcessScanner::Activity> ProcessScanner::settleCall(const std::optional<Activity>& activity,
+                                                                   const std::optional<QDateTime>& at, qint32 pid)
+{
+    if (!activity || !activity->call || !at || pid < 1)
+        return activity;
+    // The kernel's start times are exact to the boot time's second: a child that started up to
+    // two seconds before the call's line still counts as the call's command.
+    const QDateTime since = at->addSecs(-2);
+    for (const qint32 child : Processes::children(pid)) {
+        const auto started = Processes::startTime(child);
+        if (!started || *started >= since)
+            return activity; // the command (or something it started for the call) runs
+    }
+    return Activity::approval(*activity->call);
 }
 
 QString ProcessScanner::codexSessionId(const QString& rolloutPath)

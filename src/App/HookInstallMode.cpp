@@ -27,6 +27,15 @@ int failed(const Failure& failure)
 
 QString installedWord(bool installed) { return installed ? QStringLiteral("installed") : QStringLiteral("not installed"); }
 
+// A path under the home folder as "~/…".
+QString homeShort(const QString& path)
+{
+    const QString home = Paths::home();
+    if (!home.isEmpty() && path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
 } // namespace
 
 int run(const EntryMode::HookRequest& request)
@@ -49,9 +58,13 @@ int run(const EntryMode::HookRequest& request)
             return failed(done.error());
         say(QStringLiteral("Codex: %1 (%2)").arg(HookInstaller::codexStatus().description(), Paths::codexConfig()));
     }
-    const bool openCode = target == QLatin1String("opencode") || (all && QFileInfo::exists(OpenCodePlugin::configDir()));
-    if (!openCode)
+    if (!all && target != QLatin1String("opencode"))
         return 0;
+    if (all && !QFileInfo::exists(OpenCodePlugin::configDir())) {
+        // Nothing to put the plug-in in: said, so the user knows OpenCode was looked at.
+        say(QStringLiteral("OpenCode: not installed (no %1)").arg(homeShort(OpenCodePlugin::configDir())));
+        return 0;
+    }
     const auto done = request.install ? OpenCodePlugin::install() : OpenCodePlugin::uninstall();
     if (!done)
         return failed(done.error());

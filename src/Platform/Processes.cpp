@@ -119,6 +119,58 @@ std::optional<Info> info(qint32 pid)
     return out;
 }
 
+QList<qint32> children(qint32 pid)
+{
+    QList<qint32> out;
+    if (pid < 1)
+        return out;
+    const QByteArray tasks = procPath(pid, "task");
+    DIR* dir = ::opendir(tasks.constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const QByteArray list = readAll(tasks + '/' + entry->d_name + "/children", 65536);
+        for (const QByteArray& word : list.split(' ')) {
+            bool ok = false;
+            const qint32 child = word.trimmed().toInt(&ok);
+            if (ok && child > 0 && !out.contains(child))
+                out.append(child);
+        }
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::optional<QDateTime> startTime(qint32 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    // After the name: state is field 3 of the line, the start time field 22.
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ticks = fields.at(19).toLongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
+        return std::nullopt;
+    static const qint64 bootSeconds = [] {
+        for (const QByteArray& line : readAll("/proc/stat").split('\n'))
+            if (line.startsWith("btime "))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(0);
+    }();
+    if (bootSeconds <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(bootSeconds * 1000 + ticks * 1000 / perSecond, Qt::UTC);
+}
+
 QString executablePath(qint32 pid)
 {
     QString path = readLink(procPath(pid, "exe"));

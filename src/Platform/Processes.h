@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -42,6 +43,10 @@ std::optional<QString> cwd(qint32 pid);
 QList<qint32> ancestors(qint32 parent, int limit = 16);
 // The terminal's name under /dev, such as "pts/3"; none for no terminal or an unknown device.
 std::optional<QString> deviceName(quint32 tty);
+// The direct children of a process, from every thread's list of them.
+QList<qint32> children(qint32 pid);
+// When the process started, to the kernel's clock tick (and the boot time's second).
+std::optional<QDateTime> startTime(qint32 pid);
 // Whether the process runs: it exists (signal 0) and is not a zombie.
 bool alive(qint32 pid);
 

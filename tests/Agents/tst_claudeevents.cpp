@@ -20,6 +20,12 @@ class TestClaudeEvents : public QObject {
 
     static QJsonObject parse(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
 
+    static QByteArray fixture(const QString& name)
+    {
+        QFile file(QStringLiteral(HALVANE_FIXTURES "/agents/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private slots:
     void init() { clearFolders(); }
 
@@ -93,6 +99,19 @@ private slots:
         QTest::newRow("Notification, waiting on a done session")
             << "Stop" << json("{'hook_event_name':'Notification','message':'Waiting for your input'}") << done
             << "Finished. Your turn."
+            << "-";
+        QTest::newRow("Notification, the agent needs the user (captured)")
+            << "UserPromptSubmit" << fixture("claude-needs-input.json") << waiting
+            << "Auto mode can't check actions in this session and needs your choice"
+            << "-";
+        QTest::newRow("Notification, needs-input type naming a permission")
+            << "UserPromptSubmit"
+            << json("{'hook_event_name':'Notification','notification_type':'agent_needs_input','message':'Claude needs your permission to use Bash'}")
+            << approval << "Claude needs your permission to use Bash"
+            << "-";
+        QTest::newRow("Notification, input type without text")
+            << "UserPromptSubmit" << json("{'hook_event_name':'Notification','notification_type':'user_input_requested'}")
+            << waiting << "Waiting for your input"
             << "-";
         QTest::newRow("Notification, other text")
             << "UserPromptSubmit" << json("{'hook_event_name':'Notification','message':'Compacting'}")

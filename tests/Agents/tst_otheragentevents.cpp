@@ -358,6 +358,49 @@ private slots:
         QCOMPARE(store.session("codex:t")->state, AgentState::done);
     }
 
+    // Codex's title thread notifies like a turn of its own: the captured pair, in either order.
+    void codexTitleThreadMakesNoRow_data()
+    {
+        QTest::addColumn<QStringList>("fixtures"); // in the order they arrive
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("message"); // of the real thread's row
+        const QString real = "codex:01a270ca-af27-7da0-ac32-7916cb623ded";
+        const QString title = "codex-notify-title.json", turn = "codex-notify-turn.json";
+        QTest::newRow("title, then turn") << QStringList{title, turn} << QStringList{real} << "Done: the folder is gone.";
+        QTest::newRow("turn, then title") << QStringList{turn, title} << QStringList{real} << "Done: the folder is gone.";
+        QTest::newRow("title while the real thread waits") << QStringList{title} << QStringList{} << "";
+    }
+
+    void codexTitleThreadMakesNoRow()
+    {
+        QFETCH(QStringList, fixtures);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, message);
+        // The real thread's rollout, where Codex keeps it.
+        const QString day = Paths::codexHome() + "/sessions/2026/12/13";
+        QDir(Paths::codexHome() + "/sessions").removeRecursively();
+        QDir().mkpath(day);
+        QVERIFY(QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/codex-approval-waiting.jsonl"),
+                            day + "/rollout-2026-12-13T19-04-21-01a270ca-af27-7da0-ac32-7916cb623ded.jsonl"));
+
+        AgentStore store;
+        for (qsizetype i = 0; i < fixtures.size(); ++i) {
+            QFile file(QStringLiteral(HALVANE_FIXTURES "/agents/") + fixtures.at(i));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            write({{"agent", "codex"}, {"payload", parse(file.readAll())}}, now().addSecs(i - 5), 7, ++m_micros);
+            store.processEvents(AgentStore::noLimit, now());
+        }
+        QStringList found;
+        for (const AgentSession& s : store.sessions())
+            found << s.id;
+        QCOMPARE(found, ids);
+        if (!ids.isEmpty()) {
+            QCOMPARE(store.sessions().first().state, AgentState::done);
+            QCOMPARE(store.sessions().first().message, message);
+        }
+        QDir(Paths::codexHome() + "/sessions").removeRecursively();
+    }
+
     void needsUserCallbackForFreshStates()
     {
         AgentStore store;

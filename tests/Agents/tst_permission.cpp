@@ -144,7 +144,14 @@ private slots:
             << json("{'type':'addRules','rules':[{'toolName':'WebFetch'}]}") << "Always allow WebFetch";
         QTest::newRow("user settings") << json("{'type':'addRules','rules':[{'toolName':'Read'}],'destination':'userSettings'}")
                                        << "Always allow Read everywhere";
-        QTest::newRow("other type") << json("{'type':'setMode','mode':'acceptEdits'}") << "";
+        QTest::newRow("folder for this session")
+            << json("{'type':'addDirectories','directories':['/tmp/x'],'destination':'session'}") << "Always allow in /tmp/x";
+        QTest::newRow("two folders") << json("{'type':'addDirectories','directories':['/a','/b']}") << "Always allow in /a +1";
+        QTest::newRow("no folder") << json("{'type':'addDirectories','directories':[3]}") << "";
+        QTest::newRow("mode") << json("{'type':'setMode','mode':'acceptEdits','destination':'session'}") << "Accept edits";
+        QTest::newRow("mode of one word") << json("{'type':'setMode','mode':'plan'}") << "Plan";
+        QTest::newRow("mode missing") << json("{'type':'setMode'}") << "";
+        QTest::newRow("other type") << json("{'type':'replaceRules','rules':[{'toolName':'Bash'}]}") << "";
         QTest::newRow("deny behavior") << json("{'type':'addRules','rules':[{'toolName':'Bash'}],'behavior':'deny'}") << "";
         QTest::newRow("no rules") << json("{'type':'addRules','rules':[]}") << "";
         QTest::newRow("rule without tool name") << json("{'type':'addRules','rules':[{'ruleContent':'x'}]}") << "";
@@ -226,6 +233,47 @@ private slots:
         QCOMPARE(after.stateSince, answeredAt);
         QCOMPARE(after.updated, asked.updated);
         QCOMPARE(alerts, 1);
+    }
+
+    // The suggestions Claude Code sends first, labelled or not: each answer writes its decision.
+    void answersWhateverTheSuggestion_data()
+    {
+        QTest::addColumn<QByteArray>("suggestions");
+        QTest::addColumn<QString>("label"); // empty: none, and the card offers no Always
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray folderFirst = json("[{'type':'addDirectories','directories':['/tmp/x'],'destination':'session'},"
+                                            "{'type':'setMode','mode':'acceptEdits','destination':'session'}]");
+        const QByteArray unknown = json("[{'type':'replaceRules','rules':[{'toolName':'Bash'}]}]");
+        QTest::newRow("folder first, always")
+            << folderFirst << "Always allow in /tmp/x" << int(AgentStore::Answer::always)
+            << json("{'hookSpecificOutput':{'decision':{'behavior':'allow','updatedPermissions':[{'destination':'session',"
+                    "'directories':['\\/tmp\\/x'],'type':'addDirectories'}]},'hookEventName':'PermissionRequest'}}");
+        QTest::newRow("unlabelled, allow")
+            << unknown << "" << int(AgentStore::Answer::allow)
+            << json("{'hookSpecificOutput':{'decision':{'behavior':'allow'},'hookEventName':'PermissionRequest'}}");
+        QTest::newRow("unlabelled, deny")
+            << unknown << "" << int(AgentStore::Answer::deny)
+            << json("{'hookSpecificOutput':{'decision':{'behavior':'deny','message':"
+                    "'The user denied this from the notch (Halvane).'},'hookEventName':'PermissionRequest'}}");
+    }
+
+    void answersWhateverTheSuggestion()
+    {
+        QFETCH(QByteArray, suggestions);
+        QFETCH(QString, label);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, bytes);
+        AgentStore store;
+        QJsonObject payload = object("{'tool_name':'Bash','tool_input':{'command':'ls /tmp/x'}}");
+        payload.insert("permission_suggestions", QJsonDocument::fromJson(suggestions).array());
+        const QString name = request(store, payload);
+        const AgentSession asked = store.sessions().first();
+        QVERIFY(asked.pending);
+        QCOMPARE(asked.pending->alwaysLabel.value_or(QString()), label);
+        store.answerById(asked.id, answer); // the card's own entry point
+        QCOMPARE(answerBytes(name), bytes);
+        QVERIFY(!store.sessions().first().pending);
     }
 
     void laterEventReleasesWithEmptyAnswer()

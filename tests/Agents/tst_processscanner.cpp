@@ -1,7 +1,9 @@
 // The process scanner on real processes this test starts (under a pseudo-terminal with
 // `script`, without one with `setsid`): kinds from executable names and argument vectors,
 // exclusions, the environment allow-list, app-hosted agents, and processes that are gone.
+#include "Agents/AgentStore.h"
 #include "Agents/ProcessScanner.h"
+#include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
 #include "TestHome.h"
 
@@ -12,6 +14,39 @@
 #include <unistd.h>
 
 using Item = ProcessScanner::Item;
+
+namespace {
+
+class NoWindows final : public AppWindows {
+public:
+    QList<Window> windows() const override { return {}; }
+    void activate(quint32) const override { }
+};
+
+// Lines of a captured rollout, dated one after the other up to `last` and started in `cwd`,
+// ready to append.
+QByteArray redated(const QString& fixture, const QDateTime& last, const QString& cwd)
+{
+    QFile file(QStringLiteral(HALVANE_FIXTURES "/agents/") + fixture);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeAll(QByteArray());
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonObject line = QJsonDocument::fromJson(lines.at(i)).object();
+        line.insert("timestamp", last.addMSecs(100 * (i - lines.size() + 1)).toString(Qt::ISODateWithMs));
+        if (line.value("type") == "session_meta") {
+            QJsonObject meta = line.value("payload").toObject();
+            meta.insert("cwd", cwd);
+            line.insert("payload", meta);
+        }
+        out += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return out;
+}
+
+} // namespace
 
 class TestProcessScanner : public QObject {
     Q_OBJECT
@@ -264,6 +299,67 @@ private slots:
         QCOMPARE(item->title, QString("Add a dark mode toggle to the settings page"));
         QCOMPARE(item->activity, ProcessScanner::Activity::approval("git push"));
         QVERIFY(item->modified);
+    }
+
+    // Codex waiting for an approval in its terminal, as captured: its rollout (which current
+    // Codex doesn't keep open) ends with the command's call and no output, and nothing runs
+    // for the call. The store started as the
+    // app starts it shows the session needing approval; a running command or the output
+    // written show it working.
+    void codexCallWaitingForApproval_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("held"); // the process keeps its rollout open, as older Codex did
+        QTest::addColumn<bool>("answered"); // the call's output follows it
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        const QString waits = "Wants to run rm -rf /tmp/scratch/outside";
+        QTest::newRow("nothing runs for the call") << "exec -a codex @idle@" << false << false
+                                                   << int(AgentState::needsApproval) << waits;
+        QTest::newRow("nothing runs, rollout held open") << "exec -a codex @idle@" << true << false
+                                                         << int(AgentState::needsApproval) << waits;
+        QTest::newRow("a launcher and the Codex it started")
+            << "exec -a codex bash -c \"exec -a codex @idle@ & wait\"" << false << false << int(AgentState::needsApproval)
+            << waits;
+        QTest::newRow("the command runs") << "sleep 300 & exec -a codex @idle@" << false << false
+                                          << int(AgentState::working) << "Running exec_command";
+        QTest::newRow("the output came") << "exec -a codex @idle@" << false << true << int(AgentState::working)
+                                         << "Thinking…";
+    }
+
+    void codexCallWaitingForApproval()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, held);
+        QFETCH(bool, answered);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        const QString cwd = folder("codex-approval");
+        const QString id = "01a270ca-af27-7da0-ac32-7916cb623ded";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString day = TestHome::path() + "/.codex/sessions/" + now.toLocalTime().toString("yyyy/MM/dd");
+        QDir(day).removeRecursively();
+        const QString rollout = day + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
+        QDir().mkpath(day);
+        QFile file(rollout);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(redated("codex-approval-waiting.jsonl", now.addSecs(answered ? -8 : -5), cwd));
+        if (answered)
+            file.write(redated("codex-approval-answered.jsonl", now.addSecs(-5), cwd));
+        file.close();
+        start(held ? command + " 3<" + sh(rollout) : command, cwd);
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        std::optional<AgentSession> found;
+        for (int i = 0; i < 100 && !(found && found->pid); ++i) {
+            store.tick();
+            QTest::qWait(50);
+            found = store.session("codex:" + id);
+        }
+        QVERIFY(found);
+        QCOMPARE(int(found->state), state);
+        QCOMPARE(found->message, message);
     }
 
     void claudeRegistryGivesSessionAndTranscript()

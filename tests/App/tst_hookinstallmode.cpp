@@ -33,8 +33,10 @@ private slots:
         const QString claude = "Claude Code: installed (%h/.claude/settings.json)\n";
         const QString codex = "Codex: installed (%h/.codex/config.toml)\n";
         const QString opencode = "OpenCode: installed (%h/.config/opencode/plugins/halvane.js)\n";
-        QTest::newRow("flag alone: all agents, OpenCode only when it is set up")
-            << QStringList{"--install-hooks"} << Files{} << claude + codex << "" << 0;
+        QTest::newRow("flag alone: all agents, OpenCode said to be missing")
+            << QStringList{"--install-hooks"} << Files{}
+            << claude + codex + "OpenCode: not installed (no ~/.config/opencode)\n"
+            << "" << 0;
         QTest::newRow("all, OpenCode set up")
             << QStringList{"--install-hooks", "all"} << Files{{".config/opencode", "<dir>"}} << claude + codex + opencode
             << "" << 0;
@@ -120,7 +122,8 @@ private slots:
         QCOMPARE(bytesOf(home.path() + "/.codex/config.toml"),
                  "# Added by Halvane: tells the notch when Codex finishes a turn.\nnotify = [\"" + hook + "\", \"codex\"]\n\n");
         QCOMPARE(runBinary({"--uninstall-hooks"}, home.path()).out,
-                 QByteArray("Claude Code: not installed (%h/.claude/settings.json)\nCodex: notInstalled (%h/.codex/config.toml)\n")
+                 QByteArray("Claude Code: not installed (%h/.claude/settings.json)\nCodex: notInstalled (%h/.codex/config.toml)\n"
+                            "OpenCode: not installed (no ~/.config/opencode)\n")
                      .replace("%h", home.path().toUtf8()));
     }
 };

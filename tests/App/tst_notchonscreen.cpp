@@ -4,6 +4,8 @@
 // Qt scaling by 2 as on a HiDPI desktop, where the X server counts twice Qt's pixels.
 
 #include "Actions/FileActions.h"
+#include "Agents/HookFixture.h"
+#include "Agents/Hooks/HookInstaller.h"
 #include "Agents/SpoolFixture.h"
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
@@ -82,6 +84,26 @@ QQuickItem* dropTile(QQuickItem* item, const QString& action)
             return found;
     }
     return nullptr;
+}
+
+// The texts of the shown items with that object name, in the app's windows.
+void collectTexts(QQuickItem* item, const QString& name, QStringList& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out << item->property("text").toString();
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, name, out);
+}
+
+QStringList shownTexts(const QString& name)
+{
+    QStringList out;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
+            collectTexts(quick->contentItem(), name, out);
+    return out;
 }
 
 // A plain window under the notch that counts the clicks it receives.
@@ -351,6 +373,34 @@ private slots:
             if (w->objectName() == QLatin1String("settings"))
                 w->close();
         QTRY_COMPARE(settingsWindows(), 0);
+    }
+
+    // Claude Code's automatic mode stops for the user: its Notification runs the installed
+    // hook from Node, and the row of the peeked Agents tab says the session waits.
+    void agentNeedingInputShowsWaiting()
+    {
+        QVERIFY(HookInstaller::installClaude());
+        QFile settings(Paths::claudeSettings());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(settings.readAll())
+                                    .object()[QStringLiteral("hooks")][QStringLiteral("Notification")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
+                                    .toString();
+        QVERIFY(command.contains(HookInstaller::marker));
+        QFile fixture(QStringLiteral(HALVANE_FIXTURES "/agents/claude-needs-input.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString message = QStringLiteral("Auto mode can't check actions in this session and needs your choice");
+
+        model().setTab(NotchTab::Kind::Clipboard);
+        QProcess claude;
+        HookFixture::startFromNode(claude, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, fixture.readAll());
+        QVERIFY(claude.waitForFinished(10000));
+        QCOMPARE(claude.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
+        QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Agents));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(QStringLiteral("message")).contains(message), 3000);
+        QVERIFY(shownTexts(QStringLiteral("status")).contains(QStringLiteral("Waiting for you")));
+        QVERIFY(!shownTexts(QStringLiteral("status")).contains(QStringLiteral("Working")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 8000);
     }
 
     void permissionRequestPeeksTheAgentsTab()
