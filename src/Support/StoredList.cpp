@@ -56,7 +56,7 @@ std::optional<QJsonArray> parseArray(const QByteArray& bytes, const QString& pat
     const QString why = error.error != QJsonParseError::NoError
         ? QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset)
         : QStringLiteral("not a JSON array");
-    Log::line(QStringLiteral("%1 can't be read (%2); it is kept as it is").arg(path, why));
+    Log::line(QStringLiteral("%1 can't be read (%2)").arg(path, why));
     return std::nullopt;
 }
 

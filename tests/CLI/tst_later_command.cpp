@@ -169,7 +169,10 @@ private slots:
         const QStringList copies = root.entryList({"later.json.unreadable-*"});
         QCOMPARE(copies.size(), 1);
         QCOMPARE(*AtomicFile::read(root.filePath(copies.first())), broken);
-        QCOMPARE(run.err, "brask: later.json couldn't be read; it is kept as " + root.filePath(copies.first()) + " and a new one was started.\n");
+        // The last line says where the copy is (the lines before it are the log's).
+        QVERIFY2(run.err.endsWith("\nbrask: later.json couldn't be read; it is kept as " + root.filePath(copies.first())
+                                  + " and a new one was started.\n"),
+                 qPrintable(run.err));
         QCOMPARE(run.out, QStringLiteral("✓ saved note: a new note\n"));
         QCOMPARE(brask({"later", "add", "another"}).err, QString()); // told once
         QCOMPARE(root.entryList({"later.json.unreadable-*"}).size(), 1);
