@@ -2,12 +2,15 @@
 
 #include "CLI/BraskCommands.h"
 #include "CLI/UiModule.h"
+#include "Support/Fmt.h"
 
 #include <QCoreApplication>
 
 namespace BraskCLI {
 
 namespace {
+
+constexpr int UnknownWordCharacters = 60;
 
 int runWithCoreApp(Handler run, const Args& args)
 {
@@ -38,7 +41,9 @@ int main(const QStringList& words)
     const QString& word = words.first();
     const Command* command = findCommand(word);
     if (!command) {
-        fail(QStringLiteral("Unknown command '") + word + QStringLiteral("'. Run `brask help`."));
+        // A pasted page of text is quoted only by its first characters.
+        fail(QStringLiteral("Unknown command '") + Fmt::truncated(word, UnknownWordCharacters)
+             + QStringLiteral("'. Run `brask help`."));
         return 2;
     }
     const Args args(words.mid(1));

@@ -1,5 +1,6 @@
 #include "CLI/LaterCommand.h"
 
+#include "Support/StoredList.h"
 #include "Widgets/LaterStore.h"
 
 #include <QJsonArray>
@@ -53,6 +54,8 @@ int add(LaterStore& store, const Args& args)
         item = store.add(text, QStringLiteral("cli"));
     if (!item)
         return 1;
+    if (!store.keptAside().isEmpty())
+        fail(StoredList::keptAsideNotice(LaterStore::file(), store.keptAside()) + QLatin1Char('.'));
     if (!store.saved()) {
         fail(QStringLiteral("Couldn't save %1: %2.").arg(LaterStore::file(), store.saveError()));
         return 1;

@@ -181,7 +181,8 @@ int newWidget(const Args& args)
         return 1;
     }
     const QString refresh = args.option(QStringLiteral("refresh")).value_or(QStringLiteral("1m"));
-    if (!WidgetManifest::parseInterval(refresh)) {
+    // A zero or negative interval would be written as typed and then run every 2 seconds.
+    if (const auto stated = WidgetManifest::statedInterval(refresh); !stated || *stated <= 0) {
         BraskCLI::fail(QStringLiteral("--refresh: use e.g. 30s, 5m, 1h"));
         return 2;
     }

@@ -1,5 +1,7 @@
 #include "Command/CommandRanking.h"
 
+#include "Support/Log.h"
+
 #include <QJsonArray>
 #include <QTextBoundaryFinder>
 
@@ -316,17 +318,21 @@ int score(const QString& q, const CommandItem& item) { return score(q, item, pre
 
 Usage usageFromJson(const QJsonObject& stored)
 {
+    // An entry that isn't a list of numbers is skipped on its own; the others are kept.
     Usage usage;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
-        if (!it.value().isArray())
-            return {};
-        QList<double> numbers;
-        for (const QJsonValue& v : it.value().toArray()) {
-            if (!v.isDouble())
-                return {};
-            numbers << v.toDouble();
+        const QJsonArray array = it.value().toArray();
+        const bool numbers = it.value().isArray()
+            && std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return v.isDouble(); });
+        if (!numbers) {
+            Log::limited(QStringLiteral("command-usage"),
+                         QStringLiteral("command usage: skipped the entry for \"%1\", which can't be read").arg(it.key()));
+            continue;
         }
-        usage.insert(it.key(), numbers);
+        QList<double> values;
+        for (const QJsonValue& v : array)
+            values << v.toDouble();
+        usage.insert(it.key(), values);
     }
     return usage;
 }

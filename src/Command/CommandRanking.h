@@ -99,7 +99,7 @@ bool isSubsequence(const QString& needle, const QString& haystack);
 // The usage memory: per entry id, the stored numbers (a run count and the last run's time in
 // seconds since 1970 when well formed).
 using Usage = QHash<QString, QList<double>>;
-// A stored memory; one value that isn't an array of numbers makes the whole memory empty.
+// A stored memory; an entry that isn't an array of numbers is skipped (and logged), the rest kept.
 Usage usageFromJson(const QJsonObject& stored);
 QJsonObject usageToJson(const Usage& usage);
 // min(3n, 20) / (1 + days since the last run / 3); 0 unless the stored value is two finite

@@ -135,6 +135,14 @@ WidgetManifest WidgetManifest::placeholder(const QString& folderName)
 
 std::optional<double> WidgetManifest::parseInterval(const std::optional<QString>& text)
 {
+    const auto seconds = statedInterval(text);
+    if (!seconds)
+        return std::nullopt;
+    return std::max(*seconds, 2.0);
+}
+
+std::optional<double> WidgetManifest::statedInterval(const std::optional<QString>& text)
+{
     if (!text)
         return std::nullopt;
     QString trimmed = *text;
@@ -162,5 +170,5 @@ std::optional<double> WidgetManifest::parseInterval(const std::optional<QString>
         return std::nullopt;
     if (!std::isfinite(*seconds))
         return std::nullopt; // a huge number of hours overflows: no usable interval
-    return std::max(*seconds, 2.0);
+    return *seconds;
 }

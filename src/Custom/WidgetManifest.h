@@ -32,6 +32,8 @@ struct WidgetManifest {
     // Refresh-interval grammar: "30s", "5m", "1h", "1.5m", plain seconds; at least 2 seconds.
     // Only finite plain decimal numbers are read ("inf", "nan", hex are refused).
     static std::optional<double> parseInterval(const std::optional<QString>& text);
+    // The same grammar without the 2-second floor: the seconds as written ("-5m" gives -300).
+    static std::optional<double> statedInterval(const std::optional<QString>& text);
 
     // The seconds a refresh run may take: "timeout", else 10.
     double refreshTimeout() const { return timeout.value_or(10.0); }

@@ -269,7 +269,9 @@ std::optional<double> EditorControls::readSide(const QString& text)
 
 bool EditorControls::setCustomWidth(const QString& text)
 {
-    const auto v = readSide(text);
+    auto v = readSide(text);
+    if (v && *v * m_doc.customSize().height() > ShotDocument::maxCanvasPixels)
+        v.reset();
     if (v)
         m_doc.setCustomSize(QSizeF(*v, m_doc.customSize().height()));
     return v.has_value();
@@ -277,7 +279,9 @@ bool EditorControls::setCustomWidth(const QString& text)
 
 bool EditorControls::setCustomHeight(const QString& text)
 {
-    const auto v = readSide(text);
+    auto v = readSide(text);
+    if (v && m_doc.customSize().width() * *v > ShotDocument::maxCanvasPixels)
+        v.reset();
     if (v)
         m_doc.setCustomSize(QSizeF(m_doc.customSize().width(), *v));
     return v.has_value();

@@ -129,7 +129,8 @@ public:
     Q_INVOKABLE double previewScale(QSizeF area) const;
     Q_INVOKABLE static double previewScale(QSizeF area, QSizeF canvas);
 
-    // The custom size fields, in the user's locale; unreadable or out-of-range text changes nothing.
+    // The custom size fields, in the user's locale; unreadable or out-of-range text (a side past
+    // maxCustomSide, or a canvas past ShotDocument::maxCanvasPixels) changes nothing.
     Q_INVOKABLE QString sideText(double side) const;
     Q_INVOKABLE bool setCustomWidth(const QString& text);
     Q_INVOKABLE bool setCustomHeight(const QString& text);

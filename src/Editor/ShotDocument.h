@@ -87,6 +87,13 @@ public:
 
     static constexpr int undoLimit = 100;
     static constexpr int maxRenderSide = 16384;
+    // A custom canvas holds at most this many pixels (10,000 × 10,000): one of 16,384 × 16,384
+    // took a gigabyte and a minute to render.
+    static constexpr double maxCanvasPixels = 100'000'000;
+    // The ranges the inspector's sliders offer; a stored style is held to them.
+    static constexpr double minPadding = 0, maxPadding = 0.25;
+    static constexpr double minScale = 0.5, maxScale = 1;
+    static constexpr double minTilt = -20, maxTilt = 20;
 
     ShotDocument()
         : ShotDocument(Options{})

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 // The canvas style outlives the process under one settings key, so every picture opens with the
@@ -108,7 +109,7 @@ void ShotDocument::loadStyle()
     if (const QJsonValue v = style.value(QStringLiteral("preset")); v.isString())
         m_preset = v.toString();
     if (auto v = number(style, "padding"))
-        m_padding = *v;
+        m_padding = std::clamp(*v, minPadding, maxPadding);
     if (auto v = number(style, "radius"))
         m_radius = *v;
     if (auto v = number(style, "shadow"))
@@ -116,13 +117,13 @@ void ShotDocument::loadStyle()
     if (const QJsonValue v = style.value(QStringLiteral("windowFrame")); v.isBool())
         m_windowFrame = v.toBool();
     if (auto v = number(style, "scale"))
-        m_scale = *v;
+        m_scale = std::clamp(*v, minScale, maxScale);
     if (auto v = number(style, "tilt"))
-        m_tilt = *v;
+        m_tilt = std::clamp(*v, minTilt, maxTilt);
     if (auto p = Shot::placementFromRaw(style.value(QStringLiteral("placement")).toString()))
         m_placement = *p;
     const auto w = number(style, "customW"), h = number(style, "customH");
-    if (w && h)
+    if (w && h && *w >= 1 && *h >= 1 && *w <= maxRenderSide && *h <= maxRenderSide && *w * *h <= maxCanvasPixels)
         m_customSize = QSizeF(*w, *h);
     if (auto bg = decode(style.value(QStringLiteral("bg"))))
         m_background = *bg;

@@ -2,6 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/StoredList.h"
 #include "Support/UserSettings.h"
 
 #include <QCoreApplication>
@@ -70,9 +71,11 @@ bool Defaults::reloadIfChanged() const
     m_loaded = true;
     m_contents = contents;
     QJsonObject loaded;
+    m_unreadable = false;
     if (!contents.trimmed().isEmpty()) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(contents, &error);
+        m_unreadable = !doc.isObject();
         if (doc.isObject())
             loaded = doc.object();
         else
@@ -130,12 +133,20 @@ QString Defaults::string(const QString& key, const QString& fallback) const
 
 QStringList Defaults::stringList(const QString& key) const
 {
-    const QJsonValue v = resolved(key);
-    if (!UserSettings::hasType(v, UserSettings::Type::stringList))
+    // One element that isn't a string costs only itself, not the list.
+    const QJsonValue stored = current().value(key);
+    const QJsonValue v = stored.isArray() ? stored : resolved(key);
+    if (!v.isArray())
         return {};
+    const QJsonArray array = v.toArray();
     QStringList out;
-    for (const QJsonValue& item : v.toArray())
-        out << item.toString();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (array.at(i).isString())
+            out << array.at(i).toString();
+        else
+            Log::limited(QStringLiteral("settings-list"),
+                         QStringLiteral("%1: skipped element %2 of \"%3\", which isn't text").arg(m_path).arg(i + 1).arg(key));
+    }
     return out;
 }
 
@@ -178,7 +189,10 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         m_announced = next;
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         const QByteArray contents = QJsonDocument(next).toJson(QJsonDocument::Indented);
-        if (AtomicFile::replace(m_path, contents, 0600))
+        // A file that couldn't be read is copied aside before it is replaced, never lost.
+        if (m_unreadable && StoredList::keepAside(m_path, m_contents))
+            m_unreadable = false;
+        if (!m_unreadable && AtomicFile::replace(m_path, contents, 0600))
             m_contents = contents;
         else
             Log::limited(QStringLiteral("settings-write"), QStringLiteral("couldn't write settings to %1").arg(m_path));

@@ -61,6 +61,7 @@ private:
     mutable QJsonObject m_stored;
     mutable QByteArray m_contents; // the file's bytes when last loaded or written
     mutable bool m_loaded = false;
+    mutable bool m_unreadable = false; // the file's bytes aren't a JSON object
     QJsonObject m_announced; // the stored values that change signals were last sent for
     QJsonObject m_registered;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -1,5 +1,6 @@
 #include "Widgets/ClipItem.h"
 
+#include "Support/StoredList.h"
 #include "Widgets/OrderedJson.h"
 
 #include <QJsonArray>
@@ -58,10 +59,14 @@ std::optional<ClipItem> decodeOne(const QJsonValue& value)
         return std::nullopt;
     if (!app.isUndefined() && !app.isNull() && !app.isString())
         return std::nullopt;
+    // A date past what can be written back (or no number at all) is brought into range.
+    const auto ms = StoredList::msFromSeconds(date.toDouble(), ReferenceEpochMs);
+    if (!ms)
+        return std::nullopt;
     ClipItem item;
     item.id = uuid;
     item.text = text.toString();
-    item.date = QDateTime::fromMSecsSinceEpoch(ReferenceEpochMs + qRound64(date.toDouble() * 1000.0), Qt::UTC);
+    item.date = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     if (app.isString())
         item.app = app.toString();
     return item;
@@ -113,7 +118,10 @@ QByteArray encodeClipItems(const QList<ClipItem>& items)
     return OrderedJson::escapeSlashes(OrderedJson::compactArray(elements));
 }
 
-std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json)
+std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QString& path)
 {
-    return OrderedJson::decodeArray<ClipItem>(json, decodeOne);
+    const auto array = StoredList::parseArray(json, path);
+    if (!array)
+        return std::nullopt;
+    return StoredList::decodeEach<ClipItem>(*array, decodeOne, path);
 }

@@ -45,6 +45,7 @@ ClipItem::Kind clipKind(const QString& text);
 QString rawKind(ClipItem::Kind kind); // "text", "link", "code", "color"
 
 // `clipboard.json`: a compact array of {"id","text","date","app"}; dates are seconds since
-// 2001-01-01 UTC. One bad element rejects the whole file (nullopt).
+// 2001-01-01 UTC. An element that can't be read is skipped (and logged, naming `path`);
+// nullopt only when the bytes aren't a JSON array at all.
 QByteArray encodeClipItems(const QList<ClipItem>& items);
-std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json);
+std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QString& path);

@@ -3,6 +3,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 #include "Support/Fmt.h"
+#include "Support/StoredList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,8 +41,10 @@ ClipboardStore::ClipboardStore(FrontApp frontApp, QObject* parent)
 void ClipboardStore::start()
 {
     if (const auto bytes = AtomicFile::read(Paths::clipboard())) {
-        if (auto decoded = decodeClipItems(*bytes))
+        if (auto decoded = decodeClipItems(*bytes, Paths::clipboard()))
             setItems(std::move(*decoded));
+        else
+            m_unreadable = *bytes; // a copy is kept before the first save replaces it
     }
     m_timer.start();
 }
@@ -127,6 +130,11 @@ void ClipboardStore::save()
 {
     if (m_lookOnly)
         return;
+    if (m_unreadable) {
+        if (!StoredList::keepAside(Paths::clipboard(), *m_unreadable))
+            return; // the history in memory is still saved by the next change
+        m_unreadable.reset();
+    }
     m_writer.start([path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
         AtomicFile::replace(path, bytes, 0600);
     });

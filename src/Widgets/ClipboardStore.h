@@ -66,6 +66,7 @@ private:
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
     QTimer m_timer;
     bool m_lookOnly = false;
+    std::optional<QByteArray> m_unreadable; // the bytes of a history file that couldn't be read
     // One thread, so the writes land in the order they were made. A flush to the disk can take a
     // loaded disk a few hundred milliseconds, which the main thread mustn't wait for: the clip
     // cycler pastes right after its copy-back, and the notch keeps drawing.

@@ -1,5 +1,6 @@
 #include "Widgets/LaterItem.h"
 
+#include "Support/StoredList.h"
 #include "Widgets/OrderedJson.h"
 
 #include <QJsonArray>
@@ -24,6 +25,8 @@ int digits(const QString& text, qsizetype from, qsizetype count)
 
 // Internet date-time with whole seconds only ("2024-01-02T03:04:05Z" or with "+02:00"): a
 // fraction is refused. Read by hand: a file of thousands of items is read on every change.
+// An offset that moves the moment past year 9999 or before year 1 is clamped, so the date can
+// be written back.
 std::optional<QDateTime> parseCreated(const QString& text)
 {
     if (text.size() != 20 && text.size() != 25)
@@ -45,7 +48,7 @@ std::optional<QDateTime> parseCreated(const QString& text)
             return std::nullopt;
         offset = (oh * 60 + om) * 60 * (at(19, u'-') ? -1 : 1);
     }
-    return QDateTime(date, QTime(h, m, sec), Qt::UTC).addSecs(-offset);
+    return StoredList::bounded(QDateTime(date, QTime(h, m, sec), Qt::UTC).addSecs(-offset));
 }
 
 // An optional string member: absent or null is fine, any other type rejects the element.
@@ -153,9 +156,12 @@ QByteArray encodeLaterItems(const QList<LaterItem>& items)
     return OrderedJson::prettyArrayOfObjects(objects);
 }
 
-std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json)
+std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const QString& path)
 {
-    return OrderedJson::decodeArray<LaterItem>(json, decodeOne);
+    const auto array = StoredList::parseArray(json, path);
+    if (!array)
+        return std::nullopt;
+    return StoredList::decodeEach<LaterItem>(*array, decodeOne, path);
 }
 
 #include "moc_LaterItem.cpp"

@@ -57,6 +57,7 @@ Q_DECLARE_METATYPE(LaterItem)
 QString laterDateText(const QDateTime& date);
 
 // later.json: a pretty-printed array with slashes left unescaped, members in a fixed order.
-// One bad element rejects the whole file (nullopt).
+// An element that can't be read is skipped (and logged, naming `path`); nullopt only when the
+// bytes aren't a JSON array at all.
 QByteArray encodeLaterItems(const QList<LaterItem>& items);
-std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json);
+std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const QString& path);

@@ -3,6 +3,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
+#include "Support/StoredList.h"
 #include "Support/UserSettings.h"
 #include "Support/WorkPool.h"
 
@@ -75,14 +76,28 @@ void LaterStore::load()
     const auto snapshot = LaterFile::read();
     if (!snapshot)
         return;
-    if (auto decoded = decodeLaterItems(snapshot->bytes))
+    if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
+        m_unreadable.reset();
         setItems(std::move(*decoded));
+    } else {
+        m_unreadable = snapshot->bytes; // a copy is kept before the next save replaces it
+    }
     // Also after a failed decode: the broken file isn't read again until it changes.
     m_fileModified = snapshot->stamp;
 }
 
 bool LaterStore::save()
 {
+    if (m_unreadable) {
+        const auto aside = StoredList::keepAside(file(), *m_unreadable);
+        if (!aside) {
+            m_saved = false;
+            m_saveError = QStringLiteral("the file can't be read, and a copy of it couldn't be kept");
+            return false;
+        }
+        m_keptAside = *aside;
+        m_unreadable.reset();
+    }
     m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
     if (m_saved) {
         m_saveError.clear();

@@ -50,6 +50,9 @@ public:
     // Whether the last change reached the file, and if not, why (a phrase to follow a colon).
     bool saved() const { return m_saved; }
     const QString& saveError() const { return m_saveError; }
+    // Where a later.json that couldn't be read was copied before this store wrote a new one
+    // (empty when that never happened).
+    const QString& keptAside() const { return m_keptAside; }
 
     std::optional<LaterItem> add(const QString& text, const QString& source);
     LaterItem addLink(const QString& url, const std::optional<QString>& title, const QStringList& tags,
@@ -111,6 +114,8 @@ private:
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
     QString m_saveError;
+    std::optional<QByteArray> m_unreadable; // the bytes of a file that couldn't be read
+    QString m_keptAside;
     QTimer m_timer;
     bool m_fetchesTitles = false; // only a started store fetches
     Clock m_clock;

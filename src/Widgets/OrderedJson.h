@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
 #include <utility>
 
 // JSON objects whose members are written in a fixed order (QJsonObject sorts its keys), for the
@@ -28,23 +27,5 @@ QByteArray prettyArrayOfObjects(const QList<Members>& objects);
 
 // Writes every "/" as "\/" (in compact JSON a slash can only stand inside a string).
 QByteArray escapeSlashes(QByteArray json);
-
-// A JSON array read element by element; one element that `decode` refuses rejects it all.
-template <typename T, typename Decode>
-std::optional<QList<T>> decodeArray(const QByteArray& json, Decode decode)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return std::nullopt;
-    QList<T> items;
-    for (const QJsonValue& value : doc.array()) {
-        std::optional<T> item = decode(value);
-        if (!item)
-            return std::nullopt;
-        items << *item;
-    }
-    return items;
-}
 
 } // namespace OrderedJson

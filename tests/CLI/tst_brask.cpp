@@ -121,18 +121,25 @@ private Q_SLOTS:
     void unknownCommand_data()
     {
         QTest::addColumn<QString>("word");
-        QTest::newRow("capitalised") << QStringLiteral("Help");
-        QTest::newRow("option word") << QStringLiteral("--title");
-        QTest::newRow("made up") << QStringLiteral("frobnicate");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("capitalised") << QStringLiteral("Help") << QStringLiteral("Help");
+        QTest::newRow("option word") << QStringLiteral("--title") << QStringLiteral("--title");
+        QTest::newRow("made up") << QStringLiteral("frobnicate") << QStringLiteral("frobnicate");
+        QTest::newRow("60 characters") << QString(60, u'x') << QString(60, u'x');
+        // A pasted page is quoted by its first 60 characters, counted as characters, not bytes.
+        QTest::newRow("100 KB") << QString(100 * 1024, u'x') << QString(60, u'x') + u'…';
+        QTest::newRow("accented") << QString(61, u'é') << QString(60, u'é') + u'…';
+        QTest::newRow("emoji") << QStringLiteral("🙂").repeated(70) << QStringLiteral("🙂").repeated(60) + u'…';
     }
 
     void unknownCommand()
     {
         QFETCH(QString, word);
+        QFETCH(QString, quoted);
         const BinaryRun run = brask({word, "more"});
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(run.err, "brask: Unknown command '" + word.toUtf8() + "'. Run `brask help`.\n");
+        QCOMPARE(run.err, "brask: Unknown command '" + quoted.toUtf8() + "'. Run `brask help`.\n");
     }
 
     // `brask` starts fast because the executable maps no graphics library; commands that need

@@ -118,6 +118,66 @@ private slots:
         QCOMPARE(run.status, 1);
     }
 
+    // Dates whose offset moves them past year 9999 or before year 1 are clamped on reading, so
+    // the list survives being written back and read again: every note is kept.
+    void outOfRangeDatesKeepEveryNote()
+    {
+        const QByteArray note = R"({"id":"0B1C2D3E-0000-4000-8000-00000000000%1","kind":"note","title":"note %1","tags":[],"pinned":false,"created":"%2"})";
+        QFile f(LaterStore::file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[" + QByteArray(note).replace("%1", "1").replace("%2", "9999-12-31T23:30:00-01:00") + ","
+                + QByteArray(note).replace("%1", "2").replace("%2", "0001-01-01T00:30:00+01:00") + ","
+                + QByteArray(note).replace("%1", "3").replace("%2", "2024-01-02T03:04:05Z") + "]");
+        f.close();
+
+        QCOMPARE(brask({"later", "add", "first"}).status, 0);
+        const Run run = brask({"later", "add", "second"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+
+        const QJsonArray listed = QJsonDocument::fromJson(brask({"later", "list", "--json"}).out.toUtf8()).array();
+        QStringList titles, created;
+        for (const QJsonValue& item : listed) {
+            titles << item["title"].toString();
+            created << item["created"].toString();
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"first", "note 1", "note 2", "note 3", "second"}));
+        QVERIFY(created.contains("9999-12-31T23:59:59Z"));
+        QVERIFY(created.contains("0001-01-01T00:00:00Z"));
+        QVERIFY(created.contains("2024-01-02T03:04:05Z"));
+    }
+
+    // A later.json that can't be read is copied aside before the new list replaces it, and the
+    // tool says where the copy is; listing alone changes nothing.
+    void unreadableFileIsKeptAside()
+    {
+        const QByteArray broken = "[{\"id\":\"0B1C2D3E-0000-4000-8000-000000000001\",\"kind\":\"note\",\"title\":\"cut of";
+        QFile f(LaterStore::file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+        f.close();
+        const QDir root(QFileInfo(LaterStore::file()).absolutePath());
+        for (const QString& old : root.entryList({"later.json.unreadable-*"}))
+            QFile::remove(root.filePath(old));
+
+        QCOMPARE(brask({"later", "list"}).out, QStringLiteral("Nothing saved.\n"));
+        QVERIFY(root.entryList({"later.json.unreadable-*"}).isEmpty());
+
+        const Run run = brask({"later", "add", "a new note"});
+        QCOMPARE(run.status, 0);
+        const QStringList copies = root.entryList({"later.json.unreadable-*"});
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(*AtomicFile::read(root.filePath(copies.first())), broken);
+        // The last line says where the copy is (the lines before it are the log's).
+        QVERIFY2(run.err.endsWith("\nbrask: later.json couldn't be read; it is kept as " + root.filePath(copies.first())
+                                  + " and a new one was started.\n"),
+                 qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("✓ saved note: a new note\n"));
+        QCOMPARE(brask({"later", "add", "another"}).err, QString()); // told once
+        QCOMPARE(root.entryList({"later.json.unreadable-*"}).size(), 1);
+    }
+
     // A later.json the user made read-only keeps its bytes and its mode, and the tool says why.
     void readOnlyFileIsLeftAlone()
     {

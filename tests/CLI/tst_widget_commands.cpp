@@ -136,6 +136,9 @@ void WidgetCommandsTest::newRefusals_data()
     QTest::newRow("1d") << QStringList{"new", "x", "--refresh", "1d"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
     QTest::newRow("inf") << QStringList{"new", "x", "--refresh", "inf"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
     QTest::newRow("empty refresh") << QStringList{"new", "x", "--refresh="} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    // Written as typed, a negative or zero interval would be listed as such and run every 2 s.
+    QTest::newRow("negative refresh") << QStringList{"new", "x", "--refresh", "-5m"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("zero refresh") << QStringList{"new", "x", "--refresh", "0s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
 }
 
 void WidgetCommandsTest::newRefusals()

@@ -175,10 +175,10 @@ private slots:
         QTest::newRow("three numbers") << QJsonValue(QJsonObject{{"action:settings", QJsonArray{1, 2, 3}}}) << 0.0;
         QTest::newRow("huge numbers stay capped")
             << QJsonValue(QJsonObject{{"action:settings", QJsonArray{1e308, 1e308}}}) << 20.0;
-        QTest::newRow("a string among the values empties all")
-            << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}, {"tab:agents", "often"}}) << 0.0;
-        QTest::newRow("a string in an array empties all")
-            << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}, {"tab:agents", QJsonArray{"2", 1}}}) << 0.0;
+        QTest::newRow("a string among the values costs only its entry")
+            << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}, {"tab:agents", "often"}}) << 6.0;
+        QTest::newRow("a string in an array costs only its entry")
+            << QJsonValue(QJsonObject{{"action:settings", used(2, 0)}, {"tab:agents", QJsonArray{"2", 1}}}) << 6.0;
         QTest::newRow("not a dictionary") << QJsonValue(QJsonArray{1, 2}) << 0.0;
     }
 

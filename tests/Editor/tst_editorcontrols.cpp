@@ -122,10 +122,39 @@ private slots:
         EditorControls controls(*f.doc);
         f.doc->setPreset(QStringLiteral("custom"));
         QCOMPARE(controls.setCustomWidth(text), width > 0);
+        QCOMPARE(f.doc->customSize(), QSizeF(width > 0 ? width : 1600, 1000));
+        f.doc->setCustomSize(QSizeF(1600, 1000));
         QCOMPARE(controls.setCustomHeight(text), width > 0);
-        const double expected = width > 0 ? width : 1000;
-        QCOMPARE(f.doc->customSize(), QSizeF(width > 0 ? width : 1600, expected));
+        QCOMPARE(f.doc->customSize(), QSizeF(1600, width > 0 ? width : 1000));
         QLocale::setDefault(QLocale::c());
+    }
+
+    // Each side may reach 16384, but the canvas holds at most 100 megapixels.
+    void customCanvasIsBoundedByPixels_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("10000 × 10000") << QSizeF(10000, 10000) << true;
+        QTest::newRow("10000 × 10001") << QSizeF(10000, 10001) << false;
+        QTest::newRow("16384 × 6103") << QSizeF(16384, 6103) << true;
+        QTest::newRow("16384 × 6104") << QSizeF(16384, 6104) << false;
+        QTest::newRow("16384 × 16384") << QSizeF(16384, 16384) << false;
+    }
+    void customCanvasIsBoundedByPixels()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(bool, accepted);
+        DocFixture f(false);
+        EditorControls controls(*f.doc);
+        f.doc->setPreset(QStringLiteral("custom"));
+        f.doc->setCustomSize(QSizeF(1000, 1000));
+        QVERIFY(controls.setCustomWidth(controls.sideText(size.width())));
+        QCOMPARE(controls.setCustomHeight(controls.sideText(size.height())), accepted);
+        QCOMPARE(f.doc->customSize(), accepted ? size : QSizeF(size.width(), 1000));
+        // The same from the other side: the width is the one refused.
+        f.doc->setCustomSize(QSizeF(1000, size.height()));
+        QCOMPARE(controls.setCustomWidth(controls.sideText(size.width())), accepted);
+        QCOMPARE(f.doc->customSize(), accepted ? size : QSizeF(1000, size.height()));
     }
 
     void customFieldsShowTheSize()

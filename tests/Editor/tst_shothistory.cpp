@@ -207,6 +207,40 @@ private slots:
         QVERIFY(!f.doc->canUndo()); // loading the style is no step
     }
 
+    // A stored style is held to what the inspector offers; a value past it, which once became
+    // "not a number" and then an integer, is brought to the nearest end of the range.
+    void storedValuesAreHeldToTheControls_data()
+    {
+        QTest::addColumn<QJsonObject>("stored");
+        QTest::addColumn<double>("padding");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("tilt");
+        QTest::addColumn<QSizeF>("customSize");
+        QTest::newRow("in range") << QJsonObject{{"padding", 0.2}, {"scale", 0.7}, {"tilt", -12}, {"customW", 4000}, {"customH", 3000}}
+                                  << 0.2 << 0.7 << -12.0 << QSizeF(4000, 3000);
+        QTest::newRow("huge") << QJsonObject{{"padding", 1e308}, {"scale", 1e300}, {"tilt", 1e308}, {"customW", 16384}, {"customH", 16384}}
+                              << 0.25 << 1.0 << 20.0 << QSizeF(1600, 1000);
+        QTest::newRow("below") << QJsonObject{{"padding", -3}, {"scale", 0}, {"tilt", -1e308}, {"customW", 0}, {"customH", -5}}
+                               << 0.0 << 0.5 << -20.0 << QSizeF(1600, 1000);
+        QTest::newRow("canvas past the pixel bound") << QJsonObject{{"customW", 10001}, {"customH", 10000}}
+                                                     << 0.09 << 1.0 << 0.0 << QSizeF(1600, 1000);
+    }
+    void storedValuesAreHeldToTheControls()
+    {
+        QFETCH(QJsonObject, stored);
+        QFETCH(double, padding);
+        QFETCH(double, scale);
+        QFETCH(double, tilt);
+        QFETCH(QSizeF, customSize);
+        DocFixture f;
+        f.defaults->setValue(QString(SettingKey::shotStyle), stored);
+        f.reset();
+        QCOMPARE(f.doc->padding(), padding);
+        QCOMPARE(f.doc->scale(), scale);
+        QCOMPARE(f.doc->tilt(), tilt);
+        QCOMPARE(f.doc->customSize(), customSize);
+    }
+
     void aPictureBackgroundIsSavedAsGradientZero()
     {
         DocFixture f;

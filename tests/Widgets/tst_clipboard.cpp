@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(fileBytes(store), before);
     }
 
-    void oneBadElementRejectsTheFile()
+    void oneBadElementCostsOnlyItself()
     {
         QFile f(Paths::clipboard());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -262,12 +262,13 @@ private slots:
         f.close();
         ClipboardStore store;
         store.start();
-        QVERIFY(store.items().isEmpty());
+        QCOMPARE(store.items().size(), 1);
         copyText(QStringLiteral("new"));
         store.poll();
         const QJsonArray saved = QJsonDocument::fromJson(fileBytes(store)).array();
-        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.size(), 2);
         QCOMPARE(saved[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("new"));
+        QCOMPARE(saved[1].toObject()[QStringLiteral("text")].toString(), QStringLiteral("a"));
     }
 };
 

@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(QFile::permissions(LaterStore::file()) & 0x0fff, QFile::ReadUser | QFile::WriteUser);
     }
 
-    void rejectsBadFiles_data()
+    void skipsBadElements_data()
     {
         QTest::addColumn<QByteArray>("element");
         QTest::newRow("no tags") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note","title":"b","pinned":false,"created":"2024-01-02T03:04:05Z"})");
@@ -212,7 +212,7 @@ private slots:
         QTest::newRow("no zone") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note","title":"b","tags":[],"pinned":false,"created":"2024-01-02T03:04:05"})");
         QTest::newRow("kind") << QByteArray(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"idea","title":"b","tags":[],"pinned":false,"created":"2024-01-02T03:04:05Z"})");
     }
-    void rejectsBadFiles()
+    void skipsBadElements()
     {
         QFETCH(QByteArray, element);
         const QByteArray good = R"({"id":"0b1c2d3e-0000-4000-8000-000000000001","kind":"link","title":"a","url":"https://a.io","tags":["x"],"pinned":true,"created":"2024-01-02T03:04:05Z"})";
@@ -227,9 +227,12 @@ private slots:
         store.checkFile();
         QCOMPARE(store.items()[0].created, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
 
-        writeFile("[" + good + "," + element + "]");
+        // The bad element is skipped; the good ones around it are read.
+        const QByteArray other = QByteArray(good).replace("000000000001", "000000000003").replace("\"a\"", "\"c\"");
+        writeFile("[" + good + "," + element + "," + other + "]");
         store.checkFile();
-        QCOMPARE(store.items().size(), 1); // the list in memory stays
+        QCOMPARE(store.items().size(), 2);
+        QCOMPARE(store.items()[1].title, QStringLiteral("c"));
     }
 
     void picksUpAnotherWritersChanges()

@@ -84,6 +84,13 @@ Rectangle {
                     }
                     Text { anchors.verticalCenter: parent.verticalCenter; text: "px"; color: Qt.rgba(1, 1, 1, 0.55); font.pixelSize: 12 }
                 }
+                Text {
+                    objectName: "customLimit"
+                    visible: ShotDocument.preset === "custom"
+                    text: "Up to 100 megapixels, e.g. 10000 × 10000"
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                    font.pixelSize: 11
+                }
             }
 
             InspectorSection {

@@ -1,0 +1,154 @@
+#include "TestHome.h"
+
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/ShelfStore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// Every store that keeps a list on disk, started as the app starts it: one bad element costs
+// only itself, and a file that can't be read is copied aside before a new one replaces it.
+class StoredListsTest : public QObject {
+    Q_OBJECT
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    static QStringList asides(const QString& path)
+    {
+        const QFileInfo info(path);
+        return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
+    }
+
+    static QString settingsPath() { return TestHome::path() + QStringLiteral("/shelf/settings.json"); }
+
+    static QString fileOf(const QString& store)
+    {
+        if (store == QLatin1String("later"))
+            return LaterStore::file();
+        if (store == QLatin1String("clipboard"))
+            return Paths::clipboard();
+        return settingsPath();
+    }
+
+    // Starts the store on the file as it is, returns how many elements it holds, then makes one
+    // change (which saves) and returns how many it holds after.
+    static std::pair<qsizetype, qsizetype> startAndChange(const QString& store, const QString& shelfFile)
+    {
+        if (store == QLatin1String("later")) {
+            LaterStore later;
+            later.start();
+            const qsizetype before = later.items().size();
+            later.add(QStringLiteral("after"), QStringLiteral("typed"));
+            return {before, later.items().size()};
+        }
+        if (store == QLatin1String("clipboard")) {
+            ClipboardStore clipboard;
+            clipboard.start();
+            const qsizetype before = clipboard.items().size();
+            QGuiApplication::clipboard()->setText(QStringLiteral("after"));
+            clipboard.poll();
+            clipboard.waitForSaved();
+            return {before, clipboard.items().size()};
+        }
+        Defaults settings(settingsPath());
+        ShelfStore shelf(settings);
+        shelf.start();
+        const qsizetype before = shelf.files().size();
+        shelf.add({QUrl::fromLocalFile(shelfFile)});
+        return {before, shelf.files().size()};
+    }
+
+private slots:
+    void init()
+    {
+        Paths::ensureDirectories();
+        for (const char* store : {"later", "clipboard", "shelf"}) {
+            const QString path = fileOf(QString::fromLatin1(store));
+            QFile::remove(path);
+            for (const QString& aside : asides(path))
+                QFile::remove(QFileInfo(path).absolutePath() + u'/' + aside);
+        }
+    }
+
+    void badElementsAndUnreadableFiles_data()
+    {
+        const QByteArray note = R"({"id":"0B1C2D3E-0000-4000-8000-00000000000%1","kind":"note","title":"n","tags":[],"pinned":false,"created":"2024-01-02T03:04:05Z"})";
+        const QByteArray clip = R"({"id":"0B1C2D3E-0000-4000-8000-00000000000%1","text":"c%1","date":1})";
+        const QString a = TestHome::path() + QStringLiteral("/a.txt"), b = TestHome::path() + QStringLiteral("/b.txt");
+
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("kept"); // elements read from the file
+        QTest::addColumn<bool>("unreadable"); // so it is copied aside before the save
+
+        QTest::newRow("later: an element without tags")
+            << "later"
+            << "[" + QByteArray(note).replace("%1", "1") + R"(,{"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note"},)"
+                + QByteArray(note).replace("%1", "3") + "]"
+            << 2 << false;
+        QTest::newRow("later: a date the writer can't write") << "later"
+                                                              << "[" + QByteArray(note).replace("%1", "1").replace("2024-01-02T03:04:05Z", "9999-12-31T23:30:00-01:00") + "]"
+                                                              << 1 << false;
+        QTest::newRow("later: cut off") << "later"
+                                        << "[" + QByteArray(note).replace("%1", "1").left(40) << 0 << true;
+        QTest::newRow("later: not a list") << "later" << QByteArray(R"({"items":[]})") << 0 << true;
+        QTest::newRow("clipboard: an element without a date")
+            << "clipboard"
+            << "[" + QByteArray(clip).replace("%1", "1") + R"(,{"id":"0B1C2D3E-0000-4000-8000-000000000002","text":"x"},)"
+                + QByteArray(clip).replace("%1", "3") + "]"
+            << 2 << false;
+        QTest::newRow("clipboard: dates past any calendar")
+            << "clipboard"
+            << "[" + QByteArray(clip).replace("%1", "1").replace("\"date\":1", "\"date\":1e300") + ","
+                + QByteArray(clip).replace("%1", "2").replace("\"date\":1", "\"date\":-9223371500000000") + "]"
+            << 2 << false;
+        QTest::newRow("clipboard: cut off") << "clipboard" << QByteArray("[{\"id\":\"0B1C2D3E-") << 0 << true;
+        QTest::newRow("shelf: an element that isn't a path")
+            << "shelf" << QJsonDocument(QJsonObject{{"shelfFiles", QJsonArray{a, 5, b}}}).toJson() << 2 << false;
+        QTest::newRow("shelf: settings cut off") << "shelf" << QByteArray(R"({"shelfFiles":[)") << 0 << true;
+    }
+    void badElementsAndUnreadableFiles()
+    {
+        QFETCH(QString, store);
+        QFETCH(QByteArray, contents);
+        QFETCH(int, kept);
+        QFETCH(bool, unreadable);
+        for (const char* name : {"/a.txt", "/b.txt", "/c.txt"})
+            writeFile(TestHome::path() + QLatin1String(name), "x");
+        const QString path = fileOf(store);
+        writeFile(path, contents);
+
+        const auto [before, after] = startAndChange(store, TestHome::path() + QStringLiteral("/c.txt"));
+        QCOMPARE(before, kept);
+        QCOMPARE(after, kept + 1);
+
+        const QStringList copies = asides(path);
+        QCOMPARE(copies.size(), unreadable ? 1 : 0);
+        if (unreadable) {
+            QFile copy(QFileInfo(path).absolutePath() + u'/' + copies.first());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), contents); // byte for byte
+            QCOMPARE(copy.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()); // private
+        }
+        // Whatever was read, and the change, are on disk and read back whole.
+        QCOMPARE(startAndChange(store, TestHome::path() + QStringLiteral("/c.txt")).first, kept + 1);
+        QCOMPARE(asides(path).size(), unreadable ? 1 : 0); // told once: no second copy
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(StoredListsTest)
+#include "tst_storedlists.moc"
