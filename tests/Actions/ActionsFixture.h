@@ -121,6 +121,31 @@ inline QString video(const QString& path, double seconds = 2, bool sound = true,
     return ffmpeg(args) ? path : QString();
 }
 
+// A video whose frame N has its own brightness (a step of about 7 per frame, with a little
+// noise so that it doesn't compress to nothing), so a frame read back says which one it was:
+// 30 frames at 25 fps (1.2 s), 64×36, H.264 with a key frame every 5 frames; with sound, an AAC
+// tone of the same length.
+inline QString ramp(const QString& path, bool sound = false)
+{
+    QStringList args{"-f", "lavfi", "-i",
+                     "color=c=black:size=64x36:rate=25:duration=1.2,format=yuv420p,"
+                     "geq=lum='24+6*N':cb=128:cr=128,noise=alls=12:allf=t"};
+    if (sound)
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "sine=frequency=440:duration=1.2"
+             << "-c:a"
+             << "aac";
+    args << "-c:v"
+         << "libx264"
+         << "-crf"
+         << "8"
+         << "-x264-params"
+         << "keyint=5:scenecut=0" << path;
+    return ffmpeg(args) ? path : QString();
+}
+
 inline QString tone(const QString& path, double seconds = 2, int rate = 44100)
 {
     return ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1:sample_rate=%2").arg(seconds).arg(rate),

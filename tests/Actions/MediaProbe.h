@@ -1,6 +1,7 @@
 #pragma once
 
-// Reads a result back with the ffprobe command-line tool: codec, size, duration, stream kinds.
+// Reads a result back with the ffprobe command-line tool: codec, size, duration, stream kinds;
+// and the brightness of every frame as a player shows them, with the ffmpeg one.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,6 +54,28 @@ inline Facts read(const QString& path, bool countFrames = false)
         }
     }
     return f;
+}
+
+// The mean brightness (0–255) of each frame shown, in order. Decoded as a player decodes it:
+// frames the file's edit list leaves out are not shown, so they aren't counted.
+inline QList<int> brightness(const QString& path)
+{
+    const Facts facts = read(path);
+    const qsizetype pixels = qsizetype(facts.width) * facts.height;
+    if (pixels <= 0)
+        return {};
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    p.waitForFinished(60000);
+    const QByteArray raw = p.readAllStandardOutput();
+    QList<int> out;
+    for (qsizetype at = 0; at + pixels <= raw.size(); at += pixels) {
+        qint64 sum = 0;
+        for (qsizetype i = 0; i < pixels; ++i)
+            sum += quint8(raw[at + i]);
+        out << int(sum / pixels);
+    }
+    return out;
 }
 
 } // namespace MediaProbe

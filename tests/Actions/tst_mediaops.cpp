@@ -1,4 +1,5 @@
 #include "Actions/AudioOps.h"
+#include "Actions/FileActions.h"
 #include "Actions/RangePickerFormat.h"
 #include "Actions/VideoOps.h"
 #include "ActionsFixture.h"
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+
+#include <algorithm>
+#include <cmath>
+
+using A = FileAction::Action;
 
 class TestMediaOps : public QObject {
     Q_OBJECT
@@ -83,10 +89,11 @@ private slots:
 
     void compressAlreadySmall()
     {
-        // Already squeezed to the bone: re-encoding at a sane quality can only grow it.
+        // Already squeezed to the bone, down to the encoder's note of its settings (which every
+        // re-encode writes again): re-encoding at a sane quality can only grow it.
         const QString tiny = dir + "/tiny.mp4";
         QVERIFY(ActionsFixture::ffmpeg({"-f", "lavfi", "-i", "color=c=gray:size=64x48:rate=5:duration=1", "-c:v", "libx264",
-                                        "-crf", "51", "-preset", "veryslow", tiny}));
+                                        "-crf", "51", "-preset", "veryslow", "-bsf:v", "filter_units=remove_types=6", tiny}));
         const auto out = VideoOps::compress(tiny, VideoOps::Compression::Smallest);
         QCOMPARE(name(out), QStringLiteral("error: tiny.mp4 is already smaller than this setting makes it."));
         QVERIFY(!QFileInfo::exists(dir + "/tiny (compressed).mp4"));
@@ -156,6 +163,81 @@ private slots:
         // Past the end: the last frame, 0.05 s before the end.
         QCOMPARE(name(VideoOps::frame(clip, 60)), QStringLiteral("clip (frame at 2s).png"));
         QVERIFY(!VideoOps::frame(ActionsFixture::junk(dir + "/broken.mov"), 1));
+    }
+
+    // Every video the file actions write shows each frame it keeps, the last one included, for
+    // the source's length. The ramp's brightness tells which source frame the last one is.
+    void videoKeepsEveryFrame_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("last"); // the source frame the result ends on
+        QTest::addColumn<double>("seconds");
+        const int balanced = int(VideoOps::Compression::Balanced);
+        // The ramp: 30 frames at 25 fps (1.2 s), a key frame every 5.
+        for (const bool sound : {false, true}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString::fromLatin1(name) + (sound ? ", sound" : "")));
+            };
+            row("to mp4") << int(A::ToMP4) << balanced << sound << 0.0 << 0.0 << 30 << 29 << 1.2;
+            row("compress light") << int(A::CompressVideo) << int(VideoOps::Compression::Light) << sound << 0.0 << 0.0 << 30
+                                  << 29 << 1.2;
+            row("compress smallest") << int(A::CompressVideo) << int(VideoOps::Compression::Smallest) << sound << 0.0 << 0.0
+                                     << 30 << 29 << 1.2;
+            row("trim middle") << int(A::Trim) << balanced << sound << 0.4 << 1.0 << 15 << 24 << 0.6;
+            row("trim to the end") << int(A::Trim) << balanced << sound << 0.4 << 1.2 << 20 << 29 << 0.8;
+            row("mute") << int(A::Mute) << balanced << sound << 0.0 << 0.0 << 30 << 29 << 1.2;
+            // 10 frames a second: source times 0, 0.1 … 1.1, the last of them frame 27.
+            row("gif") << int(A::Gif) << balanced << sound << 0.0 << 0.0 << 12 << 27 << 1.2;
+        }
+    }
+
+    void videoKeepsEveryFrame()
+    {
+        QFETCH(int, action);
+        QFETCH(int, level);
+        QFETCH(bool, sound);
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(int, frames);
+        QFETCH(int, last);
+        QFETCH(double, seconds);
+        const QString folder = ActionsFixture::fresh(QStringLiteral("frames-%1").arg(QTest::currentDataTag()));
+        const QString source = ActionsFixture::ramp(folder + (sound ? "/ramp.mp4" : "/ramp.mov"), sound);
+        QVERIFY(!source.isEmpty());
+        QCOMPARE(VideoOps::hasAudio(source), sound);
+        const QList<int> ramp = MediaProbe::brightness(source);
+        QCOMPARE(ramp.size(), 30);
+
+        FileActions store;
+        store.start(A(action), {source});
+        QTRY_VERIFY(store.videoDuration() > 1.1);
+        FileActions::Options o = store.options();
+        o.videoLevel = VideoOps::Compression(level);
+        o.rangeStart = start;
+        o.rangeEnd = end;
+        o.gifFPS = 10;
+        store.setOptions(o);
+        store.run();
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() == FileActions::Phase::Done || store.phase() == FileActions::Phase::Failed,
+                                 60000);
+        QVERIFY2(store.phase() == FileActions::Phase::Done, qPrintable(store.failure()));
+        const QString out = store.results().value(0);
+
+        const auto facts = MediaProbe::read(out, true);
+        QCOMPARE(facts.frames, frames);
+        const QList<int> shown = MediaProbe::brightness(out);
+        QCOMPARE(shown.size(), frames);
+        const auto nearest = std::min_element(ramp.begin(), ramp.end(), [&](int a, int b) {
+            return std::abs(a - shown.last()) < std::abs(b - shown.last());
+        });
+        QCOMPARE(int(nearest - ramp.begin()), last);
+        QVERIFY2(std::abs(facts.duration - seconds) < seconds / frames,
+                 qPrintable(QStringLiteral("%1 s for %2 s").arg(facts.duration).arg(seconds)));
     }
 
     void convertAudio_data()

@@ -129,6 +129,8 @@ Result<void> Lane::openEncoder(const MediaEngine::Job& job)
         out_->codecpar->codec_tag = MKTAG(t[0], t[1], t[2], t[3]);
     }
     out_->time_base = enc_->time_base;
+    if (isVideo() && enc_->framerate.num > 0 && enc_->framerate.den > 0)
+        frameLength_ = av_rescale_q(1, av_inv_q(enc_->framerate), enc_->time_base);
     return {};
 }
 
@@ -171,18 +173,41 @@ Result<void> Lane::copyPacket(AVPacket* packet, double end, double origin)
     const double decodeTime = dts == AV_NOPTS_VALUE ? t : double(dts) * av_q2d(in_->time_base);
     if (decodeTime >= end - epsilon) {
         finished_ = true;
+        held_.clear();
         return {};
     }
     if (t < origin - epsilon)
         return {};
     if (std::isnan(first_))
         first_ = t;
-    const int64_t shift = std::llround(origin / av_q2d(in_->time_base));
-    if (packet->pts != AV_NOPTS_VALUE)
-        packet->pts -= shift;
-    if (packet->dts != AV_NOPTS_VALUE)
-        packet->dts -= shift;
+    shift(packet, origin);
+    if (t >= end - epsilon) {
+        held_.emplace_back(av_packet_clone(packet));
+        if (!held_.back())
+            return Av::failure(AVERROR(ENOMEM));
+        return {};
+    }
+    if (auto written = writeHeld(); !written)
+        return written;
     return write(packet, in_->time_base);
+}
+
+void Lane::shift(AVPacket* packet, double origin) const
+{
+    const int64_t by = std::llround(origin / av_q2d(in_->time_base));
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= by;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= by;
+}
+
+Result<void> Lane::writeHeld()
+{
+    for (Av::Packet& held : held_)
+        if (auto written = write(held.get(), in_->time_base); !written)
+            return written;
+    held_.clear();
+    return {};
 }
 
 Result<void> Lane::decoded(AVFrame* frame, double start, double end)
@@ -222,9 +247,14 @@ Result<void> Lane::drainSink()
 Result<void> Lane::drainEncoder()
 {
     Av::Packet packet(av_packet_alloc());
-    while (avcodec_receive_packet(enc_.get(), packet.get()) == 0)
+    while (avcodec_receive_packet(enc_.get(), packet.get()) == 0) {
+        // The encoder leaves a video packet's length unset; without it the muxer gives the last
+        // frame no time and players never show it.
+        if (packet->duration <= 0)
+            packet->duration = frameLength_;
         if (auto written = write(packet.get(), enc_->time_base); !written)
             return written;
+    }
     return {};
 }
 

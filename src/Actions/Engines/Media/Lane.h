@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 // One stream of a transcoding pass: its packets are either copied as they are or decoded,
 // filtered and encoded again, and written to the output stream it owns.
@@ -33,11 +34,13 @@ public:
 private:
     Result<void> openEncoder(const MediaEngine::Job& job);
     Result<void> copyPacket(AVPacket* packet, double end, double origin);
+    void shift(AVPacket* packet, double origin) const;
     Result<void> receiveFrames(double start, double end);
     Result<void> decoded(AVFrame* frame, double start, double end);
     Result<void> drainSink();
     Result<void> drainEncoder();
     Result<void> write(AVPacket* packet, AVRational from);
+    Result<void> writeHeld();
 
     AVStream* in_;
     AVStream* out_ = nullptr;
@@ -45,6 +48,10 @@ private:
     bool copy_;
     bool finished_ = false;
     double first_ = std::nan("");
+    int64_t frameLength_ = 0; // one frame of the source, in the encoder's time base
+    // Copied packets shown at or after the end: written only when a later packet shown before
+    // the end may need them to decode.
+    std::vector<Av::Packet> held_;
     Av::Codec dec_;
     Av::Codec enc_;
     Av::FilterChain chain_;
