@@ -5,10 +5,14 @@
 #include "App/SceneGraphChoice.h"
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
+#include "Support/Log.h"
 #include "Support/Paths.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QProcess>
+
+#include <unistd.h>
 
 namespace AppMain {
 
@@ -30,10 +34,38 @@ bool choosePlatform()
     return true;
 }
 
+// Set on the app a link starts, so that it takes the link itself instead of starting another.
+constexpr char startedForLink[] = "HALVANE_STARTED_FOR_LINK";
+
+// With no app running, a link starts one in the background, as a log-in does: a process of its
+// own, in a session of its own, with the link to open. The launch that had the link returns at
+// once. The app keeps the terminal for its messages, but never a pipe: a pipe's reader goes away
+// with the launch, and a message written into it then would end the app.
+bool startInBackground(const QUrl& url)
+{
+    QProcess app;
+    app.setProgram(Paths::executablePath());
+    app.setArguments({url.toString(QUrl::FullyEncoded)});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(startedForLink), QStringLiteral("1"));
+    app.setProcessEnvironment(env);
+    app.setStandardInputFile(QProcess::nullDevice());
+    app.setStandardOutputFile(QProcess::nullDevice());
+    if (!::isatty(STDERR_FILENO))
+        app.setStandardErrorFile(QProcess::nullDevice());
+    if (!app.startDetached()) {
+        Log::line(QStringLiteral("couldn't start the app for the link: ") + app.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int run(int argc, char** argv)
 {
+    const bool forLink = qEnvironmentVariableIsSet(startedForLink);
+    qunsetenv(startedForLink);
     const bool chosePlatform = choosePlatform();
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         SceneGraphChoice::applyBeforeApplication();
@@ -48,8 +80,13 @@ int run(int argc, char** argv)
 
     Paths::ensureDirectories();
     SingleInstance instance;
+    const auto url = SingleInstance::urlArgument(QCoreApplication::arguments());
     if (!instance.acquire())
-        return instance.forward(SingleInstance::urlArgument(QCoreApplication::arguments())) ? 0 : 1;
+        return instance.forward(url) ? 0 : 1;
+    if (url && !forLink) {
+        instance.release();
+        return startInBackground(*url) ? 0 : 1;
+    }
     instance.listen();
 
     SignalQuit signalQuit;
@@ -62,7 +99,7 @@ int run(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, [&delegate](const QUrl& url) {
         delegate.openUrls({url});
     });
-    if (const auto url = SingleInstance::urlArgument(QCoreApplication::arguments()))
+    if (url)
         delegate.openUrls({*url});
     return app.exec();
 }

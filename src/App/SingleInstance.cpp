@@ -22,6 +22,8 @@ SingleInstance::SingleInstance(QObject* parent)
 
 bool SingleInstance::acquire() { return m_lock.tryLock(0); }
 
+void SingleInstance::release() { m_lock.unlock(); }
+
 void SingleInstance::listen()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -20,6 +20,8 @@ public:
 
     // Takes the lock; false when another live Halvane holds it.
     bool acquire();
+    // Lets the lock go again, for the app this launch starts in its place.
+    void release();
     // Publishes this app on the session bus so later launches reach it.
     void listen();
     // Hands `url` (if any) to the running app; true when there was nothing to hand over or

@@ -1,5 +1,6 @@
 #include "CLI/BraskCLI.h"
 
+#include "CLI/SkillContent.h"
 #include "Support/Paths.h"
 
 #include <QRegularExpression>
@@ -126,9 +127,11 @@ QString manPage(const QString& version)
 
 void help(const std::optional<QString>& topic)
 {
-    if (topic == QLatin1String("output"))
+    if (topic == QLatin1String("output")) {
+        // It points to the guide, so the guide is there to read, even before the app first ran.
+        Paths::writeSkill(SkillContent::markdown());
         printLines(QString::fromUtf8(outputHelp) + Paths::skillFile());
-    else
+    } else
         printLines(QString::fromUtf8(mainHelp));
 }
 

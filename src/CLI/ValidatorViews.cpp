@@ -243,6 +243,45 @@ void checkChart(const QJsonObject& o, QList<Issue>& issues)
 
 QList<Issue> viewInner(const QJsonObject& object, int depth);
 
+// The height the widget tab gives its content, in points, and the least each view takes in a
+// stack, drawn compact as a stack draws it: a stat, a gauge and a row of tiles keep their own
+// height; a list, a chart and a text shrink to one row, the plot and one line.
+constexpr int TabContentHeight = 190;
+constexpr int StackSpacing = 10;
+
+bool isStackHorizontal(const QJsonObject& stack)
+{
+    return stack.value(QStringLiteral("direction")).toString().toLower() == QLatin1String("horizontal");
+}
+
+int leastHeight(const QJsonObject& view, int depth)
+{
+    const QString type = view.value(QStringLiteral("type")).toString().toLower();
+    const bool labelled = view.value(QStringLiteral("label")).isString();
+    if (type == QLatin1String("stat"))
+        return labelled ? 47 : 33;
+    if (type == QLatin1String("progress") || type == QLatin1String("gauge"))
+        return 39;
+    if (type == QLatin1String("stats"))
+        return 52;
+    if (type == QLatin1String("list"))
+        return 30;
+    if (type == QLatin1String("chart"))
+        return labelled || view.contains(QStringLiteral("value")) ? 58 : 34;
+    if (type == QLatin1String("text") || type == QLatin1String("markdown"))
+        return 14;
+    if (type != QLatin1String("stack") || depth > MaxDepth)
+        return 28; // the error line of an unknown view
+    const QJsonArray items = view.value(QStringLiteral("items")).toArray();
+    const bool horizontal = isStackHorizontal(view);
+    int height = 0;
+    for (qsizetype k = 0; k < std::min<qsizetype>(items.size(), 4); ++k) {
+        const int child = leastHeight(items.at(k).toObject(), depth + 1);
+        height = horizontal ? std::max(height, child) : height + child + (k > 0 ? StackSpacing : 0);
+    }
+    return height;
+}
+
 void checkStack(const QJsonObject& o, int depth, QList<Issue>& issues)
 {
     const QJsonValue items = o.value(QStringLiteral("items"));
@@ -275,10 +314,18 @@ void checkStack(const QJsonObject& o, int depth, QList<Issue>& issues)
             ++tall;
     }
     const QString exactDirection = direction.isString() ? direction.toString() : QStringLiteral("vertical");
-    if (exactDirection == QLatin1String("vertical") && n > 2 && tall >= 2)
+    if (exactDirection == QLatin1String("vertical") && n > 2 && tall >= 2) {
         issues << Issue::warning(at(QStringLiteral("items")),
                                  QStringLiteral("Two or more tall views (list/chart/text) plus another view won't all fit in ~200pt."),
                                  QStringLiteral("Keep one tall view, or put views side by side with \"direction\": \"horizontal\"."));
+    } else if (depth == 0) {
+        if (const int height = leastHeight(o, depth); height > TabContentHeight)
+            issues << Issue::warning(at(QStringLiteral("items")),
+                                     QStringLiteral("These views need about %1pt of height; the tab shows about %2pt, so the last ones are cut off.")
+                                         .arg(height)
+                                         .arg(TabContentHeight),
+                                     QStringLiteral("Show fewer views, or put some side by side with \"direction\": \"horizontal\"."));
+    }
 }
 
 void checkLive(const QJsonObject& o, QList<Issue>& issues)

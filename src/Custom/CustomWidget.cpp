@@ -2,9 +2,11 @@
 
 #include "Custom/CommandRunner.h"
 #include "Custom/OutputParser.h"
+#include "Custom/WidgetFit.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/UserSettings.h"
+#include "Support/WorkPool.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -75,17 +77,19 @@ void CustomWidget::setManifest(const WidgetManifest& manifest, const QDateTime& 
 
 void CustomWidget::setContent(const WidgetContent& content)
 {
-    if (content == m_content)
+    WidgetContent fitted = WidgetFit::content(content);
+    if (fitted == m_content)
         return;
-    m_content = content;
+    m_content = std::move(fitted);
     emit contentChanged();
 }
 
 void CustomWidget::setLive(const std::optional<WidgetLive>& live)
 {
-    if (live == m_live)
+    const std::optional<WidgetLive> fitted = live ? std::optional(WidgetFit::live(*live)) : std::nullopt;
+    if (fitted == m_live)
         return;
-    m_live = live;
+    m_live = fitted;
     emit liveChanged();
 }
 
@@ -112,9 +116,10 @@ void CustomWidget::setLastRun(const std::optional<QDateTime>& when)
 
 void CustomWidget::setActions(const QList<WidgetAction>& actions)
 {
-    if (actions == m_actions)
+    QList<WidgetAction> fitted = WidgetFit::actions(actions);
+    if (fitted == m_actions)
         return;
-    m_actions = actions;
+    m_actions = std::move(fitted);
     emit actionsChanged();
 }
 
@@ -136,26 +141,59 @@ void CustomWidget::setBusyAction(const QString& key)
 
 double CustomWidget::interval() const { return WidgetManifest::parseInterval(m_manifest.refresh).value_or(60.0); }
 
+namespace {
+
+// A run's output as the views take it: parsed, and cut to what they show.
+struct Shown {
+    WidgetContent content;
+    std::optional<WidgetLive> live;
+    QList<WidgetAction> actions;
+};
+
+Shown shown(const QString& output)
+{
+    const auto [content, live] = OutputParser::parse(output);
+    return {WidgetFit::content(content), live ? std::optional(WidgetFit::live(*live)) : std::nullopt,
+            WidgetFit::actions(OutputParser::rootActions(output))};
+}
+
+} // namespace
+
 void CustomWidget::run()
 {
     setRunning(true);
+    const quint64 serial = ++m_runs;
     CommandRunner::runDetailed(request(*this, m_manifest.refreshTimeout(), {}), this,
-                               [this](const CommandRunner::Timed& timed) {
-                                   setRunning(false);
-                                   setLastRun(now());
+                               [this, serial](const CommandRunner::Timed& timed) {
                                    if (!timed.result.ok) {
+                                       if (serial != m_runs)
+                                           return;
+                                       setRunning(false);
+                                       setLastRun(now());
                                        setContent(WidgetContent::makeError(timed.result.text));
                                        setLive(std::nullopt);
                                        setActions({});
                                        return;
                                    }
-                                   const auto [content, live] = OutputParser::parse(timed.result.text);
-                                   setContent(content);
-                                   setLive(live);
-                                   if (!live && m_liveDismissed)
-                                       setLiveDismissed(false); // the next live activity shows again
-                                   setActions(OutputParser::rootActions(timed.result.text));
+                                   // A megabyte of output takes a while to parse: not on the UI thread.
+                                   WorkPool::inBackground(
+                                       this, [output = timed.result.text] { return shown(output); },
+                                       [this, serial](const Shown& result) { apply(serial, result.content, result.live, result.actions); });
                                });
+}
+
+void CustomWidget::apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
+                         const QList<WidgetAction>& actions)
+{
+    if (serial != m_runs) // a later run is under way; its output will follow
+        return;
+    setRunning(false);
+    setLastRun(now());
+    setContent(content);
+    setLive(live);
+    if (!live && m_liveDismissed)
+        setLiveDismissed(false); // the next live activity shows again
+    setActions(actions);
 }
 
 QString CustomWidget::busyKey(const QString& actionId, const std::optional<QString>& item)

@@ -115,6 +115,8 @@ signals:
 
 private:
     void setRunning(bool running);
+    void apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
+               const QList<WidgetAction>& actions);
     void setBusyAction(const QString& key);
     void show(const QString& text, bool ok);
     void applyReply(const QString& output, const WidgetAction& action);
@@ -128,6 +130,7 @@ private:
     bool m_liveDismissed = false;
     std::optional<QDateTime> m_lastRun;
     bool m_running = false;
+    quint64 m_runs = 0; // runs started; only the latest one's output is shown
     QList<WidgetAction> m_actions;
     QString m_busyAction;
     std::optional<Toast> m_toast;

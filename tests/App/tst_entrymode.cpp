@@ -6,7 +6,9 @@
 #include "TestHome.h"
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
+#include <QSysInfo>
 
 #include <csignal>
 
@@ -24,6 +26,16 @@ QByteArray readPid(const QString& home)
 {
     QFile file(home + QStringLiteral("/.halvane/app.pid"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether a process runs; one that ended but wasn't reaped yet (its parent is init) counts as gone.
+bool running(const QByteArray& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 } // namespace
@@ -169,6 +181,37 @@ private Q_SLOTS:
         pidFile.close();
         QCOMPARE(terminate(app, SIGINT), 0);
         QCOMPARE(readPid(home.path()), QByteArray("1"));
+    }
+
+    // A crash leaves the pid file and the lock behind, naming a process that is gone. A link then
+    // finds no app: it starts one in the background with the link and returns at once, rather
+    // than becoming the app in the foreground of whoever followed the link.
+    void linkWithNoRunningAppStartsItInTheBackground()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.path() + "/.halvane"));
+        QProcess ended;
+        ended.start(QStringLiteral("sh"), {"-c", "echo $$"});
+        QVERIFY(ended.waitForFinished());
+        const QByteArray gone = ended.readAllStandardOutput().trimmed();
+        for (const char* name : {"/.halvane/app.pid", "/.halvane/app.lock"}) {
+            QFile file(home.path() + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(name).endsWith("lock") ? gone + "\nhalvane\n" + QSysInfo::machineHostName().toUtf8() + "\n" : gone);
+        }
+
+        const QString link = QStringLiteral("halvane://open?tab=later");
+        const BinaryRun run = runBinary({link}, home.path());
+        QVERIFY2(run.status == 0, run.err.constData());
+
+        QByteArray pid;
+        QTRY_VERIFY_WITH_TIMEOUT((pid = readPid(home.path())) != gone && !pid.isEmpty(), 15000);
+        QVERIFY(running(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(pid)));
+        QVERIFY(cmdline.open(QIODevice::ReadOnly));
+        QVERIFY(cmdline.readAll().split('\0').contains(link.toUtf8()));
+        ::kill(pid_t(pid.toLongLong()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(pid), 10000);
     }
 
     void secondLaunchForwardsItsUrl()

@@ -77,16 +77,22 @@ private Q_SLOTS:
         }
     }
 
+    // On a HOME where nothing ran before, the guide the help points to is there to read.
     void outputHelp()
     {
-        const BinaryRun run = brask({"help", "output"});
+        QTemporaryDir home;
+        const BinaryRun run = runBinary({"brask", "help", "output"}, home.path());
         QCOMPARE(run.status, 0);
         const QStringList help = lines(run.out);
         QCOMPARE(help.size(), 16);
         QCOMPARE(help.first(), QStringLiteral("What a widget script prints becomes the UI:"));
         QCOMPARE(help.at(1), QStringLiteral("  one line                → big stat"));
-        QCOMPARE(help.last(), QStringLiteral("Full guide: ") + m_home.path() + QStringLiteral("/.halvane/skill/SKILL.md"));
+        const QString guide = home.path() + QStringLiteral("/.halvane/skill/SKILL.md");
+        QCOMPARE(help.last(), QStringLiteral("Full guide: ") + guide);
         QVERIFY(run.out.endsWith("SKILL.md\n"));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("brask"));
     }
 
     void path()

@@ -201,6 +201,9 @@ void ValidatorTest::output_data()
     row("chart no values", o(R"({"type":"chart","style":"pie"})"), "chart view", "E output › values: Required: an array of numbers, oldest first.");
     row("stack tall", o(R"({"type":"stack","items":[{"type":"list","items":[{"title":"a"}]},{"type":"chart","values":[1,2],"labels":["a","b"]},{"type":"stat","value":1}]})"),
         "stack view", "W output › items: Two or more tall views (list/chart/text) plus another view won't all fit in ~200pt.");
+    row("stack taller than the tab",
+        o(R"({"type":"stack","items":[{"type":"stat","value":4,"label":"open"},{"type":"stats","items":[{"label":"CPU","value":"31%"}]},{"type":"progress","value":62,"label":"Disk"},{"type":"chart","values":[1,2],"labels":["a","b"],"label":"Load"}]})"),
+        "stack view", "W output › items: These views need about 226pt of height; the tab shows about 190pt, so the last ones are cut off.");
     row("stack horizontal", o(R"({"type":"stack","direction":"horizontal","items":[{"type":"text","text":"a"},{"type":"text","text":"b"},{"type":"stat","value":1}]})"),
         "stack view", "");
     row("stack Vertical", o(R"({"type":"stack","direction":"Vertical","items":[{"type":"text","text":"a"},{"type":"text","text":"b"},{"type":"stat","value":1}]})"),

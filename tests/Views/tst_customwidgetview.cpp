@@ -2,6 +2,8 @@
 #include "Usage/ViewHarness.h"
 #include "Custom/CommandRunner.h"
 #include "Custom/CustomWidget.h"
+#include "Custom/Graphemes.h"
+#include "Custom/WidgetFit.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
@@ -46,14 +48,14 @@ class CustomWidgetViewTest : public QObject {
     static bool fixedPitch(QQuickItem* root, const char* name) { return QFontInfo(one(root, name)->property("font").value<QFont>()).fixedPitch(); }
     static int highlightAlpha(QQuickItem* root) { return one(root, "liveBanner")->property("highlight").value<QColor>().alpha(); }
 
-    std::unique_ptr<CustomWidget> widget(const QStringList& secrets = {})
+    std::unique_ptr<CustomWidget> widget(const QStringList& secrets = {}, const QByteArray& output = "echo 42")
     {
         const QString dir = Paths::widgets() + QStringLiteral("/fx");
         QDir().mkpath(dir);
         QFile script(dir + QStringLiteral("/run.sh"));
         script.open(QIODevice::WriteOnly | QIODevice::Truncate);
         script.write("#!/bin/sh\nif [ -n \"$BRASK_ACTION\" ]; then echo '{\"toast\": \"Restarted\", \"refresh\": false}'; exit 0; fi\n"
-                     "echo 42\n");
+                     + output + "\n");
         script.close();
         script.setPermissions(QFile::Permissions(0x7700));
         WidgetManifest manifest;
@@ -129,6 +131,42 @@ private slots:
                      QStringList{QStringLiteral("~/.halvane/widgets/%1/run.sh").arg(id)});
         }
         stores.model.selectKey(QStringLiteral("agents"));
+    }
+
+    // A script may print megabytes on one line: what reaches the view is cut to what it can show,
+    // counted in characters (an emoji is one), and ends in "…".
+    void outputIsCutBeforeItReachesTheView_data()
+    {
+        QTest::addColumn<QByteArray>("output"); // the shell line that prints it
+        QTest::addColumn<QString>("shownBy");
+        QTest::addColumn<int>("characters"); // shown, "…" included; 0: any number up to the text's limit
+        QTest::addColumn<int>("lineEnds"); // at most
+        QTest::newRow("5 MB of digits on one line")
+            << QByteArray("head -c 5000000 /dev/zero | tr '\\0' 8") << "statValue" << WidgetFit::lineLimit + 1 << 0;
+        QTest::newRow("a line of emoji") << QByteArray("yes '\xf0\x9f\x91\x8d' | head -n 200000 | tr -d '\\n'") << "statValue"
+                                         << WidgetFit::lineLimit + 1 << 0;
+        QTest::newRow("100,000 lines of text") << QByteArray("printf '{\"type\":\"text\",\"text\":\"'; yes 'a line\\n' | head -n 100000 | tr -d '\\n'; printf '\"}'")
+                                               << "textBody" << 0 << WidgetFit::textLines;
+    }
+    void outputIsCutBeforeItReachesTheView()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shownBy);
+        QFETCH(int, characters);
+        QFETCH(int, lineEnds);
+        const auto w = widget({}, output);
+        w->setContent({});
+        w->run();
+        QTRY_VERIFY_WITH_TIMEOUT(w->content().kind != WidgetContent::Kind::empty, 20000);
+        const auto tab = view(*w);
+        QVERIFY(tab);
+        QTRY_VERIFY(one(tab.get(), shownBy.toLatin1().constData()));
+        const QString shown = text(tab.get(), shownBy.toLatin1().constData());
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(40)));
+        if (characters > 0)
+            QCOMPARE(Graphemes::count(shown), characters);
+        QVERIFY(Graphemes::count(shown) <= WidgetFit::textLimit + 1);
+        QVERIFY(shown.count(QLatin1Char('\n')) <= lineEnds);
     }
 
     void footerAndBanner()

@@ -22,6 +22,7 @@ private slots:
     void galleryByCategory_data();
     void galleryByCategory();
     void studioPhases();
+    void buildButtonNeedsAnAgent();
     void flowLayout_data();
     void flowLayout();
 
@@ -166,6 +167,20 @@ void StudioViewsTest::studioPhases()
     image = render("Studio/WidgetStudioView");
     QVERIFY(near(image, green, 50) > 5); // the "LIVE" badge
     QCOMPARE(near(image, orange), 0);
+}
+
+// With a request typed, the Build button is lit only when there is an agent to run it; without
+// one it is drawn faded, at 40 %, so its purple never shows at full strength.
+void StudioViewsTest::buildButtonNeedsAnAgent()
+{
+    m_builder->setShowGallery(false);
+    m_builder->setPrompt("a widget that shows the load average");
+    const auto lit = [this](bool agent) {
+        m_builder->setAgent(agent ? std::optional(WidgetBuilder::Agent{AgentKind::claude, "claude"}) : std::nullopt);
+        return near(render("Studio/WidgetStudioView"), purple, 25);
+    };
+    const int withAgent = lit(true), without = lit(false);
+    QVERIFY2(withAgent - without > 300, qPrintable(QStringLiteral("%1 with an agent, %2 without").arg(withAgent).arg(without)));
 }
 
 void StudioViewsTest::flowLayout_data()

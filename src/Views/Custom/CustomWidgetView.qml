@@ -176,6 +176,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.bottomMargin: 8
+            // A stack taller than the panel is cut at the footer, never drawn over it or the toast.
+            clip: true
             content: tab.widget ? tab.widget.content : tab.blank
             fallbackTitle: tab.widget ? tab.widget.title : ""
             actionsEnabled: true

@@ -52,13 +52,19 @@ Item {
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction
     Drag.mimeData: { "text/uri-list": tile.shelf.fileUri(tile.path) }
+    // While the menu is open, a press on it (it may lie over this tile) belongs to the menu alone:
+    // a grab taken here would outlive the tile once its Remove takes it away.
     DragHandler {
         id: drag
         target: null
+        enabled: !menu.visible
         onActiveChanged: if (active) tile.grabToImage(function(image) { tile.Drag.imageSource = image.url })
     }
     HoverHandler { id: hover }
-    TapHandler { onDoubleTapped: FileActionViews.open(tile.path) }
+    TapHandler {
+        enabled: !menu.visible
+        onDoubleTapped: FileActionViews.open(tile.path)
+    }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: menu.popup()
@@ -92,6 +98,7 @@ Item {
                 }
             }
             NotchMenuItem {
+                objectName: "shelfRemove"
                 width: 190
                 text: "Remove"
                 onTriggered: {

@@ -104,6 +104,7 @@ Item {
             id: output
             width: parent.width
             height: preview.height - header.height - 28
+            clip: true // a stack taller than the card ends at its edge
             source: "../Widgets/WidgetContentView.qml"
             onLoaded: {
                 item.content = Qt.binding(() => preview.widget.content)

@@ -24,7 +24,7 @@ Item {
         "Latest Vercel deploy status",
         "Largest folders in ~/Downloads"
     ]
-    readonly property bool canBuild: WidgetBuilder.prompt.replace(/^[ \t]+|[ \t]+$/g, "").length > 0 && !!agent
+    readonly property bool canBuild: WidgetBuilder.prompt.replace(/^[ \t]+|[ \t]+$/g, "").length > 0 && WidgetBuilder.hasAgent
     readonly property var resultWidget: {
         void CustomWidgetStore.widgets // follows the list as the new widget lands in it
         return CustomWidgetStore.widget(WidgetBuilder.result)

@@ -49,6 +49,7 @@ Item {
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
             TextEdit {
                 id: body
+                objectName: "textBody"
                 width: view.width - 2 * (view.compact ? 4 : 10)
                 text: view.content.text
                 color: "white"

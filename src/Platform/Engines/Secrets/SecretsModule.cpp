@@ -6,7 +6,11 @@
 
 #include <QStringDecoder>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -32,6 +36,52 @@ struct HashDeleter {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
 using Attributes = std::unique_ptr<GHashTable, HashDeleter>;
+
+// The keyring asks its user through a prompt to unlock or create a collection. Where nobody can
+// answer one (a session without a desktop, a display nobody looks at) the request would wait
+// for ever, so it is cancelled after this long: time enough to type a password twice.
+constexpr std::chrono::seconds PromptTimeout{30};
+
+const QString noDefaultCollection = QStringLiteral(
+    "The keyring has no default collection to store into; unlock or create one (for example with your desktop's keyring tool).");
+
+// A cancellable that cancels itself once the prompt timeout has passed, unless it ends first.
+class PromptDeadline {
+public:
+    PromptDeadline()
+        : m_cancellable(g_cancellable_new())
+        , m_watch([this] { watch(); })
+    {
+    }
+    ~PromptDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_one();
+        m_watch.join();
+        g_object_unref(m_cancellable);
+    }
+    PromptDeadline(const PromptDeadline&) = delete;
+    PromptDeadline& operator=(const PromptDeadline&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable; }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, PromptTimeout, [this] { return m_ended; }))
+            g_cancellable_cancel(m_cancellable);
+    }
+
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    std::thread m_watch; // last: it starts once the rest exists
+};
 
 QString takeError(GError* error, const QString& what)
 {
@@ -89,7 +139,8 @@ Result<Owned<SecretCollection>> defaultCollection(SecretService* service)
     if (secret_collection_get_locked(collection)) {
         GList* objects = g_list_append(nullptr, collection);
         GList* unlocked = nullptr;
-        secret_service_unlock_sync(service, objects, nullptr, &unlocked, &error);
+        const PromptDeadline deadline;
+        secret_service_unlock_sync(service, objects, deadline.cancellable(), &unlocked, &error);
         const bool ok = unlocked != nullptr;
         g_list_free(objects);
         g_list_free_full(unlocked, g_object_unref);
@@ -160,12 +211,17 @@ Result<void> storeItem(const QString& name, const QString& account, const QStrin
     const Attributes itemAttributes = attributes(name, account, true);
 
     if (!collection->get()) {
+        // Storing into the default collection creates it, behind a prompt.
+        const PromptDeadline deadline;
         const bool ok = secret_service_store_sync(service->get(), nullptr, itemAttributes.get(),
                                                   SECRET_COLLECTION_DEFAULT, itemLabel.constData(),
-                                                  secret, nullptr, &error);
+                                                  secret, deadline.cancellable(), &error);
         secret_value_unref(secret);
-        if (!ok)
-            return fail(takeError(error, QStringLiteral("The keyring didn't store the value")));
+        if (!ok) {
+            if (error)
+                g_error_free(error);
+            return fail(noDefaultCollection);
+        }
         return {};
     }
 
