@@ -2,6 +2,7 @@
 
 #include "CLI/BraskCommands.h"
 #include "CLI/UiModule.h"
+#include "Support/Defaults.h"
 
 #include <QCoreApplication>
 
@@ -42,6 +43,11 @@ int main(const QStringList& words)
         return 2;
     }
     const Args args(words.mid(1));
+    // Settings a command changes but can't save are told once, with why.
+    QObject::connect(&Defaults::shared(), &Defaults::saveFailureChanged, [] {
+        if (const QString why = Defaults::shared().saveFailure(); !why.isEmpty())
+            fail(why);
+    });
     if (command->words.first() == QLatin1String("help")) {
         help(args.positional.isEmpty() ? std::nullopt : std::optional(args.positional.first()));
         return 0;
