@@ -24,6 +24,14 @@ int runWithCoreApp(Handler run, const Args& args)
 
 } // namespace
 
+void tellSettingsFailures()
+{
+    QObject::connect(&Defaults::shared(), &Defaults::saveFailureChanged, [] {
+        if (const QString why = Defaults::shared().saveFailure(); !why.isEmpty())
+            fail(why);
+    });
+}
+
 int notAvailable(const QString& word)
 {
     fail(word + QStringLiteral(" isn't available yet."));
@@ -43,11 +51,7 @@ int main(const QStringList& words)
         return 2;
     }
     const Args args(words.mid(1));
-    // Settings a command changes but can't save are told once, with why.
-    QObject::connect(&Defaults::shared(), &Defaults::saveFailureChanged, [] {
-        if (const QString why = Defaults::shared().saveFailure(); !why.isEmpty())
-            fail(why);
-    });
+    tellSettingsFailures();
     if (command->words.first() == QLatin1String("help")) {
         help(args.positional.isEmpty() ? std::nullopt : std::optional(args.positional.first()));
         return 0;
