@@ -91,7 +91,7 @@ bool LaterStore::save()
         const int reason = errno;
         const QFileInfo info(file());
         const bool readOnly = reason == EACCES && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
-        m_saveError = readOnly ? QStringLiteral("the file is read-only") : AtomicFile::reason(reason);
+        m_saveError = readOnly ? QStringLiteral("the file is read-only") : qt_error_string(reason);
     }
     m_fileModified = LaterFile::stamp();
     return m_saved;
