@@ -3,7 +3,9 @@
 #include "Actions/Engines/ImageEngine.h"
 #include "Actions/OutputClaim.h"
 #include "Platform/TextRecognition.h"
+#include "Support/AtomicFile.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,6 +13,7 @@
 #include <QPainter>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace FileOps {
@@ -139,12 +142,19 @@ Result<void> write(const QImage& image, const QString& path, ImageFormat format,
                                                                                               : "tiff";
     if (!QImageWriter::supportedImageFormats().contains(type))
         return fail(QStringLiteral("This computer can't write %1 files.").arg(raw(format)));
-    QImageWriter writer(path, type);
+    // Encoded whole first: a write the disk refuses (full) is then seen, not left as a cut-off
+    // file taken for a finished one.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, type);
     if (lossy(format))
         writer.setQuality(q);
     const QImage pixels = withoutText((format == ImageFormat::Jpeg && image.hasAlphaChannel()) ? flatten(image) : image);
     if (!writer.write(pixels))
         return fail(QStringLiteral("Couldn't write %1.").arg(name));
+    if (!AtomicFile::replace(path, bytes, AtomicFile::userFileMode()))
+        return fail(QStringLiteral("Couldn't write %1: %2.").arg(name, AtomicFile::reason(errno)));
     return {};
 }
 

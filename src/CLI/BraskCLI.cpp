@@ -2,6 +2,7 @@
 
 #include "CLI/BraskCommands.h"
 #include "CLI/UiModule.h"
+#include "Support/Defaults.h"
 #include "Support/Fmt.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,14 @@ int runWithCoreApp(Handler run, const Args& args)
 
 } // namespace
 
+void tellSettingsFailures()
+{
+    QObject::connect(&Defaults::shared(), &Defaults::saveFailureChanged, [] {
+        if (const QString why = Defaults::shared().saveFailure(); !why.isEmpty())
+            fail(why);
+    });
+}
+
 int notAvailable(const QString& word)
 {
     fail(word + QStringLiteral(" isn't available yet."));
@@ -47,6 +56,7 @@ int main(const QStringList& words)
         return 2;
     }
     const Args args(words.mid(1));
+    tellSettingsFailures();
     if (command->words.first() == QLatin1String("help")) {
         help(args.positional.isEmpty() ? std::nullopt : std::optional(args.positional.first()));
         return 0;

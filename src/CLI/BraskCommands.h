@@ -31,6 +31,9 @@ const Command* findCommand(const QString& word);
 
 // Reports that a command of the table has no handler in this build; returns status 1.
 int notAvailable(const QString& word);
+// Settings a command changes but can't save are told once, with why. Each copy of the settings
+// (the rendering module has its own) is hooked up by its own entry.
+void tellSettingsFailures();
 
 // The handlers of the rendering commands; only linked into the UI module.
 Handler renderingHandler(const QString& word);

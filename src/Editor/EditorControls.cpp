@@ -440,7 +440,10 @@ bool EditorControls::drop(const QList<QUrl>& urls)
 
 QString EditorControls::dragFile()
 {
-    const auto path = m_doc.exportToTemp();
+    QString failure;
+    const auto path = m_doc.exportToTemp(&failure);
+    if (!failure.isEmpty())
+        flash(failure);
     return path ? QUrl::fromLocalFile(*path).toString() : QString();
 }
 
@@ -477,7 +480,10 @@ bool EditorControls::copyForClose()
 
 bool EditorControls::save()
 {
-    const auto path = m_doc.save();
+    QString failure;
+    const auto path = m_doc.save(&failure);
+    if (!failure.isEmpty())
+        flash(failure);
     if (!path)
         return false;
     flash(QStringLiteral("Saved ") + QFileInfo(*path).fileName());
@@ -486,7 +492,10 @@ bool EditorControls::save()
 
 bool EditorControls::share()
 {
-    const auto path = m_doc.exportToTemp();
+    QString failure;
+    const auto path = m_doc.exportToTemp(&failure);
+    if (!failure.isEmpty())
+        flash(failure);
     if (!path)
         return false;
     ShotShare::share(*path);

@@ -199,8 +199,10 @@ public:
     std::optional<QByteArray> exportData();
     std::optional<QByteArray> pngData();
     Q_INVOKABLE bool copy();
-    std::optional<QString> save();
-    std::optional<QString> exportToTemp();
+    // Each gives the file written, or nothing: no picture, a cancelled panel, or a write that
+    // failed, whose one sentence for the user then goes to `failure`.
+    std::optional<QString> save(QString* failure = nullptr);
+    std::optional<QString> exportToTemp(QString* failure = nullptr);
     QString exportName() const;
     static QString exportFolder();
 

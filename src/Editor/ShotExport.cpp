@@ -2,6 +2,7 @@
 
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotCanvas.h"
+#include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 
 #include <QBuffer>
@@ -13,8 +14,8 @@
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -49,15 +50,6 @@ std::optional<QByteArray> encode(const QImage& image, Shot::Format format, Packi
     if (!writer.write(format == Shot::Format::jpeg ? onWhite(image) : image))
         return std::nullopt;
     return bytes;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    return file.commit();
 }
 
 } // namespace
@@ -124,21 +116,28 @@ bool ShotDocument::copy()
     return true;
 }
 
-std::optional<QString> ShotDocument::save()
+std::optional<QString> ShotDocument::save(QString* failure)
 {
     const std::optional<QByteArray> data = exportData();
     if (!data || !m_options.chooser)
         return std::nullopt;
     const QString folder = m_sourceUrl.isLocalFile() ? QFileInfo(m_sourceUrl.toLocalFile()).absolutePath() : ScreenshotStore::folder();
     const std::optional<QString> path = m_options.chooser->saveFile(folder, exportName(), m_format);
-    if (!path || !writeFile(*path, *data))
+    if (!path)
         return std::nullopt;
+    // Every byte reaches the disk before the old file goes: a failed write (a full disk)
+    // leaves the file that was there as it was.
+    if (!AtomicFile::replace(*path, *data, AtomicFile::userFileMode())) {
+        if (failure)
+            *failure = AtomicFile::saveFailure(*path, errno);
+        return std::nullopt;
+    }
     return path;
 }
 
 QString ShotDocument::exportFolder() { return Paths::tmp() + QStringLiteral("/exports"); }
 
-std::optional<QString> ShotDocument::exportToTemp()
+std::optional<QString> ShotDocument::exportToTemp(QString* failure)
 {
     // Written as a drag starts, so while the pointer waits; the file lives only for the drag.
     const QImage image = render();
@@ -148,8 +147,13 @@ std::optional<QString> ShotDocument::exportToTemp()
     Paths::ensureTmp();
     QDir().mkpath(exportFolder());
     const QString path = exportFolder() + QLatin1Char('/') + exportName();
-    if (!writeFile(path, *data))
+    // Not flushed to the disk: the file serves this drag only. A failed write still leaves the
+    // earlier file whole, since only a complete temporary is renamed over it.
+    if (!AtomicFile::write(path, *data, AtomicFile::userFileMode())) {
+        if (failure)
+            *failure = AtomicFile::saveFailure(path, errno);
         return std::nullopt;
+    }
     return path;
 }
 

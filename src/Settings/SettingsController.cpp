@@ -30,6 +30,13 @@ SettingsController::SettingsController(Defaults& defaults, SettingsProbe& probe,
     , m_raw(storedRaw())
 {
     connect(&m_defaults, &Defaults::changed, this, &SettingsController::settingChanged);
+    // Settings that can't be saved are told once: as the window opens, or as it starts.
+    const auto tellFailure = [this] {
+        if (const QString why = m_defaults.saveFailure(); !why.isEmpty())
+            setToast(why);
+    };
+    connect(&m_defaults, &Defaults::saveFailureChanged, this, tellFailure);
+    tellFailure();
     m_agents = m_probe.connectedAgents();
     m_cursorAvailable = m_probe.cursorAvailable();
     m_canPaste = m_probe.canPaste();

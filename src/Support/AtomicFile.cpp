@@ -1,11 +1,15 @@
 #include "Support/AtomicFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,7 +161,135 @@ bool replace(const QString& path, const QByteArray& data, int newFileMode)
     return true;
 }
 
+int userFileMode()
+{
+    // Read, not set and restored: umask() would change it for every thread in between.
+    QFile status(QStringLiteral("/proc/self/status"));
+    int mask = 022;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const int value = line.mid(6).trimmed().toInt(&ok, 8);
+                if (ok)
+                    mask = value;
+                break;
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
 bool syncFolder(const QString& folder) { return syncFolderAt(QFile::encodeName(folder)); }
+
+QString reason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("the disk is full");
+    case EDQUOT:
+        return QStringLiteral("the disk quota is used up");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EFBIG:
+        return QStringLiteral("the file is too large");
+    case EIO:
+        return QStringLiteral("the disk reported an error");
+    case ENOENT:
+        return QStringLiteral("the folder it goes in is missing");
+    case ENOTDIR:
+        return QStringLiteral("a part of its path isn't a folder");
+    case EISDIR:
+        return QStringLiteral("it is a folder");
+    case EINVAL:
+        return QStringLiteral("it isn't a regular file");
+    case ELOOP:
+        return QStringLiteral("its path has too many links");
+    case ENAMETOOLONG:
+        return QStringLiteral("its name is too long");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("too many files are open");
+    case ENOMEM:
+        return QStringLiteral("the computer is out of memory");
+    default:
+        break;
+    }
+    QString text = QString::fromLocal8Bit(::strerror(error));
+    if (text.size() > 1 && text.at(1).isLower())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+QString saveFailure(const QString& path, int error)
+{
+    return QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(path).fileName(), reason(error));
+}
+
+namespace {
+
+// The final name a temporary of `write` (".NAME.tmp") or `replace` (".NAME.XXXXXX.tmp")
+// stands for; both readings of an ambiguous name are offered.
+QStringList finalNamesOf(const QString& entry)
+{
+    static const QLatin1String suffix(".tmp");
+    if (!entry.startsWith(u'.') || !entry.endsWith(suffix) || entry.size() <= 1 + suffix.size())
+        return {};
+    const QString middle = entry.mid(1, entry.size() - 1 - suffix.size());
+    QStringList names{middle};
+    const qsizetype dot = middle.size() - 7;
+    if (dot > 0 && middle.at(dot) == u'.') {
+        bool unique = true;
+        for (qsizetype i = dot + 1; i < middle.size(); ++i) {
+            const QChar c = middle.at(i);
+            unique = unique && c.unicode() < 128 && c.isLetterOrNumber();
+        }
+        if (unique)
+            names << middle.left(dot);
+    }
+    return names;
+}
+
+} // namespace
+
+int removeStaleTemporaries(const QString& folder, const std::function<bool(const QString& finalName)>& owns)
+{
+    const QByteArray where = QFile::encodeName(folder);
+    DIR* dir = ::opendir(where.constData());
+    if (!dir)
+        return 0;
+    const qint64 cutoff = QDateTime::currentSecsSinceEpoch() - 60;
+    int removed = 0;
+    while (const dirent* item = ::readdir(dir)) {
+        const QByteArray raw(item->d_name);
+        const QString entry = QFile::decodeName(raw);
+        const QStringList names = finalNamesOf(entry);
+        if (names.isEmpty() || std::none_of(names.begin(), names.end(), owns))
+            continue;
+        const QByteArray path = where + '/' + raw;
+        struct stat st { };
+        // Only plain files: a link or a folder of that name isn't a temporary of ours.
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime > cutoff)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+int removeStaleTemporaries(const QString& path)
+{
+    const auto target = finalTarget(QFile::encodeName(path));
+    if (!target)
+        return 0;
+    const QString folder = QFile::decodeName(folderOf(*target));
+    const QString name = QFile::decodeName(target->mid(target->lastIndexOf('/') + 1));
+    return removeStaleTemporaries(folder, [&](const QString& finalName) { return finalName == name; });
+}
 
 std::optional<QByteArray> read(const QString& path)
 {

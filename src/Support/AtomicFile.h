@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Every write of a file that another process reads goes through here: the bytes go to a
@@ -33,8 +34,29 @@ bool writeVia(const QString& tempPath, const QString& path, const QByteArray& da
 // False, with errno telling why (EACCES for a read-only file), leaves the old file as it was.
 bool replace(const QString& path, const QByteArray& data, int newFileMode = 0600);
 
+// The mode a new file of the user's gets where nothing asks for another: 0666 less the umask.
+int userFileMode();
+
 // Flushes a folder's entries (a rename or a new name in it) to the disk.
 bool syncFolder(const QString& folder);
+
+// A short plain reason for a write that failed with `error` (an errno value), such as
+// "the disk is full", to finish a sentence that names the file.
+QString reason(int error);
+
+// The one sentence a user sees for a save of `path` that failed with `error`:
+// "Couldn't save shot.png: the disk is full."
+QString saveFailure(const QString& path, int error);
+
+// Removes what writes here left behind when they were cut short (a kill, a power cut): hidden
+// temporaries of `write` and `replace` in `folder` whose final name `owns` accepts, untouched
+// for a minute, so none is still being written. Nothing else in the folder is touched.
+// Returns how many went.
+int removeStaleTemporaries(const QString& folder, const std::function<bool(const QString& finalName)>& owns);
+
+// The same for one file's temporaries, in the folder that `replace` writes them to (that of
+// the final target where `path` is a link).
+int removeStaleTemporaries(const QString& path);
 
 // Reads a whole file; an empty optional when it can't be opened.
 std::optional<QByteArray> read(const QString& path);

@@ -11,8 +11,12 @@
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <cerrno>
 
 namespace {
 
@@ -40,7 +44,12 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
     : QObject(parent)
     , m_path(filePath)
 {
+    // Writes cut short (a kill, a power cut) leave their temporaries beside the file.
+    AtomicFile::removeStaleTemporaries(m_path);
     m_announced = current();
+    m_retry = new QTimer(this);
+    m_retry->setInterval(5000);
+    connect(m_retry, &QTimer::timeout, this, &Defaults::retry);
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         watch();
 }
@@ -81,6 +90,13 @@ bool Defaults::reloadIfChanged() const
         else
             Log::limited(QStringLiteral("settings"),
                          QStringLiteral("settings file %1 isn't a JSON object; using defaults").arg(m_path));
+    }
+    // What couldn't be saved yet still counts over what the file says.
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end(); ++it) {
+        if (it->isNull())
+            loaded.remove(it.key());
+        else
+            loaded.insert(it.key(), *it);
     }
     const bool differs = loaded != m_stored;
     m_stored = loaded;
@@ -169,6 +185,8 @@ void Defaults::registerDefaults(const QVariantMap& values)
 void Defaults::write(const QString& key, const QJsonValue& value)
 {
     QStringList others; // keys another writer changed since they were last announced
+    QString before;
+    bool saved = true;
     {
         QMutexLocker lock(&m_mutex);
         reloadIfChanged(); // another process may have written other keys since
@@ -187,16 +205,13 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         }
         m_stored = next;
         m_announced = next;
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        const QByteArray contents = QJsonDocument(next).toJson(QJsonDocument::Indented);
-        // A file that couldn't be read is copied aside before it is replaced, never lost.
-        if (m_unreadable && StoredList::keepAside(m_path, m_contents))
-            m_unreadable = false;
-        if (!m_unreadable && AtomicFile::replace(m_path, contents, 0600))
-            m_contents = contents;
-        else
-            Log::limited(QStringLiteral("settings-write"), QStringLiteral("couldn't write settings to %1").arg(m_path));
+        m_unsaved.insert(key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
+        before = m_saveFailure;
+        saved = save();
     }
+    failureChanged(before);
+    if (!saved)
+        QMetaObject::invokeMethod(m_retry, qOverload<>(&QTimer::start));
     if (QThread::currentThread() == thread() && !m_watcher)
         watch();
     others.removeAll(key);
@@ -204,6 +219,68 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         emit changed(other);
     emit changed(key);
 }
+
+bool Defaults::save()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QByteArray contents = QJsonDocument(m_stored).toJson(QJsonDocument::Indented);
+    // A file that couldn't be read is copied aside before it is replaced, never lost.
+    if (m_unreadable && StoredList::keepAside(m_path, m_contents))
+        m_unreadable = false;
+    if (m_unreadable) {
+        m_saveFailure = QStringLiteral("Settings can't be saved: the unreadable settings file couldn't be kept aside.");
+        return false;
+    }
+    if (AtomicFile::replace(m_path, contents, 0600)) {
+        m_contents = contents;
+        m_unsaved = {};
+        m_saveFailure.clear();
+        return true;
+    }
+    m_saveFailure = QStringLiteral("Settings can't be saved: %1.").arg(AtomicFile::reason(errno));
+    return false;
+}
+
+void Defaults::retry()
+{
+    QString before;
+    bool saved = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        before = m_saveFailure;
+        if (!m_unsaved.isEmpty()) {
+            reloadIfChanged(); // keys another process wrote meanwhile stay, under ours
+            saved = save();
+        }
+    }
+    if (saved)
+        m_retry->stop();
+    failureChanged(before);
+}
+
+void Defaults::failureChanged(const QString& before)
+{
+    QString now;
+    {
+        QMutexLocker lock(&m_mutex);
+        now = m_saveFailure;
+    }
+    if (now == before)
+        return;
+    // Whoever listens (the settings window, `brask`) tells the user; else the log keeps it.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Defaults::saveFailureChanged)))
+        Log::line(now.isEmpty() ? QStringLiteral("settings saved to %1 again").arg(m_path)
+                                : QStringLiteral("%1 (%2)").arg(now, m_path));
+    emit saveFailureChanged();
+}
+
+QString Defaults::saveFailure() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_saveFailure;
+}
+
+void Defaults::setRetryInterval(int ms) { m_retry->setInterval(ms); }
 
 void Defaults::fileChanged()
 {

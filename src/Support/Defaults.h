@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class QFileSystemWatcher;
+class QTimer;
 
 // The user's settings: one JSON object in $XDG_CONFIG_HOME/halvane/settings.json, replaced whole
 // by atomic writes (0600). Every read checks whether the file changed since it was last loaded,
@@ -15,8 +16,12 @@ class QFileSystemWatcher;
 // Arrays and dictionaries are written whole.
 // Reading order for a key: the stored value when it has the type the settings table gives it
 // (another type counts as absent), else a registered default, else the table's "when absent".
+// A write that fails (a full disk, a link to a missing folder) keeps the change in memory, says
+// why through `saveFailure`, and is tried again every few seconds until it lands.
 class Defaults final : public QObject {
     Q_OBJECT
+    // Why the settings can't be saved, as one sentence; empty while they are saved.
+    Q_PROPERTY(QString saveFailure READ saveFailure NOTIFY saveFailureChanged)
 public:
     // The process's instance, on its settings file. Lives on the main thread; reads are safe
     // from any thread.
@@ -37,6 +42,10 @@ public:
     // Registered values stand only while a key is absent and are never written to the file.
     void registerDefaults(const QVariantMap& values);
 
+    QString saveFailure() const;
+    // How long a failed write waits before it is tried again.
+    void setRetryInterval(int ms);
+
     bool boolValue(const QString& key, bool fallback = false) const;
     double number(const QString& key, double fallback = 0) const;
     QString string(const QString& key, const QString& fallback = {}) const;
@@ -46,12 +55,18 @@ public:
 signals:
     // A key's value changed, in this process or in the file.
     void changed(const QString& key);
+    // The settings stopped being saved, or could be saved again.
+    void saveFailureChanged();
 
 private:
     QJsonValue resolved(const QString& key) const;
     QJsonObject current() const;
     bool reloadIfChanged() const; // true when the file's contents were loaded anew
     void write(const QString& key, const QJsonValue& value);
+    // Writes m_stored; false (with m_saveFailure set) when it can't. Called with the lock held.
+    bool save();
+    void retry();
+    void failureChanged(const QString& before);
     void fileChanged();
     static QStringList changedKeys(const QJsonObject& before, const QJsonObject& after);
     void watch();
@@ -64,5 +79,9 @@ private:
     mutable bool m_unreadable = false; // the file's bytes aren't a JSON object
     QJsonObject m_announced; // the stored values that change signals were last sent for
     QJsonObject m_registered;
+    // Changes made here that the file doesn't hold yet; null stands for a removed key.
+    mutable QJsonObject m_unsaved;
+    QString m_saveFailure;
+    QTimer* m_retry = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
 };

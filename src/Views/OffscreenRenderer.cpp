@@ -1,10 +1,12 @@
 #include "Views/OffscreenRenderer.h"
 
 #include "Notch/SymbolImageProvider.h"
+#include "Support/AtomicFile.h"
 #include "Views/AgentImageProvider.h"
 #include "Views/ViewSingletons.h"
 #include "Views/Actions/ThumbnailProvider.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -16,6 +18,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -111,8 +114,13 @@ Result<QImage> OffscreenRenderer::render(const QUrl& source, QSize size) { retur
 
 Result<void> OffscreenRenderer::writePng(const QImage& image, const QString& path)
 {
-    QImageWriter writer(path, "png");
-    if (!writer.write(image))
-        return fail(QStringLiteral("Couldn't write %1: %2").arg(path, writer.errorString()));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image))
+        return fail(QStringLiteral("Couldn't write %1: the picture can't be encoded.").arg(path));
+    // A failed write (a full disk) leaves the file that was there as it was.
+    if (!AtomicFile::replace(path, png, AtomicFile::userFileMode()))
+        return fail(QStringLiteral("Couldn't write %1: %2.").arg(path, AtomicFile::reason(errno)));
     return {};
 }

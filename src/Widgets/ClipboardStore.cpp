@@ -1,6 +1,7 @@
 #include "Widgets/ClipboardStore.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Support/Fmt.h"
 #include "Support/StoredList.h"
@@ -8,6 +9,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <cerrno>
 
 const QSet<QString>& ClipboardStore::skipTypes()
 {
@@ -40,6 +43,8 @@ ClipboardStore::ClipboardStore(FrontApp frontApp, QObject* parent)
 
 void ClipboardStore::start()
 {
+    // Saves cut short (a kill, a power cut) leave their temporaries beside the file.
+    AtomicFile::removeStaleTemporaries(Paths::clipboard());
     if (const auto bytes = AtomicFile::read(Paths::clipboard())) {
         if (auto decoded = decodeClipItems(*bytes, Paths::clipboard()))
             setItems(std::move(*decoded));
@@ -136,6 +141,7 @@ void ClipboardStore::save()
         m_unreadable.reset();
     }
     m_writer.start([path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
-        AtomicFile::replace(path, bytes, 0600);
+        if (!AtomicFile::replace(path, bytes, 0600))
+            Log::limited(QStringLiteral("clipboard-write"), AtomicFile::saveFailure(path, errno));
     });
 }

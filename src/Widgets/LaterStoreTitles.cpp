@@ -2,6 +2,7 @@
 // the started store (the app) reaches this file, so the command-line tool doesn't link Qt Network.
 #include "Widgets/LaterStore.h"
 
+#include "Support/AtomicFile.h"
 #include "Widgets/LaterTitle.h"
 
 #include <QNetworkAccessManager>
@@ -14,6 +15,8 @@
 
 void LaterStore::start()
 {
+    // Saves cut short (a kill, a power cut) leave their temporaries beside the file.
+    AtomicFile::removeStaleTemporaries(file());
     m_fetchesTitles = true;
     load();
     fetchMissingTitles();

@@ -31,6 +31,12 @@ RemindersStore::~RemindersStore() = default;
 
 void RemindersStore::start()
 {
+    // Edits cut short (a kill, a power cut) leave their temporaries in the lists' folders:
+    // only those of reminder files and list names go, whatever else shares the folders.
+    for (const Calendars::Collection& c : Calendars::collections(m_root))
+        AtomicFile::removeStaleTemporaries(c.path, [](const QString& name) {
+            return name.endsWith(QLatin1String(".ics")) || name == QLatin1String("displayname");
+        });
     requestAccess();
     m_watcher = std::make_unique<CalendarWatcher>(m_root);
     connect(m_watcher.get(), &CalendarWatcher::changed, this, &RemindersStore::load);

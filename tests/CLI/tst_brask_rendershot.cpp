@@ -1,4 +1,5 @@
 #include "RunBinary.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -64,6 +65,40 @@ private slots:
         QCOMPARE(read(settingsPath()), before);
     }
 
+    // On a full disk: nothing is said to be written, the reason is given, and the file that was
+    // there stays byte for byte, for the export and the window picture alike.
+    void aFullDiskKeepsTheFileThatWasThere_data()
+    {
+        QTest::addColumn<bool>("exportOnDisk");
+        QTest::newRow("export") << true;
+        QTest::newRow("window") << false;
+    }
+
+    void aFullDiskKeepsTheFileThatWasThere()
+    {
+        QFETCH(bool, exportOnDisk);
+        if (!SmallDisk::available())
+            QSKIP("No mount namespace here for a small disk.");
+        const QString disk = m_home.filePath("disk");
+        QVERIFY(SmallDisk::mount(disk));
+        const QString onDisk = disk + "/shot.png", elsewhere = m_home.filePath("elsewhere.png");
+        const QByteArray old = QByteArray("an earlier picture, kept whole\n").repeated(170);
+        QFile earlier(onDisk);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(old) == old.size());
+        earlier.close();
+        SmallDisk::fill(disk);
+
+        const QString out = exportOnDisk ? onDisk : elsewhere, win = exportOnDisk ? elsewhere : onDisk;
+        const BinaryRun run = runBinary({"brask", "_render-shot", m_home.filePath("in.png"), out, win}, m_home.path());
+        const QByteArray kept = read(onDisk);
+        SmallDisk::unmount(disk);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.out), exportOnDisk ? QString() : QStringLiteral("Wrote %1 (1600×900)\n").arg(out));
+        QVERIFY2(run.err.endsWith(QStringLiteral("brask: Couldn't write %1: the disk is full.\n").arg(onDisk).toUtf8()),
+                 run.err.constData());
+        QCOMPARE(kept, old);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("words");
@@ -90,5 +125,5 @@ private slots:
     }
 };
 
-HALVANE_TEST_MAIN(BraskRenderShotTest)
+HALVANE_SMALL_DISK_TEST_MAIN(BraskRenderShotTest, QCoreApplication)
 #include "tst_brask_rendershot.moc"

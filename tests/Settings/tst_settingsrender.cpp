@@ -116,6 +116,22 @@ private slots:
                  QStringLiteral("tabs"));
     }
 
+    // The page can't be remembered: `brask` says so, once, and still renders.
+    void renderCommandTellsSettingsCantBeSaved()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".config/halvane"))));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("gone/settings.json")),
+                            home.filePath(QStringLiteral(".config/halvane/settings.json"))));
+        const QString file = home.filePath(QStringLiteral("x.png"));
+        const BinaryRun run = runBinary({"brask", "_render-settings", file, "--page", "tabs"}, home.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QImage(file).size(), QSize(1720, 1240));
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.contains(QStringLiteral("brask: Settings can't be saved: the folder it goes in is missing.\n")), qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("Settings can't be saved")), 1);
+    }
+
     void renderCommandWithoutAFile()
     {
         QTemporaryDir home;

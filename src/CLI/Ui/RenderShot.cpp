@@ -5,11 +5,12 @@
 #include "Editor/EditorControls.h"
 #include "Editor/SampleShot.h"
 #include "Editor/ShotDocument.h"
+#include "Support/AtomicFile.h"
 #include "Views/OffscreenRenderer.h"
 
-#include <QFile>
 #include <QUrl>
 
+#include <cerrno>
 #include <cmath>
 
 namespace BraskCLI {
@@ -38,11 +39,11 @@ int renderShot(const Args& args)
         BraskCLI::fail(QStringLiteral("render failed"));
         return 1;
     }
-    // A failed write of the export isn't reported: the window picture still follows.
-    QFile out(exportPath);
-    if (out.open(QIODevice::WriteOnly))
-        out.write(*png);
-    out.close();
+    // A failed write leaves the file that was there and ends the command.
+    if (!AtomicFile::replace(exportPath, *png, AtomicFile::userFileMode())) {
+        BraskCLI::fail(QStringLiteral("Couldn't write %1: %2.").arg(exportPath, AtomicFile::reason(errno)));
+        return 1;
+    }
     const QSizeF canvas = doc.canvasSize();
     print(QStringLiteral("Wrote %1 (%2×%3)").arg(exportPath).arg(qint64(std::lround(canvas.width()))).arg(qint64(std::lround(canvas.height()))));
 

@@ -48,6 +48,7 @@ int mainUi(const QStringList& words)
     static char arg0[] = "brask";
     static char* argv[] = {arg0, nullptr};
     QGuiApplication app(argc, argv);
+    tellSettingsFailures();
     return run(Args(words.mid(1)));
 }
 

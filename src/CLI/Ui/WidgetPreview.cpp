@@ -6,12 +6,14 @@
 #include "Custom/OutputParser.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Notch/NotchGeometry.h"
+#include "Support/AtomicFile.h"
 #include "Views/OffscreenRenderer.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+
+#include <cerrno>
 
 namespace BraskCLI {
 
@@ -85,12 +87,11 @@ int preview(const Args& args)
         BraskCLI::fail(QStringLiteral("Rendering failed."));
         return 1;
     }
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(png) != png.size()) {
-        BraskCLI::fail(QStringLiteral("Couldn't write %1: %2").arg(file, out.errorString()));
+    // A failed write (a full disk) leaves the file that was there as it was.
+    if (!AtomicFile::replace(file, png, AtomicFile::userFileMode())) {
+        BraskCLI::fail(QStringLiteral("Couldn't write %1: %2.").arg(file, AtomicFile::reason(errno)));
         return 1;
     }
-    out.close();
     print(QStringLiteral("Wrote %1 (%2×%3 pt). Open it and check it reads well.").arg(file).arg(kWidth).arg(rendered->heightPoints));
     if (!timed.result.ok)
         print(QStringLiteral("Note: the script failed (%1); the preview shows the error state.").arg(timed.result.text));
