@@ -365,6 +365,7 @@ private slots:
             return todos.size() == 1 ? QVariant(todos.first()["completed"].toBool()) : QVariant();
         };
         RemindersStore store(c.dir.path());
+        store.setUndoWindow(60'000); // todoman's own runs below take seconds on a busy machine
         QSignalSpy loaded(&store, &RemindersStore::loaded);
         store.start();
         QVERIFY(loaded.wait(5000));

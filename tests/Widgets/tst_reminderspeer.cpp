@@ -161,6 +161,7 @@ private slots:
         QFETCH(int, afterMs);
         QVERIFY(!run({"new", "-l", "home", "Water the plants"}).contains("<failed>"));
         RemindersStore store(root());
+        store.setUndoWindow(60'000); // todoman's own runs below take seconds on a busy machine
         QSignalSpy loaded(&store, &RemindersStore::loaded);
         store.start();
         QTRY_COMPARE(store.items().size(), 1);
