@@ -73,6 +73,7 @@
 #include "Views/Tools/QrImageProvider.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
+#include "Widgets/ToolEngines/AudioChime.h"
 #include "Widgets/ToolEngines/AudioNoiseOutput.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 #include "Widgets/SystemStore.h"
@@ -470,6 +471,7 @@ void AppDelegate::launch()
     Paths::installBrask();
     DesktopEntry::install(Paths::executablePath());
     clearAnswers();
+    AudioChime::install(); // the chimes through the audio output the noise uses
     Paths::setAnswerFromNotch(Defaults::shared().boolValue(SettingKey::answerFromNotch));
     // The notch views and their controller; without an X11 display only the stores run.
     buildNotch();

@@ -62,47 +62,63 @@ QString defaultPair(const QStringList& pairs, const QString& language)
 
 QString userLanguage() { return QLocale::languageToCode(QLocale().language(), QLocale::ISO639Part3); }
 
-void translate(const QString& pair, const QString& text, QObject* context,
-               std::function<void(std::optional<QString>)> done, int timeoutMs)
+void translate(const QString& pair, const QString& text, QObject* context, std::function<void(Outcome)> done,
+               int timeoutMs)
 {
     const QString apertium = program();
     if (apertium.isEmpty() || pair.isEmpty()) {
-        QTimer::singleShot(0, context, [done] { done(std::nullopt); });
+        QTimer::singleShot(0, context, [done] { done({}); });
         return;
     }
     auto* process = new QProcess(context);
     auto* timer = new QTimer(process);
     auto output = std::make_shared<QByteArray>();
-    auto finish = [process, done](std::optional<QString> answer) {
+    auto errors = std::make_shared<QByteArray>(); // the start of standard error, for the message
+    auto finish = [process, done](Outcome outcome) {
         if (process->property("finished").toBool())
             return;
         process->setProperty("finished", true);
         process->deleteLater();
-        done(std::move(answer));
+        done(std::move(outcome));
     };
     process->setChildProcessModifier([] { ::setpgid(0, 0); }); // a time-out stops the whole pipeline
-    process->setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process->setProcessEnvironment(env);
     QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, output] {
         const QByteArray chunk = process->readAllStandardOutput();
         if (output->size() < outputCap)
             output->append(chunk.left(outputCap - output->size()));
     });
-    QObject::connect(process, &QProcess::finished, process, [process, output, finish](int code, QProcess::ExitStatus status) {
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errors] {
+        const QByteArray chunk = process->readAllStandardError();
+        if (errors->size() < 4096)
+            errors->append(chunk.left(4096 - errors->size()));
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, output, errors, finish](int code, QProcess::ExitStatus status) {
         output->append(process->readAllStandardOutput().left(std::max<qint64>(0, outputCap - output->size())));
-        if (status != QProcess::NormalExit || code != 0)
-            finish(std::nullopt);
-        else
-            finish(QString::fromUtf8(*output).trimmed());
+        if (status != QProcess::NormalExit || code != 0) {
+            errors->append(process->readAllStandardError().left(std::max<qint64>(0, 4096 - errors->size())));
+            QString first;
+            for (const QByteArray& line : errors->split('\n'))
+                if (!(first = QString::fromUtf8(line).trimmed()).isEmpty())
+                    break;
+            finish({Outcome::Kind::failed, {}, first});
+            return;
+        }
+        const QString translated = QString::fromUtf8(*output).trimmed();
+        finish(translated.isEmpty() ? Outcome{Outcome::Kind::empty, {}, {}}
+                                    : Outcome{Outcome::Kind::translated, translated, {}});
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            finish(std::nullopt);
+            finish({});
     });
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, process, [process, finish] {
         if (process->processId() > 0)
             ::kill(-pid_t(process->processId()), SIGKILL);
-        finish(std::nullopt);
+        finish({Outcome::Kind::timedOut, {}, {}});
     });
     process->start(apertium, {pair});
     process->write(text.toUtf8());

@@ -22,9 +22,21 @@ QString defaultPair(const QStringList& pairs, const QString& language);
 // The user's language as a three-letter code ("eng").
 QString userLanguage();
 
-// Translates `text` with `pair`; `done` runs once on the context's thread with the translation,
-// or nothing when Apertium failed, took longer than `timeoutMs` or isn't installed.
-void translate(const QString& pair, const QString& text, QObject* context,
-               std::function<void(std::optional<QString>)> done, int timeoutMs = 10'000);
+// What one run came to: the translation, or why there is none.
+struct Outcome {
+    enum class Kind { translated,
+                      notInstalled,
+                      failed, // a non-zero exit or a crash; `detail` is standard error's first line
+                      timedOut,
+                      empty }; // exited cleanly with nothing on standard output
+    Kind kind = Kind::notInstalled;
+    QString text; // the translation
+    QString detail;
+};
+
+// Translates `text` with `pair` under the C.UTF-8 locale (a user locale that isn't generated
+// makes Apertium print nothing); `done` runs once on the context's thread.
+void translate(const QString& pair, const QString& text, QObject* context, std::function<void(Outcome)> done,
+               int timeoutMs = 10'000);
 
 } // namespace Apertium

@@ -62,22 +62,10 @@ std::optional<Tool> installedTool(const QString& path)
     return std::nullopt;
 }
 
-void capture(const QString& path, QObject* context, std::function<void()> done)
+namespace {
+
+void captureWithTools(const QString& path, QObject* context, std::function<void()> done)
 {
-    if (PortalRequest::present()) {
-        PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
-                            {{QStringLiteral("interactive"), true}}, context,
-                            [path, done](uint code, const QVariantMap& results) {
-                                const QString file = QUrl(results.value(QStringLiteral("uri")).toString()).toLocalFile();
-                                if (code == 0 && !file.isEmpty()) {
-                                    QFile::remove(path);
-                                    if (!QFile::rename(file, path) && QFile::copy(file, path))
-                                        QFile::remove(file);
-                                }
-                                done();
-                            });
-        return;
-    }
     if (const auto tool = installedTool(path)) {
         runTool(*tool, context, std::move(done));
         return;
@@ -85,6 +73,37 @@ void capture(const QString& path, QObject* context, std::function<void()> done)
     Log::line(QStringLiteral("no screen capture tool is installed (gnome-screenshot, spectacle, maim or scrot)"));
     // Ended as a cancelled capture: the caller's claim on the path is let go.
     QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+}
+
+} // namespace
+
+void capture(const QString& path, QObject* context, std::function<void()> done)
+{
+    if (!PortalRequest::present()) {
+        captureWithTools(path, context, std::move(done));
+        return;
+    }
+    PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
+                        {{QStringLiteral("interactive"), true}}, context,
+                        [path, context, done](uint code, const QVariantMap& results) {
+                            // Many desktops run a portal without a screenshot backend, which
+                            // refuses at once: anything but the user's cancel falls back to the
+                            // installed tools, as if there were no portal.
+                            if (code != 0 && code != 1) {
+                                Log::line(QStringLiteral("the desktop portal took no screenshot (code %1): "
+                                                         "trying the installed capture tools")
+                                              .arg(code));
+                                captureWithTools(path, context, done);
+                                return;
+                            }
+                            const QString file = QUrl(results.value(QStringLiteral("uri")).toString()).toLocalFile();
+                            if (code == 0 && !file.isEmpty()) {
+                                QFile::remove(path);
+                                if (!QFile::rename(file, path) && QFile::copy(file, path))
+                                    QFile::remove(file);
+                            }
+                            done();
+                        });
 }
 
 } // namespace RegionCapture

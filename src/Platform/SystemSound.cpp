@@ -1,10 +1,22 @@
 #include "Platform/SystemSound.h"
 
+#include "Support/Log.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace SystemSound {
+
+namespace {
+Player& player()
+{
+    static Player installed;
+    return installed;
+}
+} // namespace
+
+void setPlayer(Player p) { player() = std::move(p); }
 
 QString themeFile(const QString& name)
 {
@@ -21,6 +33,8 @@ void play(const QString& name)
     const QString file = themeFile(name);
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
+    if (player() && player()(file))
+        return;
     // The sound server's own players decode the theme's Ogg files; the first one present plays.
     for (const char* player : {"pw-play", "paplay", "ogg123"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(player));
@@ -32,6 +46,7 @@ void play(const QString& name)
         QProcess::startDetached(program, args);
         return;
     }
+    Log::limited(QStringLiteral("sound"), QStringLiteral("no sound player is installed (pw-play, paplay or ogg123): %1 stays silent").arg(name));
 }
 
 } // namespace SystemSound

@@ -4,10 +4,9 @@
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 
-bool RemindersStore::rewrite(const QString& id, const std::function<Result<QByteArray>(const QByteArray&)>& edit,
+bool RemindersStore::rewrite(const QString& path, const std::function<Result<QByteArray>(const QByteArray&)>& edit,
                              const char* what)
 {
-    const QString path = m_files.value(id);
     if (path.isEmpty())
         return false; // gone since the last load: nothing to do
     const auto bytes = AtomicFile::read(path);
@@ -29,8 +28,9 @@ bool RemindersStore::complete(const Item& given, const QDateTime& now)
     // `given` may be an element of m_items, which the removal below destroys.
     const Item item = given;
     std::optional<ICalEdit::Due> moved;
+    const QString path = m_files.value(item.id);
     const bool ok = rewrite(
-        item.id, [&](const QByteArray& ics) { return ICalEdit::complete(ics, item.id, now, &moved); }, "complete");
+        path, [&](const QByteArray& ics) { return ICalEdit::complete(ics, item.id, now, &moved); }, "complete");
     if (!ok)
         return false;
     const qsizetype removed = m_items.removeIf([&](const Item& i) { return i.id == item.id; });
@@ -38,6 +38,9 @@ bool RemindersStore::complete(const Item& given, const QDateTime& now)
     m_undoDue.reset();
     if (moved && item.due)
         m_undoDue = ICalEdit::Due{*item.due, item.hasTime};
+    // The reload the write sets off drops the completed to-do, and its file with it: undo keeps
+    // the path from this moment.
+    m_undoFile = path;
     setJustCompleted(item);
     m_undoTimer.start();
     if (removed > 0) {
@@ -52,12 +55,13 @@ void RemindersStore::undoComplete(const QDateTime& now)
     if (!m_justCompleted)
         return;
     const QString id = m_justCompleted->id;
-    if (m_files.value(id).isEmpty())
+    if (m_undoFile.isEmpty())
         return;
     rewrite(
-        id, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue, now); }, nullptr);
+        m_undoFile, [&](const QByteArray& ics) { return ICalEdit::reopen(ics, id, m_undoDue, now); }, nullptr);
     m_undoTimer.stop();
     m_undoDue.reset();
+    m_undoFile.clear();
     setJustCompleted(std::nullopt);
     load();
 }
@@ -66,7 +70,7 @@ void RemindersStore::snooze(const Item& item, int minutes, const QDateTime& now)
 {
     const QDateTime target = now.addSecs(qint64(minutes) * 60);
     const bool ok = rewrite(
-        item.id, [&](const QByteArray& ics) { return ICalEdit::snooze(ics, item.id, target, now); }, "snooze");
+        m_files.value(item.id), [&](const QByteArray& ics) { return ICalEdit::snooze(ics, item.id, target, now); }, "snooze");
     if (!ok)
         return;
     for (Item& i : m_items) {

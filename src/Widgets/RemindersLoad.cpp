@@ -5,6 +5,7 @@
 #include "Widgets/CalendarColor.h"
 
 #include <QCollator>
+#include <QFile>
 
 #include <algorithm>
 
@@ -27,6 +28,15 @@ RemindersStore::Item itemOf(const CalendarTodo& t, const Calendars::Collection& 
     if (!t.url.isEmpty())
         item.url = QUrl(t.url);
     return item;
+}
+
+// What the collection's `supported-components` file declares: absent when there is no such file.
+std::optional<bool> declaresTodos(const Calendars::Collection& c)
+{
+    QFile file(c.path + QStringLiteral("/supported-components"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(4096).toUpper().contains("VTODO");
 }
 
 } // namespace
@@ -66,6 +76,13 @@ RemindersLoad read(const QList<Calendars::Collection>& collections)
         }
     }
     std::stable_sort(out.items.begin(), out.items.end(), &RemindersStore::order);
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const Calendars::Collection& c = sorted[i];
+        const std::optional<bool> declared = declaresTodos(c);
+        const bool isList = out.todoLists.contains(c.id) || (declared ? *declared : Calendars::itemFiles(c).isEmpty());
+        if (isList)
+            out.lists << RemindersStore::List{c.id, c.title, colors[i]};
+    }
     return out;
 }
 

@@ -8,6 +8,7 @@ struct RemindersLoad {
     QList<RemindersStore::Item> items; // incomplete, sorted by RemindersStore::order
     QHash<QString, QString> files; // item id → its .ics file
     QStringList todoLists; // ids of the collections that hold to-dos
+    QList<RemindersStore::List> lists; // the collections that are reminder lists, by title
 };
 
 namespace RemindersLoading {
@@ -15,6 +16,9 @@ namespace RemindersLoading {
 // The collections sorted by title (localised, case-insensitive; equal titles keep their order).
 QList<Calendars::Collection> byTitle(QList<Calendars::Collection> collections);
 
+// A collection is a reminder list when it holds to-dos, when its `supported-components` file
+// declares them, or when it holds nothing yet and declares nothing; a folder of events alone is
+// a calendar only.
 RemindersLoad read(const QList<Calendars::Collection>& collections);
 
 } // namespace RemindersLoading

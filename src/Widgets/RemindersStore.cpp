@@ -58,13 +58,6 @@ void RemindersStore::load()
     if (!m_authorized)
         return;
     QList<Calendars::Collection> collections = Calendars::collections(m_root);
-    QList<List> lists;
-    for (const Calendars::Collection& c : RemindersLoading::byTitle(collections))
-        lists << List{c.id, c.title, calendarColor(c.color)};
-    if (lists != m_lists) {
-        m_lists = lists;
-        emit listsChanged();
-    }
     const quint64 generation = ++m_generation;
     WorkPool::inBackground(
         this, [collections] { return RemindersLoading::read(collections); },
@@ -78,6 +71,11 @@ void RemindersStore::publish(const RemindersLoad& result)
 {
     m_files = result.files;
     m_todoLists = result.todoLists;
+    // Which folders are lists takes reading them: the lists come with the items.
+    if (result.lists != m_lists) {
+        m_lists = result.lists;
+        emit listsChanged();
+    }
     if (result.items != m_items) {
         m_items = result.items;
         emit itemsChanged();
@@ -100,14 +98,23 @@ RemindersStore::Parsed RemindersStore::parse(const QString& text, const QDateTim
 }
 
 // The first list holding to-dos by title, else the first list, else a new "Reminders" list.
+// A calendar of events alone is never chosen.
 QString RemindersStore::defaultListPath()
 {
     const QList<Calendars::Collection> collections = RemindersLoading::byTitle(Calendars::collections(m_root));
+    // Before the first load has come back, the folders are read here.
+    const RemindersLoad read = m_lists.isEmpty() ? RemindersLoading::read(collections) : RemindersLoad{};
+    const QList<List>& lists = m_lists.isEmpty() ? read.lists : m_lists;
+    const QStringList& todoLists = m_lists.isEmpty() ? read.todoLists : m_todoLists;
+    const auto isList = [&](const Calendars::Collection& c) {
+        return std::any_of(lists.begin(), lists.end(), [&](const List& l) { return l.id == c.id; });
+    };
     for (const Calendars::Collection& c : collections)
-        if (m_todoLists.contains(c.id))
+        if (todoLists.contains(c.id))
             return c.path;
-    if (!collections.isEmpty())
-        return collections.first().path;
+    for (const Calendars::Collection& c : collections)
+        if (isList(c))
+            return c.path;
     const auto made = Calendars::create(m_root, QStringLiteral("Reminders"), QStringLiteral("Reminders"));
     if (m_watcher)
         m_watcher->rewatch();
@@ -125,7 +132,7 @@ RemindersStore::AddResult RemindersStore::add(const QString& text, const std::op
 
     QString folder;
     for (const Calendars::Collection& c : Calendars::collections(m_root))
-        if (listID && c.id == *listID)
+        if (listID && c.id == *listID && std::any_of(m_lists.begin(), m_lists.end(), [&](const List& l) { return l.id == c.id; }))
             folder = c.path;
     if (folder.isEmpty())
         folder = defaultListPath();

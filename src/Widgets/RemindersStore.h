@@ -121,7 +121,7 @@ private:
     void publish(const RemindersLoad& result);
     void setJustCompleted(std::optional<Item> item);
     QString defaultListPath();
-    bool rewrite(const QString& id, const std::function<Result<QByteArray>(const QByteArray&)>& edit,
+    bool rewrite(const QString& path, const std::function<Result<QByteArray>(const QByteArray&)>& edit,
                  const char* what);
 
     QString m_root;
@@ -130,6 +130,7 @@ private:
     bool m_authorized = false;
     std::optional<Item> m_justCompleted;
     std::optional<ICalEdit::Due> m_undoDue; // the DUE a recurring completion moved away from
+    QString m_undoFile; // the file of the reminder in the undo window
     QHash<QString, QString> m_files; // item id → its .ics file
     QStringList m_todoLists; // ids of the lists that hold to-dos, by title
     quint64 m_generation = 0;

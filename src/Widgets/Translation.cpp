@@ -3,6 +3,21 @@
 #include "Platform/Apertium.h"
 #include "Support/WorkPool.h"
 
+QString Translation::noteFor(const Apertium::Outcome& outcome, const QString& pair)
+{
+    using Kind = Apertium::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::translated: return {};
+    case Kind::notInstalled: return notInstalled;
+    case Kind::failed:
+        return outcome.detail.isEmpty() ? QStringLiteral("The %1 translator failed.").arg(pair)
+                                        : QStringLiteral("The %1 translator failed: %2").arg(pair, outcome.detail);
+    case Kind::timedOut: return QStringLiteral("The %1 translator took too long and was stopped.").arg(pair);
+    case Kind::empty: return QStringLiteral("The %1 translator returned nothing.").arg(pair);
+    }
+    return {};
+}
+
 void Translation::start(const QString& text)
 {
     m_text = text;
@@ -47,12 +62,13 @@ void Translation::run()
         return;
     }
     const int serial = m_serial;
-    Apertium::translate(m_pair, m_text, this, [this, serial](std::optional<QString> answer) {
+    const QString pair = m_pair;
+    Apertium::translate(m_pair, m_text, this, [this, serial, pair](const Apertium::Outcome& outcome) {
         if (serial != m_serial)
             return; // a newer text or pair took over
         m_busy = false;
-        m_translated = answer.value_or(QString());
-        m_note = answer ? QString() : notInstalled;
+        m_translated = outcome.text;
+        m_note = noteFor(outcome, pair);
         emit changed();
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Apertium.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -38,6 +40,9 @@ public:
     Q_INVOKABLE void start(const QString& text);
     // Translates the same text again with another pair.
     void choosePair(const QString& pair);
+
+    // The line shown in place of a translation that didn't come.
+    static QString noteFor(const Apertium::Outcome& outcome, const QString& pair);
 
 signals:
     void changed();

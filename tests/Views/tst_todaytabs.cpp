@@ -8,6 +8,10 @@
 #include "Widgets/RemindersStore.h"
 #include "Widgets/SystemStore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -294,7 +298,7 @@ private slots:
     {
         Collections c;
         fill(c);
-        c.put("home", "x.ics", todo("x", "<b>x</b>"));
+        c.put("home", "x.ics", todo("x", "<b>x</b>", "DESCRIPTION:" + QByteArray(40, 'n') + QByteArray(" words").repeated(60) + "\r\n"));
         RemindersStore store(c.dir.path());
         load(store);
         store.setUndoWindow(60'000);
@@ -323,10 +327,66 @@ private slots:
         QVERIFY(tagged);
         QCOMPARE(tagged->property("textFormat").toInt(), int(Qt::PlainText));
 
+        // Long notes end in "…" within the row.
+        QQuickItem* notes = ViewHarness::item(root, "reminderNotes");
+        QVERIFY(notes);
+        QVERIFY(notes->property("truncated").toBool());
+        QVERIFY(notes->mapToItem(root, QPointF(notes->width(), 0)).x() <= root->width());
+
         QVERIFY(vm->complete("c"));
         QTRY_VERIFY(find(window.get(), "undoBanner"));
         QCOMPARE(ViewHarness::texts(root, "undoText"), QStringList{"Completed “Water plants”"});
+        // The row leaves fading out rather than vanishing.
+        QVERIFY(ViewHarness::texts(root, "reminderTitle").contains("Water plants"));
+        QTRY_VERIFY(!ViewHarness::texts(root, "reminderTitle").contains("Water plants"));
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.02);
+    }
+
+    // As the user does it in the running app: the store started with its folder watcher, the row's
+    // check circle, then Undo a second later, after the reload the completion set off. Another
+    // reader of the folder agrees the reminder is open again.
+    void undoAfterASecondReopensTheReminder()
+    {
+        const QString todoman = QStringLiteral("/usr/bin/todoman");
+        if (!QFile::exists(todoman))
+            QSKIP("todoman is not installed (scripts/deps installs it)");
+        Collections c;
+        c.list("home", "Home");
+        c.put("home", "a.ics", todo("a", "Water plants"));
+        QVERIFY(QDir().mkpath(TestHome::path() + "/.config/todoman"));
+        QVERIFY(AtomicFile::write(TestHome::path() + "/.config/todoman/config.py",
+                                  "path = \"" + QFile::encodeName(c.dir.path()) + "/*\"\ncache_path = \""
+                                      + QFile::encodeName(c.dir.path()) + ".cache.sqlite3\"\n"));
+        const auto done = [&] {
+            QProcess p;
+            p.start(todoman, {"--porcelain", "list", "--status", "ANY"});
+            p.waitForFinished(30000);
+            const QJsonArray todos = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+            return todos.size() == 1 ? QVariant(todos.first()["completed"].toBool()) : QVariant();
+        };
+        RemindersStore store(c.dir.path());
+        store.setUndoWindow(60'000); // todoman's own runs below take seconds on a busy machine
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.start();
+        QVERIFY(loaded.wait(5000));
+        NotchModel model;
+        ViewHarness::registerStore(&store);
+        ViewHarness::registerStore(&model);
+        auto window = ViewHarness::show("Reminders/RemindersView", {600, 300});
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QCOMPARE(ViewHarness::texts(root, "reminderTitle"), QStringList{"Water plants"});
+
+        ViewHarness::click(window.get(), ViewHarness::item(find(window.get(), "reminderRow"), "checkCircle"));
+        QTRY_VERIFY(find(window.get(), "undoBanner"));
+        QCOMPARE(done(), QVariant(true));
+        loaded.clear();
+        QTest::qWait(1000);
+        QVERIFY(loaded.count() > 0); // the watcher's reload has come and gone
+        ViewHarness::click(window.get(), find(window.get(), "undoButton"));
+        QTRY_VERIFY(!find(window.get(), "undoBanner"));
+        QTRY_COMPARE(ViewHarness::texts(root, "reminderTitle"), QStringList{"Water plants"});
+        QCOMPARE(done(), QVariant(false));
     }
 
     void addField()
@@ -435,6 +495,14 @@ private slots:
         QCOMPARE(ViewHarness::items(window->contentItem(), "statGauge").size(), cards);
         QCOMPARE(ViewHarness::texts(window->contentItem(), "gaugeText").first(), QStringLiteral("0%"));
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.05);
+        if (!battery)
+            return;
+        // A new figure counts over from the old one.
+        QVERIFY(ViewHarness::texts(window->contentItem(), "gaugeText").contains("42%"));
+        QVERIFY(AtomicFile::write(tree.filePath("sys/class/power_supply/BAT0/capacity"), "90\n"));
+        system.update();
+        QVERIFY(!ViewHarness::texts(window->contentItem(), "gaugeText").contains("90%"));
+        QTRY_VERIFY(ViewHarness::texts(window->contentItem(), "gaugeText").contains("90%"));
     }
 };
 

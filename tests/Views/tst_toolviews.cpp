@@ -12,6 +12,7 @@
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/ToolEngines/QrCodes.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +89,10 @@ class ToolViewsTest final : public QObject {
         ViewSingletons::provide(*m_engine, m_focus.get());
         ViewSingletons::provide(*m_engine, m_quick.get());
         QQmlComponent component(m_engine.get(), OffscreenRenderer::view(view));
+        if (component.isError()) {
+            qWarning() << component.errors();
+            return nullptr;
+        }
         m_view.reset(component.createWithInitialProperties({{"width", 656}, {"height", 300}}));
         if (!m_view)
             qWarning() << component.errors();
@@ -185,6 +190,42 @@ private slots:
         QCOMPARE(named(view, "scriptsMenu")->property("title").toString(), QStringLiteral("Scripts on"));
     }
 
+    // The clock keeps its width as its digits change (in a font whose digits aren't all one width),
+    // the Start symbol swaps by shrinking away and growing back, and the dots line stays inside
+    // the tab however many phases are done.
+    void focusClockSymbolAndDots()
+    {
+        const QFont before = QGuiApplication::font();
+        QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
+        QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        QQuickItem* clock = named(view, "clock");
+        m_focus->setFocusMinutes(15);
+        const qreal narrow = clock->implicitWidth();
+        m_focus->setFocusMinutes(50);
+        QCOMPARE(clock->property("text").toString(), QStringLiteral("50:00"));
+        QCOMPARE(clock->implicitWidth(), narrow);
+        QGuiApplication::setFont(before);
+
+        QQuickItem* symbol = named(view, "startSymbol");
+        QCOMPARE(symbol->property("name").toString(), QStringLiteral("play.fill"));
+        click(view, "startPause");
+        QVERIFY(m_focus->running());
+        QCOMPARE(symbol->property("name").toString(), QStringLiteral("play.fill")); // still shrinking away
+        QTRY_COMPARE(symbol->property("name").toString(), QStringLiteral("pause.fill"));
+        QTRY_COMPARE(symbol->opacity(), 1.0);
+        QTRY_COMPARE(symbol->scale(), 1.0);
+        m_focus->pause();
+
+        for (int i = 0; i < 20; ++i)
+            m_focus->advance();
+        QCOMPARE(m_focus->completed(), 10);
+        QQuickItem* dots = named(view, "dotsText");
+        QVERIFY(dots->property("text").toString().startsWith(QStringLiteral("10 done today")));
+        const QPointF end = dots->mapToItem(view, QPointF(dots->width(), 0));
+        QVERIFY2(end.x() <= view->width(), qPrintable(QString::number(end.x())));
+        QVERIFY(dots->width() > 0);
+    }
+
     void qrCardBeatsTheScannedCard()
     {
         QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
@@ -246,6 +287,44 @@ private slots:
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
         QTRY_COMPARE(m_tools.clipboard, QStringLiteral("1234.5"));
         QCOMPARE(m_quick->status(), QStringLiteral("Copied 1234.5"));
+        view->setParentItem(nullptr);
+    }
+
+    // Return empties the line each time, also after a hint or Clear has written into it.
+    void returnEmptiesTheLineAfterAHintOrClear()
+    {
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
+        QQuickWindow window;
+        window.resize(656, 300);
+        view->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QQuickItem* field = named(view, "calculator");
+        QQuickItem* hints = named(view, "hints");
+        QQuickItem* hint = nullptr;
+        for (QQuickItem* child : hints->childItems())
+            if (!hint && child->property("modelData").isValid())
+                hint = child; // the first, a sum: a rate would need the network
+        QVERIFY(hint);
+
+        QVERIFY(QMetaObject::invokeMethod(hint, "clicked"));
+        QCOMPARE(field->property("text").toString(), hint->property("modelData").toString());
+        QVERIFY(!m_quick->answer().isEmpty());
+        QTRY_VERIFY(field->property("focused").toBool());
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(m_quick->history().size(), 1);
+        QCOMPARE(field->property("text").toString(), QString());
+
+        click(view, "clear");
+        QMetaObject::invokeMethod(field, "takeFocus");
+        for (const char ch : QByteArray("2+3"))
+            QTest::keyClick(&window, ch);
+        QCOMPARE(m_quick->answer(), QStringLiteral("5"));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(m_quick->query(), QString());
         view->setParentItem(nullptr);
     }
 

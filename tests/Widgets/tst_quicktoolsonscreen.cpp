@@ -1,6 +1,6 @@
 // The quick tools on a private X server, with the real screen tools: the colour overlay picks what
 // a window shows where xdotool clicks, and Grab text reads what maim captures of a region xdotool
-// drags over.
+// drags over, with no desktop portal and with one that has no screenshot backend.
 
 #include "Platform/ColorSampler.h"
 #include "Platform/RegionCapture.h"
@@ -12,6 +12,8 @@
 #include "XvfbTest.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
@@ -112,6 +114,14 @@ QString clipboardOfTheDesktop()
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// A desktop portal as many X11 desktops run it: settings only, no org.freedesktop.portal.Screenshot.
+class PortalWithoutScreenshot final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public slots:
+    uint version() { return 1; }
+};
+
 } // namespace
 
 class TestQuickToolsOnScreen final : public QObject {
@@ -120,12 +130,28 @@ class TestQuickToolsOnScreen final : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<Defaults> m_defaults;
     DesktopQuickTools m_desktop;
+    QProcess m_bus; // a session bus of this test's own, which only the fake portal joins
+    PortalWithoutScreenshot m_portal;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         m_defaults = std::make_unique<Defaults>(m_dir.filePath("settings.json"));
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + m_dir.filePath("bus"), QStringLiteral("--print-address")});
+        QVERIFY(m_bus.waitForReadyRead(10000));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QDBusConnection portal = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
+        QVERIFY(portal.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &m_portal,
+                                      QDBusConnection::ExportAllSlots));
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+        m_bus.kill();
+        m_bus.waitForFinished();
     }
 
     void colourOverlay_data()
@@ -182,8 +208,22 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#12AB40"));
     }
 
+    void grabTextCopiesWhatMaimCaptured_data()
+    {
+        QTest::addColumn<bool>("portal");
+        QTest::newRow("no portal") << false;
+        QTest::newRow("a portal without screenshots") << true;
+    }
+
     void grabTextCopiesWhatMaimCaptured()
     {
+        QFETCH(bool, portal);
+        QDBusConnection bus = QDBusConnection(QStringLiteral("portal"));
+        const QString name = QStringLiteral("org.freedesktop.portal.Desktop");
+        QVERIFY(portal ? bus.registerService(name) : (bus.unregisterService(name), true));
+        QCOMPARE(QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value(), portal);
+        QGuiApplication::clipboard()->clear();
+
         const auto tool = RegionCapture::installedTool(m_dir.filePath("probe.png"));
         if (!tool || QFileInfo(tool->program).fileName() != QLatin1String("maim"))
             QSKIP("maim isn't the first installed capture tool here");
@@ -206,8 +246,7 @@ private slots:
     }
 };
 
-// The desktop portal would take over both tools where one runs; the X11 paths are what is tried
-// here, so the session bus points nowhere.
+// The session bus points nowhere until the test starts its own, so nothing reaches the desktop's.
 HALVANE_XVFB_TEST_MAIN(QGuiApplication, TestQuickToolsOnScreen,
                        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/halvane-test-bus"))
 #include "tst_quicktoolsonscreen.moc"

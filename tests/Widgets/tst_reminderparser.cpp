@@ -120,6 +120,33 @@ private slots:
         row("day at noon", "meeting friday at noon", "meeting", "2025-03-14 12:00", true);
         row("day and period", "run tomorrow morning", "run", "2025-03-13 09:00", true);
         row("in days at time", "call in 3 days at 4pm", "call", "2025-03-15 16:00", true);
+        // A day of the month alone: this month's, or the next month's that has it once it has passed.
+        const QDateTime dec13(QDate(2026, 12, 13), QTime(18, 0));
+        rowAt(dec13, "ordinal tomorrow", "dinner on the 14th at 7pm", "dinner", "2026-12-14 19:00", true);
+        rowAt(dec13, "ordinal, hour past today", "pay rent on the 15th at 10am", "pay rent", "2026-12-15 10:00", true);
+        rowAt(dec13, "ordinal passed", "pay rent on the 1st at 9am", "pay rent", "2027-01-01 09:00", true);
+        rowAt(dec13, "ordinal without time", "book dentist on the 20th", "book dentist", "2026-12-20 00:00", false);
+        rowAt(dec13, "bare ordinal", "call bank 14th", "call bank", "2026-12-14 00:00", false);
+        rowAt(dec13, "ordinal today", "pay the 13th", "pay", "2026-12-13 00:00", false);
+        rowAt(dec13, "the ordinal of a month", "party the 1st of January", "party", "2027-01-01 00:00", false);
+        rowAt(dec13, "month and ordinal", "trip Jan 14th", "trip", "2027-01-14 00:00", false);
+        rowAt(dec13, "no such ordinal", "pay on the 32nd", "pay on the 32nd", "", false);
+        const QDateTime nov30(QDate(2026, 11, 30), QTime(9, 0)), dec1(QDate(2026, 12, 1), QTime(9, 0));
+        rowAt(nov30, "last day, its own day", "pay the 30th", "pay", "2026-11-30 00:00", false);
+        rowAt(nov30, "last day, the 1st", "pay the 1st", "pay", "2026-12-01 00:00", false);
+        rowAt(nov30, "last day, a day it lacks", "pay the 31st", "pay", "2026-12-31 00:00", false);
+        rowAt(dec1, "first day, the 1st", "pay the 1st", "pay", "2026-12-01 00:00", false);
+        rowAt(dec1, "first day, the 30th", "pay the 30th", "pay", "2026-12-30 00:00", false);
+        rowAt(QDateTime(QDate(2025, 1, 31), QTime(9, 0)), "passed, next month lacks it", "pay the 30th", "pay",
+              "2025-03-30 00:00", false);
+        rowAt(QDateTime(QDate(2025, 2, 28), QTime(9, 0)), "no 29th this february", "pay the 29th", "pay",
+              "2025-03-29 00:00", false);
+        rowAt(QDateTime(QDate(2024, 2, 28), QTime(9, 0)), "leap day", "pay the 29th", "pay", "2024-02-29 00:00", false);
+        // Half understood: no date rather than a wrong one, and the words stay.
+        rowAt(dec13, "day in words", "dinner on the fourteenth at 7pm", "dinner on the fourteenth at 7pm", "", false);
+        rowAt(dec13, "day and time apart", "call on the 14th about the invoice at 7pm",
+              "call on the 14th about the invoice at 7pm", "", false);
+        rowAt(dec13, "no such day earlier", "party feb 30 or tomorrow", "party feb 30 or tomorrow", "", false);
         // Words that only look like dates.
         row("monkey", "feed the monkey", "feed the monkey", "", false);
         row("plain number", "buy 2 apples", "buy 2 apples", "", false);

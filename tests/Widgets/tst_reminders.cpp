@@ -392,6 +392,33 @@ private slots:
         QCOMPARE(QDir(m_root.path() + "/a-empty").entryList({"*.ics"}).size(), 0);
     }
 
+    // A calendar of events alone is no reminder list: no chip, and no new to-do lands in it.
+    void onlyCollectionsForToDosAreLists()
+    {
+        const QByteArray event = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:m1\r\nSUMMARY:Standup\r\n"
+                                 "DTSTART:20250312T150000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        write("a-meetings", "m1.ics", event, "Meetings");
+        write("home", "h.ics", todo("h", "SUMMARY:h\r\n"), "Home");
+        write("declared", "m2.ics", event, "Declared");
+        QVERIFY(AtomicFile::write(file("declared", "supported-components"), "VEVENT,VTODO"));
+        QDir().mkpath(m_root.path() + "/new");
+        QVERIFY(QDir().mkpath(m_root.path() + "/events-only"));
+        QVERIFY(AtomicFile::write(file("events-only", "supported-components"), "VEVENT"));
+        RemindersStore store(m_root.path());
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.requestAccess();
+        QVERIFY(store.add("first thing", QStringLiteral("a-meetings")).ok); // before the load came back
+        QCOMPARE(QDir(m_root.path() + "/a-meetings").entryList({"*.ics"}).size(), 1);
+        QVERIFY(loaded.wait(5000));
+        QStringList lists;
+        for (const RemindersStore::List& l : store.lists())
+            lists << l.title;
+        QCOMPARE(lists, QStringList({"Declared", "Home", "new"}));
+        QVERIFY(store.add("buy milk", QStringLiteral("a-meetings")).ok);
+        QCOMPARE(QDir(m_root.path() + "/a-meetings").entryList({"*.ics"}).size(), 1);
+        QCOMPARE(QDir(m_root.path() + "/home").entryList({"*.ics"}).size(), 3);
+    }
+
     void addedReminderIsAToDoOtherReadersParse()
     {
         if (QProcess::execute("/usr/bin/python3", {"-c", "import icalendar"}) != 0)

@@ -147,6 +147,39 @@ private slots:
         QCOMPARE(after.count("\r\n"), after.count('\n'));
     }
 
+    // The app's own store, started with its folder watcher: the reload that completing sets off
+    // drops the completed to-do, and undo must still reach its file, however late in the window.
+    void undoInAStartedStoreReopensTheFile_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("after 1 s") << 1000;
+        QTest::newRow("after 2.5 s") << 2500;
+    }
+
+    void undoInAStartedStoreReopensTheFile()
+    {
+        QFETCH(int, afterMs);
+        QVERIFY(!run({"new", "-l", "home", "Water the plants"}).contains("<failed>"));
+        RemindersStore store(root());
+        store.setUndoWindow(60'000); // todoman's own runs below take seconds on a busy machine
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.start();
+        QTRY_COMPARE(store.items().size(), 1);
+        loaded.clear();
+
+        QVERIFY(store.complete(store.items().first()));
+        QCOMPARE(peerTodos().value("Water the plants")["completed"].toBool(), true);
+        QTest::qWait(afterMs); // the watcher's reload comes and goes meanwhile
+        QVERIFY(loaded.count() > 0);
+        QVERIFY(store.justCompleted());
+
+        store.undoComplete();
+        QCOMPARE(store.justCompleted(), std::nullopt);
+        QTRY_COMPARE(store.items().size(), 1);
+        QCOMPARE(peerTodos().value("Water the plants")["completed"].toBool(), false);
+        QVERIFY(run({"list"}).contains("Water the plants"));
+    }
+
     // A synced folder whose items are links to files kept elsewhere, written by a program
     // with Unix line endings and a readable-by-all mode.
     void aLinkedFileChangesThroughItsLink()

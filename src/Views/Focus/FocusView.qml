@@ -67,13 +67,38 @@ Item {
             Column {
                 anchors.centerIn: parent
                 spacing: 2
-                Text {
+                // Every digit in a cell of the widest digit's width, so the clock keeps its
+                // width and place as it counts.
+                Row {
+                    id: clockFace
                     objectName: "clock"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: FocusStore.clockText(view.clock)
-                    color: "white"
-                    font.pixelSize: view.clock < 3600 ? 36 : 28
-                    font.weight: Font.Light
+                    property string text: FocusStore.clockText(view.clock)
+                    FontMetrics {
+                        id: clockMetrics
+                        font.pixelSize: view.clock < 3600 ? 36 : 28
+                        font.weight: Font.Light
+                    }
+                    readonly property real digitWidth: {
+                        let widest = 0
+                        for (let d = 0; d <= 9; ++d)
+                            widest = Math.max(widest, clockMetrics.advanceWidth(String(d)))
+                        return Math.ceil(widest)
+                    }
+                    Repeater {
+                        model: clockFace.text.length
+                        delegate: Text {
+                            required property int index
+                            readonly property string character: clockFace.text.charAt(index)
+                            readonly property bool digit: character >= "0" && character <= "9"
+                            objectName: "clockCharacter"
+                            width: digit ? clockFace.digitWidth : implicitWidth
+                            horizontalAlignment: Text.AlignHCenter
+                            text: character
+                            color: "white"
+                            font: clockMetrics.font
+                        }
+                    }
                 }
                 Text {
                     objectName: "phase"
@@ -98,6 +123,7 @@ Item {
 
         // The controls.
         Column {
+            id: controls
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
 
@@ -119,10 +145,27 @@ Item {
                             anchors.centerIn: parent
                             spacing: 5
                             SymbolImage {
+                                id: startSymbol
+                                objectName: "startSymbol"
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: FocusStore.running ? "pause.fill" : "play.fill"
                                 size: 12
                                 tint: "black"
+                                // The symbol swaps by shrinking away and the new one growing in.
+                                Behavior on name {
+                                    enabled: view.visible
+                                    SequentialAnimation {
+                                        ParallelAnimation {
+                                            NumberAnimation { target: startSymbol; property: "scale"; to: 0.4; duration: 90; easing.type: Easing.InQuad }
+                                            NumberAnimation { target: startSymbol; property: "opacity"; to: 0; duration: 90 }
+                                        }
+                                        PropertyAction { target: startSymbol; property: "name" }
+                                        ParallelAnimation {
+                                            NumberAnimation { target: startSymbol; property: "scale"; to: 1; duration: 180; easing.type: Easing.OutBack }
+                                            NumberAnimation { target: startSymbol; property: "opacity"; to: 1; duration: 120 }
+                                        }
+                                    }
+                                }
                             }
                             Text {
                                 text: FocusStore.running ? "Pause" : "Start"
@@ -247,6 +290,7 @@ Item {
             }
 
             Row {
+                id: dots
                 objectName: "dots"
                 visible: !view.stopwatch
                 spacing: 5
@@ -263,10 +307,15 @@ Item {
                     }
                 }
                 Text {
+                    objectName: "dotsText"
+                    // What the tab leaves beside the dial and the four dots; the rest ends in "…".
+                    width: Math.max(0, Math.min(implicitWidth, view.width - dial.width - 26 - 4 * (7 + dots.spacing)))
                     leftPadding: 4
                     text: FocusStore.completed + " done today · long break every 4 · pauses when your computer sleeps"
                     color: view.muted
                     font.pixelSize: 11
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                 }
             }
         }

@@ -126,10 +126,12 @@ Item {
                 }
             }
             Row {
+                id: details
                 spacing: 5
                 width: parent.width
                 clip: true
                 TightLabel {
+                    id: dueLabel
                     objectName: "dueLabel"
                     visible: reminderRow.dueText.length > 0
                     icon: reminderRow.hasTime ? "clock" : "calendar"
@@ -137,6 +139,7 @@ Item {
                     color: reminderRow.overdue ? reminderRow.red : reminderRow.muted
                 }
                 Row {
+                    id: listLabel
                     visible: reminderRow.showList
                     spacing: 3
                     Rectangle {
@@ -154,11 +157,17 @@ Item {
                     }
                 }
                 Text {
+                    objectName: "reminderNotes"
                     visible: reminderRow.notes.length > 0
+                    // What the due text and the list leave of the line; longer notes end in "…".
+                    width: Math.max(0, Math.min(implicitWidth, details.width
+                                                - (dueLabel.visible ? dueLabel.width + details.spacing : 0)
+                                                - (listLabel.visible ? listLabel.width + details.spacing : 0)))
                     text: reminderRow.notes
                     textFormat: Text.PlainText
                     color: reminderRow.muted
                     font.pixelSize: 11
+                    elide: Text.ElideRight
                     maximumLineCount: 1
                 }
             }

@@ -67,7 +67,13 @@ Item {
             trailing: [
                 Row {
                     objectName: "statusLabel"
-                    visible: vm.hasStatus
+                    readonly property bool shown: vm.hasStatus
+                    // Appears and goes by scaling from 0.8 with a fade.
+                    visible: shown || opacity > 0
+                    opacity: shown ? 1 : 0
+                    scale: shown ? 1 : 0.8
+                    Behavior on opacity { enabled: view.visible; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                    Behavior on scale { enabled: view.visible; NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 1.2 } }
                     spacing: 4
                     SymbolImage {
                         anchors.verticalCenter: parent.verticalCenter
@@ -87,7 +93,12 @@ Item {
                 },
                 Rectangle {
                     objectName: "dateChip"
-                    visible: !vm.hasStatus && field.chip.length > 0
+                    readonly property bool shown: !vm.hasStatus && field.chip.length > 0
+                    visible: shown || opacity > 0
+                    opacity: shown ? 1 : 0
+                    scale: shown ? 1 : 0.8
+                    Behavior on opacity { enabled: view.visible; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                    Behavior on scale { enabled: view.visible; NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 1.2 } }
                     width: chipRow.implicitWidth + 14
                     height: chipRow.implicitHeight + 4
                     radius: height / 2
@@ -152,19 +163,44 @@ Item {
         }
 
         Item {
+            id: undoBanner
             objectName: "undoBanner"
+            // Slides in from the top with a fade, and out the same way after Undo; when the
+            // window simply ends it goes at once.
+            property bool undoing: false
+            readonly property real fullHeight: banner.implicitHeight + 10
             Layout.fillWidth: true
-            Layout.preferredHeight: banner.implicitHeight + 10
-            visible: vm.hasCompleted
+            Layout.preferredHeight: vm.hasCompleted ? fullHeight : 0
+            visible: vm.hasCompleted || Layout.preferredHeight > 0.5
+            opacity: vm.hasCompleted ? 1 : 0
+            clip: true
+            Behavior on Layout.preferredHeight {
+                enabled: view.visible && (vm.hasCompleted || undoBanner.undoing)
+                NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
+            }
+            Behavior on opacity {
+                enabled: view.visible && (vm.hasCompleted || undoBanner.undoing)
+                NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+            }
+            Connections {
+                target: vm
+                function onHasCompletedChanged() {
+                    if (vm.hasCompleted)
+                        undoBanner.undoing = false
+                }
+            }
             ListRowBackground {
-                anchors.fill: parent
+                width: parent.width
+                height: undoBanner.fullHeight
+                y: undoBanner.height - undoBanner.fullHeight
                 highlight: view.green
             }
             RowLayout {
                 id: banner
-                anchors.fill: parent
-                anchors.leftMargin: 10
-                anchors.rightMargin: 10
+                width: parent.width - 20
+                x: 10
+                height: undoBanner.fullHeight
+                y: undoBanner.height - undoBanner.fullHeight
                 spacing: 8
                 SymbolImage {
                     name: "checkmark.circle.fill"
@@ -183,10 +219,14 @@ Item {
                     maximumLineCount: 1
                 }
                 PillButton {
+                    objectName: "undoButton"
                     title: "Undo"
                     tint: Qt.rgba(1, 1, 1, 0.12)
                     fg: "white"
-                    onClicked: vm.undo()
+                    onClicked: {
+                        undoBanner.undoing = true
+                        vm.undo()
+                    }
                 }
             }
         }
@@ -201,8 +241,31 @@ Item {
             spacing: 2
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // A row that comes moves in from the top while fading in; one that goes shrinks to
+            // 0.95 from its leading edge while fading out; the others move to their new places.
+            add: Transition {
+                id: rowIn
+                enabled: view.visible
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    property: "y"
+                    from: rowIn.ViewTransition.destination.y - 12
+                    duration: 350
+                    easing.type: Easing.OutCubic
+                }
+            }
+            remove: Transition {
+                enabled: view.visible
+                NumberAnimation { property: "opacity"; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                NumberAnimation { property: "scale"; to: 0.95; duration: 250; easing.type: Easing.OutCubic }
+            }
+            displaced: Transition {
+                enabled: view.visible
+                NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic }
+            }
             delegate: Item {
                 id: cell
+                transformOrigin: Item.Left
                 required property int kind
                 required property int section
                 required property string heading

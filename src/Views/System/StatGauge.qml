@@ -12,6 +12,17 @@ Item {
     property string caption
     property color color: "white"
 
+    // The figure counts from its old number to the new one; the text around the number (a unit,
+    // "%") changes at once. A figure without a leading number just changes.
+    readonly property var figure: /^(-?\d+(?:\.(\d+))?)(.*)$/.exec(text)
+    readonly property int decimals: figure && figure[2] ? figure[2].length : 0
+    property real shownNumber: figure ? Number(figure[1]) : 0
+    Behavior on shownNumber {
+        enabled: gauge.visible
+        NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
+    }
+    readonly property string shownText: figure ? shownNumber.toFixed(decimals) + figure[3] : text
+
     NotchSurface {
         anchors.fill: parent
         radius: 16
@@ -53,7 +64,7 @@ Item {
                 anchors.centerIn: parent
                 width: parent.width - 20
                 horizontalAlignment: Text.AlignHCenter
-                text: gauge.text
+                text: gauge.shownText
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 15

@@ -11,9 +11,11 @@ Item {
         anchors.fill: parent
         spacing: 10
         Repeater {
-            model: SystemStore.cards
+            // By count, so each gauge stays as its figures change and can count them over.
+            model: SystemStore.cards.length
             delegate: StatGauge {
-                required property var modelData
+                required property int index
+                readonly property var modelData: SystemStore.cards[index]
                 objectName: "statGauge"
                 Layout.fillWidth: true
                 Layout.fillHeight: true

@@ -35,7 +35,16 @@ Item {
                 icon: "equal.circle.fill"
                 placeholder: "Calculate or convert… 15% of 240 · 5 km in mi · 20 usd to inr"
                 tint: "#FF9F0A"
-                text: QuickToolsStore.query
+                // The line and the store's query follow each other both ways without a binding,
+                // which the first assignment (a hint, Clear) would break for good.
+                Component.onCompleted: text = QuickToolsStore.query
+                Connections {
+                    target: QuickToolsStore
+                    function onQueryChanged() {
+                        if (field.text !== QuickToolsStore.query)
+                            field.text = QuickToolsStore.query
+                    }
+                }
                 // Every change but the first display evaluates.
                 onTextChanged: {
                     if (text === QuickToolsStore.query)

@@ -18,10 +18,12 @@ const QString end = QStringLiteral("(?![a-z0-9])");
 QString dayPattern()
 {
     const QString ord = QStringLiteral("\\d{1,2}(?:st|nd|rd|th)?");
+    // "the 14th", "14th": a day of the month without the month.
+    const QString ordinalDay = QStringLiteral("(?:the\\s+)?\\d{1,2}(?:st|nd|rd|th)");
     return QStringLiteral("(?:today|tomorrow|next\\s+(?:week|month)|(?:next\\s+|this\\s+)?%1|%2\\.?\\s+%3(?:,?\\s+\\d{4})?"
-                          "|%3\\s+(?:of\\s+)?%2(?:,?\\s+\\d{4})?|\\d{4}-\\d{1,2}-\\d{1,2}"
-                          "|\\d{1,2}/\\d{1,2}(?:/(?:\\d{4}|\\d{2}))?|in\\s+%4\\s+(?:days?|weeks?))%5")
-        .arg(weekday, month, ord, count, end);
+                          "|(?:the\\s+)?%3\\s+(?:of\\s+)?%2(?:,?\\s+\\d{4})?|\\d{4}-\\d{1,2}-\\d{1,2}"
+                          "|\\d{1,2}/\\d{1,2}(?:/(?:\\d{4}|\\d{2}))?|in\\s+%4\\s+(?:days?|weeks?)|%6)%5")
+        .arg(weekday, month, ord, count, end, ordinalDay);
 }
 
 QString timePattern()
@@ -92,6 +94,20 @@ QDate monthDay(int m, int d, int year, const QDate& today)
     return thisYear;
 }
 
+// A day of the month alone: this month's, unless it has passed, then that day of the next
+// month that has it ("the 31st" said on 1 April is 31 May).
+QDate dayOfMonth(int d, const QDate& today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    for (int k = 0; k <= 12; ++k) {
+        const QDate month = first.addMonths(k);
+        const QDate day(month.year(), month.month(), d);
+        if (day.isValid() && day >= today)
+            return day;
+    }
+    return {};
+}
+
 QDate readDay(const QString& s, const QDate& today)
 {
     thread_local const QRegularExpression numbers(QStringLiteral("\\d+"));
@@ -125,6 +141,8 @@ QDate readDay(const QString& s, const QDate& today)
     for (const QString& w : words)
         if (const int m = monthNumber(w); m > 0 && !n.isEmpty())
             return monthDay(m, n[0], n.size() > 1 ? n[1] : 0, today);
+    if (!n.isEmpty())
+        return dayOfMonth(n[0], today);
     const int wd = weekdayNumber(words.last());
     int ahead = (wd - today.dayOfWeek() + 7) % 7;
     if (ahead == 0 && (words.first() == u"next" || !defaults.bareWeekdayTodayIsToday))
@@ -203,6 +221,7 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
     const int timeGroup = m.capturedStart(2) >= 0 ? 2 : m.capturedStart(3) >= 0 ? 3
         : m.capturedStart(7) >= 0                                               ? 7
                                                                                 : 0;
+    out.namesDay = dayGroup != 0;
     const QDate day = dayGroup ? readDay(text(dayGroup), today) : today;
     if (!day.isValid())
         return out;

@@ -29,6 +29,7 @@ struct Match {
     qsizetype length = 0;
     QDateTime date; // invalid when the words name no real day (feb 30)
     bool relativeTime = false; // "in N minutes/hours": a moment, not a day
+    bool namesDay = false; // the words name a day ("the 14th", "friday"), not only a time
 };
 
 QList<Match> find(const QString& text, const QDateTime& now);
