@@ -4,7 +4,10 @@
 // scripts it ran and waited for), memory from smaps_rollup (RSS and PSS), and the pointer's move
 // to the first changed frame by an XTest move, then polling the screen over X. Each figure is
 // printed beside its goal and a floor measured in the same run: a bare one-Rectangle Qt Quick
-// window with the same scene graph choice. The machine's load is printed first and last.
+// window with the same scene graph choice. The figures: idle with the notch closed, resident never
+// opened and after one open and close, open and idle on the static Later and Today tabs (the
+// pointer resting in the panel), and resident after visiting every tab, closed again. The
+// machine's load is printed first and last.
 // Run: build/bench/bench_notch_outside [seconds per CPU figure, default 30]
 
 #include "App/SceneGraphChoice.h"
@@ -156,6 +159,7 @@ int main(int argc, char** argv)
     if (argc > 1 && qstrcmp(argv[1], "--floor") == 0)
         return floorWindow(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
@@ -236,22 +240,41 @@ int main(int argc, char** argv)
     std::printf("after open and close:      RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", once.rssMB,
                 verdict(once.rssMB < 90), once.pssMB);
 
-    // An open static tab, the pointer resting in the panel.
-    QProcess link;
-    link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=later")});
-    link.waitForFinished(10000);
-    sleepMs(500);
-    pointerTo(display, inPanel[0], inPanel[1]);
-    sleepMs(3000);
-    const bool open = dark(display, inPanel[0], inPanel[1]);
-    const Cpu later = cpuOver(pid, seconds);
-    std::printf("open on Later, idle:       own %5.2f %% (goal < 0.5 %%) %s; its scripts %5.2f %%%s\n", later.own,
-                verdict(later.own < 0.5), later.children, open ? "" : "   (the notch wasn't open)");
+    // Open static tabs, the pointer resting in the panel.
+    const auto openTab = [&](const char* key) {
+        QProcess link;
+        link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=") + QLatin1String(key)});
+        // The second launch hands the link to the running app and ends; slow on a loaded machine.
+        if (!link.waitForFinished(30000))
+            stop(link);
+        sleepMs(500);
+        pointerTo(display, inPanel[0], inPanel[1]);
+    };
+    for (const char* key : {"later", "today"}) {
+        openTab(key);
+        sleepMs(3000);
+        const bool open = dark(display, inPanel[0], inPanel[1]);
+        const Cpu cpu = cpuOver(pid, seconds);
+        std::printf("%-27sown %5.2f %% (goal < 0.5 %%) %s; its scripts %5.2f %%%s\n",
+                    qPrintable(QStringLiteral("open on %1, idle:").arg(QLatin1String(key))), cpu.own,
+                    verdict(cpu.own < 0.5), cpu.children, open ? "" : "   (the notch wasn't open)");
+    }
     pointerTo(display, away[0], away[1]);
     sleepMs(3000);
     const Memory closed = memory(pid);
-    std::printf("after Later, closed:       RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", closed.rssMB,
+    std::printf("after two tabs, closed:    RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", closed.rssMB,
                 verdict(closed.rssMB < 90), closed.pssMB);
+
+    for (const char* key : {"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots", "tools",
+                            "focus", "today", "system"}) {
+        openTab(key);
+        sleepMs(1500);
+    }
+    pointerTo(display, away[0], away[1]);
+    sleepMs(3000);
+    const Memory everyTab = memory(pid);
+    std::printf("after every tab, closed:   RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", everyTab.rssMB,
+                verdict(everyTab.rssMB < 90), everyTab.pssMB);
     std::printf("load at end: %s\n", qPrintable(load()));
 
     stop(app);
