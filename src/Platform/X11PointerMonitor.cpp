@@ -64,7 +64,9 @@ bool X11PointerMonitor::selectRawEvents()
 
 void X11PointerMonitor::reschedule()
 {
-    const bool often = m_close || m_buttons;
+    // Raw events report every move, near the notch as far from it: a fast look is needed only
+    // without them, or while a button is held (a drag's grab may hold the raw events back).
+    const bool often = (m_close && m_xinputOpcode < 0) || m_buttons;
     if (often)
         m_timer.start(kCloseIntervalMs);
     else

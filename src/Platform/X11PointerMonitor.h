@@ -5,10 +5,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QTimer>
 
-// Follows the pointer by asking the X server where it is: often while it is close to the notch or a
-// button is held, and only reports when something changed. Far from the notch it asks only when
-// the pointer moved or a button changed (XInput2 raw events on the root window) and once a
-// second besides, so an idle desktop costs next to nothing; without XInput2 it asks seldom.
+// Follows the pointer by asking the X server where it is, and only reports when something changed.
+// It asks when the pointer moved or a button changed (XInput2 raw events on the root window), often
+// while a button is held, and once a second besides, so an idle desktop and an open panel the
+// pointer rests on cost next to nothing; without XInput2 it asks seldom far from the notch and
+// often close to it.
 // A raw event is answered at once, so the pointer reaching the notch is seen without waiting for
 // a timer; the events of a quick move share one look per quiet span.
 class X11PointerMonitor final : public PointerMonitor, public QAbstractNativeEventFilter {

@@ -199,6 +199,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), X11PointerMonitor::kSafetyIntervalMs * 3);
     }
 
+    // Close to the notch too (the pointer resting on the open panel) only motion prompts a look:
+    // a warp, which sends none, stays unseen until the slow look, a real move is seen at once.
+    void pointerCloseToTheNotchIsNotPolledFast()
+    {
+        X11PointerMonitor monitor;
+        QVERIFY(monitor.followsRawEvents());
+        QVERIFY(movePointer({150, 350}));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
+        monitor.setClose(true);
+        const QPoint warp = device({160, 360});
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y())}));
+        QTest::qWait(X11PointerMonitor::kCloseIntervalMs * 8);
+        QCOMPARE(monitor.position(), QPoint(150, 350));
+        QVERIFY(movePointer({180, 380}));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(180, 380), X11PointerMonitor::kSafetyIntervalMs / 2);
+    }
+
     // A raw event prompts a look at once, not after a timer; the events that follow within the
     // quiet span share one more look at its end. The pointer is warped (which sends no raw
     // event) and the raw events are handed to the monitor as the X server would send them; only

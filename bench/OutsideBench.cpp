@@ -1,0 +1,285 @@
+// The notch application's always-on cost as a user's desktop sees it: the app runs as its own
+// process on a private Xvfb (1920×1080) with openbox and xcompmgr, and everything is read from
+// outside: CPU from /proc/PID/stat (the app's own utime+stime, and cutime+cstime of the widget
+// scripts it ran and waited for), memory from smaps_rollup (RSS and PSS), and the pointer's move
+// to the first changed frame by an XTest move, then polling the screen over X. Each figure is
+// printed beside its goal and a floor measured in the same run: a bare one-Rectangle Qt Quick
+// window with the same scene graph choice. The figures: idle with the notch closed, resident never
+// opened and after one open and close, open and idle on the static Later and Today tabs (the
+// pointer resting in the panel), and resident after visiting every tab, closed again. The
+// machine's load is printed first and last.
+// Run: build/bench/bench_notch_outside [seconds per CPU figure, default 30]
+
+#include "App/SceneGraphChoice.h"
+#include "PrivateDisplay.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct Stat {
+    double own = 0; // utime + stime, seconds
+    double children = 0; // cutime + cstime, seconds
+};
+
+Stat stat(qint64 pid)
+{
+    Stat s;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return s;
+    const QByteArray line = file.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    s.own = (f.value(11).toDouble() + f.value(12).toDouble()) / tick;
+    s.children = (f.value(13).toDouble() + f.value(14).toDouble()) / tick;
+    return s;
+}
+
+struct Memory {
+    double rssMB = 0;
+    double pssMB = 0;
+};
+
+Memory memory(qint64 pid)
+{
+    Memory m;
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const double mb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("Rss:"))
+            m.rssMB = mb;
+        else if (line.startsWith("Pss:"))
+            m.pssMB = mb;
+    }
+    return m;
+}
+
+QString load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+}
+
+void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
+
+struct Cpu {
+    double own = 0; // % of one core
+    double children = 0;
+};
+
+Cpu cpuOver(qint64 pid, int seconds)
+{
+    const Stat start = stat(pid);
+    QElapsedTimer clock;
+    clock.start();
+    sleepMs(seconds * 1000);
+    const double wall = double(clock.elapsed()) / 1000.0;
+    const Stat end = stat(pid);
+    return {(end.own - start.own) / wall * 100.0, (end.children - start.children) / wall * 100.0};
+}
+
+const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
+
+bool startTool(QProcess& p, const QString& program, const QStringList& args = {})
+{
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForStarted(5000);
+}
+
+void stop(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000))
+        p.kill();
+}
+
+// Whether the screen pixel at x, y is dark (the notch) rather than the white root window.
+bool dark(Display* display, int x, int y)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    const int r = int((pixel >> 16) & 0xff), g = int((pixel >> 8) & 0xff), b = int(pixel & 0xff);
+    return (r + g + b) / 3 < 60;
+}
+
+void pointerTo(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// The floor: a bare one-Rectangle Qt Quick window, the same scene graph choice as the app's.
+int floorWindow(int argc, char** argv)
+{
+    SceneGraphChoice::applyBeforeApplication();
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nWindow { visible: true; width: 400; height: 200; color: \"black\"\n"
+                    "  Rectangle { anchors.centerIn: parent; width: 100; height: 50; color: \"gray\" } }");
+    return engine.rootObjects().isEmpty() ? 1 : app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--floor") == 0)
+        return floorWindow(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    QTemporaryDir home;
+    const QByteArray h = QFile::encodeName(home.path());
+    qputenv("HOME", h);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(name);
+    QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));
+    {
+        QFile settings(home.filePath(QStringLiteral(".config/halvane/settings.json")));
+        if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"onboarded": true})") < 0)
+            return 1;
+    }
+    Xvfb xvfb;
+    if (!usePrivateDisplay(xvfb))
+        return 1;
+    QCoreApplication core(argc, argv);
+    QProcess wm, compositor;
+    if (!startTool(wm, QStringLiteral("openbox")) || !startTool(compositor, QStringLiteral("xcompmgr"))) {
+        std::fprintf(stderr, "couldn't start openbox and xcompmgr\n");
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    std::printf("load at start: %s\n", qPrintable(load()));
+    const int away[2] = {200, 900}, hot[2] = {960, 8}, inPanel[2] = {960, 200};
+    pointerTo(display, away[0], away[1]);
+    sleepMs(1500);
+
+    // The floor, alone on the display.
+    QProcess floor;
+    if (!startTool(floor, QCoreApplication::applicationFilePath(), {QStringLiteral("--floor")}))
+        return 1;
+    sleepMs(5000);
+    const Cpu floorCpu = cpuOver(floor.processId(), std::min(seconds, 10));
+    const Memory floorMem = memory(floor.processId());
+    stop(floor);
+    std::printf("floor (bare one-Rectangle window): CPU %.2f %%, RSS %.1f MB, PSS %.1f MB\n", floorCpu.own,
+                floorMem.rssMB, floorMem.pssMB);
+
+    QProcess app;
+    if (!startTool(app, QStringLiteral(HALVANE_BINARY)))
+        return 1;
+    const qint64 pid = app.processId();
+    std::printf("app settling for 10 s, then %d s per CPU figure…\n", seconds);
+    std::fflush(stdout);
+    sleepMs(10000);
+
+    const Cpu idle = cpuOver(pid, seconds);
+    const Memory never = memory(pid);
+    std::printf("idle, notch closed:        own %5.2f %% (goal < 0.5 %%) %s; its scripts %5.2f %% beside it\n", idle.own,
+                verdict(idle.own < 0.5), idle.children);
+    std::printf("never opened:              RSS %5.1f MB, PSS %5.1f MB   (floor RSS %.1f)\n", never.rssMB, never.pssMB,
+                floorMem.rssMB);
+
+    // Pointer to the panel visibly changing: XTest moves onto the notch, then the screen below
+    // the closed notch is polled until it turns dark.
+    QList<double> toFrame;
+    for (int i = 0; i < 10; ++i) {
+        pointerTo(display, away[0], away[1]);
+        for (int waited = 0; dark(display, inPanel[0], inPanel[1]) && waited < 5000; waited += 20)
+            sleepMs(20);
+        sleepMs(1500);
+        QElapsedTimer clock;
+        clock.start();
+        pointerTo(display, hot[0], hot[1]);
+        while (!dark(display, inPanel[0], inPanel[1]) && clock.elapsed() < 5000)
+            sleepMs(2);
+        toFrame << double(clock.nsecsElapsed()) / 1e6;
+    }
+    std::printf("pointer to changed frame:  median %.0f ms (min %.0f, max %.0f) (goal < 250 ms) %s\n", median(toFrame),
+                *std::min_element(toFrame.begin(), toFrame.end()), *std::max_element(toFrame.begin(), toFrame.end()),
+                verdict(median(toFrame) < 250));
+
+    pointerTo(display, away[0], away[1]);
+    sleepMs(3000);
+    const Memory once = memory(pid);
+    std::printf("after open and close:      RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", once.rssMB,
+                verdict(once.rssMB < 90), once.pssMB);
+
+    // Open static tabs, the pointer resting in the panel.
+    const auto openTab = [&](const char* key) {
+        QProcess link;
+        link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=") + QLatin1String(key)});
+        // The second launch hands the link to the running app and ends; slow on a loaded machine.
+        if (!link.waitForFinished(30000))
+            stop(link);
+        sleepMs(500);
+        pointerTo(display, inPanel[0], inPanel[1]);
+    };
+    for (const char* key : {"later", "today"}) {
+        openTab(key);
+        sleepMs(3000);
+        const bool open = dark(display, inPanel[0], inPanel[1]);
+        const Cpu cpu = cpuOver(pid, seconds);
+        std::printf("%-27sown %5.2f %% (goal < 0.5 %%) %s; its scripts %5.2f %%%s\n",
+                    qPrintable(QStringLiteral("open on %1, idle:").arg(QLatin1String(key))), cpu.own,
+                    verdict(cpu.own < 0.5), cpu.children, open ? "" : "   (the notch wasn't open)");
+    }
+    pointerTo(display, away[0], away[1]);
+    sleepMs(3000);
+    const Memory closed = memory(pid);
+    std::printf("after two tabs, closed:    RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", closed.rssMB,
+                verdict(closed.rssMB < 90), closed.pssMB);
+
+    for (const char* key : {"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots", "tools",
+                            "focus", "today", "system"}) {
+        openTab(key);
+        sleepMs(1500);
+    }
+    pointerTo(display, away[0], away[1]);
+    sleepMs(3000);
+    const Memory everyTab = memory(pid);
+    std::printf("after every tab, closed:   RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", everyTab.rssMB,
+                verdict(everyTab.rssMB < 90), everyTab.pssMB);
+    std::printf("load at end: %s\n", qPrintable(load()));
+
+    stop(app);
+    XCloseDisplay(display);
+    stop(compositor);
+    stop(wm);
+    return 0;
+}
