@@ -332,7 +332,10 @@ private:
 
 constexpr qint64 fileBytes = 2560 * 1024; // a long session
 
-int fileCount(qint64 bytes) { return int(qMax<qint64>(4, bytes / fileBytes)); }
+int fileCount(qint64 bytes, int files)
+{
+    return files > 0 ? files : int(qMax<qint64>(4, bytes / fileBytes));
+}
 
 QDateTime fileStart(const QDateTime& now, int file, int files, qint64 span = spanSeconds)
 {
@@ -354,11 +357,11 @@ void fill(QByteArray& out, qint64 size, Source& source, Session& session, Writte
     }
 }
 
-Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed, qint64 span)
+Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed, qint64 span, int fileTotal)
 {
     Source source(seed);
     Written written;
-    const int files = fileCount(bytes);
+    const int files = fileCount(bytes, fileTotal);
     QHash<int, QByteArray> tails; // the last lines of each project's latest session
     for (int f = 0; f < files; ++f) {
         const int project = f % 40;
@@ -380,11 +383,11 @@ Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, qui
     return written;
 }
 
-Written writeCodex(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed)
+Written writeCodex(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed, int fileTotal)
 {
     Source source(seed);
     Written written;
-    const int files = fileCount(bytes);
+    const int files = fileCount(bytes, fileTotal);
     for (int f = 0; f < files; ++f) {
         CodexSession session(source, fileStart(now, f, files));
         const QString path = session.path(root + QStringLiteral("/sessions"));

@@ -19,11 +19,12 @@ struct Written {
     qint64 records = 0; // distinct usage records (message and request), as written
 };
 
-// Claude Code transcripts: `root`/projects/<project>/<session>.jsonl.
+// Claude Code transcripts: `root`/projects/<project>/<session>.jsonl. `files` spreads the bytes
+// over that many sessions; 0 writes long sessions of about 2.5 MB each.
 Written writeClaude(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed = 42,
-                    qint64 span = 9 * 86400);
+                    qint64 span = 9 * 86400, int files = 0);
 
-// Codex rollouts: `root`/sessions/YYYY/MM/DD/rollout-<time>-<id>.jsonl.
-Written writeCodex(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed = 42);
+// Codex rollouts: `root`/sessions/YYYY/MM/DD/rollout-<time>-<id>.jsonl; `files` as above.
+Written writeCodex(const QString& root, qint64 bytes, const QDateTime& now, quint32 seed = 42, int files = 0);
 
 } // namespace UsageLogs

@@ -8,6 +8,8 @@
 //        bench_usage --claude DIR --refresh   the same, then append to its transcripts and refresh
 //        bench_usage --codex DIR          read DIR as a Codex home (DIR/sessions/…)
 //        bench_usage --write DIR [MB]     write DIR/claude/projects/… and DIR/codex/sessions/…
+//        --files N (with MB or --write)    spread the megabytes over N session files each (a real
+//                                         folder holds thousands of small sessions)
 #include "UsageLogs.h"
 #include "Usage/UsageWorker.h"
 
@@ -169,14 +171,14 @@ void benchCodex(const QString& dir)
                 qlonglong(usage.todayTokens), text(usage.plan).constData(), limits.constData());
 }
 
-void write(const QString& dir, qint64 megabytes)
+void write(const QString& dir, qint64 megabytes, int files)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const UsageLogs::Written claude = UsageLogs::writeClaude(dir + QStringLiteral("/claude"), megabytes << 20, now);
+    const UsageLogs::Written claude = UsageLogs::writeClaude(dir + QStringLiteral("/claude"), megabytes << 20, now, 42, 9 * 86400, files);
     std::printf("wrote %.0f MB of Claude Code transcripts in %d files, %lld usage records (one per %.1f KB)\n",
                 double(claude.bytes) / 1048576.0, claude.files, qlonglong(claude.records),
                 double(claude.bytes) / 1024.0 / double(qMax<qint64>(1, claude.records)));
-    const UsageLogs::Written codex = UsageLogs::writeCodex(dir + QStringLiteral("/codex"), megabytes << 20, now);
+    const UsageLogs::Written codex = UsageLogs::writeCodex(dir + QStringLiteral("/codex"), megabytes << 20, now, 42, files);
     std::printf("wrote %.0f MB of Codex rollouts in %d files, %lld token counts (one per %.1f KB)\n",
                 double(codex.bytes) / 1048576.0, codex.files, qlonglong(codex.records),
                 double(codex.bytes) / 1024.0 / double(qMax<qint64>(1, codex.records)));
@@ -191,7 +193,16 @@ int main(int argc, char** argv)
     qunsetenv("CLAUDE_CONFIG_DIR");
     qunsetenv("CODEX_HOME");
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    int files = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--files")); at >= 0) {
+        files = at + 1 < args.size() ? args[at + 1].toInt() : 0;
+        if (files <= 0) {
+            std::fprintf(stderr, "--files needs a count of files above 0\n");
+            return 2;
+        }
+        args.remove(at, 2);
+    }
 
     if ((args.size() == 2 || (args.size() == 3 && args[2] == QLatin1String("--refresh")))
         && args[0] == QLatin1String("--claude")) {
@@ -203,16 +214,16 @@ int main(int argc, char** argv)
         return 0;
     }
     if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("--write")) {
-        write(args[1], args.size() == 3 ? args[2].toLongLong() : 1024);
+        write(args[1], args.size() == 3 ? args[2].toLongLong() : 1024, files);
         return 0;
     }
     const qint64 megabytes = args.isEmpty() ? 1024 : args[0].toLongLong();
     if (args.size() > 1 || megabytes <= 0) {
-        std::fprintf(stderr, "usage: bench_usage [MB] | --claude DIR [--refresh] | --codex DIR | --write DIR [MB]\n");
+        std::fprintf(stderr, "usage: bench_usage [MB] [--files N] | --claude DIR [--refresh] | --codex DIR | --write DIR [MB] [--files N]\n");
         return 2;
     }
     const QString logs = home.path() + QStringLiteral("/logs");
-    write(logs, megabytes);
+    write(logs, megabytes, files);
     benchClaude(logs + QStringLiteral("/claude"), true);
     benchCodex(logs + QStringLiteral("/codex"));
     return 0;

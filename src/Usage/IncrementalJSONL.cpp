@@ -2,7 +2,12 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,34 +23,78 @@ void deliverLines(QByteArrayView taken, const IncrementalJSONL::LineHandler& han
     }
 }
 
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+int openForReading(const char* path)
+{
+    int fd;
+    do
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 } // namespace
+
+quint64 IncrementalJSONL::offset(const std::string& path) const
+{
+    const auto it = m_offsets.find(path);
+    return it == m_offsets.end() ? 0 : it->second;
+}
+
+quint64 IncrementalJSONL::offset(const QString& path) const { return offset(localPath(path)); }
+
+bool IncrementalJSONL::hasOffset(const QString& path) const { return m_offsets.contains(localPath(path)); }
 
 void IncrementalJSONL::readNewLines(const QString& path, const LineHandler& handler)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const std::string local = localPath(path);
+    const int fd = openForReading(local.c_str());
+    if (fd < 0)
         return;
-    const qint64 size = file.size();
+    struct stat info { };
+    if (::fstat(fd, &info) == 0)
+        readOpen(fd, local, qint64(info.st_size), handler);
+    ::close(fd);
+}
+
+void IncrementalJSONL::readNewLines(const std::string& path, qint64 size, const LineHandler& handler)
+{
+    const int fd = openForReading(path.c_str());
+    if (fd < 0)
+        return;
+    readOpen(fd, path, size, handler);
+    ::close(fd);
+}
+
+void IncrementalJSONL::readOpen(int fd, const std::string& path, qint64 size, const LineHandler& handler)
+{
     if (size < 0)
         return;
-    quint64 start = m_offsets.value(path, 0);
+    const auto known = m_offsets.find(path);
+    quint64 start = known == m_offsets.end() ? 0 : known->second;
     if (start > quint64(size))
         start = 0; // truncated or replaced by a shorter file: read it again from the start
     if (start == quint64(size))
         return;
-    file.seek(qint64(start));
 
     // Reads go straight into one buffer kept from call to call; only an unfinished last line
-    // is moved to its front for the next read to complete.
+    // is moved to its front for the next read to complete. Reading stops at `size`: what was
+    // appended since is read by the next call.
     QByteArray& buffer = m_buffer;
     qsizetype kept = 0;
     quint64 consumed = start;
-    for (;;) {
+    quint64 position = start;
+    while (position < quint64(size)) {
         if (buffer.size() < kept + readSize)
             buffer.resize(kept + readSize);
-        const qint64 got = file.read(buffer.data() + kept, readSize);
+        const size_t want = size_t(qMin<quint64>(quint64(readSize), quint64(size) - position));
+        const ssize_t got = ::pread(fd, buffer.data() + kept, want, off_t(position));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             break;
+        position += quint64(got);
         // Only the new bytes can hold the last newline; search them backwards.
         const qsizetype newlineInChunk = QByteArrayView(buffer.constData() + kept, got).lastIndexOf('\n');
         if (newlineInChunk < 0) {
@@ -58,7 +107,10 @@ void IncrementalJSONL::readNewLines(const QString& path, const LineHandler& hand
         kept += got - takenSize;
         std::memmove(buffer.data(), buffer.constData() + takenSize, size_t(kept));
     }
-    m_offsets.insert(path, consumed);
+    if (known != m_offsets.end())
+        known->second = consumed;
+    else
+        m_offsets.emplace(path, consumed);
     if (buffer.size() > 2 * readSize)
         buffer = QByteArray(); // don't hold on to the room a very long line took
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 // Reads only the complete lines appended to a growing JSON-lines file since the last call on
 // that file. Every complete line reaches the handler exactly once and in file order (again
@@ -22,11 +23,19 @@ public:
     // be opened changes nothing; a failing read keeps what was delivered before it.
     void readNewLines(const QString& path, const LineHandler& handler);
 
+    // The same for `path` in the file system's own encoding, whose size a listing has just
+    // found to be `size`: the new lines up to that size are read, without asking it again.
+    // Folders of thousands of session logs are read this way, with no per-file conversions.
+    void readNewLines(const std::string& path, qint64 size, const LineHandler& handler);
+
     // The byte offset just after the last newline handed out for `path` (0 when none).
-    quint64 offset(const QString& path) const { return m_offsets.value(path, 0); }
-    bool hasOffset(const QString& path) const { return m_offsets.contains(path); }
+    quint64 offset(const QString& path) const;
+    quint64 offset(const std::string& path) const;
+    bool hasOffset(const QString& path) const;
 
 private:
-    QHash<QString, quint64> m_offsets;
+    void readOpen(int fd, const std::string& path, qint64 size, const LineHandler& handler);
+
+    std::unordered_map<std::string, quint64> m_offsets;
     QByteArray m_buffer;
 };

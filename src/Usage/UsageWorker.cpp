@@ -6,7 +6,7 @@
 #include "Usage/IsoDate.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -16,7 +16,11 @@
 #include <limits>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,33 +101,89 @@ QStringList UsageWorker::files(const QString& folder, qint64 maxAge, const QDate
 {
     QStringList result;
     for (const File& file : sizedFiles(folder, maxAge, now))
-        result.append(file.path);
+        result.append(QFile::decodeName(QByteArray::fromStdString(file.path)));
     return result;
 }
 
-QList<UsageWorker::File> UsageWorker::sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now)
+namespace {
+
+bool isJsonl(const char* name)
 {
-    QList<File> result;
-    // Without QDir::Hidden the iterator neither lists hidden files nor descends into hidden folders.
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!info.isFile() || info.suffix() != QLatin1String("jsonl"))
-            continue;
-        const QDateTime modified = info.lastModified();
-        if (modified.isValid() && modified.secsTo(now) < maxAge)
-            result.append(File{info.filePath(), info.size()});
+    const size_t length = std::strlen(name);
+    return length > 6 && std::memcmp(name + length - 6, ".jsonl", 6) == 0;
+}
+
+// Lists the folder open as `folderFd` (which it closes) with `path` its path, and the folders
+// inside it, hidden ones skipped and links to folders not followed. A real folder of session
+// logs holds thousands of files, so each costs one directory entry and one fstatat.
+template <typename Found>
+void listFolder(int folderFd, std::string& path, const Found& found)
+{
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return;
     }
+    const size_t base = path.size();
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info { };
+            if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            folder = S_ISDIR(info.st_mode);
+        }
+        path.resize(base);
+        path += '/';
+        path += name;
+        if (folder) {
+            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (child >= 0)
+                listFolder(child, path, found);
+        } else if ((entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                   && isJsonl(name)) {
+            struct stat info { };
+            if (::fstatat(::dirfd(dir), name, &info, 0) == 0 && S_ISREG(info.st_mode))
+                found(path, info);
+        }
+    }
+    path.resize(base);
+    ::closedir(dir);
+}
+
+} // namespace
+
+std::vector<UsageWorker::File> UsageWorker::sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now)
+{
+    std::vector<File> result;
+    sizedFiles(folder, maxAge, now, result);
     return result;
+}
+
+void UsageWorker::sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now, std::vector<File>& out)
+{
+    std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    listFolder(fd, path, [&](const std::string& file, const struct stat& info) {
+        const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
+        if ((nowMs - modifiedMs) / 1000 < maxAge)
+            out.push_back(File{file, qint64(info.st_size)});
+    });
 }
 
 // The bytes of `file` that `reader` hasn't read, as far as the listing's size tells: a file that
-// stayed as long as it was read isn't opened again (a refresh lists hundreds of them).
-qint64 UsageWorker::unread(const IncrementalJSONL& reader, const File& file)
+// stayed as long as it was read isn't opened again (a refresh lists thousands of them).
+qint64 UsageWorker::unread(const IncrementalJSONL& reader, File& file)
 {
     const quint64 offset = reader.offset(file.path);
-    return offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
+    file.unread = offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
+    return file.unread;
 }
 
 // ---- Claude Code ----------------------------------------------------------------------------
@@ -132,26 +192,27 @@ ClaudeUsage UsageWorker::computeClaude()
 {
     bool projectsFound = false;
     const QDateTime readAt = now();
-    QList<File> found;
+    std::vector<File> found;
     for (const QString& dir : Paths::claudeDirs()) {
         const QString projects = QDir(dir).filePath(QStringLiteral("projects"));
         if (!QFileInfo(projects).isDir())
             continue;
         projectsFound = true;
-        found += sizedFiles(projects, keepSeconds, readAt);
+        sizedFiles(projects, keepSeconds, readAt, found);
     }
     // Room for what is about to be read, so the records and the key index don't grow (and
     // copy) on the way. Realistic logs carry a usage line per 1 to 2 KB; the records' room
     // beyond what they fill is address space only.
     qint64 pending = 0;
-    for (const File& file : std::as_const(found))
+    for (File& file : found)
         pending += unread(m_claudeReader, file);
     m_claudeNew.reserve(size_t(pending / 512) + 16);
     preferHugePages(m_claudeNew);
     reserveSlots(m_slotsUsed + size_t(pending / 2048));
-    for (const File& file : std::as_const(found))
-        if (unread(m_claudeReader, file) > 0)
-            m_claudeReader.readNewLines(file.path, [this](QByteArrayView line) { parseClaudeLine(line); });
+    const IncrementalJSONL::LineHandler parse = [this](QByteArrayView line) { parseClaudeLine(line); };
+    for (const File& file : found)
+        if (file.unread > 0)
+            m_claudeReader.readNewLines(file.path, file.size, parse);
     flushClaude();
     mergeClaude(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
 
@@ -438,9 +499,10 @@ CodexUsage UsageWorker::computeCodex()
         return {};
     const QDateTime readAt = now();
     const qint64 readMs = readAt.toMSecsSinceEpoch();
-    for (const File& file : sizedFiles(sessions, keepSeconds, readAt))
+    const IncrementalJSONL::LineHandler parse = [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); };
+    for (File& file : sizedFiles(sessions, keepSeconds, readAt))
         if (unread(m_codexReader, file) > 0)
-            m_codexReader.readNewLines(file.path, [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); });
+            m_codexReader.readNewLines(file.path, file.size, parse);
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 cutoff = nowMs - daysMs(keepSeconds);

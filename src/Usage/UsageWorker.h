@@ -59,11 +59,13 @@ public:
 
 private:
     struct File {
-        QString path;
+        std::string path; // in the file system's encoding
         qint64 size;
+        qint64 unread = 0; // the bytes the reader hasn't read, as far as the size tells
     };
-    static QList<File> sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now);
-    static qint64 unread(const IncrementalJSONL& reader, const File& file);
+    static std::vector<File> sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now);
+    static void sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now, std::vector<File>& out);
+    static qint64 unread(const IncrementalJSONL& reader, File& file);
 
 private:
     // A response's message id and request id hashed to 96 bits; all zero for a record without
