@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -78,7 +79,10 @@ void copyToClipboard(const QString& text)
 
 class DesktopRevealer final : public FileActions::Revealer {
 public:
-    void reveal(const QStringList& paths) override { FileManager::reveal(paths); }
+    void reveal(const QStringList& paths, const std::function<void()>& unavailable) override
+    {
+        FileManager::reveal(paths, unavailable);
+    }
 };
 
 } // namespace
@@ -368,8 +372,18 @@ void FileActions::showFinished(const QStringList& results, const std::optional<Q
 
 void FileActions::reveal()
 {
-    if (!results_.isEmpty())
-        revealer_->reveal(results_);
+    if (results_.isEmpty())
+        return;
+    const QStringList shown = results_;
+    revealer_->reveal(shown, [self = QPointer<FileActions>(this), shown] {
+        // Said in the results row, unless the row shows other results by now.
+        if (!self || self->results_ != shown)
+            return;
+        self->note_ = shown.size() == 1
+            ? QStringLiteral("No file manager is installed to show “%1”.").arg(QFileInfo(shown.front()).fileName())
+            : QStringLiteral("No file manager is installed to show these %1 files.").arg(shown.size());
+        emit self->outputsChanged();
+    });
 }
 
 void FileActions::copyFiles()

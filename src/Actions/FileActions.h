@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The one store of the file actions: the current job, its phase, progress and outputs, and the
@@ -101,7 +102,8 @@ public:
     class Revealer {
     public:
         virtual ~Revealer() = default;
-        virtual void reveal(const QStringList& paths) = 0;
+        // `unavailable` runs when nothing could show them.
+        virtual void reveal(const QStringList& paths, const std::function<void()>& unavailable) = 0;
     };
 
     explicit FileActions(QObject* parent = nullptr, Revealer* revealer = nullptr);

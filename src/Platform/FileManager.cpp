@@ -3,19 +3,43 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace FileManager {
 
-void reveal(const QString& path) { reveal(QStringList{path}); }
+namespace {
 
-void reveal(const QStringList& paths)
+// Opens the folder with the desktop's default handler; a missing xdg-open or one that finds no
+// handler (a non-zero exit) counts as unavailable.
+void openFolder(const QString& folder, const std::function<void()>& unavailable)
+{
+    auto* opener = new QProcess;
+    QObject::connect(opener, &QProcess::finished, opener, [opener, unavailable](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && unavailable)
+            unavailable();
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, unavailable](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (unavailable)
+            unavailable();
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {folder});
+}
+
+} // namespace
+
+void reveal(const QString& path, const std::function<void()>& unavailable) { reveal(QStringList{path}, unavailable); }
+
+void reveal(const QStringList& paths, const std::function<void()>& unavailable)
 {
     if (paths.isEmpty())
         return;
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath());
+    const QString folder = QFileInfo(paths.front()).absolutePath();
     QStringList uris;
     for (const QString& path : paths)
         uris << QUrl::fromLocalFile(path).toString();
@@ -25,13 +49,13 @@ void reveal(const QStringList& paths)
     call << uris << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolder(folder, unavailable);
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder, unavailable] {
         if (watcher->isError())
-            QDesktopServices::openUrl(folder);
+            openFolder(folder, unavailable);
         watcher->deleteLater();
     });
 }

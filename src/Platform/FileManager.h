@@ -3,13 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The desktop's file manager.
 namespace FileManager {
 
 // Shows the folder that holds `path` with `path` selected (org.freedesktop.FileManager1), or
-// opens that folder where no file manager answers on the session bus.
-void reveal(const QString& path);
+// opens that folder (xdg-open) where no file manager answers on the session bus. `unavailable`
+// runs, later, when the folder can't be opened either.
+void reveal(const QString& path, const std::function<void()>& unavailable = {});
 // The same for several files at once; the folder opened is the first file's.
-void reveal(const QStringList& paths);
+void reveal(const QStringList& paths, const std::function<void()>& unavailable = {});
 
 } // namespace FileManager

@@ -2,6 +2,8 @@
 #include "ActionsFixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -15,7 +17,7 @@ namespace {
 class FakeFileManager final : public FileActions::Revealer {
 public:
     QList<QStringList> shown;
-    void reveal(const QStringList& paths) override { shown << paths; }
+    void reveal(const QStringList& paths, const std::function<void()>&) override { shown << paths; }
 };
 
 } // namespace
@@ -125,6 +127,54 @@ private slots:
         convertTwo(store, ActionsFixture::fresh("reveal"));
         store.reveal();
         QCOMPARE(files.shown, QList<QStringList>{store.results()});
+    }
+
+    // The desktop's own way, on a session bus where no file manager answers: the folder goes to
+    // xdg-open, and where that is missing or finds no handler the results row says so.
+    void revealWithoutAFileManager_data()
+    {
+        QTest::addColumn<QString>("opener"); // the xdg-open script on PATH; none when empty
+        QTest::addColumn<QString>("note");
+        QTest::newRow("no xdg-open") << ""
+                                     << "No file manager is installed to show these 2 files.";
+        QTest::newRow("no handler") << "exit 3"
+                                    << "No file manager is installed to show these 2 files.";
+        QTest::newRow("folder opened") << R"(printf %s "$1" > "$0.folder")"
+                                       << "";
+    }
+    void revealWithoutAFileManager()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, note);
+        const QString folder = ActionsFixture::fresh(QStringLiteral("reveal-") + QTest::currentDataTag());
+        const QString bin = folder + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(bin));
+        if (!opener.isEmpty()) {
+            QFile script(bin + QStringLiteral("/xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + opener.toUtf8() + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        }
+        FileActions store;
+        convertTwo(store, folder);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        const QString before = store.note(); // the run's own note
+        QSignalSpy outputs(&store, &FileActions::outputsChanged);
+        store.reveal();
+        if (note.isEmpty()) {
+            QFile called(bin + QStringLiteral("/xdg-open.folder"));
+            QTRY_VERIFY_WITH_TIMEOUT(called.exists() && called.size() > 0, 10000);
+            QVERIFY(called.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(called.readAll()), QFileInfo(store.results().front()).absolutePath());
+            QTest::qWait(200);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(store.note(), note, 10000);
+        }
+        qputenv("PATH", path);
+        QCOMPARE(store.note(), note.isEmpty() ? before : note);
+        QCOMPARE(outputs.size(), note.isEmpty() ? 0 : 1);
     }
 
     void addTextToLater()
