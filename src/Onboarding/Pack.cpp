@@ -84,8 +84,19 @@ QStringList rawList(const PackSet& packs)
 
 PackSet saved()
 {
-    // The settings table types the key as an array of strings: any other stored value reads empty.
-    return fromRawList(Defaults::shared().stringList(QString(SettingKey::packs)));
+    // The settings table types the key as an array of strings: any other stored value reads empty,
+    // a list holding anything but text included (the chosen packs are one choice, not a list of
+    // records to salvage).
+    const QVariant stored = Defaults::shared().value(QString(SettingKey::packs));
+    if (stored.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList raw;
+    for (const QVariant& element : stored.toList()) {
+        if (element.typeId() != QMetaType::QString)
+            return {};
+        raw << element.toString();
+    }
+    return fromRawList(raw);
 }
 
 QList<NotchTab> tabsFor(const PackSet& packs)
