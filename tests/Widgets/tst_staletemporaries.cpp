@@ -7,6 +7,7 @@
 #include "Platform/Calendars.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "Support/WorkPool.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/RemindersStore.h"
@@ -98,6 +99,9 @@ private slots:
         for (const QString& name : kept)
             QVERIFY2(left.contains(name), qPrintable(name));
     }
+
+    // A store's background load may still be running: let it end before the process does.
+    void cleanupTestCase() { WorkPool::shared()->waitForDone(); }
 };
 
 HALVANE_TEST_GUI_MAIN(TestStaleTemporaries)
