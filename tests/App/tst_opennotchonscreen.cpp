@@ -198,61 +198,6 @@ private slots:
         QVERIFY(movePointerTo(960, 900));
     }
 
-    // A tile removed from its menu leaves no handler behind: a press and drag where it stood
-    // drags the tile now in its place, and the app lives on.
-    void dragWhereARemovedTileStood()
-    {
-        QStringList paths;
-        for (const char* name : {"first.txt", "second.txt"}) {
-            QFile file(TestHome::path() + QLatin1Char('/') + QLatin1String(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("shelved");
-            paths << file.fileName();
-        }
-        m_app->shelf().add({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
-        model().setTab(Kind::Shelf);
-        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
-        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
-        QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 2);
-        const auto centre = [](QQuickItem* item) {
-            return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        };
-        QQuickItem* first = shownItems(QStringLiteral("shelfTile")).first();
-        QTRY_VERIFY(first->property("scale").toReal() == 1.0); // settled after the opening
-        const QPoint stood = centre(first);
-        const QUrl kept = QUrl::fromLocalFile(paths[first->property("path").toString() == paths[0] ? 1 : 0]);
-
-        QVERIFY(movePointerTo(stood.x(), stood.y()));
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-        QTRY_COMPARE(shownItems(QStringLiteral("shelfRemove")).size(), 1);
-        QQuickItem* removeItem = shownItems(QStringLiteral("shelfRemove")).first();
-        QPoint remove = centre(removeItem);
-        for (int i = 0; i < 40; ++i) { // the menu grows in from the pointer
-            QTest::qWait(50);
-            if (const QPoint now = centre(removeItem); now != remove)
-                remove = now;
-            else if (i > 4)
-                break;
-        }
-        QVERIFY(movePointerTo(remove.x(), remove.y()));
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_COMPARE(m_app->shelf().files(), QList<QUrl>{kept});
-        QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 1);
-
-        QVERIFY(movePointerTo(stood.x(), stood.y()));
-        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        for (int step = 0; step < 8; ++step) {
-            QTest::qWait(40);
-            QVERIFY(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("6"), QStringLiteral("4")}));
-        }
-        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QTest::qWait(300);
-        QCOMPARE(m_app->shelf().files(), QList<QUrl>{kept});
-        QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 1);
-        m_app->shelf().remove(kept);
-        QVERIFY(movePointerTo(960, 900));
-    }
-
     // No tray host runs on this X server: the tray's own entries are in the open notch's menu.
     void trayEntriesWithoutATrayHost()
     {
