@@ -93,6 +93,21 @@ QList<qint32> allPids()
     return pids;
 }
 
+namespace {
+
+// The fields of /proc/PID/stat after the name, from the state on: "pid (name) state ppid pgrp
+// session tty_nr ...", where the name may hold spaces and parentheses. Empty when unreadable.
+QList<QByteArray> statFields(qint32 pid)
+{
+    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return stat.mid(close + 2).split(' ');
+}
+
+} // namespace
+
 std::optional<Info> info(qint32 pid)
 {
     if (pid < 1)
@@ -100,12 +115,7 @@ std::optional<Info> info(qint32 pid)
     struct stat st { };
     if (::stat(procPath(pid, "").constData(), &st) != 0)
         return std::nullopt;
-    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
-    // "pid (name) state ppid pgrp session tty_nr ...": the name may hold spaces and parentheses.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = statFields(pid);
     if (fields.size() < 5)
         return std::nullopt;
     bool parentOk = false;
@@ -147,12 +157,8 @@ std::optional<QDateTime> startTime(qint32 pid)
 {
     if (pid < 1)
         return std::nullopt;
-    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    // After the name: state is field 3 of the line, the start time field 22.
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // The start time is field 22 of the line, 20 after the name.
+    const QList<QByteArray> fields = statFields(pid);
     if (fields.size() < 20)
         return std::nullopt;
     bool ok = false;
