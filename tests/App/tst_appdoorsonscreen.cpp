@@ -17,6 +17,7 @@
 #include "Platform/X11.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
@@ -96,16 +97,7 @@ QWindow* shownOne(const QString& id)
     return windows.size() == 1 ? windows.first() : nullptr;
 }
 
-QQuickItem* named(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = named(child, name))
-            return found;
-    }
-    return nullptr;
-}
+QQuickItem* named(QQuickItem* root, const QString& name) { return namedItem(root, name); }
 
 QImage textPicture(const QString& text)
 {

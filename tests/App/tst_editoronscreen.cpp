@@ -9,6 +9,7 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -26,16 +27,7 @@ QQuickWindow* editorWindow()
     return nullptr;
 }
 
-QQuickItem* named(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = named(child, name))
-            return found;
-    }
-    return nullptr;
-}
+QQuickItem* named(QQuickItem* root, const QString& name) { return namedItem(root, name); }
 
 bool xdo(const QString& words) { return xdotool(words.split(u' ')); }
 
