@@ -103,12 +103,15 @@ void TabsPaneModel::checkKey(const QString& identity)
     if (row < 0)
         return;
     const QString name = m_keys.at(row)->name;
+    const quint64 writes = m_keyWrites.value(name);
     PaneSecrets* secrets = &m_secrets;
     WorkPool::inBackground(
         this, [secrets, name] { return secrets->widgetKeySet(name); },
-        [this, identity](bool isSet) {
+        [this, identity, name, writes](bool isSet) {
+            // A save or removal started meanwhile, running or done, knows better than this answer.
+            if (m_keyWrites.value(name) != writes)
+                return;
             const int now = m_keys.find(identity);
-            // A save or removal that ran meanwhile knows better than this older answer.
             if (const auto* r = m_keys.at(now); r && !r->busy)
                 m_keys.update(now, isSet, r->editing, false);
         });
@@ -217,6 +220,7 @@ void TabsPaneModel::saveKey(int row, const QString& value)
     const QString identity = r->identity();
     const QString name = r->name;
     m_keys.update(row, r->isSet, r->editing, true);
+    ++m_keyWrites[name];
     PaneSecrets* secrets = &m_secrets;
     WorkPool::inBackground(
         this, [secrets, name, trimmed] { return secrets->saveWidgetKey(name, trimmed); },
@@ -258,6 +262,7 @@ void TabsPaneModel::removeKey(int row)
     const QString identity = r->identity();
     const QString name = r->name;
     m_keys.update(row, r->isSet, r->editing, true);
+    ++m_keyWrites[name];
     PaneSecrets* secrets = &m_secrets;
     WorkPool::inBackground(
         this, [secrets, name] { return secrets->removeWidgetKey(name); },

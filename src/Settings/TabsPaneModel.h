@@ -3,6 +3,7 @@
 #include "Settings/TabRowList.h"
 #include "Settings/WidgetKeyList.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 
@@ -76,4 +77,7 @@ private:
     TabRowList m_tabs;
     WidgetKeyList m_keys;
     QList<QMetaObject::Connection> m_widgetWatches;
+    // Saves and removals started per keyring name: a check that began before one of them has an
+    // older answer and is dropped.
+    QHash<QString, quint64> m_keyWrites;
 };

@@ -6,9 +6,12 @@
 #include "Settings/PaneSecrets.h"
 #include "Support/WorkPool.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QStringList>
 #include <QThread>
 
@@ -21,9 +24,16 @@ public:
 
     bool widgetKeySet(const QString& name) override
     {
-        QMutexLocker lock(&mutex);
-        noteThread();
-        return values.contains(name);
+        bool isSet = false;
+        {
+            QMutexLocker lock(&mutex);
+            noteThread();
+            isSet = values.contains(name);
+        }
+        // A slow keyring: the answer read above comes back only once the test lets it.
+        if (holdChecks)
+            checksGate.acquire();
+        return isSet;
     }
     bool saveWidgetKey(const QString& name, const QString& value) override
     {
@@ -64,6 +74,8 @@ public:
     std::optional<QString> cmux;
     bool refuse = false;
     bool calledOnMainThread = false;
+    std::atomic<bool> holdChecks = false;
+    QSemaphore checksGate;
 
 private:
     void noteThread()

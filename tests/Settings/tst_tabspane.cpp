@@ -271,6 +271,24 @@ private slots:
         QVERIFY(!secrets->calledOnMainThread);
     }
 
+    void checkStartedBeforeASaveDoesNotUndoIt()
+    {
+        addWidget("weather", "\"Weather\"", ",\"secrets\":[\"OWM_KEY\"]");
+        Pane pane;
+        WorkPool::shared()->waitForDone();
+        pane.secrets.holdChecks = true; // the first check reads "not set", then stalls
+        TabsPaneModel slow(pane.model, pane.custom, pane.secrets, nullptr);
+        QSignalSpy toasts(&slow, &TabsPaneModel::toast);
+        slow.saveKey(0, "first");
+        QTRY_COMPARE(toasts.size(), 1);
+        QVERIFY(slow.keys()->index(0).data(WidgetKeyList::IsSetRole).toBool());
+        pane.secrets.holdChecks = false;
+        pane.secrets.checksGate.release(8);
+        WorkPool::shared()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(slow.keys()->index(0).data(WidgetKeyList::IsSetRole).toBool());
+    }
+
     void keyStoredBeforeShowsAsSet()
     {
         addWidget("weather", "\"Weather\"", ",\"secrets\":[\"OWM_KEY\"]");
