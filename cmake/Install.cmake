@@ -98,7 +98,8 @@ set(CPACK_PACKAGE_NAME halvane)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "Halvane <support@halvane.io>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "notch panel for coding agents, widgets and files")
-set(CPACK_PACKAGE_DESCRIPTION "Halvane turns the top centre of the screen into a small black notch panel.\n"
+# One string: set() with several would join them as a list, with a ";" at each line start.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION "Halvane turns the top centre of the screen into a small black notch panel.\n"
   "At rest it shows one live activity (a coding agent waiting for approval, a\n"
   "pushed message, a timer); on hover, on a drop or with its hot key it opens\n"
   "into tabs: agents, AI usage, script widgets, file actions, clipboard, Later,\n"

@@ -178,8 +178,10 @@ private slots:
         const Run lintian = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), QStringLiteral("--suppress-tags-from-file"), QStringLiteral(HALVANE_SOURCE_DIR "/src/App/Package/lintian-kept"), deb});
         QVERIFY2(lintian.status == 0, lintian.out.constData());
 
-        const Run fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends"), QStringLiteral("Suggests")});
+        const Run fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends"), QStringLiteral("Suggests"), QStringLiteral("Description")});
         QVERIFY(fields.out.contains("Package: halvane"));
+        // The long description keeps its lines as written, each continued with one space.
+        QVERIFY2(fields.out.contains("notch panel.\n At rest it shows one live activity"), fields.out.constData());
         QVERIFY2(fields.out.contains("libqt6core6") && fields.out.contains("zsh") && fields.out.contains("qml6-module-qtquick"), fields.out.constData());
         QVERIFY(fields.out.contains("Suggests: apertium"));
 
