@@ -1,5 +1,7 @@
 #include "Views/MediaImage.h"
 
+#include "Support/ModelHelpers.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -13,11 +15,8 @@ MediaImage::MediaImage(QQuickItem* parent)
 
 void MediaImage::setStore(MediaStore* store)
 {
-    if (store == m_store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store) {
         connect(m_store, &MediaStore::artworkChanged, this, &MediaImage::reload);
         connect(m_store, &MediaStore::playerChanged, this, &MediaImage::reload);

@@ -1,5 +1,6 @@
 #include "Widgets/ClipCycleCards.h"
 
+#include "Support/ModelHelpers.h"
 #include "Widgets/ClipText.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/HexColor.h"
@@ -11,11 +12,8 @@ ClipCycleCards::ClipCycleCards(QObject* parent)
 
 void ClipCycleCards::setStore(ClipboardStore* store)
 {
-    if (m_store == store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store)
         connect(m_store, &ClipboardStore::itemsChanged, this, &ClipCycleCards::changed);
     emit storeChanged();

@@ -1,6 +1,7 @@
 #include "Widgets/ClipHistoryModel.h"
 
 #include "Support/Fmt.h"
+#include "Support/ModelHelpers.h"
 #include "Widgets/ClipText.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/HexColor.h"
@@ -40,11 +41,8 @@ ClipHistoryModel::ClipHistoryModel(QObject* parent)
 
 void ClipHistoryModel::setStore(ClipboardStore* store)
 {
-    if (m_store == store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store)
         connect(m_store, &ClipboardStore::itemsChanged, this, &ClipHistoryModel::refresh);
     refresh();
@@ -116,10 +114,7 @@ void ClipHistoryModel::refresh()
 
 std::optional<ClipItem> ClipHistoryModel::find(const QString& id) const
 {
-    for (const ClipItem& item : m_all)
-        if (item.idText() == id)
-            return item;
-    return std::nullopt;
+    return ModelHelpers::findById(m_all, id);
 }
 
 QVariant ClipHistoryModel::data(const QModelIndex& index, int role) const

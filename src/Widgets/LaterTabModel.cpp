@@ -2,6 +2,7 @@
 
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
+#include "Support/ModelHelpers.h"
 #include "Support/UserSettings.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/LaterText.h"
@@ -20,11 +21,8 @@ LaterTabModel::LaterTabModel(QObject* parent)
 
 void LaterTabModel::setStore(LaterStore* store)
 {
-    if (m_store == store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store)
         connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::storeItemsChanged);
     storeItemsChanged();
@@ -179,10 +177,7 @@ std::optional<LaterItem> LaterTabModel::find(const QString& id) const
 {
     if (!m_store)
         return std::nullopt;
-    for (const LaterItem& item : m_store->items())
-        if (item.idText() == id)
-            return item;
-    return std::nullopt;
+    return ModelHelpers::findById(m_store->items(), id);
 }
 
 QVariant LaterTabModel::data(const QModelIndex& index, int role) const

@@ -3,6 +3,7 @@
 #include "Actions/FileAction.h"
 #include "Actions/FileActions.h"
 #include "Platform/FileManager.h"
+#include "Support/ModelHelpers.h"
 #include "Widgets/ShelfStore.h"
 
 #include <QFileInfo>
@@ -14,11 +15,8 @@ ShelfTabModel::ShelfTabModel(QObject* parent)
 
 void ShelfTabModel::setStore(ShelfStore* store)
 {
-    if (m_store == store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store)
         connect(m_store, &ShelfStore::filesChanged, this, &ShelfTabModel::changed);
     emit changed();

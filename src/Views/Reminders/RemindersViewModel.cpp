@@ -1,6 +1,7 @@
 #include "Views/Reminders/RemindersViewModel.h"
 
 #include "Support/Fmt.h"
+#include "Support/ModelHelpers.h"
 #include "Widgets/TodayText.h"
 
 #include <array>
@@ -58,11 +59,8 @@ RemindersViewModel::RemindersViewModel(QObject* parent)
 
 void RemindersViewModel::setStore(RemindersStore* store)
 {
-    if (store == m_store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store) {
         // changed() covers item changes and the 30 s re-announce; lists may change alone.
         connect(m_store, &RemindersStore::changed, this, &RemindersViewModel::refresh);

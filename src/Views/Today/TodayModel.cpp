@@ -2,6 +2,7 @@
 
 #include "Platform/Calendars.h"
 #include "Support/Fmt.h"
+#include "Support/ModelHelpers.h"
 #include "Widgets/TodayText.h"
 
 #include <QDesktopServices>
@@ -13,11 +14,8 @@ TodayModel::TodayModel(QObject* parent)
 
 void TodayModel::setStore(CalendarStore* store)
 {
-    if (store == m_store)
+    if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store) {
         connect(m_store, &CalendarStore::eventsChanged, this, &TodayModel::refresh);
         connect(m_store, &CalendarStore::authorizedChanged, this, &TodayModel::storeChanged);
