@@ -1,8 +1,9 @@
 // Usage meter figures on session logs of realistic shape (bench/UsageLogs): the first full read
 // of Claude Code's transcripts and of Codex's rollouts (goal 1000 MB/s each, one core), the peak
-// memory of a read (goal under 100 MB for 1 GB), and a Claude refresh after 1 MB was appended
-// (goal under 20 ms). The files are read once before the timed read, so they are in the page
-// cache, as they are for a meter that runs beside the agent writing them.
+// memory of a read (goal under 100 MB for 1 GB), a Claude refresh after 1 MB was appended (goal
+// under 20 ms) and a refresh of each with nothing new (goal under 5 ms for 10,000 files). The
+// files are read once before the timed read, so they are in the page cache, as they are for a
+// meter that runs beside the agent writing them.
 // Usage: bench_usage [megabytes=1024]     write that much of each in a temporary folder, read it
 //        bench_usage --claude DIR         read DIR as a Claude Code folder (DIR/projects/…)
 //        bench_usage --claude DIR --refresh   the same, then append to its transcripts and refresh
@@ -153,7 +154,7 @@ void benchClaude(const QString& dir, bool refresh)
     QElapsedTimer timer;
     timer.start();
     worker.computeClaude();
-    std::printf("Claude refresh with nothing new: %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
+    std::printf("Claude refresh with nothing new: %.1f ms (goal < 5 ms)\n", double(timer.nsecsElapsed()) / 1e6);
 }
 
 void benchCodex(const QString& dir)
@@ -169,6 +170,10 @@ void benchCodex(const QString& dir)
             + text(window.resetsAt);
     std::printf("  week %lld tokens; today %lld tokens; plan %s; limits%s\n", qlonglong(usage.weekTokens),
                 qlonglong(usage.todayTokens), text(usage.plan).constData(), limits.constData());
+    QElapsedTimer timer;
+    timer.start();
+    worker.computeCodex();
+    std::printf("Codex refresh with nothing new: %.1f ms (goal < 5 ms)\n", double(timer.nsecsElapsed()) / 1e6);
 }
 
 void write(const QString& dir, qint64 megabytes, int files)

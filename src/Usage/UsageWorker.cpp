@@ -16,11 +16,7 @@
 #include <limits>
 #include <cstring>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -99,91 +95,45 @@ qint64 UsageWorker::hourFloor(qint64 ms) const
 
 QStringList UsageWorker::files(const QString& folder, qint64 maxAge, const QDateTime& now)
 {
+    std::vector<LogListing::File> found;
+    LogListing::listOnce(QFile::encodeName(QDir::cleanPath(folder)).toStdString(), found);
     QStringList result;
-    for (const File& file : sizedFiles(folder, maxAge, now))
-        result.append(QFile::decodeName(QByteArray::fromStdString(file.path)));
-    return result;
-}
-
-namespace {
-
-bool isJsonl(const char* name)
-{
-    const size_t length = std::strlen(name);
-    return length > 6 && std::memcmp(name + length - 6, ".jsonl", 6) == 0;
-}
-
-// Lists the folder open as `folderFd` (which it closes) with `path` its path, and the folders
-// inside it, hidden ones skipped and links to folders not followed. A real folder of session
-// logs holds thousands of files, so each costs one directory entry and one fstatat.
-template <typename Found>
-void listFolder(int folderFd, std::string& path, const Found& found)
-{
-    DIR* dir = ::fdopendir(folderFd);
-    if (!dir) {
-        ::close(folderFd);
-        return;
-    }
-    const size_t base = path.size();
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.')
-            continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info { };
-            if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            folder = S_ISDIR(info.st_mode);
-        }
-        path.resize(base);
-        path += '/';
-        path += name;
-        if (folder) {
-            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-            if (child >= 0)
-                listFolder(child, path, found);
-        } else if ((entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                   && isJsonl(name)) {
-            struct stat info { };
-            if (::fstatat(::dirfd(dir), name, &info, 0) == 0 && S_ISREG(info.st_mode))
-                found(path, info);
-        }
-    }
-    path.resize(base);
-    ::closedir(dir);
-}
-
-} // namespace
-
-std::vector<UsageWorker::File> UsageWorker::sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now)
-{
-    std::vector<File> result;
-    sizedFiles(folder, maxAge, now, result);
-    return result;
-}
-
-void UsageWorker::sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now, std::vector<File>& out)
-{
-    std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    listFolder(fd, path, [&](const std::string& file, const struct stat& info) {
-        const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000;
-        if ((nowMs - modifiedMs) / 1000 < maxAge)
-            out.push_back(File{file, qint64(info.st_size)});
-    });
+    for (const LogListing::File& file : found)
+        if ((nowMs - file.modifiedMs) / 1000 < maxAge)
+            result.append(QFile::decodeName(QByteArray::fromStdString(file.path)));
+    return result;
 }
 
-// The bytes of `file` that `reader` hasn't read, as far as the listing's size tells: a file that
-// stayed as long as it was read isn't opened again (a refresh lists thousands of them).
-qint64 UsageWorker::unread(const IncrementalJSONL& reader, File& file)
+void UsageWorker::changedLogs(Listings& listings, Listings& used, const QString& folder, qint64 nowMs,
+                              std::vector<LogListing::File>& out)
+{
+    std::string root = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    auto node = listings.extract(root);
+    LogListing* listing = nullptr;
+    if (node.empty()) {
+        auto fresh = std::make_unique<LogListing>(root);
+        listing = fresh.get();
+        used.emplace(std::move(root), std::move(fresh));
+    } else {
+        listing = node.mapped().get();
+        used.insert(std::move(node));
+    }
+    const size_t first = out.size();
+    listing->changed(nowMs, out);
+    // A log left alone for 8 days isn't read again; its records stay until they age out.
+    const auto stale = std::remove_if(out.begin() + qsizetype(first), out.end(), [nowMs](const LogListing::File& file) {
+        return (nowMs - file.modifiedMs) / 1000 >= keepSeconds;
+    });
+    out.erase(stale, out.end());
+}
+
+// The bytes of `file` that `reader` hasn't read, as far as the listing's size tells: a log that
+// stayed as long as it was read isn't opened again.
+qint64 UsageWorker::unread(const IncrementalJSONL& reader, const LogListing::File& file)
 {
     const quint64 offset = reader.offset(file.path);
-    file.unread = offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
-    return file.unread;
+    return offset <= quint64(file.size) ? file.size - qint64(offset) : file.size;
 }
 
 // ---- Claude Code ----------------------------------------------------------------------------
@@ -191,30 +141,35 @@ qint64 UsageWorker::unread(const IncrementalJSONL& reader, File& file)
 ClaudeUsage UsageWorker::computeClaude()
 {
     bool projectsFound = false;
-    const QDateTime readAt = now();
-    std::vector<File> found;
+    const qint64 readMs = now().toMSecsSinceEpoch();
+    std::vector<LogListing::File> found;
+    Listings used;
     for (const QString& dir : Paths::claudeDirs()) {
         const QString projects = QDir(dir).filePath(QStringLiteral("projects"));
         if (!QFileInfo(projects).isDir())
             continue;
         projectsFound = true;
-        sizedFiles(projects, keepSeconds, readAt, found);
+        changedLogs(m_claudeListings, used, projects, readMs, found);
     }
+    m_claudeListings = std::move(used);
     // Room for what is about to be read, so the records and the key index don't grow (and
     // copy) on the way. Realistic logs carry a usage line per 1 to 2 KB; the records' room
     // beyond what they fill is address space only.
+    std::vector<qint64> unreadBytes(found.size());
     qint64 pending = 0;
-    for (File& file : found)
-        pending += unread(m_claudeReader, file);
-    m_claudeNew.reserve(size_t(pending / 512) + 16);
-    preferHugePages(m_claudeNew);
-    reserveSlots(m_slotsUsed + size_t(pending / 2048));
+    for (size_t i = 0; i < found.size(); ++i)
+        pending += unreadBytes[i] = unread(m_claudeReader, found[i]);
+    if (pending > 0) {
+        m_claudeNew.reserve(size_t(pending / 512) + 16);
+        preferHugePages(m_claudeNew);
+        reserveSlots(m_slotsUsed + size_t(pending / 2048));
+    }
     const IncrementalJSONL::LineHandler parse = [this](QByteArrayView line) { parseClaudeLine(line); };
-    for (const File& file : found)
-        if (file.unread > 0)
-            m_claudeReader.readNewLines(file.path, file.size, parse);
+    for (size_t i = 0; i < found.size(); ++i)
+        if (unreadBytes[i] > 0)
+            m_claudeReader.readNewLines(found[i].path, found[i].size, parse);
     flushClaude();
-    mergeClaude(readAt.toMSecsSinceEpoch() - daysMs(keepSeconds));
+    mergeClaude(readMs - daysMs(keepSeconds));
 
     ClaudeUsage usage;
     usage.found = projectsFound && m_claude.size() > m_claudeFirst;
@@ -497,10 +452,13 @@ CodexUsage UsageWorker::computeCodex()
     const QString sessions = QDir(Paths::codexHome()).filePath(QStringLiteral("sessions"));
     if (!QFileInfo(sessions).isDir())
         return {};
-    const QDateTime readAt = now();
-    const qint64 readMs = readAt.toMSecsSinceEpoch();
+    const qint64 readMs = now().toMSecsSinceEpoch();
+    std::vector<LogListing::File> found;
+    Listings used;
+    changedLogs(m_codexListings, used, sessions, readMs, found);
+    m_codexListings = std::move(used);
     const IncrementalJSONL::LineHandler parse = [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); };
-    for (File& file : sizedFiles(sessions, keepSeconds, readAt))
+    for (const LogListing::File& file : found)
         if (unread(m_codexReader, file) > 0)
             m_codexReader.readNewLines(file.path, file.size, parse);
 

@@ -3,6 +3,7 @@
 #include "Usage/ClaudeUsage.h"
 #include "Usage/CodexUsage.h"
 #include "Usage/IncrementalJSONL.h"
+#include "Usage/LogListing.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Reads the coding agents' session logs and sums their token usage. All its state lives on its
@@ -58,14 +60,13 @@ public:
     static QStringList files(const QString& folder, qint64 maxAge, const QDateTime& now);
 
 private:
-    struct File {
-        std::string path; // in the file system's encoding
-        qint64 size;
-        qint64 unread = 0; // the bytes the reader hasn't read, as far as the size tells
-    };
-    static std::vector<File> sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now);
-    static void sizedFiles(const QString& folder, qint64 maxAge, const QDateTime& now, std::vector<File>& out);
-    static qint64 unread(const IncrementalJSONL& reader, File& file);
+    // Each folder's listing, kept from pass to pass by the folder's path.
+    using Listings = std::unordered_map<std::string, std::unique_ptr<LogListing>>;
+    // Appends the logs of `folder` that may have changed since the last pass and were modified
+    // less than 8 days before `nowMs`; `used` takes the folder's listing out of `listings`.
+    static void changedLogs(Listings& listings, Listings& used, const QString& folder, qint64 nowMs,
+                            std::vector<LogListing::File>& out);
+    static qint64 unread(const IncrementalJSONL& reader, const LogListing::File& file);
 
 private:
     // A response's message id and request id hashed to 96 bits; all zero for a record without
@@ -126,6 +127,8 @@ private:
     std::unique_ptr<CodexLine> m_codexLine;
     IncrementalJSONL m_claudeReader;
     IncrementalJSONL m_codexReader;
+    Listings m_claudeListings;
+    Listings m_codexListings;
     // A pass stores what it reads in m_claudeNew (a later copy of one of its responses in place
     // of the earlier) and folds it into the time-ordered m_claude once at its end. Records before
     // m_claudeFirst have left the 8 days; m_claudeReplaced counts those replaced since.

@@ -203,6 +203,67 @@ private slots:
         QCOMPARE(usage.weekTokens, (1799 - 400) * 10 + 107 + 402);
     }
 
+    // Passes after a change to the transcripts read what changed and nothing twice; a pass with no
+    // change keeps the totals it had. Records of a removed or shortened transcript stay.
+    void refreshAfterChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("todayTokens");
+        QTest::addColumn<qint64>("todayMessages");
+        QTest::newRow("nothing") << "nothing" << qint64(123) << qint64(3);
+        QTest::newRow("appended") << "appended" << qint64(1123) << qint64(4);
+        QTest::newRow("a copy appended") << "copy" << qint64(1103) << qint64(3);
+        QTest::newRow("truncated, then appended") << "truncated" << qint64(5123) << qint64(4);
+        QTest::newRow("replaced by a shorter one") << "replaced" << qint64(130) << qint64(4);
+        QTest::newRow("removed") << "removed" << qint64(123) << qint64(3);
+        QTest::newRow("new transcript in a new project") << "new" << qint64(50123) << qint64(4);
+        QTest::newRow("an unfinished line finished") << "finished" << qint64(623) << qint64(4);
+    }
+
+    void refreshAfterChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint64, todayTokens);
+        QFETCH(qint64, todayMessages);
+        appendLines(transcript("a.jsonl"),
+                    {claudeLine(local("09:00"), 100, "m1", "r1"), claudeLine(local("09:10"), 20, "m2", "r2")});
+        appendLines(transcript("b.jsonl"), {claudeLine(local("09:20"), 3, "m3", "r3")});
+        m_now = local("10:00");
+        auto w = worker();
+        QCOMPARE(w->computeClaude().todayTokens, 123);
+        if (change == "finished") {
+            QFile file(transcript("b.jsonl"));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(claudeLine(local("09:30"), 500, "m9", "r9").chopped(4));
+            file.close();
+            QCOMPARE(w->computeClaude().todayTokens, 123); // not a line yet
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(claudeLine(local("09:30"), 500, "m9", "r9").right(4) + "\n");
+        } else if (change == "appended") {
+            append(transcript("a.jsonl"), claudeLine(local("09:30"), 1000, "m4", "r4"));
+        } else if (change == "copy") {
+            append(transcript("b.jsonl"), claudeLine(local("09:40"), 1000, "m2", "r2"));
+        } else if (change == "truncated") {
+            QVERIFY(QFile::resize(transcript("a.jsonl"), claudeLine(local("09:00"), 100, "m1", "r1").size() + 1));
+            QCOMPARE(w->computeClaude().todayTokens, 123); // read again from the start; its records stay
+            append(transcript("a.jsonl"), claudeLine(local("09:30"), 5000, "m5", "r5"));
+        } else if (change == "replaced") {
+            const QString temporary = transcript(".a.jsonl.tmp");
+            append(temporary, claudeLine(local("09:30"), 7, "m6", "r6"));
+            QVERIFY(QFile::remove(transcript("a.jsonl")));
+            QVERIFY(QFile::rename(temporary, transcript("a.jsonl")));
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(transcript("b.jsonl")));
+        } else if (change == "new") {
+            append(claudeProjects() + "/-home-me-other/sub/c.jsonl", claudeLine(local("09:50"), 50000, "m7", "r7"));
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            const ClaudeUsage usage = w->computeClaude();
+            QCOMPARE(usage.todayTokens, todayTokens);
+            QCOMPARE(usage.todayMessages, todayMessages);
+        }
+    }
+
     void whichFilesAreRead()
     {
         const QString root = claudeProjects();
