@@ -5,7 +5,7 @@
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentSetup.h"
-#include "App/AppDelegate.h"
+#include "CLI/Ui/LooseCommandBar.h"
 #include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
@@ -36,7 +36,7 @@ namespace {
 // Every store the open notch reads, fresh in this process; nothing is started until the tab's
 // preparation asks for it.
 struct TabStores {
-    std::unique_ptr<AppDelegate> app; // "command" only; outlives the bar it lends
+    std::unique_ptr<LooseCommandBar> loose; // "command" only; outlives the view that reads its bar
     NotchModel model;
     AgentStore agents;
     AgentSetup agentSetup;
@@ -71,14 +71,12 @@ struct TabWord {
     void (*prepare)(TabStores&, const Args&) = nullptr;
 };
 
-// The command bar lists what an application delegate reaches, so the render builds one that
-// starts nothing and shares it while the stores live.
+// The command bar lists what an application reaches, so the render gives it stores of its own
+// that start nothing, as an application's before its launch.
 void openCommandBar(TabStores& s, const Args& args)
 {
-    s.app = std::make_unique<AppDelegate>();
-    s.app->shareUnlaunched();
-    s.app->custom().scan();
-    s.bar = &s.app->command();
+    s.loose = std::make_unique<LooseCommandBar>();
+    s.bar = &s.loose->bar;
     s.bar->open(args.option(QStringLiteral("q")).value_or(QString()));
 }
 
