@@ -49,7 +49,7 @@
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
-#include "Views/ViewSingletons.h"
+#include "Views/ViewStores.h"
 #include "App/ClipCyclerLinks.h"
 #include "App/PaneLinks.h"
 #include "Platform/PasteKeyboard.h"
@@ -515,36 +515,6 @@ void AppDelegate::clearAnswers() { AgentStore::clearAnswers(); }
 
 void AppDelegate::registerStores()
 {
-    using ViewSingletons::provide;
-    provide(*m_engine, m_model.get());
-    provide(*m_engine, m_agents.get());
-    provide(*m_engine, m_agentSetup.get());
-    provide(*m_engine, m_usage.get());
-    provide(*m_engine, m_custom.get());
-    provide(*m_engine, m_reminders.get());
-    provide(*m_engine, m_builder.get());
-    provide(*m_engine, m_fileActions.get());
-    provide(*m_engine, m_alerts.get());
-    provide(*m_engine, m_command.get());
-    provide(*m_engine, m_screenshots.get());
-    provide(*m_engine, m_shot.get());
-    provide(*m_engine, m_editorControls.get());
-    provide(*m_engine, m_editorKeys.get());
-    provide(*m_engine, m_screenshotsTab.get());
-    provide(*m_engine, m_drop.get());
-    provide(*m_engine, m_live.get());
-    provide(*m_engine, m_geometry.get());
-    provide(*m_engine, m_widgetTabs.get());
-    provide(*m_engine, m_media.get());
-    provide(*m_engine, m_onboarding.get());
-    provide(*m_engine, m_focus.get());
-    provide(*m_engine, m_tools.get());
-    provide(*m_engine, m_calendar.get());
-    provide(*m_engine, m_system.get());
-    provide(*m_engine, m_clipboard.get());
-    provide(*m_engine, m_later.get());
-    provide(*m_engine, m_shelf.get());
-    provide(*m_engine, m_actions.get());
     if (!m_panes) {
         m_paneLinks = std::make_unique<PaneLinks>(PaneLinks::Parts{
             .builder = *m_builder,
@@ -559,9 +529,41 @@ void AppDelegate::registerStores()
             *m_model, *m_custom, *m_usage, *m_agentSetup, Defaults::shared(), PaneSecrets::keyring(),
             PasteKeyboard::shared(), BrowserTabs::system(), m_paneLinks.get()});
     }
-    provide(*m_engine, m_panes.get());
-    provide(*m_engine, m_feedback.get());
-    provide(*m_engine, static_cast<SettingsHost*>(m_settingsLink.get()));
+    ViewStores{
+        .model = m_model.get(),
+        .actions = m_actions.get(),
+        .agents = m_agents.get(),
+        .agentSetup = m_agentSetup.get(),
+        .usage = m_usage.get(),
+        .clipboard = m_clipboard.get(),
+        .later = m_later.get(),
+        .shelf = m_shelf.get(),
+        .focus = m_focus.get(),
+        .tools = m_tools.get(),
+        .system = m_system.get(),
+        .calendar = m_calendar.get(),
+        .custom = m_custom.get(),
+        .reminders = m_reminders.get(),
+        .builder = m_builder.get(),
+        .fileActions = m_fileActions.get(),
+        .alerts = m_alerts.get(),
+        .command = m_command.get(),
+        .media = m_media.get(),
+        .screenshots = m_screenshots.get(),
+        .shot = m_shot.get(),
+        .editorControls = m_editorControls.get(),
+        .editorKeys = m_editorKeys.get(),
+        .screenshotsTab = m_screenshotsTab.get(),
+        .drop = m_drop.get(),
+        .live = m_live.get(),
+        .geometry = m_geometry.get(),
+        .widgetTabs = m_widgetTabs.get(),
+        .onboarding = m_onboarding.get(),
+        .panes = m_panes.get(),
+        .feedback = m_feedback.get(),
+        .settings = m_settingsLink.get(),
+    }
+        .provide(*m_engine);
 }
 
 WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }

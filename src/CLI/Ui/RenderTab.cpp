@@ -17,6 +17,7 @@
 #include "Notch/NotchModel.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
+#include "Views/ViewStores.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"
@@ -58,10 +59,29 @@ struct TabStores {
     NotchGeometry geometry;
     WidgetTabSupport widgetTabs{&custom};
 
-    QList<OffscreenRenderer::Singleton> singletons()
+    ViewStores view()
     {
-        return {&model, &agents, &agentSetup, &usage, &system, &calendar, &custom, &reminders, &builder,
-                bar, &fileActions, &alerts, &drop, &live, &geometry, &widgetTabs, &clipboard, &later, &media};
+        return {
+            .model = &model,
+            .agents = &agents,
+            .agentSetup = &agentSetup,
+            .usage = &usage,
+            .clipboard = &clipboard,
+            .later = &later,
+            .system = &system,
+            .calendar = &calendar,
+            .custom = &custom,
+            .reminders = &reminders,
+            .builder = &builder,
+            .fileActions = &fileActions,
+            .alerts = &alerts,
+            .command = bar,
+            .media = &media,
+            .drop = &drop,
+            .live = &live,
+            .geometry = &geometry,
+            .widgetTabs = &widgetTabs,
+        };
     }
 };
 
@@ -160,7 +180,7 @@ int renderTab(const Args& args)
     const double s = stores.model.scale();
     const QSize size(qRound(680 * s), qRound(300 * s));
     OffscreenRenderer::Options options;
-    options.singletons = stores.singletons();
+    options.singletons = stores.view().singletons();
     options.properties = {{QStringLiteral("padding"), 12}};
     return snapshot(OffscreenRenderer::view(QStringLiteral("OpenNotchFrame")), size, options, path, false) ? 0 : 1;
 }
