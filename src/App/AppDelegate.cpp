@@ -49,8 +49,7 @@
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Usage/UsageStore.h"
-#include "Views/PendingViews.h"
-#include "Views/ViewSingletons.h"
+#include "Views/ViewStores.h"
 #include "App/ClipCyclerLinks.h"
 #include "App/PaneLinks.h"
 #include "Platform/PasteKeyboard.h"
@@ -141,8 +140,7 @@ private:
     QPointer<CalendarStore> m_calendar;
 };
 
-// Where drops on the open notch go: dragged files to the file actions (the grid offers them only
-// while its view is in this build), links and text to Later.
+// Where drops on the open notch go: dragged files to the file actions, links and text to Later.
 class AppDelegate::DropSink final : public DropTarget::Receiver {
 public:
     DropSink(FileActions& actions, LaterStore& later)
@@ -153,13 +151,8 @@ public:
     QStringList actionsFor(const QList<QUrl>& urls) override
     {
         QStringList out;
-        if (PendingViews::isPending(QStringLiteral("Actions/DropActionsGrid.qml")))
-            return out;
-        // Edit has nowhere to go without the editor's window: its tile would do nothing.
-        const bool editor = !PendingViews::isPending(QStringLiteral("EditorWindow.qml"));
         for (const FileActions::Action action : FileActions::actions(localPaths(urls)))
-            if (editor || action != FileActions::Action::Edit)
-                out << FileAction::raw(action);
+            out << FileAction::raw(action);
         return out;
     }
     void start(const QString& raw, const QList<QUrl>& files) override
@@ -210,29 +203,36 @@ private:
     std::function<bool()> m_dragFiles;
 };
 
-// What the Widget Studio's engine asks of the running app: the widgets, the flash, the notch and
-// its tabs, and the tools an agent run needs.
-// The settings panes' way to the running notch and the welcome window, through the shared
-// delegate: without one (or before its notch exists) nothing happens.
+// The settings panes' way to the running notch and the welcome window: before the launch (or
+// before the notch exists) nothing happens.
 class AppDelegate::SettingsLink final : public SettingsHost {
 public:
+    explicit SettingsLink(AppDelegate& app)
+        : m_app(app)
+    {
+    }
     void layoutNotch() override
     {
-        if (AppDelegate* app = AppDelegate::shared(); app && app->notch())
-            app->notch()->layout();
+        if (NotchWindowController* notch = m_app.notch())
+            notch->layout();
     }
     void updateNotchVisibility() override
     {
-        if (AppDelegate* app = AppDelegate::shared(); app && app->notch())
-            app->notch()->updateVisibility();
+        if (NotchWindowController* notch = m_app.notch())
+            notch->updateVisibility();
     }
     void showWelcome() override
     {
-        if (AppDelegate* app = AppDelegate::shared())
-            app->showWelcome();
+        if (m_app.m_launched)
+            m_app.showWelcome();
     }
+
+private:
+    AppDelegate& m_app;
 };
 
+// What the Widget Studio's engine asks of the running app: the widgets, the flash, the notch and
+// its tabs, and the tools an agent run needs.
 class AppDelegate::BuilderHost final : public WidgetBuilder::Host {
 public:
     explicit BuilderHost(AppDelegate& app)
@@ -327,19 +327,23 @@ private:
     AppDelegate& m_app;
 };
 
-// The feedback window's report, with the running app's lines while this is the shared delegate,
-// and its way out to the user's mail app.
+// The feedback window's report, with the app's lines once it runs, and its way out to the user's
+// mail app.
 class AppDelegate::FeedbackDesk final : public FeedbackHandOff {
 public:
-    explicit FeedbackDesk(AppDelegate& app)
-        : m_app(app)
+    FeedbackDesk(const bool& launched, const NotchModel& model, const CustomWidgetStore& widgets,
+                 const AgentStore& agents)
+        : m_launched(launched)
+        , m_model(model)
+        , m_widgets(widgets)
+        , m_agents(agents)
     {
     }
     QString report() override
     {
         std::optional<Diagnostics::AppFacts> facts;
-        if (AppDelegate::shared() == &m_app)
-            facts = Diagnostics::appFacts(m_app.model(), m_app.custom(), m_app.agents());
+        if (m_launched)
+            facts = Diagnostics::appFacts(m_model, m_widgets, m_agents);
         return Diagnostics::report(SystemInfo::current(), facts, Diagnostics::launchedAt(),
                                    QDateTime::currentDateTime());
     }
@@ -349,14 +353,15 @@ public:
     }
 
 private:
-    AppDelegate& m_app;
+    const bool& m_launched;
+    const NotchModel& m_model;
+    const CustomWidgetStore& m_widgets;
+    const AgentStore& m_agents;
 };
 
 namespace {
 
 const QString kModule = QStringLiteral("qrc:/qt/qml/Halvane/");
-
-AppDelegate* sharedDelegate = nullptr;
 
 ScreenshotStore::Options screenshotOptions(ShotCapture* capture)
 {
@@ -416,13 +421,22 @@ AppDelegate::AppDelegate(const Desktop& desktop)
     , m_alertSources(std::make_unique<AlertSources>(*m_reminders, *m_calendar))
     , m_alerts(std::make_unique<AlertCenter>(*m_alertSources))
     , m_dropSink(std::make_unique<DropSink>(*m_fileActions, *m_later))
-    , m_commandHost(std::make_unique<AppCommandHost>(*this))
-    , m_command(std::make_unique<CommandStore>([]() -> CommandHost* {
-        // The bar lists the stores of the shared application only, so a delegate that was
-        // never launched or shared lists nothing.
-        AppDelegate* app = AppDelegate::shared();
-        return app ? app->m_commandHost.get() : nullptr;
-    }))
+    , m_commandHost(std::make_unique<AppCommandHost>(AppCommandHost::Parts{
+          .model = m_model.get(),
+          .actions = m_actions.get(),
+          .agents = m_agents.get(),
+          .custom = m_custom.get(),
+          .clipboard = m_clipboard.get(),
+          .later = m_later.get(),
+          .reminders = m_reminders.get(),
+          .fileActions = m_fileActions.get(),
+          .builder = m_builder.get(),
+          .focus = m_focus.get(),
+          .notch = [this] { return m_notch.get(); },
+      }))
+    // The bar lists the running application's stores only: a delegate never launched lists nothing.
+    , m_command(std::make_unique<CommandStore>(
+          [this]() -> CommandHost* { return m_launched ? m_commandHost.get() : nullptr; }))
     , m_media(std::make_unique<MediaStore>())
     , m_screenshots(std::make_unique<ScreenshotStore>(screenshotOptions(desktop.capture)))
     , m_shotChooser(std::make_unique<ShotFileDialogs>())
@@ -436,32 +450,24 @@ AppDelegate::AppDelegate(const Desktop& desktop)
     , m_widgetApp(std::make_unique<WidgetApp>(*this))
     , m_opener(std::make_unique<AppNotchOpener>(*this))
     , m_onboarding(std::make_unique<OnboardingSession>(*m_model, m_opener.get()))
-    , m_feedbackDesk(std::make_unique<FeedbackDesk>(*this))
+    , m_feedbackDesk(std::make_unique<FeedbackDesk>(m_launched, *m_model, *m_custom, *m_agents))
     , m_feedback(std::make_unique<FeedbackState>(*m_feedbackDesk))
     , m_loginItem(std::make_unique<LoginItem>())
-    , m_settingsLink(std::make_unique<SettingsLink>())
+    , m_settingsLink(std::make_unique<SettingsLink>(*this))
 {
     m_onboarding->setCommand(m_command.get());
     m_onboarding->setLoginItem(m_loginItem.get());
     connect(m_feedback.get(), &FeedbackState::openRequested, this, [this](bool bug) {
-        if (AppDelegate::shared() == this)
+        if (m_launched)
             openFeedback(bug);
     });
 }
 
-AppDelegate::~AppDelegate()
-{
-    if (sharedDelegate == this)
-        sharedDelegate = nullptr;
-}
-
-AppDelegate* AppDelegate::shared() { return sharedDelegate; }
-
-void AppDelegate::shareUnlaunched() { sharedDelegate = this; }
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch()
 {
-    sharedDelegate = this;
+    m_launched = true;
     registerDefaults();
     wireActions();
     Paths::prepare();
@@ -509,45 +515,55 @@ void AppDelegate::clearAnswers() { AgentStore::clearAnswers(); }
 
 void AppDelegate::registerStores()
 {
-    using ViewSingletons::provide;
-    provide(*m_engine, m_model.get());
-    provide(*m_engine, m_agents.get());
-    provide(*m_engine, m_agentSetup.get());
-    provide(*m_engine, m_usage.get());
-    provide(*m_engine, m_custom.get());
-    provide(*m_engine, m_reminders.get());
-    provide(*m_engine, m_builder.get());
-    provide(*m_engine, m_fileActions.get());
-    provide(*m_engine, m_alerts.get());
-    provide(*m_engine, m_command.get());
-    provide(*m_engine, m_screenshots.get());
-    provide(*m_engine, m_shot.get());
-    provide(*m_engine, m_editorControls.get());
-    provide(*m_engine, m_editorKeys.get());
-    provide(*m_engine, m_screenshotsTab.get());
-    provide(*m_engine, m_drop.get());
-    provide(*m_engine, m_live.get());
-    provide(*m_engine, m_geometry.get());
-    provide(*m_engine, m_widgetTabs.get());
-    provide(*m_engine, m_media.get());
-    provide(*m_engine, m_onboarding.get());
-    provide(*m_engine, m_focus.get());
-    provide(*m_engine, m_tools.get());
-    provide(*m_engine, m_calendar.get());
-    provide(*m_engine, m_system.get());
-    provide(*m_engine, m_clipboard.get());
-    provide(*m_engine, m_later.get());
-    provide(*m_engine, m_shelf.get());
-    provide(*m_engine, m_actions.get());
     if (!m_panes) {
-        m_paneLinks = std::make_unique<PaneLinks>(*this);
+        m_paneLinks = std::make_unique<PaneLinks>(PaneLinks::Parts{
+            .builder = *m_builder,
+            .custom = *m_custom,
+            .reminders = *m_reminders,
+            .removalUi = removalUi(),
+            .newWidget = [this] { newWidget(); },
+            .notch = [this] { return m_notch.get(); },
+            .clipCycler = [this] { return m_clipCycler.get(); },
+        });
         m_panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{
             *m_model, *m_custom, *m_usage, *m_agentSetup, Defaults::shared(), PaneSecrets::keyring(),
             PasteKeyboard::shared(), BrowserTabs::system(), m_paneLinks.get()});
     }
-    provide(*m_engine, m_panes.get());
-    provide(*m_engine, m_feedback.get());
-    provide(*m_engine, static_cast<SettingsHost*>(m_settingsLink.get()));
+    ViewStores{
+        .model = m_model.get(),
+        .actions = m_actions.get(),
+        .agents = m_agents.get(),
+        .agentSetup = m_agentSetup.get(),
+        .usage = m_usage.get(),
+        .clipboard = m_clipboard.get(),
+        .later = m_later.get(),
+        .shelf = m_shelf.get(),
+        .focus = m_focus.get(),
+        .tools = m_tools.get(),
+        .system = m_system.get(),
+        .calendar = m_calendar.get(),
+        .custom = m_custom.get(),
+        .reminders = m_reminders.get(),
+        .builder = m_builder.get(),
+        .fileActions = m_fileActions.get(),
+        .alerts = m_alerts.get(),
+        .command = m_command.get(),
+        .media = m_media.get(),
+        .screenshots = m_screenshots.get(),
+        .shot = m_shot.get(),
+        .editorControls = m_editorControls.get(),
+        .editorKeys = m_editorKeys.get(),
+        .screenshotsTab = m_screenshotsTab.get(),
+        .drop = m_drop.get(),
+        .live = m_live.get(),
+        .geometry = m_geometry.get(),
+        .widgetTabs = m_widgetTabs.get(),
+        .onboarding = m_onboarding.get(),
+        .panes = m_panes.get(),
+        .feedback = m_feedback.get(),
+        .settings = m_settingsLink.get(),
+    }
+        .provide(*m_engine);
 }
 
 WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }
@@ -677,7 +693,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
         m_notch->collapse();
     if (page)
         Defaults::shared().setValue(SettingKey::settingsPage, *page);
-    showWindow(QStringLiteral("settings"));
+    showWindow(AppWindow::Settings);
 }
 
 void AppDelegate::newWidget()
@@ -692,14 +708,14 @@ void AppDelegate::openFeedback(bool bug)
     if (m_notch)
         m_notch->collapse();
     m_feedback->setKind(bug ? FeedbackState::Kind::Bug : FeedbackState::Kind::Feedback);
-    showWindow(QStringLiteral("feedback"));
+    showWindow(AppWindow::Feedback);
 }
 
 void AppDelegate::showWelcome()
 {
     if (m_notch)
         m_notch->collapse();
-    showWindow(QStringLiteral("welcome"));
+    showWindow(AppWindow::Welcome);
 }
 
 void AppDelegate::openEditor(const std::optional<QString>& file)
@@ -711,25 +727,23 @@ void AppDelegate::openEditor(const std::optional<QString>& file)
         if (const auto image = FileOps::loadImage(*file))
             m_shot->load(*image, QUrl::fromLocalFile(*file));
     }
-    showWindow(QStringLiteral("editor"));
+    showWindow(AppWindow::Editor);
 }
 
-void AppDelegate::showWindow(const QString& id)
+void AppDelegate::showWindow(AppWindow window)
 {
-    SettingsOpener::open(id, [this](const QString& which) { openWindow(which); });
+    SettingsOpener::open(QString::fromLatin1(appWindowView(window).id), [this, window](const QString&) {
+        openWindow(window);
+    });
 }
 
-void AppDelegate::openWindow(const QString& id)
+void AppDelegate::openWindow(AppWindow which)
 {
-    // Each window is a QML file of the module named after its id ("settings" → SettingsWindow.qml).
-    const QString file = id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml");
-    if (PendingViews::isPending(file)) {
-        Log::limited(QStringLiteral("window-") + id, QStringLiteral("no %1 window in this build").arg(id));
-        return;
-    }
     if (!m_engine)
         return; // not launched (a command or a test): there is no screen to open it on
-    QQmlComponent component(m_engine.get(), QUrl(kModule + file));
+    const AppWindowView& view = appWindowView(which);
+    const QString id = QString::fromLatin1(view.id);
+    QQmlComponent component(m_engine.get(), QUrl(kModule + QString::fromLatin1(view.file)));
     QObject* object = component.create();
     auto* window = qobject_cast<QWindow*>(object);
     if (!window) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Notch/AppActions.h"
+#include "Views/AppWindow.h"
 
 namespace WidgetEditing {
 class RemovalUi;
@@ -93,13 +94,9 @@ public:
     explicit AppDelegate(const Desktop& desktop);
     ~AppDelegate() override;
 
+    // Runs the application: until then its command bar lists nothing, and its settings, feedback
+    // and welcome links open nothing.
     void launch();
-
-    // The delegate of the running application, set by launch(); none in other processes.
-    static AppDelegate* shared();
-    // Makes this delegate the shared one without launching it, for commands that read the
-    // stores of an application that starts nothing.
-    void shareUnlaunched();
 
     NotchModel& model() { return *m_model; }
     AgentStore& agents() { return *m_agents; }
@@ -143,7 +140,6 @@ public:
     void agentNeedsUser();
 
 private:
-    friend class PaneLinks;
     void registerDefaults();
     void clearAnswers();
     void installWidgetTabs();
@@ -151,8 +147,8 @@ private:
     void registerStores();
     void wireCallbacks();
     void remindFromCLI(const QJsonObject& payload);
-    void openWindow(const QString& id);
-    void showWindow(const QString& id);
+    void openWindow(AppWindow window);
+    void showWindow(AppWindow window);
     WidgetEditing::RemovalUi* removalUi();
     void openUrl(const QUrl& url);
     void toggleNotch();
@@ -163,6 +159,7 @@ private:
     void expandFromTap();
     void tabAction(AppActions::AppAction action, const QString& tabKey);
 
+    bool m_launched = false;
     std::unique_ptr<AppActions> m_actions;
     // Stores, in the order they are created.
     std::unique_ptr<NotchModel> m_model;

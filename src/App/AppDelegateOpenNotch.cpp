@@ -178,7 +178,7 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
     case A::Settings:
         if (m_notch)
             m_notch->collapse();
-        showWindow(QStringLiteral("settings"));
+        showWindow(AppWindow::Settings);
         return;
     case A::WidgetsFolder:
         QDir().mkpath(Paths::widgets());

@@ -1,6 +1,5 @@
 #include "App/PaneLinks.h"
 
-#include "App/AppDelegate.h"
 #include "Custom/WidgetBuilder.h"
 #include "Custom/WidgetEditing.h"
 #include "Notch/ClipCycler.h"
@@ -9,29 +8,33 @@
 
 void PaneLinks::showStudio()
 {
-    if (NotchWindowController* notch = m_app.notch())
+    if (NotchWindowController* notch = m_parts.notch ? m_parts.notch() : nullptr)
         notch->expand(std::nullopt, true, true);
 }
 
 void PaneLinks::openGallery()
 {
-    m_app.builder().openGallery();
+    m_parts.builder.openGallery();
     showStudio();
 }
 
-void PaneLinks::newWidget() { m_app.newWidget(); }
+void PaneLinks::newWidget()
+{
+    if (m_parts.newWidget)
+        m_parts.newWidget();
+}
 
 void PaneLinks::editWidget(const CustomWidget& widget)
 {
-    m_app.builder().openEdit(widget);
+    m_parts.builder.openEdit(widget);
     showStudio();
 }
 
 void PaneLinks::removeWidget(const CustomWidget& widget)
 {
-    WidgetEditing::remove(widget, m_app.custom(), m_app.removalUi());
+    WidgetEditing::remove(widget, m_parts.custom, m_parts.removalUi);
 }
 
-ClipCycler* PaneLinks::clipCycler() { return m_app.m_clipCycler.get(); }
+ClipCycler* PaneLinks::clipCycler() { return m_parts.clipCycler ? m_parts.clipCycler() : nullptr; }
 
-void PaneLinks::requestRemindersAccess() { m_app.reminders().requestAccess(); }
+void PaneLinks::requestRemindersAccess() { m_parts.reminders.requestAccess(); }

@@ -2,13 +2,33 @@
 
 #include "Settings/PaneHost.h"
 
-class AppDelegate;
+#include <functional>
 
-// The running application as the settings panes reach it.
+class CustomWidgetStore;
+class NotchWindowController;
+class RemindersStore;
+class WidgetBuilder;
+
+namespace WidgetEditing {
+class RemovalUi;
+}
+
+// The running application as the settings panes reach it: the stores and steps it is handed.
 class PaneLinks final : public PaneHost {
 public:
-    explicit PaneLinks(AppDelegate& app)
-        : m_app(app)
+    struct Parts {
+        WidgetBuilder& builder;
+        CustomWidgetStore& custom;
+        RemindersStore& reminders;
+        WidgetEditing::RemovalUi* removalUi = nullptr;
+        std::function<void()> newWidget;
+        // What exists only once the notch is built; null before, and without a display.
+        std::function<NotchWindowController*()> notch;
+        std::function<ClipCycler*()> clipCycler;
+    };
+
+    explicit PaneLinks(Parts parts)
+        : m_parts(std::move(parts))
     {
     }
 
@@ -23,5 +43,5 @@ private:
     // Opens the notch as by hot key, with the keyboard focus, so the studio can be typed into.
     void showStudio();
 
-    AppDelegate& m_app;
+    Parts m_parts;
 };

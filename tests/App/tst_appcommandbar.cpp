@@ -1,6 +1,7 @@
-// The command bar inside the application: it lists the shared delegate's stores only, and its
-// fixed actions reach the delegate through the app actions.
+// The command bar inside the application: it lists the running application's stores only, and
+// its fixed actions reach the delegate through the app actions.
 
+#include "App/AppCommandHost.h"
 #include "App/AppDelegate.h"
 #include "App/UpdateController.h"
 #include "Command/CommandStore.h"
@@ -12,37 +13,31 @@ class TestAppCommandBar : public QObject {
     Q_OBJECT
 
 private slots:
-    void unsharedDelegateListsNothing()
+    void unlaunchedDelegateListsNothing()
     {
         AppDelegate app;
-        QVERIFY(!AppDelegate::shared());
         app.command().setQuery("settings");
         QCOMPARE(app.command().count(), 0);
     }
 
-    // "Check for updates" flashes the sentence the tray's entry flashes.
+    // "Check for updates" flashes the sentence the tray's entry flashes, through a bar handed the
+    // delegate's model and app actions as the delegate hands its own.
     void updatesFlashTheTraysSentence()
     {
         AppDelegate app;
-        app.shareUnlaunched();
-        QCOMPARE(AppDelegate::shared(), &app);
         connect(&app.actions(), &AppActions::triggered, &app,
                 [&](AppActions::AppAction action, const QString& key) { app.perform(action, key); });
-        app.command().open("check for updates");
-        QCOMPARE(app.command().results().value(0).title, QString("Check for updates"));
-        app.command().runSelected();
+        AppCommandHost::Parts parts;
+        parts.model = &app.model();
+        parts.actions = &app.actions();
+        AppCommandHost host(parts);
+        CommandStore bar([&]() -> CommandHost* { return &host; });
+        bar.open("check for updates");
+        QCOMPARE(bar.results().value(0).title, QString("Check for updates"));
+        bar.runSelected();
         const auto flash = app.model().flashMessage();
         QVERIFY(flash);
         QCOMPARE(flash->detail, app.updates().checkForUpdates());
-    }
-
-    void sharingEndsWithTheDelegate()
-    {
-        {
-            AppDelegate app;
-            app.shareUnlaunched();
-        }
-        QVERIFY(!AppDelegate::shared());
     }
 };
 

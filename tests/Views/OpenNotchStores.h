@@ -10,6 +10,7 @@
 #include "SetUpAgents.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
+#include "Views/ViewStores.h"
 #include "Widgets/RemindersStore.h"
 
 // The stores the open notch reads, as the application gives them, and their singleton names.
@@ -24,10 +25,19 @@ struct OpenNotchStores {
     WidgetBuilder builder;
     SetUpAgents agentSetup;
 
-    QList<OffscreenRenderer::Singleton> singletons()
+    ViewStores view()
     {
-        return {&model, &agents, &custom,
-                &reminders, &fileActions, &command,
-                &drop, &builder, &agentSetup};
+        return {
+            .model = &model,
+            .agents = &agents,
+            .agentSetup = &agentSetup,
+            .custom = &custom,
+            .reminders = &reminders,
+            .builder = &builder,
+            .fileActions = &fileActions,
+            .command = &command,
+            .drop = &drop,
+        };
     }
+    QList<OffscreenRenderer::Singleton> singletons() { return view().singletons(); }
 };

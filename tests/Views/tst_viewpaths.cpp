@@ -1,7 +1,7 @@
-// Every view the app loads by path is either a file of the Halvane module or named in the table of
-// views still to come; a mistyped path fails here instead of passing for a view not built yet.
+// Every view the app loads by path is a file of the Halvane module; a mistyped path fails here
+// instead of when the app first asks for it.
 #include "TestHome.h"
-#include "Views/PendingViews.h"
+#include "Views/AppWindow.h"
 
 #include <QDirIterator>
 #include <QQmlComponent>
@@ -52,22 +52,18 @@ QList<Loaded> namedInViews()
     return out;
 }
 
-// The windows the app opens by id ("settings" is SettingsWindow.qml) and the files it loads.
+// The windows the app opens (AppWindow) and the files it loads.
 QList<Loaded> namedInApp()
 {
-    static const QRegularExpression window(QStringLiteral(R"re(showWindow\(QStringLiteral\("([a-z]+)"\)\))re"));
-    // A whole path, not the suffix that makes a window's file of its id.
-    static const QRegularExpression file(QStringLiteral(R"re((?<!\+ )QStringLiteral\("([A-Za-z0-9_/]+\.qml)"\))re"));
+    static const QRegularExpression file(QStringLiteral(R"re(QStringLiteral\("([A-Za-z0-9_/]+\.qml)"\))re"));
     QList<Loaded> out;
+    for (const AppWindowView& view : kAppWindowViews)
+        out << Loaded{QString::fromLatin1(view.file), QStringLiteral("Views/AppWindow.h")};
     QDirIterator it(QStringLiteral(HALVANE_FIXTURES "/../../src/App"), {QStringLiteral("*.cpp")}, QDir::Files);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString text = readAll(source);
         const QString where = QStringLiteral("App/") + QFileInfo(source).fileName();
-        for (auto m = window.globalMatch(text); m.hasNext();) {
-            const QString id = m.next().captured(1);
-            out << Loaded{id.left(1).toUpper() + id.mid(1) + QStringLiteral("Window.qml"), where};
-        }
         for (auto m = file.globalMatch(text); m.hasNext();)
             out << Loaded{m.next().captured(1), where};
     }
@@ -82,7 +78,7 @@ class TestViewPaths : public QObject {
 private slots:
     void initTestCase() { QVERIFY(inModule(QStringLiteral("Open/TabHost.qml"))); }
 
-    void everyLoadedPathIsBuiltOrPending_data()
+    void everyLoadedPathIsBuilt_data()
     {
         QTest::addColumn<QString>("path");
         const QList<Loaded> views = namedInViews();
@@ -94,30 +90,19 @@ private slots:
             QTest::addRow("%s in %s", qPrintable(l.path), qPrintable(l.where)) << l.path;
     }
 
-    void everyLoadedPathIsBuiltOrPending()
+    void everyLoadedPathIsBuilt()
     {
         QFETCH(QString, path);
-        QVERIFY2(inModule(path) || PendingViews::isPending(path),
-                 qPrintable(path + QStringLiteral(" is neither a view of the module nor a pending view")));
+        QVERIFY2(inModule(path), qPrintable(path + QStringLiteral(" is not a view of the module")));
     }
 
-    // A built view still listed would stay hidden behind the placeholder.
-    void noPendingViewIsBuilt()
-    {
-        for (const QString& path : PendingViews::paths())
-            QVERIFY2(!inModule(path), qPrintable(path + QStringLiteral(" is built: take it out of PendingViews")));
-    }
-
-    // The slot stays empty, quietly, for a view to come; a path that is neither says so.
+    // The slot shows a view of the module; a path that is none says so.
     void slotShowsBuiltViewsAndReportsUnknownOnes_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("available");
         QTest::addColumn<bool>("warns");
         QTest::newRow("built") << QStringLiteral("Open/EmptyPlaceholder.qml") << true << false;
-        // Once every view is built the table is empty, and there is nothing pending to show.
-        if (!PendingViews::paths().isEmpty())
-            QTest::newRow("pending") << PendingViews::paths().first() << false << false;
         QTest::newRow("mistyped") << QStringLiteral("Open/EmptyPlacholder.qml") << false << true;
         QTest::newRow("none") << QString() << false << false;
     }

@@ -1,18 +1,14 @@
 #include "CLI/Ui/CommandCheck.h"
 
-#include "App/AppDelegate.h"
 #include "CLI/DevCommands.h"
-#include "Command/CommandStore.h"
-#include "Custom/CustomWidgetStore.h"
+#include "CLI/Ui/LooseCommandBar.h"
 
 namespace BraskCLI {
 
 int testCommand(const Args& args)
 {
-    AppDelegate app;
-    app.shareUnlaunched();
-    app.custom().scan();
-    CommandStore& store = app.command();
+    LooseCommandBar loose;
+    CommandStore& store = loose.bar;
     const QStringList queries = !args.positional.isEmpty()
         ? args.positional
         : QStringList{"conv", "quick", "compress", "gif", "cmpr", "colour", "pdf", "weather", "rem", "15% of 240", "focus"};

@@ -5,7 +5,7 @@
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentSetup.h"
-#include "App/AppDelegate.h"
+#include "CLI/Ui/LooseCommandBar.h"
 #include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
@@ -17,6 +17,7 @@
 #include "Notch/NotchModel.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
+#include "Views/ViewStores.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/ClipboardStore.h"
@@ -36,7 +37,7 @@ namespace {
 // Every store the open notch reads, fresh in this process; nothing is started until the tab's
 // preparation asks for it.
 struct TabStores {
-    std::unique_ptr<AppDelegate> app; // "command" only; outlives the bar it lends
+    std::unique_ptr<LooseCommandBar> loose; // "command" only; outlives the view that reads its bar
     NotchModel model;
     AgentStore agents;
     AgentSetup agentSetup;
@@ -58,10 +59,29 @@ struct TabStores {
     NotchGeometry geometry;
     WidgetTabSupport widgetTabs{&custom};
 
-    QList<OffscreenRenderer::Singleton> singletons()
+    ViewStores view()
     {
-        return {&model, &agents, &agentSetup, &usage, &system, &calendar, &custom, &reminders, &builder,
-                bar, &fileActions, &alerts, &drop, &live, &geometry, &widgetTabs, &clipboard, &later, &media};
+        return {
+            .model = &model,
+            .agents = &agents,
+            .agentSetup = &agentSetup,
+            .usage = &usage,
+            .clipboard = &clipboard,
+            .later = &later,
+            .system = &system,
+            .calendar = &calendar,
+            .custom = &custom,
+            .reminders = &reminders,
+            .builder = &builder,
+            .fileActions = &fileActions,
+            .alerts = &alerts,
+            .command = bar,
+            .media = &media,
+            .drop = &drop,
+            .live = &live,
+            .geometry = &geometry,
+            .widgetTabs = &widgetTabs,
+        };
     }
 };
 
@@ -71,14 +91,12 @@ struct TabWord {
     void (*prepare)(TabStores&, const Args&) = nullptr;
 };
 
-// The command bar lists what an application delegate reaches, so the render builds one that
-// starts nothing and shares it while the stores live.
+// The command bar lists what an application reaches, so the render gives it stores of its own
+// that start nothing, as an application's before its launch.
 void openCommandBar(TabStores& s, const Args& args)
 {
-    s.app = std::make_unique<AppDelegate>();
-    s.app->shareUnlaunched();
-    s.app->custom().scan();
-    s.bar = &s.app->command();
+    s.loose = std::make_unique<LooseCommandBar>();
+    s.bar = &s.loose->bar;
     s.bar->open(args.option(QStringLiteral("q")).value_or(QString()));
 }
 
@@ -162,7 +180,7 @@ int renderTab(const Args& args)
     const double s = stores.model.scale();
     const QSize size(qRound(680 * s), qRound(300 * s));
     OffscreenRenderer::Options options;
-    options.singletons = stores.singletons();
+    options.singletons = stores.view().singletons();
     options.properties = {{QStringLiteral("padding"), 12}};
     return snapshot(OffscreenRenderer::view(QStringLiteral("OpenNotchFrame")), size, options, path, false) ? 0 : 1;
 }

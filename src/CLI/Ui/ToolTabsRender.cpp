@@ -3,6 +3,7 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
+#include "Views/ViewStores.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/NoiseOutput.h"
 #include "Widgets/QuickToolsStore.h"
@@ -61,7 +62,7 @@ int renderToolTab(const Args& args)
         QuietFocusSystem system;
         SilentNoiseOutput output;
         FocusStore focus(Defaults::shared(), system, output);
-        return write(QStringLiteral("Focus/FocusView"), {&focus, &model}, file);
+        return write(QStringLiteral("Focus/FocusView"), ViewStores{.model = &model, .focus = &focus}.singletons(), file);
     }
     if (tab == QLatin1String("tools")) {
         DesktopQuickTools desktop;
@@ -73,7 +74,8 @@ int renderToolTab(const Args& args)
         QTimer::singleShot(2500, &wait, &QEventLoop::quit);
         if (tools.answer() == QStringLiteral("…"))
             wait.exec();
-        return write(QStringLiteral("Tools/QuickToolsView"), {&tools, &model}, file);
+        return write(QStringLiteral("Tools/QuickToolsView"), ViewStores{.model = &model, .tools = &tools}.singletons(),
+                     file);
     }
     BraskCLI::fail(QStringLiteral("Unknown tab ") + tab);
     return 2;

@@ -1,9 +1,8 @@
 import QtQuick
 import Halvane
 
-// Shows a view of the module by its file path ("Command/CommandBarView.qml"). A view the app
-// names before it is built is listed in PendingViews and leaves the slot empty; any other path
-// must be a view of the module, and one that fails to load is reported. `properties` are given to
+// Shows a view of the module by its file path ("Command/CommandBarView.qml"). The path must be a
+// view of the module, and one that fails to load is reported. `properties` are given to
 // the view when it is created and again whenever they change. `available` says whether a view
 // shows.
 //
@@ -19,7 +18,7 @@ Item {
     readonly property bool available: component !== null
     readonly property Item item: loader.item as Item
     readonly property Component component: {
-        if (!path || PendingViews.pending(path))
+        if (!path)
             return null
         const c = Qt.createComponent(Qt.resolvedUrl("../" + path), Component.PreferSynchronous)
         if (c.status === Component.Ready)
