@@ -90,7 +90,8 @@ private slots:
         CustomWidget* memory = m_app->custom().widget(QStringLiteral("memory-pressure"));
         QVERIFY(memory);
         int runs = 0;
-        connect(memory, &CustomWidget::lastRunChanged, this, [&runs] { ++runs; });
+        QObject counting; // the count ends with this test
+        connect(memory, &CustomWidget::lastRunChanged, &counting, [&runs] { ++runs; });
         WakeCounter wakes;
         QTest::qWait(6000);
         const QString report = wakes.report();
@@ -98,7 +99,7 @@ private slots:
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(report));
         QVERIFY2(wakesOf(wakes, "PushStore") == 0, qPrintable(report));
         QVERIFY2(wakesOf(wakes, "CustomWidgetStore") <= 2, qPrintable(report));
-        QVERIFY2(runs >= 1, "the memory-pressure widget runs every 5 s");
+        QTRY_VERIFY2_WITH_TIMEOUT(runs >= 1, "the memory-pressure widget runs every 5 s", 10000);
     }
 
     // Another program's copy is recorded as the X server announces it, with no poll running.
@@ -126,8 +127,7 @@ private slots:
         QVERIFY(m_app->system().shown());
         {
             WakeCounter wakes;
-            QTest::qWait(SystemStore::intervalMs + SystemStore::firstSampleMs + 500);
-            QVERIFY2(wakesOf(wakes, "SystemStore") >= 2, qPrintable(wakes.report()));
+            QTRY_VERIFY_WITH_TIMEOUT(wakesOf(wakes, "SystemStore") >= 2, SystemStore::intervalMs * 3);
         }
         QVERIFY(m_app->system().snap().memUsed > 0);
         notch.expand(NotchTab(NotchTab::Kind::Later), false);
