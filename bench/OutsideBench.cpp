@@ -185,7 +185,8 @@ int main(int argc, char** argv)
     if (!display)
         return 1;
     std::printf("load at start: %s\n", qPrintable(load()));
-    const int away[2] = {200, 900}, hot[2] = {960, 8}, inPanel[2] = {960, 200};
+    // The closed notch is at most 32 px tall: 44 px down is the first row the opening darkens.
+    const int away[2] = {200, 900}, hot[2] = {960, 8}, below[2] = {960, 44}, inPanel[2] = {960, 200};
     pointerTo(display, away[0], away[1]);
     sleepMs(1500);
 
@@ -215,24 +216,31 @@ int main(int argc, char** argv)
     std::printf("never opened:              RSS %5.1f MB, PSS %5.1f MB   (floor RSS %.1f)\n", never.rssMB, never.pssMB,
                 floorMem.rssMB);
 
-    // Pointer to the panel visibly changing: XTest moves onto the notch, then the screen below
-    // the closed notch is polled until it turns dark.
-    QList<double> toFrame;
+    // Pointer to the panel visibly changing: XTest moves onto the notch, then the screen just
+    // below the closed notch is polled until it turns dark (the first frame of the opening), and
+    // further down until the panel has grown to 200 px (most of its opening animation).
+    QList<double> toFrame, toGrown;
     for (int i = 0; i < 10; ++i) {
         pointerTo(display, away[0], away[1]);
-        for (int waited = 0; dark(display, inPanel[0], inPanel[1]) && waited < 5000; waited += 20)
+        for (int waited = 0; dark(display, below[0], below[1]) && waited < 5000; waited += 20)
             sleepMs(20);
         sleepMs(1500);
         QElapsedTimer clock;
         clock.start();
         pointerTo(display, hot[0], hot[1]);
-        while (!dark(display, inPanel[0], inPanel[1]) && clock.elapsed() < 5000)
-            sleepMs(2);
+        while (!dark(display, below[0], below[1]) && clock.elapsed() < 5000)
+            sleepMs(1);
         toFrame << double(clock.nsecsElapsed()) / 1e6;
+        while (!dark(display, inPanel[0], inPanel[1]) && clock.elapsed() < 5000)
+            sleepMs(1);
+        toGrown << double(clock.nsecsElapsed()) / 1e6;
     }
     std::printf("pointer to changed frame:  median %.0f ms (min %.0f, max %.0f) (goal < 250 ms) %s\n", median(toFrame),
                 *std::min_element(toFrame.begin(), toFrame.end()), *std::max_element(toFrame.begin(), toFrame.end()),
                 verdict(median(toFrame) < 250));
+    std::printf("pointer to panel 200 px:   median %.0f ms (min %.0f, max %.0f) (the opening animation beside it)\n",
+                median(toGrown), *std::min_element(toGrown.begin(), toGrown.end()),
+                *std::max_element(toGrown.begin(), toGrown.end()));
 
     pointerTo(display, away[0], away[1]);
     sleepMs(3000);

@@ -1,7 +1,8 @@
 // 50 widgets at the shortest refresh (2 s) for a while (60 s unless a number of seconds is
 // given): the app's own CPU beyond the scripts, the scheduler's tick lateness and how long a
-// due widget waits for its run (p50/p99). Then `brask validate` of one widget (median of 15)
-// beside the widget script's own run time.
+// due widget waits for its run (p50/p99), and the app's own CPU per run (start the script, read
+// its output, parse it; goal ≤ 1 ms) beside the script's own. Then `brask validate` of one widget
+// (median of 15) beside the widget script's own run time.
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Support/Paths.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
         writeWidget(QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0')));
     CustomWidgetStore store;
     store.scan();
+    int runs = 0;
+    for (CustomWidget* w : store.widgets())
+        QObject::connect(w, &CustomWidget::lastRunChanged, [&runs] { ++runs; });
 
     std::vector<double> tickLateness;
     std::vector<double> dueWait;
@@ -109,6 +113,9 @@ int main(int argc, char** argv)
     std::copy_if(dueWait.begin(), dueWait.end(), std::back_inserter(late), [](double v) { return v > 0; });
     std::printf("widgets: 50 at 2s for %.0fs\n", wall);
     std::printf("app CPU beyond the scripts: %.2f%% of one core (scripts: %.2f%%)\n", 100 * self / wall, 100 * children / wall);
+    std::printf("per run: the app's own %.2f ms of CPU (goal <= 1 ms) %s, the script's %.2f ms; %d runs\n",
+                runs ? 1000 * self / runs : 0.0, runs && 1000 * self / runs <= 1 ? "ok" : "OVER",
+                runs ? 1000 * children / runs : 0.0, runs);
     std::printf("tick lateness: p50 %.1f ms, p99 %.1f ms\n", percentile(tickLateness, 0.5), percentile(tickLateness, 0.99));
     std::printf("due widget's wait for its run: p50 %.0f ms, p99 %.0f ms (the one-second tick bounds it)\n",
                 percentile(late, 0.5), percentile(late, 0.99));

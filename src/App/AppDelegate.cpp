@@ -486,12 +486,12 @@ void AppDelegate::launch()
     m_pushes->start();
     m_agents->start();
     m_usage->start();
-    m_clipboard->start(); // reads clipboard.json, then polls every 0.6 s
+    m_clipboard->start(); // reads clipboard.json, then follows the copies
     m_media->start();
     m_shelf->start();
     m_sleep = std::make_unique<SleepWatcher>();
     connect(m_sleep.get(), &SleepWatcher::aboutToSleep, m_focus.get(), &FocusStore::systemWillSleep);
-    m_system->start();
+    m_system->update(); // one sample for the tab's first showing; more only while it shows
     m_calendar->start();
     m_custom->start();
     // Screenshots are watched only once the user turned them on; shots already there aren't news.

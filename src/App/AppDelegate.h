@@ -109,6 +109,7 @@ public:
     CustomWidgetStore& custom() { return *m_custom; }
     WidgetBuilder& builder() { return *m_builder; }
     PushStore& pushes() { return *m_pushes; }
+    SystemStore& system() { return *m_system; }
     LaterStore& later() { return *m_later; }
     RemindersStore& reminders() { return *m_reminders; }
     FileActions& fileActions() { return *m_fileActions; }

@@ -34,6 +34,7 @@
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/RemindersStore.h"
 #include "Widgets/ShelfStore.h"
+#include "Widgets/SystemStore.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -125,6 +126,13 @@ void AppDelegate::wireOpenNotch()
         if (!m_model->expanded())
             m_command->close();
     });
+
+    // The system's figures are sampled only while their tab shows.
+    const auto systemShown = [this] {
+        m_system->setShown(m_model->expanded() && m_model->tab() == NotchTab(NotchTab::Kind::System));
+    };
+    connect(m_model.get(), &NotchModel::modeChanged, m_system.get(), systemShown);
+    connect(m_model.get(), &NotchModel::tabChanged, m_system.get(), systemShown);
 
     m_drop->watch(m_window);
     connect(m_model.get(), &NotchModel::modeChanged, m_drop.get(), [this] {

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // The latest modification among a folder's direct, non-hidden entries.
@@ -31,8 +34,81 @@ CustomWidgetStore::CustomWidgetStore(CustomWidget::Clock clock, QObject* parent)
     , m_lastScan(QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
     , m_clock(std::move(clock))
 {
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        tick();
+        schedule();
+    });
+    m_rescan.setSingleShot(true);
+    connect(&m_rescan, &QTimer::timeout, this, [this] {
+        scan();
+        watch();
+        tick();
+        schedule();
+    });
+}
+
+void CustomWidgetStore::schedule()
+{
+    if (!m_watcher)
+        return; // not started: tests and renders drive tick() themselves
+    const QDateTime at = now();
+    std::optional<qint64> wait;
+    for (CustomWidget* w : std::as_const(m_widgets)) {
+        if (w->running())
+            continue; // its end schedules again
+        const auto& last = w->lastRun();
+        const qint64 ms = last ? qint64(w->interval() * 1000.0) - last->msecsTo(at) : 0;
+        wait = std::min(wait.value_or(ms), ms);
+    }
+    if (!wait) {
+        m_timer.stop();
+        return;
+    }
+    // A day at most: a clock that jumped is caught up with by then.
+    m_timer.start(int(std::clamp<qint64>(*wait, 0, 86'400'000)));
+}
+
+void CustomWidgetStore::watch()
+{
+    QStringList wanted;
+    const QString root = Paths::widgets();
+    if (QFileInfo(root).isDir()) {
+        wanted << root;
+        const auto folders = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo& folder : folders) {
+            wanted << folder.filePath();
+            // Directly in the folder: a save in place changes a file but not its folder.
+            const auto entries = QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+            for (const QFileInfo& entry : entries)
+                wanted << entry.filePath();
+        }
+    } else {
+        wanted << QFileInfo(root).absolutePath(); // the folder's coming is a change of its parent
+    }
+    QStringList watched = m_watcher->files() + m_watcher->directories();
+    QStringList gone;
+    for (const QString& path : std::as_const(watched))
+        if (!wanted.contains(path))
+            gone << path;
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString& path : std::as_const(wanted))
+        if (!watched.contains(path) && QFileInfo::exists(path))
+            added << path;
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
+
+void CustomWidgetStore::folderChanged()
+{
+    if (m_rescan.isActive())
+        return;
+    // At most one rescan per 2 s, as the tick's own rule: a script that writes into its own
+    // folder makes a change on every run.
+    const qint64 since = m_lastScan.msecsTo(now());
+    m_rescan.start(int(std::clamp<qint64>(2000 - since, 100, 2000)));
 }
 
 QDateTime CustomWidgetStore::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
@@ -60,8 +136,12 @@ CustomWidget* CustomWidgetStore::widget(const QString& id) const
 void CustomWidgetStore::start()
 {
     Examples::seedIfNeeded();
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CustomWidgetStore::folderChanged);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CustomWidgetStore::folderChanged);
     scan();
-    m_timer.start();
+    watch();
+    schedule();
 }
 
 CustomWidget* CustomWidgetStore::rebuild(const QString& name, const QString& dir, const QDateTime& newest)
@@ -105,8 +185,16 @@ void CustomWidgetStore::scan()
         if (CustomWidget* w = rebuild(name, dir, *newest))
             next << w;
     }
-    if (next == m_widgets)
+    for (CustomWidget* w : std::as_const(next))
+        if (!m_widgets.contains(w)) {
+            // A run's end, and a changed manifest (due at once), move the next tick.
+            connect(w, &CustomWidget::lastRunChanged, this, &CustomWidgetStore::schedule, Qt::UniqueConnection);
+            connect(w, &CustomWidget::runningChanged, this, &CustomWidgetStore::schedule, Qt::UniqueConnection);
+        }
+    if (next == m_widgets) {
+        schedule(); // a changed manifest made its widget due
         return;
+    }
     const QList<CustomWidget*> old = m_widgets;
     m_widgets = next;
     emit widgetsChanged();
@@ -114,6 +202,7 @@ void CustomWidgetStore::scan()
         if (!m_widgets.contains(w))
             w->deleteLater(); // views may still hold it until the change reaches them
     }
+    schedule(); // a new widget is due at once
 }
 
 void CustomWidgetStore::tick(const QDateTime& now)

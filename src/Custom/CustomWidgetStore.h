@@ -3,13 +3,16 @@
 #include "Custom/CustomWidget.h"
 
 #include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
 #include <QtQml/qqmllist.h>
 #include <QTimer>
 
 // The widget folders under ~/.halvane/widgets as CustomWidget objects, kept current by
-// rescanning, each run on its refresh interval by a one-second scheduler. Main thread only.
+// rescanning, each run on its refresh interval by the scheduler. The scheduler's tick comes when
+// the first widget falls due, and a rescan (at most one per 2 s) when something in the folders
+// changed; nothing wakes in between. Main thread only.
 class CustomWidgetStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QQmlListProperty<CustomWidget> widgets READ widgetList NOTIFY widgetsChanged)
@@ -43,8 +46,16 @@ private:
     QDateTime now() const;
     CustomWidget* rebuild(const QString& name, const QString& dir, const QDateTime& newest);
 
+    // Arms the tick for the moment the first widget that isn't running falls due.
+    void schedule();
+    // Watches the widgets folder, each widget's folder and their direct entries.
+    void watch();
+    void folderChanged();
+
     QList<CustomWidget*> m_widgets;
-    QTimer m_timer;
+    QTimer m_timer{this}; // the next tick
+    QTimer m_rescan{this}; // a rescan after a change in the folders
+    QFileSystemWatcher* m_watcher = nullptr;
     QDateTime m_lastScan;
     CustomWidget::Clock m_clock;
 };

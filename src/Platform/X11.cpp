@@ -117,6 +117,23 @@ Atom atom(const char* name)
     return value;
 }
 
+bool hasExtension(const char* name)
+{
+    static QHash<QByteArray, bool> known;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const QByteArray key(name);
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    xcb_query_extension_reply_t* reply
+        = xcb_query_extension_reply(c, xcb_query_extension(c, uint16_t(key.size()), key.constData()), nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    known.insert(key, present);
+    return present;
+}
+
 QList<uint32_t> cardinals(Window window, Atom property, Atom type)
 {
     QList<uint32_t> out;

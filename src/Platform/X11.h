@@ -30,6 +30,8 @@ bool available();
 xcb_connection_t* connection();
 Window root();
 Atom atom(const char* name);
+// Whether the X server has the extension of that name ("XFIXES"); asked once per name.
+bool hasExtension(const char* name);
 
 // The X server counts device pixels; Qt lays out in device-independent ones (half as many with
 // QT_SCALE_FACTOR=2 or a 192 dpi desktop). Positions and rectangles read from the X server pass

@@ -1,5 +1,6 @@
 #include "Widgets/ClipboardStore.h"
 
+#include "Platform/X11.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
@@ -31,8 +32,12 @@ ClipboardStore::ClipboardStore(FrontApp frontApp, QObject* parent)
     // Qt tells us about changes instead of keeping a change count: count them ourselves, for
     // the CLIPBOARD selection only.
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard)
-            ++m_changes;
+        if (mode != QClipboard::Clipboard)
+            return;
+        ++m_changes;
+        // Looked at once the copy's own round of events is through, as a tick of the poll would.
+        if (m_announced)
+            QMetaObject::invokeMethod(this, &ClipboardStore::poll, Qt::QueuedConnection);
     });
     // Whatever is on the clipboard now is never recorded.
     m_lastChange = m_changes;
@@ -51,7 +56,14 @@ void ClipboardStore::start()
         else
             m_unreadable = *bytes; // a copy is kept before the first save replaces it
     }
-    m_timer.start();
+    // An X server with XFixes tells Qt of every new owner of the CLIPBOARD selection, whichever
+    // program took it: each change is looked at as it is announced, and nothing runs meanwhile.
+    // Elsewhere Qt may not hear of other programs' copies, and the poll looks every 0.6 s.
+    m_announced = X11::available() && X11::hasExtension("XFIXES");
+    if (m_announced)
+        QMetaObject::invokeMethod(this, &ClipboardStore::poll, Qt::QueuedConnection);
+    else
+        m_timer.start();
 }
 
 bool ClipboardStore::concealed(const QStringList& formats, const QByteArray& passwordHint)

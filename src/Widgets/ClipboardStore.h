@@ -14,6 +14,7 @@ class QClipboard;
 
 // The clipboard history: plain-text copies of the CLIPBOARD selection (never the X11 PRIMARY
 // selection, which changes on every highlight), newest first, at most 50, kept in clipboard.json.
+// A copy is looked at when the X server announces it (XFixes); without that, every 0.6 s.
 class ClipboardStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
@@ -33,7 +34,8 @@ public:
 
     const QList<ClipItem>& items() const { return m_items; }
 
-    // Loads clipboard.json and starts watching the clipboard. Called once.
+    // Loads clipboard.json and starts watching the clipboard: by the X server's announcements of
+    // each copy where it makes them, else by the poll. Called once.
     void start();
 
     // A store beside the running application (the command-line renders): it shows and follows
@@ -44,7 +46,8 @@ public:
     Q_INVOKABLE void remove(const ClipItem& item);
     Q_INVOKABLE void clear();
 
-    // One look at the clipboard (the timer calls it; tests call it directly).
+    // One look at the clipboard (an announced change or the poll's timer calls it; tests call it
+    // directly).
     void poll();
 
     // Returns once every change so far is in clipboard.json (tests; the store's end waits too).
@@ -64,7 +67,8 @@ private:
     qint64 m_changes = 0; // CLIPBOARD changes counted so far
     qint64 m_lastChange = 0; // the change last looked at
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
-    QTimer m_timer;
+    QTimer m_timer{this}; // the poll, only where changes aren't announced
+    bool m_announced = false; // the X server announces each change of the selection
     bool m_lookOnly = false;
     std::optional<QByteArray> m_unreadable; // the bytes of a history file that couldn't be read
     // One thread, so the writes land in the order they were made. A flush to the disk can take a

@@ -1,5 +1,6 @@
 #include "Widgets/PushStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,20 @@ PushStore::PushStore(QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, [this] { expire(); });
 }
 
-void PushStore::start() { m_timer.start(); }
+void PushStore::start()
+{
+    m_started = true;
+    scheduleExpiry();
+}
+
+void PushStore::scheduleExpiry()
+{
+    const bool waiting = std::any_of(m_pushes.cbegin(), m_pushes.cend(), [](const Push& p) { return p.expires; });
+    if (!m_started || !waiting)
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
+}
 
 void PushStore::apply(const QJsonObject& payload, const QDateTime& at, const QDateTime& now)
 {
@@ -87,5 +101,6 @@ void PushStore::setPushes(QList<Push> pushes)
     if (pushes == m_pushes)
         return;
     m_pushes = std::move(pushes);
+    scheduleExpiry();
     emit pushesChanged();
 }

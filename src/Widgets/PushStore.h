@@ -26,7 +26,7 @@ public:
 
     const QList<Push>& pushes() const { return m_pushes; }
 
-    // Starts the 1-second expiry.
+    // Starts the 1-second expiry, which runs only while a push waits to expire.
     void start();
 
     // One "push" payload, dated at its event's time.
@@ -44,7 +44,9 @@ signals:
 
 private:
     void setPushes(QList<Push> pushes);
+    void scheduleExpiry();
 
     QList<Push> m_pushes;
-    QTimer m_timer;
+    QTimer m_timer{this};
+    bool m_started = false;
 };

@@ -36,13 +36,36 @@ SystemStore::SystemStore(QString root, QString diskPath, QObject* parent)
     if (const auto memory = m_stats.memory())
         m_snap.memTotal = memory->total;
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &SystemStore::update);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        update();
+        if (m_timer.interval() != intervalMs)
+            m_timer.setInterval(intervalMs); // after the first sample of a showing
+    });
 }
 
 void SystemStore::start()
 {
     update();
-    m_timer.start();
+    m_timer.start(intervalMs);
+}
+
+void SystemStore::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!shown) {
+        m_timer.stop();
+        return;
+    }
+    if (m_prevTicks && m_prevTicksAge.isValid() && m_prevTicksAge.elapsed() <= 2 * intervalMs) {
+        start();
+        return;
+    }
+    // The load over the minutes the tab was away isn't the load now.
+    m_prevTicks = m_stats.cpu();
+    m_prevTicksAge.start();
+    m_timer.start(firstSampleMs);
 }
 
 Status SystemStore::pressureStatus(int level)
@@ -62,6 +85,7 @@ double SystemStore::cpu()
     if (m_prevTicks && ticks->total > m_prevTicks->total && ticks->busy >= m_prevTicks->busy)
         result = qMin(1.0, double(ticks->busy - m_prevTicks->busy) / double(ticks->total - m_prevTicks->total));
     m_prevTicks = ticks;
+    m_prevTicksAge.start();
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
@@ -56,7 +57,8 @@ public:
 };
 
 // The computer's CPU load, memory and its pressure, battery and root-volume space, sampled every
-// 3 seconds and published as one value that changes only when a figure moved. Reads only; the
+// 3 seconds and published as one value that changes only when a figure moved. In the app it
+// samples only while the System tab is shown: nothing else reads it. Reads only; the
 // kernel's files come through SystemStats (a fixture tree in tests). Lives on the main thread.
 class SystemStore final : public QObject {
     Q_OBJECT
@@ -77,6 +79,12 @@ public:
 
     // Samples once at once, then every 3 seconds.
     void start();
+    // Samples every 3 seconds while shown, and not at all while hidden. A showing that follows a
+    // sample closely samples at once; after a longer rest the CPU's figure needs a fresh span, so
+    // the first sample comes a moment later (the last snapshot shows meanwhile).
+    void setShown(bool shown);
+    bool shown() const { return m_shown; }
+    static constexpr int firstSampleMs = 400;
     // Takes one sample and publishes it when it differs from the current snapshot (the timer's
     // work; tests drive it directly).
     void update();
@@ -94,5 +102,7 @@ private:
     SystemStats m_stats;
     Snapshot m_snap;
     std::optional<SystemStats::CpuTicks> m_prevTicks;
-    QTimer m_timer;
+    QElapsedTimer m_prevTicksAge; // since m_prevTicks was read
+    QTimer m_timer{this};
+    bool m_shown = false;
 };
