@@ -57,11 +57,16 @@ struct TabStores {
     LiveActivitySource live;
     NotchGeometry geometry;
     WidgetTabSupport widgetTabs{&custom};
+    std::unique_ptr<ToolTabStores> tools; // "focus" and "tools" only
 
     QList<OffscreenRenderer::Singleton> singletons()
     {
-        return {&model, &agents, &agentSetup, &usage, &system, &calendar, &custom, &reminders, &builder,
-                bar, &fileActions, &alerts, &drop, &live, &geometry, &widgetTabs, &clipboard, &later, &media};
+        QList<OffscreenRenderer::Singleton> all{&model, &agents, &agentSetup, &usage, &system, &calendar, &custom,
+                                                &reminders, &builder, bar, &fileActions, &alerts, &drop, &live,
+                                                &geometry, &widgetTabs, &clipboard, &later, &media};
+        if (tools)
+            all += tools->singletons();
+        return all;
     }
 };
 
@@ -119,6 +124,12 @@ const QHash<QString, TabWord>& tabWords()
         {QStringLiteral("later"), {QStringLiteral("later"), 2500, [](TabStores& s, const Args&) {
                                        s.later.load();
                                    }}},
+        {QStringLiteral("focus"), {QStringLiteral("focus"), 0, [](TabStores& s, const Args& args) {
+                                       s.tools = std::make_unique<ToolTabStores>(QStringLiteral("focus"), args);
+                                   }}},
+        {QStringLiteral("tools"), {QStringLiteral("tools"), 0, [](TabStores& s, const Args& args) {
+                                       s.tools = std::make_unique<ToolTabStores>(QStringLiteral("tools"), args);
+                                   }}},
         {QStringLiteral("media"), {QStringLiteral("media"), 2500, [](TabStores& s, const Args&) {
                                        // The players' answers arrive within the settle time.
                                        s.media.start();
@@ -144,8 +155,6 @@ int renderTab(const Args& args)
         return 2;
     }
     const QString word = args.positional[0];
-    if (word == QLatin1String("focus") || word == QLatin1String("tools"))
-        return renderToolTab(args); // drawn with the stores those tabs need
     const QString path = args.positional[1]; // as typed: no "~"
     const auto found = tabWords().constFind(word);
     if (found == tabWords().constEnd()) {
