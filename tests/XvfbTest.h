@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QmlWarnings.h"
 #include "TestHome.h"
 #include "Xvfb.h"
 
@@ -9,7 +10,8 @@
 
 // main() of a test that needs a real X server: a temporary HOME, a private Xvfb, the xcb platform,
 // then the test class run inside an application object of the given type. Statements after the
-// test class run once the application object exists.
+// test class run once the application object exists. A test whose windows load QML calls
+// QmlWarnings::failTest() in initTestCase() and init(), so any QML warning fails it.
 #define HALVANE_XVFB_TEST_MAIN(AppClass, TestClass, ...) \
     int main(int argc, char** argv)                      \
     {                                                    \

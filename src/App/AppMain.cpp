@@ -62,6 +62,13 @@ bool startInBackground(const QUrl& url)
 
 } // namespace
 
+void describeApplication()
+{
+    // No display name: Qt would append it to every window title ("Halvane Settings — Halvane").
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.halvane.Halvane"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/io.halvane.Halvane.svg")));
+}
+
 int run(int argc, char** argv)
 {
     const bool forLink = qEnvironmentVariableIsSet(startedForLink);
@@ -72,9 +79,7 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     if (chosePlatform)
         qunsetenv("QT_QPA_PLATFORM");
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.halvane.Halvane"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/io.halvane.Halvane.svg")));
+    describeApplication();
     // The notch lives in a tool window; closing a settings window must not end the app.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -3,6 +3,9 @@
 // Runs the notch application until it quits; returns the process exit status.
 namespace AppMain {
 
+// The application's desktop entry and icon, given to the application object before any window.
+void describeApplication();
+
 int run(int argc, char** argv);
 
 } // namespace AppMain

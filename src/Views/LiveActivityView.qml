@@ -1,8 +1,8 @@
 import QtQuick
 import Halvane
 
-// One live activity across the closed notch: the mark and a short text on the left wing, a short
-// text or an equalizer on the right wing, the notch itself left clear.
+// One live activity across the closed notch: the mark and a text on the left wing, a text or an
+// equalizer on the right wing; the notch between them stays clear unless a long text needs it.
 Item {
     id: view
     required property var live
@@ -105,46 +105,63 @@ Item {
                         }
                     }
                 }
-                Text {
-                    visible: (view.live.leftText || "").length > 0
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, view.side - 12 - 18 - 6 - 4)
-                    text: view.live.leftText || ""
-                    color: Qt.rgba(1, 1, 1, 0.9)
-                    font.pointSize: 8.625 // 11.5 px
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
             }
         }
 
-        Item { width: view.notchWidth; height: 1 }
+        Item { width: view.notchWidth + view.side; height: 1 } // the notch and the right wing
+    }
 
-        Item { // right wing
-            width: view.side
-            height: view.height
-            Equalizer {
-                visible: view.live.style === "wave"
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                color: "#FF375F"
-            }
-            Text {
-                visible: view.live.style !== "wave"
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                width: Math.min(implicitWidth, view.side - 12)
-                horizontalAlignment: Text.AlignRight
-                text: view.live.rightText || ""
-                color: view.live.rightTint
-                font.pointSize: 8.625 // 11.5 px
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
+    // The texts share the strip's room. The drawn notch has no camera under it, so a text longer
+    // than its wing runs on over the middle as far as the other side leaves free; only when both
+    // are long does each keep at least half of the room. Short texts stay on their wings.
+    Item {
+        id: strip
+        anchors.centerIn: parent
+        width: view.notchWidth + 2 * view.side
+        height: view.height
+        readonly property real textStart: 12 + 18 + 6
+        readonly property real room: width - textStart - 12 - 12
+        readonly property real rightNeed: view.live.style === "wave" ? equalizer.width : rightLabel.implicitWidth
+        readonly property real leftNeed: leftLabel.visible ? leftLabel.implicitWidth : 0
+        readonly property real rightRoom: Math.min(rightNeed, Math.max(room - leftNeed, room / 2))
+
+        Text {
+            id: leftLabel
+            objectName: "liveLeftText"
+            visible: text.length > 0
+            x: strip.textStart
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, Math.min(implicitWidth, strip.room - strip.rightRoom))
+            text: view.live.leftText || ""
+            color: Qt.rgba(1, 1, 1, 0.9)
+            font.pointSize: 8.625 // 11.5 px
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Equalizer {
+            id: equalizer
+            visible: view.live.style === "wave"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            color: "#FF375F"
+        }
+        Text {
+            id: rightLabel
+            objectName: "liveRightText"
+            visible: view.live.style !== "wave"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            width: Math.min(implicitWidth, strip.rightRoom)
+            horizontalAlignment: Text.AlignRight
+            text: view.live.rightText || ""
+            color: view.live.rightTint
+            font.pointSize: 8.625 // 11.5 px
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            maximumLineCount: 1
         }
     }
 }

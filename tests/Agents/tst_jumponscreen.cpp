@@ -45,6 +45,7 @@ class TestJumpOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         m_wm.start("openbox", {"--sm-disable"});
         QVERIFY(m_wm.waitForStarted());
         // The window manager is ready once it names itself on the root window.
@@ -67,6 +68,8 @@ private slots:
         m_wm.terminate();
         m_wm.waitForFinished(3000);
     }
+
+    void init() { QmlWarnings::failTest(); }
 
     void agentsAppearAndTheJumpRaisesTheirTerminal()
     {

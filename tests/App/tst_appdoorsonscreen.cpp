@@ -159,6 +159,7 @@ public slots:
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_wm.waitForStarted());
         // The window manager is ready once it names itself on the root window.
@@ -184,7 +185,11 @@ private slots:
         m_wm.waitForFinished(3000);
     }
 
-    void init() { QVERIFY(settle()); }
+    void init()
+    {
+        QmlWarnings::failTest();
+        QVERIFY(settle());
+    }
 
     // The notch opened by its hot key, "capture" typed into its command bar and Return: the
     // region capture writes a screenshot, and the editor window shows it.

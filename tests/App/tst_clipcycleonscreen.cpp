@@ -70,6 +70,7 @@ class TestClipCycleOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Paths::ensureDirectories();
         m_app = std::make_unique<AppDelegate>();
@@ -93,6 +94,7 @@ private slots:
     }
 
     void cleanupTestCase() { m_app.reset(); }
+    void init() { QmlWarnings::failTest(); }
 
     void pastesTheThirdNewest_data()
     {

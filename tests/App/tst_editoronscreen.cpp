@@ -55,6 +55,7 @@ class TestEditorOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Paths::ensureDirectories();
         QDir().mkpath(QDir::homePath() + QStringLiteral("/Pictures/Screenshots"));
@@ -65,6 +66,7 @@ private slots:
     }
 
     void cleanupTestCase() { m_app.reset(); }
+    void init() { QmlWarnings::failTest(); }
 
     void marksThenCopyAndClose()
     {

@@ -8,6 +8,7 @@
 #include "Agents/Hooks/HookInstaller.h"
 #include "Agents/SpoolFixture.h"
 #include "App/AppDelegate.h"
+#include "App/AppMain.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/X11.h"
@@ -128,6 +129,7 @@ private slots:
     // agent store's callbacks before it starts: a request already in the spool peeks the notch.
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Defaults::shared().setValue(QStringLiteral("approvalSound"), false);
         QDir().mkpath(Paths::answers());
@@ -152,6 +154,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         QVERIFY(movePointer(away()));
         QTRY_VERIFY(!model().expanded());
         QTest::qWait(400); // long enough for the pointer monitor to have seen the move
@@ -383,6 +386,14 @@ private slots:
         };
         m_app->openSettings();
         QTRY_COMPARE(settingsWindows(), 1);
+        // The window manager shows the window's own title, once.
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("settings")) {
+                QProcess xprop;
+                xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_NAME")});
+                QVERIFY(xprop.waitForFinished(5000));
+                QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray(R"(_NET_WM_NAME(UTF8_STRING) = "Halvane Settings")"));
+            }
         m_app->openSettings();
         QTest::qWait(200);
         QCOMPARE(settingsWindows(), 1);
@@ -437,6 +448,6 @@ private slots:
     }
 };
 
-HALVANE_XVFB_TEST_MAIN(QApplication, TestNotchOnScreen, QApplication::setQuitOnLastWindowClosed(false))
+HALVANE_XVFB_TEST_MAIN(QApplication, TestNotchOnScreen, AppMain::describeApplication(); QApplication::setQuitOnLastWindowClosed(false))
 
 #include "tst_notchonscreen.moc"

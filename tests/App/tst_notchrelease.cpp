@@ -69,6 +69,7 @@ class TestNotchRelease : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Defaults::shared().setValue(QStringLiteral("peekOnApproval"), false);
         working("one", 1);
@@ -81,6 +82,7 @@ private slots:
     }
 
     void cleanupTestCase() { m_app.reset(); }
+    void init() { QmlWarnings::failTest(); }
 
     void closedPanelIsReleasedAndRebuilt()
     {

@@ -90,6 +90,7 @@ class TestOpenNotchOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Defaults::shared().setValue(QStringLiteral("peekOnApproval"), false);
         // As the application's entry does: the lock, the bus name, then the delegate.
@@ -114,6 +115,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         m_app->notch()->collapse();
         QVERIFY(!model().expanded());
     }
@@ -142,6 +144,20 @@ private slots:
         // The Later tab took the request: its field has the keyboard, which keeps the notch open.
         QTRY_VERIFY(!model().focusLaterInput());
         QTRY_VERIFY(model().openedByHotkey());
+    }
+
+    // Every built-in tab's view loads into the open notch without a QML warning.
+    void everyTabShowsCleanly()
+    {
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        for (const NotchTab& tab : NotchTab::builtIns()) {
+            model().setTab(tab);
+            QTRY_COMPARE(model().tab(), tab);
+            QTest::qWait(150);
+        }
+        QVERIFY(key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!model().expanded());
     }
 
     // A hot-key opening takes the keyboard, so the notch's own keys reach it.

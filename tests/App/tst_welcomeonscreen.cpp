@@ -48,6 +48,7 @@ class TestWelcomeOnScreen : public QObject {
 
 private slots:
     void cleanupTestCase() { m_app.reset(); }
+    void init() { QmlWarnings::failTest(); }
 
     void firstLaunchToAnOpenNotch()
     {

@@ -66,7 +66,7 @@ private slots:
         QVERIFY(!QFile::exists(file("x.png")));
     }
 
-    // The command bar and the sample renders write pictures of their sizes (points × 2).
+    // Every render is drawn two pixels a point, the tabs in the open notch's frame of 680 × 300.
     void rendersOfTheirSizes_data()
     {
         QTest::addColumn<QStringList>("words");
@@ -75,6 +75,10 @@ private slots:
         QTest::newRow("clipboard") << QStringList{"_render-tab", "clipboard", "c.png"} << QSize(1360, 600);
         QTest::newRow("later tab") << QStringList{"_render-tab", "later", "c.png"} << QSize(1360, 600);
         QTest::newRow("media") << QStringList{"_render-tab", "media", "c.png"} << QSize(1360, 600);
+        QTest::newRow("focus") << QStringList{"_render-tab", "focus", "c.png"} << QSize(1360, 600);
+        QTest::newRow("tools") << QStringList{"_render-tab", "tools", "c.png", "--q", "2+3"} << QSize(1360, 600);
+        QTest::newRow("approval") << QStringList{"_render-approval", "c.png"} << QSize(1360, 940);
+        QTest::newRow("logos") << QStringList{"_render-logos", "c.png"} << QSize(1360, 500);
         QTest::newRow("later") << QStringList{"_render-later", "c.png"} << QSize(1344, 484);
         QTest::newRow("alert") << QStringList{"_render-alert", "c.png"} << QSize(1520, 280);
     }
@@ -88,7 +92,7 @@ private slots:
         words.replace(words.indexOf("c.png"), out);
         const BinaryRun run = runBinary(QStringList{"brask"} + words, m_home.path());
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out.trimmed(), ("Wrote " + out).toUtf8());
+        QCOMPARE(run.out.trimmed().split('\n').last(), ("Wrote " + out).toUtf8());
         QCOMPARE(QImageReader(out).size(), pixels);
     }
 
@@ -120,7 +124,6 @@ private slots:
         QVERIFY(lines[1].startsWith("always: {"));
         QVERIFY(lines[2].startsWith("deny: {"));
         QCOMPARE(lines[3], "Wrote " + out);
-        QCOMPARE(QImageReader(out).size(), QSize(672, 470));
     }
 
     // Without the agents' desktop apps every kind falls back, and the rows still draw.
@@ -135,7 +138,6 @@ private slots:
         QVERIFY2(lines[1].startsWith("codex: "), qPrintable(lines[1]));
         QVERIFY2(lines[2].startsWith("opencode: "), qPrintable(lines[2]));
         QCOMPARE(lines[3], "Wrote " + out);
-        QCOMPARE(QImageReader(out).size(), QSize(632, 250));
     }
 
     // The clipboard and command renders read the application's files and write none of them.

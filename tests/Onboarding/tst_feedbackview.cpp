@@ -119,6 +119,16 @@ private slots:
         QCOMPARE(textOf(root, "send"), QStringLiteral("Send Report"));
         QCOMPARE(textOf(root, "prompt"),
                  QStringLiteral("What happened, and what did you expect? Steps to make it happen again help a lot."));
+        // The subtitle wraps in the fixed width rather than losing its end.
+        const QString subtitle = QStringLiteral("Goes straight to the person who builds Halvane.");
+        int subtitles = 0;
+        for (QQuickItem* item : window->findChildren<QQuickItem*>())
+            if (item->property("text").toString() == subtitle) {
+                ++subtitles;
+                QVERIFY(!item->property("truncated").toBool());
+                QVERIFY(item->mapToScene({0, item->height()}).y() <= window->height());
+            }
+        QCOMPARE(subtitles, 1);
 
         ControllerRig rig;
         NotchInput input(rig.model, *rig.controller, [] { return nullptr; });

@@ -6,6 +6,7 @@
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PermissionsModel.h"
+#include "Platform/LoginItem.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Views/OffscreenRenderer.h"
@@ -14,6 +15,23 @@
 #include <QImage>
 
 namespace {
+
+struct CountingLoginItem final : LoginItemPort {
+    bool status = false;
+    int registers = 0;
+    bool enabled() const override { return status; }
+    Result<void> registerItem() override
+    {
+        ++registers;
+        status = true;
+        return {};
+    }
+    Result<void> unregisterItem() override
+    {
+        status = false;
+        return {};
+    }
+};
 
 struct AllRows final : PermissionServices {
     bool accessibilityAvailable() const override { return true; }
@@ -156,6 +174,35 @@ private slots:
             QVERIFY2(!joined.contains(word), qPrintable(word + QStringLiteral(" in:\n") + joined));
         if (step == 3)
             QVERIFY2(!joined.contains(QStringLiteral("convert")), qPrintable(joined));
+    }
+
+    // The Done page's launch-at-login switch: its label reads light on the dark backdrop, and a
+    // tap on the label flips the switch.
+    void loginSwitch()
+    {
+        NotchModel model;
+        CommandStore command;
+        NotchGeometry geometry;
+        CountingLoginItem item;
+        OnboardingSession session(model);
+        session.setCommand(&command);
+        session.setLoginItem(&item);
+        ViewHarness::stores() = {&model, &command, &geometry, &session};
+        const auto window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
+                                              {{"initialStep", 5}, {"initialPacks", QStringList{"everyday"}}, {"animated", false}});
+        QVERIFY(window);
+        QList<QQuickItem*> labels;
+        for (QQuickItem* child : window->contentItem()->findChildren<QQuickItem*>())
+            if (child->isVisible() && child->property("text").toString() == QStringLiteral("Open Halvane when I log in")
+                && child->property("color").isValid())
+                labels << child;
+        QVERIFY(!labels.isEmpty());
+        for (QQuickItem* label : labels)
+            QVERIFY2(label->property("color").value<QColor>().lightness() > 200,
+                     qPrintable(label->property("color").value<QColor>().name()));
+        const QPointF centre = labels.first()->mapToScene({labels.first()->width() / 2, labels.first()->height() / 2});
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(item.registers, 1);
     }
 
     void renderCommand()

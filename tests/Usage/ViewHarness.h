@@ -2,8 +2,11 @@
 
 // Shows one view of the Halvane module in a window of the offscreen platform (software scene
 // graph), so a test can find its items by object name, press its buttons and grab its image.
-// The stores are given as singletons before the first view is created.
+// The stores are given as singletons before the first view is created. Any QML warning the
+// process logs from the first view shown to the end of the test function fails it.
 #include "Notch/SymbolImageProvider.h"
+#include "QmlWarnings.h"
+#include "Views/Actions/ThumbnailProvider.h"
 #include "Views/AgentImageProvider.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
@@ -29,9 +32,12 @@ void registerStore(Store* store) { stores().append(OffscreenRenderer::Singleton(
 
 inline std::unique_ptr<QQuickView> show(const QString& view, QSize size, const QVariantMap& properties = {})
 {
+    QmlWarnings::failTest();
     auto window = std::make_unique<QQuickView>();
     window->engine()->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     window->engine()->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
+    window->engine()->addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider);
+    window->engine()->addImageProvider(QStringLiteral("fileicon"), new FileIconProvider);
     // Qt 6.4 doesn't look in the resources for modules: "import Halvane" needs the path.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setColor(Qt::black);

@@ -99,7 +99,7 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("widget to widget") << QStringList{"custom:alpha", "custom:beta", "custom:alpha"};
         QTest::newRow("built-in to widget") << QStringList{"agents", "custom:beta"};
-        QTest::newRow("widget, built-in, other widget") << QStringList{"custom:alpha", "usage", "custom:beta"};
+        QTest::newRow("widget, built-in, other widget") << QStringList{"custom:alpha", "reminders", "custom:beta"};
     }
     void tabChangesShowTheMatchingWidget()
     {

@@ -153,6 +153,25 @@ private slots:
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.3);
     }
 
+    // The open-player button names what it opens in a tooltip while the pointer rests on it.
+    void openPlayerTooltip()
+    {
+        play("Playing", 200000, "An Artist", "An Album");
+        const auto window = ViewHarness::show("Media/MediaView", QSize(560, 170));
+        QVERIFY(window);
+        QQuickItem* button = ViewHarness::item(window->contentItem(), "mediaOpenPlayer");
+        QVERIFY(button);
+        QQuickItem* tip = nullptr;
+        for (QQuickItem* child : button->findChildren<QQuickItem*>())
+            if (child->property("shown").isValid() && child->property("text").isValid())
+                tip = child;
+        QVERIFY(tip);
+        QCOMPARE(tip->property("text").toString(), "Open " + m_store->property("playerName").toString());
+        QVERIFY(!tip->property("shown").toBool());
+        QTest::mouseMove(window.get(), button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+        QTRY_VERIFY(tip->property("shown").toBool());
+    }
+
     // The artwork fills its square with rounded corners; its colour tints the state label.
     void artwork()
     {

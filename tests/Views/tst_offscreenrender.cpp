@@ -4,6 +4,7 @@
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "TestHome.h"
+#include "Usage/ViewHarness.h"
 #include "Views/OffscreenRenderer.h"
 
 namespace {
@@ -126,6 +127,70 @@ private slots:
         // The equalizer is pink; text is drawn in the right tint (white here).
         const auto pink = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 120; };
         QCOMPARE(count(*image, right, pink) > 0, !rightText);
+    }
+
+    void liveTextsUseTheStrip_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("track");
+        QTest::addColumn<bool>("whole"); // both texts shown whole
+        QTest::newRow("a playing track") << "Harbour Lights"
+                                         << "" << true << true;
+        QTest::newRow("a push's title") << "Build 1886/1886 done"
+                                        << "" << false << true;
+        QTest::newRow("a push's text") << ""
+                                       << "Build 1886/1886 done" << false << true;
+        QTest::newRow("both short") << "CI"
+                                    << "done" << false << true;
+        QTest::newRow("both long: each keeps half")
+            << "Deploying the production cluster"
+            << "Waiting for 1886 of 1886 checks" << false << false;
+    }
+
+    // The closed notch's texts take the room the strip has: a text longer than its wing runs on
+    // over the middle while the other side leaves it free, and the two never overlap.
+    void liveTextsUseTheStrip()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(bool, track);
+        QFETCH(bool, whole);
+        NotchModel model;
+        LiveActivitySource live;
+        NotchGeometry geometry;
+        AlertCenter alerts;
+        LiveInputs in;
+        if (track)
+            in.track = LiveInputs::Track{left, true};
+        else
+            in.pushTop = LiveInputs::Push{QStringLiteral("p"), QStringLiteral("hammer.fill"), left, right, std::nullopt};
+        live.setInputs(in);
+        ViewHarness::stores() = {&model, &live, &geometry, &alerts};
+        const auto window = ViewHarness::show(QStringLiteral("NotchRootView"), model.windowSize().toSize());
+        QVERIFY(window);
+        QTRY_VERIFY(ViewHarness::item(window->contentItem(), left.isEmpty() ? "liveRightText" : "liveLeftText"));
+
+        const qreal centre = window->width() / 2.0;
+        const qreal stripHalf = model.notchSize().width() / 2 + model.liveSide();
+        const auto span = [](QQuickItem* text) {
+            const QPointF from = text->mapToScene({0, 0});
+            return std::pair{from.x(), from.x() + text->width()};
+        };
+        QQuickItem* leftText = ViewHarness::item(window->contentItem(), "liveLeftText");
+        QQuickItem* rightText = ViewHarness::item(window->contentItem(), "liveRightText");
+        QCOMPARE(leftText != nullptr, !left.isEmpty());
+        if (leftText) {
+            QCOMPARE(leftText->property("text").toString(), left);
+            QCOMPARE(leftText->property("truncated").toBool(), !whole);
+            QVERIFY(span(leftText).first >= centre - stripHalf);
+        }
+        if (rightText && !right.isEmpty()) {
+            QCOMPARE(rightText->property("truncated").toBool(), !whole);
+            QVERIFY(span(rightText).second <= centre + stripHalf);
+            if (leftText)
+                QVERIFY(span(leftText).second + 8 <= span(rightText).first);
+        }
     }
 
     void ring_data()

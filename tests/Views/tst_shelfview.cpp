@@ -8,6 +8,7 @@
 #include "Widgets/ShelfStore.h"
 
 #include <QFile>
+#include <functional>
 #include <QQuickView>
 #include <QTemporaryDir>
 
@@ -83,6 +84,47 @@ private slots:
         ViewHarness::click(window.get(), ViewHarness::item(root, "shelfClear"));
         QTRY_VERIFY(ViewHarness::item(root, "shelfDropZone"));
         QVERIFY(m_settings->stringList(m_shelf->key).isEmpty());
+    }
+
+    // The Actions menu and a file's own menu show each action's symbol beside its title.
+    void menusShowSymbols_data()
+    {
+        QTest::addColumn<bool>("fileMenu");
+        QTest::newRow("Actions menu") << false;
+        QTest::newRow("a file's menu") << true;
+    }
+    void menusShowSymbols()
+    {
+        QFETCH(bool, fileMenu);
+        m_shelf->add({file("a.png"), file("b.png")});
+        const auto window = ViewHarness::show("Shelf/ShelfView", QSize(656, 230));
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        if (fileMenu) {
+            QQuickItem* tile = ViewHarness::item(root, "shelfTileName");
+            QVERIFY(tile);
+            const QPointF at = tile->mapToScene({tile->width() / 2, tile->height() / 2});
+            QTest::mouseClick(window.get(), Qt::RightButton, {}, at.toPoint());
+        } else {
+            ViewHarness::click(window.get(), ViewHarness::item(root, "shelfActions"));
+        }
+        QTRY_VERIFY(!ViewHarness::items(root, "menuItemSymbol").isEmpty());
+        const QList<QQuickItem*> symbols = ViewHarness::items(root, "menuItemSymbol");
+        for (QQuickItem* symbol : symbols) {
+            QVERIFY(!symbol->property("name").toString().isEmpty());
+            QTRY_COMPARE(symbol->property("status").toInt(), 1); // Image.Ready: the symbol exists
+        }
+        // Every action offered carries one; "Show in Files" and "Remove" have none.
+        int menuItems = 0;
+        const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            menuItems += item->inherits("QQuickMenuItem");
+            for (QQuickItem* child : item->childItems())
+                count(child);
+        };
+        count(root);
+        QCOMPARE(symbols.size(), menuItems - (fileMenu ? 2 : 0));
     }
 };
 

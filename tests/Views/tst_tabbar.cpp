@@ -6,6 +6,7 @@
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
+#include "Views/Widgets/WidgetTabSupport.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -54,6 +55,7 @@ class TestTabBar : public QObject {
     AgentStore& agents = stores.agents;
     CustomWidgetStore& custom = stores.custom;
     RemindersStore& reminders = stores.reminders;
+    WidgetTabSupport widgetTabs{&custom}; // what a widget's tab reads beside its widget
 
     // The tab buttons of the bar by tab key.
     static QHash<QString, QQuickItem*> buttons(QQuickItem* root)
@@ -93,6 +95,7 @@ private slots:
     {
         for (const OffscreenRenderer::Singleton& s : stores.singletons())
             ViewHarness::stores().append(s);
+        ViewHarness::registerStore(&widgetTabs);
         // Folder names give the store's order; beta has no icon of its own.
         writeWidget("alpha", "Alpha", "bolt.fill");
         writeWidget("beta", "Beta");

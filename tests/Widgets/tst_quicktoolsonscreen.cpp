@@ -136,6 +136,7 @@ class TestQuickToolsOnScreen final : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         QVERIFY(m_dir.isValid());
         m_defaults = std::make_unique<Defaults>(m_dir.filePath("settings.json"));
         m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + m_dir.filePath("bus"), QStringLiteral("--print-address")});
@@ -153,6 +154,8 @@ private slots:
         m_bus.kill();
         m_bus.waitForFinished();
     }
+
+    void init() { QmlWarnings::failTest(); }
 
     void colourOverlay_data()
     {

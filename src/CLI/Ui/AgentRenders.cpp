@@ -4,6 +4,7 @@
 #include "Agents/AgentSessionList.h"
 #include "Agents/AgentStore.h"
 #include "Agents/PendingPermission.h"
+#include "CLI/Ui/Snapshot.h"
 #include "Views/OffscreenRenderer.h"
 
 #include <QJsonArray>
@@ -15,23 +16,16 @@ namespace {
 
 const QString kDemo = QStringLiteral("/home/x/demo");
 
-int snapshot(const QString& view, QSize size, const QVariantMap& properties, AgentStore& store, const QString& file)
+// Drawn as the other renders are: at the open notch's width (the rows as wide as they are
+// there), two pixels a point, on black.
+constexpr int kWidth = 680;
+
+int write(const QString& view, int height, const QVariantMap& properties, AgentStore& store, const QString& file)
 {
     OffscreenRenderer::Options options;
     options.properties = properties;
     options.singletons = {&store};
-    options.background = Qt::black;
-    const auto image = OffscreenRenderer::render(OffscreenRenderer::view(view), size, options);
-    if (!image) {
-        BraskCLI::fail(QStringLiteral("Rendering failed."));
-        return 1;
-    }
-    if (const auto written = OffscreenRenderer::writePng(*image, file); !written) {
-        BraskCLI::fail(written.error().message);
-        return 1;
-    }
-    print(QStringLiteral("Wrote ") + file);
-    return 0;
+    return snapshot(OffscreenRenderer::view(view), {kWidth, height}, options, file, false) ? 0 : 1;
 }
 
 AgentSession sample(const QString& id, AgentKind kind, AgentState state, const QString& cwd, const QString& message)
@@ -87,9 +81,9 @@ int renderApproval(const Args& args)
     AgentSession b = sample("b", AgentKind::claude, AgentState::needsApproval, kDemo, "Wants to use Edit webhooks.ts");
     b.pending = r2;
     AgentStore store;
-    return snapshot("Agents/ApprovalSamples", {672, 470},
-                    {{"first", QVariant::fromValue(a)}, {"second", QVariant::fromValue(b)}},
-                    store, args.positional.first());
+    return write("Agents/ApprovalSamples", 470,
+                 {{"first", QVariant::fromValue(a)}, {"second", QVariant::fromValue(b)}},
+                 store, args.positional.first());
 }
 
 int renderLogos(const Args& args)
@@ -113,7 +107,7 @@ int renderLogos(const Args& args)
                                                folder, "Running Bash"));
     }
     AgentStore store;
-    return snapshot("Agents/LogoSamples", {632, 250}, {{"sessions", sessions}}, store, args.positional.first());
+    return write("Agents/LogoSamples", 250, {{"sessions", sessions}}, store, args.positional.first());
 }
 
 } // namespace BraskCLI

@@ -58,10 +58,11 @@ struct TabStores {
     LiveActivitySource live;
     NotchGeometry geometry;
     WidgetTabSupport widgetTabs{&custom};
+    std::unique_ptr<ToolTabStores> tools; // "focus" and "tools" only
 
     ViewStores view()
     {
-        return {
+        ViewStores stores{
             .model = &model,
             .agents = &agents,
             .agentSetup = &agentSetup,
@@ -82,6 +83,9 @@ struct TabStores {
             .geometry = &geometry,
             .widgetTabs = &widgetTabs,
         };
+        if (tools)
+            tools->addTo(stores);
+        return stores;
     }
 };
 
@@ -137,6 +141,12 @@ const QHash<QString, TabWord>& tabWords()
         {QStringLiteral("later"), {QStringLiteral("later"), 2500, [](TabStores& s, const Args&) {
                                        s.later.load();
                                    }}},
+        {QStringLiteral("focus"), {QStringLiteral("focus"), 0, [](TabStores& s, const Args& args) {
+                                       s.tools = std::make_unique<ToolTabStores>(QStringLiteral("focus"), args);
+                                   }}},
+        {QStringLiteral("tools"), {QStringLiteral("tools"), 0, [](TabStores& s, const Args& args) {
+                                       s.tools = std::make_unique<ToolTabStores>(QStringLiteral("tools"), args);
+                                   }}},
         {QStringLiteral("media"), {QStringLiteral("media"), 2500, [](TabStores& s, const Args&) {
                                        // The players' answers arrive within the settle time.
                                        s.media.start();
@@ -162,8 +172,6 @@ int renderTab(const Args& args)
         return 2;
     }
     const QString word = args.positional[0];
-    if (word == QLatin1String("focus") || word == QLatin1String("tools"))
-        return renderToolTab(args); // drawn with the stores those tabs need
     const QString path = args.positional[1]; // as typed: no "~"
     const auto found = tabWords().constFind(word);
     if (found == tabWords().constEnd()) {

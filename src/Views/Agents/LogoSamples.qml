@@ -10,16 +10,18 @@ Rectangle {
 
     readonly property var names: ({ "claude": "Claude Code", "codex": "Codex", "opencode": "OpenCode" })
 
+    // The rows as wide as the open notch lays them.
     Column {
-        x: 16
+        id: rows
+        x: (samples.width - width) / 2
         y: 16
-        width: 600
+        width: 644
         spacing: 10
         Repeater {
             model: samples.sessions
             delegate: AgentRow {
                 required property agentSession modelData
-                width: 600
+                width: rows.width
                 session: modelData
             }
         }

@@ -215,21 +215,26 @@ Item {
                     required property bool isAnswer
                     width: list.width
 
-                    Text {
-                        id: sectionLabel
-                        objectName: "sectionHeader"
+                    // The header's room is sized outside the text: a height bound to the text's
+                    // own implicit height feeds back into its layout.
+                    Item {
                         width: parent.width
                         visible: entry.header.length > 0
-                        height: visible ? implicitHeight + topPadding + bottomPadding : 0
-                        leftPadding: 10
-                        topPadding: entry.index === 0 ? 0 : 5
-                        bottomPadding: 1
-                        text: entry.header.toUpperCase()
-                        textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.35)
-                        font.pointSize: 7.125 // 9.5 px
-                        font.weight: Font.DemiBold
-                        font.letterSpacing: 0.5
+                        height: visible ? sectionLabel.implicitHeight + sectionLabel.topPadding + sectionLabel.bottomPadding : 0
+                        Text {
+                            id: sectionLabel
+                            objectName: "sectionHeader"
+                            width: parent.width
+                            leftPadding: 10
+                            topPadding: entry.index === 0 ? 0 : 5
+                            bottomPadding: 1
+                            text: entry.header.toUpperCase()
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.35)
+                            font.pointSize: 7.125 // 9.5 px
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 0.5
+                        }
                     }
                     CommandRow {
                         objectName: "commandRow"

@@ -62,11 +62,11 @@ Rectangle {
                 elide: Text.ElideRight
             }
         }
-        Item {
+        // A Row sizes itself from its children's sizes alone, so trailing content may centre
+        // itself on the slot without feeding its position back into the slot's height.
+        Row {
             id: trailingSlot
             anchors.verticalCenter: parent.verticalCenter
-            width: childrenRect.width
-            height: childrenRect.height
         }
     }
 }

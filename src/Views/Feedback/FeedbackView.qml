@@ -45,7 +45,7 @@ FocusScope {
         // Header: the kind's symbol, the title and the switcher.
         Item {
             width: parent.width
-            height: 40
+            height: Math.max(40, headerTexts.implicitHeight)
             Rectangle {
                 id: tile
                 width: 40
@@ -60,6 +60,7 @@ FocusScope {
                 }
             }
             Column {
+                id: headerTexts
                 anchors.left: tile.right
                 anchors.leftMargin: 10
                 anchors.right: switcher.left
@@ -76,7 +77,7 @@ FocusScope {
                 }
                 Text {
                     width: parent.width
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     text: "Goes straight to the person who builds Halvane."
                     textFormat: Text.PlainText
                     color: view.secondary

@@ -174,6 +174,7 @@ Item {
                         height: openLabel.height + 8
                         onClicked: MediaStore.openPlayer()
                         readonly property string help: "Open " + MediaStore.playerName
+                        PanelToolTip { text: openButton.help }
 
                         Rectangle {
                             width: openButton.width

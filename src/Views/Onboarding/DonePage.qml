@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Halvane
 
 // Step 5: the notch is set up. Counts and names the chosen tabs, offers launch at login, and
@@ -81,13 +80,27 @@ Item {
                 }
             }
         }
-        Switch {
+        // The app's own switch with a light label, which reads on the dark backdrop; a tap on
+        // the label flips it too.
+        Row {
             visible: login.available
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Open Halvane when I log in"
-            font.pixelSize: 13
-            checked: login.on
-            onToggled: login.on = checked
+            topPadding: 4
+            spacing: 6
+            SettingsToggle {
+                id: loginToggle
+                objectName: "launchAtLogin"
+                anchors.verticalCenter: parent.verticalCenter
+                isOn: login.on
+                onToggled: login.on = isOn
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Open Halvane when I log in"
+                color: "white"
+                font.pixelSize: 13
+                TapHandler { onTapped: login.on = !login.on }
+            }
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter

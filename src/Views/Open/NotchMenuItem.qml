@@ -1,16 +1,29 @@
 import QtQuick
 import QtQuick.Controls
+import Halvane
 
-// One entry of a NotchMenu.
+// One entry of a NotchMenu: its title, after its symbol when `icon.name` names one.
 MenuItem {
     id: item
     implicitHeight: 24
-    contentItem: Text {
+    readonly property color textColor: item.enabled ? "white" : Qt.rgba(1, 1, 1, 0.35)
+    contentItem: Row {
         leftPadding: 6
-        text: item.text
-        color: item.enabled ? "white" : Qt.rgba(1, 1, 1, 0.35)
-        font.pixelSize: 13
-        verticalAlignment: Text.AlignVCenter
+        spacing: 7
+        SymbolImage {
+            objectName: "menuItemSymbol"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.icon.name.length > 0
+            name: item.icon.name
+            size: 12
+            tint: item.textColor
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            color: item.textColor
+            font.pixelSize: 13
+        }
     }
     background: Rectangle {
         radius: 6

@@ -43,11 +43,16 @@ Item {
         path: host.path
         identity: host.tabKey
         properties: host.custom ? { "widget": host.widget } : {}
+        // Views without the property get no target at all: a Binding warns about a missing
+        // property even while its `when` is false. Set once per view, not bound: a binding would
+        // read the very property the Binding below writes.
+        property var targetable: null
+        onItemChanged: targetable = item !== null && ("targeted" in item) ? item : null
         Binding {
-            target: view.item
+            target: view.targetable
             property: "targeted"
             value: DropTarget.targeted
-            when: view.item !== null && ("targeted" in view.item)
+            when: view.targetable !== null
         }
     }
 

@@ -82,6 +82,7 @@ Item {
                     required property string modelData
                     width: 190
                     text: FileActionViews.title(actionItem.modelData)
+                    icon.name: FileActionViews.symbol(actionItem.modelData)
                     onTriggered: {
                         menu.close()
                         tile.shelf.run(actionItem.modelData, tile.path)

@@ -137,6 +137,7 @@ Item {
                                         required property string modelData
                                         width: 190
                                         text: FileActionViews.title(allItem.modelData)
+                                        icon.name: FileActionViews.symbol(allItem.modelData)
                                         onTriggered: {
                                             actionsMenu.close()
                                             shelfModel.run(allItem.modelData)
