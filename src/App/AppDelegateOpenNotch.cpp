@@ -147,6 +147,16 @@ void AppDelegate::wireOpenNotch()
         m_shelf->add(urls);
         m_model->select(NotchTab::Kind::Shelf);
     });
+    // A drop that opens the action panel gives the panel the keyboard, so Return runs the job and
+    // Escape closes it; the keyboard goes back when the panel closes.
+    connect(m_drop.get(), &DropTarget::received, this, [this] {
+        if (m_fileActions->hasJob())
+            m_notch->takeKeyboard();
+    });
+    connect(m_fileActions.get(), &FileActions::jobChanged, this, [this] {
+        if (!m_fileActions->hasJob())
+            m_notch->giveKeyboardBack();
+    });
     connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
     connect(m_fileActions.get(), &FileActions::laterRequested, this,
             [this](const QString& text, const QString& source) { m_later->add(text, source); });

@@ -14,10 +14,10 @@ public:
     {
     }
     int count() const override { return int(m_clipboard.items().size()); }
-    void copyBack(int index) override
+    void copyBack(int index, bool primaryToo) override
     {
         const ClipItem item = m_clipboard.items().at(index); // copy() reorders the list it came from
-        m_clipboard.copy(item);
+        m_clipboard.copy(item, primaryToo);
     }
     void openClipboard() override
     {

@@ -2,7 +2,6 @@
 
 #include "Notch/HotKey.h"
 #include "Notch/NotchModel.h"
-#include "Platform/AppIds.h"
 #include "Platform/PasteKeyboard.h"
 #include "Support/Log.h"
 
@@ -128,24 +127,23 @@ void ClipCycler::commit()
         return;
     }
     end();
-    m_history.copyBack(*index);
-    paste();
+    // The notch never took the keyboard: the focused window is the one the paste goes to.
+    const auto [instance, windowClass] = m_keyboard.focusedWindowClass();
+    const PasteKeys::Stroke stroke = PasteKeys::forWindowClass(instance, windowClass);
+    m_history.copyBack(*index, PasteKeys::readsPrimary(stroke));
+    paste(stroke);
 }
 
-void ClipCycler::paste()
+void ClipCycler::paste(PasteKeys::Stroke stroke)
 {
     if (!m_keyboard.canType()) {
         m_model.flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), QStringLiteral("Press Ctrl+V"), 2.5);
         return;
     }
     QPointer<ClipCycler> self(this);
-    QTimer::singleShot(pasteDelayMs, this, [self] {
-        if (!self)
-            return;
-        // Ctrl+V in a terminal types a control character; terminals paste with Ctrl+Shift+V.
-        const auto [instance, windowClass] = self->m_keyboard.focusedWindowClass();
-        const std::optional<AppIds::App> app = AppIds::forWindowClass(instance, windowClass);
-        self->m_keyboard.typePaste(app && app->terminal);
+    QTimer::singleShot(pasteDelayMs, this, [self, stroke] {
+        if (self)
+            self->m_keyboard.typePaste(stroke);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PasteKeys.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -16,7 +18,8 @@ class PasteKeyboard;
 // opens the notch on the Clipboard tab with the newest entry selected; while Super and Shift
 // stay held, V (or Right, Down) steps to older entries, Left or Up to newer ones, and Escape
 // cancels; letting go of either modifier closes the notch, copies the selected entry back and
-// types the paste into the focused window. The selection is the notch model's `clipCycle`.
+// types the paste into the focused window with the keystroke its program takes (PasteKeys). The
+// selection is the notch model's `clipCycle`.
 class ClipCycler final : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +28,9 @@ public:
     public:
         virtual ~History() = default;
         virtual int count() const = 0;
-        // Puts entry `index` back on the clipboard and at the top of the history.
-        virtual void copyBack(int index) = 0;
+        // Puts entry `index` back on the clipboard and at the top of the history; with
+        // `primaryToo` on the PRIMARY selection as well, for the terminals that paste from it.
+        virtual void copyBack(int index, bool primaryToo) = 0;
     };
 
     // Opens the notch on the Clipboard tab as by hot key, leaving the keyboard focus with the
@@ -59,7 +63,7 @@ private:
     void step(int delta);
     void checkModifiers();
     void commit();
-    void paste();
+    void paste(PasteKeys::Stroke stroke);
     void end();
 
     History& m_history;

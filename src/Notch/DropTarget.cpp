@@ -107,8 +107,10 @@ void DropTarget::endGrid()
 void DropTarget::receive(const QString& action)
 {
     const auto handler = [this, action](const QList<QUrl>& files) {
-        if (!files.isEmpty() && m_receiver)
-            m_receiver->start(action, files);
+        if (files.isEmpty() || !m_receiver)
+            return;
+        m_receiver->start(action, files);
+        emit received(action);
     };
     DragPayload::receiveFiles(m_drag, handler);
 }

@@ -83,6 +83,8 @@ signals:
     void hoveringChanged();
     void showActionsChanged();
     void actionsChanged();
+    // A drop handed its files to `action` (the raw value; "shelf" for a drop on the panel).
+    void received(const QString& action);
 
 private:
     void updateActions();

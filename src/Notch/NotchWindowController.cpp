@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -293,10 +294,27 @@ void NotchWindowController::collapse()
     m_releaseWork.schedule(kReleaseDelayMs, [this] { emit contentReleasable(); });
     updateInputRegion();
     trackCloseness();
-    if (m_panel.hasFocus()) {
+    if (std::exchange(m_keyboardTaken, false) || m_panel.hasFocus()) {
         m_panel.giveBackFocus();
         m_panel.showWithoutFocus();
     }
+}
+
+void NotchWindowController::takeKeyboard()
+{
+    if (!m_model.expanded() || m_keyboardTaken || m_panel.hasFocus())
+        return;
+    m_keyboardTaken = true;
+    m_panel.takeFocus();
+}
+
+void NotchWindowController::giveKeyboardBack()
+{
+    if (!m_keyboardTaken)
+        return;
+    m_keyboardTaken = false;
+    m_panel.giveBackFocus();
+    m_panel.showWithoutFocus();
 }
 
 void NotchWindowController::toggle()

@@ -44,6 +44,12 @@ public:
 
     void expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus = std::nullopt);
     void collapse();
+    // The open notch takes the keyboard for a screen that needs it though the pointer opened the
+    // notch (the file-action panel a drop opened), and gives it back to the window that had it
+    // once that screen closes; closing the notch gives it back too. A notch that held the
+    // keyboard already keeps it.
+    void takeKeyboard();
+    void giveKeyboardBack();
     // A tap on the closed notch opens it as the hot key would.
     Q_INVOKABLE void expandFromTap() { expand(std::nullopt, true); }
     Q_INVOKABLE void toggle();
@@ -96,6 +102,7 @@ private:
     DesktopWindows& m_desktop;
     Host* m_host;
     bool m_liveShowing = false;
+    bool m_keyboardTaken = false; // by takeKeyboard(), until given back
     std::optional<QString> m_current; // name of the screen the notch follows
     DelayedJob m_hoverWork{this};
     DelayedJob m_collapseWork{this};

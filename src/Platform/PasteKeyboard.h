@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PasteKeys.h"
+
 #include <QString>
 
 #include <utility>
@@ -18,8 +20,8 @@ public:
     // WM_CLASS (instance, class) of the focused window; empty strings when there is none.
     virtual std::pair<QString, QString> focusedWindowClass() = 0;
     // Lets go of every modifier still held, so that nothing merges into the paste, then types
-    // Ctrl+V, or Ctrl+Shift+V with `shift`.
-    virtual void typePaste(bool shift) = 0;
+    // `stroke`.
+    virtual void typePaste(PasteKeys::Stroke stroke) = 0;
     virtual void bell() = 0;
 
     // The display's keyboard.

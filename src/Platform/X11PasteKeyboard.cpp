@@ -4,6 +4,7 @@
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
 
+#include <QList>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
@@ -44,26 +45,26 @@ public:
         return FrontApplication::windowClass(X11Ewmh::activeWindow()).value_or(std::pair<QString, QString>());
     }
 
-    void typePaste(bool shift) override
+    void typePaste(PasteKeys::Stroke stroke) override
     {
         xcb_connection_t* c = X11::connection();
         Display* display = X11::native() ? X11::native()->display() : nullptr;
         if (!c || !display || !canType())
             return;
         releaseHeldModifiers(c);
-        const xcb_keycode_t control = XKeysymToKeycode(display, XK_Control_L);
-        const xcb_keycode_t shiftKey = XKeysymToKeycode(display, XK_Shift_L);
-        const xcb_keycode_t v = XKeysymToKeycode(display, XK_v);
-        if (!control || !v || (shift && !shiftKey))
+        using PasteKeys::Stroke;
+        QList<xcb_keycode_t> chord;
+        if (stroke != Stroke::ShiftInsert)
+            chord << XKeysymToKeycode(display, XK_Control_L);
+        if (stroke != Stroke::CtrlV)
+            chord << XKeysymToKeycode(display, XK_Shift_L);
+        chord << XKeysymToKeycode(display, stroke == Stroke::ShiftInsert ? XK_Insert : XK_v);
+        if (chord.contains(xcb_keycode_t(0)))
             return;
-        key(c, XCB_KEY_PRESS, control);
-        if (shift)
-            key(c, XCB_KEY_PRESS, shiftKey);
-        key(c, XCB_KEY_PRESS, v);
-        key(c, XCB_KEY_RELEASE, v);
-        if (shift)
-            key(c, XCB_KEY_RELEASE, shiftKey);
-        key(c, XCB_KEY_RELEASE, control);
+        for (const xcb_keycode_t code : chord)
+            key(c, XCB_KEY_PRESS, code);
+        for (auto code = chord.crbegin(); code != chord.crend(); ++code)
+            key(c, XCB_KEY_RELEASE, *code);
         xcb_flush(c);
     }
 
@@ -107,7 +108,7 @@ public:
     bool superAndShiftHeld() override { return false; }
     bool canType() override { return false; }
     std::pair<QString, QString> focusedWindowClass() override { return {}; }
-    void typePaste(bool) override { }
+    void typePaste(PasteKeys::Stroke) override { }
     void bell() override { }
 };
 

@@ -106,10 +106,12 @@ void ClipboardStore::poll()
     save();
 }
 
-void ClipboardStore::copy(const ClipItem& item)
+void ClipboardStore::copy(const ClipItem& item, bool primaryToo)
 {
     m_ownText = item.text;
     m_clipboard->setText(item.text, QClipboard::Clipboard);
+    if (primaryToo && m_clipboard->supportsSelection())
+        m_clipboard->setText(item.text, QClipboard::Selection);
     m_lastChange = m_changes; // our own copy is not a new entry
 
     QList<ClipItem> items = m_items;

@@ -42,7 +42,10 @@ public:
     // the history but never writes clipboard.json, which the application owns. Set before start().
     void setLookOnly(bool on) { m_lookOnly = on; }
 
-    Q_INVOKABLE void copy(const ClipItem& item);
+    Q_INVOKABLE void copy(const ClipItem& item) { copy(item, false); }
+    // With `primaryToo`, the PRIMARY selection holds the text as well, for the programs that
+    // paste from it (where the system has one).
+    void copy(const ClipItem& item, bool primaryToo);
     Q_INVOKABLE void remove(const ClipItem& item);
     Q_INVOKABLE void clear();
 

@@ -80,5 +80,3 @@ void ShelfTabModel::clear()
 void ShelfTabModel::reveal(const QString& path) const { FileManager::reveal(path); }
 
 QString ShelfTabModel::fileName(const QString& path) const { return QFileInfo(path).fileName(); }
-
-QString ShelfTabModel::fileUri(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }

@@ -44,7 +44,6 @@ public:
     Q_INVOKABLE void clear();
     Q_INVOKABLE void reveal(const QString& path) const;
     Q_INVOKABLE QString fileName(const QString& path) const;
-    Q_INVOKABLE QString fileUri(const QString& path) const;
 
 signals:
     void changed();

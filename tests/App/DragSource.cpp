@@ -3,7 +3,9 @@
 // link offered and move proposed (a file manager asked to move), then prints the action the drop
 // target answered: copy, move, link or ignore. It stays until the target has taken the data.
 //
-// dragsource FILE [FILE…] X Y WIDTH HEIGHT   (prints "ready" once its window is on screen)
+// dragsource [--no-focus] FILE [FILE…] X Y WIDTH HEIGHT   (prints "ready" once its window is on
+// screen). With --no-focus its window never takes the keyboard, not even on a click, so the
+// window the user typed in keeps it through the drag.
 
 #include <QDrag>
 #include <QGuiApplication>
@@ -75,10 +77,14 @@ private:
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    const bool noFocus = args.size() > 1 && args.at(1) == QLatin1String("--no-focus");
+    if (noFocus)
+        args.removeAt(1);
     if (args.size() < 6)
         return 2;
     Source window;
+    window.setFlag(Qt::WindowDoesNotAcceptFocus, noFocus);
     const qsizetype place = args.size() - 4;
     for (qsizetype i = 1; i < place; ++i)
         window.files << QUrl::fromLocalFile(args.at(i));

@@ -1,9 +1,11 @@
 // The launched app's ways in, on a real X server (a private Xvfb with openbox): every action the
 // tray, a "halvane:" link or the command bar offers reaches its feature; the command bar's
 // "Capture screenshot" opens the editor on the shot; and a window the user minimized comes back
-// when it is opened again. The desktop's region capture and colour picker are fakes at the seam
+// when it is opened again; files dropped from another program on a file action give its panel the
+// keyboard. The desktop's region capture and colour picker are fakes at the seam
 // the stores take; the clipboard, the QR codec and text recognition are the real ones.
 
+#include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
 #include "App/AppDelegate.h"
 #include "App/UpdateController.h"
@@ -15,6 +17,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
 #include "Platform/X11.h"
+#include "Platform/X11Ewmh.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "QuickItems.h"
@@ -32,6 +35,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRasterWindow>
 
 #include <map>
 
@@ -273,6 +277,82 @@ private slots:
         QCOMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowNoState));
         QTRY_COMPARE(QGuiApplication::focusWindow(), window);
         QCOMPARE(shown(id).size(), 1);
+    }
+
+    // Two pictures dragged from another program and let go on the drop grid's "Compress" open
+    // the action panel with the keyboard, though the user was typing elsewhere: Return runs the
+    // job, Escape closes the panel, and the keyboard goes back to the window that had it.
+    void dropOnAnActionGivesItsPanelTheKeyboard()
+    {
+        QRasterWindow typing; // the window the user types in
+        typing.setGeometry(900, 600, 300, 200);
+        typing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&typing));
+
+        QStringList pictures;
+        for (const char* name : {"drop-one.png", "drop-two.png"}) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(Qt::darkBlue);
+            pictures << TestHome::path() + QLatin1Char('/') + QLatin1String(name);
+            QVERIFY(picture.save(pictures.back()));
+        }
+        QProcess source;
+        source.start(QStringLiteral(HALVANE_DRAG_SOURCE),
+                     QStringList{"--no-focus"} + pictures + QStringList{"20", "500", "200", "100"});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
+        // Where the window manager put it.
+        std::optional<QRect> placed;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const X11Ewmh::ClientWindow& window : X11Ewmh::clientWindows())
+                if (window.pid == qint32(source.processId()))
+                    placed = X11::rootGeometry(window.id);
+            return placed.has_value();
+        }(),
+                                 5000);
+        const QPoint grip = placed->center();
+        // The user goes back to typing.
+        QVERIFY(xdotool({QStringLiteral("windowactivate"), QString::number(typing.winId())}));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), &typing, 5000);
+
+        // Press in the source, start the drag, rest on the notch until it opens and shows the grid.
+        const auto pause = [](const char* seconds) { return QStringList{QStringLiteral("sleep"), QString::fromLatin1(seconds)}; };
+        const auto to = [](QPoint at) {
+            return QStringList{QStringLiteral("mousemove"), QString::number(at.x() - 1), QString::number(at.y()),
+                               QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0")};
+        };
+        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0")};
+        QStringList words = to(grip);
+        words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
+              << pause("0.3") << to(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
+              << pause("0.8") << to(m_app->notch()->expandedRect().center().toPoint()) << pause("0.2") << step;
+        QProcess hand;
+        hand.start(QStringLiteral("xdotool"), words);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 10000);
+        auto* notch = qobject_cast<QQuickWindow*>(shownOne(QStringLiteral("notch")));
+        QVERIFY(notch);
+        QTRY_VERIFY_WITH_TIMEOUT(dropTile(notch->contentItem(), QStringLiteral("compress")), 5000);
+        QTest::qWait(400); // the tile's spring settles
+        QQuickItem* tile = dropTile(notch->contentItem(), QStringLiteral("compress"));
+        QVERIFY(tile);
+        QStringList release = to(notch->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint());
+        release << pause("0.3") << QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-2"), QStringLiteral("0")}
+                << pause("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+        hand.start(QStringLiteral("xdotool"), release);
+        QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
+        said += source.readAllStandardOutput();
+        QCOMPARE(said, QByteArray("ready\ncopy\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
+
+        FileActions& actions = m_app->fileActions();
+        QVERIFY(actions.hasJob());
+        QCOMPARE(actions.jobAction(), FileAction::Action::Compress);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), notch, 5000);
+        QVERIFY(key(QStringLiteral("Return")));
+        QTRY_COMPARE_WITH_TIMEOUT(actions.phase(), FileActions::Phase::Done, 10000);
+        QVERIFY(key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!actions.hasJob());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), &typing, 5000);
     }
 
     // Every action the tray, a link or the command bar offers, run on the app as launched,

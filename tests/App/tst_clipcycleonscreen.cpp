@@ -1,12 +1,14 @@
-// The clip cycler end to end on a real X server (a private Xvfb): the app as launched, three
-// copies in its history, and a window of another program's kind holding the keyboard focus.
-// xdotool holds Super+Shift, taps V three times and lets go of Shift only: the window receives
-// the third-newest text through one plain Ctrl+V, or Ctrl+Shift+V when its WM_CLASS is a
-// terminal's.
+// The clip cycler end to end on a real X server (a private Xvfb with openbox): the app as
+// launched, three copies in its history, and the window the user types in holding the keyboard
+// focus: a text field, the same field in a window of a code editor's class, the real xterm and a
+// real terminal built on VTE. xdotool holds Super+Shift, taps V three times and lets go of Shift
+// only: the third-newest text arrives in the window, once, pasted with the keys its program takes.
 
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
+#include "Platform/FrontApplication.h"
 #include "Platform/X11.h"
+#include "Platform/X11Ewmh.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
@@ -15,47 +17,26 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
-#include <QRasterWindow>
+#include <QLineEdit>
 
 #include <xcb/xcb.h>
 
 namespace {
 
-// Pastes what the clipboard holds when it gets V with Ctrl, as a text editor does.
-class Receiver final : public QRasterWindow {
-public:
-    QStringList pastes; // "Ctrl+V first"
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier))
-            pastes << QKeySequence(event->keyCombination()).toString() + u' ' + QGuiApplication::clipboard()->text();
-    }
-};
-
-void setWindowClass(QWindow& window, const QByteArray& instance, const QByteArray& className)
+void setWindowClass(QWidget& widget, const QByteArray& instance, const QByteArray& className)
 {
     const QByteArray value = instance + '\0' + className + '\0';
     xcb_connection_t* c = X11::connection();
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(widget.winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         quint32(value.size()), value.constData());
     xcb_flush(c);
 }
 
-// What a window manager does when the window takes the focus (Xvfb runs none).
-void setActiveWindow(QWindow& window)
+// The class of the window the window manager made active.
+QString activeClass()
 {
-    xcb_connection_t* c = X11::connection();
-    const QByteArray name("_NET_ACTIVE_WINDOW");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
-    if (!atom)
-        return;
-    const xcb_window_t id = xcb_window_t(window.winId());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &id);
-    xcb_flush(c);
-    free(atom);
+    const auto names = FrontApplication::windowClass(X11Ewmh::activeWindow());
+    return names ? names->first : QString();
 }
 
 bool xdo(const char* words) { return xdotool(QString::fromLatin1(words).split(u' ')); }
@@ -64,13 +45,17 @@ bool xdo(const char* words) { return xdotool(QString::fromLatin1(words).split(u'
 
 class TestClipCycleOnScreen : public QObject {
     Q_OBJECT
+    QProcess m_wm;
     std::unique_ptr<AppDelegate> m_app;
-    Receiver m_window;
 
 private slots:
     void initTestCase()
     {
         QmlWarnings::failTest();
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_wm.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTING_WM_CHECK"), 33 /* WINDOW */).isEmpty(), 10000);
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Paths::ensureDirectories();
         m_app = std::make_unique<AppDelegate>();
@@ -84,34 +69,58 @@ private slots:
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             QTRY_COMPARE_WITH_TIMEOUT(int(m_app->clipboard().items().size()), before + 1, 3000);
         }
-
-        m_window.resize(300, 200);
-        m_window.setPosition(200, 600);
-        m_window.show();
-        m_window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&m_window));
-        setActiveWindow(m_window);
     }
 
-    void cleanupTestCase() { m_app.reset(); }
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_wm.terminate();
+        m_wm.waitForFinished(3000);
+    }
     void init() { QmlWarnings::failTest(); }
 
+    // The window classes: empty for a text field of this process, or the terminal to start.
     void pastesTheThirdNewest_data()
     {
         QTest::addColumn<QByteArray>("instance");
         QTest::addColumn<QByteArray>("className");
-        QTest::addColumn<QString>("keys");
-        QTest::newRow("an editor") << QByteArray("gedit") << QByteArray("Gedit") << "Ctrl+V";
-        QTest::newRow("a terminal") << QByteArray("xterm") << QByteArray("XTerm") << "Ctrl+Shift+V";
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("a text field") << QByteArray("gedit") << QByteArray("Gedit") << QString();
+        QTest::newRow("a code editor's window") << QByteArray("code") << QByteArray("Code") << QString();
+        QTest::newRow("xterm") << QByteArray("xterm") << QByteArray("XTerm") << "xterm";
+        QTest::newRow("a VTE terminal") << QByteArray("lxterminal") << QByteArray("Lxterminal") << "lxterminal";
     }
 
     void pastesTheThirdNewest()
     {
         QFETCH(QByteArray, instance);
         QFETCH(QByteArray, className);
-        QFETCH(QString, keys);
-        setWindowClass(m_window, instance, className);
-        m_window.pastes.clear();
+        QFETCH(QString, terminal);
+
+        // The window the user types in, active: a field, or a terminal whose shell hands every
+        // byte typed, at once, to a file.
+        QLineEdit field;
+        QProcess program;
+        const QString typed = TestHome::path() + QStringLiteral("/typed-") + QString::fromLatin1(instance);
+        if (terminal.isEmpty()) {
+            field.setGeometry(200, 600, 300, 40);
+            field.show();
+            setWindowClass(field, instance, className);
+            field.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&field));
+        } else {
+            const QString shell = QStringLiteral("stty -icanon -echo; exec cat > '%1'").arg(typed);
+            program.start(terminal, {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), shell});
+            QVERIFY(program.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(typed), 15000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(activeClass(), QString::fromLatin1(instance), 10000);
+        const auto arrived = [&] {
+            if (terminal.isEmpty())
+                return field.text();
+            QFile file(typed);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
         const QString third = m_app->clipboard().items().at(2).text;
 
         QVERIFY(xdo("keydown super+shift"));
@@ -124,13 +133,18 @@ private slots:
         QVERIFY(m_app->model().expanded());
         QVERIFY(xdo("keyup shift"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.pastes, QStringList({keys + u' ' + third}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(arrived(), third, 5000);
         QVERIFY(!m_app->model().clipCycle());
         QCOMPARE(m_app->clipboard().items().first().text, third);
         QVERIFY(xdo("keyup super"));
         QTRY_VERIFY(!m_app->model().expanded());
-        QTest::qWait(200);
-        QCOMPARE(m_window.pastes.size(), 1); // exactly one paste
+        QTest::qWait(300);
+        QCOMPARE(arrived(), third); // exactly one paste
+
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            QVERIFY(program.waitForFinished(5000));
+        }
     }
 };
 

@@ -15,6 +15,7 @@
 #include "Platform/X11PointerMonitor.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/ShelfStore.h"
@@ -71,20 +72,6 @@ QStringList moveWords(QPoint to)
 QJsonObject permissionRequest(const QString& session)
 {
     return {{QStringLiteral("session_id"), session}, {QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest")}, {QStringLiteral("tool_name"), QStringLiteral("Bash")}, {QStringLiteral("cwd"), QStringLiteral("/work/proj")}};
-}
-
-// The drop grid's tile of `action` on screen, in Qt's points; nothing while the grid isn't shown.
-QQuickItem* dropTile(QQuickItem* item, const QString& action)
-{
-    for (QQuickItem* child : item->childItems()) {
-        if (child->isVisible() && child->width() > 0
-            && QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("DropTile"))
-            && child->property("action").toString() == action)
-            return child;
-        if (QQuickItem* found = dropTile(child, action))
-            return found;
-    }
-    return nullptr;
 }
 
 // The texts of the shown items with that object name, in the app's windows.

@@ -214,6 +214,85 @@ private slots:
         QVERIFY(movePointerTo(960, 900));
     }
 
+    // A tile removed from its menu, then a press where it stood and a drag out of the panel, held
+    // until the notch has closed behind it (and its tiles with it): the drag ends on the desktop,
+    // and the app lives on with the other file. The hand is a process of its own: this one runs
+    // the drag's event loop meanwhile.
+    void dragOutOfTheShelfAfterARemoval()
+    {
+        QStringList paths;
+        for (const char* name : {"first.txt", "second.txt"}) {
+            QFile file(TestHome::path() + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("shelved");
+            paths << file.fileName();
+        }
+        m_app->shelf().add({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
+        model().setTab(Kind::Shelf);
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 2);
+        const auto centre = [](QQuickItem* item) {
+            return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        // Where an item rests once its opening movement is over.
+        const auto resting = [&centre](QQuickItem* item) {
+            QPoint at = centre(item);
+            for (int i = 0; i < 40; ++i) {
+                QTest::qWait(50);
+                const QPoint now = centre(item);
+                if (now == at && i > 4)
+                    break;
+                at = now;
+            }
+            return at;
+        };
+        QQuickItem* first = shownItems(QStringLiteral("shelfTile")).first();
+        const QPoint stood = resting(first);
+        const QUrl kept = QUrl::fromLocalFile(paths[first->property("path").toString() == paths[0] ? 1 : 0]);
+
+        QVERIFY(movePointerTo(stood.x(), stood.y()));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        QTRY_COMPARE(shownItems(QStringLiteral("shelfRemove")).size(), 1);
+        const QPoint remove = resting(shownItems(QStringLiteral("shelfRemove")).first());
+        QVERIFY(movePointerTo(remove.x(), remove.y()));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE(m_app->shelf().files(), QList<QUrl>{kept});
+        QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 1);
+
+        const QRect panel = m_app->notch()->expandedRect().toRect();
+        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("6"), QStringLiteral("4")};
+        const QStringList pause{QStringLiteral("sleep"), QStringLiteral("0.1")};
+        QStringList words{QStringLiteral("mousemove"), QString::number(stood.x()), QString::number(stood.y()),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int i = 0; i < 6; ++i)
+            words << pause << step;
+        // Out below the panel, in small steps as a hand moves, then held there past the close.
+        const QStringList down{QStringLiteral("mousemove_relative"), QStringLiteral("0"), QStringLiteral("20")};
+        for (int y = stood.y(); y < panel.bottom() + 120; y += 20)
+            words << down << pause;
+        words << QStringLiteral("sleep") << QStringLiteral("2.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+        QProcess hand;
+        hand.start(QStringLiteral("xdotool"), words);
+        QVERIFY(hand.waitForStarted());
+        // Should the release go astray, the drag is let go all the same, so the test can't hang.
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, [] { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); });
+        safety.start(20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 25000);
+        QCOMPARE(hand.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
+        QCOMPARE(m_app->shelf().files(), QList<QUrl>{kept});
+
+        // The app still answers: the notch opens again on the one file left.
+        QVERIFY(movePointerTo(960, 900));
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 1);
+        m_app->shelf().remove(kept);
+    }
+
     // No tray host runs on this X server: the tray's own entries are in the open notch's menu.
     void trayEntriesWithoutATrayHost()
     {

@@ -77,7 +77,7 @@ public:
     bool superAndShiftHeld() override { return holding; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return focused; }
-    void typePaste(bool shift) override { pastes << (shift ? "Ctrl+Shift+V" : "Ctrl+V"); }
+    void typePaste(PasteKeys::Stroke stroke) override { pastes << PasteKeys::text(stroke); }
     void bell() override { ++bells; }
 
     bool holding = true;
@@ -90,14 +90,16 @@ public:
 class FakeHistory final : public ClipCycler::History {
 public:
     int count() const override { return int(entries.size()); }
-    void copyBack(int index) override
+    void copyBack(int index, bool primaryToo) override
     {
         const QString entry = entries.takeAt(index);
         entries.prepend(entry);
         clipboard = entry;
+        primary = primaryToo ? entry : QString();
     }
     QStringList entries;
     QString clipboard;
+    QString primary;
 };
 
 class FakeNotch final : public ClipCycler::Notch {
@@ -197,15 +199,78 @@ private slots:
         QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
     }
 
-    // A terminal takes Ctrl+Shift+V; without XTest the user is told to paste.
-    void theWayThePasteArrives()
+    // Each program gets the keystroke it pastes with, by its window's class: text fields and
+    // editors (also those with a terminal inside) Ctrl+V, most terminals Ctrl+Shift+V, xterm and
+    // rxvt Shift+Insert with the entry on PRIMARY as well.
+    void pastesWithTheKeysOfTheProgram_data()
     {
-        Rig terminal;
-        terminal.keyboard.focused = {"gnome-terminal-server", "Gnome-terminal"};
-        terminal.keys.press(XK_v);
-        terminal.release();
-        QCOMPARE(terminal.keyboard.pastes, QStringList{"Ctrl+Shift+V"});
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("primary");
+        QTest::newRow("a text editor") << "gedit"
+                                       << "Gedit"
+                                       << "Ctrl+V" << false;
+        QTest::newRow("no window") << ""
+                                   << ""
+                                   << "Ctrl+V" << false;
+        QTest::newRow("VS Code") << "code"
+                                 << "Code"
+                                 << "Ctrl+V" << false;
+        QTest::newRow("Zed") << "zed"
+                             << "dev.zed.Zed"
+                             << "Ctrl+V" << false;
+        QTest::newRow("xterm") << "xterm"
+                               << "XTerm"
+                               << "Shift+Insert" << true;
+        QTest::newRow("uxterm") << "uxterm"
+                                << "UXTerm"
+                                << "Shift+Insert" << true;
+        QTest::newRow("urxvt") << "urxvt"
+                               << "URxvt"
+                               << "Shift+Insert" << true;
+        QTest::newRow("GNOME Terminal") << "gnome-terminal-server"
+                                        << "Gnome-terminal"
+                                        << "Ctrl+Shift+V" << false;
+        QTest::newRow("LXTerminal") << "lxterminal"
+                                    << "Lxterminal"
+                                    << "Ctrl+Shift+V" << false;
+        QTest::newRow("Xfce Terminal") << "xfce4-terminal"
+                                       << "Xfce4-terminal"
+                                       << "Ctrl+Shift+V" << false;
+        QTest::newRow("Konsole") << "konsole"
+                                 << "konsole"
+                                 << "Ctrl+Shift+V" << false;
+        QTest::newRow("kitty") << "kitty"
+                               << "kitty"
+                               << "Ctrl+Shift+V" << false;
+        QTest::newRow("Alacritty") << "Alacritty"
+                                   << "Alacritty"
+                                   << "Ctrl+Shift+V" << false;
+        QTest::newRow("WezTerm") << "org.wezfurlong.wezterm"
+                                 << "org.wezfurlong.wezterm"
+                                 << "Ctrl+Shift+V" << false;
+    }
 
+    void pastesWithTheKeysOfTheProgram()
+    {
+        QFETCH(QString, instance);
+        QFETCH(QString, className);
+        QFETCH(QString, keys);
+        QFETCH(bool, primary);
+        Rig rig;
+        rig.keyboard.focused = {instance, className};
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.release();
+        QCOMPARE(rig.keyboard.pastes, QStringList{keys});
+        QCOMPARE(rig.history.clipboard, QString("second"));
+        QCOMPARE(rig.history.primary, primary ? QString("second") : QString());
+    }
+
+    // Without XTest the user is told to paste.
+    void withoutTypingTheUserIsTold()
+    {
         Rig noTyping;
         noTyping.keyboard.typing = false;
         noTyping.keys.press(XK_v);

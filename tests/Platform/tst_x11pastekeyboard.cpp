@@ -19,11 +19,11 @@ namespace {
 
 class Receiver final : public QRasterWindow {
 public:
-    QStringList keys; // "Ctrl+V", "Ctrl+Shift+V" as received
+    QStringList keys; // "Ctrl+V", "Ctrl+Shift+V", "Shift+Ins" as received
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_V)
+        if (event->key() == Qt::Key_V || event->key() == Qt::Key_Insert)
             keys << QKeySequence(event->keyCombination()).toString();
     }
 };
@@ -69,21 +69,22 @@ private slots:
     // combination asked for, not merged with what is held.
     void pastesExactlyTheCombinationAsked_data()
     {
-        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<PasteKeys::Stroke>("stroke");
         QTest::addColumn<QString>("received");
-        QTest::newRow("application") << false << "Ctrl+V";
-        QTest::newRow("terminal") << true << "Ctrl+Shift+V";
+        QTest::newRow("application") << PasteKeys::Stroke::CtrlV << "Ctrl+V";
+        QTest::newRow("terminal") << PasteKeys::Stroke::CtrlShiftV << "Ctrl+Shift+V";
+        QTest::newRow("xterm") << PasteKeys::Stroke::ShiftInsert << "Shift+Ins";
     }
 
     void pastesExactlyTheCombinationAsked()
     {
-        QFETCH(bool, terminal);
+        QFETCH(PasteKeys::Stroke, stroke);
         QFETCH(QString, received);
         m_window.keys.clear();
         fake(XCB_KEY_PRESS, XK_Super_L);
         fake(XCB_KEY_PRESS, XK_Shift_L);
         QTRY_VERIFY(PasteKeyboard::shared().superAndShiftHeld());
-        PasteKeyboard::shared().typePaste(terminal);
+        PasteKeyboard::shared().typePaste(stroke);
         QTRY_COMPARE(m_window.keys, QStringList{received});
         QTRY_VERIFY(!PasteKeyboard::shared().superAndShiftHeld());
     }

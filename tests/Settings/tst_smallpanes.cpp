@@ -31,7 +31,7 @@ public:
     bool superAndShiftHeld() override { return false; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return {}; }
-    void typePaste(bool) override { }
+    void typePaste(PasteKeys::Stroke) override { }
     void bell() override { }
     bool typing = true;
 };
@@ -39,7 +39,7 @@ public:
 class NoHistory final : public ClipCycler::History, public ClipCycler::Notch {
 public:
     int count() const override { return 0; }
-    void copyBack(int) override { }
+    void copyBack(int, bool) override { }
     void openClipboard() override { }
     void close() override { }
 };

@@ -48,23 +48,18 @@ Item {
         }
     }
 
-    Drag.active: drag.active
-    Drag.dragType: Drag.Automatic
-    Drag.supportedActions: Qt.CopyAction
-    Drag.mimeData: { "text/uri-list": tile.shelf.fileUri(tile.path) }
-    // While the menu is open, a press on it (it may lie over this tile) belongs to the menu alone:
-    // a grab taken here would outlive the tile once its Remove takes it away.
+    // The drag itself runs from FileDrag, outside this tile: while it lasts the notch closes
+    // behind a pointer that left it, and the tile goes with the notch.
     DragHandler {
         id: drag
         target: null
-        enabled: !menu.visible
-        onActiveChanged: if (active) tile.grabToImage(function(image) { tile.Drag.imageSource = image.url })
+        onActiveChanged: if (active) tile.grabToImage(function(result) {
+            if (drag.active)
+                FileDrag.start([tile.path], result.image)
+        })
     }
     HoverHandler { id: hover }
-    TapHandler {
-        enabled: !menu.visible
-        onDoubleTapped: FileActionViews.open(tile.path)
-    }
+    TapHandler { onDoubleTapped: FileActionViews.open(tile.path) }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: menu.popup()
