@@ -44,4 +44,3 @@ void ScreenshotsTab::openEditor(const QString& path) { emit editorRequested(path
 
 void ScreenshotsTab::reveal(const QString& path) { FileManager::reveal(path); }
 
-QString ScreenshotsTab::fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString(); }

@@ -30,7 +30,6 @@ public:
     // An empty path opens the editor on what it has.
     Q_INVOKABLE void openEditor(const QString& path = {});
     Q_INVOKABLE void reveal(const QString& path);
-    Q_INVOKABLE static QString fileUri(const QString& path);
 
 signals:
     void enabledChanged();

@@ -94,15 +94,16 @@ Item {
                     y: 4
                     path: result.modelData
                     showSize: true
-                    Drag.active: drag.active
-                    Drag.dragType: Drag.Automatic
-                    Drag.supportedActions: Qt.CopyAction
-                    Drag.mimeData: { "text/uri-list": FileActionViews.fileUri(result.modelData) }
                 }
                 DragHandler {
                     id: drag
                     target: null
-                    onActiveChanged: if (active) thumb.grabToImage(function(image) { thumb.Drag.imageSource = image.url })
+                    // The drag runs from FileDrag, outside this row, which goes if the notch
+                    // closes meanwhile.
+                    onActiveChanged: if (active) thumb.grabToImage(function(image) {
+                        if (drag.active)
+                            FileDrag.start([result.modelData], image.image)
+                    })
                 }
                 TapHandler {
                     onDoubleTapped: FileActionViews.open(result.modelData)

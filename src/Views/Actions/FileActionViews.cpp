@@ -96,5 +96,4 @@ QString FileActionViews::working(const QStringList& files) const { return FileAc
 QString FileActionViews::ready(int count, const QString& note) const { return FileActionText::ready(count, note); }
 QString FileActionViews::outputHint(const QStringList& files) const { return FileActionText::outputHint(files); }
 int FileActionViews::wordCount(const QString& text) const { return FileActionText::wordCount(text); }
-QString FileActionViews::fileUri(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
 void FileActionViews::open(const QString& path) const { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

@@ -49,8 +49,6 @@ public:
     Q_INVOKABLE QString ready(int count, const QString& note) const;
     Q_INVOKABLE QString outputHint(const QStringList& files) const;
     Q_INVOKABLE int wordCount(const QString& text) const;
-    // The file as a URL text ("file:///…"), as a drag's uri-list carries it.
-    Q_INVOKABLE QString fileUri(const QString& path) const;
     // Opens the file with its default application.
     Q_INVOKABLE void open(const QString& path) const;
 };

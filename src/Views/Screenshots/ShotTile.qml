@@ -84,11 +84,6 @@ Item {
             border.width: tile.fresh ? 2 : 0.5
             border.color: tile.fresh ? "#0a84ff" : Qt.rgba(1, 1, 1, tile.hover ? 0.25 : 0.1)
         }
-
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.CopyAction
-        Drag.mimeData: { "text/uri-list": ScreenshotsTab.fileUri(tile.shot.path) }
-        Drag.active: dragHandler.active
     }
 
     Row {
@@ -118,9 +113,11 @@ Item {
     HoverHandler {
         id: hoverHandler
     }
+    // The drag runs from FileDrag, outside this tile, which goes if the notch closes meanwhile.
     DragHandler {
         id: dragHandler
         target: null
+        onActiveChanged: if (active) FileDrag.start([tile.shot.path])
     }
     TapHandler {
         acceptedButtons: Qt.LeftButton

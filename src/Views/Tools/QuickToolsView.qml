@@ -102,14 +102,17 @@ Item {
                         smooth: false
                         cache: false
                         source: QuickToolsStore.qrSource
-                        Drag.active: qrDrag.active
-                        Drag.dragType: Drag.Automatic
-                        Drag.supportedActions: Qt.CopyAction
                         DragHandler {
                             id: qrDrag
                             target: null
-                            // The file is written when the drag starts, so it is this code's.
-                            onActiveChanged: if (active) qrImage.Drag.mimeData = { "text/uri-list": view.qrFileUrl() }
+                            // The file is written when the drag starts, so it is this code's; the
+                            // drag runs from FileDrag, outside the tab, which goes if the notch
+                            // closes meanwhile.
+                            onActiveChanged: if (active) {
+                                const path = QuickToolsStore.qrFile()
+                                if (path.length > 0)
+                                    FileDrag.start([path])
+                            }
                         }
                     }
                     HoverHandler { id: qrHover }
@@ -422,10 +425,6 @@ Item {
         }
     }
 
-    function qrFileUrl(): string {
-        const path = QuickToolsStore.qrFile()
-        return path.length > 0 ? "file://" + encodeURI(path) : ""
-    }
 
     function translate() {
         const text = QuickToolsStore.clipboardText()
