@@ -43,4 +43,3 @@ void ScreenshotsTab::shown()
 void ScreenshotsTab::openEditor(const QString& path) { emit editorRequested(path); }
 
 void ScreenshotsTab::reveal(const QString& path) { FileManager::reveal(path); }
-
