@@ -20,6 +20,7 @@
 #include "Platform/X11Ewmh.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "DropGesture.h"
 #include "QuickItems.h"
 #include "TestHome.h"
 #include "Widgets/FocusStore.h"
@@ -316,16 +317,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), &typing, 5000);
 
         // Press in the source, start the drag, rest on the notch until it opens and shows the grid.
-        const auto pause = [](const char* seconds) { return QStringList{QStringLiteral("sleep"), QString::fromLatin1(seconds)}; };
-        const auto to = [](QPoint at) {
-            return QStringList{QStringLiteral("mousemove"), QString::number(at.x() - 1), QString::number(at.y()),
-                               QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0")};
-        };
-        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0")};
-        QStringList words = to(grip);
-        words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
-              << pause("0.3") << to(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
-              << pause("0.8") << to(m_app->notch()->expandedRect().center().toPoint()) << pause("0.2") << step;
+        const QStringList words = dragIntoNotchWords(grip, m_app->notch()->hotRect().center().toPoint(),
+                                                     m_app->notch()->expandedRect().center().toPoint());
         QProcess hand;
         hand.start(QStringLiteral("xdotool"), words);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 10000);
@@ -335,10 +328,8 @@ private slots:
         QTest::qWait(400); // the tile's spring settles
         QQuickItem* tile = dropTile(notch->contentItem(), QStringLiteral("compress"));
         QVERIFY(tile);
-        QStringList release = to(notch->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint());
-        release << pause("0.3") << QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-2"), QStringLiteral("0")}
-                << pause("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
-        hand.start(QStringLiteral("xdotool"), release);
+        hand.start(QStringLiteral("xdotool"),
+                   releaseOnWords(notch->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint()));
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
         said += source.readAllStandardOutput();
         QCOMPARE(said, QByteArray("ready\ncopy\n"));

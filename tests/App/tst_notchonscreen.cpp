@@ -15,6 +15,7 @@
 #include "Platform/X11PointerMonitor.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "DropGesture.h"
 #include "QuickItems.h"
 #include "TestHome.h"
 #include "Widgets/LaterStore.h"
@@ -62,13 +63,6 @@ QPoint away()
 }
 
 // xdotool's words for a move to a point of Qt's, ended by a small move as a hand makes.
-QStringList moveWords(QPoint to)
-{
-    const QPoint at = device(to);
-    return {QStringLiteral("mousemove"), QString::number(at.x() - 1), QString::number(at.y()),
-            QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0")};
-}
-
 QJsonObject permissionRequest(const QString& session)
 {
     return {{QStringLiteral("session_id"), session}, {QStringLiteral("hook_event_name"), QStringLiteral("PermissionRequest")}, {QStringLiteral("tool_name"), QStringLiteral("Bash")}, {QStringLiteral("cwd"), QStringLiteral("/work/proj")}};
@@ -287,13 +281,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
 
         // Press in the source, start the drag, rest on the notch until it opens, drop on the panel.
-        const auto pause = [](const char* seconds) { return QStringList{QStringLiteral("sleep"), QString::fromLatin1(seconds)}; };
-        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0")};
-        QStringList words = moveWords(place.center());
-        words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
-              << pause("0.3") << moveWords(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
-              << pause("0.8") << moveWords(m_app->notch()->expandedRect().center().toPoint()) << pause("0.2") << step
-              << pause("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+        QStringList words = dragIntoNotchWords(device(place.center()), device(m_app->notch()->hotRect().center().toPoint()),
+                                               device(m_app->notch()->expandedRect().center().toPoint()));
+        words << pauseWords("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
         QProcess hand;
         hand.start(QStringLiteral("xdotool"), words);
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
@@ -327,12 +317,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((said += source.readAllStandardOutput()).contains("ready\n"), 10000);
 
         // The button stays down between the two hands: the X server holds it until the release.
-        const auto pause = [](const char* seconds) { return QStringList{QStringLiteral("sleep"), QString::fromLatin1(seconds)}; };
-        const QStringList step{QStringLiteral("mousemove_relative"), QStringLiteral("4"), QStringLiteral("0")};
-        QStringList words = moveWords(place.center());
-        words << QStringLiteral("mousedown") << QStringLiteral("1") << pause("0.2") << step << pause("0.1") << step
-              << pause("0.3") << moveWords(m_app->notch()->hotRect().center().toPoint()) << pause("0.1") << step
-              << pause("0.8") << moveWords(m_app->notch()->expandedRect().center().toPoint()) << pause("0.2") << step;
+        const QStringList words = dragIntoNotchWords(device(place.center()), device(m_app->notch()->hotRect().center().toPoint()),
+                                                     device(m_app->notch()->expandedRect().center().toPoint()));
         QProcess hand;
         hand.start(QStringLiteral("xdotool"), words);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 10000);
@@ -343,10 +329,7 @@ private slots:
         // Let the tile's spring settle before aiming at its centre.
         QTest::qWait(400);
         const QPoint centre = window->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint();
-        QStringList release = moveWords(centre);
-        release << pause("0.3") << QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-2"), QStringLiteral("0")}
-                << pause("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
-        hand.start(QStringLiteral("xdotool"), release);
+        hand.start(QStringLiteral("xdotool"), releaseOnWords(device(centre)));
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
         said += source.readAllStandardOutput();
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
