@@ -85,13 +85,4 @@ inline QString fill(const QString& folder)
 } // namespace SmallDisk
 
 #define HALVANE_SMALL_DISK_TEST_MAIN(TestObject, AppClass) \
-    int main(int argc, char** argv)                        \
-    {                                                      \
-        SmallDisk::enter();                                \
-        TestHome::setUp();                                 \
-        AppClass app(argc, argv);                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);           \
-        TestObject tc;                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                         \
-        return QTest::qExec(&tc, argc, argv);              \
-    }
+    HALVANE_TEST_MAIN_FIRST(TestObject, AppClass, SmallDisk::enter())

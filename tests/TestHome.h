@@ -33,16 +33,20 @@ inline void setUp()
 
 } // namespace TestHome
 
-#define HALVANE_TEST_MAIN_IMPL(TestObject, AppClass) \
-    int main(int argc, char** argv)                  \
-    {                                                \
-        TestHome::setUp();                           \
-        AppClass app(argc, argv);                    \
-        app.setAttribute(Qt::AA_Use96Dpi, true);     \
-        TestObject tc;                               \
-        QTEST_SET_MAIN_SOURCE_PATH                   \
-        return QTest::qExec(&tc, argc, argv);        \
+// `first` runs before anything else, the test home included.
+#define HALVANE_TEST_MAIN_FIRST(TestObject, AppClass, first) \
+    int main(int argc, char** argv)                          \
+    {                                                        \
+        first;                                               \
+        TestHome::setUp();                                   \
+        AppClass app(argc, argv);                            \
+        app.setAttribute(Qt::AA_Use96Dpi, true);             \
+        TestObject tc;                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                           \
+        return QTest::qExec(&tc, argc, argv);                \
     }
+
+#define HALVANE_TEST_MAIN_IMPL(TestObject, AppClass) HALVANE_TEST_MAIN_FIRST(TestObject, AppClass, (void)0)
 
 #define HALVANE_TEST_MAIN(TestObject) HALVANE_TEST_MAIN_IMPL(TestObject, QCoreApplication)
 #define HALVANE_TEST_GUI_MAIN(TestObject) HALVANE_TEST_MAIN_IMPL(TestObject, QGuiApplication)
