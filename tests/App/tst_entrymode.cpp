@@ -6,6 +6,7 @@
 #include "TestHome.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
@@ -223,6 +224,31 @@ private Q_SLOTS:
         QVERIFY(startApp(app, home.path()));
         const BinaryRun second = runBinary({"halvane://open?tab=agents"}, home.path());
         QVERIFY2(second.status == 0, qPrintable(QStringLiteral("status %1: %2").arg(second.status).arg(QString::fromUtf8(second.err))));
+        QCOMPARE(terminate(app), 0);
+    }
+
+    // An app started while the one before it still holds its name on the bus (it quits a moment
+    // after its lock is gone) gets the name once the old owner lets go, and links reach it.
+    void nameHeldByAQuittingAppPassesToTheNewOne()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            QSKIP("no D-Bus session bus here (scripts/test provides one)");
+        const QString name = QStringLiteral("io.halvane.Halvane");
+        QVERIFY(bus.registerService(name));
+        QTemporaryDir home;
+        QProcess app;
+        QVERIFY(startApp(app, home.path()));
+        // Ours still: a link now waits for the name to pass on.
+        QProcess link;
+        link.setProcessEnvironment(binaryEnvironment(home.path()));
+        link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=later")});
+        QVERIFY(link.waitForStarted());
+        QTest::qWait(300);
+        QVERIFY(bus.unregisterService(name));
+        QVERIFY(link.state() == QProcess::NotRunning || link.waitForFinished(10000));
+        QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0, link.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(bus.interface()->serviceOwner(name).value().isEmpty(), false, 5000);
         QCOMPARE(terminate(app), 0);
     }
 };
