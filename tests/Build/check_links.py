@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Fails when one of our static libraries uses a symbol that only a library it doesn't link
 (directly or through what it links) defines: the link graph is the layering, so a reference
-past it is a layering slip that only the final link would hide."""
+past it is a layering slip that only the final link would hide. Fails too when the link graph
+leaves the layers the guide lists (docs/ARCHITECTURE.md, "## Layers"): a library missing from
+them, or one that links a library of its own layer or one above it."""
+import re
 import subprocess
 import sys
 
@@ -12,7 +15,40 @@ def symbols(archive, flag):
     return {line.strip() for line in out.splitlines() if line.strip() and not line.endswith(":")}
 
 
-def main(graph_file):
+def guide_layers(guide_file):
+    """The numbered list under "## Layers": each library named in backticks on item N is in layer N."""
+    layer_of, level, inside = {}, None, False
+    for line in open(guide_file, encoding="utf-8"):
+        if line.startswith("## "):
+            inside = line.strip() == "## Layers"
+            continue
+        if not inside:
+            continue
+        item = re.match(r"(\d+)\. ", line)
+        if item:
+            level = int(item.group(1))
+        elif not line.startswith("   "):
+            level = None
+        if level is not None:
+            for name in re.findall(r"`(halvane_[a-z_]+)`", line):
+                layer_of.setdefault(name, level)
+    return layer_of
+
+
+def layer_slips(links, guide_file):
+    layer_of = guide_layers(guide_file)
+    slips = []
+    for name in sorted(links):
+        if name not in layer_of:
+            slips.append(f"{name} is in none of the guide's layers")
+            continue
+        for dep in sorted(links[name]):
+            if dep in links and dep in layer_of and layer_of[dep] >= layer_of[name]:
+                slips.append(f"{name} (layer {layer_of[name]}) links {dep} (layer {layer_of[dep]})")
+    return slips
+
+
+def main(graph_file, guide_file=None):
     libs, links = {}, {}
     for line in open(graph_file, encoding="utf-8"):
         name, archive, deps = (line.rstrip("\n").split("\t") + [""])[:3]
@@ -39,14 +75,16 @@ def main(graph_file):
             owners = owners_of.get(sym, [])
             if owners and not any(o in allowed for o in owners):
                 slips.append(f"{name} uses {sym} from {', '.join(sorted(owners))}, which it doesn't link")
+    if guide_file:
+        slips += layer_slips(links, guide_file)
     for slip in slips[:50]:
         print(slip)
     if slips:
-        print(f"{len(slips)} references past the link graph")
+        print(f"{len(slips)} references past the link graph or the guide's layers")
         return 1
-    print(f"{len(libs)} libraries: every reference lies inside the link graph")
+    print(f"{len(libs)} libraries: every reference lies inside the link graph, every link in the guide's layers")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:3]))
