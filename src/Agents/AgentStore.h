@@ -76,12 +76,12 @@ public:
     qsizetype hostCacheSize() const { return m_hostCache.size(); }
 
     // Reads the spool (events up to 6 hours old), watches it and starts the 3-second tick.
-    void start();
+    Q_INVOKABLE void start();
 
     // A store beside the running application (the command-line renders): it applies the agent
     // events it finds but deletes no spool file, routes no push or remind request and never
     // writes the pid file, so nothing the application relies on is taken from it. Set before start().
-    void setLookOnly(bool on) { m_lookOnly = on; }
+    Q_INVOKABLE void setLookOnly(bool on) { m_lookOnly = on; }
     bool lookOnly() const { return m_lookOnly; }
 
     const QList<AgentSession>& sessions() const;

@@ -414,21 +414,9 @@ const QList<FileCommand>& fileCommands()
 
 QString tabKeywords(const QString& key)
 {
-    static const QHash<QString, QString> words{
-        {"agents", "claude codex cursor sessions coding"},
-        {"usage", "limits tokens plan ai"},
-        {"clipboard", "paste history copy"},
-        {"later", "bookmarks links notes read later"},
-        {"reminders", "todo tasks"},
-        {"media", "music spotify song now playing"},
-        {"shelf", "files airdrop drop"},
-        {"screenshots", "capture editor beautify"},
-        {"tools", "calculator convert colour color qr translate"},
-        {"focus", "pomodoro timer stopwatch"},
-        {"today", "calendar meetings events"},
-        {"system", "cpu memory battery disk"},
-    };
-    return words.value(key);
+    const auto tab = NotchTab::fromKey(key);
+    const TabRecord* record = tab ? tab->record() : nullptr;
+    return record ? QString::fromUtf8(record->words) : QString();
 }
 
 QColor tint(const QString& name)

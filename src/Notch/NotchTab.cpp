@@ -1,40 +1,203 @@
 #include "Notch/NotchTab.h"
 
+#include <QEventLoop>
 #include <QHash>
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+
+#include <iterator>
+#include <vector>
 
 namespace {
 
+using Kind = NotchTab::Kind;
+
+// Calls a store's invokable by name, as the render's preparations do: this library doesn't link
+// the stores' own. A call that doesn't exist is warned about, so a renamed method shows at once.
+template <class... Args>
+void call(TabRenderStores& stores, const char* store, const char* method, Args... args)
+{
+    QObject* object = stores.store(store);
+    if (!object || !QMetaObject::invokeMethod(object, method, Qt::DirectConnection, args...))
+        qWarning("the render couldn't call %s.%s", store, method);
+}
+
+void startLookingOnly(TabRenderStores& stores, const char* store)
+{
+    // Beside a running application the render only looks: what the store keeps is the
+    // application's, and the render never writes it.
+    call(stores, store, "setLookOnly", Q_ARG(bool, true));
+    call(stores, store, "start");
+}
+
+void prepareTools(TabRenderStores& stores)
+{
+    QObject* tools = stores.store("QuickToolsStore");
+    if (!tools)
+        return;
+    tools->setProperty("query", stores.option("q"));
+    call(stores, "QuickToolsStore", "evaluate");
+    // A currency line waits for its rate as the tab would.
+    if (tools->property("answer").toString() == QStringLiteral("…")) {
+        QEventLoop wait;
+        QTimer::singleShot(2500, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}
+
 struct BuiltIn {
-    NotchTab::Kind kind;
-    const char* key;
-    const char* title;
-    const char* symbol;
+    Kind kind;
+    TabRecord record;
 };
 
 constexpr BuiltIn kBuiltIns[] = {
-    {NotchTab::Kind::Agents, "agents", "Agents", "terminal"},
-    {NotchTab::Kind::Usage, "usage", "AI Usage", "gauge.with.dots.needle.33percent"},
-    {NotchTab::Kind::Clipboard, "clipboard", "Clipboard", "doc.on.clipboard"},
-    {NotchTab::Kind::Later, "later", "Later", "bookmark"},
-    {NotchTab::Kind::Reminders, "reminders", "Reminders", "checklist"},
-    {NotchTab::Kind::Media, "media", "Now Playing", "music.note"},
-    {NotchTab::Kind::Shelf, "shelf", "Shelf", "tray"},
-    {NotchTab::Kind::Screenshots, "screenshots", "Screenshots", "camera.viewfinder"},
-    {NotchTab::Kind::Tools, "tools", "Quick Tools", "wrench.and.screwdriver"},
-    {NotchTab::Kind::Focus, "focus", "Focus", "timer"},
-    {NotchTab::Kind::Today, "today", "Today", "calendar"},
-    {NotchTab::Kind::System, "system", "System", "cpu"},
+    {Kind::Agents,
+     {.key = "agents",
+      .title = "Agents",
+      .symbol = "terminal",
+      .view = "Agents/AgentsView.qml",
+      .stores = {"AgentStore", "AgentSetup"},
+      .words = "claude codex cursor sessions coding",
+      .packs = {{{"developer", 0}}},
+      .render = [](TabRenderStores& s) { startLookingOnly(s, "AgentStore"); },
+      .settleMs = 7000}},
+    {Kind::Usage,
+     {.key = "usage",
+      .title = "AI Usage",
+      .symbol = "gauge.with.dots.needle.33percent",
+      .view = "Usage/UsageView.qml",
+      .stores = {"UsageStore"},
+      .words = "limits tokens plan ai",
+      .packs = {{{"developer", 1}}},
+      .render = [](TabRenderStores& s) { call(s, "UsageStore", "start"); }}},
+    {Kind::Clipboard,
+     {.key = "clipboard",
+      .title = "Clipboard",
+      .symbol = "doc.on.clipboard",
+      .view = "Clipboard/ClipboardView.qml",
+      .stores = {"ClipboardStore"},
+      .words = "paste history copy",
+      .packs = {{{"everyday", 1}, {"creative", 3}, {"developer", 3}}},
+      .welcomePlace = 2,
+      .render = [](TabRenderStores& s) { startLookingOnly(s, "ClipboardStore"); }}},
+    {Kind::Later,
+     {.key = "later",
+      .title = "Later",
+      .symbol = "bookmark",
+      .view = "Later/LaterView.qml",
+      .stores = {"LaterStore"},
+      .words = "bookmarks links notes read later",
+      .packs = {{{"work", 2}}},
+      .render = [](TabRenderStores& s) { call(s, "LaterStore", "load"); }}},
+    {Kind::Reminders,
+     {.key = "reminders",
+      .title = "Reminders",
+      .symbol = "checklist",
+      .view = "Reminders/RemindersView.qml",
+      .stores = {"RemindersStore"},
+      .words = "todo tasks",
+      .packs = {{{"work", 1}}},
+      .render = [](TabRenderStores& s) { call(s, "RemindersStore", "start"); }}},
+    {Kind::Media,
+     {.key = "media",
+      .title = "Now Playing",
+      .symbol = "music.note",
+      .view = "Media/MediaView.qml",
+      .stores = {"MediaStore"},
+      .words = "music spotify song now playing",
+      .packs = {{{"everyday", 0}, {"creative", 4}}},
+      .welcomePlace = 0,
+      .render =
+          [](TabRenderStores& s) {
+              // The players' answers arrive within the settle time.
+              call(s, "MediaStore", "start");
+              call(s, "MediaStore", "refreshFromPlayers");
+          }}},
+    {Kind::Shelf,
+     {.key = "shelf",
+      .title = "Shelf",
+      .symbol = "tray",
+      .view = "Shelf/ShelfView.qml",
+      .stores = {"ShelfStore"},
+      .words = "files airdrop drop",
+      .packs = {{{"everyday", 2}, {"creative", 1}}},
+      .welcomePlace = 3}},
+    {Kind::Screenshots,
+     {.key = "screenshots",
+      .title = "Screenshots",
+      .symbol = "camera.viewfinder",
+      .view = "Screenshots/ScreenshotsView.qml",
+      .stores = {"ScreenshotStore", "ScreenshotsTab"},
+      .words = "capture editor beautify",
+      .packs = {{{"creative", 0}}},
+      .welcomePlace = 4}},
+    {Kind::Tools,
+     {.key = "tools",
+      .title = "Quick Tools",
+      .symbol = "wrench.and.screwdriver",
+      .view = "Tools/QuickToolsView.qml",
+      .stores = {"QuickToolsStore"},
+      .words = "calculator convert colour color qr translate",
+      .packs = {{{"everyday", 4}, {"creative", 2}, {"developer", 4}}},
+      .render = &prepareTools,
+      .settleMs = 0}},
+    {Kind::Focus,
+     {.key = "focus",
+      .title = "Focus",
+      .symbol = "timer",
+      .view = "Focus/FocusView.qml",
+      .stores = {"FocusStore"},
+      .words = "pomodoro timer stopwatch",
+      .packs = {{{"work", 3}}},
+      .welcomePlace = 5,
+      .render = [](TabRenderStores&) {}, // its store is drawn as made: no session runs
+      .settleMs = 0}},
+    {Kind::Today,
+     {.key = "today",
+      .title = "Today",
+      .symbol = "calendar",
+      .view = "Today/TodayView.qml",
+      .stores = {"CalendarStore"},
+      .words = "calendar meetings events",
+      .packs = {{{"everyday", 3}, {"work", 0}}},
+      .welcomePlace = 1,
+      .render = [](TabRenderStores& s) { call(s, "CalendarStore", "start"); }}},
+    {Kind::System,
+     {.key = "system",
+      .title = "System",
+      .symbol = "cpu",
+      .view = "System/SystemView.qml",
+      .stores = {"SystemStore"},
+      .words = "cpu memory battery disk",
+      .packs = {{{"developer", 2}}},
+      .render = [](TabRenderStores& s) { call(s, "SystemStore", "start"); }}},
 };
 
-const QLatin1String kCustomPrefix("custom:");
-
-const BuiltIn& row(NotchTab::Kind kind) { return kBuiltIns[static_cast<int>(kind)]; }
-
-} // namespace
-
-const QList<NotchTab>& NotchTab::builtIns()
+// Each built-in's record stands at its kind's number, and every kind but `Custom` has one.
+constexpr bool inKindOrder()
 {
-    static const QList<NotchTab> tabs = [] {
+    for (std::size_t i = 0; i < std::size(kBuiltIns); ++i)
+        if (static_cast<std::size_t>(kBuiltIns[i].kind) != i)
+            return false;
+    return std::size(kBuiltIns) == static_cast<std::size_t>(Kind::Custom);
+}
+static_assert(inKindOrder(), "the built-in tabs' records must follow NotchTab::Kind, one each");
+
+// The records of the tabs added at run time, in the order they were added; their kinds count on
+// from just past `Custom`.
+std::vector<TabRecord>& added()
+{
+    static std::vector<TabRecord> records;
+    return records;
+}
+
+constexpr int kFirstAdded = static_cast<int>(Kind::Custom) + 1;
+
+QList<NotchTab>& registered()
+{
+    static QList<NotchTab> tabs = [] {
         QList<NotchTab> list;
         for (const auto& b : kBuiltIns)
             list << NotchTab(b.kind);
@@ -43,23 +206,48 @@ const QList<NotchTab>& NotchTab::builtIns()
     return tabs;
 }
 
+const QLatin1String kCustomPrefix("custom:");
+
+} // namespace
+
+const QList<NotchTab>& NotchTab::builtIns() { return registered(); }
+
+NotchTab NotchTab::add(const TabRecord& record)
+{
+    added().push_back(record);
+    const NotchTab tab(static_cast<Kind>(kFirstAdded + int(added().size()) - 1));
+    registered() << tab;
+    return tab;
+}
+
+const TabRecord* NotchTab::record() const
+{
+    const int number = static_cast<int>(m_kind);
+    if (number < static_cast<int>(Kind::Custom))
+        return &kBuiltIns[number].record;
+    const std::size_t index = std::size_t(number - kFirstAdded);
+    return number >= kFirstAdded && index < added().size() ? &added()[index] : nullptr;
+}
+
 std::optional<NotchTab> NotchTab::fromKey(const QString& key)
 {
     if (key.startsWith(kCustomPrefix))
         return custom(key.mid(kCustomPrefix.size()));
-    for (const auto& b : kBuiltIns)
-        if (key == QLatin1String(b.key))
-            return NotchTab(b.kind);
+    for (const NotchTab& tab : registered())
+        if (key == QLatin1String(tab.record()->key))
+            return tab;
     return std::nullopt;
 }
 
-QString NotchTab::key() const { return isCustom() ? kCustomPrefix + m_id : QString::fromLatin1(row(m_kind).key); }
+QString NotchTab::key() const { return isCustom() ? kCustomPrefix + m_id : QString::fromLatin1(record()->key); }
 
-QString NotchTab::title() const { return isCustom() ? m_id : QString::fromLatin1(row(m_kind).title); }
+QString NotchTab::title() const { return isCustom() ? m_id : QString::fromUtf8(record()->title); }
 
 QString NotchTab::symbol() const
 {
-    return isCustom() ? QStringLiteral("puzzlepiece.extension") : QString::fromLatin1(row(m_kind).symbol);
+    return isCustom() ? QStringLiteral("puzzlepiece.extension") : QString::fromLatin1(record()->symbol);
 }
+
+QString NotchTab::view() const { return isCustom() ? QString() : QString::fromLatin1(record()->view); }
 
 size_t qHash(const NotchTab& tab, size_t seed) { return qHash(tab.key(), seed); }

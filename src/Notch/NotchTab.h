@@ -1,18 +1,21 @@
 #pragma once
 
+#include "Notch/TabRecord.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
 #include <optional>
 
-// One tab of the open notch: a built-in tab, or the tab of a custom widget
-// (carrying its id).
+// One tab of the open notch: a tab of the registry (the built-ins, each one record of its table in
+// NotchTab.cpp, and any added with add()), or the tab of a custom widget (carrying its id).
 class NotchTab final {
     Q_GADGET
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString symbol READ symbol CONSTANT)
+    Q_PROPERTY(QString view READ view CONSTANT)
     Q_PROPERTY(bool isCustom READ isCustom CONSTANT)
     Q_PROPERTY(QString customId READ customId CONSTANT)
 
@@ -40,9 +43,11 @@ public:
     } // NOLINT: a built-in kind is a tab
     static NotchTab custom(const QString& id) { return NotchTab(Kind::Custom, id); }
 
-    // The twelve built-in tabs in their default order (also the order the URL
-    // handler matches names).
+    // The tabs of the registry in their default order (also the order the URL handler matches
+    // names): the twelve built-ins, then those added.
     static const QList<NotchTab>& builtIns();
+    // Adds a tab to the registry (a test's own, say) and returns it; its key must be new.
+    static NotchTab add(const TabRecord& record);
     // The tab whose persisted key this is ("agents", "custom:<id>"), if any.
     static std::optional<NotchTab> fromKey(const QString& key);
 
@@ -52,6 +57,10 @@ public:
     QString key() const;
     QString title() const;
     QString symbol() const;
+    // The file of the Halvane module that shows the tab; a custom widget's tab has none here.
+    QString view() const;
+    // The tab's record; null for a custom widget's tab.
+    const TabRecord* record() const;
 
     bool operator==(const NotchTab& other) const
     {
@@ -65,6 +74,8 @@ private:
     {
     }
 
+    // A tab added to the registry has a kind past the enumerators: none of the built-ins' code
+    // names it.
     Kind m_kind = Kind::Agents;
     QString m_id;
 };

@@ -4,9 +4,9 @@
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 
-namespace {
+#include <QMap>
 
-using Kind = NotchTab::Kind;
+namespace {
 
 struct Row {
     Pack pack;
@@ -15,7 +15,6 @@ struct Row {
     const char* subtitle;
     const char* symbol;
     QColor tint;
-    QList<NotchTab> tabs;
 };
 
 // The platform's dark-scheme named colours.
@@ -28,10 +27,10 @@ const QColor kPurple(191, 90, 242);
 const QList<Row>& rows()
 {
     static const QList<Row> table = {
-        {Pack::Everyday, "everyday", "Everyday", "Music, your day, clipboard and a shelf for files", "sparkles", kOrange, {Kind::Media, Kind::Clipboard, Kind::Shelf, Kind::Today, Kind::Tools}},
-        {Pack::Creative, "creative", "Creative", "Screenshots, a share-ready editor, file conversions", "paintpalette.fill", kPink, {Kind::Screenshots, Kind::Shelf, Kind::Tools, Kind::Clipboard, Kind::Media}},
-        {Pack::Work, "work", "Work & study", "Calendar, reminders, focus timer and read-later", "briefcase.fill", kBlue, {Kind::Today, Kind::Reminders, Kind::Later, Kind::Focus}},
-        {Pack::Developer, "developer", "Developer", "Coding agents, AI usage limits and custom widgets", "terminal.fill", kGreen, {Kind::Agents, Kind::Usage, Kind::System, Kind::Clipboard, Kind::Tools}},
+        {Pack::Everyday, "everyday", "Everyday", "Music, your day, clipboard and a shelf for files", "sparkles", kOrange},
+        {Pack::Creative, "creative", "Creative", "Screenshots, a share-ready editor, file conversions", "paintpalette.fill", kPink},
+        {Pack::Work, "work", "Work & study", "Calendar, reminders, focus timer and read-later", "briefcase.fill", kBlue},
+        {Pack::Developer, "developer", "Developer", "Coding agents, AI usage limits and custom widgets", "terminal.fill", kGreen},
     };
     return table;
 }
@@ -62,7 +61,16 @@ QString title(Pack pack) { return QString::fromUtf8(row(pack).title); }
 QString subtitle(Pack pack) { return QString::fromUtf8(row(pack).subtitle); }
 QString symbol(Pack pack) { return QString::fromLatin1(row(pack).symbol); }
 QColor tint(Pack pack) { return row(pack).tint; }
-const QList<NotchTab>& tabs(Pack pack) { return row(pack).tabs; }
+QList<NotchTab> tabs(Pack pack)
+{
+    // Each tab's record names the packs that bring it and its place in them.
+    QMap<int, NotchTab> placed;
+    for (const NotchTab& tab : NotchTab::builtIns())
+        for (const TabPlace& in : tab.record()->packs)
+            if (in.list && raw(pack) == QLatin1String(in.list))
+                placed.insert(in.place, tab);
+    return placed.values();
+}
 QColor purple() { return kPurple; }
 
 PackSet fromRawList(const QStringList& raws)

@@ -31,7 +31,7 @@ QString title(Pack pack);
 QString subtitle(Pack pack);
 QString symbol(Pack pack);
 QColor tint(Pack pack);
-const QList<NotchTab>& tabs(Pack pack);
+QList<NotchTab> tabs(Pack pack); // in the pack's order, as the tabs' records place them
 
 PackSet fromRawList(const QStringList& raws); // unknown strings are skipped
 QStringList rawList(const PackSet& packs);

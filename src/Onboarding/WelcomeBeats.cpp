@@ -1,5 +1,9 @@
 #include "Onboarding/WelcomeBeats.h"
 
+#include "Notch/NotchTab.h"
+
+#include <QMap>
+
 using Stage = MiniNotchStages::Stage;
 
 WelcomeBeats::WelcomeBeats(QObject* parent)
@@ -53,8 +57,12 @@ QString WelcomeBeats::caption(Stage stage)
 
 QStringList WelcomeBeats::tabs()
 {
-    return {QStringLiteral("media"), QStringLiteral("today"), QStringLiteral("clipboard"),
-            QStringLiteral("shelf"), QStringLiteral("screenshots"), QStringLiteral("focus")};
+    // Each tab's record says whether the page shows it, and where.
+    QMap<int, QString> placed;
+    for (const NotchTab& tab : NotchTab::builtIns())
+        if (tab.record()->welcomePlace >= 0)
+            placed.insert(tab.record()->welcomePlace, tab.key());
+    return placed.values();
 }
 
 void WelcomeBeats::advance()

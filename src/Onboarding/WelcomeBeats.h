@@ -34,7 +34,7 @@ public:
     bool fileLanded() const { return m_fileLanded; }
     QString caption() const { return caption(m_stage); }
     static QString caption(MiniNotchStages::Stage stage);
-    // The six tabs both open beats show.
+    // The tabs both open beats show, as the tabs' records place them.
     static QStringList tabs();
 
     Q_INVOKABLE void advance();

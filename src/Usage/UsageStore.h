@@ -41,7 +41,7 @@ public:
     ~UsageStore() override;
 
     // Refreshes at once, then every 45 seconds for the life of the store.
-    void start();
+    Q_INVOKABLE void start();
 
     // Recomputes the totals unless a computation is running, and fetches the Claude limits
     // when the live limits are on and the last fetch began over 300 seconds ago (or `force`).

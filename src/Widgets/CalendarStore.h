@@ -41,7 +41,7 @@ public:
     bool authorized() const { return m_authorized; }
     bool denied() const { return false; }
 
-    void start();
+    Q_INVOKABLE void start();
     Q_INVOKABLE void requestAccess();
     void load(const QDateTime& now = QDateTime::currentDateTime());
 

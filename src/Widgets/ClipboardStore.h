@@ -36,11 +36,11 @@ public:
 
     // Loads clipboard.json and starts watching the clipboard: by the X server's announcements of
     // each copy where it makes them, else by the poll. Called once.
-    void start();
+    Q_INVOKABLE void start();
 
     // A store beside the running application (the command-line renders): it shows and follows
     // the history but never writes clipboard.json, which the application owns. Set before start().
-    void setLookOnly(bool on) { m_lookOnly = on; }
+    Q_INVOKABLE void setLookOnly(bool on) { m_lookOnly = on; }
 
     Q_INVOKABLE void copy(const ClipItem& item) { copy(item, false); }
     // With `primaryToo`, the PRIMARY selection holds the text as well, for the programs that

@@ -43,7 +43,7 @@ public:
     // and the app fetches the titles of the links it added when its check picks them up.
     void start();
     // Replace `items` from the file (a missing or undecodable file keeps them).
-    void load();
+    Q_INVOKABLE void load();
     // False when later.json could not be written. Where later.json is a link, its target is
     // written; a later.json the user made read-only is left alone.
     bool save();

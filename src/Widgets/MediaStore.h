@@ -83,7 +83,7 @@ public:
     bool refreshing() const { return m_refresh.running; }
 
     // Follows the players' changes; asks nothing of them.
-    void start();
+    Q_INVOKABLE void start();
     // Asks the players one at a time, Spotify first, and signals refreshed() when done. Returns
     // at once; a call while a refresh runs joins it. Never clears the track.
     Q_INVOKABLE void refreshFromPlayers();

@@ -75,7 +75,7 @@ public:
     bool denied() const { return false; }
     const std::optional<Item>& justCompleted() const { return m_justCompleted; }
 
-    void start();
+    Q_INVOKABLE void start();
     Q_INVOKABLE void requestAccess();
     void load();
 

@@ -78,7 +78,7 @@ public:
     QList<StatGauge> cards() const { return cards(m_snap, SystemStats::processors()); }
 
     // Samples once at once, then every 3 seconds.
-    void start();
+    Q_INVOKABLE void start();
     // Samples every 3 seconds while shown, and not at all while hidden. A showing that follows a
     // sample closely samples at once; after a longer rest the CPU's figure needs a fresh span, so
     // the first sample comes a moment later (the last snapshot shows meanwhile).

@@ -1,5 +1,6 @@
 // Every view the app loads by path is a file of the Halvane module; a mistyped path fails here
 // instead of when the app first asks for it.
+#include "Notch/NotchTab.h"
 #include "TestHome.h"
 #include "Views/AppWindow.h"
 
@@ -70,6 +71,15 @@ QList<Loaded> namedInApp()
     return out;
 }
 
+// The view each tab's record names.
+QList<Loaded> namedInTabRecords()
+{
+    QList<Loaded> out;
+    for (const NotchTab& tab : NotchTab::builtIns())
+        out << Loaded{tab.view(), QStringLiteral("the record of tab ") + tab.key()};
+    return out;
+}
+
 } // namespace
 
 class TestViewPaths : public QObject {
@@ -83,10 +93,12 @@ private slots:
         QTest::addColumn<QString>("path");
         const QList<Loaded> views = namedInViews();
         const QList<Loaded> app = namedInApp();
-        // The scans must see the tab table, the screens and the windows, or they prove nothing.
-        QVERIFY(views.size() > 15);
+        const QList<Loaded> tabs = namedInTabRecords();
+        // The scans must see the tab records, the screens and the windows, or they prove nothing.
+        QVERIFY(views.size() + tabs.size() > 15);
         QVERIFY(app.size() >= 3);
-        for (const Loaded& l : views + app)
+        QCOMPARE(tabs.size(), 12);
+        for (const Loaded& l : views + app + tabs)
             QTest::addRow("%s in %s", qPrintable(l.path), qPrintable(l.where)) << l.path;
     }
 

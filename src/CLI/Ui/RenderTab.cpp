@@ -36,7 +36,12 @@ namespace {
 
 // Every store the open notch reads, fresh in this process; nothing is started until the tab's
 // preparation asks for it.
-struct TabStores {
+struct TabStores final : TabRenderStores {
+    explicit TabStores(const Args& args)
+        : args(args)
+    {
+    }
+    const Args& args;
     std::unique_ptr<LooseCommandBar> loose; // "command" only; outlives the view that reads its bar
     NotchModel model;
     AgentStore agents;
@@ -58,7 +63,7 @@ struct TabStores {
     LiveActivitySource live;
     NotchGeometry geometry;
     WidgetTabSupport widgetTabs{&custom};
-    std::unique_ptr<ToolTabStores> tools; // "focus" and "tools" only
+    ToolTabStores tools;
 
     ViewStores view()
     {
@@ -83,77 +88,53 @@ struct TabStores {
             .geometry = &geometry,
             .widgetTabs = &widgetTabs,
         };
-        if (tools)
-            tools->addTo(stores);
+        tools.addTo(stores);
         return stores;
     }
+
+    QObject* store(const char* name) override
+    {
+        for (const OffscreenRenderer::Singleton& given : view().singletons())
+            if (qstrcmp(given.type->className(), name) == 0)
+                return given.instance;
+        return nullptr;
+    }
+    QString option(const char* name) const override { return args.option(QLatin1String(name)).value_or(QString()); }
 };
 
-struct TabWord {
-    QString shows; // the tab selected
+// What the render draws besides the tabs, over the Agents tab.
+struct Screen {
     int settleMs = 2500;
-    void (*prepare)(TabStores&, const Args&) = nullptr;
+    void (*prepare)(TabStores&) = nullptr;
 };
 
 // The command bar lists what an application reaches, so the render gives it stores of its own
 // that start nothing, as an application's before its launch.
-void openCommandBar(TabStores& s, const Args& args)
+void openCommandBar(TabStores& s)
 {
     s.loose = std::make_unique<LooseCommandBar>();
     s.bar = &s.loose->bar;
-    s.bar->open(args.option(QStringLiteral("q")).value_or(QString()));
+    s.bar->open(s.option("q"));
 }
 
-const QHash<QString, TabWord>& tabWords()
+const QHash<QString, Screen>& screens()
 {
-    static const QHash<QString, TabWord> table = {
-        {QStringLiteral("agents"), {QStringLiteral("agents"), 7000, [](TabStores& s, const Args&) {
-                                        // Beside a running application the render only looks: it keeps the spool, the
-                                        // pushes and the pid file for the application.
-                                        s.agents.setLookOnly(true);
-                                        s.agents.start();
-                                    }}},
-        {QStringLiteral("system"), {QStringLiteral("system"), 2500, [](TabStores& s, const Args&) {
-                                        s.system.start();
-                                    }}},
-        {QStringLiteral("usage"), {QStringLiteral("usage"), 2500, [](TabStores& s, const Args&) {
-                                       s.usage.start();
-                                   }}},
-        {QStringLiteral("today"), {QStringLiteral("today"), 2500, [](TabStores& s, const Args&) {
-                                       s.calendar.start();
-                                   }}},
-        {QStringLiteral("reminders"), {QStringLiteral("reminders"), 2500, [](TabStores& s, const Args&) {
-                                           s.reminders.start();
-                                       }}},
-        {QStringLiteral("studio"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
+    static const QHash<QString, Screen> table = {
+        {QStringLiteral("studio"), {2500, [](TabStores& s) {
                                         s.builder.openNew();
                                         s.builder.setShowGallery(false);
                                     }}},
-        {QStringLiteral("gallery"), {QStringLiteral("agents"), 2500, [](TabStores& s, const Args&) {
-                                         s.builder.openGallery();
-                                     }}},
-        {QStringLiteral("command"), {QStringLiteral("agents"), 2500, &openCommandBar}},
-        {QStringLiteral("clipboard"), {QStringLiteral("clipboard"), 2500, [](TabStores& s, const Args&) {
-                                           // The history is the application's: the render reads it and never writes it.
-                                           s.clipboard.setLookOnly(true);
-                                           s.clipboard.start();
-                                       }}},
-        {QStringLiteral("later"), {QStringLiteral("later"), 2500, [](TabStores& s, const Args&) {
-                                       s.later.load();
-                                   }}},
-        {QStringLiteral("focus"), {QStringLiteral("focus"), 0, [](TabStores& s, const Args& args) {
-                                       s.tools = std::make_unique<ToolTabStores>(QStringLiteral("focus"), args);
-                                   }}},
-        {QStringLiteral("tools"), {QStringLiteral("tools"), 0, [](TabStores& s, const Args& args) {
-                                       s.tools = std::make_unique<ToolTabStores>(QStringLiteral("tools"), args);
-                                   }}},
-        {QStringLiteral("media"), {QStringLiteral("media"), 2500, [](TabStores& s, const Args&) {
-                                       // The players' answers arrive within the settle time.
-                                       s.media.start();
-                                       s.media.refreshFromPlayers();
-                                   }}},
+        {QStringLiteral("gallery"), {2500, [](TabStores& s) { s.builder.openGallery(); }}},
+        {QStringLiteral("command"), {2500, &openCommandBar}},
     };
     return table;
+}
+
+// The tab a word draws: one whose record says how to prepare it.
+std::optional<NotchTab> drawnTab(const QString& word)
+{
+    const auto tab = NotchTab::fromKey(word);
+    return tab && !tab->isCustom() && tab->record()->render ? tab : std::nullopt;
 }
 
 void runFor(int ms)
@@ -173,17 +154,31 @@ int renderTab(const Args& args)
     }
     const QString word = args.positional[0];
     const QString path = args.positional[1]; // as typed: no "~"
-    const auto found = tabWords().constFind(word);
-    if (found == tabWords().constEnd()) {
+    const auto tab = drawnTab(word);
+    const auto screen = screens().constFind(word);
+    if (!tab && screen == screens().constEnd()) {
         BraskCLI::fail(QStringLiteral("Unknown tab ") + word);
         return 2;
     }
-    TabStores stores;
-    found->prepare(stores, args);
-    if (const auto tab = NotchTab::fromKey(found->shows))
+    TabStores stores(args);
+    int settleMs = 0;
+    if (tab) {
+        const TabRecord& record = *tab->record();
+        for (const char* name : record.stores)
+            if (name && !stores.store(name)) {
+                BraskCLI::fail(QStringLiteral("The render has no ") + QLatin1String(name));
+                return 1;
+            }
+        record.render(stores);
         stores.model.setTab(*tab);
+        settleMs = record.settleMs;
+    } else {
+        screen->prepare(stores);
+        stores.model.setTab(NotchTab::Kind::Agents);
+        settleMs = screen->settleMs;
+    }
     stores.model.setMode(NotchModel::Mode::Expanded);
-    runFor(found->settleMs);
+    runFor(settleMs);
 
     const double s = stores.model.scale();
     const QSize size(qRound(680 * s), qRound(300 * s));

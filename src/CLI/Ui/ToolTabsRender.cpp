@@ -7,9 +7,6 @@
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 namespace BraskCLI {
 
 namespace {
@@ -32,22 +29,11 @@ struct ToolTabStores::Parts {
     std::unique_ptr<QuickToolsStore> tools;
 };
 
-ToolTabStores::ToolTabStores(const QString& tab, const Args& args)
+ToolTabStores::ToolTabStores()
     : m(std::make_unique<Parts>())
 {
-    if (tab == QLatin1String("focus")) {
-        m->focus = std::make_unique<FocusStore>(Defaults::shared(), m->system, m->output);
-        return;
-    }
+    m->focus = std::make_unique<FocusStore>(Defaults::shared(), m->system, m->output);
     m->tools = std::make_unique<QuickToolsStore>(Defaults::shared(), m->desktop, nullptr);
-    m->tools->setQuery(args.option(QStringLiteral("q")).value_or(QString()));
-    m->tools->evaluate();
-    // A currency line waits for its rate as the tab would.
-    if (m->tools->answer() == QStringLiteral("…")) {
-        QEventLoop wait;
-        QTimer::singleShot(2500, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
 }
 
 ToolTabStores::~ToolTabStores() = default;

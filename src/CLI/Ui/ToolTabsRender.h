@@ -8,13 +8,12 @@ struct ViewStores;
 
 namespace BraskCLI {
 
-// The stores of the Focus and Quick Tools tabs for `_render-tab focus|tools [--q LINE]`, fresh in
-// this process: a focus store that never starts a session's script or the noise, and a quick-tools
-// store that has worked out the line given with --q (waiting for a currency rate as the tab
-// would). The open notch is drawn around them like every other tab.
+// The stores of the Focus and Quick Tools tabs for `_render-tab`, fresh in this process: a focus
+// store that never starts a session's script or the noise, and a quick-tools store on this
+// desktop's services. The open notch is drawn around them like every other tab.
 class ToolTabStores {
 public:
-    ToolTabStores(const QString& tab, const Args& args);
+    ToolTabStores();
     ~ToolTabStores();
 
     // Puts the tab's store among the ones its render is given.

@@ -2,11 +2,11 @@ import QtQuick
 import Halvane
 
 // The content of the selected tab. Each tab's view comes from the subsystem that owns it and is
-// found by one rule: the table below maps the tab's key to a file of the Halvane module, and a
+// found by one rule: the tab's record (NotchTab) names a file of the Halvane module, and a
 // custom widget's tab shows "Custom/CustomWidgetView.qml" with its `widget` property set to the
 // CustomWidget. A view whose file isn't in the build yet leaves an empty placeholder with the
 // tab's symbol and title. A view may declare `property bool targeted` (true while a drag is over
-// the open notch; the Shelf uses it). To plug a tab in, add its file at the path named here.
+// the open notch; the Shelf uses it). To plug a tab in, name its file in its record.
 Item {
     id: host
     property string tabKey: NotchModel.tabKey
@@ -15,22 +15,8 @@ Item {
     property string symbol
     clip: true
 
-    readonly property var files: ({
-        "agents": "Agents/AgentsView.qml",
-        "usage": "Usage/UsageView.qml",
-        "clipboard": "Clipboard/ClipboardView.qml",
-        "later": "Later/LaterView.qml",
-        "reminders": "Reminders/RemindersView.qml",
-        "media": "Media/MediaView.qml",
-        "shelf": "Shelf/ShelfView.qml",
-        "screenshots": "Screenshots/ScreenshotsView.qml",
-        "tools": "Tools/QuickToolsView.qml",
-        "focus": "Focus/FocusView.qml",
-        "today": "Today/TodayView.qml",
-        "system": "System/SystemView.qml"
-    })
     readonly property bool custom: tabKey.startsWith("custom:")
-    readonly property string path: custom ? (widget ? "Custom/CustomWidgetView.qml" : "") : (files[tabKey] || "")
+    readonly property string path: custom ? (widget ? "Custom/CustomWidgetView.qml" : "") : NotchModel.tabFor(tabKey).view
 
     // Every tab change replaces the content; the new one slides in from the side the
     // selection moved to.
