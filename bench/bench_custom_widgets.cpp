@@ -1,7 +1,9 @@
 // 50 widgets at the shortest refresh (2 s) for a while (60 s unless a number of seconds is
 // given): the app's own CPU beyond the scripts, the scheduler's tick lateness and how long a
 // due widget waits for its run (p50/p99), and the app's own CPU per run (start the script, read
-// its output, parse it; goal ≤ 1 ms) beside the script's own. Then `brask validate` of one widget
+// its output, parse it; goal ≤ 1 ms) beside the script's own. The bench holds as much memory
+// as the app does with the notch closed (80 MB, touched), since what starting a child costs
+// can grow with the parent's size. Then `brask validate` of one widget
 // (median of 15) beside the widget script's own run time.
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     QCoreApplication app(argc, argv);
+    std::vector<char> appSized(80u << 20);
+    std::fill(appSized.begin(), appSized.end(), char(1));
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
 
     for (int i = 0; i < 50; ++i)

@@ -83,7 +83,7 @@ ScriptOutput runGalleryScript(const QString& path, const QString& dir, double ti
         finished = true;
         loop.quit();
     });
-    process->start(QStringLiteral("/bin/zsh"), {path}, dir, QProcessEnvironment::systemEnvironment(), timeout);
+    process->start(QStringLiteral("/bin/zsh"), {path}, dir, ScriptProcess::inheritedEnvironment(), timeout);
     if (!finished)
         loop.exec();
     return output;

@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMutex>
-#include <QProcessEnvironment>
 #include <QtConcurrent>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CommandRunner {
 
@@ -75,16 +77,46 @@ SecretsOutcome lookUpAll(const QStringList& names, const SecretLookup& lookup)
     return outcome;
 }
 
-QProcessEnvironment widgetEnvironment(const Request& request, const QMap<QString, QString>& extra)
+// The app's own environment with the widget PATH, as "NAME=value" entries. Made again only when
+// the environment changed since the last run, which it hardly ever does.
+const QList<QByteArray>& baseEnvironment()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), widgetPath(environment.value(QStringLiteral("PATH"))));
-    environment.insert(QStringLiteral("BRASK_WIDGET_DIR"), QDir(request.dir).absolutePath());
+    static size_t madeFor = 0;
+    static QList<QByteArray> base;
+    size_t fingerprint = 0;
+    for (char** entry = environ; entry && *entry; ++entry)
+        fingerprint = qHash(QByteArrayView(*entry), fingerprint);
+    if (fingerprint == madeFor && !base.isEmpty())
+        return base;
+    base.clear();
+    QByteArray inherited;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const QByteArray item(*entry);
+        if (item.startsWith("PATH="))
+            inherited = item.mid(5);
+        else if (item.contains('='))
+            base << item;
+    }
+    base << "PATH=" + widgetPath(QString::fromLocal8Bit(inherited)).toLocal8Bit();
+    madeFor = fingerprint;
+    return base;
+}
+
+QList<QByteArray> widgetEnvironment(const Request& request, const QMap<QString, QString>& extra)
+{
     const QString state = Paths::widgetState() + QLatin1Char('/') + request.widgetId;
-    QDir().mkpath(state);
-    environment.insert(QStringLiteral("BRASK_STATE_DIR"), state);
+    if (::mkdir(QFile::encodeName(state).constData(), 0777) != 0 && errno != EEXIST)
+        QDir().mkpath(state); // the state folder's parents aren't there yet
+    QMap<QByteArray, QByteArray> set{{"BRASK_WIDGET_DIR", QDir(request.dir).absolutePath().toLocal8Bit()},
+                                     {"BRASK_STATE_DIR", state.toLocal8Bit()}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        environment.insert(it.key(), it.value());
+        set.insert(it.key().toLocal8Bit(), it.value().toLocal8Bit());
+    QList<QByteArray> environment;
+    for (const QByteArray& item : baseEnvironment())
+        if (!set.contains(item.left(item.indexOf('='))))
+            environment << item;
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        environment << it.key() + '=' + it.value();
     return environment;
 }
 

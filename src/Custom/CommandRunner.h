@@ -14,9 +14,10 @@ class QObject;
 // and `brask run`, `validate` and `preview`, so a widget behaves the same in the terminal and
 // in the notch.
 //
-// The child is an asynchronous QProcess in its own process group: no thread waits on a
-// script. On time-out the whole group gets SIGTERM and, a second later, SIGKILL. Each output
-// stream keeps at most `OutputCap` bytes; the rest is read and dropped.
+// The child is spawned without a shell (the program and its arguments as a list), in its own
+// process group, and watched from the event loop: no thread waits on a script. On time-out
+// the whole group gets SIGTERM and, a second later, SIGKILL. Each output stream keeps at most
+// `OutputCap` bytes; the rest is read and dropped.
 namespace CommandRunner {
 
 inline constexpr qsizetype OutputCap = 1024 * 1024;

@@ -2,24 +2,36 @@
 
 #include "Support/Fmt.h"
 
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 // Appends at most what the cap still allows; the rest of the chunk is dropped.
-void appendCapped(QByteArray& buffer, const QByteArray& chunk, bool& capped)
+void appendCapped(QByteArray& buffer, const char* chunk, qsizetype size, bool& capped)
 {
     const qsizetype room = CommandRunner::OutputCap - buffer.size();
-    if (chunk.size() <= room) {
-        buffer.append(chunk);
+    if (size <= room) {
+        buffer.append(chunk, size);
         return;
     }
-    buffer.append(chunk.left(std::max<qsizetype>(room, 0)));
+    buffer.append(chunk, std::max<qsizetype>(room, 0));
     capped = true;
 }
 
@@ -59,6 +71,116 @@ int deadlineMs(double timeout)
     return ms >= double(INT_MAX) ? INT_MAX : int(ms);
 }
 
+// A pidfd that becomes readable when the child ends; -1 where the kernel has none.
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid);
+    return -1;
+#endif
+}
+
+// A null-terminated array of C strings over its own copies.
+class CStrings {
+public:
+    explicit CStrings(QList<QByteArray> items)
+        : m_items(std::move(items))
+    {
+        for (QByteArray& item : m_items)
+            m_pointers.push_back(item.data());
+        m_pointers.push_back(nullptr);
+    }
+    char* const* get() const { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_items;
+    std::vector<char*> m_pointers;
+};
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// What the child needs between its creation and its exec, all prepared by the parent.
+struct Launch {
+    char* const* argv;
+    char* const* envp;
+    const char* dir;
+    int out; // the pipes' write ends
+    int err;
+    int error; // set by the child when the exec failed
+};
+
+// The child's side: only system calls, on the stack it was given, in the app's memory until
+// the exec replaces it. Standard input is empty, the outputs go to the pipes, nothing else of
+// the app's stays open, no signal handler or mask of the app's carries over (a broken pipe ends
+// it as it would from a terminal), and it leads a session and process group of its own, so a
+// time-out reaches everything it started. Not instrumented: a sanitizer's bookkeeping for this
+// stack would land in the app's memory.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int childMain(void* argument)
+{
+    auto* launch = static_cast<Launch*>(argument);
+    struct sigaction fallback { };
+    fallback.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current { };
+        if (::sigaction(signal, nullptr, &current) == 0 && (signal == SIGPIPE || current.sa_handler != SIG_IGN)
+            && current.sa_handler != SIG_DFL)
+            ::sigaction(signal, &fallback, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (::setsid() < 0 || input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(launch->out, STDOUT_FILENO) < 0
+        || ::dup2(launch->err, STDERR_FILENO) < 0 || ::chdir(launch->dir) != 0) {
+        launch->error = errno;
+        ::_exit(127);
+    }
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    ::execve(launch->argv[0], launch->argv, launch->envp);
+    launch->error = errno;
+    ::_exit(127);
+}
+
+// Creates the child as a vfork would: it shares the app's memory until its exec, and the caller
+// waits until then, so nothing of the app is copied. It runs on one stack kept for all runs
+// (allocated once, not mapped and unmapped for each as posix_spawn does), with every signal
+// blocked meanwhile so no handler of the app's can run in it. The child's pid, or -1 with
+// `launch.error` set.
+pid_t spawn(Launch& launch)
+{
+    static std::mutex one;
+    static std::unique_ptr<char[]> stack;
+    constexpr size_t stackSize = 64 * 1024;
+    const std::lock_guard lock(one);
+    if (!stack)
+        stack = std::make_unique<char[]>(stackSize);
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::clone(childMain, stack.get() + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
+    const int cloneError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        launch.error = cloneError;
+        return -1;
+    }
+    if (launch.error == 0)
+        return pid;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
 } // namespace
 
 ScriptProcess::ScriptProcess(QObject* context, QElapsedTimer started, Done done)
@@ -68,36 +190,77 @@ ScriptProcess::ScriptProcess(QObject* context, QElapsedTimer started, Done done)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &ScriptProcess::onDeadline);
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ScriptProcess::readOutput);
-    connect(&m_process, &QProcess::readyReadStandardError, this, &ScriptProcess::readError);
-    connect(&m_process, &QProcess::finished, this, &ScriptProcess::onFinished);
-    connect(&m_process, &QProcess::errorOccurred, this, &ScriptProcess::onError);
+    connect(&m_exitPoll, &QTimer::timeout, this, &ScriptProcess::onExited);
 }
 
 ScriptProcess::~ScriptProcess()
 {
-    // Destroyed with a child still running (the app quits): end its whole group.
-    if (m_process.state() != QProcess::NotRunning) {
+    // Destroyed with a child still running (the app quits): end its whole group and reap it.
+    if (m_pid > 0 && !m_exited) {
         signalGroup(SIGKILL);
-        m_process.waitForFinished(1000);
+        if (m_pidfd >= 0) {
+            pollfd exit{m_pidfd, POLLIN, 0};
+            ::poll(&exit, 1, 1000);
+            reap(false);
+        } else {
+            for (int i = 0; i < 100 && !reap(false); ++i)
+                ::usleep(10'000);
+        }
     }
+    closeStream(m_out);
+    closeStream(m_err);
+    closeFd(m_pidfd);
 }
 
 void ScriptProcess::start(const QString& program, const QStringList& arguments, const QString& workingDir,
-                          const QProcessEnvironment& environment, double timeout)
+                          QList<QByteArray> environment, double timeout)
 {
     m_timeout = timeout;
-    m_process.setProgram(program);
-    m_process.setArguments(arguments);
-    m_process.setWorkingDirectory(workingDir);
-    m_process.setProcessEnvironment(environment);
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    // Its own session and process group, so a time-out reaches everything it started.
-    m_process.setChildProcessModifier([] { ::setsid(); });
-    m_process.start(QIODevice::ReadOnly);
-    m_pid = m_process.processId();
-    if (m_pid > 0)
-        m_deadline.start(deadlineMs(timeout));
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        const int error = errno;
+        for (int& fd : out)
+            closeFd(fd);
+        return failEarly(QStringLiteral("Couldn't start: ") + errnoText(error));
+    }
+
+    QList<QByteArray> argv{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        argv << argument.toLocal8Bit();
+    const CStrings args(std::move(argv));
+    const CStrings env(std::move(environment));
+    const QByteArray dir = QFile::encodeName(workingDir);
+
+    Launch launch{args.get(), env.get(), dir.constData(), out[1], err[1], 0};
+    const pid_t pid = spawn(launch);
+    const int error = pid < 0 ? launch.error : 0;
+    closeFd(out[1]);
+    closeFd(err[1]);
+    if (error != 0) {
+        closeFd(out[0]);
+        closeFd(err[0]);
+        return failEarly(QStringLiteral("Couldn't start: ") + errnoText(error));
+    }
+    m_pid = pid;
+    watchStream(m_out, out[0]);
+    watchStream(m_err, err[0]);
+    m_pidfd = openPidfd(pid);
+    if (m_pidfd >= 0) {
+        m_exitNotifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+        connect(m_exitNotifier, &QSocketNotifier::activated, this, &ScriptProcess::onExited);
+    } else {
+        m_exitPoll.start(20);
+    }
+    m_deadline.start(deadlineMs(timeout));
+}
+
+QList<QByteArray> ScriptProcess::inheritedEnvironment()
+{
+    QList<QByteArray> entries;
+    for (char** entry = environ; entry && *entry; ++entry)
+        entries << QByteArray(*entry);
+    return entries;
 }
 
 void ScriptProcess::failEarly(const QString& message)
@@ -108,25 +271,74 @@ void ScriptProcess::failEarly(const QString& message)
         Qt::QueuedConnection);
 }
 
-void ScriptProcess::readOutput()
+void ScriptProcess::watchStream(Stream& stream, int fd)
 {
-    appendCapped(m_out, m_process.readAllStandardOutput(), m_outCapped);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    stream.fd = fd;
+    stream.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(stream.notifier, &QSocketNotifier::activated, this, [this, &stream] { readStream(stream); });
 }
 
-void ScriptProcess::readError()
+void ScriptProcess::readStream(Stream& stream)
 {
-    appendCapped(m_err, m_process.readAllStandardError(), m_errCapped);
+    // A megabyte a turn at most, so a script that writes without end can't hold the event loop.
+    char chunk[64 * 1024];
+    for (int turn = 0; stream.fd >= 0 && turn < 16; ++turn) {
+        const ssize_t got = ::read(stream.fd, chunk, sizeof chunk);
+        if (got > 0) {
+            appendCapped(stream.bytes, chunk, got, stream.capped);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        closeStream(stream); // the end of the stream, or an error reading it
+    }
+}
+
+void ScriptProcess::closeStream(Stream& stream)
+{
+    if (stream.notifier) {
+        stream.notifier->setEnabled(false);
+        stream.notifier->deleteLater(); // it may be the sender of the call under way
+        stream.notifier = nullptr;
+    }
+    closeFd(stream.fd);
+}
+
+bool ScriptProcess::reap(bool block)
+{
+    if (m_exited)
+        return true;
+    int status = 0;
+    pid_t got = 0;
+    do
+        got = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
+    while (got < 0 && errno == EINTR);
+    if (got == 0)
+        return false;
+    m_exited = true;
+    m_status = got == m_pid ? status : -1; // -1: reaped by someone else, its status unknown
+    m_exitPoll.stop();
+    if (m_exitNotifier) {
+        m_exitNotifier->setEnabled(false);
+        m_exitNotifier->deleteLater();
+        m_exitNotifier = nullptr;
+    }
+    closeFd(m_pidfd);
+    return true;
 }
 
 void ScriptProcess::signalGroup(int signal)
 {
     if (m_pid > 0)
-        ::kill(pid_t(-m_pid), signal);
+        ::kill(-m_pid, signal);
 }
 
 void ScriptProcess::onDeadline()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_exited)
         return;
     m_timedOut = true;
     signalGroup(SIGTERM);
@@ -139,25 +351,28 @@ void ScriptProcess::onDeadline()
     });
 }
 
-void ScriptProcess::onError(QProcess::ProcessError error)
+void ScriptProcess::onExited()
 {
-    if (error == QProcess::FailedToStart)
-        failEarly(QStringLiteral("Couldn't start: %1").arg(m_process.errorString()));
-}
-
-void ScriptProcess::onFinished(int exitCode, QProcess::ExitStatus status)
-{
+    if (m_exited || !reap(false))
+        return;
     m_deadline.stop();
-    readOutput();
-    readError();
-    const QString err = decodeStrict(m_err, m_errCapped);
+    // What the script wrote before it ended is all in the pipes by now; anything later from a
+    // child it left behind is not waited for.
+    for (Stream* stream : {&m_out, &m_err}) {
+        readStream(*stream);
+        closeStream(*stream);
+    }
+    const QString err = decodeStrict(m_err.bytes, m_err.capped);
     if (m_timedOut) {
         deliver(CommandRunner::Result::failure(CommandRunner::timedOutMessage(m_timeout)), err, std::nullopt);
         return;
     }
+    if (m_status == -1) {
+        deliver(CommandRunner::Result::failure(QStringLiteral("Couldn't tell how the script ended")), err, std::nullopt);
+        return;
+    }
     // A child ended by a signal reports the signal's number.
-    const int code = exitCode;
-    Q_UNUSED(status);
+    const int code = WIFEXITED(m_status) ? WEXITSTATUS(m_status) : WTERMSIG(m_status);
     if (code != 0) {
         const QString trimmed = err.trimmed();
         QString message = QStringLiteral("Exited %1").arg(code);
@@ -166,7 +381,7 @@ void ScriptProcess::onFinished(int exitCode, QProcess::ExitStatus status)
         deliver(CommandRunner::Result::failure(message), trimmed, code);
         return;
     }
-    deliver(CommandRunner::Result::success(decodeStrict(m_out, m_outCapped)), err, 0);
+    deliver(CommandRunner::Result::success(decodeStrict(m_out.bytes, m_out.capped)), err, 0);
 }
 
 void ScriptProcess::deliver(const CommandRunner::Result& result, const QString& stderrText, std::optional<int> exitCode)

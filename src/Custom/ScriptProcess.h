@@ -4,12 +4,19 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
-// One child process of a widget run: started in its own process group, its two output
-// streams read as they arrive (each capped), stopped as a group at the deadline. It deletes
-// itself once the result is delivered (a timed-out group first gets its SIGKILL).
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+// One child process of a widget run: started in its own session and process group, its two
+// output streams read as they arrive (each capped), stopped as a group at the deadline. It
+// deletes itself once the result is delivered (a timed-out group first gets its SIGKILL).
+//
+// The child is made with posix_spawn, which glibc runs as a vfork: the app's page tables are
+// never copied, so a start costs the same however large the app has grown. Its end is seen
+// through a pidfd, its output through non-blocking pipes, all on the event loop.
 class ScriptProcess final : public QObject {
     Q_OBJECT
 
@@ -19,18 +26,31 @@ public:
     ScriptProcess(QObject* context, QElapsedTimer started, Done done);
     ~ScriptProcess() override;
 
-    // Starts `program` with `arguments`; the outcome arrives through `done`.
+    // Starts `program` (an absolute path, run as it stands: no shell, no PATH search) with
+    // `arguments` and `environment` ("NAME=value" entries, nothing else); the outcome arrives
+    // through `done`.
     void start(const QString& program, const QStringList& arguments, const QString& workingDir,
-               const QProcessEnvironment& environment, double timeout);
+               QList<QByteArray> environment, double timeout);
+
+    // The app's own environment as `start` takes it.
+    static QList<QByteArray> inheritedEnvironment();
 
     // Delivers a failure that happened before any process started.
     void failEarly(const QString& message);
 
 private:
-    void readOutput();
-    void readError();
-    void onFinished(int exitCode, QProcess::ExitStatus status);
-    void onError(QProcess::ProcessError error);
+    struct Stream {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        QByteArray bytes;
+        bool capped = false;
+    };
+
+    void watchStream(Stream& stream, int fd);
+    void readStream(Stream& stream);
+    void closeStream(Stream& stream);
+    bool reap(bool block);
+    void onExited();
     void onDeadline();
     void signalGroup(int signal);
     void deliver(const CommandRunner::Result& result, const QString& stderrText, std::optional<int> exitCode);
@@ -38,13 +58,15 @@ private:
     QPointer<QObject> m_context;
     QElapsedTimer m_started;
     Done m_done;
-    QProcess m_process;
     QTimer m_deadline;
-    QByteArray m_out;
-    QByteArray m_err;
-    bool m_outCapped = false;
-    bool m_errCapped = false;
-    qint64 m_pid = 0;
+    QTimer m_exitPoll; // only where the kernel has no pidfd
+    Stream m_out;
+    Stream m_err;
+    int m_pidfd = -1;
+    QSocketNotifier* m_exitNotifier = nullptr;
+    pid_t m_pid = 0;
+    int m_status = 0;
+    bool m_exited = false;
     double m_timeout = 0;
     bool m_timedOut = false;
     bool m_killed = false;

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +124,34 @@ private slots:
         QCOMPARE(timed.exitCode, std::nullopt);
         request.entry = QStringLiteral("../entry/run.sh");
         QCOMPARE(CommandRunner::runAndWait(request).result.text, QStringLiteral("Entry not found: ../entry/run.sh"));
+        // An executable the system can't run: the start itself fails, and says why.
+        request.dir = widget(QStringLiteral("garbage"), QByteArray("\x7f"
+                                                                   "ELF\x01\x01\x01garbage"));
+        request.widgetId = QStringLiteral("garbage");
+        request.entry = QStringLiteral("run.sh");
+        timed = CommandRunner::runAndWait(request);
+        QCOMPARE(timed.result, CommandRunner::Result::failure(QStringLiteral("Couldn't start: Exec format error")));
+        QCOMPARE(timed.exitCode, std::nullopt);
+    }
+
+    void childLeftBehindDoesNotHoldTheResult()
+    {
+        // The background sleep keeps the output pipe open long past the time limit: the run
+        // ends with its leader, not with the last holder of its output.
+        const auto timed = run(widget(QStringLiteral("behind"), "#!/bin/sh\necho hi\nsleep 8 &\n"), 3);
+        QCOMPARE(timed.result, CommandRunner::Result::success(QStringLiteral("hi\n")));
+        QCOMPARE(timed.exitCode, std::optional<int>(0));
+    }
+
+    void appDescriptorsStayInTheApp()
+    {
+        // A descriptor the app left inheritable, as a library might.
+        QFile file(TestHome::path() + QStringLiteral("/open-in-app"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(::dup2(file.handle(), 57) == 57);
+        const auto timed = run(widget(QStringLiteral("fds"), "#!/bin/sh\n[ -e /proc/$$/fd/57 ] && echo inherited || echo closed\n"));
+        ::close(57);
+        QCOMPARE(timed.result.text, QStringLiteral("closed\n"));
     }
 
     void environment()
