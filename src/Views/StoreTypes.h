@@ -725,6 +725,13 @@ struct BuilderStepForeign {
     QML_VALUE_TYPE(builderStep)
 };
 
+// The build's timeline as a list model, reached only through WidgetBuilder.steps.
+struct BuilderStepListForeign {
+    Q_GADGET
+    QML_FOREIGN(BuilderStepList)
+    QML_ANONYMOUS
+};
+
 struct GalleryEntryForeign {
     Q_GADGET
     QML_FOREIGN(GalleryEntry)
