@@ -1,7 +1,7 @@
 #include "CLI/DevCommands.h"
 
 #include "Custom/Gallery.h"
-#include "Custom/Graphemes.h"
+#include "Support/Graphemes.h"
 #include "Custom/OutputParser.h"
 #include "Custom/ScriptProcess.h"
 #include "Support/AtomicFile.h"

@@ -1,6 +1,6 @@
 #include "CLI/WidgetValidator.h"
 
-#include "Custom/Graphemes.h"
+#include "Support/Graphemes.h"
 #include "Custom/JsonRead.h"
 
 #include <QHash>

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 // A coding agent the widget builder can run, as the Studio shows it: its kind ("claude",
 // "codex", "opencode"), the command found on the PATH and the name shown.
@@ -34,6 +35,15 @@ public:
     QString text;
     bool done = false;
     bool operator==(const BuilderStep&) const = default;
+};
+
+// One line of the build's timeline as the engine keeps it.
+struct BuilderTimelineStep {
+    QUuid id;
+    QString icon;
+    QString text;
+    bool done = false;
+    bool operator==(const BuilderTimelineStep&) const = default;
 };
 
 // One setting of a gallery widget, as its form shows it: a menu of options when it has them,

@@ -1,6 +1,6 @@
 #include "Custom/OutputParser.h"
 
-#include "Custom/Graphemes.h"
+#include "Support/Graphemes.h"
 #include "Custom/JsonRead.h"
 
 #include <QJsonArray>

@@ -32,6 +32,7 @@ QDateTime distantPast() { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC).addYe
 
 WidgetBuilder::WidgetBuilder(QObject* parent)
     : QObject(parent)
+    , m_stepList(new BuilderStepList(this))
     , m_openTerminal(&TerminalLauncher::open)
 {
 }
@@ -101,10 +102,7 @@ void WidgetBuilder::chooseAgent(const QString& command)
 
 void WidgetBuilder::setSteps(const QList<Step>& steps)
 {
-    if (m_steps == steps)
-        return;
-    m_steps = steps;
-    emit stepsChanged();
+    m_stepList->show(steps);
 }
 
 void WidgetBuilder::setSummary(const std::optional<QString>& summary)
@@ -266,7 +264,7 @@ void WidgetBuilder::build()
         Paths::installBrask();
     m_before = widgetDates();
 
-    QList<Step> steps = continued ? m_steps : QList<Step>();
+    QList<Step> steps = continued ? this->steps() : QList<Step>();
     steps << Step{QUuid::createUuid(), QStringLiteral("text.bubble"), text, true};
     steps << Step{QUuid::createUuid(), QStringLiteral("sparkles"),
                   QStringLiteral("Starting ") + displayName(agent.kind) + QStringLiteral("…"), false};
@@ -318,7 +316,7 @@ void WidgetBuilder::finished(int code)
 {
     if (m_phase.kind != Phase::Kind::running)
         return;
-    QList<Step> steps = m_steps;
+    QList<Step> steps = this->steps();
     for (Step& step : steps)
         step.done = true;
     setSteps(steps);
@@ -472,14 +470,5 @@ QList<BuilderAgent> WidgetBuilder::agentItems() const
     list.reserve(m_agents.size());
     for (const Agent& agent : m_agents)
         list << shownAgent(agent);
-    return list;
-}
-
-QList<BuilderStep> WidgetBuilder::stepItems() const
-{
-    QList<BuilderStep> list;
-    list.reserve(m_steps.size());
-    for (const Step& step : m_steps)
-        list << BuilderStep{step.id.toString(QUuid::WithoutBraces), step.icon, step.text, step.done};
     return list;
 }

@@ -3,6 +3,7 @@
 #include "Support/AgentKind.h"
 #include "Custom/BuilderItems.h"
 #include "Custom/BuilderPhase.h"
+#include "Custom/BuilderStepList.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -39,7 +40,7 @@ class WidgetBuilder final : public QObject {
     Q_PROPERTY(BuilderAgent agent READ agentItem NOTIFY agentChanged)
     Q_PROPERTY(bool hasAgent READ hasAgent NOTIFY agentChanged)
     Q_PROPERTY(QList<BuilderAgent> agents READ agentItems NOTIFY agentsChanged)
-    Q_PROPERTY(QList<BuilderStep> steps READ stepItems NOTIFY stepsChanged)
+    Q_PROPERTY(BuilderStepList* steps READ stepList CONSTANT)
     Q_PROPERTY(QVariant summary READ summaryVariant NOTIFY summaryChanged)
     Q_PROPERTY(QDateTime started READ startedDate NOTIFY startedChanged)
     Q_PROPERTY(QStringList log READ log NOTIFY logChanged)
@@ -65,13 +66,7 @@ public:
         bool operator==(const Agent&) const = default;
     };
 
-    struct Step {
-        QUuid id;
-        QString icon;
-        QString text;
-        bool done = false;
-        bool operator==(const Step&) const = default;
-    };
+    using Step = BuilderTimelineStep;
 
     // What the running application lends the engine; absent in the command-line tool, where
     // the rescan, the run, the flash, the notch and the missing secrets are skipped. Each call
@@ -120,7 +115,8 @@ public:
     const std::optional<Agent>& agent() const { return m_agent; }
     void setAgent(const std::optional<Agent>& agent);
     const QList<Agent>& agents() const { return m_agents; }
-    const QList<Step>& steps() const { return m_steps; }
+    const QList<Step>& steps() const { return m_stepList->rows(); }
+    BuilderStepList* stepList() const { return m_stepList; }
     const std::optional<QString>& summary() const { return m_summary; }
     const std::optional<QDateTime>& started() const { return m_started; }
     const QStringList& log() const { return m_log; }
@@ -196,7 +192,6 @@ signals:
     void promptChanged();
     void agentChanged();
     void agentsChanged();
-    void stepsChanged();
     void summaryChanged();
     void startedChanged();
     void logChanged();
@@ -233,7 +228,6 @@ private:
     BuilderAgent agentItem() const;
     bool hasAgent() const { return m_agent.has_value(); }
     QList<BuilderAgent> agentItems() const;
-    QList<BuilderStep> stepItems() const;
     QVariant summaryVariant() const { return m_summary ? QVariant(*m_summary) : QVariant(); }
     QDateTime startedDate() const { return m_started.value_or(QDateTime()); }
     QString targetText() const { return m_target.value_or(QString()); }
@@ -248,7 +242,7 @@ private:
     QString m_prompt;
     std::optional<Agent> m_agent;
     QList<Agent> m_agents;
-    QList<Step> m_steps;
+    BuilderStepList* m_stepList = nullptr;
     std::optional<QString> m_summary;
     std::optional<QDateTime> m_started;
     QStringList m_log;

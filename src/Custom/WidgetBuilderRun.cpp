@@ -1,7 +1,7 @@
 // The agent side of the Studio: finding the installed agents, starting one, and reading its
 // event stream into the timeline.
 #include "Custom/CommandRunner.h"
-#include "Custom/Graphemes.h"
+#include "Support/Graphemes.h"
 #include "Custom/WidgetBuilder.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
@@ -321,7 +321,7 @@ void WidgetBuilder::handleCodex(const QString& type, const QJsonObject& event)
 
 void WidgetBuilder::addStep(const std::pair<QString, QString>& step)
 {
-    QList<Step> steps = m_steps;
+    QList<Step> steps = this->steps();
     for (Step& s : steps)
         s.done = true;
     if (steps.isEmpty() || steps.last().text != step.second) {

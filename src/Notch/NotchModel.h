@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchTab.h"
 
 #include <QColor>
@@ -92,11 +93,11 @@ public:
     QString style() const { return m_style; }
     void setStyle(const QString& style);
     QColor openColor() const;
-    QSizeF windowSize() const { return {680 * m_scale + 80, 300 * m_scale + 50}; }
-    QSizeF openSize() const { return {680 * m_scale, 300 * m_scale}; }
+    QSizeF windowSize() const { return NotchGeometry::windowSize(m_scale); }
+    QSizeF openSize() const { return NotchGeometry::openSize(m_scale); }
 
-    double liveSide() const { return 104; }
-    double ear() const { return 8; }
+    double liveSide() const { return NotchGeometry::liveSide(); }
+    double ear() const { return NotchGeometry::ear(); }
 
     bool openedByHotkey() const { return m_openedByHotkey; }
     Q_INVOKABLE void setOpenedByHotkey(bool on)

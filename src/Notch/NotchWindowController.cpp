@@ -1,7 +1,7 @@
 #include "Notch/NotchWindowController.h"
 
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
-#include "Notch/NotchShape.h"
 #include "Platform/DesktopWindows.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kPseudoNotchWidth = 180;
 constexpr int kCollapseMs = 350;
 constexpr int kCollapseWhileDraggingMs = 800;
 constexpr int kDragOpenMs = 50;
@@ -78,8 +77,8 @@ void NotchWindowController::layout()
     if (!screen)
         return;
     // Linux displays have no camera notch: a pseudo-notch as tall as the top panel is drawn.
-    const double height = std::clamp(double(screen->topPanelHeight()), 24.0, 32.0);
-    m_model.setNotchSize({kPseudoNotchWidth, height});
+    const double height = std::clamp(double(screen->topPanelHeight()), NotchGeometry::minNotchHeight, NotchGeometry::maxNotchHeight);
+    m_model.setNotchSize({NotchGeometry::pseudoNotchWidth, height});
     m_model.setHasNotch(false);
     const QSizeF size = m_model.windowSize();
     const QRect& g = screen->geometry;
@@ -99,20 +98,21 @@ QRectF NotchWindowController::rect(double width, double height) const
 
 QRectF NotchWindowController::hotRect() const
 {
-    const QSizeF notch = m_model.notchSize();
-    return rect(notch.width() + 40, notch.height() + 6);
+    const QSizeF hover = NotchGeometry::hoverSize(m_model.notchSize());
+    return rect(hover.width(), hover.height());
 }
 
 QRectF NotchWindowController::expandedRect() const
 {
     const QSizeF open = m_model.openSize();
-    return rect(open.width(), open.height()).adjusted(-16, -16, 16, 16);
+    const double m = NotchGeometry::openPointerMargin;
+    return rect(open.width(), open.height()).adjusted(-m, -m, m, m);
 }
 
 QRectF NotchWindowController::bannerRect() const
 {
-    const QSizeF notch = m_model.notchSize();
-    return rect(std::max(notch.width() + 280, 480.0), notch.height() + 58);
+    const QSizeF banner = NotchGeometry::bannerSize(m_model.notchSize());
+    return rect(banner.width(), banner.height());
 }
 
 QRectF NotchWindowController::surfaceRect() const
@@ -121,9 +121,8 @@ QRectF NotchWindowController::surfaceRect() const
         const QSizeF open = m_model.openSize();
         return rect(open.width(), open.height());
     }
-    const QSizeF notch = m_model.notchSize();
-    const double wings = m_liveShowing ? 2 * m_model.liveSide() : 0;
-    return rect(notch.width() + 2 * m_model.ear() + wings, notch.height());
+    const QSizeF closed = NotchGeometry::closedSize(m_model.notchSize(), m_liveShowing);
+    return rect(closed.width(), closed.height());
 }
 
 void NotchWindowController::setLiveShowing(bool showing)
@@ -142,10 +141,10 @@ void NotchWindowController::updateInputRegion()
     QRegion drawn;
     if (m_model.expanded()) {
         input = expandedRect().toAlignedRect();
-        drawn = NotchShape{12, 28 * m_model.scale()}.region(surfaceRect());
+        drawn = NotchGeometry::openShape(m_model.scale()).region(surfaceRect());
     } else {
         // The hover area, and the wings of a live activity, whose tap opens the notch.
-        drawn = NotchShape{8, m_liveShowing ? 13.0 : 10.0}.region(surfaceRect());
+        drawn = NotchGeometry::closedShape(m_liveShowing).region(surfaceRect());
         input = hotRect().toAlignedRect() | surfaceRect().toAlignedRect();
         if (m_model.bannerShowing()) {
             input += bannerRect().toAlignedRect();

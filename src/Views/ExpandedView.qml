@@ -8,8 +8,8 @@ import Halvane
 // (Open/ViewSlot.qml); the tab content through the table in Open/TabHost.qml.
 Item {
     id: open
-    width: 656
-    height: 300
+    width: NotchGeometry.openWidth - NotchGeometry.openInset
+    height: NotchGeometry.openHeight
 
     readonly property bool cycling: NotchModel.clipCycle !== undefined && NotchModel.clipCycle !== null
     readonly property bool commandOpen: CommandStore.isOpen

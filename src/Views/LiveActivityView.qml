@@ -7,7 +7,7 @@ Item {
     id: view
     required property var live
     property real notchWidth: 180
-    property real side: 104
+    property real side: NotchGeometry.liveSide
     readonly property bool hasAgentMark: (live.agent || "").length > 0 && live.agent !== "other"
 
     Row {

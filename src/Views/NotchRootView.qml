@@ -14,9 +14,10 @@ Item {
     readonly property var live: expanded || banner ? null : LiveActivities.current
     readonly property size notch: NotchModel.notchSize
     readonly property real scaleFactor: NotchModel.scale
-    readonly property real surfaceWidth: expanded ? 680 * scaleFactor
-        : banner ? Math.max(notch.width + 280, 480) : notch.width + 16 + (live ? 208 : 0)
-    readonly property real surfaceHeight: expanded ? 300 * scaleFactor : banner ? notch.height + 58 : notch.height
+    readonly property size surfaceSize: expanded ? NotchGeometry.openSize(scaleFactor)
+        : banner ? NotchGeometry.bannerSize(notch) : NotchGeometry.closedSize(notch, !!live)
+    readonly property real surfaceWidth: surfaceSize.width
+    readonly property real surfaceHeight: surfaceSize.height
 
     // The window controller keeps the banner clickable while it shows; only this view writes it.
     onBannerChanged: NotchModel.bannerShowing = banner
@@ -28,8 +29,11 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.surfaceWidth
         height: root.surfaceHeight
-        topRadius: root.expanded || root.banner ? 12 : 8
-        bottomRadius: root.expanded ? 28 * root.scaleFactor : root.banner ? 22 : (root.live ? 13 : 10)
+        topRadius: root.expanded ? NotchGeometry.openTopRadius
+            : root.banner ? NotchGeometry.bannerTopRadius : NotchGeometry.closedTopRadius
+        bottomRadius: root.expanded ? NotchGeometry.openBottomRadiusAt(root.scaleFactor)
+            : root.banner ? NotchGeometry.bannerBottomRadius
+            : root.live ? NotchGeometry.liveBottomRadius : NotchGeometry.closedBottomRadius
         fillColor: root.expanded ? NotchModel.openColor : "black"
         // The open panel casts a soft shadow into the window's margin (the closed notch none).
         // The software scene graph has no shader effects, so there it has none.
@@ -51,7 +55,7 @@ Item {
         active: root.expanded
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        width: root.surfaceWidth - 24 * root.scaleFactor
+        width: root.surfaceWidth - NotchGeometry.openInset * root.scaleFactor
         height: root.surfaceHeight
         sourceComponent: Blur {
             id: openBlur
@@ -81,7 +85,7 @@ Item {
         active: root.live !== null && root.live !== undefined
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        width: root.surfaceWidth - 16
+        width: root.surfaceWidth - 2 * NotchGeometry.ear
         height: root.notch.height
         sourceComponent: Blur {
             id: liveBlur
@@ -130,7 +134,7 @@ Item {
         active: root.banner
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
-        width: root.surfaceWidth - 24
+        width: root.surfaceWidth - NotchGeometry.bannerInset
         height: root.surfaceHeight
         sourceComponent: AlertBanner {
             alert: root.alert

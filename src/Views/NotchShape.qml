@@ -5,8 +5,8 @@ import QtQuick.Shapes
 // The notch-shaped surface: flares at the top edge, rounded bottom corners. Both radii animate.
 Shape {
     id: shape
-    property real topRadius: 8
-    property real bottomRadius: 10
+    property real topRadius: NotchGeometry.closedTopRadius
+    property real bottomRadius: NotchGeometry.closedBottomRadius
     property color fillColor: "black"
 
     Behavior on topRadius { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }

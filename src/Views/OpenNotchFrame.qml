@@ -5,12 +5,12 @@ import Halvane
 // the left and right over the black notch shape.
 Item {
     id: frame
-    property real padding: 12
+    property real padding: NotchGeometry.openInset / 2
 
     NotchShape {
         anchors.fill: parent
-        topRadius: 12
-        bottomRadius: 28
+        topRadius: NotchGeometry.openTopRadius
+        bottomRadius: NotchGeometry.openBottomRadius
         fillColor: "black"
     }
     ExpandedView {

@@ -216,7 +216,13 @@ struct NotchGeometrySingleton {
     QML_NAMED_ELEMENT(NotchGeometry)
     QML_SINGLETON
 public:
-    static NotchGeometry* create(QQmlEngine* engine, QJSEngine*) { return ViewSingletons::instance<NotchGeometry>(engine); }
+    // Measures and outlines only, with no state: an engine given none makes its own.
+    static NotchGeometry* create(QQmlEngine* engine, QJSEngine*)
+    {
+        if (auto* given = ViewSingletons::instance<NotchGeometry>(engine))
+            return given;
+        return new NotchGeometry;
+    }
 };
 
 struct WidgetTabsSingleton {
@@ -717,6 +723,13 @@ struct BuilderStepForeign {
     Q_GADGET
     QML_FOREIGN(BuilderStep)
     QML_VALUE_TYPE(builderStep)
+};
+
+// The build's timeline as a list model, reached only through WidgetBuilder.steps.
+struct BuilderStepListForeign {
+    Q_GADGET
+    QML_FOREIGN(BuilderStepList)
+    QML_ANONYMOUS
 };
 
 struct GalleryEntryForeign {

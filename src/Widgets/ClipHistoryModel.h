@@ -2,7 +2,7 @@
 
 #include "Widgets/ClipItem.h"
 #include "Widgets/ClipboardStore.h"
-#include "Widgets/SyncedRows.h"
+#include "Support/SyncedRows.h"
 #include "Widgets/TransientText.h"
 
 #include <QColor>

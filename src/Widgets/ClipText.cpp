@@ -1,23 +1,13 @@
 #include "Widgets/ClipText.h"
 
 #include "Support/Fmt.h"
-
-#include <QTextBoundaryFinder>
+#include "Support/Graphemes.h"
 
 #include <algorithm>
 
 namespace ClipText {
 
 namespace {
-
-int characters(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
 
 // Spaces and tabs off both ends only: a link with a line break around it isn't one URL.
 QString trimBlanks(const QString& text)
@@ -70,7 +60,7 @@ QString characterCount(const QString& text)
 {
     if (text.size() <= 80) // fewer code units than 81 can't make 81 characters
         return {};
-    const int count = characters(text);
+    const int count = int(Graphemes::count(text));
     return count > 80 ? QStringLiteral("\u00B7 %1 chars").arg(count) : QString();
 }
 

@@ -24,9 +24,10 @@ const QSet<QString>& ClipboardStore::skipTypes()
     return types;
 }
 
-ClipboardStore::ClipboardStore(FrontApp frontApp, QObject* parent)
+ClipboardStore::ClipboardStore(FrontApp frontApp, Clock clock, QObject* parent)
     : QObject(parent)
     , m_frontApp(std::move(frontApp))
+    , m_clock(std::move(clock))
 {
     m_clipboard = QGuiApplication::clipboard();
     // Qt tells us about changes instead of keeping a change count: count them ourselves, for
@@ -98,7 +99,7 @@ void ClipboardStore::poll()
     const QString canonical = text.normalized(QString::NormalizationForm_C);
     QList<ClipItem> items = m_items;
     items.removeIf([&](const ClipItem& item) { return item.text.normalized(QString::NormalizationForm_C) == canonical; });
-    items.prepend(ClipItem{QUuid::createUuid(), text, QDateTime::currentDateTimeUtc(),
+    items.prepend(ClipItem{QUuid::createUuid(), text, now(),
                            m_frontApp ? m_frontApp() : std::nullopt});
     while (items.size() > Limit)
         items.removeLast();
@@ -117,7 +118,7 @@ void ClipboardStore::copy(const ClipItem& item, bool primaryToo)
     QList<ClipItem> items = m_items;
     items.removeIf([&](const ClipItem& other) { return other.id == item.id; });
     ClipItem moved = item;
-    moved.date = QDateTime::currentDateTimeUtc();
+    moved.date = now();
     items.prepend(moved);
     setItems(std::move(items));
     save();
@@ -136,6 +137,8 @@ void ClipboardStore::clear()
     setItems({});
     save();
 }
+
+QDateTime ClipboardStore::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 void ClipboardStore::setItems(QList<ClipItem> items)
 {

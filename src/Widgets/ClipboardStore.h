@@ -22,6 +22,8 @@ class ClipboardStore final : public QObject {
 public:
     // Name of the front application at the moment of a copy; none when there is no front window.
     using FrontApp = std::function<std::optional<QString>()>;
+    // The time a copy is stamped with; empty: the system clock.
+    using Clock = std::function<QDateTime()>;
 
     static constexpr int Limit = 50;
     static constexpr int MaxCharacters = 5000;
@@ -30,7 +32,7 @@ public:
     // Marker types that keep a copy out of the history (password managers, transient data).
     static const QSet<QString>& skipTypes();
 
-    explicit ClipboardStore(FrontApp frontApp = {}, QObject* parent = nullptr);
+    explicit ClipboardStore(FrontApp frontApp = {}, Clock clock = {}, QObject* parent = nullptr);
 
     const QList<ClipItem>& items() const { return m_items; }
 
@@ -62,10 +64,12 @@ signals:
 private:
     void setItems(QList<ClipItem> items);
     void save();
+    QDateTime now() const;
     static bool concealed(const QStringList& formats, const QByteArray& passwordHint);
 
     QClipboard* m_clipboard = nullptr;
     FrontApp m_frontApp;
+    Clock m_clock;
     QList<ClipItem> m_items;
     qint64 m_changes = 0; // CLIPBOARD changes counted so far
     qint64 m_lastChange = 0; // the change last looked at

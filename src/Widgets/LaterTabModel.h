@@ -2,7 +2,7 @@
 
 #include "Widgets/LaterItem.h"
 #include "Widgets/LaterStore.h"
-#include "Widgets/SyncedRows.h"
+#include "Support/SyncedRows.h"
 #include "Widgets/TransientText.h"
 
 #include <QColor>

@@ -1,21 +1,11 @@
 #include "Widgets/LaterText.h"
 
 #include "Support/Fmt.h"
-
-#include <QTextBoundaryFinder>
+#include "Support/Graphemes.h"
 
 namespace LaterText {
 
 namespace {
-
-int characters(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
 
 bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); }
 
@@ -62,7 +52,7 @@ QString lead(const LaterItem& item)
     const QString stripped = LaterStore::stripTags(*item.text);
     if (stripped == item.title)
         return QStringLiteral("Note");
-    QString rest = stripped.mid(Fmt::prefix(stripped, characters(item.title)).size()).trimmed();
+    QString rest = stripped.mid(Fmt::prefix(stripped, int(Graphemes::count(item.title))).size()).trimmed();
     rest.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     for (QChar& c : rest)
         if (isLineBreak(c))

@@ -40,6 +40,7 @@ private slots:
     void claudeAndPlainEvents();
     void codexEvents();
     void stepsMergeRepeatsAndAreCapped();
+    void timelineReachesTheViewRowByRow();
     void describe_data();
     void describe();
     void openRules();
@@ -559,6 +560,37 @@ void WidgetBuilderTest::stepsMergeRepeatsAndAreCapped()
     QCOMPARE(builder.steps().size(), WidgetBuilder::StepLimit);
     QCOMPARE(builder.steps().last().text, QStringLiteral("69"));
     QVERIFY(!builder.steps().last().done);
+}
+
+// The Studio's list animates a new step in: the view's model gets one row more, the step before
+// it changes in place, and the oldest leave from the top, never a reset of the whole list.
+void WidgetBuilderTest::timelineReachesTheViewRowByRow()
+{
+    WidgetBuilder builder;
+    auto* rows = builder.property("steps").value<QAbstractItemModel*>();
+    QVERIFY(rows);
+    const int role = rows->roleNames().key("step");
+    builder.addStep({"a", "one"});
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    builder.addStep({"b", "two"});
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 1);
+    QCOMPARE(changed.size(), 1);
+    const auto first = rows->data(rows->index(0, 0), role).value<BuilderStep>();
+    QCOMPARE(first.text, QStringLiteral("one"));
+    QVERIFY(first.done);
+    QVERIFY(!rows->data(rows->index(1, 0), role).value<BuilderStep>().done);
+
+    for (int i = 0; i < WidgetBuilder::StepLimit; ++i)
+        builder.addStep({"c", QString::number(i)});
+    QCOMPARE(rows->rowCount(), WidgetBuilder::StepLimit);
+    QCOMPARE(rows->data(rows->index(0, 0), role).value<BuilderStep>().text, QStringLiteral("0"));
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(removed[0][1].toInt(), 0);
+    QCOMPARE(reset.size(), 0);
 }
 
 void WidgetBuilderTest::describe_data()

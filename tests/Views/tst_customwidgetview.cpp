@@ -2,7 +2,7 @@
 #include "Usage/ViewHarness.h"
 #include "Custom/CommandRunner.h"
 #include "Custom/CustomWidget.h"
-#include "Custom/Graphemes.h"
+#include "Support/Graphemes.h"
 #include "Custom/WidgetFit.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Support/AtomicFile.h"

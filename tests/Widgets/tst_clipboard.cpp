@@ -213,6 +213,26 @@ private slots:
         QCOMPARE(fileBytes(store), QByteArray("[]"));
     }
 
+    // A copy and a copy-back are stamped with the store's clock, and the file keeps the stamp.
+    void stampsCopiesWithItsClock()
+    {
+        QDateTime now(QDate(2024, 3, 9), QTime(14, 30), Qt::UTC);
+        ClipboardStore store({}, [&now] { return now; });
+        store.start();
+        copyText(QStringLiteral("first"));
+        store.poll();
+        QCOMPARE(store.items().first().date, now);
+
+        now = now.addSecs(90);
+        store.copy(store.items().first());
+        QCOMPARE(store.items().first().date, now);
+
+        store.waitForSaved();
+        ClipboardStore reloaded;
+        reloaded.start();
+        QCOMPARE(reloaded.items().first().date, now);
+    }
+
     void fileFormat()
     {
         // Dates are seconds since 2001-01-01; an entry without "app" stays without it.

@@ -5,6 +5,7 @@
 #include "Agents/AgentStore.h"
 #include "Agents/PendingPermission.h"
 #include "CLI/Ui/Snapshot.h"
+#include "Notch/NotchGeometry.h"
 #include "Views/OffscreenRenderer.h"
 
 #include <QJsonArray>
@@ -18,7 +19,7 @@ const QString kDemo = QStringLiteral("/home/x/demo");
 
 // Drawn as the other renders are: at the open notch's width (the rows as wide as they are
 // there), two pixels a point, on black.
-constexpr int kWidth = 680;
+constexpr int kWidth = int(NotchGeometry::openWidth());
 
 int write(const QString& view, int height, const QVariantMap& properties, AgentStore& store, const QString& file)
 {

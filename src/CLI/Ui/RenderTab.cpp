@@ -181,10 +181,10 @@ int renderTab(const Args& args)
     runFor(settleMs);
 
     const double s = stores.model.scale();
-    const QSize size(qRound(680 * s), qRound(300 * s));
+    const QSize size = NotchGeometry::openSize(s).toSize();
     OffscreenRenderer::Options options;
     options.singletons = stores.view().singletons();
-    options.properties = {{QStringLiteral("padding"), 12}};
+    options.properties = {{QStringLiteral("padding"), NotchGeometry::openInset() / 2}};
     return snapshot(OffscreenRenderer::view(QStringLiteral("OpenNotchFrame")), size, options, path, false) ? 0 : 1;
 }
 

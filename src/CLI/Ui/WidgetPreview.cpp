@@ -19,7 +19,8 @@ namespace BraskCLI {
 
 namespace {
 
-constexpr int kWidth = 712;
+// The open panel with the card's margin of 16 on each side.
+constexpr int kWidth = int(NotchGeometry::openWidth()) + 2 * 16;
 constexpr qreal kScale = 2;
 
 } // namespace

@@ -20,23 +20,25 @@ Rectangle {
         spacing: 14
 
         Item {
+            id: pill
             objectName: "previewPill"
+            readonly property real notchWidth: 190
             visible: card.hasLive
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 398
+            width: notchWidth + 2 * NotchGeometry.liveSide
             height: 32
             NotchShape {
-                x: -8
-                width: parent.width + 16
+                x: -NotchGeometry.ear
+                width: parent.width + 2 * NotchGeometry.ear
                 height: parent.height
-                topRadius: 8
-                bottomRadius: 13
+                topRadius: NotchGeometry.closedTopRadius
+                bottomRadius: NotchGeometry.liveBottomRadius
                 fillColor: "black"
             }
             LiveActivityView {
                 anchors.fill: parent
-                notchWidth: 190
-                side: 104
+                notchWidth: pill.notchWidth
+                side: NotchGeometry.liveSide
                 live: {
                     const tint = card.hasLive ? tones.tone(card.live.status, "white") : "white"
                     return {
@@ -52,9 +54,9 @@ Rectangle {
         Rectangle {
             objectName: "previewPanel"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 680
+            width: NotchGeometry.openWidth
             height: panel.implicitHeight + 28
-            radius: 28
+            radius: NotchGeometry.openBottomRadius
             color: "black"
             Rectangle {
                 width: parent.width
@@ -66,7 +68,7 @@ Rectangle {
                 id: panel
                 y: 14
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 644
+                width: parent.width - 36
                 spacing: 8
                 Row {
                     x: 8
@@ -86,7 +88,7 @@ Rectangle {
                     }
                 }
                 CustomWidgetView {
-                    width: 644
+                    width: panel.width
                     height: 214
                     widget: card.widget
                     previewMode: true

@@ -310,10 +310,8 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     model: WidgetBuilder.steps
                     delegate: StepRow {
-                        required property builderStep modelData
                         required property int index
                         width: timeline.width
-                        step: modelData
                         first: index === 0
                         last: index === timeline.count - 1
                         running: studio.running

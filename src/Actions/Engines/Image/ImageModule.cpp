@@ -27,17 +27,25 @@ using Encoder = std::unique_ptr<heif_encoder, Deleter<heif_encoder, heif_encoder
 constexpr int workSide = 640; // GrabCut runs on a copy at most this large
 constexpr double borderShare = 0.04; // the frame of the image taken as sure background
 
+// The primary image of the HEIF file at `path`, read into `ctx`; null when the file can't be read.
+Handle openPrimary(Context& ctx, const QString& path)
+{
+    if (heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return {};
+    heif_image_handle* raw = nullptr;
+    if (heif_context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok)
+        return {};
+    return Handle(raw);
+}
+
 class Engine final : public ImageEngine {
 public:
     QImage readHeifThumbnail(const QString& path) override
     {
         Context ctx(heif_context_alloc());
-        if (heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        const Handle primary = openPrimary(ctx, path);
+        if (!primary)
             return {};
-        heif_image_handle* rawHandle = nullptr;
-        if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
-            return {};
-        Handle primary(rawHandle);
         heif_item_id id = 0;
         if (heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), &id, 1) < 1)
             return {};
@@ -51,13 +59,8 @@ public:
     QImage readHeif(const QString& path) override
     {
         Context ctx(heif_context_alloc());
-        if (heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
-            return {};
-        heif_image_handle* rawHandle = nullptr;
-        if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
-            return {};
-        Handle handle(rawHandle);
-        return decode(handle.get());
+        const Handle primary = openPrimary(ctx, path);
+        return primary ? decode(primary.get()) : QImage();
     }
 
     // The image of a handle with its orientation applied (libheif's default decoding).

@@ -8,6 +8,21 @@
 
 namespace {
 
+// The picture at `seconds` of an opened file.
+Result<QImage> pictureAt(FrameReader& reader, double seconds)
+{
+    QImage picture;
+    auto sampled = reader.sample({seconds}, [&](int, const QImage& p) -> Result<void> {
+        picture = p;
+        return {};
+    });
+    if (!sampled)
+        return std::unexpected(sampled.error());
+    if (picture.isNull())
+        return fail(QStringLiteral("no picture at that time"));
+    return picture;
+}
+
 class Engine final : public MediaEngine {
 public:
     Engine() { av_log_set_level(AV_LOG_ERROR); }
@@ -41,16 +56,7 @@ public:
         FrameReader reader;
         if (auto opened = reader.open(source); !opened)
             return std::unexpected(opened.error());
-        QImage picture;
-        auto sampled = reader.sample({seconds}, [&](int, const QImage& p) -> Result<void> {
-            picture = p;
-            return {};
-        });
-        if (!sampled)
-            return std::unexpected(sampled.error());
-        if (picture.isNull())
-            return fail(QStringLiteral("no picture at that time"));
-        return picture;
+        return pictureAt(reader, seconds);
     }
 
     Result<QImage> thumbnail(const QString& source, double seconds, int maxWidth, int maxHeight,
@@ -59,16 +65,7 @@ public:
         FrameReader reader;
         if (auto opened = reader.open(source, maxWidth, maxHeight, deadline); !opened)
             return std::unexpected(opened.error());
-        QImage picture;
-        auto sampled = reader.sample({seconds}, [&](int, const QImage& p) -> Result<void> {
-            picture = p;
-            return {};
-        });
-        if (!sampled)
-            return std::unexpected(sampled.error());
-        if (picture.isNull())
-            return fail(QStringLiteral("no picture at that time"));
-        return picture;
+        return pictureAt(reader, seconds);
     }
 
     Result<int> gif(const QString& source, const QString& out, const GifJob& job, const FrameProgress& progress) override

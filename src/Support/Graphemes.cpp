@@ -1,4 +1,4 @@
-#include "Custom/Graphemes.h"
+#include "Support/Graphemes.h"
 
 #include <QTextBoundaryFinder>
 
