@@ -262,7 +262,7 @@ int pointerToFrame()
                 "%s scene graph\n",
                 median(total), *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
                 qlonglong(total.size()), verdict(median(total) < 250),
-                Defaults::shared().number(QStringLiteral("hoverDelay"), 0.15) * 1000, median(afterOpen),
+                Defaults::shared().get(Settings::hoverDelay) * 1000, median(afterOpen),
                 window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL");
     return 0;
 }
@@ -283,7 +283,7 @@ int main(int argc, char** argv)
     SceneGraphChoice::applyBeforeApplication();
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+    Defaults::shared().set(Settings::onboarded, true);
     if (int failed = pointerToFrame())
         return failed;
     return application(seconds);

@@ -60,7 +60,6 @@ int main(int argc, char** argv)
     SceneGraphChoice::applyBeforeApplication();
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    UserSettings::registerDefaults(Defaults::shared());
 
     CustomWidgetStore custom;
     NotchModel model;
@@ -79,7 +78,7 @@ int main(int argc, char** argv)
     QList<double> changes;
     std::printf("settings window: %d rounds…\n", rounds);
     for (int round = 0; round < rounds; ++round) {
-        Defaults::shared().setValue(SettingKey::settingsPage, QStringLiteral("general"));
+        Defaults::shared().set(Settings::settingsPage, QStringLiteral("general"));
         std::unique_ptr<QQuickWindow> window;
         QElapsedTimer clock;
         clock.start();
@@ -98,7 +97,7 @@ int main(int argc, char** argv)
         opens.append(untilFrame(window.get(), clock));
 
         clock.restart();
-        Defaults::shared().setValue(SettingKey::settingsPage, pages.at(1 + round % (pages.size() - 1)));
+        Defaults::shared().set(Settings::settingsPage, pages.at(1 + round % (pages.size() - 1)));
         changes.append(untilFrame(window.get(), clock));
         window->hide();
     }

@@ -139,7 +139,7 @@ int applicationCpu(int seconds)
         std::fprintf(stderr, "the player didn't start\n");
         return 1;
     }
-    Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+    Defaults::shared().set(Settings::onboarded, true);
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

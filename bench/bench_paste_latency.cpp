@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     benchClock.start();
 
-    Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+    Defaults::shared().set(Settings::onboarded, true);
     Paths::ensureDirectories();
     AppDelegate delegate;
     delegate.launch();

@@ -468,7 +468,6 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::launch()
 {
     m_launched = true;
-    registerDefaults();
     wireActions();
     Paths::prepare();
     HookScript::install();
@@ -478,7 +477,7 @@ void AppDelegate::launch()
     DesktopEntry::install(Paths::executablePath());
     clearAnswers();
     AudioChime::install(); // the chimes through the audio output the noise uses
-    Paths::setAnswerFromNotch(Defaults::shared().boolValue(SettingKey::answerFromNotch));
+    Paths::setAnswerFromNotch(Defaults::shared().get(Settings::answerFromNotch));
     // The notch views and their controller; without an X11 display only the stores run.
     buildNotch();
     wireCallbacks();
@@ -495,7 +494,7 @@ void AppDelegate::launch()
     m_calendar->start();
     m_custom->start();
     // Screenshots are watched only once the user turned them on; shots already there aren't news.
-    if (Defaults::shared().boolValue(SettingKey::screenshotsEnabled)) {
+    if (Defaults::shared().get(Settings::screenshotsEnabled)) {
         m_screenshots->reload(false);
         m_screenshots->watch();
     }
@@ -505,11 +504,9 @@ void AppDelegate::launch()
     m_tray = std::make_unique<TrayMenu>(*m_actions);
     m_actions->setHasTray(m_tray->hasTray());
     m_onboarding->setHasTray(m_tray->hasTray());
-    if (!Defaults::shared().boolValue(SettingKey::onboarded))
+    if (!Defaults::shared().get(Settings::onboarded))
         showWelcome();
 }
-
-void AppDelegate::registerDefaults() { UserSettings::registerDefaults(Defaults::shared()); }
 
 void AppDelegate::clearAnswers() { AgentStore::clearAnswers(); }
 
@@ -675,9 +672,9 @@ void AppDelegate::remindFromCLI(const QJsonObject& payload)
 
 void AppDelegate::agentNeedsUser()
 {
-    if (Defaults::shared().boolValue(SettingKey::approvalSound))
+    if (Defaults::shared().get(Settings::approvalSound))
         SystemSound::play(QStringLiteral("Tink"));
-    if (Defaults::shared().boolValue(SettingKey::peekOnApproval) && m_peek)
+    if (Defaults::shared().get(Settings::peekOnApproval) && m_peek)
         m_peek->peek();
 }
 
@@ -692,7 +689,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
     if (m_notch)
         m_notch->collapse();
     if (page)
-        Defaults::shared().setValue(SettingKey::settingsPage, *page);
+        Defaults::shared().set(Settings::settingsPage, *page);
     showWindow(AppWindow::Settings);
 }
 

@@ -141,7 +141,6 @@ public:
     void agentNeedsUser();
 
 private:
-    void registerDefaults();
     void clearAnswers();
     void installWidgetTabs();
     bool buildNotch();

@@ -112,7 +112,7 @@ void AppDelegate::registerHotKeys()
     m_clipLinks = std::make_unique<ClipCyclerLinks>(*m_clipboard, m_notch.get());
     m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, *m_model, *m_clipLinks, PasteKeyboard::shared(),
                                                 GlobalKeys::shared());
-    m_clipCycler->setEnabled(Defaults::shared().boolValue(QString(SettingKey::clipCycleEnabled)));
+    m_clipCycler->setEnabled(Defaults::shared().get(Settings::clipCycleEnabled));
 }
 
 void AppDelegate::wireOpenNotch()

@@ -77,10 +77,7 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
     connect(&m_stores.builder, &WidgetBuilder::unseenChanged, this, &LiveFeed::refresh);
     connect(&m_stores.builder, &WidgetBuilder::agentChanged, this, &LiveFeed::refresh);
     connect(&m_stores.media, &MediaStore::trackChanged, this, &LiveFeed::refresh);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == SettingKey::showMediaLive)
-            refresh();
-    });
+    Defaults::shared().follow(Settings::showMediaLive, this, [this] { refresh(); });
     connect(&m_stores.screenshots, &ScreenshotStore::freshChanged, this, &LiveFeed::refresh);
     connect(&m_stores.focus, &FocusStore::stateChanged, this, &LiveFeed::refresh);
     connect(&m_stores.focus, &FocusStore::settingsChanged, this, &LiveFeed::refresh);
@@ -108,7 +105,7 @@ LiveInputs LiveFeed::inputs() const
         in.pushTop = LiveInputs::Push{top->id, top->icon, top->titleText(), top->text, top->status};
     if (const auto due = m_stores.reminders.dueNow())
         in.dueNow = LiveInputs::Reminder{due->id, due->title};
-    in.showMediaLive = Defaults::shared().boolValue(SettingKey::showMediaLive);
+    in.showMediaLive = Defaults::shared().get(Settings::showMediaLive);
     for (const CustomWidget* w : m_stores.custom.widgets()) {
         LiveInputs::Widget widget{w->id(), w->title(), w->liveDismissed(), std::nullopt};
         if (const auto& live = w->live())

@@ -28,7 +28,7 @@ CommandStore::CommandStore(HostSource host, Clock clock, QObject* parent)
     , m_host(std::move(host))
     , m_clock(std::move(clock))
     , m_rows(new CommandResultList(this))
-    , m_usage(CommandRanking::usageFromJson(Defaults::shared().object(SettingKey::commandUsage)))
+    , m_usage(CommandRanking::usageFromJson(Defaults::shared().get(Settings::commandUsage)))
 {
 }
 
@@ -209,7 +209,7 @@ void CommandStore::remember(const QString& id)
     if (id == QLatin1String("answer"))
         return;
     CommandRanking::record(m_usage, id, nowSeconds());
-    Defaults::shared().setValue(SettingKey::commandUsage, CommandRanking::usageToJson(m_usage));
+    Defaults::shared().set(Settings::commandUsage, CommandRanking::usageToJson(m_usage));
 }
 
 double CommandStore::nowSeconds() const

@@ -61,7 +61,7 @@ CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetMa
     , m_manifestModified(modified)
     , m_clock(std::move(clock))
 {
-    m_liveDismissed = Defaults::shared().stringList(SettingKey::dismissedLive).contains(m_id);
+    m_liveDismissed = Defaults::shared().get(Settings::dismissedLive).contains(m_id);
 }
 
 QDateTime CustomWidget::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
@@ -95,11 +95,11 @@ void CustomWidget::setLive(const std::optional<WidgetLive>& live)
 
 void CustomWidget::setLiveDismissed(bool dismissed)
 {
-    QStringList ids = Defaults::shared().stringList(SettingKey::dismissedLive);
+    QStringList ids = Defaults::shared().get(Settings::dismissedLive);
     ids.removeAll(m_id);
     if (dismissed)
         ids << m_id;
-    Defaults::shared().setValue(SettingKey::dismissedLive, ids);
+    Defaults::shared().set(Settings::dismissedLive, ids);
     if (dismissed == m_liveDismissed)
         return;
     m_liveDismissed = dismissed;

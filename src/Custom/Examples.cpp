@@ -62,9 +62,9 @@ void write(const QString& name, const QByteArray& manifest, const QByteArray& sc
 
 void seedIfNeeded()
 {
-    if (Defaults::shared().boolValue(SettingKey::seededExampleWidgets))
+    if (Defaults::shared().get(Settings::seededExampleWidgets))
         return;
-    Defaults::shared().setValue(SettingKey::seededExampleWidgets, true);
+    Defaults::shared().set(Settings::seededExampleWidgets, true);
     write(QStringLiteral("memory-pressure"), memoryManifest, memoryScript);
     write(QStringLiteral("uptime"), uptimeManifest, uptimeScript);
 }

@@ -245,7 +245,7 @@ void WidgetBuilder::build()
     if (text.isEmpty() || !m_agent || m_phase.kind == Phase::Kind::running)
         return;
     const Agent agent = *m_agent;
-    Defaults::shared().setValue(SettingKey::studioAgent, agent.command);
+    Defaults::shared().set(Settings::studioAgent, agent.command);
 
     const bool continued
         = (m_phase.kind == Phase::Kind::finished || m_phase.kind == Phase::Kind::failed) && m_sessionId.has_value();

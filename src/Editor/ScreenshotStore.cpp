@@ -98,11 +98,10 @@ QImage ScreenshotStore::thumbnail(const QString& file, int maxPixel)
 
 void ScreenshotStore::enable()
 {
-    const QString key(SettingKey::screenshotsEnabled);
-    if (defaults().boolValue(key, false))
+    if (defaults().get(Settings::screenshotsEnabled))
         return;
-    defaults().setValue(key, true);
-    if (defaults().boolValue(key, false)) {
+    defaults().set(Settings::screenshotsEnabled, true);
+    if (defaults().get(Settings::screenshotsEnabled)) {
         reload(false);
         watch();
     }

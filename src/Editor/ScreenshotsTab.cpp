@@ -18,13 +18,10 @@ ScreenshotsTab::ScreenshotsTab(ScreenshotStore& store, Defaults& defaults, Clock
     // empty folder changes no list, so the flag's own change redraws it too.
     connect(&store, &ScreenshotStore::shotsChanged, this, &ScreenshotsTab::enabledChanged);
     connect(&store, &ScreenshotStore::freshChanged, this, &ScreenshotsTab::enabledChanged);
-    connect(&defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == SettingKey::screenshotsEnabled)
-            emit enabledChanged();
-    });
+    defaults.follow(Settings::screenshotsEnabled, this, [this] { emit enabledChanged(); });
 }
 
-bool ScreenshotsTab::enabled() const { return m_defaults.boolValue(SettingKey::screenshotsEnabled); }
+bool ScreenshotsTab::enabled() const { return m_defaults.get(Settings::screenshotsEnabled); }
 
 QString ScreenshotsTab::age(const QDateTime& date, bool fresh) const
 {

@@ -14,8 +14,6 @@
 
 namespace {
 
-QString styleKey() { return QString(SettingKey::shotStyle); }
-
 QString encode(const Shot::Background& bg)
 {
     using Kind = Shot::Background::Kind;
@@ -98,14 +96,14 @@ void ShotDocument::saveStyle()
     style.insert(QStringLiteral("customW"), m_customSize.width());
     style.insert(QStringLiteral("customH"), m_customSize.height());
     style.insert(QStringLiteral("bg"), encode(m_background));
-    defaults().setValue(styleKey(), style);
+    defaults().set(Settings::shotStyle, style);
 }
 
 void ShotDocument::loadStyle()
 {
-    if (!defaults().contains(styleKey()))
+    if (!defaults().isSet(Settings::shotStyle))
         return;
-    const QJsonObject style = defaults().object(styleKey());
+    const QJsonObject style = defaults().get(Settings::shotStyle);
     if (const QJsonValue v = style.value(QStringLiteral("preset")); v.isString())
         m_preset = v.toString();
     if (auto v = number(style, "padding"))

@@ -12,11 +12,11 @@
 
 NotchModel::NotchModel(QObject* parent)
     : QObject(parent)
-    , m_scale(Defaults::shared().number(SettingKey::notchScale))
-    , m_style(Defaults::shared().string(SettingKey::notchStyle))
-    , m_tabOrder(Defaults::shared().stringList(SettingKey::tabOrder))
+    , m_scale(Defaults::shared().get(Settings::notchScale))
+    , m_style(Defaults::shared().get(Settings::notchStyle))
+    , m_tabOrder(Defaults::shared().get(Settings::tabOrder))
 {
-    const QStringList hidden = Defaults::shared().stringList(SettingKey::hiddenTabs);
+    const QStringList hidden = Defaults::shared().get(Settings::hiddenTabs);
     m_hiddenTabs = QSet<QString>(hidden.begin(), hidden.end());
     m_scheduler = [this](int ms, std::function<void()> job) { QTimer::singleShot(ms, this, std::move(job)); };
 }
@@ -79,7 +79,7 @@ void NotchModel::setHasNotch(bool on)
 
 void NotchModel::setScale(double scale)
 {
-    Defaults::shared().setValue(SettingKey::notchScale, scale);
+    Defaults::shared().set(Settings::notchScale, scale);
     if (qFuzzyCompare(m_scale, scale))
         return;
     m_scale = scale;
@@ -88,7 +88,7 @@ void NotchModel::setScale(double scale)
 
 void NotchModel::setStyle(const QString& style)
 {
-    Defaults::shared().setValue(SettingKey::notchStyle, style);
+    Defaults::shared().set(Settings::notchStyle, style);
     if (m_style == style)
         return;
     m_style = style;
@@ -157,7 +157,7 @@ void NotchModel::setHidden(const NotchTab& tab, bool hidden)
         m_hiddenTabs.insert(tab.key());
     else
         m_hiddenTabs.remove(tab.key());
-    Defaults::shared().setValue(SettingKey::hiddenTabs, hiddenTabList());
+    Defaults::shared().set(Settings::hiddenTabs, hiddenTabList());
     if (changed)
         emit hiddenTabsChanged();
     if (hidden && m_tab == tab)
@@ -175,7 +175,7 @@ void NotchModel::setOrder(const QList<NotchTab>& tabs)
     QStringList keys;
     for (const NotchTab& tab : tabs)
         keys << tab.key();
-    Defaults::shared().setValue(SettingKey::tabOrder, keys);
+    Defaults::shared().set(Settings::tabOrder, keys);
     if (keys == m_tabOrder)
         return;
     m_tabOrder = keys;

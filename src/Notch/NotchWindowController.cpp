@@ -47,7 +47,7 @@ NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& pane
 
 bool NotchWindowController::followsPointer() const
 {
-    return Defaults::shared().string(SettingKey::notchDisplay) == QLatin1String("follow");
+    return Defaults::shared().get(Settings::notchDisplay) == QLatin1String("follow");
 }
 
 std::optional<ScreenFacts> NotchWindowController::builtIn() const
@@ -161,7 +161,7 @@ void NotchWindowController::updateVisibility()
     if (!screen)
         return;
     // No Linux screen has a notch, so the full-screen rule applies on every screen.
-    const bool hide = Defaults::shared().boolValue(SettingKey::hideInFullScreen) && !m_model.expanded()
+    const bool hide = Defaults::shared().get(Settings::hideInFullScreen) && !m_model.expanded()
         && m_desktop.hasFullScreenWindow(screen->geometry);
     if (hide) {
         if (m_panel.isVisible())
@@ -232,14 +232,14 @@ void NotchWindowController::mouseMoved(bool dragging)
         m_hoverWork.cancel();
         return;
     }
-    const bool wanted = inHot && (dragging || Defaults::shared().boolValue(SettingKey::openOnHover));
+    const bool wanted = inHot && (dragging || Defaults::shared().get(Settings::openOnHover));
     if (!wanted) {
         m_hoverWork.cancel();
         return;
     }
     if (m_hoverWork.isPending())
         return; // the delay counts from the first move into the area
-    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().number(SettingKey::hoverDelay) * 1000);
+    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().get(Settings::hoverDelay) * 1000);
     m_hoverWork.schedule(delay, [this, dragging] {
         if (!pointerInside(hotRect()))
             return;

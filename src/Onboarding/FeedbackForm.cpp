@@ -8,7 +8,7 @@
 
 FeedbackForm::FeedbackForm(QObject* parent)
     : QObject(parent)
-    , m_email(Defaults::shared().string(QString(SettingKey::feedbackEmail)))
+    , m_email(Defaults::shared().get(Settings::feedbackEmail))
 {
 }
 
@@ -82,7 +82,7 @@ void FeedbackForm::send()
 {
     if (!m_state || !canSend())
         return;
-    Defaults::shared().setValue(QString(SettingKey::feedbackEmail), m_email);
+    Defaults::shared().set(Settings::feedbackEmail, m_email);
     const std::optional<QString> details = m_includeDetails ? std::optional(report()) : std::nullopt;
     const bool composed = m_state->handOff().send(Feedback::subject(kind(), m_message),
                                                   Feedback::body(m_message, m_email), details);

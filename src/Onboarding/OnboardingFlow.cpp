@@ -116,13 +116,13 @@ void OnboardingFlow::dotTapped(int index)
 void OnboardingFlow::finish(bool openNotch)
 {
     applyPacks();
-    Defaults::shared().setValue(QString(SettingKey::onboarded), true);
+    Defaults::shared().set(Settings::onboarded, true);
     emit closeRequested();
     if (openNotch && m_session)
         m_session->openNotchSoon();
 }
 
-void OnboardingFlow::closed() { Defaults::shared().setValue(QString(SettingKey::onboarded), true); }
+void OnboardingFlow::closed() { Defaults::shared().set(Settings::onboarded, true); }
 
 void OnboardingFlow::applyPacks()
 {

@@ -92,19 +92,8 @@ QStringList rawList(const PackSet& packs)
 
 PackSet saved()
 {
-    // The settings table types the key as an array of strings: any other stored value reads empty,
-    // a list holding anything but text included (the chosen packs are one choice, not a list of
-    // records to salvage).
-    const QVariant stored = Defaults::shared().value(QString(SettingKey::packs));
-    if (stored.typeId() != QMetaType::QVariantList)
-        return {};
-    QStringList raw;
-    for (const QVariant& element : stored.toList()) {
-        if (element.typeId() != QMetaType::QString)
-            return {};
-        raw << element.toString();
-    }
-    return fromRawList(raw);
+    // Any stored value but a list of text reads empty, a list holding anything else included.
+    return fromRawList(Defaults::shared().get(Settings::packs));
 }
 
 QList<NotchTab> tabsFor(const PackSet& packs)
@@ -127,7 +116,7 @@ QList<NotchTab> tabsFor(const PackSet& packs)
 
 void apply(const PackSet& packs, NotchModel& model)
 {
-    Defaults::shared().setValue(QString(SettingKey::packs), rawList(packs));
+    Defaults::shared().set(Settings::packs, rawList(packs));
     const QList<NotchTab> chosen = tabsFor(packs);
     for (const NotchTab& tab : NotchTab::builtIns())
         model.setHidden(tab, !chosen.contains(tab));

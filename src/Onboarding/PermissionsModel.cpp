@@ -111,7 +111,7 @@ bool PermissionsModel::granted(const QString& id) const
     if (id == QLatin1String("calendar") || id == QLatin1String("reminders"))
         return true;
     if (id == QLatin1String("screenshots"))
-        return Defaults::shared().boolValue(QString(SettingKey::screenshotsEnabled), false);
+        return Defaults::shared().get(Settings::screenshotsEnabled);
     if (id == QLatin1String("accessibility")) {
         const PermissionServices* services = m_session ? m_session->permissions() : nullptr;
         return services && services->accessibilityAvailable();
@@ -128,7 +128,7 @@ void PermissionsModel::request(const QString& id)
         if (PermissionServices* services = m_session ? m_session->permissions() : nullptr)
             services->enableScreenshots();
         else
-            Defaults::shared().setValue(QString(SettingKey::screenshotsEnabled), true);
+            Defaults::shared().set(Settings::screenshotsEnabled, true);
     } else if (id == QLatin1String("agents")) {
         connectAgents();
     }

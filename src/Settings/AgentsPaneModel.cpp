@@ -28,23 +28,19 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
     , m_setup(setup)
     , m_defaults(defaults)
     , m_secrets(secrets)
-    , m_answerFromNotch(defaults.boolValue(SettingKey::answerFromNotch))
+    , m_answerFromNotch(defaults.get(Settings::answerFromNotch))
 {
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == SettingKey::answerFromNotch) {
-            const bool on = m_defaults.boolValue(SettingKey::answerFromNotch);
-            if (on == m_answerFromNotch)
-                return;
-            m_answerFromNotch = on;
-            // The hook script reads the marker file, not the settings.
-            Paths::setAnswerFromNotch(on);
-            emit answerFromNotchChanged();
-        } else if (key == SettingKey::peekOnApproval) {
-            emit peekOnApprovalChanged();
-        } else if (key == SettingKey::approvalSound) {
-            emit approvalSoundChanged();
-        }
+    m_defaults.follow(Settings::answerFromNotch, this, [this] {
+        const bool on = m_defaults.get(Settings::answerFromNotch);
+        if (on == m_answerFromNotch)
+            return;
+        m_answerFromNotch = on;
+        // The hook script reads the marker file, not the settings.
+        Paths::setAnswerFromNotch(on);
+        emit answerFromNotchChanged();
     });
+    m_defaults.follow(Settings::peekOnApproval, this, [this] { emit peekOnApprovalChanged(); });
+    m_defaults.follow(Settings::approvalSound, this, [this] { emit approvalSoundChanged(); });
     read();
 
     PaneSecrets* keyring = &m_secrets;
@@ -59,15 +55,15 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
         });
 }
 
-void AgentsPaneModel::setAnswerFromNotch(bool on) { m_defaults.setValue(SettingKey::answerFromNotch, on); }
+void AgentsPaneModel::setAnswerFromNotch(bool on) { m_defaults.set(Settings::answerFromNotch, on); }
 
-bool AgentsPaneModel::peekOnApproval() const { return m_defaults.boolValue(SettingKey::peekOnApproval); }
+bool AgentsPaneModel::peekOnApproval() const { return m_defaults.get(Settings::peekOnApproval); }
 
-void AgentsPaneModel::setPeekOnApproval(bool on) { m_defaults.setValue(SettingKey::peekOnApproval, on); }
+void AgentsPaneModel::setPeekOnApproval(bool on) { m_defaults.set(Settings::peekOnApproval, on); }
 
-bool AgentsPaneModel::approvalSound() const { return m_defaults.boolValue(SettingKey::approvalSound); }
+bool AgentsPaneModel::approvalSound() const { return m_defaults.get(Settings::approvalSound); }
 
-void AgentsPaneModel::setApprovalSound(bool on) { m_defaults.setValue(SettingKey::approvalSound, on); }
+void AgentsPaneModel::setApprovalSound(bool on) { m_defaults.set(Settings::approvalSound, on); }
 
 void AgentsPaneModel::read()
 {

@@ -11,14 +11,12 @@ ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboa
     , m_defaults(defaults)
     , m_keyboard(keyboard)
     , m_host(host)
-    , m_clipCycle(defaults.boolValue(SettingKey::clipCycleEnabled))
+    , m_clipCycle(defaults.get(Settings::clipCycleEnabled))
 {
     m_cycleTaken = computeCycleTaken();
     m_canPaste = m_keyboard.canType();
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key != SettingKey::clipCycleEnabled)
-            return;
-        const bool on = m_defaults.boolValue(SettingKey::clipCycleEnabled);
+    m_defaults.follow(Settings::clipCycleEnabled, this, [this] {
+        const bool on = m_defaults.get(Settings::clipCycleEnabled);
         if (on == m_clipCycle)
             return;
         m_clipCycle = on;
@@ -32,7 +30,7 @@ ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboa
     m_timer.start();
 }
 
-void ClipboardPaneModel::setClipCycle(bool on) { m_defaults.setValue(SettingKey::clipCycleEnabled, on); }
+void ClipboardPaneModel::setClipCycle(bool on) { m_defaults.set(Settings::clipCycleEnabled, on); }
 
 bool ClipboardPaneModel::computeCycleTaken() const
 {

@@ -22,7 +22,21 @@ GeneralPaneModel::GeneralPaneModel(Defaults& defaults, LoginItemPort& loginItem,
     , m_probe(probe)
 {
     m_launchAtLogin = m_loginItem.enabled();
-    connect(&m_defaults, &Defaults::changed, this, &GeneralPaneModel::settingChanged);
+    m_defaults.follow(Settings::showMediaLive, this, [this] { emit showMediaLiveChanged(); });
+    m_defaults.follow(Settings::openOnHover, this, [this] {
+        emit openOnHoverChanged();
+        emit settingsChanged();
+    });
+    m_defaults.follow(Settings::hoverDelay, this, [this] { emit hoverDelayChanged(); });
+    m_defaults.follow(Settings::notchDisplay, this, [this] {
+        emit notchDisplayChanged();
+        emit settingsChanged();
+        refreshPanel();
+    });
+    m_defaults.follow(Settings::hideInFullScreen, this, [this] {
+        emit hideInFullScreenChanged();
+        refreshPanel();
+    });
     m_agents = m_probe.connectedAgents();
     m_canPaste = m_probe.canPaste();
 }
@@ -86,6 +100,26 @@ void GeneralPaneModel::setLaunchAtLogin(bool on)
     m_reverting = false;
 }
 
+bool GeneralPaneModel::showMediaLive() const { return m_defaults.get(Settings::showMediaLive); }
+
+void GeneralPaneModel::setShowMediaLive(bool on) { m_defaults.set(Settings::showMediaLive, on); }
+
+bool GeneralPaneModel::openOnHover() const { return m_defaults.get(Settings::openOnHover); }
+
+void GeneralPaneModel::setOpenOnHover(bool on) { m_defaults.set(Settings::openOnHover, on); }
+
+double GeneralPaneModel::hoverDelay() const { return m_defaults.get(Settings::hoverDelay); }
+
+void GeneralPaneModel::setHoverDelay(double seconds) { m_defaults.set(Settings::hoverDelay, seconds); }
+
+QString GeneralPaneModel::notchDisplay() const { return m_defaults.get(Settings::notchDisplay); }
+
+void GeneralPaneModel::setNotchDisplay(const QString& display) { m_defaults.set(Settings::notchDisplay, display); }
+
+bool GeneralPaneModel::hideInFullScreen() const { return m_defaults.get(Settings::hideInFullScreen); }
+
+void GeneralPaneModel::setHideInFullScreen(bool on) { m_defaults.set(Settings::hideInFullScreen, on); }
+
 double GeneralPaneModel::scale() const { return m_notch ? m_notch->scale() : 1.0; }
 
 void GeneralPaneModel::setScale(double scale)
@@ -123,14 +157,14 @@ QColor GeneralPaneModel::styleColor(const QString& id) { return NotchStyle::colo
 
 QString GeneralPaneModel::hoverSubtitle() const
 {
-    return m_defaults.boolValue(SettingKey::openOnHover)
+    return openOnHover()
         ? QStringLiteral("Or click it, or press Ctrl+Alt+Space")
         : QStringLiteral("Click the notch or press Ctrl+Alt+Space to open it");
 }
 
 QString GeneralPaneModel::displaySubtitle() const
 {
-    return m_defaults.string(SettingKey::notchDisplay) == QStringLiteral("follow")
+    return notchDisplay() == QStringLiteral("follow")
         ? QStringLiteral("Moves to whichever screen your pointer is on")
         : QStringLiteral("Stays on the built-in display");
 }
@@ -182,14 +216,6 @@ void GeneralPaneModel::refreshOverview()
     m_agents = agents;
     m_canPaste = paste;
     emit overviewChanged();
-}
-
-void GeneralPaneModel::settingChanged(const QString& key)
-{
-    if (key == SettingKey::openOnHover || key == SettingKey::notchDisplay)
-        emit settingsChanged();
-    if (key == SettingKey::notchDisplay || key == SettingKey::hideInFullScreen)
-        refreshPanel();
 }
 
 void GeneralPaneModel::refreshPanel()

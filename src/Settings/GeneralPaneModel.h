@@ -26,6 +26,11 @@ class GeneralPaneModel : public QObject {
     Q_PROPERTY(SettingsHost* host READ host WRITE setHost NOTIFY controllerChanged)
     Q_PROPERTY(NotchModel* notch READ notch WRITE setNotch NOTIFY notchChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool showMediaLive READ showMediaLive WRITE setShowMediaLive NOTIFY showMediaLiveChanged)
+    Q_PROPERTY(bool openOnHover READ openOnHover WRITE setOpenOnHover NOTIFY openOnHoverChanged)
+    Q_PROPERTY(double hoverDelay READ hoverDelay WRITE setHoverDelay NOTIFY hoverDelayChanged)
+    Q_PROPERTY(QString notchDisplay READ notchDisplay WRITE setNotchDisplay NOTIFY notchDisplayChanged)
+    Q_PROPERTY(bool hideInFullScreen READ hideInFullScreen WRITE setHideInFullScreen NOTIFY hideInFullScreenChanged)
     Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY notchChanged)
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY notchChanged)
     Q_PROPERTY(QStringList styles READ styles CONSTANT)
@@ -52,6 +57,18 @@ public:
 
     bool launchAtLogin() const { return m_launchAtLogin; }
     void setLaunchAtLogin(bool on);
+
+    // The settings the pane edits, as every writer left them.
+    bool showMediaLive() const;
+    void setShowMediaLive(bool on);
+    bool openOnHover() const;
+    void setOpenOnHover(bool on);
+    double hoverDelay() const;
+    void setHoverDelay(double seconds);
+    QString notchDisplay() const;
+    void setNotchDisplay(const QString& display);
+    bool hideInFullScreen() const;
+    void setHideInFullScreen(bool on);
 
     double scale() const;
     void setScale(double scale);
@@ -84,11 +101,15 @@ signals:
     void controllerChanged();
     void notchChanged();
     void launchAtLoginChanged();
+    void showMediaLiveChanged();
+    void openOnHoverChanged();
+    void hoverDelayChanged();
+    void notchDisplayChanged();
+    void hideInFullScreenChanged();
     void settingsChanged();
     void overviewChanged();
 
 private:
-    void settingChanged(const QString& key);
     void refreshPanel();
 
     std::unique_ptr<LoginItemPort> m_ownItem;

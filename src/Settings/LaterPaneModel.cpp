@@ -15,18 +15,15 @@ LaterPaneModel::LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* 
     , m_showCloseTabs(tabs.canReadTabs())
     , m_access(currentAccess())
 {
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == SettingKey::laterCloseTabs)
-            emit closeTabsChanged();
-    });
+    m_defaults.follow(Settings::laterCloseTabs, this, [this] { emit closeTabsChanged(); });
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &LaterPaneModel::poll);
     m_timer.start();
 }
 
-bool LaterPaneModel::closeTabs() const { return m_defaults.boolValue(SettingKey::laterCloseTabs); }
+bool LaterPaneModel::closeTabs() const { return m_defaults.get(Settings::laterCloseTabs); }
 
-void LaterPaneModel::setCloseTabs(bool on) { m_defaults.setValue(SettingKey::laterCloseTabs, on); }
+void LaterPaneModel::setCloseTabs(bool on) { m_defaults.set(Settings::laterCloseTabs, on); }
 
 QString LaterPaneModel::storedIn()
 {

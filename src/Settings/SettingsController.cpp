@@ -29,7 +29,7 @@ SettingsController::SettingsController(Defaults& defaults, SettingsProbe& probe,
     , m_scheduler(scheduler)
     , m_raw(storedRaw())
 {
-    connect(&m_defaults, &Defaults::changed, this, &SettingsController::settingChanged);
+    m_defaults.follow(Settings::settingsPage, this, [this] { pageStored(); });
     // Settings that can't be saved are told once: as the window opens, or as it starts.
     const auto tellFailure = [this] {
         if (const QString why = m_defaults.saveFailure(); !why.isEmpty())
@@ -45,14 +45,14 @@ SettingsController::SettingsController(Defaults& defaults, SettingsProbe& probe,
     m_tick.start();
 }
 
-QString SettingsController::storedRaw() const { return m_defaults.string(SettingKey::settingsPage); }
+QString SettingsController::storedRaw() const { return m_defaults.get(Settings::settingsPage); }
 
 Page SettingsController::current() const { return SettingsPage::fromRaw(m_raw).value_or(Page::general); }
 
 void SettingsController::go(const QString& raw)
 {
     const Page page = SettingsPage::fromRaw(raw).value_or(Page::general);
-    m_defaults.setValue(SettingKey::settingsPage, SettingsPage::raw(page));
+    m_defaults.set(Settings::settingsPage, SettingsPage::raw(page));
 }
 
 void SettingsController::goBack() { step(m_back, m_forward); }
@@ -71,13 +71,11 @@ void SettingsController::step(QList<Page>& from, QList<Page>& to)
     if (storedRaw() == raw)
         return;
     m_movingThroughHistory = true;
-    m_defaults.setValue(SettingKey::settingsPage, raw);
+    m_defaults.set(Settings::settingsPage, raw);
 }
 
-void SettingsController::settingChanged(const QString& key)
+void SettingsController::pageStored()
 {
-    if (key != SettingKey::settingsPage)
-        return;
     const QString now = storedRaw();
     if (now == m_raw && !m_movingThroughHistory)
         return;

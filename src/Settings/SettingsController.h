@@ -101,7 +101,7 @@ signals:
     void scrollToTop();
 
 private:
-    void settingChanged(const QString& key);
+    void pageStored();
     void step(QList<SettingsPage::Page>& from, QList<SettingsPage::Page>& to);
     QString storedRaw() const;
 

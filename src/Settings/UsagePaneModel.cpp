@@ -9,12 +9,10 @@ UsagePaneModel::UsagePaneModel(UsageStore& usage, Defaults& defaults, QObject* p
     : QObject(parent)
     , m_usage(usage)
     , m_defaults(defaults)
-    , m_liveLimits(defaults.boolValue(SettingKey::claudeLiveLimits))
+    , m_liveLimits(defaults.get(Settings::claudeLiveLimits))
 {
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key != SettingKey::claudeLiveLimits)
-            return;
-        const bool on = m_defaults.boolValue(SettingKey::claudeLiveLimits);
+    m_defaults.follow(Settings::claudeLiveLimits, this, [this] {
+        const bool on = m_defaults.get(Settings::claudeLiveLimits);
         if (on == m_liveLimits)
             return;
         m_liveLimits = on;
@@ -23,7 +21,7 @@ UsagePaneModel::UsagePaneModel(UsageStore& usage, Defaults& defaults, QObject* p
     });
 }
 
-void UsagePaneModel::setLiveLimits(bool on) { m_defaults.setValue(SettingKey::claudeLiveLimits, on); }
+void UsagePaneModel::setLiveLimits(bool on) { m_defaults.set(Settings::claudeLiveLimits, on); }
 
 QString UsagePaneModel::note()
 {

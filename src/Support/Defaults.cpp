@@ -18,16 +18,6 @@
 
 #include <cerrno>
 
-namespace {
-
-bool typeFits(const QString& key, const QJsonValue& value)
-{
-    const UserSettings::Entry* entry = UserSettings::find(key);
-    return entry ? UserSettings::hasType(value, entry->type) : !value.isUndefined() && !value.isNull();
-}
-
-} // namespace
-
 Defaults& Defaults::shared()
 {
     static Defaults* instance = new Defaults(defaultFilePath());
@@ -110,63 +100,28 @@ QJsonObject Defaults::current() const
     return m_stored;
 }
 
-QJsonValue Defaults::resolved(const QString& key) const
+QJsonValue Defaults::storedValue(QStringView key) const { return current().value(key); }
+
+void Defaults::report(QStringView key, const QJsonValue& stored, const QString& problem) const
 {
-    const QJsonValue stored = current().value(key);
-    if (typeFits(key, stored))
-        return stored;
-    if (m_registered.contains(key))
-        return m_registered.value(key);
-    const UserSettings::Entry* entry = UserSettings::find(key);
-    return entry ? entry->whenAbsent : QJsonValue(QJsonValue::Undefined);
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString name = key.toString();
+        const auto it = m_reported.constFind(name);
+        if (it != m_reported.cend() && *it == stored)
+            return;
+        m_reported.insert(name, stored);
+    }
+    Log::line(QStringLiteral("%1: the setting \"%2\" %3; using its default").arg(m_path, key, problem));
 }
 
 QVariant Defaults::value(const QString& key) const
 {
-    const QJsonValue v = resolved(key);
+    const QJsonValue v = current().value(key);
     return v.isUndefined() ? QVariant() : v.toVariant();
 }
 
-bool Defaults::contains(const QString& key) const { return typeFits(key, current().value(key)); }
-
-bool Defaults::boolValue(const QString& key, bool fallback) const
-{
-    const QJsonValue v = resolved(key);
-    return v.isBool() ? v.toBool() : fallback;
-}
-
-double Defaults::number(const QString& key, double fallback) const
-{
-    const QJsonValue v = resolved(key);
-    return v.isDouble() ? v.toDouble() : fallback;
-}
-
-QString Defaults::string(const QString& key, const QString& fallback) const
-{
-    const QJsonValue v = resolved(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-QStringList Defaults::stringList(const QString& key) const
-{
-    // One element that isn't a string costs only itself, not the list.
-    const QJsonValue stored = current().value(key);
-    const QJsonValue v = stored.isArray() ? stored : resolved(key);
-    if (!v.isArray())
-        return {};
-    const QJsonArray array = v.toArray();
-    QStringList out;
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (array.at(i).isString())
-            out << array.at(i).toString();
-        else
-            Log::limited(QStringLiteral("settings-list"),
-                         QStringLiteral("%1: skipped element %2 of \"%3\", which isn't text").arg(m_path).arg(i + 1).arg(key));
-    }
-    return out;
-}
-
-QJsonObject Defaults::object(const QString& key) const { return resolved(key).toObject(); }
+bool Defaults::contains(const QString& key) const { return current().contains(key); }
 
 void Defaults::setValue(const QString& key, const QVariant& value)
 {
@@ -174,13 +129,6 @@ void Defaults::setValue(const QString& key, const QVariant& value)
 }
 
 void Defaults::remove(const QString& key) { write(key, QJsonValue::Undefined); }
-
-void Defaults::registerDefaults(const QVariantMap& values)
-{
-    QMutexLocker lock(&m_mutex);
-    for (auto it = values.begin(); it != values.end(); ++it)
-        m_registered.insert(it.key(), QJsonValue::fromVariant(it.value()));
-}
 
 void Defaults::write(const QString& key, const QJsonValue& value)
 {

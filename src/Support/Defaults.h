@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Support/UserSettings.h"
+
 #include <QJsonObject>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
+
+#include <type_traits>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -14,8 +18,9 @@ class QTimer;
 // by atomic writes (0600). Every read checks whether the file changed since it was last loaded,
 // so a value written by another process (or by hand) counts at once; there is no stale copy.
 // Arrays and dictionaries are written whole.
-// Reading order for a key: the stored value when it has the type the settings table gives it
-// (another type counts as absent), else a registered default, else the table's "when absent".
+// Code reads and writes a setting through its declaration (`Settings::…`, UserSettings.h): a stored
+// value that isn't good for it reads as the declared default, with one log line, and stays in the
+// file as it is until that setting is written. The untyped calls by key see the file as it is.
 // A write that fails (a full disk, a link to a missing folder) keeps the change in memory, says
 // why through `saveFailure`, and is tried again every few seconds until it lands.
 class Defaults final : public QObject {
@@ -33,24 +38,58 @@ public:
 
     QString filePath() const { return m_path; }
 
+    template <typename T>
+    T get(const Setting<T>& setting) const
+    {
+        const QJsonValue stored = storedValue(setting.key);
+        if (stored.isUndefined())
+            return UserSettings::whenAbsent(setting);
+        QString problem;
+        const std::optional<T> value = UserSettings::read(setting, stored, problem);
+        if (!problem.isEmpty())
+            report(setting.key, stored, problem);
+        return value ? *value : UserSettings::whenAbsent(setting);
+    }
+    // Stored, with a value that is good for the setting.
+    template <typename T>
+    bool isSet(const Setting<T>& setting) const
+    {
+        const QJsonValue stored = storedValue(setting.key);
+        QString problem;
+        return !stored.isUndefined() && UserSettings::read(setting, stored, problem);
+    }
+    template <typename T>
+    void set(const Setting<T>& setting, const std::type_identity_t<T>& value)
+    {
+        write(setting.key.toString(), UserSettings::toJson(value));
+    }
+    template <typename T>
+    void reset(const Setting<T>& setting)
+    {
+        write(setting.key.toString(), QJsonValue::Undefined);
+    }
+    // Calls `onChange` (in `context`'s thread, while it lives) whenever the setting's stored value
+    // changes, in this process or in the file.
+    template <typename T, typename F>
+    QMetaObject::Connection follow(const Setting<T>& setting, const QObject* context, F onChange)
+    {
+        return connect(this, &Defaults::changed, context,
+                       [key = setting.key.toString(), onChange = std::move(onChange)](const QString& changed) {
+                           if (changed == key)
+                               onChange();
+                       });
+    }
+
+    // The file as it is, by key: the stored value (invalid while absent), whatever its type.
     Q_INVOKABLE QVariant value(const QString& key) const;
-    Q_INVOKABLE bool contains(const QString& key) const; // stored with the right type
+    Q_INVOKABLE bool contains(const QString& key) const;
     // A null or invalid value removes the key. Writing the value already stored does nothing.
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
     Q_INVOKABLE void remove(const QString& key);
 
-    // Registered values stand only while a key is absent and are never written to the file.
-    void registerDefaults(const QVariantMap& values);
-
     QString saveFailure() const;
     // How long a failed write waits before it is tried again.
     void setRetryInterval(int ms);
-
-    bool boolValue(const QString& key, bool fallback = false) const;
-    double number(const QString& key, double fallback = 0) const;
-    QString string(const QString& key, const QString& fallback = {}) const;
-    QStringList stringList(const QString& key) const;
-    QJsonObject object(const QString& key) const;
 
 signals:
     // A key's value changed, in this process or in the file.
@@ -59,7 +98,9 @@ signals:
     void saveFailureChanged();
 
 private:
-    QJsonValue resolved(const QString& key) const;
+    QJsonValue storedValue(QStringView key) const;
+    // Logs a stored value that a setting can't read, once for each value.
+    void report(QStringView key, const QJsonValue& stored, const QString& problem) const;
     QJsonObject current() const;
     bool reloadIfChanged() const; // true when the file's contents were loaded anew
     void write(const QString& key, const QJsonValue& value);
@@ -78,7 +119,7 @@ private:
     mutable bool m_loaded = false;
     mutable bool m_unreadable = false; // the file's bytes aren't a JSON object
     QJsonObject m_announced; // the stored values that change signals were last sent for
-    QJsonObject m_registered;
+    mutable QHash<QString, QJsonValue> m_reported; // the bad values already logged, by key
     // Changes made here that the file doesn't hold yet; null stands for a removed key.
     mutable QJsonObject m_unsaved;
     QString m_saveFailure;

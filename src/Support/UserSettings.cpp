@@ -1,87 +1,104 @@
 #include "Support/UserSettings.h"
 
-#include "Support/Defaults.h"
-
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace UserSettings {
 
-const QList<Entry>& table()
-{
-    static const QList<Entry> entries{
-        {SettingKey::settingsPage, Type::string, QStringLiteral("general")},
-        {SettingKey::onboarded, Type::boolean, false},
-        {SettingKey::packs, Type::stringList, QJsonValue::Undefined},
-        {SettingKey::notchDisplay, Type::string, QStringLiteral("follow")},
-        {SettingKey::hideInFullScreen, Type::boolean, true},
-        {SettingKey::openOnHover, Type::boolean, true},
-        {SettingKey::hoverDelay, Type::number, 0.15},
-        {SettingKey::showMediaLive, Type::boolean, true},
-        {SettingKey::notchScale, Type::number, 1.0},
-        {SettingKey::notchStyle, Type::string, QStringLiteral("black")},
-        {SettingKey::hiddenTabs, Type::stringList, QJsonArray()},
-        {SettingKey::tabOrder, Type::stringList, QJsonArray()},
-        {SettingKey::approvalSound, Type::boolean, true},
-        {SettingKey::peekOnApproval, Type::boolean, true},
-        {SettingKey::answerFromNotch, Type::boolean, true},
-        {SettingKey::claudeLiveLimits, Type::boolean, false},
-        {SettingKey::clipCycleEnabled, Type::boolean, true},
-        {SettingKey::laterCloseTabs, Type::boolean, true},
-        {SettingKey::feedbackEmail, Type::string, QString()},
-        {SettingKey::screenshotsEnabled, Type::boolean, false},
-        {SettingKey::shotStyle, Type::dictionary, QJsonValue::Undefined},
-        {SettingKey::commandUsage, Type::dictionary, QJsonObject()},
-        {SettingKey::dismissedLive, Type::stringList, QJsonArray()},
-        {SettingKey::seededExampleWidgets, Type::boolean, false},
-        {SettingKey::studioAgent, Type::string, QJsonValue::Undefined},
-        {SettingKey::focusMode, Type::string, QStringLiteral("timer")},
-        {SettingKey::focusSound, Type::string, QStringLiteral("none")},
-        {SettingKey::focusVolume, Type::number, 0.4},
-        {SettingKey::focusStartShortcut, Type::string, QString()},
-        {SettingKey::focusEndShortcut, Type::string, QString()},
-        {SettingKey::pickedColors, Type::stringList, QJsonArray()},
-        {SettingKey::shelfFiles, Type::stringList, QJsonArray()},
-        {SettingKey::updateReminderForBuild, Type::string, QJsonValue::Undefined},
-    };
-    return entries;
-}
+namespace {
 
-const Entry* find(QStringView key)
+QString kindOf(const QJsonValue& value)
 {
-    for (const Entry& entry : table())
-        if (entry.key == key)
-            return &entry;
-    return nullptr;
-}
-
-bool hasType(const QJsonValue& value, Type type)
-{
-    switch (type) {
-    case Type::boolean: return value.isBool();
-    case Type::number: return value.isDouble();
-    case Type::string: return value.isString();
-    case Type::dictionary: return value.isObject();
-    case Type::stringList:
-        if (!value.isArray())
-            return false;
-        for (const QJsonValue& item : value.toArray())
-            if (!item.isString())
-                return false;
-        return true;
+    switch (value.type()) {
+    case QJsonValue::Bool: return QStringLiteral("a Boolean");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("text");
+    case QJsonValue::Array: return QStringLiteral("a list");
+    case QJsonValue::Object: return QStringLiteral("a dictionary");
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Undefined: break;
     }
-    return false;
+    return QStringLiteral("nothing");
 }
 
-void registerDefaults(Defaults& defaults)
+QString notA(const char* wanted, const QJsonValue& stored)
 {
-    defaults.registerDefaults({
-        {SettingKey::approvalSound, true},
-        {SettingKey::peekOnApproval, true},
-        {SettingKey::showMediaLive, true},
-        {SettingKey::claudeLiveLimits, false},
-        {SettingKey::clipCycleEnabled, true},
-        {SettingKey::answerFromNotch, true},
-    });
+    return QStringLiteral("holds %1, not %2").arg(kindOf(stored), QLatin1String(wanted));
 }
+
+} // namespace
+
+std::optional<bool> read(const Setting<bool>&, const QJsonValue& stored, QString& problem)
+{
+    if (stored.isBool())
+        return stored.toBool();
+    problem = notA("a Boolean", stored);
+    return std::nullopt;
+}
+
+std::optional<double> read(const Setting<double>& s, const QJsonValue& stored, QString& problem)
+{
+    if (!stored.isDouble()) {
+        problem = notA("a number", stored);
+        return std::nullopt;
+    }
+    const double value = stored.toDouble();
+    if (value >= s.min && value <= s.max)
+        return value;
+    problem = QStringLiteral("holds %1, outside %2 to %3").arg(value).arg(s.min).arg(s.max);
+    return std::nullopt;
+}
+
+std::optional<QString> read(const Setting<QString>& s, const QJsonValue& stored, QString& problem)
+{
+    if (!stored.isString()) {
+        problem = notA("text", stored);
+        return std::nullopt;
+    }
+    const QString value = stored.toString();
+    if (s.allowed.empty() || std::find(s.allowed.begin(), s.allowed.end(), value) != s.allowed.end())
+        return value;
+    problem = QStringLiteral("holds \"%1\", which it doesn't know").arg(value);
+    return std::nullopt;
+}
+
+std::optional<QStringList> read(const Setting<QStringList>& s, const QJsonValue& stored, QString& problem)
+{
+    if (!stored.isArray()) {
+        problem = notA("a list", stored);
+        return std::nullopt;
+    }
+    const QJsonArray array = stored.toArray();
+    QStringList out;
+    QList<qsizetype> skipped;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (array.at(i).isString())
+            out << array.at(i).toString();
+        else
+            skipped << i + 1;
+    }
+    if (skipped.isEmpty())
+        return out;
+    QStringList numbers;
+    for (qsizetype n : skipped)
+        numbers << QString::number(n);
+    if (s.elements == ListElements::allOrNone) {
+        problem = QStringLiteral("holds a list whose element %1 isn't text").arg(numbers.first());
+        return std::nullopt;
+    }
+    problem = QStringLiteral("skipped element %1, which isn't text").arg(numbers.join(QStringLiteral(", ")));
+    return out;
+}
+
+std::optional<QJsonObject> read(const Setting<QJsonObject>&, const QJsonValue& stored, QString& problem)
+{
+    if (stored.isObject())
+        return stored.toObject();
+    problem = notA("a dictionary", stored);
+    return std::nullopt;
+}
+
+QJsonValue toJson(const QStringList& value) { return QJsonArray::fromStringList(value); }
 
 } // namespace UserSettings

@@ -19,10 +19,7 @@ UsageStore::UsageStore(Options options, QObject* parent)
     , m_worker(std::make_unique<UsageWorker>(m_options.now, m_options.zone))
     , m_network(new QNetworkAccessManager(this))
 {
-    connect(&defaults(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == SettingKey::claudeLiveLimits)
-            emit liveLimitsChanged();
-    });
+    defaults().follow(Settings::claudeLiveLimits, this, [this] { emit liveLimitsChanged(); });
 }
 
 UsageStore::~UsageStore() = default;
@@ -31,7 +28,7 @@ Defaults& UsageStore::defaults() const { return m_options.defaults ? *m_options.
 
 QDateTime UsageStore::now() const { return m_options.now ? m_options.now() : QDateTime::currentDateTimeUtc(); }
 
-bool UsageStore::liveLimits() const { return defaults().boolValue(SettingKey::claudeLiveLimits, false); }
+bool UsageStore::liveLimits() const { return defaults().get(Settings::claudeLiveLimits); }
 
 void UsageStore::start()
 {

@@ -37,7 +37,6 @@
 #include "Settings/SettingsColor.h"
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsController.h"
-#include "Settings/UserSetting.h"
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/RemindersStore.h"
@@ -559,12 +558,6 @@ struct SettingsColorSingleton {
     QML_SINGLETON
 public:
     static SettingsColor* create(QQmlEngine*, QJSEngine*) { return new SettingsColor; }
-};
-
-struct UserSettingForeign {
-    Q_GADGET
-    QML_FOREIGN(UserSetting)
-    QML_NAMED_ELEMENT(UserSetting)
 };
 
 // What the panes ask of the running application; renders hand over the base, which does nothing.

@@ -59,11 +59,11 @@ FocusStore::FocusStore(Defaults& defaults, FocusSystem& system, NoiseOutput& out
     , m_system(system)
     , m_output(output)
 {
-    m_mode = modeFromRaw(defaults.string(SettingKey::focusMode));
-    m_sound = soundFromRaw(defaults.string(SettingKey::focusSound));
-    m_volume = defaults.number(SettingKey::focusVolume, 0.4);
-    m_startShortcut = defaults.string(SettingKey::focusStartShortcut);
-    m_endShortcut = defaults.string(SettingKey::focusEndShortcut);
+    m_mode = modeFromRaw(defaults.get(Settings::focusMode));
+    m_sound = soundFromRaw(defaults.get(Settings::focusSound));
+    m_volume = defaults.get(Settings::focusVolume);
+    m_startShortcut = defaults.get(Settings::focusStartShortcut);
+    m_endShortcut = defaults.get(Settings::focusEndShortcut);
     m_output.setVolume(float(m_volume));
     m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &FocusStore::tick);
@@ -77,7 +77,7 @@ void FocusStore::setMode(Mode mode)
 {
     const bool changed = mode != m_mode;
     m_mode = mode;
-    m_defaults.setValue(SettingKey::focusMode, modeRaw(mode));
+    m_defaults.set(Settings::focusMode, modeRaw(mode));
     if (changed)
         emit settingsChanged();
     reset();
@@ -100,7 +100,7 @@ void FocusStore::setSound(Sound sound)
 {
     const bool changed = sound != m_sound;
     m_sound = sound;
-    m_defaults.setValue(SettingKey::focusSound, soundRaw(sound));
+    m_defaults.set(Settings::focusSound, soundRaw(sound));
     if (changed)
         emit settingsChanged();
     updateNoise();
@@ -110,7 +110,7 @@ void FocusStore::setVolume(double volume)
 {
     const bool changed = volume != m_volume;
     m_volume = volume;
-    m_defaults.setValue(SettingKey::focusVolume, volume);
+    m_defaults.set(Settings::focusVolume, volume);
     m_output.setVolume(float(volume));
     if (changed)
         emit settingsChanged();
@@ -120,7 +120,7 @@ void FocusStore::setStartShortcut(const QString& name)
 {
     const bool changed = name != m_startShortcut;
     m_startShortcut = name;
-    m_defaults.setValue(SettingKey::focusStartShortcut, name);
+    m_defaults.set(Settings::focusStartShortcut, name);
     if (changed)
         emit settingsChanged();
 }
@@ -129,7 +129,7 @@ void FocusStore::setEndShortcut(const QString& name)
 {
     const bool changed = name != m_endShortcut;
     m_endShortcut = name;
-    m_defaults.setValue(SettingKey::focusEndShortcut, name);
+    m_defaults.set(Settings::focusEndShortcut, name);
     if (changed)
         emit settingsChanged();
 }

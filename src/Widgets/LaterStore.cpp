@@ -333,7 +333,7 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
         finish({0, QString(), QStringLiteral("No supported browser is running.")});
         return future;
     }
-    const bool close = Defaults::shared().boolValue(QString(SettingKey::laterCloseTabs), true);
+    const bool close = Defaults::shared().get(Settings::laterCloseTabs);
 
     // The answer and the time-out race on this thread; whichever comes first settles the capture.
     auto settled = std::make_shared<bool>(false);

@@ -13,10 +13,7 @@ LaterTabModel::LaterTabModel(QObject* parent)
     : SyncedRows(parent)
 {
     connect(&m_status, &TransientText::textChanged, this, &LaterTabModel::statusChanged);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == SettingKey::laterCloseTabs)
-            emit closeTabsChanged();
-    });
+    Defaults::shared().follow(Settings::laterCloseTabs, this, [this] { emit closeTabsChanged(); });
 }
 
 void LaterTabModel::setStore(LaterStore* store)
@@ -93,9 +90,9 @@ QString LaterTabModel::noMatch() const { return rowCount() > 0 ? QString() : Lat
 
 bool LaterTabModel::canCapture() const { return m_store && m_store->canCaptureTabs(); }
 
-bool LaterTabModel::closeTabs() const { return Defaults::shared().boolValue(QString(SettingKey::laterCloseTabs), true); }
+bool LaterTabModel::closeTabs() const { return Defaults::shared().get(Settings::laterCloseTabs); }
 
-void LaterTabModel::setCloseTabs(bool on) { Defaults::shared().setValue(QString(SettingKey::laterCloseTabs), on); }
+void LaterTabModel::setCloseTabs(bool on) { Defaults::shared().set(Settings::laterCloseTabs, on); }
 
 bool LaterTabModel::save()
 {

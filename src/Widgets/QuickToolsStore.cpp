@@ -52,7 +52,7 @@ QuickToolsStore::QuickToolsStore(Defaults& defaults, QuickToolsServices& service
     , m_defaults(defaults)
     , m_services(services)
     , m_notch(notch)
-    , m_colors(defaults.stringList(SettingKey::pickedColors))
+    , m_colors(defaults.get(Settings::pickedColors))
 {
 }
 
@@ -157,7 +157,7 @@ void QuickToolsStore::addColor(const QString& text)
     m_colors.prepend(text);
     while (m_colors.size() > colorLimit)
         m_colors.removeLast();
-    m_defaults.setValue(SettingKey::pickedColors, m_colors);
+    m_defaults.set(Settings::pickedColors, m_colors);
     emit colorsChanged();
 }
 

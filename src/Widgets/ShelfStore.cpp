@@ -26,7 +26,7 @@ void ShelfStore::setFiles(QList<QUrl> files)
 void ShelfStore::start()
 {
     QList<QUrl> files;
-    for (const QString& path : m_defaults.stringList(key)) {
+    for (const QString& path : m_defaults.get(Settings::shelfFiles)) {
         // A path that names nothing now (deleted, unmounted) is dropped silently.
         if (!path.isEmpty() && QFileInfo::exists(path))
             files << QUrl::fromLocalFile(path);
@@ -57,5 +57,5 @@ void ShelfStore::save()
     QStringList paths;
     for (const QUrl& url : m_files)
         paths << url.toLocalFile();
-    m_defaults.setValue(key, paths);
+    m_defaults.set(Settings::shelfFiles, paths);
 }

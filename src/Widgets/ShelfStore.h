@@ -7,7 +7,7 @@
 
 class Defaults;
 
-// Files parked on the notch: only their paths, kept in the "shelfFiles" setting. The shelf never
+// Files parked on the notch: only their paths, kept in the `shelfFiles` setting. The shelf never
 // copies, moves or watches what it lists.
 class ShelfStore final : public QObject {
     Q_OBJECT
@@ -16,8 +16,6 @@ class ShelfStore final : public QObject {
 public:
     explicit ShelfStore(Defaults& defaults, QObject* parent = nullptr);
     explicit ShelfStore(QObject* parent = nullptr); // on the shared settings
-
-    const QString key = QStringLiteral("shelfFiles");
 
     const QList<QUrl>& files() const { return m_files; }
     // Setting the list doesn't save it (the Shelf tab's Clear sets it, then calls save()).

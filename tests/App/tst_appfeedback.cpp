@@ -53,7 +53,7 @@ private slots:
 
     void launchMarksTheStartOfTheReport()
     {
-        Defaults::shared().setValue(QString(SettingKey::onboarded), true);
+        Defaults::shared().set(Settings::onboarded, true);
         m_app = std::make_unique<AppDelegate>();
         const QDateTime before = QDateTime::currentDateTime();
         m_app->launch();

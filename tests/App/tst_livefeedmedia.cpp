@@ -5,6 +5,9 @@
 #include "Custom/WidgetBuilder.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
+#include "Platform/LoginItem.h"
+#include "Settings/GeneralPaneModel.h"
+#include "Settings/SettingsFakes.h"
 #include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Widgets/FakeMprisPlayer.h"
@@ -83,10 +86,14 @@ private slots:
         QCOMPARE(live.currentId(), "media");
         QCOMPARE(live.live()->leftText, "Song");
 
-        // Changes reach the row as they happen: the player's state, the setting.
+        // Changes reach the row as they happen: the player's state, the setting (switched in the
+        // settings window's General pane).
         if (status != "Playing")
             fake.setStatus(status);
-        Defaults::shared().setValue("showMediaLive", showMediaLive);
+        FakeProbe probe;
+        LoginItem item(QStringLiteral("/opt/halvane/halvane"), TestHome::path() + "/feed/io.halvane.Halvane.desktop");
+        GeneralPaneModel general(Defaults::shared(), item, probe);
+        general.setShowMediaLive(showMediaLive);
         QFETCH(QString, shown);
         QTRY_COMPARE(live.currentId(), shown);
     }

@@ -41,9 +41,9 @@ public:
 inline void storeUsage(const QJsonValue& value)
 {
     if (value.isUndefined())
-        Defaults::shared().remove(SettingKey::commandUsage);
+        Defaults::shared().reset(Settings::commandUsage);
     else
-        Defaults::shared().setValue(SettingKey::commandUsage, value.toVariant());
+        Defaults::shared().setValue(QStringLiteral("commandUsage"), value.toVariant());
 }
 
 inline QStringList titles(const QList<CommandItem>& items)

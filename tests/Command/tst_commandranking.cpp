@@ -186,8 +186,8 @@ private slots:
     {
         QFETCH(QJsonValue, stored);
         QFETCH(double, boost);
-        Defaults::shared().setValue(SettingKey::commandUsage, stored.toVariant());
-        const auto usage = CommandRanking::usageFromJson(Defaults::shared().object(SettingKey::commandUsage));
+        Defaults::shared().setValue(QStringLiteral("commandUsage"), stored.toVariant());
+        const auto usage = CommandRanking::usageFromJson(Defaults::shared().get(Settings::commandUsage));
         QCOMPARE(CommandRanking::boost(usage, "action:settings", fixedNowSeconds()), boost);
         auto store = makeStore();
         store->setQuery("");
@@ -199,12 +199,12 @@ private slots:
     // is taken over with its count.
     void runningRemembers()
     {
-        Defaults::shared().setValue(SettingKey::commandUsage,
-                                    QJsonObject{{"action:bug", QJsonArray{4}}, {"tab:gone", used(1, 10)}}.toVariantMap());
+        Defaults::shared().set(Settings::commandUsage,
+                               QJsonObject{{"action:bug", QJsonArray{4}}, {"tab:gone", used(1, 10)}});
         auto store = makeStore();
         QList<QJsonObject> seenAtRun;
         connect(&m_host.appActions, &AppActions::triggered, this,
-                [&] { seenAtRun << Defaults::shared().object(SettingKey::commandUsage); });
+                [&] { seenAtRun << Defaults::shared().get(Settings::commandUsage); });
         store->open("report a bug");
         QCOMPARE(store->results().value(0).title, QString("Report a bug"));
         store->runSelected();
@@ -231,7 +231,7 @@ private slots:
         store->runSelected();
         QVERIFY(store->isOpen());
         QCOMPARE(triggered.size(), 0);
-        QVERIFY(!Defaults::shared().contains(SettingKey::commandUsage));
+        QVERIFY(!Defaults::shared().isSet(Settings::commandUsage));
     }
 
     void answerIsNeverRemembered()
@@ -240,7 +240,7 @@ private slots:
         store->open("2+3");
         QCOMPARE(store->results().value(0).id, QString("answer"));
         store->runSelected();
-        QVERIFY(!Defaults::shared().object(SettingKey::commandUsage).contains("answer"));
+        QVERIFY(!Defaults::shared().get(Settings::commandUsage).contains("answer"));
         store->setQuery("");
         QVERIFY(store->results().isEmpty());
     }

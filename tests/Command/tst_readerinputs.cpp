@@ -46,12 +46,12 @@ QString read(const QString& reader, const QByteArray& input)
             return QStringLiteral("no file");
         f.write(input);
         f.close();
-        return Defaults(f.fileName()).stringList(QStringLiteral("shelfFiles")).join(u',');
+        return Defaults(f.fileName()).get(Settings::shelfFiles).join(u',');
     }
     if (reader == QLatin1String("shot style")) {
         QTemporaryDir dir;
         Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
-        defaults.setValue(QString(SettingKey::shotStyle), QJsonDocument::fromJson(input).object());
+        defaults.set(Settings::shotStyle, QJsonDocument::fromJson(input).object());
         ShotDocument::Options options;
         options.defaults = &defaults;
         const ShotDocument doc(options);

@@ -278,7 +278,7 @@ void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
     QCOMPARE(builder.phase().kind, WidgetBuilder::Phase::Kind::running);
     QCOMPARE(builder.prompt(), QString());
     QVERIFY(builder.started().has_value());
-    QCOMPARE(Defaults::shared().string("studioAgent"), QStringLiteral("claude"));
+    QCOMPARE(Defaults::shared().get(Settings::studioAgent), QStringLiteral("claude"));
     QCOMPARE(texts(builder).mid(0, 2), QStringList({request, "Starting Claude Code…"}));
 
     QTRY_COMPARE_WITH_TIMEOUT(builder.phase().kind, WidgetBuilder::Phase::Kind::finished, kRunWait);

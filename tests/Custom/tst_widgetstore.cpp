@@ -204,7 +204,7 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
     QCOMPARE(w->liveValue().value<WidgetLive>().text, QStringLiteral("3 failing"));
 
     w->setLiveDismissed(true);
-    QVERIFY(Defaults::shared().stringList(QStringLiteral("dismissedLive")).contains(QStringLiteral("live")));
+    QVERIFY(Defaults::shared().get(Settings::dismissedLive).contains(QStringLiteral("live")));
     w->run();
     settle(w);
     QVERIFY(w->liveDismissed()); // an output with a live activity keeps the user's choice
@@ -214,7 +214,7 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
     settle(w);
     QVERIFY(!w->live());
     QVERIFY(!w->liveDismissed());
-    QVERIFY(!Defaults::shared().stringList(QStringLiteral("dismissedLive")).contains(QStringLiteral("live")));
+    QVERIFY(!Defaults::shared().get(Settings::dismissedLive).contains(QStringLiteral("live")));
     QVERIFY(w->actions().isEmpty());
 }
 
@@ -316,7 +316,7 @@ void WidgetStoreTest::examplesSeedOnceAndRun()
     writeFile(Paths::widgets() + QStringLiteral("/uptime/mine.txt"), "user's own");
     CustomWidgetStore store(fakeClock);
     store.start();
-    QVERIFY(Defaults::shared().boolValue(QStringLiteral("seededExampleWidgets")));
+    QVERIFY(Defaults::shared().get(Settings::seededExampleWidgets));
     QVERIFY(!QFile::exists(Paths::widgets() + QStringLiteral("/uptime/widget.json"))); // untouched
     QCOMPARE(store.widgets().size(), 1);
     CustomWidget* memory = store.widgets().first();

@@ -181,7 +181,7 @@ private slots:
         Fixture f;
         writePng(f.path(QStringLiteral("Screenshot a.png")));
         f.store->enable();
-        QVERIFY(f.defaults.boolValue(QString(SettingKey::screenshotsEnabled)));
+        QVERIFY(f.defaults.get(Settings::screenshotsEnabled));
         QCOMPARE(f.store->shots().size(), 1);
         QVERIFY(f.store->watching());
         QVERIFY(!f.store->hasFresh());

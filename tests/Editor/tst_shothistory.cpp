@@ -11,7 +11,7 @@
 class ShotHistoryTest : public QObject {
     Q_OBJECT
 
-    static QJsonObject savedStyle(DocFixture& f) { return f.defaults->object(QString(SettingKey::shotStyle)); }
+    static QJsonObject savedStyle(DocFixture& f) { return f.defaults->get(Settings::shotStyle); }
 
 private slots:
     void aBurstIsOneStep()
@@ -168,7 +168,7 @@ private slots:
         QFETCH(QJsonValue, bg);
         QFETCH(QString, expected);
         DocFixture f;
-        f.defaults->setValue(QString(SettingKey::shotStyle), QJsonObject{{"bg", bg}});
+        f.defaults->set(Settings::shotStyle, QJsonObject{{"bg", bg}});
         f.reset();
         const Shot::Background& b = f.doc->background();
         QString got;
@@ -196,8 +196,8 @@ private slots:
     void unreadableKeysKeepTheirValues()
     {
         DocFixture f;
-        f.defaults->setValue(QString(SettingKey::shotStyle),
-                             QJsonObject{{"customW", 900}, {"padding", "wide"}, {"placement", "Middle"}, {"windowFrame", 1}, {"radius", 12}});
+        f.defaults->set(Settings::shotStyle,
+                        QJsonObject{{"customW", 900}, {"padding", "wide"}, {"placement", "Middle"}, {"windowFrame", 1}, {"radius", 12}});
         f.reset();
         QCOMPARE(f.doc->customSize(), QSizeF(1600, 1000)); // a lone width is ignored
         QCOMPARE(f.doc->padding(), 0.09);
@@ -233,7 +233,7 @@ private slots:
         QFETCH(double, tilt);
         QFETCH(QSizeF, customSize);
         DocFixture f;
-        f.defaults->setValue(QString(SettingKey::shotStyle), stored);
+        f.defaults->set(Settings::shotStyle, stored);
         f.reset();
         QCOMPARE(f.doc->padding(), padding);
         QCOMPARE(f.doc->scale(), scale);
@@ -256,7 +256,7 @@ private slots:
         f.doc->setBackground(Shot::Background::makeNone());
         f.doc->undo();
         QVERIFY(!f.doc->canUndo());
-        QVERIFY(!f.defaults->contains(QString(SettingKey::shotStyle)));
+        QVERIFY(!f.defaults->isSet(Settings::shotStyle));
     }
 
     void aGermanLocaleStillWritesDots()

@@ -114,7 +114,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, expected);
 
-        Defaults::shared().setValue(QString(SettingKey::packs), QJsonArray::fromStringList(packs).toVariantList());
+        Defaults::shared().set(Settings::packs, packs);
         QDir().mkpath(Paths::codexHome());
         QFile::remove(Paths::codexConfig());
         if (codex == "conflict")

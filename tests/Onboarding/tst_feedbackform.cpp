@@ -31,7 +31,7 @@ struct FakeHandOff final : FeedbackHandOff {
     std::optional<QString> details;
 };
 
-QString storedEmail() { return Defaults::shared().string(QString(SettingKey::feedbackEmail)); }
+QString storedEmail() { return Defaults::shared().get(Settings::feedbackEmail); }
 
 } // namespace
 
@@ -39,7 +39,7 @@ class TestFeedbackForm : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { Defaults::shared().remove(QString(SettingKey::feedbackEmail)); }
+    void init() { Defaults::shared().reset(Settings::feedbackEmail); }
 
     void subjects_data()
     {
@@ -149,7 +149,7 @@ private slots:
             form.setEmail(QStringLiteral(" a@b.c "));
             form.cancel();
         }
-        QVERIFY(!Defaults::shared().contains(QString(SettingKey::feedbackEmail)));
+        QVERIFY(!Defaults::shared().isSet(Settings::feedbackEmail));
         {
             FeedbackForm form;
             form.setState(&state);
@@ -165,7 +165,7 @@ private slots:
         next.setMessage(QStringLiteral("y"));
         next.setEmail(QString());
         next.send();
-        QVERIFY(Defaults::shared().contains(QString(SettingKey::feedbackEmail)));
+        QVERIFY(Defaults::shared().isSet(Settings::feedbackEmail));
         QCOMPARE(storedEmail(), QString());
     }
 

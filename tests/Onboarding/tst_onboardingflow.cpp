@@ -19,7 +19,7 @@ void clearSettings()
         Defaults::shared().remove(QString::fromLatin1(key));
 }
 
-bool onboarded() { return Defaults::shared().boolValue(QStringLiteral("onboarded"), false); }
+bool onboarded() { return Defaults::shared().get(Settings::onboarded); }
 
 } // namespace
 
@@ -68,7 +68,7 @@ private slots:
         QVERIFY(flow.canContinue());
         flow.next();
         QCOMPARE(flow.step(), 2);
-        QCOMPARE(Defaults::shared().stringList("packs"), QStringList{"creative"});
+        QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"creative"});
         QCOMPARE(model.tabKey(), QStringLiteral("screenshots"));
         QCOMPARE(flow.tint(), Packs::purple());
         // Only the packs step gates: step 2 continues with nothing chosen.
@@ -136,9 +136,9 @@ private slots:
         QSignalSpy closing(flow, &OnboardingFlow::closeRequested);
         flow->finish(true);
         QCOMPARE(closing.count(), 1);
-        QCOMPARE(Defaults::shared().stringList("packs"), QStringList{"everyday"});
-        QCOMPARE(Defaults::shared().stringList("tabOrder").value(0), QStringLiteral("media"));
-        QCOMPARE(Defaults::shared().stringList("hiddenTabs").size(), 7);
+        QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
+        QCOMPARE(Defaults::shared().get(Settings::tabOrder).value(0), QStringLiteral("media"));
+        QCOMPARE(Defaults::shared().get(Settings::hiddenTabs).size(), 7);
         QVERIFY(onboarded());
         // The window that asked is gone before the notch opens.
         delete flow;
@@ -190,7 +190,7 @@ private slots:
         flow.setPacks({"creative"}); // a later change that no step applied
         flow.closed();
         QVERIFY(onboarded());
-        QCOMPARE(Defaults::shared().stringList("packs"), storedPacks);
+        QCOMPARE(Defaults::shared().get(Settings::packs), storedPacks);
     }
 };
 

@@ -95,12 +95,12 @@ private slots:
         NotchModel model;
         model.setTab(NotchTab::Kind::Agents);
         Packs::apply({Pack::Everyday}, model);
-        QCOMPARE(Defaults::shared().stringList("packs"), QStringList{"everyday"});
+        QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
         QCOMPARE(visibleBuiltIns(model), (QStringList{"clipboard", "media", "shelf", "tools", "today"}));
         const QStringList order{"media", "clipboard", "shelf", "today", "tools", "agents",
                                 "usage", "later", "reminders", "screenshots", "focus", "system"};
         QCOMPARE(model.tabOrder(), order);
-        QCOMPARE(Defaults::shared().stringList("tabOrder"), order);
+        QCOMPARE(Defaults::shared().get(Settings::tabOrder), order);
         QCOMPARE(model.tabKey(), QStringLiteral("media"));
         // The store as another process reads it: the same packs back.
         QCOMPARE(Packs::saved(), (PackSet{Pack::Everyday}));

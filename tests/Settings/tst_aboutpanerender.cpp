@@ -42,8 +42,7 @@ class TestAboutPaneRender : public QObject {
 private slots:
     void aboutPage()
     {
-        UserSettings::registerDefaults(Defaults::shared());
-        Defaults::shared().setValue(QString(SettingKey::settingsPage), QStringLiteral("about"));
+        Defaults::shared().set(Settings::settingsPage, QStringLiteral("about"));
         CustomWidgetStore custom;
         NotchModel model;
         UsageStore usage;

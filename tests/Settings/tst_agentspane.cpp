@@ -72,7 +72,7 @@ private slots:
     {
         for (const char* dir : {"/.claude", "/.codex", "/.config/opencode", "/.cursor", "/.halvane"})
             QDir(TestHome::path() + dir).removeRecursively();
-        Defaults::shared().remove(SettingKey::answerFromNotch);
+        Defaults::shared().reset(Settings::answerFromNotch);
     }
 
     void claudeThroughItsStates()
@@ -147,7 +147,7 @@ private slots:
     void answerFromNotchKeepsTheMarker()
     {
         const QString marker = Paths::answerFlag();
-        Defaults::shared().setValue(SettingKey::answerFromNotch, false);
+        Defaults::shared().set(Settings::answerFromNotch, false);
         QVERIFY(!QFile::exists(marker));
 
         // Showing the pane writes nothing.
@@ -157,7 +157,7 @@ private slots:
         pane.pane->setAnswerFromNotch(true);
         QVERIFY(QFile::exists(marker));
         // Any writer of the setting moves the marker while the pane shows.
-        Defaults::shared().setValue(SettingKey::answerFromNotch, false);
+        Defaults::shared().set(Settings::answerFromNotch, false);
         QVERIFY(!QFile::exists(marker));
         QCOMPARE(pane.pane->answerFromNotch(), false);
     }

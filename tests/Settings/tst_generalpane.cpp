@@ -73,7 +73,6 @@ class TestGeneralPane : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { UserSettings::registerDefaults(Defaults::shared()); }
 
     void showingThePaneCallsNothing()
     {
@@ -131,21 +130,21 @@ private slots:
         pane.model.setScale(1.15);
         QCOMPARE(pane.host.layouts, 1);
         QCOMPARE(pane.host.visibilities, 1);
-        QCOMPARE(Defaults::shared().number(SettingKey::notchScale), 1.15);
+        QCOMPARE(Defaults::shared().get(Settings::notchScale), 1.15);
         pane.model.setScale(1.15); // the size already chosen
         QCOMPARE(pane.host.layouts, 1);
 
         // Any writer of the display or full-screen rule, not only the pane's controls.
-        Defaults::shared().setValue(SettingKey::notchDisplay, QStringLiteral("builtin"));
-        Defaults::shared().setValue(SettingKey::hideInFullScreen, false);
+        Defaults::shared().set(Settings::notchDisplay, QStringLiteral("builtin"));
+        Defaults::shared().set(Settings::hideInFullScreen, false);
         QCOMPARE(pane.host.layouts, 3);
         QCOMPARE(pane.host.visibilities, 3);
         // The hover settings need no refresh.
-        Defaults::shared().setValue(SettingKey::openOnHover, false);
+        Defaults::shared().set(Settings::openOnHover, false);
         QCOMPARE(pane.host.layouts, 3);
-        Defaults::shared().remove(SettingKey::notchDisplay);
-        Defaults::shared().remove(SettingKey::hideInFullScreen);
-        Defaults::shared().remove(SettingKey::openOnHover);
+        Defaults::shared().reset(Settings::notchDisplay);
+        Defaults::shared().reset(Settings::hideInFullScreen);
+        Defaults::shared().reset(Settings::openOnHover);
     }
 
     void textsFollowTheirSettings_data()
@@ -172,12 +171,12 @@ private slots:
         QFETCH(QString, hoverSubtitle);
         QFETCH(QString, displaySubtitle);
         Pane pane(TestHome::path() + QStringLiteral("/texts/io.halvane.Halvane.desktop"));
-        Defaults::shared().setValue(SettingKey::openOnHover, hover);
-        Defaults::shared().setValue(SettingKey::notchDisplay, display);
+        Defaults::shared().set(Settings::openOnHover, hover);
+        Defaults::shared().set(Settings::notchDisplay, display);
         QCOMPARE(pane.model.hoverSubtitle(), hoverSubtitle);
         QCOMPARE(pane.model.displaySubtitle(), displaySubtitle);
-        Defaults::shared().remove(SettingKey::openOnHover);
-        Defaults::shared().remove(SettingKey::notchDisplay);
+        Defaults::shared().reset(Settings::openOnHover);
+        Defaults::shared().reset(Settings::notchDisplay);
     }
 
     void overviewPills()
@@ -202,7 +201,7 @@ private slots:
 
         pane.model.go(QStringLiteral("clipboard"));
         QCOMPARE(pane.controller.page(), QStringLiteral("clipboard"));
-        Defaults::shared().remove(SettingKey::settingsPage);
+        Defaults::shared().reset(Settings::settingsPage);
     }
 };
 

@@ -161,7 +161,6 @@ class TestPanesRender : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { UserSettings::registerDefaults(Defaults::shared()); }
     void init()
     {
         QDir(Paths::root()).removeRecursively();
@@ -190,7 +189,7 @@ private slots:
         QFETCH(int, minimumInk);
         QGuiApplication::setPalette(palette);
         addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"icon\":\"sun.max\",\"secrets\":[\"OWM_KEY\"]}");
-        Defaults::shared().setValue(SettingKey::settingsPage, page);
+        Defaults::shared().set(Settings::settingsPage, page);
         CustomWidgetStore custom;
         custom.scan();
         NotchModel model;

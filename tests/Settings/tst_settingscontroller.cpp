@@ -23,7 +23,6 @@ struct Window {
     explicit Window(const QString& name)
         : defaults(TestHome::path() + QStringLiteral("/") + name + QStringLiteral(".json"))
     {
-        UserSettings::registerDefaults(defaults);
     }
     SettingsController& open()
     {
@@ -59,7 +58,7 @@ private slots:
         c.goForward();
         QCOMPARE(c.page(), QStringLiteral("agents"));
         QCOMPARE(c.forwardStack(), QList<Page>{Page::clipboard});
-        QCOMPARE(w.defaults.string(SettingKey::settingsPage), QStringLiteral("agents"));
+        QCOMPARE(w.defaults.get(Settings::settingsPage), QStringLiteral("agents"));
 
         c.go(QStringLiteral("about"));
         QVERIFY(!c.canGoForward());
@@ -74,7 +73,7 @@ private slots:
         SettingsController& c = w.open();
         c.setSearch(QStringLiteral("clip"));
         QSignalSpy scrolled(&c, &SettingsController::scrollToTop);
-        w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("tabs"));
+        w.defaults.set(Settings::settingsPage, QStringLiteral("tabs"));
         QCOMPARE(c.page(), QStringLiteral("tabs"));
         QCOMPARE(c.search(), QString());
         QCOMPARE(c.backStack(), QList<Page>{Page::general});
@@ -98,7 +97,7 @@ private slots:
     void unknownPageShowsGeneralAndIsNotRecorded()
     {
         Window w(QStringLiteral("unknown"));
-        w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("General"));
+        w.defaults.set(Settings::settingsPage, QStringLiteral("General"));
         SettingsController& c = w.open();
         QCOMPARE(c.page(), QStringLiteral("general"));
         QCOMPARE(c.title(), QStringLiteral("General"));
@@ -109,9 +108,9 @@ private slots:
         QVERIFY(!c.canGoBack());
         // Leaving a page for an unknown value records the page; leaving the unknown value
         // records nothing.
-        w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("nowhere"));
+        w.defaults.set(Settings::settingsPage, QStringLiteral("nowhere"));
         QCOMPARE(c.page(), QStringLiteral("general"));
-        w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("about"));
+        w.defaults.set(Settings::settingsPage, QStringLiteral("about"));
         QCOMPARE(c.backStack(), QList<Page>{Page::agents});
         QCOMPARE(c.page(), QStringLiteral("about"));
     }
@@ -191,7 +190,7 @@ private slots:
         QFETCH(QString, pill);
         QFETCH(SettingsColor::Tone, tone);
         Window w(QStringLiteral("agents-") + QTest::currentDataTag());
-        w.defaults.setValue(SettingKey::settingsPage, QStringLiteral("agents"));
+        w.defaults.set(Settings::settingsPage, QStringLiteral("agents"));
         SettingsController& c = w.open();
         // The count is taken again on the window's tick, not only when it opens.
         w.probe.agents = agents;

@@ -56,7 +56,6 @@ class TestSettingsRender : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { UserSettings::registerDefaults(Defaults::shared()); }
     void cleanup() { QGuiApplication::setPalette(QPalette()); }
 
     void generalPane_data()

@@ -2,8 +2,9 @@
 // settings window says so and why, once; the changes hold in memory and reach the file as soon
 // as the cause goes away.
 
+#include "Platform/LoginItem.h"
+#include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsController.h"
-#include "Settings/UserSetting.h"
 #include "SettingsFakes.h"
 #include "SmallDisk.h"
 #include "Support/Defaults.h"
@@ -64,22 +65,20 @@ private slots:
 
         Defaults defaults(folder + "/settings.json");
         defaults.setRetryInterval(50);
-        UserSettings::registerDefaults(defaults);
         FakeProbe probe;
         FakeScheduler scheduler;
         SettingsController window(defaults, probe, scheduler);
         QSignalSpy toasts(&window, &SettingsController::toastChanged);
 
         // Two switches flipped in the General pane.
-        UserSetting hover(defaults), fullScreen(defaults);
-        hover.setKey(QStringLiteral("openOnHover"));
-        fullScreen.setKey(QStringLiteral("hideInFullScreen"));
-        hover.setValue(false);
-        fullScreen.setValue(false);
+        LoginItem item(QStringLiteral("/opt/halvane/halvane"), home.filePath("autostart/io.halvane.Halvane.desktop"));
+        GeneralPaneModel general(defaults, item, probe);
+        general.setOpenOnHover(false);
+        general.setHideInFullScreen(false);
         QCOMPARE(window.toast(), toast);
         QCOMPARE(toasts.count(), 1);
         QCOMPARE(defaults.saveFailure(), toast);
-        QVERIFY(!hover.boolValue() && !fullScreen.boolValue()); // held in memory meanwhile
+        QVERIFY(!general.openOnHover() && !general.hideInFullScreen()); // held in memory meanwhile
 
         // The cause goes away: both changes reach the file, with what it held before.
         if (cause == "full")

@@ -61,8 +61,8 @@ class TestSmallPanes : public QObject {
 private slots:
     void init()
     {
-        for (const auto key : {SettingKey::claudeLiveLimits, SettingKey::clipCycleEnabled, SettingKey::laterCloseTabs})
-            Defaults::shared().remove(key);
+        for (const auto& setting : {Settings::claudeLiveLimits, Settings::clipCycleEnabled, Settings::laterCloseTabs})
+            Defaults::shared().reset(setting);
     }
 
     void liveLimitsForceARefreshOnEveryChange()
@@ -72,7 +72,7 @@ private slots:
         options.now = [&now] { return now; };
         options.oauth.credentialsPath = TestHome::path() + "/no-login.json"; // fails at once, nothing sent
         UsageStore usage(options);
-        Defaults::shared().setValue(SettingKey::claudeLiveLimits, true);
+        Defaults::shared().set(Settings::claudeLiveLimits, true);
         UsagePaneModel pane(usage, Defaults::shared());
         // Showing the pane fetches nothing.
         QCOMPARE(pane.liveLimits(), true);
@@ -89,7 +89,7 @@ private slots:
         pane.setLiveLimits(false);
         QCOMPARE(usage.claude().limitsError, std::nullopt);
         now = now.addSecs(10);
-        Defaults::shared().setValue(SettingKey::claudeLiveLimits, true); // another writer: the same
+        Defaults::shared().set(Settings::claudeLiveLimits, true); // another writer: the same
         QCOMPARE(usage.lastLimitsFetch(), std::optional<QDateTime>(now));
 
         // The same value again is no change.
@@ -122,7 +122,7 @@ private slots:
         app.cycler.setEnabled(cycling);
         FakeHost host;
         host.cycler = withCycler ? &app.cycler : nullptr;
-        Defaults::shared().setValue(SettingKey::clipCycleEnabled, cycling);
+        Defaults::shared().set(Settings::clipCycleEnabled, cycling);
         ClipboardPaneModel pane(Defaults::shared(), app.keyboard, &host);
         QCOMPARE(pane.cycleTaken(), expected);
         QCOMPARE(pane.cycleSubtitle().startsWith("Another app or your desktop already uses Super+Shift+V."), expected);
@@ -134,7 +134,7 @@ private slots:
         app.keys.taken = true;
         FakeHost host;
         host.cycler = &app.cycler;
-        Defaults::shared().setValue(SettingKey::clipCycleEnabled, false);
+        Defaults::shared().set(Settings::clipCycleEnabled, false);
         ClipboardPaneModel pane(Defaults::shared(), app.keyboard, &host);
         QCOMPARE(pane.cycleTaken(), false);
 
@@ -153,7 +153,7 @@ private slots:
         // Without a running application the switch only stores the setting.
         ClipboardPaneModel alone(Defaults::shared(), app.keyboard, nullptr);
         alone.setClipCycle(true);
-        QCOMPARE(Defaults::shared().boolValue(SettingKey::clipCycleEnabled), true);
+        QCOMPARE(Defaults::shared().get(Settings::clipCycleEnabled), true);
         QCOMPARE(alone.cycleTaken(), false);
     }
 
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(pane.closeTabs(), true);
         QSignalSpy changed(&pane, &LaterPaneModel::closeTabsChanged);
         pane.setCloseTabs(false);
-        QCOMPARE(Defaults::shared().boolValue(SettingKey::laterCloseTabs), false);
+        QCOMPARE(Defaults::shared().get(Settings::laterCloseTabs), false);
         QCOMPARE(changed.count(), 1);
         pane.requestAccess();
         QCOMPARE(host.calls, QStringList{"reminders"});

@@ -81,8 +81,8 @@ private slots:
         QDir(Paths::root()).removeRecursively();
         for (const char* dir : {"/.claude", "/.codex", "/.config/opencode"})
             QDir(TestHome::path() + dir).removeRecursively();
-        Defaults::shared().remove(SettingKey::tabOrder);
-        Defaults::shared().remove(SettingKey::hiddenTabs);
+        Defaults::shared().reset(Settings::tabOrder);
+        Defaults::shared().reset(Settings::hiddenTabs);
     }
 
     void tabOrder_data()
@@ -109,7 +109,7 @@ private slots:
         for (const QString& id : widgets)
             addWidget(id, '"' + id.toUtf8() + '"');
         if (!stored.isEmpty())
-            Defaults::shared().setValue(SettingKey::tabOrder, stored);
+            Defaults::shared().set(Settings::tabOrder, stored);
         Pane pane;
         QCOMPARE(pane.tabKeys(), expected);
         QCOMPARE(pane.pane->hasKeys(), false);
@@ -134,14 +134,14 @@ private slots:
         // Past either end nothing is stored.
         pane.pane->move(0, -1);
         pane.pane->move(last, 1);
-        QVERIFY(!Defaults::shared().contains(SettingKey::tabOrder));
+        QVERIFY(!Defaults::shared().isSet(Settings::tabOrder));
 
         QSignalSpy moved(tabs, &QAbstractItemModel::rowsMoved);
         QSignalSpy reset(tabs, &QAbstractItemModel::modelReset);
         pane.pane->move(1, -1);
         QStringList expected = builtInKeys();
         expected.insert(1, "custom:clock");
-        QCOMPARE(Defaults::shared().stringList(SettingKey::tabOrder), expected);
+        QCOMPARE(Defaults::shared().get(Settings::tabOrder), expected);
         QCOMPARE(pane.tabKeys(), expected);
         // Rows move rather than being made anew, so the views keep their state.
         QCOMPARE(moved.count(), 1);
@@ -157,11 +157,11 @@ private slots:
         const int count = pane.pane->tabs()->rowCount();
         for (int row = 0; row < count; ++row)
             pane.pane->setShown(row, false);
-        QCOMPARE(Defaults::shared().stringList(SettingKey::hiddenTabs).size(), count);
+        QCOMPARE(Defaults::shared().get(Settings::hiddenTabs).size(), count);
         QCOMPARE(column(*pane.pane->tabs(), TabRowList::ShownRole), QStringList(count, "false"));
         pane.pane->setShown(0, true);
         QCOMPARE(pane.pane->tabs()->index(0).data(TabRowList::ShownRole).toBool(), true);
-        QCOMPARE(Defaults::shared().stringList(SettingKey::hiddenTabs).size(), count - 1);
+        QCOMPARE(Defaults::shared().get(Settings::hiddenTabs).size(), count - 1);
     }
 
     void widgetTextsShowAsTyped()

@@ -1,4 +1,4 @@
-// A user setting bound in two views: one write through either view, or a write of the settings
+// A user setting bound in two views (through the General pane's model): one write through either view, or a write of the settings
 // file by another process, reaches both.
 
 #include "Support/Defaults.h"
@@ -15,7 +15,6 @@ class TestUserSetting : public QObject {
 private slots:
     void twoViewsFollowEveryWriter()
     {
-        UserSettings::registerDefaults(Defaults::shared());
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         // Links the views' module, whose plugin the views' library imports.
@@ -27,9 +26,11 @@ private slots:
             Item {
                 property alias first: firstView.text
                 property alias second: secondView.text
-                property alias writer: firstSetting
-                Text { id: firstView; text: firstSetting.stringValue; UserSetting { id: firstSetting; key: "notchDisplay" } }
-                Text { id: secondView; text: secondSetting.stringValue; UserSetting { id: secondSetting; key: "notchDisplay" } }
+                property alias writer: firstPane
+                GeneralPaneModel { id: firstPane }
+                GeneralPaneModel { id: secondPane }
+                Text { id: firstView; text: firstPane.notchDisplay }
+                Text { id: secondView; text: secondPane.notchDisplay }
             })",
                           QUrl());
         std::unique_ptr<QObject> root(component.create());
@@ -38,13 +39,13 @@ private slots:
         QCOMPARE(root->property("first").toString(), QStringLiteral("follow"));
 
         QObject* writer = root->property("writer").value<QObject*>();
-        QVERIFY(writer->setProperty("stringValue", QStringLiteral("builtin")));
+        QVERIFY(writer->setProperty("notchDisplay", QStringLiteral("builtin")));
         QCOMPARE(root->property("second").toString(), QStringLiteral("builtin"));
-        QCOMPARE(Defaults::shared().string(SettingKey::notchDisplay), QStringLiteral("builtin"));
+        QCOMPARE(Defaults::shared().get(Settings::notchDisplay), QStringLiteral("builtin"));
 
         // Another process writes the file.
         Defaults other(Defaults::defaultFilePath());
-        other.setValue(SettingKey::notchDisplay, QStringLiteral("elsewhere"));
+        other.set(Settings::notchDisplay, QStringLiteral("elsewhere"));
         QTRY_COMPARE(root->property("first").toString(), QStringLiteral("elsewhere"));
         QCOMPARE(root->property("second").toString(), QStringLiteral("elsewhere"));
     }

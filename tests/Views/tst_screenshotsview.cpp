@@ -79,7 +79,7 @@ private slots:
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
         ViewHarness::click(window.get(), ViewHarness::item(root, "enable"));
-        QVERIFY(m_settings->boolValue(SettingKey::screenshotsEnabled));
+        QVERIFY(m_settings->get(Settings::screenshotsEnabled));
         QTRY_VERIFY(shown(root, "strip"));
         QVERIFY(!shown(root, "optIn"));
         QCOMPARE(ViewHarness::item(root, "header")->property("text").toString(), QStringLiteral("No screenshots yet"));
@@ -92,7 +92,7 @@ private slots:
 
     void theFreshTileUntilItClears()
     {
-        m_settings->setValue(SettingKey::screenshotsEnabled, true);
+        m_settings->set(Settings::screenshotsEnabled, true);
         writeShot(QStringLiteral("Screenshot old.png"));
         m_store->reload(false);
         const auto window = show();

@@ -333,7 +333,7 @@ private slots:
         QStringList colors;
         for (int i = 0; i < 10; ++i)
             colors << QuickToolsStore::hex(QColor(i * 20, 0, 0));
-        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"), {{SettingKey::pickedColors, colors}});
+        QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"), {{Settings::pickedColors.key.toString(), colors}});
         QQuickItem* row = named(view, "swatches");
         QVERIFY(row && row->isVisible());
         int swatches = 0;

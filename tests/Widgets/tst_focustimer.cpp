@@ -94,7 +94,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QString, sound);
-        FocusStore& store = fresh({{SettingKey::focusMode, mode}, {SettingKey::focusSound, sound}});
+        FocusStore& store = fresh({{Settings::focusMode.key.toString(), mode}, {Settings::focusSound.key.toString(), sound}});
         QTEST(store.mode(), "expectedMode");
         QTEST(store.sound(), "expectedSound");
         QCOMPARE(store.remaining(), 1500);
@@ -110,7 +110,7 @@ private slots:
         store.setMode(FocusStore::Mode::Timer);
         QVERIFY(!store.running());
         QCOMPARE(store.remaining(), 1500);
-        QCOMPARE(m_defaults->string(SettingKey::focusMode), QStringLiteral("timer"));
+        QCOMPARE(m_defaults->value(QStringLiteral("focusMode")), QVariant(QStringLiteral("timer")));
 
         // The same length while paused in a focus phase rewinds it.
         store.start();
@@ -127,10 +127,10 @@ private slots:
         QCOMPARE(store.remaining(), 1500);
 
         store.setSound(FocusStore::Sound::White);
-        QCOMPARE(m_defaults->string(SettingKey::focusSound), QStringLiteral("White noise"));
+        QCOMPARE(m_defaults->get(Settings::focusSound), QStringLiteral("White noise"));
         store.setVolume(0.7);
         QCOMPARE(m_output.volume, 0.7f);
-        QCOMPARE(m_defaults->number(SettingKey::focusVolume), 0.7);
+        QCOMPARE(m_defaults->get(Settings::focusVolume), 0.7);
     }
 
     void countersComeFromTheWallClock()
@@ -189,7 +189,7 @@ private slots:
 
     void scriptsRunOncePerSession()
     {
-        FocusStore& store = fresh({{SettingKey::focusStartShortcut, "begin"}, {SettingKey::focusEndShortcut, "end"}});
+        FocusStore& store = fresh({{Settings::focusStartShortcut.key.toString(), "begin"}, {Settings::focusEndShortcut.key.toString(), "end"}});
 
         // Skipping a focus phase never started counts it, but runs nothing.
         store.pause();
@@ -277,7 +277,7 @@ private slots:
 
     void noiseOnlyWhileRunningInFocus()
     {
-        FocusStore& store = fresh({{SettingKey::focusSound, "Pink noise"}});
+        FocusStore& store = fresh({{Settings::focusSound.key.toString(), "Pink noise"}});
         QVERIFY(!m_output.playing);
         store.start();
         QVERIFY(m_output.playing);

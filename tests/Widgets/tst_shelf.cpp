@@ -36,16 +36,16 @@ private slots:
         shelf.add({b});
         QCOMPARE(shelf.files().size(), 2);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(settings.stringList(shelf.key), (QStringList{a.toLocalFile(), b.toLocalFile()}));
+        QCOMPARE(settings.get(Settings::shelfFiles), (QStringList{a.toLocalFile(), b.toLocalFile()}));
 
         shelf.remove(a);
-        QCOMPARE(settings.stringList(shelf.key), QStringList{b.toLocalFile()});
+        QCOMPARE(settings.get(Settings::shelfFiles), QStringList{b.toLocalFile()});
 
         // Setting the list doesn't save it; Clear then saves.
         shelf.setFiles({});
-        QCOMPARE(settings.stringList(shelf.key).size(), 1);
+        QCOMPARE(settings.get(Settings::shelfFiles).size(), 1);
         shelf.save();
-        QVERIFY(settings.stringList(shelf.key).isEmpty());
+        QVERIFY(settings.get(Settings::shelfFiles).isEmpty());
     }
 
     void startDropsMissingFilesButKeepsTheSetting()
@@ -59,9 +59,9 @@ private slots:
         ShelfStore shelf(settings);
         shelf.start();
         QCOMPARE(shelf.files(), QList<QUrl>{kept});
-        QCOMPARE(settings.stringList(shelf.key).size(), 2); // until the next save
+        QCOMPARE(settings.get(Settings::shelfFiles).size(), 2); // until the next save
         shelf.add({});
-        QCOMPARE(settings.stringList(shelf.key), QStringList{kept.toLocalFile()});
+        QCOMPARE(settings.get(Settings::shelfFiles), QStringList{kept.toLocalFile()});
     }
 };
 

@@ -76,7 +76,7 @@ private slots:
 
         model.clear();
         QVERIFY(shelf.files().isEmpty());
-        QCOMPARE(settings.stringList(shelf.key), QStringList());
+        QCOMPARE(settings.get(Settings::shelfFiles), QStringList());
     }
 };
 

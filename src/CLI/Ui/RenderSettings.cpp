@@ -17,9 +17,8 @@ int renderSettings(const Args& args)
         BraskCLI::fail(QStringLiteral("Usage: brask _render-settings FILE.png [--page P]"));
         return 2;
     }
-    UserSettings::registerDefaults(Defaults::shared());
     if (const auto page = args.option(QStringLiteral("page")))
-        Defaults::shared().setValue(SettingKey::settingsPage, *page);
+        Defaults::shared().set(Settings::settingsPage, *page);
     CustomWidgetStore custom;
     custom.scan();
     NotchModel model;

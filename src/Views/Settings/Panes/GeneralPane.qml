@@ -18,11 +18,6 @@ ColumnLayout {
         host: SettingsHost
         notch: NotchModel
     }
-    UserSetting { id: showMediaLive; key: "showMediaLive" }
-    UserSetting { id: openOnHover; key: "openOnHover" }
-    UserSetting { id: hoverDelay; key: "hoverDelay" }
-    UserSetting { id: display; key: "notchDisplay" }
-    UserSetting { id: hideInFullScreen; key: "hideInFullScreen" }
 
     SettingsGroup {
         label: "Startup"
@@ -39,8 +34,8 @@ ColumnLayout {
             title: "Now playing beside the notch"
             subtitle: "Artwork and a visualizer while music plays."
             SettingsToggle {
-                isOn: showMediaLive.boolValue
-                onToggled: showMediaLive.boolValue = isOn
+                isOn: general.showMediaLive
+                onToggled: general.showMediaLive = isOn
             }
         }
         SettingsDivider { }
@@ -122,17 +117,17 @@ ColumnLayout {
             ComboBox {
                 id: delayPicker
                 anchors.verticalCenter: parent.verticalCenter
-                visible: openOnHover.boolValue
+                visible: general.openOnHover
                 implicitContentWidthPolicy: ComboBox.WidestText
                 model: ["Instantly", "Quickly", "After a pause"]
-                currentIndex: hoverDelay.numberValue === 0.05 ? 0 : hoverDelay.numberValue === 0.15 ? 1
-                              : hoverDelay.numberValue === 0.45 ? 2 : -1
-                onActivated: index => hoverDelay.numberValue = [0.05, 0.15, 0.45][index]
+                currentIndex: general.hoverDelay === 0.05 ? 0 : general.hoverDelay === 0.15 ? 1
+                              : general.hoverDelay === 0.45 ? 2 : -1
+                onActivated: index => general.hoverDelay = [0.05, 0.15, 0.45][index]
             }
             SettingsToggle {
                 anchors.verticalCenter: parent.verticalCenter
-                isOn: openOnHover.boolValue
-                onToggled: openOnHover.boolValue = isOn
+                isOn: general.openOnHover
+                onToggled: general.openOnHover = isOn
             }
         }
     }
@@ -147,8 +142,8 @@ ColumnLayout {
                 readonly property list<string> values: ["follow", "builtin"]
                 implicitContentWidthPolicy: ComboBox.WidestText
                 model: ["Screen with the pointer", "Built-in display only"]
-                currentIndex: display.stringValue === "follow" ? 0 : 1
-                onActivated: index => display.stringValue = values[index]
+                currentIndex: general.notchDisplay === "follow" ? 0 : 1
+                onActivated: index => general.notchDisplay = values[index]
             }
         }
         SettingsDivider { }
@@ -156,8 +151,8 @@ ColumnLayout {
             title: "Hide over full-screen apps"
             subtitle: "While a full-screen app or video is showing"
             SettingsToggle {
-                isOn: hideInFullScreen.boolValue
-                onToggled: hideInFullScreen.boolValue = isOn
+                isOn: general.hideInFullScreen
+                onToggled: general.hideInFullScreen = isOn
             }
         }
     }
