@@ -4,7 +4,7 @@
 // show (both on a worker thread in the app), and the first frame of the content view drawn with
 // it on the UI thread (median of 5; goal: the frame under 16.7 ms). With --uncut the same frame
 // without the cut, which is what a widget cost before.
-// Run: build/bench/bench_widget_output [--uncut]
+// Run: build/bench/bench_widget_output [--uncut] [last word of a case, e.g. rows: that case, 40 times]
 
 #include "Custom/OutputParser.h"
 #include "Custom/WidgetFit.h"
@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,14 @@ QString manyTiles()
     QJsonArray items;
     for (int i = 0; i < 30000; ++i)
         items.append(QJsonObject{{"label", QStringLiteral("T%1").arg(i)}, {"value", i}});
+    return json({{"type", "stats"}, {"items", items}});
+}
+
+QString longTiles()
+{
+    QJsonArray items;
+    for (int i = 0; i < 100; ++i)
+        items.append(QJsonObject{{"label", QStringLiteral("T%1").arg(i)}, {"value", QString(8000, QLatin1Char('8'))}});
     return json({{"type", "stats"}, {"items", items}});
 }
 
@@ -123,11 +132,14 @@ struct Stage {
     {
         view->setProperty("content", QVariant::fromValue(WidgetContent()));
         window->grabWindow();
+        // The views the last content left behind go, as the app's event loop would see to.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QElapsedTimer clock;
         clock.start();
         view->setProperty("content", QVariant::fromValue(content));
         window->grabWindow();
-        return ms(clock);
+        const double took = ms(clock);
+        return took;
     }
 };
 
@@ -143,20 +155,28 @@ int main(int argc, char** argv)
     Stage stage;
 
     const std::vector<std::pair<const char*, std::function<QString()>>> outputs{
+        {"small stat", [] { return QStringLiteral("42"); }},
+        {"small text", [] { return QStringLiteral("a\nb c\nd: e f\n"); }},
+        {"small tiles", [] { return QStringLiteral("a: 1\nb: 2\nc: 3\n"); }},
+        {"small list", [] { return QStringLiteral("{\"type\":\"list\",\"items\":[{\"title\":\"a\"},{\"title\":\"b\"},{\"title\":\"c\"}]}"); }},
         {"one line of 1 MiB", oneLine},
         {"1 MiB of text lines", textLines},
         {"JSON text of 1 MiB", jsonText},
         {"30,000 stats tiles", manyTiles},
+        {"100 tiles of 8,000 digits", longTiles},
         {"20,000 list rows", manyRows},
         {"100,000 chart points", manyPoints},
         {"stack taller than the panel", tallStack},
     };
     std::printf("%-30s %9s %9s %9s  (ms, median of 5; parse and cut on a worker; goal: frame < 16.7)\n", "output",
                 "parse", "cut", "frame");
+    const QStringList only = app.arguments().mid(1).filter(QRegularExpression(QStringLiteral("^[^-]")));
     for (const auto& [name, make] : outputs) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(name).section(QLatin1Char(' '), -1)))
+            continue;
         const QString output = make();
         std::vector<double> parse, cut, frame, raw;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < (only.isEmpty() ? 5 : 40); ++i) {
             QElapsedTimer clock;
             clock.start();
             const WidgetContent content = OutputParser::parse(output).first;

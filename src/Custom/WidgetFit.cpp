@@ -85,6 +85,9 @@ WidgetContent content(const WidgetContent& content)
     case WidgetContent::Kind::error:
         fitted.text = cut(content.text, messageLimit);
         break;
+    case WidgetContent::Kind::stat:
+        fitted.text = cut(content.text, fitLimit);
+        break;
     default:
         fitted.text = cut(content.text, lineLimit);
         break;
@@ -94,7 +97,7 @@ WidgetContent content(const WidgetContent& content)
         fitted.tiles.resize(tileLimit);
     for (WidgetContent::KV& tile : fitted.tiles) {
         tile.label = cut(tile.label, lineLimit);
-        tile.value = cut(tile.value, lineLimit);
+        tile.value = cut(tile.value, fitLimit);
     }
     if (fitted.rows.size() > rowLimit)
         fitted.rows.resize(rowLimit);

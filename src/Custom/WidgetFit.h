@@ -17,6 +17,9 @@ namespace WidgetFit {
 
 // One line of text: more characters than the widest view holds at its smallest size.
 inline constexpr int lineLimit = 400;
+// A text that shrinks to fit its line (a big number, a tile's value) is laid out at several sizes
+// in turn: more characters than its widest view holds at its smallest size, even of narrow ones.
+inline constexpr int fitLimit = 160;
 // An error message: the few lines its placeholder shows.
 inline constexpr int messageLimit = 1000;
 // The scrolling text view: what a reader scrolls through in the notch, in lines and characters.

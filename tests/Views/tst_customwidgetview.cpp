@@ -142,9 +142,9 @@ private slots:
         QTest::addColumn<int>("characters"); // shown, "…" included; 0: any number up to the text's limit
         QTest::addColumn<int>("lineEnds"); // at most
         QTest::newRow("5 MB of digits on one line")
-            << QByteArray("head -c 5000000 /dev/zero | tr '\\0' 8") << "statValue" << WidgetFit::lineLimit + 1 << 0;
+            << QByteArray("head -c 5000000 /dev/zero | tr '\\0' 8") << "statValue" << WidgetFit::fitLimit + 1 << 0;
         QTest::newRow("a line of emoji") << QByteArray("yes '\xf0\x9f\x91\x8d' | head -n 200000 | tr -d '\\n'") << "statValue"
-                                         << WidgetFit::lineLimit + 1 << 0;
+                                         << WidgetFit::fitLimit + 1 << 0;
         QTest::newRow("100,000 lines of text") << QByteArray("printf '{\"type\":\"text\",\"text\":\"'; yes 'a line\\n' | head -n 100000 | tr -d '\\n'; printf '\"}'")
                                                << "textBody" << 0 << WidgetFit::textLines;
     }
@@ -167,6 +167,38 @@ private slots:
             QCOMPARE(Graphemes::count(shown), characters);
         QVERIFY(Graphemes::count(shown) <= WidgetFit::textLimit + 1);
         QVERIFY(shown.count(QLatin1Char('\n')) <= lineEnds);
+    }
+
+    // Thousands of tiles or rows reach the view cut to what it can show.
+    void hugeListsReachTheViewBounded_data()
+    {
+        QTest::addColumn<QByteArray>("output"); // the shell line that prints it
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<int>("listed"); // what the view is handed
+        QTest::addColumn<int>("made"); // items made, at most
+        QTest::newRow("30,000 stats tiles") << QByteArray("awk 'BEGIN { for (i = 0; i < 30000; i++) print \"T\" i \": \" i }'")
+                                            << "tileValue" << WidgetFit::tileLimit << WidgetFit::tileLimit;
+        QTest::newRow("20,000 list rows")
+            << QByteArray("awk 'BEGIN { printf \"{\\\"type\\\": \\\"list\\\", \\\"items\\\": [\"; "
+                          "for (i = 0; i < 20000; i++) printf \"%s{\\\"title\\\": \\\"Row %d\\\"}\", (i ? \",\" : \"\"), i; print \"]}\" }'")
+            << "listRow" << WidgetFit::rowLimit << WidgetFit::rowLimit;
+    }
+    void hugeListsReachTheViewBounded()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, itemName);
+        QFETCH(int, listed);
+        QFETCH(int, made);
+        const auto w = widget({}, output);
+        w->setContent({});
+        w->run();
+        QTRY_VERIFY_WITH_TIMEOUT(w->content().kind != WidgetContent::Kind::empty, 20000);
+        QCOMPARE(int(w->content().tiles.size() + w->content().rows.size()), listed);
+        const auto tab = view(*w);
+        QVERIFY(tab);
+        tab->setSize(QSizeF(656, 230));
+        QTRY_VERIFY(!named(tab.get(), itemName).isEmpty());
+        QVERIFY2(named(tab.get(), itemName).size() <= made, qPrintable(QString::number(named(tab.get(), itemName).size())));
     }
 
     void footerAndBanner()

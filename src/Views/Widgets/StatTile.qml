@@ -36,10 +36,10 @@ NotchSurface {
             height: tile.small ? 19 : 22
             text: tile.item.value
             color: tones.values(tile.item.status)
-            font.pointSize: (tile.small ? 15 : 17) * 0.75 // px
+            readonly property real fullSize: (tile.small ? 15 : 17) * 0.75 // px
+            // Shrinks to 60 % of its size before it is cut.
+            font.pointSize: WidgetTabs.fitPointSize(text, width, fullSize, Math.max(1, Math.floor(fullSize * 0.6)), Font.DemiBold)
             font.weight: Font.DemiBold
-            fontSizeMode: Text.HorizontalFit
-            minimumPointSize: Math.max(1, Math.floor(font.pointSize * 0.6))
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -81,11 +81,10 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     text: view.content.text
                     color: tones.values(view.content.status)
-                    font.pointSize: (view.compact ? 26 : 44) * 0.75 // px
-                    font.weight: Font.DemiBold
+                    readonly property real fullSize: (view.compact ? 26 : 44) * 0.75 // px
                     // Shrinks to 40 % of its size before it is cut.
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: Math.max(1, Math.floor(font.pointSize * 0.4))
+                    font.pointSize: WidgetTabs.fitPointSize(text, width, fullSize, Math.max(1, Math.floor(fullSize * 0.4)), Font.DemiBold)
+                    font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -192,7 +191,10 @@ Item {
                 rowSpacing: 10
                 y: Math.max(0, (flick.height - height) / 2)
                 Repeater {
-                    model: view.content.tiles
+                    model: WidgetItemsModel {
+                        content: view.content
+                        tiles: true
+                    }
                     StatTile {
                         required property widgetTile modelData
                         item: modelData
@@ -207,11 +209,13 @@ Item {
         id: listView
         ListView {
             implicitHeight: contentHeight
+            cacheBuffer: 0 // rows are made as they scroll into sight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: view.content.rows
+            model: WidgetItemsModel { content: view.content }
             delegate: WidgetListRow {
                 required property widgetRow modelData
+                objectName: "listRow"
                 width: ListView.view.width
                 row: modelData
                 actionsEnabled: view.actionsEnabled

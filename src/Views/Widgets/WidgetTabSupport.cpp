@@ -9,6 +9,12 @@
 #include "Support/Fmt.h"
 #include "Support/WorkPool.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 CustomWidget* cast(QObject* object) { return qobject_cast<CustomWidget*>(object); }
@@ -55,6 +61,19 @@ QString WidgetTabSupport::ran(QObject* object, const QDateTime& now) const
 QString WidgetTabSupport::gaugePercent(double value, double max) const { return WidgetFormat::gaugePercent(value, max); }
 
 double WidgetTabSupport::gaugeFraction(double value, double max) const { return WidgetFormat::gaugeFraction(value, max); }
+
+double WidgetTabSupport::fitPointSize(const QString& text, double width, double pointSize, double minimum, int weight) const
+{
+    QFont font;
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::Weight(weight));
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    if (advance <= width || advance <= 0)
+        return pointSize;
+    // Glyphs grow a little unevenly with the size: a step under the proportional one.
+    const double fitted = std::floor(pointSize * width / advance * 0.98 * 4) / 4;
+    return std::clamp(fitted, minimum, pointSize);
+}
 
 QVariantList WidgetTabSupport::chartDomain(const WidgetContent::ChartSpec& chart) const
 {

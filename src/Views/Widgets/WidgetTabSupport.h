@@ -44,6 +44,11 @@ public:
 
     Q_INVOKABLE QString gaugePercent(double value, double max) const;
     Q_INVOKABLE double gaugeFraction(double value, double max) const;
+    // The point size, between `minimum` and `pointSize`, at which a line of `text` in the
+    // default font of `weight` fits `width`: the size a big number or a tile's value shrinks to
+    // before it is cut. Measured once, where a text that fits its size by itself is laid out again
+    // at size after size.
+    Q_INVOKABLE double fitPointSize(const QString& text, double width, double pointSize, double minimum, int weight) const;
     // [lower, upper] of a chart.
     Q_INVOKABLE QVariantList chartDomain(const WidgetContent::ChartSpec& chart) const;
     Q_INVOKABLE QString chartValue(double value, const QString& unit) const;
