@@ -56,7 +56,7 @@ QString WidgetTabSupport::gaugePercent(double value, double max) const { return 
 
 double WidgetTabSupport::gaugeFraction(double value, double max) const { return WidgetFormat::gaugeFraction(value, max); }
 
-QVariantList WidgetTabSupport::chartDomain(const WidgetContent::ChartSpec& chart) const
+QVariantList WidgetTabSupport::chartDomain(const WidgetChartSpec& chart) const
 {
     const auto [lower, upper] = WidgetFormat::chartDomain(chart);
     return {lower, upper};

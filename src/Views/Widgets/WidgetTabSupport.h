@@ -45,7 +45,7 @@ public:
     Q_INVOKABLE QString gaugePercent(double value, double max) const;
     Q_INVOKABLE double gaugeFraction(double value, double max) const;
     // [lower, upper] of a chart.
-    Q_INVOKABLE QVariantList chartDomain(const WidgetContent::ChartSpec& chart) const;
+    Q_INVOKABLE QVariantList chartDomain(const WidgetChartSpec& chart) const;
     Q_INVOKABLE QString chartValue(double value, const QString& unit) const;
     // The text of a number counting from one text to the next (progress 0…1).
     Q_INVOKABLE QString countingText(const QString& from, const QString& to, double progress) const;
