@@ -15,8 +15,8 @@
 // The short note under a widget after one of its buttons ran: its text and whether it went well.
 struct WidgetToast {
     Q_GADGET
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
-    Q_PROPERTY(bool ok MEMBER ok CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT FINAL)
+    Q_PROPERTY(bool ok MEMBER ok CONSTANT FINAL)
 
 public:
     QString text;
@@ -30,19 +30,19 @@ public:
 // the toast read null while there is none.
 class CustomWidget final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString widgetId READ id CONSTANT)
-    Q_PROPERTY(QString dir READ dir CONSTANT)
-    Q_PROPERTY(QString title READ title NOTIFY manifestChanged)
-    Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged)
-    Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged)
-    Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged)
-    Q_PROPERTY(QVariant live READ liveValue NOTIFY liveChanged)
-    Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged)
-    Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged)
-    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-    Q_PROPERTY(QList<WidgetAction> actions READ actions NOTIFY actionsChanged)
-    Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged)
-    Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged)
+    Q_PROPERTY(QString widgetId READ id CONSTANT FINAL)
+    Q_PROPERTY(QString dir READ dir CONSTANT FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY manifestChanged FINAL)
+    Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged FINAL)
+    Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged FINAL)
+    Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged FINAL)
+    Q_PROPERTY(QVariant live READ liveValue NOTIFY liveChanged FINAL)
+    Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged FINAL)
+    Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged FINAL)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged FINAL)
+    Q_PROPERTY(QList<WidgetAction> actions READ actions NOTIFY actionsChanged FINAL)
+    Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged FINAL)
+    Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;

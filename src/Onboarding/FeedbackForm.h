@@ -11,18 +11,18 @@
 // the reply address last sent with.
 class FeedbackForm : public QObject {
     Q_OBJECT
-    Q_PROPERTY(FeedbackState* state READ state WRITE setState NOTIFY stateChanged)
-    Q_PROPERTY(FeedbackState::Kind kind READ kind WRITE setKind NOTIFY kindChanged)
-    Q_PROPERTY(QString title READ title NOTIFY kindChanged)
-    Q_PROPERTY(QString prompt READ prompt NOTIFY kindChanged)
-    Q_PROPERTY(QString symbol READ symbol NOTIFY kindChanged)
-    Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY kindChanged)
-    Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY messageChanged)
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
-    Q_PROPERTY(bool includeDetails READ includeDetails WRITE setIncludeDetails NOTIFY includeDetailsChanged)
-    Q_PROPERTY(bool showDetails READ showDetails WRITE setShowDetails NOTIFY showDetailsChanged)
-    Q_PROPERTY(QString sent READ sent NOTIFY sentChanged)
+    Q_PROPERTY(FeedbackState* state READ state WRITE setState NOTIFY stateChanged FINAL)
+    Q_PROPERTY(FeedbackState::Kind kind READ kind WRITE setKind NOTIFY kindChanged FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY kindChanged FINAL)
+    Q_PROPERTY(QString prompt READ prompt NOTIFY kindChanged FINAL)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY kindChanged FINAL)
+    Q_PROPERTY(QString sendTitle READ sendTitle NOTIFY kindChanged FINAL)
+    Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged FINAL)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY messageChanged FINAL)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged FINAL)
+    Q_PROPERTY(bool includeDetails READ includeDetails WRITE setIncludeDetails NOTIFY includeDetailsChanged FINAL)
+    Q_PROPERTY(bool showDetails READ showDetails WRITE setShowDetails NOTIFY showDetailsChanged FINAL)
+    Q_PROPERTY(QString sent READ sent NOTIFY sentChanged FINAL)
 
 public:
     // How long the window stays after a compose service took the message.

@@ -13,12 +13,12 @@
 // One pack as the packs step shows it.
 struct PackInfo {
     Q_GADGET
-    Q_PROPERTY(QString raw MEMBER raw CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
-    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
-    Q_PROPERTY(QString tint READ tintName CONSTANT)
-    Q_PROPERTY(QStringList tabKeys MEMBER tabKeys CONSTANT)
+    Q_PROPERTY(QString raw MEMBER raw CONSTANT FINAL)
+    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT FINAL)
+    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT FINAL)
+    Q_PROPERTY(QString tint READ tintName CONSTANT FINAL)
+    Q_PROPERTY(QStringList tabKeys MEMBER tabKeys CONSTANT FINAL)
 public:
     QString raw;
     QString title;
@@ -36,17 +36,17 @@ public:
 // going away for any reason marks onboarding done.
 class OnboardingFlow : public QObject {
     Q_OBJECT
-    Q_PROPERTY(OnboardingSession* session READ session WRITE setSession NOTIFY sessionChanged)
-    Q_PROPERTY(int step READ step NOTIFY stepChanged)
-    Q_PROPERTY(bool forward READ forward NOTIFY stepChanged)
-    Q_PROPERTY(int lastStep READ lastStep CONSTANT)
-    Q_PROPERTY(QStringList packs READ packs WRITE setPacks NOTIFY packsChanged)
-    Q_PROPERTY(QStringList chosenTabs READ chosenTabs NOTIFY packsChanged)
+    Q_PROPERTY(OnboardingSession* session READ session WRITE setSession NOTIFY sessionChanged FINAL)
+    Q_PROPERTY(int step READ step NOTIFY stepChanged FINAL)
+    Q_PROPERTY(bool forward READ forward NOTIFY stepChanged FINAL)
+    Q_PROPERTY(int lastStep READ lastStep CONSTANT FINAL)
+    Q_PROPERTY(QStringList packs READ packs WRITE setPacks NOTIFY packsChanged FINAL)
+    Q_PROPERTY(QStringList chosenTabs READ chosenTabs NOTIFY packsChanged FINAL)
     // Colours reach the views as "#AARRGGBB" names: the module's type information has no QColor.
-    Q_PROPERTY(QStringList wallpaper READ wallpaperNames NOTIFY packsChanged)
-    Q_PROPERTY(QString tint READ tintName NOTIFY tintChanged)
-    Q_PROPERTY(bool canContinue READ canContinue NOTIFY tintChanged)
-    Q_PROPERTY(QStringList allPacks READ allPacks CONSTANT)
+    Q_PROPERTY(QStringList wallpaper READ wallpaperNames NOTIFY packsChanged FINAL)
+    Q_PROPERTY(QString tint READ tintName NOTIFY tintChanged FINAL)
+    Q_PROPERTY(bool canContinue READ canContinue NOTIFY tintChanged FINAL)
+    Q_PROPERTY(QStringList allPacks READ allPacks CONSTANT FINAL)
 
 public:
     explicit OnboardingFlow(QObject* parent = nullptr);

@@ -20,8 +20,8 @@ public:
 // outlives the windows, so the delayed opening still runs after the window that asked is deleted.
 class OnboardingSession final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged)
-    Q_PROPERTY(QString rerunHint READ rerunHint NOTIFY hasTrayChanged)
+    Q_PROPERTY(bool hasTray READ hasTray NOTIFY hasTrayChanged FINAL)
+    Q_PROPERTY(QString rerunHint READ rerunHint NOTIFY hasTrayChanged FINAL)
 public:
     explicit OnboardingSession(NotchModel& model, NotchOpener* opener = nullptr, bool hasTray = true,
                                QObject* parent = nullptr);

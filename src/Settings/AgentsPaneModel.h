@@ -13,13 +13,13 @@ class PaneSecrets;
 // One agent's connection row: its state as a pill and the one button for the next step.
 struct AgentRow {
     Q_GADGET
-    Q_PROPERTY(QString kind MEMBER kind CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
-    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(QString kind MEMBER kind CONSTANT FINAL)
+    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT FINAL)
+    Q_PROPERTY(QString status MEMBER status CONSTANT FINAL)
     // The pill takes the tone as the number of its SettingsColor::Tone.
-    Q_PROPERTY(int tone READ toneNumber CONSTANT)
-    Q_PROPERTY(QString button MEMBER button CONSTANT)
+    Q_PROPERTY(int tone READ toneNumber CONSTANT FINAL)
+    Q_PROPERTY(QString button MEMBER button CONSTANT FINAL)
 public:
     QString kind; // "claude", "codex", "opencode", "cursor": the agent icon's name too
     QString title;
@@ -37,11 +37,11 @@ public:
 // user; and the cmux password, read and saved off the main thread. Every result is a `toast`.
 class AgentsPaneModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<AgentRow> rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(bool answerFromNotch READ answerFromNotch WRITE setAnswerFromNotch NOTIFY answerFromNotchChanged)
-    Q_PROPERTY(bool peekOnApproval READ peekOnApproval WRITE setPeekOnApproval NOTIFY peekOnApprovalChanged)
-    Q_PROPERTY(bool approvalSound READ approvalSound WRITE setApprovalSound NOTIFY approvalSoundChanged)
-    Q_PROPERTY(QString cmuxPassword READ cmuxPassword NOTIFY cmuxPasswordChanged)
+    Q_PROPERTY(QList<AgentRow> rows READ rows NOTIFY rowsChanged FINAL)
+    Q_PROPERTY(bool answerFromNotch READ answerFromNotch WRITE setAnswerFromNotch NOTIFY answerFromNotchChanged FINAL)
+    Q_PROPERTY(bool peekOnApproval READ peekOnApproval WRITE setPeekOnApproval NOTIFY peekOnApprovalChanged FINAL)
+    Q_PROPERTY(bool approvalSound READ approvalSound WRITE setApprovalSound NOTIFY approvalSoundChanged FINAL)
+    Q_PROPERTY(QString cmuxPassword READ cmuxPassword NOTIFY cmuxPasswordChanged FINAL)
 
 public:
     AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecrets& secrets, QObject* parent = nullptr);

@@ -13,10 +13,10 @@ class PasteKeyboard;
 // checked again every 1.5 s while the pane shows.
 class ClipboardPaneModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool clipCycle READ clipCycle WRITE setClipCycle NOTIFY clipCycleChanged)
-    Q_PROPERTY(bool cycleTaken READ cycleTaken NOTIFY cycleTakenChanged)
-    Q_PROPERTY(bool canPaste READ canPaste NOTIFY canPasteChanged)
-    Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle NOTIFY cycleTakenChanged)
+    Q_PROPERTY(bool clipCycle READ clipCycle WRITE setClipCycle NOTIFY clipCycleChanged FINAL)
+    Q_PROPERTY(bool cycleTaken READ cycleTaken NOTIFY cycleTakenChanged FINAL)
+    Q_PROPERTY(bool canPaste READ canPaste NOTIFY canPasteChanged FINAL)
+    Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle NOTIFY cycleTakenChanged FINAL)
 
 public:
     static constexpr int pollMs = 1500;

@@ -13,11 +13,11 @@ class PaneHost;
 // shows.
 class LaterPaneModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool showCloseTabs READ showCloseTabs CONSTANT)
-    Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged)
-    Q_PROPERTY(QString storedIn READ storedIn CONSTANT)
-    Q_PROPERTY(Access access READ access NOTIFY accessChanged)
-    Q_PROPERTY(Trailing remindersTrailing READ remindersTrailing NOTIFY accessChanged)
+    Q_PROPERTY(bool showCloseTabs READ showCloseTabs CONSTANT FINAL)
+    Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged FINAL)
+    Q_PROPERTY(QString storedIn READ storedIn CONSTANT FINAL)
+    Q_PROPERTY(Access access READ access NOTIFY accessChanged FINAL)
+    Q_PROPERTY(Trailing remindersTrailing READ remindersTrailing NOTIFY accessChanged FINAL)
 
 public:
     // The access to the reminder lists, in the words of the systems that ask for it.

@@ -23,23 +23,23 @@ class SettingsScheduler;
 class SettingsController : public QObject {
     Q_OBJECT
     // The current page's raw value; a value that names no page shows General.
-    Q_PROPERTY(QString page READ page WRITE go NOTIFY pageChanged)
-    Q_PROPERTY(QString title READ title NOTIFY pageChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY pageChanged)
-    Q_PROPERTY(QUrl paneSource READ paneSource NOTIFY pageChanged)
-    Q_PROPERTY(QString pillText READ pillText NOTIFY pillChanged)
-    Q_PROPERTY(SettingsColor::Tone pillTone READ pillTone NOTIFY pillChanged)
-    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY historyChanged)
-    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged)
-    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString page READ page WRITE go NOTIFY pageChanged FINAL)
+    Q_PROPERTY(QString title READ title NOTIFY pageChanged FINAL)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY pageChanged FINAL)
+    Q_PROPERTY(QUrl paneSource READ paneSource NOTIFY pageChanged FINAL)
+    Q_PROPERTY(QString pillText READ pillText NOTIFY pillChanged FINAL)
+    Q_PROPERTY(SettingsColor::Tone pillTone READ pillTone NOTIFY pillChanged FINAL)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY historyChanged FINAL)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged FINAL)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged FINAL)
     // The sidebar top to bottom: a group header as "#" and its text, a page as its raw value.
-    Q_PROPERTY(QStringList sidebarRows READ sidebarRows NOTIFY sidebarChanged)
-    Q_PROPERTY(QString toast READ toast WRITE setToast NOTIFY toastChanged)
+    Q_PROPERTY(QStringList sidebarRows READ sidebarRows NOTIFY sidebarChanged FINAL)
+    Q_PROPERTY(QString toast READ toast WRITE setToast NOTIFY toastChanged FINAL)
     // The user's widgets, counted for the Tabs & Widgets badge.
-    Q_PROPERTY(CustomWidgetStore* widgetStore READ widgetStore WRITE setWidgetStore NOTIFY widgetStoreChanged)
-    Q_PROPERTY(int agentsConnected READ agentsConnected NOTIFY agentsChanged)
-    Q_PROPERTY(QString footerText READ footerText NOTIFY agentsChanged)
-    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(CustomWidgetStore* widgetStore READ widgetStore WRITE setWidgetStore NOTIFY widgetStoreChanged FINAL)
+    Q_PROPERTY(int agentsConnected READ agentsConnected NOTIFY agentsChanged FINAL)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY agentsChanged FINAL)
+    Q_PROPERTY(QString version READ version CONSTANT FINAL)
 public:
     // The window's controller: the shared settings, the system's checks, the main event loop.
     explicit SettingsController(QObject* parent = nullptr);

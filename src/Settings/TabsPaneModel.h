@@ -19,9 +19,9 @@ class PaneSecrets;
 // every line it reports goes out as `toast`.
 class TabsPaneModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(TabRowList* tabs READ tabs CONSTANT)
-    Q_PROPERTY(WidgetKeyList* keys READ keys CONSTANT)
-    Q_PROPERTY(bool hasKeys READ hasKeys NOTIFY hasKeysChanged)
+    Q_PROPERTY(TabRowList* tabs READ tabs CONSTANT FINAL)
+    Q_PROPERTY(WidgetKeyList* keys READ keys CONSTANT FINAL)
+    Q_PROPERTY(bool hasKeys READ hasKeys NOTIFY hasKeysChanged FINAL)
 
 public:
     TabsPaneModel(NotchModel& model, CustomWidgetStore& custom, PaneSecrets& secrets, PaneHost* host,

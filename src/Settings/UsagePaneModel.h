@@ -11,8 +11,8 @@ class UsageStore;
 // fetches the limits at once and turning it off drops them at once; showing the pane doesn't.
 class UsagePaneModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool liveLimits READ liveLimits WRITE setLiveLimits NOTIFY liveLimitsChanged)
-    Q_PROPERTY(QString note READ note CONSTANT)
+    Q_PROPERTY(bool liveLimits READ liveLimits WRITE setLiveLimits NOTIFY liveLimitsChanged FINAL)
+    Q_PROPERTY(QString note READ note CONSTANT FINAL)
 
 public:
     UsagePaneModel(UsageStore& usage, Defaults& defaults, QObject* parent = nullptr);

@@ -33,6 +33,7 @@ Item {
     TabNames { id: tabNames }
 
     Column {
+        id: panelColumn
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
@@ -53,7 +54,7 @@ Item {
         Item {
             id: main
             width: parent.width
-            height: parent.height - header.height - parent.spacing
+            height: parent.height - header.height - panelColumn.spacing
 
             readonly property string screen: open.cycling ? "Clipboard/ClipCycleView.qml"
                 : open.commandOpen ? "Command/CommandBarView.qml"

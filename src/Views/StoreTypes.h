@@ -181,7 +181,8 @@ public:
 struct CustomWidgetForeign {
     Q_GADGET
     QML_FOREIGN(CustomWidget)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(CustomWidget)
+    QML_UNCREATABLE("Made by CustomWidgetStore")
 };
 
 // The command bar's rows, reached only through CommandStore.rows.
@@ -735,6 +736,26 @@ struct GalleryParamItemForeign {
     Q_GADGET
     QML_FOREIGN(GalleryParamItem)
     QML_VALUE_TYPE(galleryParam)
+};
+
+// A tab of the notch, a pack of the welcome window and a stage of its miniature notch, read as
+// values.
+struct NotchTabForeign {
+    Q_GADGET
+    QML_FOREIGN(NotchTab)
+    QML_VALUE_TYPE(notchTab)
+};
+
+struct PackInfoForeign {
+    Q_GADGET
+    QML_FOREIGN(PackInfo)
+    QML_VALUE_TYPE(packInfo)
+};
+
+struct MiniStageGeometryForeign {
+    Q_GADGET
+    QML_FOREIGN(MiniStageGeometry)
+    QML_VALUE_TYPE(miniStageGeometry)
 };
 
 // A custom widget's output and buttons, reached through CustomWidget.

@@ -13,10 +13,10 @@
 // A filter chip of the Clipboard tab.
 struct ClipChip {
     Q_GADGET
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(int count MEMBER count CONSTANT)
-    Q_PROPERTY(bool on MEMBER on CONSTANT)
-    Q_PROPERTY(int filter MEMBER filter CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
+    Q_PROPERTY(int count MEMBER count CONSTANT FINAL)
+    Q_PROPERTY(bool on MEMBER on CONSTANT FINAL)
+    Q_PROPERTY(int filter MEMBER filter CONSTANT FINAL)
 
 public:
     QString title;
@@ -31,10 +31,10 @@ public:
 // and start afresh with every tab.
 class ClipHistoryModel : public SyncedRows<ClipItem> {
     Q_OBJECT
-    Q_PROPERTY(ClipboardStore* store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(int total READ total NOTIFY countsChanged)
-    Q_PROPERTY(QList<ClipChip> chips READ chips NOTIFY countsChanged)
-    Q_PROPERTY(QString copied READ copied NOTIFY copiedChanged)
+    Q_PROPERTY(ClipboardStore* store READ store WRITE setStore NOTIFY storeChanged FINAL)
+    Q_PROPERTY(int total READ total NOTIFY countsChanged FINAL)
+    Q_PROPERTY(QList<ClipChip> chips READ chips NOTIFY countsChanged FINAL)
+    Q_PROPERTY(QString copied READ copied NOTIFY copiedChanged FINAL)
 
 public:
     enum class Filter { All,

@@ -13,10 +13,10 @@
 // A filter chip of the Later tab: "All", "Links", "Notes", then one per tag.
 struct LaterChip {
     Q_GADGET
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(bool on MEMBER on CONSTANT)
-    Q_PROPERTY(bool hasColor MEMBER hasColor CONSTANT)
-    Q_PROPERTY(QColor color MEMBER color CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
+    Q_PROPERTY(bool on MEMBER on CONSTANT FINAL)
+    Q_PROPERTY(bool hasColor MEMBER hasColor CONSTANT FINAL)
+    Q_PROPERTY(QColor color MEMBER color CONSTANT FINAL)
 
 public:
     QString title;
@@ -32,18 +32,18 @@ public:
 // Each showing of the tab makes a new one, so it starts empty.
 class LaterTabModel : public SyncedRows<LaterItem> {
     Q_OBJECT
-    Q_PROPERTY(LaterStore* store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
-    Q_PROPERTY(QList<LaterChip> chips READ chips NOTIFY chipsChanged)
-    Q_PROPERTY(QStringList tags READ tags NOTIFY chipsChanged)
-    Q_PROPERTY(QString expanded READ expanded NOTIFY expandedChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(bool storeEmpty READ storeEmpty NOTIFY shownChanged)
-    Q_PROPERTY(int shownCount READ shownCount NOTIFY shownChanged)
-    Q_PROPERTY(int shownLinks READ shownLinks NOTIFY shownChanged)
-    Q_PROPERTY(QString noMatch READ noMatch NOTIFY shownChanged)
-    Q_PROPERTY(bool canCapture READ canCapture NOTIFY storeChanged)
-    Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged)
+    Q_PROPERTY(LaterStore* store READ store WRITE setStore NOTIFY storeChanged FINAL)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged FINAL)
+    Q_PROPERTY(QList<LaterChip> chips READ chips NOTIFY chipsChanged FINAL)
+    Q_PROPERTY(QStringList tags READ tags NOTIFY chipsChanged FINAL)
+    Q_PROPERTY(QString expanded READ expanded NOTIFY expandedChanged FINAL)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged FINAL)
+    Q_PROPERTY(bool storeEmpty READ storeEmpty NOTIFY shownChanged FINAL)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY shownChanged FINAL)
+    Q_PROPERTY(int shownLinks READ shownLinks NOTIFY shownChanged FINAL)
+    Q_PROPERTY(QString noMatch READ noMatch NOTIFY shownChanged FINAL)
+    Q_PROPERTY(bool canCapture READ canCapture NOTIFY storeChanged FINAL)
+    Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged FINAL)
 
 public:
     enum Role {

@@ -11,12 +11,12 @@
 // Not final: the QML module registers it as an anonymous type.
 class Translation : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(QString translated READ translated NOTIFY changed)
-    Q_PROPERTY(QStringList pairs READ pairs NOTIFY changed)
-    Q_PROPERTY(QString pair READ pair WRITE choosePair NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString note READ note NOTIFY changed) // why there is no translation
+    Q_PROPERTY(QString text READ text NOTIFY changed FINAL)
+    Q_PROPERTY(QString translated READ translated NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList pairs READ pairs NOTIFY changed FINAL)
+    Q_PROPERTY(QString pair READ pair WRITE choosePair NOTIFY changed FINAL)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed FINAL)
+    Q_PROPERTY(QString note READ note NOTIFY changed FINAL) // why there is no translation
 
 public:
     static inline const QString notInstalled = QStringLiteral(

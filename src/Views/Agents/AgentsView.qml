@@ -20,8 +20,8 @@ Item {
     property bool claudeNeedsUpgrade: setup.claudeNeedsUpgrade()
     property string error: ""
 
-    function isOld(s) { return s.state === AgentStates.AgentState.idle && (view.now - s.stateSince) > 10800 * 1000 }
-    function group(s) {
+    function isOld(s: agentSession): bool { return s.state === AgentStates.AgentState.idle && (view.now - s.stateSince) > 10800 * 1000 }
+    function group(s: agentSession): string {
         if (s.state === AgentStates.AgentState.needsApproval || s.state === AgentStates.AgentState.waitingInput)
             return "Needs you"
         if (s.state === AgentStates.AgentState.working)

@@ -28,7 +28,7 @@ Column {
     leftPadding: 45
     spacing: 8
 
-    function answer(value) { AgentStore.answerById(card.session.id, value) }
+    function answer(value: int) { AgentStore.answerById(card.session.id, value) }
 
     // A line saying how much is not shown, with the button that shows it.
     component CutLine: Row {
@@ -64,7 +64,7 @@ Column {
 
     // The list the card scrolls in: the nearest Flickable around it, none when drawn alone.
     property Item viewport: null
-    function findViewport() {
+    function findViewport(): Item {
         for (let p = card.parent; p; p = p.parent)
             if (p.contentItem !== undefined && p.contentY !== undefined && p.contentHeight !== undefined)
                 return p
@@ -132,6 +132,7 @@ Column {
     Component {
         id: commandDetail
         Rectangle {
+            id: commandFrame
             readonly property real lineHeight: command.lineCount > 0 ? command.contentHeight / command.lineCount : 15
             readonly property bool cut: !card.expanded && command.lineCount > 4
             height: commandClip.height + 16 + (cut ? moreLine.height : 0)
@@ -142,7 +143,7 @@ Column {
                 x: 8
                 y: 8
                 width: parent.width - 16
-                height: card.expanded ? command.contentHeight : Math.min(command.contentHeight, parent.lineHeight * 4)
+                height: card.expanded ? command.contentHeight : Math.min(command.contentHeight, commandFrame.lineHeight * 4)
                 clip: true
                 TextEdit {
                     id: command
@@ -162,7 +163,7 @@ Column {
                 id: moreLine
                 anchors.top: commandClip.bottom
                 anchors.topMargin: 2
-                visible: parent.cut
+                visible: commandFrame.cut
                 count: command.lineCount - 4
                 onShowAll: card.expanded = true
             }

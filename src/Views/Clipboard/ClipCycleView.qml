@@ -18,6 +18,7 @@ Item {
     }
 
     component KeyCap: Rectangle {
+        id: keyCap
         property string key
         implicitWidth: keyText.implicitWidth + 10
         implicitHeight: keyText.implicitHeight + 2
@@ -26,7 +27,7 @@ Item {
         Text {
             id: keyText
             anchors.centerIn: parent
-            text: parent.key
+            text: keyCap.key
             color: "white"
             font.pixelSize: 10
             font.weight: Font.DemiBold
@@ -48,7 +49,7 @@ Item {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: parent.label
+            text: hint.label
             color: view.muted
             font.pixelSize: 11
         }
@@ -64,6 +65,7 @@ Item {
     }
 
     Column {
+        id: previewColumn
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
@@ -90,10 +92,11 @@ Item {
             id: preview
             objectName: "cyclePreview"
             width: parent.width
-            height: parent.height - strip.height - footer.height - 2 * parent.spacing
+            height: parent.height - strip.height - footer.height - 2 * previewColumn.spacing
             radius: 14
             color: view.card
             Row {
+                id: previewRow
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
@@ -107,7 +110,7 @@ Item {
                 }
                 Text {
                     objectName: "cyclePreviewText"
-                    width: parent.width - (cycle.preview.isColor ? 56 + parent.spacing : 0)
+                    width: parent.width - (cycle.preview.isColor ? 56 + previewRow.spacing : 0)
                     text: cycle.previewText
                     color: "white"
                     wrapMode: Text.Wrap

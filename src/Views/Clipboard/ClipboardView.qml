@@ -25,6 +25,7 @@ Item {
     }
 
     Column {
+        id: listColumn
         anchors.fill: parent
         visible: view.history.total > 0
         spacing: 6
@@ -114,7 +115,7 @@ Item {
             id: list
             objectName: "clipList"
             width: parent.width
-            height: parent.height - header.height - parent.spacing
+            height: parent.height - header.height - listColumn.spacing
             clip: true
             spacing: 2
             leftMargin: 2

@@ -76,6 +76,7 @@ Item {
     }
 
     Column {
+        id: barColumn
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
@@ -172,7 +173,7 @@ Item {
 
         Item {
             width: parent.width
-            height: parent.height - search.height - parent.spacing
+            height: parent.height - search.height - barColumn.spacing
 
             Text {
                 objectName: "emptyState"

@@ -25,6 +25,7 @@ Rectangle {
     Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutQuad } }
 
     Row {
+        id: fieldRow
         anchors.fill: parent
         anchors.leftMargin: 11
         anchors.rightMargin: 11
@@ -46,7 +47,7 @@ Rectangle {
         TextInput {
             id: input
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - glyph.width - trailingSlot.width - parent.spacing * 2
+            width: parent.width - glyph.width - trailingSlot.width - fieldRow.spacing * 2
             color: "white"
             selectionColor: Qt.rgba(field.tint.r, field.tint.g, field.tint.b, 0.45)
             font.pixelSize: 13

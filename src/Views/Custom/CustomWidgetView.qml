@@ -11,8 +11,8 @@ import Halvane
 Item {
     id: tab
     objectName: "customWidgetView"
-    property var widget: null     // the CustomWidget of the selected tab (the tab host keeps it so)
-    property var missing: []      // declared secrets that couldn't be read at the last check
+    property CustomWidget widget: null     // the CustomWidget of the selected tab (the tab host keeps it so)
+    property list<string> missing: [] // declared secrets that couldn't be read at the last check
     property bool previewMode: false
     property date now: new Date()
 
@@ -22,7 +22,7 @@ Item {
     // What the banner and the card show; kept while they leave, so they go out as they were.
     property var bannerLive: null
     Binding { target: tab; property: "bannerLive"; when: tab.hasLive; value: tab.live; restoreMode: Binding.RestoreNone }
-    property var cardMissing: []
+    property list<string> cardMissing: []
     Binding { target: tab; property: "cardMissing"; when: tab.missing.length > 0; value: tab.missing; restoreMode: Binding.RestoreNone }
     readonly property color bannerTone: bannerLive ? tones.tone(bannerLive.status, "white") : "white"
     // The banner's highlight: 1 while the activity is shown, 0 once dismissed.
@@ -64,7 +64,7 @@ Item {
     }
     Connections {
         target: WidgetTabs
-        function onSecretsChecked(widgetId, names) {
+        function onSecretsChecked(widgetId: string, names: var) {
             if (tab.widget && widgetId === tab.widget.widgetId)
                 tab.withSpring(() => tab.missing = names)
         }

@@ -6,7 +6,7 @@ import Halvane
 // with a live activity, 297 without.
 Rectangle {
     id: card
-    required property var widget
+    required property CustomWidget widget
     readonly property var live: widget.live
     readonly property bool hasLive: live !== undefined && live !== null
     color: Qt.rgba(0.16, 0.16, 0.16, 1)

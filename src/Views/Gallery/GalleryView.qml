@@ -21,7 +21,7 @@ Item {
         return out
     }
 
-    function installed(entry) {
+    function installed(entry: galleryEntry): bool {
         const widgets = CustomWidgetStore.widgets
         for (let i = 0; i < widgets.length; ++i) {
             const id = widgets[i].widgetId
@@ -31,7 +31,7 @@ Item {
         return false
     }
 
-    function open(entry) {
+    function open(entry: galleryEntry) {
         const v = {}
         for (const p of entry.params)
             v[p.key] = p.value
@@ -40,7 +40,7 @@ Item {
         picked = entry
     }
 
-    function add(entry) {
+    function add(entry: galleryEntry) {
         const failure = WidgetBuilder.addFromGallery(entry.id, values)
         if (failure.length) {
             error = failure
@@ -79,7 +79,7 @@ Item {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: chip.modelData
-                        color: parent.selected ? "white" : Qt.rgba(1, 1, 1, 0.55)
+                        color: chip.selected ? "white" : Qt.rgba(1, 1, 1, 0.55)
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }

@@ -117,6 +117,7 @@ Item {
                     Repeater {
                         model: row.tags
                         delegate: Rectangle {
+                            id: tagChip
                             required property string modelData
                             objectName: "laterTag"
                             y: (meta.height - height) / 2
@@ -127,7 +128,7 @@ Item {
                             Text {
                                 id: tagText
                                 anchors.centerIn: parent
-                                text: "#" + parent.modelData
+                                text: "#" + tagChip.modelData
                                 color: Qt.rgba(1, 1, 1, 0.75)
                                 font.pixelSize: 10
                                 font.weight: Font.DemiBold

@@ -33,6 +33,7 @@ Item {
     onFocusedChanged: NotchModel.setOpenedByHotkey(focused)
 
     Column {
+        id: layout
         anchors.fill: parent
         spacing: 6
 
@@ -160,7 +161,7 @@ Item {
 
         Item {
             width: parent.width
-            height: parent.height - field.height - filters.height - 2 * parent.spacing
+            height: parent.height - field.height - filters.height - 2 * layout.spacing
 
             EmptyState {
                 objectName: "laterEmpty"

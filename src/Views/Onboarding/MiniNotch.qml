@@ -12,7 +12,7 @@ Item {
     property var tabs: []          // tab keys of the open stage
     property string highlight: ""  // the tab drawn selected; empty selects the first
 
-    readonly property var shape: MiniNotchStages.geometry(stage)
+    readonly property miniStageGeometry shape: MiniNotchStages.geometry(stage)
     readonly property string key: MiniNotchStages.stageKey(stage, tabs)
     width: 330
     height: 132
@@ -100,34 +100,36 @@ Item {
                 y: 28
                 spacing: 5
                 Repeater {
-                    model: [
-                        { symbol: "arrow.triangle.2.circlepath", title: "Convert", accent: "#64d2ff" },
-                        { symbol: "arrow.down.right.and.arrow.up.left", title: "Compress", accent: "#30d158" },
-                        { symbol: "text.viewfinder", title: "Copy text", accent: "#ffd60a" },
-                        { symbol: "wand.and.stars", title: "Edit", accent: "#0a84ff" }
-                    ]
+                    model: ListModel {
+                        ListElement { symbol: "arrow.triangle.2.circlepath"; title: "Convert"; accent: "#64d2ff" }
+                        ListElement { symbol: "arrow.down.right.and.arrow.up.left"; title: "Compress"; accent: "#30d158" }
+                        ListElement { symbol: "text.viewfinder"; title: "Copy text"; accent: "#ffd60a" }
+                        ListElement { symbol: "wand.and.stars"; title: "Edit"; accent: "#0a84ff" }
+                    }
                     delegate: Rectangle {
                         id: tile
-                        required property var modelData
-                        readonly property bool marked: tile.modelData.title === "Compress"
+                        required property string symbol
+                        required property string title
+                        required property color accent
+                        readonly property bool marked: tile.title === "Compress"
                         width: (318 - 15) / 4
                         height: 70
                         radius: 7
-                        color: marked ? notch.fade(tile.modelData.accent, 0.2) : Qt.rgba(1, 1, 1, 0.05)
+                        color: marked ? notch.fade(tile.accent, 0.2) : Qt.rgba(1, 1, 1, 0.05)
                         border.width: 1
-                        border.color: marked ? tile.modelData.accent : Qt.rgba(1, 1, 1, 0.2)
+                        border.color: marked ? tile.accent : Qt.rgba(1, 1, 1, 0.2)
                         Column {
                             anchors.centerIn: parent
                             spacing: 3
                             SymbolImage {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                name: tile.modelData.symbol
+                                name: tile.symbol
                                 size: 12
-                                tint: tile.marked ? tile.modelData.accent : Qt.rgba(1, 1, 1, 0.7)
+                                tint: tile.marked ? tile.accent : Qt.rgba(1, 1, 1, 0.7)
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: tile.modelData.title
+                                text: tile.title
                                 color: "white"
                                 font.pixelSize: 7
                                 font.weight: Font.DemiBold

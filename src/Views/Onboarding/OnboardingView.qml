@@ -82,7 +82,7 @@ Item {
     }
 
     // Each step's page is made anew when the step shows, so its own state starts afresh.
-    readonly property var pages: ["WelcomePage", "PacksPage", "TryPage", "SearchPage", "PermissionsPage", "DonePage"]
+    readonly property list<string> pages: ["WelcomePage", "PacksPage", "TryPage", "SearchPage", "PermissionsPage", "DonePage"]
     function showPage() {
         const name = view.pages[Math.min(Math.max(flowObject.step, 0), view.pages.length - 1)]
         pageLoader.setSource(name + ".qml", { flow: flowObject, animated: view.animated })

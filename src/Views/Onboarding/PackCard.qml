@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Halvane
 
@@ -9,7 +10,7 @@ Item {
     required property bool on
     signal toggle()
 
-    required property var info // the pack's PackInfo
+    required property packInfo info
     readonly property color tint: info.tint
     function fade(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
 
@@ -95,10 +96,11 @@ Item {
         Row {
             spacing: 4
             Repeater {
-                model: card.info.tabKeys.slice(0, 4)
+                model: Math.min(card.info.tabKeys.length, 4)
                 delegate: Rectangle {
                     id: dot
-                    required property string modelData
+                    required property int index
+                    readonly property string modelData: card.info.tabKeys[index]
                     width: 20
                     height: 20
                     radius: 10

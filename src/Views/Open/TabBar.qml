@@ -14,7 +14,7 @@ Item {
     property real pillWidth: 0
     implicitHeight: 28
 
-    function badgeOf(key) {
+    function badgeOf(key: string): int {
         if (key === "agents")
             return AgentStore.needingUser.length
         if (key === "reminders")

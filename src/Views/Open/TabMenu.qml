@@ -7,7 +7,7 @@ import Halvane
 NotchMenu {
     id: menu
     property string tabKey
-    property var widget: null // the CustomWidget, when the tab is one and it still exists
+    property CustomWidget widget: null // the CustomWidget, when the tab is one and it still exists
 
     NotchMenuItem {
         text: "Edit with Agent…"

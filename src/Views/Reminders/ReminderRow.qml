@@ -44,6 +44,7 @@ Item {
     }
 
     Row {
+        id: rowLine
         anchors.fill: parent
         anchors.leftMargin: 9
         anchors.rightMargin: 9
@@ -98,7 +99,7 @@ Item {
         Column {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - check.width - parent.spacing - (openButton.visible ? openButton.width + parent.spacing : 0)
+            width: parent.width - check.width - rowLine.spacing - (openButton.visible ? openButton.width + rowLine.spacing : 0)
             spacing: 2
 
             Row {

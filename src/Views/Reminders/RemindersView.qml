@@ -149,7 +149,7 @@ Item {
                 Repeater {
                     model: vm.chips
                     delegate: FilterChip {
-                        required property var modelData
+                        required property reminderChip modelData
                         objectName: "listChip"
                         title: modelData.title
                         color: modelData.color

@@ -10,7 +10,7 @@ RowLayout {
     spacing: 6
 
     // The note's own markup is `code` spans, drawn in a monospaced face; the rest is plain.
-    function styled(plain) {
+    function styled(plain: string): string {
         const escaped = plain.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
         return escaped.replace(/`([^`]+)`/g, "<font face=\"monospace\">$1</font>")
     }

@@ -12,11 +12,11 @@ Item {
     readonly property bool selected: !header && controller.page === modelData
     // A binding can't watch what a call reads: the counts behind the badge are passed in, so the
     // row follows the window's tick and the widget store.
-    readonly property string badge: header ? "" : badgeFor(controller.agentsConnected, controller.sidebarRows)
+    readonly property string badge: header ? "" : badgeFor(controller.agentsConnected, controller.sidebarRows.length)
     implicitHeight: header ? 30 : 28
 
-    function badgeFor(agents: int, rows: list<string>): string {
-        return agents >= 0 && rows.length > 0 ? row.controller.badge(row.modelData) : ""
+    function badgeFor(agents: int, rowCount: int): string {
+        return agents >= 0 && rowCount > 0 ? row.controller.badge(row.modelData) : ""
     }
 
     Text {

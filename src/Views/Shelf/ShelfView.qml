@@ -88,6 +88,7 @@ Item {
         color: view.targeted ? Qt.rgba(view.blue.r, view.blue.g, view.blue.b, 0.08) : "transparent"
 
         Column {
+            id: shelfColumn
             anchors.fill: parent
             anchors.leftMargin: 6
             anchors.rightMargin: 6
@@ -162,7 +163,7 @@ Item {
                 id: grid
                 objectName: "shelfGrid"
                 width: parent.width
-                height: parent.height - header.height - parent.spacing
+                height: parent.height - header.height - shelfColumn.spacing
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 // Columns at least 88 wide, sharing what is left; 8 between rows and columns.

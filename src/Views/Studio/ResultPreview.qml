@@ -6,7 +6,7 @@ import Halvane
 // that runs it again, and one that shows it in the notch.
 Item {
     id: preview
-    required property var widget // the CustomWidget
+    required property CustomWidget widget // the CustomWidget
 
     NotchSurface {
         anchors.fill: parent

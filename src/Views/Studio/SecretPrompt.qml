@@ -20,7 +20,7 @@ Item {
 
     Connections {
         target: WidgetBuilder
-        function onSecretsSaved(ok) {
+        function onSecretsSaved(ok: bool) {
             if (!ok) {
                 prompt.error = "Couldn't save"
                 return

@@ -30,6 +30,8 @@ Item {
         return CustomWidgetStore.widget(WidgetBuilder.result)
     }
 
+    // Stays without type annotations: compiled ahead of time, reading the widget it looks up
+    // crashes Qt 6.4.
     function widgetTitle(name) {
         const w = CustomWidgetStore.widget(name)
         return w ? w.title : name
@@ -54,11 +56,11 @@ Item {
             refine.takeFocus()
     }
 
-    function elapsed(now) {
+    function twoDigits(n: int): string { return (n < 10 ? "0" : "") + n }
+    function elapsed(now: date): string {
         const started = WidgetBuilder.started
         const seconds = Math.max(0, Math.floor((now - started) / 1000))
-        const pad = n => (n < 10 ? "0" : "") + n
-        return pad(Math.floor(seconds / 60)) + ":" + pad(seconds % 60)
+        return twoDigits(Math.floor(seconds / 60)) + ":" + twoDigits(seconds % 60)
     }
 
     // Focus moves once the current round of events is through, when the field can take it.
@@ -93,6 +95,7 @@ Item {
             Layout.maximumWidth: 300
         }
         Rectangle {
+            id: clockPill
             visible: studio.running && !isNaN(WidgetBuilder.started.getTime())
             implicitWidth: clock.implicitWidth + 12
             implicitHeight: clock.implicitHeight + 4
@@ -104,12 +107,12 @@ Item {
                 repeat: true
                 interval: 1000
                 triggeredOnStart: true
-                onTriggered: parent.now = new Date()
+                onTriggered: clockPill.now = new Date()
             }
             Text {
                 id: clock
                 anchors.centerIn: parent
-                text: studio.elapsed(parent.now)
+                text: studio.elapsed(clockPill.now)
                 color: Qt.rgba(1, 1, 1, 0.55)
                 font.pixelSize: 11
                 font.weight: Font.Medium

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Halvane
@@ -15,17 +16,17 @@ Item {
             model: SystemStore.cards.length
             delegate: StatGauge {
                 required property int index
-                readonly property var modelData: SystemStore.cards[index]
+                readonly property statGauge card: SystemStore.cards[index]
                 objectName: "statGauge"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                title: modelData.title
-                icon: modelData.icon
-                value: modelData.value
-                text: modelData.text
-                caption: modelData.caption
-                color: modelData.color
+                title: card.title
+                icon: card.icon
+                value: card.value
+                text: card.text
+                caption: card.caption
+                color: card.color
             }
         }
     }

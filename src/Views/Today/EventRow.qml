@@ -5,7 +5,7 @@ import Halvane
 // event runs), the title and time line, and a Join button when the event has a meeting link.
 Item {
     id: eventRow
-    property var row
+    property todayRow row
     signal join()
     readonly property bool live: row.live
     readonly property color tint: row.color

@@ -59,7 +59,7 @@ Item {
             Repeater {
                 model: today.rows
                 delegate: EventRow {
-                    required property var modelData
+                    required property todayRow modelData
                     width: list.width
                     row: modelData
                     onJoin: today.join(modelData.joinURL)

@@ -18,6 +18,7 @@ Item {
         : historyList.count > 0 ? "history" : "hints"
 
     Row {
+        id: topRow
         anchors.fill: parent
         anchors.leftMargin: 4
         anchors.rightMargin: 4
@@ -25,7 +26,7 @@ Item {
 
         Column {
             id: left
-            width: parent.width - right.width - parent.spacing
+            width: parent.width - right.width - topRow.spacing
             spacing: 8
 
             NotchField {

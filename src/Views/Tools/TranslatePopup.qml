@@ -8,8 +8,9 @@ Popup {
     id: popup
     property Item anchor
 
-    function pairIndex(pairs: list<string>, pair: string): int {
-        for (let i = 0; i < pairs.length; ++i) {
+    function pairIndex(pair: string): int {
+        const pairs = QuickToolsStore.translation.pairs
+        for (var i = 0; i < pairs.length; ++i) {
             if (pairs[i] === pair)
                 return i
         }
@@ -65,7 +66,7 @@ Popup {
             visible: QuickToolsStore.translation.pairs.length > 1
             width: parent.width
             model: QuickToolsStore.translation.pairs
-            currentIndex: popup.pairIndex(QuickToolsStore.translation.pairs, QuickToolsStore.translation.pair)
+            currentIndex: popup.pairIndex(QuickToolsStore.translation.pair)
             onActivated: index => QuickToolsStore.translation.pair = QuickToolsStore.translation.pairs[index]
         }
     }

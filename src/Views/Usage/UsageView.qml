@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Halvane
@@ -98,8 +99,7 @@ Item {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         // Only the running application has a settings window.
-                        onClicked: if (typeof App !== "undefined" && App && App.openSettingsPage)
-                                       App.openSettingsPage("usage")
+                        onClicked: App.openSettingsPage("usage")
                     }
                 }
             }

@@ -13,7 +13,7 @@ Item {
 
     implicitHeight: Math.max(label.implicitHeight, value.implicitHeight)
 
-    function show(labelText, valueText, oneLine, animated) {
+    function show(labelText: string, valueText: string, oneLine: bool, animated: bool) {
         if (animated && labelText !== label.text) {
             fadingLabel.text = label.text
             fadingLabel.wrapMode = label.wrapMode

@@ -14,8 +14,7 @@ Item {
     readonly property real plotTop: header.visible ? header.height + spacing : 0
     implicitHeight: plotTop + (compact ? 34 : 60)
 
-    readonly property var values: spec.values
-    readonly property int count: values.length
+    readonly property int count: spec.values.length
     readonly property bool bars: spec.style === "bar"
     readonly property bool hasHeader: spec.hasLabel || spec.hasValue
     // An index kept from older, longer output counts as no hover.
@@ -26,16 +25,14 @@ Item {
     WidgetTones { id: tones }
 
     // These read `spec` itself, not the properties derived from it: they run while it changes.
-    function pointLabel(i) {
+    function pointLabel(i: int): string {
         const labels = spec.labels
-        if (labels && i >= 0 && i < labels.length && labels[i].length > 0)
-            return labels[i]
-        return ""
+        return i >= 0 && i < labels.length ? labels[i] : ""
     }
-    function format(i) { return WidgetTabs.chartValue(spec.values[i], spec.unit) }
+    function format(i: int): string { return WidgetTabs.chartValue(spec.values[i], spec.unit) }
 
     // The header's texts for the current hover; a change of hover animates them.
-    function showHeader(animated) {
+    function showHeader(animated: bool) {
         const n = spec.values.length
         const pointed = hover >= 0 && hover < n
         header.show(pointed ? (pointLabel(hover) || ("Point " + (hover + 1) + " of " + n)) : spec.label,
@@ -80,12 +77,12 @@ Item {
         readonly property real inset: chart.bars ? 0 : 4
         readonly property real lower: chart.domain[0]
         readonly property real upper: chart.domain[1]
-        function xAt(i) {
+        function xAt(i: real): real {
             if (chart.bars)
                 return (i + 0.5) / chart.count * width
             return inset + i / (chart.count - 1) * (width - 2 * inset)
         }
-        function yAt(v) {
+        function yAt(v: real): real {
             const t = (v - lower) / (upper - lower)
             return inset + (1 - t) * (height - 2 * inset)
         }
@@ -97,7 +94,7 @@ Item {
             renderStrategy: Canvas.Immediate
 
             // Monotone cubic through the points, so the curve never swings past a value.
-            function tangents(xs, ys) {
+            function tangents(xs: var, ys: var): var {
                 const n = xs.length
                 const d = [], m = []
                 for (let i = 0; i < n - 1; ++i)
@@ -113,7 +110,7 @@ Item {
                 }
                 return m
             }
-            function trace(ctx, xs, ys) {
+            function trace(ctx: var, xs: var, ys: var) {
                 const m = tangents(xs, ys)
                 ctx.moveTo(xs[0], ys[0])
                 for (let i = 0; i < xs.length - 1; ++i) {
@@ -121,7 +118,7 @@ Item {
                     ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
                 }
             }
-            function rgba(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+            function rgba(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
 
             onPaint: {
                 const ctx = getContext("2d")
@@ -135,7 +132,7 @@ Item {
                     const barWidth = Math.max(1, Math.min(slot * 0.7, slot - 2))
                     const base = plot.yAt(Math.max(plot.lower, Math.min(plot.upper, 0)))
                     for (let i = 0; i < n; ++i) {
-                        const y = plot.yAt(chart.values[i])
+                        const y = plot.yAt(chart.spec.values[i])
                         const top = Math.min(y, base), h = Math.max(Math.abs(base - y), 0.5)
                         const left = plot.xAt(i) - barWidth / 2
                         const grad = ctx.createLinearGradient(0, top, 0, top + h)
@@ -153,7 +150,7 @@ Item {
                 const xs = [], ys = []
                 for (let i = 0; i < n; ++i) {
                     xs.push(plot.xAt(i))
-                    ys.push(plot.yAt(chart.values[i]))
+                    ys.push(plot.yAt(chart.spec.values[i]))
                 }
                 if (chart.spec.style === "area") {
                     const floor = plot.yAt(plot.lower)
@@ -210,7 +207,7 @@ Item {
             radius: side / 2
             color: chart.tone
             x: chart.hovering ? plot.xAt(chart.hover) - side / 2 : 0
-            y: chart.hovering ? plot.yAt(chart.values[chart.hover]) - side / 2 : 0
+            y: chart.hovering ? plot.yAt(chart.spec.values[chart.hover]) - side / 2 : 0
         }
 
         // The value bubble of a chart without a header, kept 40 from the sides and 8 from the top.
@@ -225,7 +222,7 @@ Item {
             border.color: Qt.rgba(1, 1, 1, 0.12)
             border.width: 0.5
             x: chart.hovering ? Math.max(40, Math.min(plot.width - 40, plot.xAt(chart.hover))) - width / 2 : 0
-            y: chart.hovering ? Math.max(8, plot.yAt(chart.values[chart.hover]) - 18) - height / 2 : 0
+            y: chart.hovering ? Math.max(8, plot.yAt(chart.spec.values[chart.hover]) - 18) - height / 2 : 0
             Row {
                 id: bubbleRow
                 anchors.centerIn: parent
@@ -254,7 +251,7 @@ Item {
         }
 
         // The nearest point to x, clamped to the ends.
-        function indexAt(x) {
+        function indexAt(x: real): int {
             const n = chart.count
             const raw = chart.bars ? x / width * n - 0.5 : (x - inset) / (width - 2 * inset) * (n - 1)
             return Math.max(0, Math.min(n - 1, Math.round(raw)))

@@ -20,6 +20,6 @@ Loader {
     Connections {
         target: child.item
         ignoreUnknownSignals: true
-        function onAction(action, itemKey) { child.action(action, itemKey) }
+        function onAction(action: widgetAction, itemKey: var) { child.action(action, itemKey) }
     }
 }

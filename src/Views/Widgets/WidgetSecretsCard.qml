@@ -7,8 +7,8 @@ import Halvane
 // (in the background) and are never shown again; a failed save keeps what was typed.
 NotchSurface {
     id: card
-    required property var widget   // the CustomWidget
-    required property var missing  // the names to ask for, in the manifest's order
+    required property CustomWidget widget   // the CustomWidget
+    required property list<string> missing // the names to ask for, in the manifest's order
     property var values: ({})      // typed text by name
     property bool failed: false
     property bool saving: false
@@ -29,7 +29,7 @@ NotchSurface {
 
     Connections {
         target: WidgetTabs
-        function onSecretsSaved(widgetId, ok) {
+        function onSecretsSaved(widgetId: string, ok: bool) {
             if (widgetId !== card.widget.widgetId)
                 return
             card.saving = false

@@ -75,7 +75,7 @@ double WidgetTabSupport::fitPointSize(const QString& text, double width, double 
     return std::clamp(fitted, minimum, pointSize);
 }
 
-QVariantList WidgetTabSupport::chartDomain(const WidgetContent::ChartSpec& chart) const
+QVariantList WidgetTabSupport::chartDomain(const WidgetChartSpec& chart) const
 {
     const auto [lower, upper] = WidgetFormat::chartDomain(chart);
     return {lower, upper};

@@ -50,7 +50,7 @@ public:
     // at size after size.
     Q_INVOKABLE double fitPointSize(const QString& text, double width, double pointSize, double minimum, int weight) const;
     // [lower, upper] of a chart.
-    Q_INVOKABLE QVariantList chartDomain(const WidgetContent::ChartSpec& chart) const;
+    Q_INVOKABLE QVariantList chartDomain(const WidgetChartSpec& chart) const;
     Q_INVOKABLE QString chartValue(double value, const QString& unit) const;
     // The text of a number counting from one text to the next (progress 0…1).
     Q_INVOKABLE QString countingText(const QString& from, const QString& to, double progress) const;

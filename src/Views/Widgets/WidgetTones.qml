@@ -11,7 +11,7 @@ QtObject {
     readonly property color yellow: "#FFD60A"
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
 
-    function tone(status, absent) {
+    function tone(status: string, absent: color): color {
         switch (status) {
         case "ok": return green
         case "warning": return orange
@@ -22,11 +22,11 @@ QtObject {
         return absent
     }
     // Big numbers, percentages and tile values.
-    function values(status) { return tone(status, "white") }
+    function values(status: string): color { return tone(status, "white") }
     // Gauge bars.
-    function bars(status) { return tone(status, blue) }
+    function bars(status: string): color { return tone(status, blue) }
     // Tile tints and row dots: nothing without a status.
-    function marks(status) { return tone(status, "transparent") }
+    function marks(status: string): color { return tone(status, "transparent") }
     // Charts: running and absent are blue.
-    function chart(status) { return tone(status === "running" ? "" : status, blue) }
+    function chart(status: string): color { return tone(status === "running" ? "" : status, blue) }
 }
