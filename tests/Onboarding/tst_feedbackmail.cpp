@@ -126,9 +126,9 @@ private slots:
         QFETCH(QString, subject);
         QFETCH(QString, body);
         QVERIFY(!Feedback::send(subject, body, std::nullopt, MailComposer::desktop()));
-        QTRY_VERIFY(!stubCalls().isEmpty());
+        // The stub writes its count and its argument one after the other: wait for both.
+        QTRY_COMPARE(stubCalls().size(), 2);
         const QStringList calls = stubCalls();
-        QCOMPARE(calls.size(), 2);
         QCOMPARE(calls.at(0), QStringLiteral("argc 1"));
         const QString link = calls.at(1);
         QCOMPARE(link, QString::fromLatin1(Feedback::mailLink(subject, body)));

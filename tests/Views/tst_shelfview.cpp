@@ -83,7 +83,7 @@ private slots:
 
         ViewHarness::click(window.get(), ViewHarness::item(root, "shelfClear"));
         QTRY_VERIFY(ViewHarness::item(root, "shelfDropZone"));
-        QVERIFY(m_settings->stringList(m_shelf->key).isEmpty());
+        QVERIFY(m_settings->get(Settings::shelfFiles).isEmpty());
     }
 
     // The Actions menu and a file's own menu show each action's symbol beside its title.
