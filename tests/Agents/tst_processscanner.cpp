@@ -352,7 +352,9 @@ private slots:
         AgentStore store;
         store.connectSystem(std::make_shared<NoWindows>());
         std::optional<AgentSession> found;
-        for (int i = 0; i < 100 && !(found && found->pid); ++i) {
+        // A launcher's child is a copy of the shell until its exec: a scan in that moment sees a
+        // command running, and the next one the Codex it became. Scan until the state is reached.
+        for (int i = 0; i < 100 && !(found && found->pid && int(found->state) == state); ++i) {
             store.tick();
             QTest::qWait(50);
             found = store.session("codex:" + id);
