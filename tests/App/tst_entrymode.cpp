@@ -228,28 +228,41 @@ private Q_SLOTS:
     }
 
     // An app started while the one before it still holds its name on the bus (it quits a moment
-    // after its lock is gone) gets the name once the old owner lets go, and links reach it.
+    // after its lock is gone) gets the name once the old owner lets go, and links reach it. The
+    // test runs its own bus: other tests start apps that take the name on the shared one.
     void nameHeldByAQuittingAppPassesToTheNewOne()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            QSKIP("no D-Bus session bus here (scripts/test provides one)");
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        if (!daemon.waitForStarted())
+            QSKIP("no dbus-daemon here");
+        QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 5000);
+        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
         const QString name = QStringLiteral("io.halvane.Halvane");
-        QVERIFY(bus.registerService(name));
-        QTemporaryDir home;
-        QProcess app;
-        QVERIFY(startApp(app, home.path()));
-        // Ours still: a link now waits for the name to pass on.
-        QProcess link;
-        link.setProcessEnvironment(binaryEnvironment(home.path()));
-        link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=later")});
-        QVERIFY(link.waitForStarted());
-        QTest::qWait(300);
-        QVERIFY(bus.unregisterService(name));
-        QVERIFY(link.state() == QProcess::NotRunning || link.waitForFinished(10000));
-        QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0, link.readAllStandardError().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(bus.interface()->serviceOwner(name).value().isEmpty(), false, 5000);
-        QCOMPARE(terminate(app), 0);
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("entrymode-private"));
+            QVERIFY(bus.isConnected());
+            QVERIFY(bus.registerService(name));
+            QTemporaryDir home;
+            QProcessEnvironment env = binaryEnvironment(home.path());
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+            QProcess app;
+            QVERIFY(startApp(app, home.path(), env));
+            // Ours still: a link now waits for the name to pass on.
+            QProcess link;
+            link.setProcessEnvironment(env);
+            link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=later")});
+            QVERIFY(link.waitForStarted());
+            QTest::qWait(300);
+            QVERIFY(bus.unregisterService(name));
+            QVERIFY(link.state() == QProcess::NotRunning || link.waitForFinished(10000));
+            QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0, link.readAllStandardError().constData());
+            QTRY_COMPARE_WITH_TIMEOUT(bus.interface()->serviceOwner(name).value().isEmpty(), false, 5000);
+            QCOMPARE(terminate(app), 0);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("entrymode-private"));
+        daemon.terminate();
+        daemon.waitForFinished(5000);
     }
 };
 
