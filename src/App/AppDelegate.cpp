@@ -720,10 +720,11 @@ void AppDelegate::openEditor(const std::optional<QString>& file)
     if (m_notch)
         m_notch->collapse();
     m_screenshots->clearFresh();
-    if (file) {
-        if (const auto image = FileOps::loadImage(*file))
-            m_shot->load(*image, QUrl::fromLocalFile(*file));
-    }
+    const auto image = file ? FileOps::loadImage(*file) : fail({});
+    if (image)
+        m_shot->load(*image, QUrl::fromLocalFile(*file));
+    else
+        m_shot->reopen(); // the picture a closed editor let go, read back from its file
     showWindow(AppWindow::Editor);
 }
 
@@ -731,6 +732,25 @@ void AppDelegate::showWindow(AppWindow window)
 {
     SettingsOpener::open(QString::fromLatin1(appWindowView(window).id), [this, window](const QString&) {
         openWindow(window);
+    });
+}
+
+// A closed editor keeps only its edit: the document lets go of its picture, history and kept
+// pictures, and once the window is gone, of what the window's views left behind.
+void AppDelegate::releaseWithEditor(QWindow* window)
+{
+    QObject::connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            m_shot->release();
+    });
+    QObject::connect(window, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_engine)
+                return;
+            m_engine->collectGarbage();
+            m_engine->trimComponentCache();
+            ::malloc_trim(0);
+        });
     });
 }
 
@@ -753,6 +773,8 @@ void AppDelegate::openWindow(AppWindow which)
         if (!visible)
             window->deleteLater();
     });
+    if (which == AppWindow::Editor)
+        releaseWithEditor(window);
     window->show();
     window->requestActivate();
 }

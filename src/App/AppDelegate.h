@@ -59,6 +59,7 @@ class NotchWindowController;
 class NotchWindowLayer;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class QWindow;
 class QtScreenInfo;
 class TrayMenu;
 class UpdateController;
@@ -148,6 +149,7 @@ private:
     void wireCallbacks();
     void remindFromCLI(const QJsonObject& payload);
     void openWindow(AppWindow window);
+    void releaseWithEditor(QWindow* window);
     void showWindow(AppWindow window);
     WidgetEditing::RemovalUi* removalUi();
     void openUrl(const QUrl& url);

@@ -1,11 +1,15 @@
 #include "Editor/ShotDocument.h"
 
+#include "Actions/FileOps.h"
 #include "Editor/ImageFilters.h"
 #include "Support/Defaults.h"
+#include "Support/Log.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,9 +111,11 @@ void ShotDocument::setExportScale(double v) { assign(m_exportScale, v, &ShotDocu
 
 QSizeF ShotDocument::pixelSize() const
 {
-    if (m_image.isNull())
+    // A picture let go while the editor is closed keeps its size.
+    const QSize full = m_parked ? *m_parked : m_image.size();
+    if (full.isEmpty())
         return QSizeF(1600, 1000);
-    return QSizeF(m_crop.width() * m_image.width(), m_crop.height() * m_image.height());
+    return QSizeF(m_crop.width() * full.width(), m_crop.height() * full.height());
 }
 
 QSizeF ShotDocument::canvasSize() const
@@ -157,6 +163,8 @@ void ShotDocument::load(const QImage& image, const QUrl& url)
 {
     m_restoring = true;
     m_image = image;
+    m_parked.reset();
+    m_stamp = stamp(url);
     emit imageChanged();
     if (m_sourceUrl != url) {
         m_sourceUrl = url;
@@ -173,6 +181,66 @@ void ShotDocument::load(const QImage& image, const QUrl& url)
     m_lastState = state();
     setStacks({}, {});
     setRestoring();
+}
+
+// ---- While the editor is closed
+
+std::optional<ShotDocument::FileStamp> ShotDocument::stamp(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    struct stat info { };
+    if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                     qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec)};
+}
+
+void ShotDocument::release()
+{
+    // A change still waiting for its quiet moment is recorded, which saves the style it chose.
+    if (recordPending()) {
+        m_recorder->stop();
+        recordIfChanged();
+    }
+    m_cache.reset();
+    for (CanvasKeep& keep : m_keep)
+        keep = {};
+    if (m_draft) {
+        m_draft.reset();
+        emit draftChanged();
+    }
+    m_lastState = state();
+    setStacks({}, {});
+    // Only a picture its file still holds unchanged is let go: one saved over, or read from
+    // no file, stays in memory as the editor left it.
+    if (m_image.isNull() || !m_stamp || stamp(m_sourceUrl) != m_stamp)
+        return;
+    m_parked = m_image.size();
+    m_image = QImage();
+    emit imageChanged();
+}
+
+void ShotDocument::reopen()
+{
+    if (!m_parked)
+        return;
+    const QSize size = *m_parked;
+    m_parked.reset();
+    const std::optional<FileStamp> before = stamp(m_sourceUrl);
+    Result<QImage> image = before ? FileOps::loadImage(m_sourceUrl.toLocalFile()) : fail({});
+    if (image && before == m_stamp && stamp(m_sourceUrl) == m_stamp && image->size() == size) {
+        m_image = std::move(*image);
+        emit imageChanged();
+        return;
+    }
+    // The file changed or went while the editor was closed: the marks were made for another
+    // picture.
+    Log::line(QStringLiteral("the editor's picture changed on disk while the editor was closed; it opens as it is now"));
+    if (image)
+        load(*image, m_sourceUrl);
+    else
+        load(QImage(), {});
 }
 
 void ShotDocument::addText()

@@ -184,6 +184,17 @@ public:
     };
     CanvasKeep& canvasKeep(int slot) { return m_keep[size_t(slot)]; }
 
+    // ---- While the editor is closed
+    // Gives back what only an open editor needs: what was made from the picture, the pictures
+    // the canvas keeps, the undo history, and the picture itself when its file still holds it
+    // as it was read (`reopen` reads it again). The edit stays: crop, marks, headlines, style.
+    void release();
+    // Reads back a picture `release` let go. A file that has changed since (or is gone) is
+    // opened as it now is, a new picture without the earlier marks; one that can't be read
+    // leaves the document without a picture.
+    void reopen();
+    bool released() const { return m_parked.has_value(); }
+
     // ---- Undo
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
@@ -246,6 +257,7 @@ private:
     void loadStyle();
     Defaults& defaults() const;
     QImage renderAt(const QSizeF& size, double scale, bool opaque, bool flat);
+    QImage renderForExport();
 
     QImage softAt(QSize pixels);
     struct Cache {
@@ -291,4 +303,14 @@ private:
     QTimer* m_recorder = nullptr;
     std::optional<Cache> m_cache;
     std::array<CanvasKeep, 3> m_keep;
+    // The picture's file as it was when the picture was read from it, and whether the picture
+    // was let go (then `m_image` is null until `reopen`).
+    struct FileStamp {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stamp(const QUrl& url);
+    std::optional<FileStamp> m_stamp;
+    std::optional<QSize> m_parked;
 };

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -52,6 +53,16 @@ std::optional<QByteArray> encode(const QImage& image, Shot::Format format, Packi
     return bytes;
 }
 
+// Hands the heap pages an export freed back to the system when it goes out of scope: the
+// output picture and its encoding are tens of megabytes, and the allocator would otherwise keep
+// them for the process's life.
+struct GiveBackHeap {
+    GiveBackHeap() = default;
+    GiveBackHeap(const GiveBackHeap&) = delete;
+    GiveBackHeap& operator=(const GiveBackHeap&) = delete;
+    ~GiveBackHeap() { ::malloc_trim(0); }
+};
+
 } // namespace
 
 QImage ShotDocument::renderAt(const QSizeF& size, double scale, bool opaque, bool flat)
@@ -81,9 +92,20 @@ QImage ShotDocument::render()
 
 QImage ShotDocument::renderPreview(const QSizeF& size, double scale) { return renderAt(size, scale, false, false); }
 
+// The copies of the shot an export made at its own size (reduced, blurred, pixelated) go when it
+// ends: the open editor asks for the sizes it shows.
+QImage ShotDocument::renderForExport()
+{
+    const std::optional<Cache> before = m_cache;
+    QImage out = render();
+    if (!before || (m_cache && m_cache->crop == before->crop))
+        m_cache = before;
+    return out;
+}
+
 std::optional<QByteArray> ShotDocument::exportData()
 {
-    const QImage image = render();
+    const QImage image = renderForExport();
     if (image.isNull())
         return std::nullopt;
     return encode(image, m_format);
@@ -100,6 +122,7 @@ std::optional<QByteArray> ShotDocument::pngData()
 
 bool ShotDocument::copy()
 {
+    const GiveBackHeap giveBack;
     const std::optional<QByteArray> data = exportData();
     if (!data)
         return false;
@@ -118,6 +141,7 @@ bool ShotDocument::copy()
 
 std::optional<QString> ShotDocument::save(QString* failure)
 {
+    const GiveBackHeap giveBack;
     const std::optional<QByteArray> data = exportData();
     if (!data || !m_options.chooser)
         return std::nullopt;
@@ -140,7 +164,8 @@ QString ShotDocument::exportFolder() { return Paths::tmp() + QStringLiteral("/ex
 std::optional<QString> ShotDocument::exportToTemp(QString* failure)
 {
     // Written as a drag starts, so while the pointer waits; the file lives only for the drag.
-    const QImage image = render();
+    const GiveBackHeap giveBack;
+    const QImage image = renderForExport();
     const std::optional<QByteArray> data = image.isNull() ? std::nullopt : encode(image, m_format, Packing::fast);
     if (!data)
         return std::nullopt;

@@ -3,7 +3,8 @@ import QtQuick.Window
 import Halvane
 
 // The screenshot editor's window. The application names it "editor" and deletes it when it is
-// hidden; the document outlives it, so reopening shows the same shot, marks and history.
+// hidden. The document keeps the edit: reopening shows the same shot, read again from its file,
+// with the same marks.
 Window {
     id: win
     title: EditorControls.title

@@ -1,7 +1,9 @@
 // The screenshot editor's window on a real X server (a private Xvfb), in the app as launched:
 // opened on a picture, marks dragged with xdotool's pointer, then Ctrl+Return puts the canvas
 // on the clipboard, which another program (xclip) reads back, and the notch confirms the copy;
-// and a capture of a screen region that opens the editor on the new screenshot.
+// and a capture of a screen region that opens the editor on the new screenshot. Closing the
+// editor gives back its picture and history but keeps the edit, which a reopened editor shows
+// on the picture read again from its file; a save before the close is kept whole.
 #include "Actions/FileActions.h"
 #include "App/AppDelegate.h"
 #include "Editor/ScreenshotStore.h"
@@ -14,6 +16,7 @@
 #include "XvfbTest.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -30,6 +33,17 @@ QQuickWindow* editorWindow()
 QQuickItem* named(QQuickItem* root, const QString& name) { return namedItem(root, name); }
 
 bool xdo(const QString& words) { return xdotool(words.split(u' ')); }
+
+// A picture whose every row differs, written to `name` in the home folder; its path.
+QString writePicture(const QString& name, QSize size, QColor tint)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 255) / size.width(), (y * 255) / size.height(), tint.blue()));
+    const QString path = QDir::homePath() + QLatin1Char('/') + name;
+    return picture.save(path) ? path : QString();
+}
 
 // A press at `from`, a few steps of the pointer, a release at `to`, as a hand would drag.
 bool drag(QPoint from, QPoint to)
@@ -51,6 +65,32 @@ bool drag(QPoint from, QPoint to)
 class TestEditorOnScreen : public QObject {
     Q_OBJECT
     std::unique_ptr<AppDelegate> m_app;
+
+    // The marks drawn on a picture opened as a file action's Edit asks: an arrow, then a
+    // rectangle, each dragged on the canvas; the editor's window.
+    QQuickWindow* openWithMarks(const QString& file)
+    {
+        emit m_app->fileActions().editRequested(file);
+        if (!QTest::qWaitFor([] { return editorWindow() != nullptr; }, 5000))
+            return nullptr;
+        QQuickWindow* window = editorWindow();
+        if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 3000))
+            return nullptr;
+        QQuickItem* canvas = named(window->contentItem(), QStringLiteral("canvas"));
+        if (!canvas || !QTest::qWaitFor([canvas] { return canvas->isVisible() && canvas->width() > 100; }))
+            return nullptr;
+        const auto at = [canvas](double x, double y) {
+            return canvas->mapToGlobal(QPointF(canvas->width() * x, canvas->height() * y)).toPoint();
+        };
+        ShotDocument& doc = m_app->shotDocument();
+        if (!xdo(QStringLiteral("key a")) || !drag(at(0.3, 0.3), at(0.6, 0.5))
+            || !QTest::qWaitFor([&doc] { return doc.annotations().size() == 1; }))
+            return nullptr;
+        if (!xdo(QStringLiteral("key r")) || !drag(at(0.2, 0.6), at(0.45, 0.7))
+            || !QTest::qWaitFor([&doc] { return doc.annotations().size() == 2 && doc.canUndo(); }))
+            return nullptr;
+        return window;
+    }
 
 private slots:
     void initTestCase()
@@ -128,6 +168,110 @@ private slots:
         const QImage copied = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
         QVERIFY(!copied.isNull());
         QCOMPARE(copied.size(), canvasSize.toSize());
+    }
+
+    // Closed, the editor holds no picture and no history, only the edit; reopened (the command
+    // bar's Screenshot Editor) it shows the picture read again from its file with the same
+    // marks. A file written while the editor is open keeps the picture in memory instead; one
+    // that changed or went while it was closed opens as it now is.
+    void closedEditorReopensOnItsFileWithTheMarks()
+    {
+        const QString file = writePicture(QStringLiteral("Screenshot reopen.png"), QSize(1600, 1000), Qt::blue);
+        QVERIFY(!file.isEmpty());
+        QQuickWindow* window = openWithMarks(file);
+        QVERIFY(window);
+        ShotDocument& doc = m_app->shotDocument();
+        const QImage picture = doc.image();
+        const QList<Annotation> marks = doc.annotations();
+        const QSizeF canvasSize = doc.canvasSize();
+        const auto reopen = [this] {
+            m_app->perform(AppActions::AppAction::ScreenshotEditor);
+            return QTest::qWaitFor([] { return editorWindow() != nullptr; }, 5000);
+        };
+        const auto close = [] {
+            editorWindow()->close();
+            return QTest::qWaitFor([] { return editorWindow() == nullptr; }, 3000);
+        };
+
+        QVERIFY(close());
+        QVERIFY(doc.image().isNull());
+        QVERIFY(!doc.canUndo());
+        QCOMPARE(doc.annotations(), marks);
+        QCOMPARE(doc.canvasSize(), canvasSize);
+        QVERIFY(reopen());
+        QCOMPARE(editorWindow()->title(), QStringLiteral("Screenshot reopen"));
+        QCOMPARE(doc.image(), picture);
+        QCOMPARE(doc.annotations(), marks);
+        QCOMPARE(doc.sourceUrl(), QUrl::fromLocalFile(file));
+        QTRY_VERIFY(named(editorWindow()->contentItem(), QStringLiteral("canvas"))->isVisible());
+
+        // Written over while the editor is open: the picture the marks were made on stays.
+        QVERIFY(!writePicture(QStringLiteral("Screenshot reopen.png"), QSize(800, 600), Qt::red).isEmpty());
+        QVERIFY(close());
+        QCOMPARE(doc.image(), picture);
+        QVERIFY(reopen());
+        QCOMPARE(doc.image(), picture);
+        QCOMPARE(doc.annotations(), marks);
+
+        // Changed while it was closed: the file as it is now, without the earlier marks.
+        QVERIFY(!writePicture(QStringLiteral("Screenshot other.png"), QSize(1600, 1000), Qt::green).isEmpty());
+        emit m_app->fileActions().editRequested(QDir::homePath() + QStringLiteral("/Screenshot other.png"));
+        QTRY_COMPARE(doc.image().size(), QSize(1600, 1000));
+        QVERIFY(close());
+        QVERIFY(doc.image().isNull());
+        QVERIFY(!writePicture(QStringLiteral("Screenshot other.png"), QSize(900, 500), Qt::red).isEmpty());
+        QVERIFY(reopen());
+        QCOMPARE(doc.image().size(), QSize(900, 500));
+        QVERIFY(doc.annotations().isEmpty());
+
+        // Gone while it was closed: the editor opens empty, inviting a drop.
+        QVERIFY(close());
+        QVERIFY(QFile::remove(QDir::homePath() + QStringLiteral("/Screenshot other.png")));
+        QVERIFY(reopen());
+        QVERIFY(doc.image().isNull());
+        QVERIFY(doc.annotations().isEmpty());
+        QVERIFY(close());
+    }
+
+    // Ctrl+S, the save panel answered with Return on its proposed name, then the window closed:
+    // the saved file holds the marks, and the reopened editor still has the picture and marks.
+    void saveThenCloseLosesNothing()
+    {
+        const QString file = writePicture(QStringLiteral("Screenshot save.png"), QSize(1600, 1000), Qt::blue);
+        QVERIFY(!file.isEmpty());
+        QQuickWindow* window = openWithMarks(file);
+        QVERIFY(window);
+        ShotDocument& doc = m_app->shotDocument();
+        const QImage picture = doc.image();
+        const QList<Annotation> marks = doc.annotations();
+        const QImage expected = doc.render().convertToFormat(QImage::Format_ARGB32);
+        const QString saved = QDir::homePath() + QStringLiteral("/Screenshot save (edited).png");
+
+        // The panel runs its own event loop: it is answered from a timer, once it has the keyboard.
+        QTimer answer;
+        bool answered = false;
+        connect(&answer, &QTimer::timeout, this, [&answered] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (answered || !panel || !panel->windowHandle() || QGuiApplication::focusWindow() != panel->windowHandle())
+                return;
+            answered = true;
+            xdo(QStringLiteral("key Return"));
+        });
+        answer.start(100);
+        QVERIFY(xdo(QStringLiteral("key ctrl+s")));
+        QTRY_VERIFY_WITH_TIMEOUT(answered && QFileInfo::exists(saved), 15000);
+        answer.stop();
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(QImage(saved).convertToFormat(QImage::Format_ARGB32), expected);
+
+        window->close();
+        QTRY_VERIFY(editorWindow() == nullptr);
+        QCOMPARE(QImage(saved).convertToFormat(QImage::Format_ARGB32), expected);
+        m_app->perform(AppActions::AppAction::ScreenshotEditor);
+        QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 5000);
+        QCOMPARE(doc.image(), picture);
+        QCOMPARE(doc.annotations(), marks);
+        editorWindow()->close();
     }
 
     // Capture runs the desktop's region capture (here maim, its region chosen by a drag of the
