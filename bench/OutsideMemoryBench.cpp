@@ -1,0 +1,457 @@
+// What the notch application gives back, measured from outside as a user's desktop runs it: the
+// app as its own process on a private Xvfb (1920×1080) with openbox and xcompmgr, resident memory
+// read from /proc/PID/smaps_rollup (RSS and PSS) by this process. The figures, each beside its
+// goal:
+// - resident after visiting every tab once (`halvane://open?tab=…` links), closed: < 90 MB;
+// - growth over open/close cycles that visit every tab, between cycle 5 and the last: < 2 MB;
+// - the screenshot editor opened on a 3840×2160 shot (a click on its tile in the Screenshots tab)
+//   and closed again: within 10 MB of before it opened;
+// - the same after a save (Ctrl+S, the save panel answered with Return), closed: within 10 MB.
+// With --smaps, where the resident memory lies (heap, other anonymous, files) at each figure.
+// The machine's load is printed first and last.
+// Run: dbus-run-session -- build/bench/bench_memory_outside [cycles, default 50] [--smaps]
+
+#include "PrivateDisplay.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Memory {
+    double rssMB = 0;
+    double pssMB = 0;
+};
+
+Memory memory(qint64 pid)
+{
+    Memory m;
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const double mb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith("Rss:"))
+            m.rssMB = mb;
+        else if (line.startsWith("Pss:"))
+            m.pssMB = mb;
+    }
+    return m;
+}
+
+// Where the resident memory lies: the heap, other anonymous mappings (thread arenas, large
+// pictures, stacks), and files (code and data of libraries, fonts, caches), the largest named.
+void printSmaps(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QMap<QString, double> byName;
+    QString current;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (!words.isEmpty() && words.first().contains('-') && !line.endsWith(" kB")) {
+            const QString path = words.size() >= 6 ? QString::fromUtf8(words.mid(5).join(' ')) : QString();
+            current = path.isEmpty() ? QStringLiteral("[anonymous]") : path;
+            if (current.startsWith(u'/'))
+                current = QFileInfo(current).fileName();
+        } else if (line.startsWith("Rss:")) {
+            byName[current] += words.value(1).toDouble() / 1024.0;
+        }
+    }
+    QList<QPair<double, QString>> sorted;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted << qMakePair(it.value(), it.key());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("      where:");
+    for (qsizetype i = 0; i < std::min<qsizetype>(sorted.size(), 9); ++i)
+        std::printf(" %s %.1f;", qPrintable(sorted[i].second), sorted[i].first);
+    std::printf("\n");
+}
+
+QString load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+}
+
+void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
+
+const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
+
+bool startTool(QProcess& p, const QString& program, const QStringList& args = {})
+{
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForStarted(5000);
+}
+
+void stop(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000))
+        p.kill();
+}
+
+void pointerTo(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+}
+
+void click(Display* display, int x, int y)
+{
+    pointerTo(display, x, y);
+    sleepMs(150);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    sleepMs(60);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+void key(Display* display, KeySym sym, KeySym modifier = NoSymbol)
+{
+    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(display, modifier);
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    if (mod)
+        XTestFakeKeyEvent(display, mod, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (mod)
+        XTestFakeKeyEvent(display, mod, False, CurrentTime);
+    XFlush(display);
+}
+
+// The top-level window the window manager lists under `title`.
+std::optional<Window> windowTitled(Display* display, const QString& title)
+{
+    const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data)
+            != Success
+        || !data)
+        return std::nullopt;
+    std::optional<Window> found;
+    const auto* windows = reinterpret_cast<const Window*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, windows[i], &name) && name) {
+            if (QString::fromUtf8(name) == title)
+                found = windows[i];
+            XFree(name);
+        }
+    }
+    XFree(data);
+    return found;
+}
+
+bool waitForWindow(Display* display, const QString& title, bool present, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (windowTitled(display, title).has_value() != present) {
+        if (clock.elapsed() > ms)
+            return false;
+        sleepMs(100);
+    }
+    return true;
+}
+
+// Asks the window manager to close the window, as its close button does.
+void closeWindow(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager or the user
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+// The centre of the green shot's tile in the open Screenshots tab, polled until it shows.
+std::optional<QPoint> greenTile(Display* display)
+{
+    const int x0 = 460, y0 = 0, w = 1000, h = 420;
+    for (int tries = 0; tries < 50; ++tries) {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y0, w, h, AllPlanes, ZPixmap);
+        if (image) {
+            QRect box;
+            for (int y = 0; y < h; y += 2)
+                for (int x = 0; x < w; x += 2) {
+                    const unsigned long p = XGetPixel(image, x, y);
+                    const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+                    if (g > 120 && r < 80 && b < 100)
+                        box = box.united(QRect(x, y, 1, 1));
+                }
+            XDestroyImage(image);
+            if (box.width() > 20 && box.height() > 20)
+                return box.center() + QPoint(x0, y0);
+        }
+        sleepMs(200);
+    }
+    return std::nullopt;
+}
+
+// A 3840×2160 screenshot, green so its tile can be found on screen, with rows and columns of
+// detail so the PNG is as costly to read as a real one.
+bool writeShot(const QString& path)
+{
+    QImage shot(3840, 2160, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            row[x] = qRgb((x / 7 + y / 5) % 50, 140 + (x * 3 + y) % 100, (x ^ y) % 70);
+    }
+    return shot.save(path);
+}
+
+class App {
+public:
+    explicit App(Display* display)
+        : m_display(display)
+    {
+    }
+    bool start() { return startTool(m_process, QStringLiteral(HALVANE_BINARY)); }
+    qint64 pid() const { return m_process.processId(); }
+    void stopApp() { stop(m_process); }
+    Memory mem() const { return memory(pid()); }
+
+    // A link as a second launch hands it over: the running app's Open on the session bus.
+    void link(const QString& url)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("io.halvane.Halvane"), QStringLiteral("/io/halvane/Halvane"),
+                                                           QStringLiteral("io.halvane.Halvane"), QStringLiteral("Open"));
+        call << url;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return;
+        QProcess second; // no bus of our own: the second launch finds the app its way
+        second.start(QStringLiteral(HALVANE_BINARY), {url});
+        if (!second.waitForFinished(30000))
+            stop(second);
+    }
+
+    void openTab(const char* key, int settleMs)
+    {
+        link(QStringLiteral("halvane://open?tab=") + QLatin1String(key));
+        sleepMs(settleMs);
+        pointerTo(m_display, 960, 200);
+    }
+
+    // Every tab once, then the pointer leaves and the notch closes.
+    void everyTab(int settleMs, int closedMs)
+    {
+        for (const char* key : {"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
+                                "tools", "focus", "today", "system"})
+            openTab(key, settleMs);
+        pointerTo(m_display, 200, 900);
+        sleepMs(closedMs);
+    }
+
+private:
+    Display* m_display;
+    QProcess m_process;
+};
+
+void print(const char* label, const Memory& m, bool smaps, qint64 pid)
+{
+    std::printf("%-34s RSS %6.1f MB, PSS %6.1f MB\n", label, m.rssMB, m.pssMB);
+    if (smaps)
+        printSmaps(pid);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int cycles = 50;
+    bool smaps = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--smaps") == 0)
+            smaps = true;
+        else
+            cycles = std::max(6, atoi(argv[i]));
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    QTemporaryDir home;
+    const QByteArray h = QFile::encodeName(home.path());
+    qputenv("HOME", h);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_PICTURES_DIR"})
+        qunsetenv(name);
+    QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));
+    {
+        QFile settings(home.filePath(QStringLiteral(".config/halvane/settings.json")));
+        if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"onboarded": true, "screenshotsEnabled": true})") < 0)
+            return 1;
+    }
+    const QString shots = home.filePath(QStringLiteral("Pictures/Screenshots"));
+    QDir().mkpath(shots);
+    const QString shot = shots + QStringLiteral("/Screenshot bench.png");
+    const QString saved = shots + QStringLiteral("/Screenshot bench (edited).png");
+    if (!writeShot(shot))
+        return 1;
+
+    Xvfb xvfb;
+    if (!usePrivateDisplay(xvfb))
+        return 1;
+    QCoreApplication core(argc, argv);
+    if (!QDBusConnection::sessionBus().isConnected())
+        std::fprintf(stderr, "no session bus: links go through a second launch (run under dbus-run-session)\n");
+    QProcess wm, compositor;
+    if (!startTool(wm, QStringLiteral("openbox")) || !startTool(compositor, QStringLiteral("xcompmgr"))) {
+        std::fprintf(stderr, "couldn't start openbox and xcompmgr\n");
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    std::printf("load at start: %s\n", qPrintable(load()));
+    pointerTo(display, 200, 900);
+
+    App app(display);
+    if (!app.start())
+        return 1;
+    std::printf("app settling for 10 s…\n");
+    sleepMs(10000);
+    print("never opened:", app.mem(), smaps, app.pid());
+
+    // Resident after visiting every tab, then the growth over the cycles.
+    app.everyTab(1500, 3000);
+    const Memory first = app.mem();
+    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 90 MB) %s, PSS %6.1f MB\n", first.rssMB,
+                verdict(first.rssMB < 90), first.pssMB);
+    if (smaps)
+        printSmaps(app.pid());
+    Memory fifth;
+    QElapsedTimer cyclesClock;
+    cyclesClock.start();
+    for (int cycle = 2; cycle <= cycles; ++cycle) {
+        const bool measured = cycle == 5 || cycle % 10 == 0 || cycle == cycles;
+        app.everyTab(400, measured ? 3000 : 1500);
+        if (!measured)
+            continue;
+        const Memory m = app.mem();
+        if (cycle == 5)
+            fifth = m;
+        std::printf("  cycle %2d, closed:                RSS %6.1f MB, PSS %6.1f MB\n", cycle, m.rssMB, m.pssMB);
+    }
+    const Memory last = app.mem();
+    const double growth = last.rssMB - fifth.rssMB;
+    std::printf("growth, cycle 5 to %d:             RSS %+6.1f MB (goal < 2 MB) %s, PSS %+6.1f MB (%.0f s of cycles)\n",
+                cycles, growth, verdict(growth < 2), last.pssMB - fifth.pssMB, double(cyclesClock.elapsed()) / 1000);
+    if (smaps)
+        printSmaps(app.pid());
+
+    // The editor on the 3840×2160 shot, opened by a click on its tile and closed by the window
+    // manager, as a user does it.
+    const auto openEditor = [&]() -> bool {
+        app.openTab("screenshots", 1500);
+        const std::optional<QPoint> tile = greenTile(display);
+        if (!tile) {
+            std::printf("the shot's tile didn't show in the Screenshots tab\n");
+            return false;
+        }
+        click(display, tile->x(), tile->y());
+        pointerTo(display, 200, 900);
+        if (!waitForWindow(display, QStringLiteral("Screenshot bench"), true)) {
+            std::printf("the editor didn't open\n");
+            return false;
+        }
+        sleepMs(4000);
+        return true;
+    };
+    const auto closeEditor = [&]() -> bool {
+        const std::optional<Window> editor = windowTitled(display, QStringLiteral("Screenshot bench"));
+        if (!editor)
+            return false;
+        closeWindow(display, *editor);
+        const bool closed = waitForWindow(display, QStringLiteral("Screenshot bench"), false);
+        sleepMs(3000);
+        return closed;
+    };
+    // Once for the Screenshots tab's own first showing, so the figure holds only the editor.
+    app.openTab("screenshots", 1500);
+    pointerTo(display, 200, 900);
+    sleepMs(3000);
+    const Memory before = app.mem();
+    print("before the editor, closed:", before, smaps, app.pid());
+    if (!openEditor())
+        return 1;
+    print("editor open on 3840×2160:", app.mem(), smaps, app.pid());
+    if (!closeEditor())
+        return 1;
+    const Memory afterEditor = app.mem();
+    const double kept = afterEditor.rssMB - before.rssMB;
+    std::printf("editor opened and closed:          RSS %+6.1f MB (goal within 10 MB) %s, PSS %+6.1f MB\n", kept,
+                verdict(kept <= 10), afterEditor.pssMB - before.pssMB);
+    if (smaps)
+        printSmaps(app.pid());
+
+    // A save: Ctrl+S, the panel's proposed name taken with Return, then closed.
+    if (!openEditor())
+        return 1;
+    key(display, XK_s, XK_Control_L);
+    if (!waitForWindow(display, QStringLiteral("Save"), true)) {
+        std::printf("the save panel didn't open\n");
+        return 1;
+    }
+    sleepMs(1500);
+    key(display, XK_Return);
+    QElapsedTimer saving;
+    saving.start();
+    while (!(QFileInfo(saved).size() > 0) && saving.elapsed() < 30000)
+        sleepMs(100);
+    if (!(QFileInfo(saved).size() > 0)) {
+        std::printf("the save wrote nothing\n");
+        return 1;
+    }
+    sleepMs(3000);
+    print("after a save, editor open:", app.mem(), smaps, app.pid());
+    if (!closeEditor())
+        return 1;
+    const Memory afterSave = app.mem();
+    const double keptSave = afterSave.rssMB - before.rssMB;
+    std::printf("editor with a save, closed:        RSS %+6.1f MB (goal within 10 MB) %s, PSS %+6.1f MB\n", keptSave,
+                verdict(keptSave <= 10), afterSave.pssMB - before.pssMB);
+    if (smaps)
+        printSmaps(app.pid());
+    std::printf("load at end: %s\n", qPrintable(load()));
+
+    app.stopApp();
+    XCloseDisplay(display);
+    stop(compositor);
+    stop(wm);
+    return 0;
+}
