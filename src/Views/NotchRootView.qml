@@ -38,8 +38,11 @@ Item {
         // The open panel casts a soft shadow into the window's margin (the closed notch none).
         // The software scene graph has no shader effects, so there it has none.
         layer.enabled: root.expanded && GraphicsInfo.api !== GraphicsInfo.Software
-        // The layer makes its effect in a context of its own, so the effect is a file of its own.
-        layer.effect: Qt.createComponent("NotchShadow.qml", Component.PreferSynchronous, surface)
+        // The layer makes its effect in a context of its own, so the effect is a file of its own,
+        // read only where there are shader effects: the effects module brings a shader compiler
+        // of 7 MB.
+        layer.effect: GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
+                      ? Qt.createComponent("NotchShadow.qml", Component.PreferSynchronous, surface) : null
 
         Behavior on width { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
         Behavior on height { NumberAnimation { duration: root.expanded ? 420 : 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
