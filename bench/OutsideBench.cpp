@@ -11,6 +11,7 @@
 // Run: build/bench/bench_notch_outside [seconds per CPU figure, default 30]
 
 #include "App/SceneGraphChoice.h"
+#include "OutsideProcess.h"
 #include "PrivateDisplay.h"
 
 #include <QCoreApplication>
@@ -53,35 +54,6 @@ Stat stat(qint64 pid)
     return s;
 }
 
-struct Memory {
-    double rssMB = 0;
-    double pssMB = 0;
-};
-
-Memory memory(qint64 pid)
-{
-    Memory m;
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return m;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const double mb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        if (line.startsWith("Rss:"))
-            m.rssMB = mb;
-        else if (line.startsWith("Pss:"))
-            m.pssMB = mb;
-    }
-    return m;
-}
-
-QString load()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
-}
-
-void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
-
 struct Cpu {
     double own = 0; // % of one core
     double children = 0;
@@ -98,23 +70,10 @@ Cpu cpuOver(qint64 pid, int seconds)
     return {(end.own - start.own) / wall * 100.0, (end.children - start.children) / wall * 100.0};
 }
 
-const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
-
-bool startTool(QProcess& p, const QString& program, const QStringList& args = {})
+void pointerTo(Display* display, int x, int y)
 {
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    return p.waitForStarted(5000);
-}
-
-void stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000))
-        p.kill();
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
 }
 
 // Whether the screen pixel at x, y is dark (the notch) rather than the white root window.
@@ -127,12 +86,6 @@ bool dark(Display* display, int x, int y)
     XDestroyImage(image);
     const int r = int((pixel >> 16) & 0xff), g = int((pixel >> 8) & 0xff), b = int(pixel & 0xff);
     return (r + g + b) / 3 < 60;
-}
-
-void pointerTo(Display* display, int x, int y)
-{
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XFlush(display);
 }
 
 double median(QList<double> v)

@@ -11,6 +11,7 @@
 // The machine's load is printed first and last.
 // Run: dbus-run-session -- build/bench/bench_memory_outside [cycles, default 50] [--smaps]
 
+#include "OutsideProcess.h"
 #include "PrivateDisplay.h"
 
 #include <QCoreApplication>
@@ -37,27 +38,6 @@
 #include <optional>
 
 namespace {
-
-struct Memory {
-    double rssMB = 0;
-    double pssMB = 0;
-};
-
-Memory memory(qint64 pid)
-{
-    Memory m;
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return m;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const double mb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        if (line.startsWith("Rss:"))
-            m.rssMB = mb;
-        else if (line.startsWith("Pss:"))
-            m.pssMB = mb;
-    }
-    return m;
-}
 
 // Where the resident memory lies: the heap, other anonymous mappings (thread arenas, large
 // pictures, stacks), and files (code and data of libraries, fonts, caches), the largest named.
@@ -87,33 +67,6 @@ void printSmaps(qint64 pid)
     for (qsizetype i = 0; i < std::min<qsizetype>(sorted.size(), 9); ++i)
         std::printf(" %s %.1f;", qPrintable(sorted[i].second), sorted[i].first);
     std::printf("\n");
-}
-
-QString load()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
-}
-
-void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
-
-const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
-
-bool startTool(QProcess& p, const QString& program, const QStringList& args = {})
-{
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    return p.waitForStarted(5000);
-}
-
-void stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000))
-        p.kill();
 }
 
 void pointerTo(Display* display, int x, int y)
