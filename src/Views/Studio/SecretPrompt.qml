@@ -78,7 +78,7 @@ Item {
                     font.family: "monospace"
                     clip: true
                     onTextChanged: {
-                        const v = Object.assign({}, prompt.values)
+                        var v = Object.assign({}, prompt.values)
                         v[field.modelData] = text
                         prompt.values = v
                     }

@@ -112,7 +112,7 @@ NotchSurface {
                         echoMode: WidgetTabs.secretIsPlain(field.modelData) ? TextInput.Normal : TextInput.Password
                         selectByMouse: true
                         onTextEdited: {
-                            const next = Object.assign({}, card.values)
+                            var next = Object.assign({}, card.values)
                             next[field.modelData] = text
                             card.values = next
                         }
