@@ -52,7 +52,7 @@ Rectangle {
             color: "black"
             Rectangle {
                 width: parent.width
-                height: parent.radius
+                height: NotchGeometry.openBottomRadius // the panel's corner radius
                 color: "black"
             }
 
