@@ -279,7 +279,3 @@ void CustomWidget::show(const QString& text, bool ok)
         }
     });
 }
-
-QVariant CustomWidget::liveValue() const { return m_live ? QVariant::fromValue(*m_live) : QVariant(); }
-
-QVariant CustomWidget::toastValue() const { return m_toast ? QVariant::fromValue(*m_toast) : QVariant(); }

@@ -27,7 +27,7 @@ public:
 // One widget folder: its manifest, the view and live activity of its last output, its
 // buttons, and the runs of its script (refreshes and button clicks). Lives on the main thread.
 // QML reads the content, live activity, actions and toast as typed values; the live activity and
-// the toast read null while there is none.
+// the toast read blank while there is none (`hasLive`, `hasToast`).
 class CustomWidget final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString widgetId READ id CONSTANT FINAL)
@@ -36,13 +36,15 @@ class CustomWidget final : public QObject {
     Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged FINAL)
     Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged FINAL)
     Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged FINAL)
-    Q_PROPERTY(QVariant live READ liveValue NOTIFY liveChanged FINAL)
+    Q_PROPERTY(bool hasLive READ hasLive NOTIFY liveChanged FINAL)
+    Q_PROPERTY(WidgetLive live READ liveValue NOTIFY liveChanged FINAL)
     Q_PROPERTY(bool liveDismissed READ liveDismissed WRITE setLiveDismissed NOTIFY liveDismissedChanged FINAL)
     Q_PROPERTY(QDateTime lastRun READ lastRunDate NOTIFY lastRunChanged FINAL)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged FINAL)
     Q_PROPERTY(QList<WidgetAction> actions READ actions NOTIFY actionsChanged FINAL)
     Q_PROPERTY(QString busyAction READ busyAction NOTIFY busyActionChanged FINAL)
-    Q_PROPERTY(QVariant toast READ toastValue NOTIFY toastChanged FINAL)
+    Q_PROPERTY(bool hasToast READ hasToast NOTIFY toastChanged FINAL)
+    Q_PROPERTY(WidgetToast toast READ toastValue NOTIFY toastChanged FINAL)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -98,9 +100,11 @@ public:
     // "item|id": the busy key a view compares with `busyAction`.
     static QString busyKey(const QString& actionId, const std::optional<QString>& item);
 
-    QVariant liveValue() const;
+    bool hasLive() const { return m_live.has_value(); }
+    WidgetLive liveValue() const { return m_live.value_or(WidgetLive{}); }
     QDateTime lastRunDate() const { return m_lastRun.value_or(QDateTime()); }
-    QVariant toastValue() const;
+    bool hasToast() const { return m_toast.has_value(); }
+    Toast toastValue() const { return m_toast.value_or(Toast{}); }
 
 signals:
     void manifestChanged();

@@ -5,7 +5,6 @@
 
 #include <QDesktopServices>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <cmath>
 
@@ -181,25 +180,15 @@ Alert AlertCenter::meetingAlert(const AlertMeeting& event, const QDateTime& now)
     return alert;
 }
 
-QVariant AlertCenter::currentItem() const
+AlertBannerItem AlertCenter::currentItem() const
 {
     const Alert* alert = current();
     if (!alert)
         return {};
-    QVariantList actions;
-    bool hasDismiss = false;
+    AlertBannerItem item{alert->id, alert->icon, alert->tint, alert->title, alert->subtitle, {}, true, count() - 1};
     for (const AlertAction& a : alert->actions) {
-        actions << QVariantMap{{QStringLiteral("id"), a.id}, {QStringLiteral("title"), a.title}, {QStringLiteral("prominent"), a.prominent}};
-        hasDismiss = hasDismiss || a.id == QLatin1String("dismiss");
+        item.actions << AlertButton{a.id, a.title, a.prominent};
+        item.closeButton = item.closeButton && a.id != QLatin1String("dismiss");
     }
-    return QVariantMap{
-        {QStringLiteral("id"), alert->id},
-        {QStringLiteral("icon"), alert->icon},
-        {QStringLiteral("tint"), alert->tint},
-        {QStringLiteral("title"), alert->title},
-        {QStringLiteral("subtitle"), alert->subtitle},
-        {QStringLiteral("actions"), actions},
-        {QStringLiteral("closeButton"), !hasDismiss},
-        {QStringLiteral("more"), count() - 1},
-    };
+    return item;
 }

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -30,6 +29,45 @@ struct Alert {
     QList<AlertAction> actions;
     std::optional<QDateTime> expires; // none: never
     bool operator==(const Alert&) const = default;
+};
+
+// One button of the shown banner as the view reads it.
+struct AlertButton {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT FINAL)
+    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
+    Q_PROPERTY(bool prominent MEMBER prominent CONSTANT FINAL)
+
+public:
+    QString id;
+    QString title;
+    bool prominent = false;
+    bool operator==(const AlertButton&) const = default;
+};
+
+// The first alert of the queue as its banner shows it: the close button shows when no action
+// dismisses it, and `more` counts the alerts queued behind it.
+struct AlertBannerItem {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT FINAL)
+    Q_PROPERTY(QString icon MEMBER icon CONSTANT FINAL)
+    Q_PROPERTY(QColor tint MEMBER tint CONSTANT FINAL)
+    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT FINAL)
+    Q_PROPERTY(QList<AlertButton> actions MEMBER actions CONSTANT FINAL)
+    Q_PROPERTY(bool closeButton MEMBER closeButton CONSTANT FINAL)
+    Q_PROPERTY(int more MEMBER more CONSTANT FINAL)
+
+public:
+    QString id;
+    QString icon;
+    QColor tint;
+    QString title;
+    QString subtitle;
+    QList<AlertButton> actions;
+    bool closeButton = false;
+    int more = 0;
+    bool operator==(const AlertBannerItem&) const = default;
 };
 
 // A timed reminder as the alert center sees it, with what its buttons do.
@@ -69,11 +107,13 @@ public:
 
 // The queue of banner alerts: reminders that just fell due and meetings about to start. Each
 // alert is raised at most once per run; it leaves the queue when the user acts on it or when it
-// expires. The first alert of the queue is the one shown.
+// expires. The first alert of the queue is the one shown: `current` while `hasCurrent` (a blank
+// item when the queue is empty).
 class AlertCenter final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariant current READ currentItem NOTIFY queueChanged)
-    Q_PROPERTY(int count READ count NOTIFY queueChanged)
+    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY queueChanged FINAL)
+    Q_PROPERTY(AlertBannerItem current READ currentItem NOTIFY queueChanged FINAL)
+    Q_PROPERTY(int count READ count NOTIFY queueChanged FINAL)
 
 public:
     static constexpr int CheckMs = 10000;
@@ -88,6 +128,7 @@ public:
 
     const QList<Alert>& queue() const { return m_queue; }
     const Alert* current() const { return m_queue.isEmpty() ? nullptr : &m_queue.first(); }
+    bool hasCurrent() const { return !m_queue.isEmpty(); }
     int count() const { return int(m_queue.size()); }
     bool isHandled(const QString& id) const { return m_handled.contains(id); }
 
@@ -107,7 +148,7 @@ signals:
     void queueChanged();
 
 private:
-    QVariant currentItem() const;
+    AlertBannerItem currentItem() const;
 
     AlertHost& m_host;
     QList<Alert> m_queue;

@@ -5,10 +5,10 @@ import Halvane
 // equalizer on the right wing; the notch between them stays clear unless a long text needs it.
 Item {
     id: view
-    required property var live
+    required property liveActivity live
     property real notchWidth: 180
     property real side: NotchGeometry.liveSide
-    readonly property bool hasAgentMark: (live.agent || "").length > 0 && live.agent !== "other"
+    readonly property bool hasAgentMark: live.agent.length > 0 && live.agent !== "other"
 
     Row {
         anchors.verticalCenter: parent.verticalCenter
@@ -27,7 +27,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     AgentIcon {
                         visible: view.hasAgentMark
-                        kind: view.live.agent || "other"
+                        kind: view.live.agent.length > 0 ? view.live.agent : "other"
                         size: 18
                     }
                     Rectangle { // status dot
@@ -132,7 +132,7 @@ Item {
             x: strip.textStart
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, Math.min(implicitWidth, strip.room - strip.rightRoom))
-            text: view.live.leftText || ""
+            text: view.live.leftText
             color: Qt.rgba(1, 1, 1, 0.9)
             font.pointSize: 8.625 // 11.5 px
             font.weight: Font.DemiBold
@@ -156,7 +156,7 @@ Item {
             anchors.rightMargin: 12
             width: Math.min(implicitWidth, strip.rightRoom)
             horizontalAlignment: Text.AlignRight
-            text: view.live.rightText || ""
+            text: view.live.rightText
             color: view.live.rightTint
             font.pointSize: 8.625 // 11.5 px
             font.weight: Font.DemiBold

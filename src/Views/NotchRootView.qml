@@ -9,13 +9,15 @@ import Halvane
 Item {
     id: root
     readonly property bool expanded: NotchModel.expanded
-    readonly property var alert: expanded ? undefined : AlertCenter.current
-    readonly property bool banner: alert !== undefined && alert !== null
-    readonly property var live: expanded || banner ? null : LiveActivities.current
+    // The banner shows the first queued alert; the live activity shows while no banner does.
+    readonly property bool banner: !expanded && AlertCenter.hasCurrent
+    readonly property alertBanner alert: AlertCenter.current
+    readonly property bool hasLive: !expanded && !banner && LiveActivities.hasCurrent
+    readonly property liveActivity live: LiveActivities.current
     readonly property size notch: NotchModel.notchSize
     readonly property real scaleFactor: NotchModel.scale
     readonly property size surfaceSize: expanded ? NotchGeometry.openSize(scaleFactor)
-        : banner ? NotchGeometry.bannerSize(notch) : NotchGeometry.closedSize(notch, !!live)
+        : banner ? NotchGeometry.bannerSize(notch) : NotchGeometry.closedSize(notch, hasLive)
     readonly property real surfaceWidth: surfaceSize.width
     readonly property real surfaceHeight: surfaceSize.height
 
@@ -33,7 +35,7 @@ Item {
             : root.banner ? NotchGeometry.bannerTopRadius : NotchGeometry.closedTopRadius
         bottomRadius: root.expanded ? NotchGeometry.openBottomRadiusAt(root.scaleFactor)
             : root.banner ? NotchGeometry.bannerBottomRadius
-            : root.live ? NotchGeometry.liveBottomRadius : NotchGeometry.closedBottomRadius
+            : root.hasLive ? NotchGeometry.liveBottomRadius : NotchGeometry.closedBottomRadius
         fillColor: root.expanded ? NotchModel.openColor : "black"
         // The open panel casts a soft shadow into the window's margin (the closed notch none).
         // The software scene graph has no shader effects, so there it has none.
@@ -85,7 +87,7 @@ Item {
 
     // The live activity beside the notch; a new activity (another id) fades in from a blur of 4.
     ComponentHost {
-        active: root.live !== null && root.live !== undefined
+        active: root.hasLive
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.surfaceWidth - 2 * NotchGeometry.ear
@@ -94,8 +96,8 @@ Item {
             id: liveBlur
             // The activity shown: the store's while there is one, and the last one while the host
             // takes this item down, so the view never reads an empty activity.
-            property var shown: root.live
-            readonly property string liveId: shown ? shown.id : ""
+            property liveActivity shown: root.live
+            readonly property string liveId: shown.id
             property bool animate: true
             radius: 4
             opacity: 0
@@ -105,10 +107,8 @@ Item {
             }
             Connections {
                 target: root
-                function onLiveChanged() {
-                    if (root.live)
-                        liveBlur.shown = root.live
-                }
+                function onLiveChanged() { liveBlur.follow() }
+                function onHasLiveChanged() { liveBlur.follow() }
             }
             onLiveIdChanged: {
                 animate = false
@@ -116,6 +116,10 @@ Item {
                 opacity = 0
                 animate = true
                 appear()
+            }
+            function follow() {
+                if (root.hasLive)
+                    liveBlur.shown = root.live
             }
             function appear() {
                 radius = 0

@@ -806,3 +806,24 @@ struct WidgetToastForeign {
     QML_FOREIGN(WidgetToast)
     QML_VALUE_TYPE(widgetToast)
 };
+
+// --- added by the typing work ---
+// The closed notch's live activity, reached through LiveActivities.current.
+struct LiveActivityForeign {
+    Q_GADGET
+    QML_FOREIGN(LiveActivity)
+    QML_VALUE_TYPE(liveActivity)
+};
+
+// The shown alert banner and its buttons, reached through AlertCenter.current.
+struct AlertBannerItemForeign {
+    Q_GADGET
+    QML_FOREIGN(AlertBannerItem)
+    QML_VALUE_TYPE(alertBanner)
+};
+
+struct AlertButtonForeign {
+    Q_GADGET
+    QML_FOREIGN(AlertButton)
+    QML_VALUE_TYPE(alertButton)
+};

@@ -201,7 +201,7 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
     QCOMPARE(w->content().text, QStringLiteral("3"));
     QVERIFY(w->live());
     QCOMPARE(w->actions().size(), 1);
-    QCOMPARE(w->liveValue().value<WidgetLive>().text, QStringLiteral("3 failing"));
+    QCOMPARE(w->liveValue().text, QStringLiteral("3 failing"));
 
     w->setLiveDismissed(true);
     QVERIFY(Defaults::shared().get(Settings::dismissedLive).contains(QStringLiteral("live")));

@@ -213,14 +213,14 @@ private slots:
         rig.meetingList << meeting("e1", kNow.addSecs(60));
         rig.reminderList << reminder("r1", kNow);
         rig.center.check(kNow);
-        const QVariantMap shown = rig.center.property("current").toMap();
-        QCOMPARE(shown.value("more").toInt(), 1);
-        QCOMPARE(shown.value("title").toString(), QStringLiteral("Call back"));
-        QCOMPARE(shown.value("closeButton").toBool(), true); // no "dismiss" action
-        rig.center.dismiss(shown.value("id").toString());
-        const QVariantMap next = rig.center.property("current").toMap();
-        QCOMPARE(next.value("closeButton").toBool(), false);
-        QCOMPARE(next.value("more").toInt(), 0);
+        const auto shown = rig.center.property("current").value<AlertBannerItem>();
+        QCOMPARE(shown.more, 1);
+        QCOMPARE(shown.title, QStringLiteral("Call back"));
+        QCOMPARE(shown.closeButton, true); // no "dismiss" action
+        rig.center.dismiss(shown.id);
+        const auto next = rig.center.property("current").value<AlertBannerItem>();
+        QCOMPARE(next.closeButton, false);
+        QCOMPARE(next.more, 0);
     }
 };
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """qmllint over every view of the Halvane module, as built (with its qmltypes).
 
-Fails on unqualified access, unresolved types, failed imports and missing properties, except the
-warnings listed in the allowed file (one "file: message" line per occurrence) — that list may only shrink:
-a listed warning that no longer occurs fails too, so the list is trimmed as files are fixed.
+Fails on unqualified access, unresolved types, failed imports, missing properties and code the QML
+compiler can't compile, except the warnings listed in the allowed file (one "file: message" line per
+occurrence, paths inside the module written relative to it) — that list may only shrink: a listed
+warning that no longer occurs fails too, so the list is trimmed as files are fixed.
 
 usage: qmllint_views.py QMLLINT IMPORT_DIR MODULE_DIR ALLOWED_FILE
 """
@@ -14,9 +15,9 @@ import subprocess
 import sys
 
 # The categories this check is about; every other one is off.
-CHECKED = ["unqualified", "type", "property", "import"]
+CHECKED = ["unqualified", "type", "property", "import", "compiler"]
 OFF = ["alias", "deferred-property-id", "deprecated", "inheritance-cycle", "multiline-strings",
-       "plugin", "required", "signal", "unused-imports", "with", "compiler", "controls-sanity",
+       "plugin", "required", "signal", "unused-imports", "with", "controls-sanity",
        "multiple-attached-objects"]
 
 
@@ -60,7 +61,9 @@ def main() -> int:
         name = str(pathlib.Path(entry["filename"]).relative_to(module))
         for w in without_system_typeinfo_gaps(entry.get("warnings", [])):
             if w.get("type") in ("warning", "critical"):
-                found[f"{name}: {w['message'].strip()}"] += 1
+                # The compiler names components by their absolute path; the list reads the same anywhere.
+                message = w["message"].strip().replace(f"{module}/", "")
+                found[f"{name}: {message}"] += 1
     allowed = collections.Counter()
     for line in pathlib.Path(allowed_file).read_text().splitlines():
         if line.strip() and not line.startswith("#"):

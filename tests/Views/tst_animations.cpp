@@ -1,5 +1,6 @@
 // The items that move on their own (the spinner, the working shimmer, the equalizer, the pulse of
 // a live activity) move while they show, and stand still while they or their window are hidden.
+#include "Notch/LiveActivity.h"
 #include "Notch/SymbolImageProvider.h"
 #include "TestHome.h"
 #include "Views/AnimationClock.h"
@@ -62,12 +63,12 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("what");
-        const QVariantMap live{{"style", "pulse"}, {"icon", "bolt.fill"}, {"tint", "orange"}, {"agent", ""}, {"leftText", ""}, {"rightText", ""}, {"rightTint", "white"}};
+        const LiveActivity live{{}, QStringLiteral("bolt.fill"), QColor("orange"), {}, {}, QColor("white"), LiveActivity::Style::pulse, {}};
         QTest::newRow("spinner") << "SpinnerRing" << QVariantMap{} << "rotation";
         QTest::newRow("shimmer") << "Agents/WorkingShimmer" << QVariantMap{{"width", 200}} << "phase";
         QTest::newRow("equalizer") << "Equalizer" << QVariantMap{} << "t";
         QTest::newRow("pulse") << "LiveActivityView"
-                               << QVariantMap{{"live", live}, {"width", 400}, {"height", 30}} << "opacity";
+                               << QVariantMap{{"live", QVariant::fromValue(live)}, {"width", 400}, {"height", 30}} << "opacity";
     }
 
     void movesOnlyWhileShown()

@@ -37,7 +37,7 @@ Row {
             // The stored value's text, until the user types.
             text: FileActionViews.formatTime(field.value)
             onTextEdited: {
-                const typed = FileActionViews.typedTime(text, field.duration, field.value)
+                var typed = FileActionViews.typedTime(text, field.duration, field.value)
                 if (typed !== field.value)
                     field.edited(typed)
             }

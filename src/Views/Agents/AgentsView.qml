@@ -30,21 +30,24 @@ Item {
             return "Recent"
         return ""
     }
-    readonly property var counts: {
-        const c = { "Needs you": 0, "Working": 0, "Recent": 0, older: 0, done: 0, active: 0 }
-        for (const s of sessions) {
-            const g = group(s)
-            if (g)
-                c[g] += 1
-            if (isOld(s))
-                c.older += 1
-            else
-                c.active += 1
-            if (s.state === AgentStates.AgentState.done)
-                c.done += 1
+    // The sessions of each group, the old idle ones, the finished ones and the others.
+    readonly property int needsYou: countWhere(0, "Needs you")
+    readonly property int working: countWhere(0, "Working")
+    readonly property int recent: countWhere(0, "Recent")
+    readonly property int older: countWhere(1, "")
+    readonly property int done: countWhere(2, "")
+    readonly property int active: sessions.length - older
+    // The sessions in the group `name` (test 0), the old ones (1) or the finished ones (2).
+    function countWhere(test: int, name: string): int {
+        var n = 0
+        for (var i = 0; i < sessions.length; ++i) {
+            var s = sessions[i]
+            if (test === 0 ? group(s) === name : test === 1 ? isOld(s) : s.state === AgentStates.AgentState.done)
+                n += 1
         }
-        return c
+        return n
     }
+    function countOf(name: string): int { return name === "Needs you" ? needsYou : name === "Working" ? working : recent }
     property bool openCodeFolder: setup.openCodeFolderExists()
     readonly property string bar: {
         if (claudeHooks && claudeNeedsUpgrade)
@@ -111,9 +114,9 @@ Item {
                         spacing: 6
                         Repeater {
                             model: [
-                                view.counts["Needs you"] > 0 ? [view.counts["Needs you"] + (view.counts["Needs you"] === 1 ? " needs you" : " need you"), "#FF9F0A", true] : null,
-                                view.counts["Working"] > 0 ? [view.counts["Working"] + " working", "#0A84FF", false] : null,
-                                view.counts.done > 0 ? [view.counts.done + " your turn", "#30D158", false] : null
+                                view.needsYou > 0 ? [view.needsYou + (view.needsYou === 1 ? " needs you" : " need you"), "#FF9F0A", true] : null,
+                                view.working > 0 ? [view.working + " working", "#0A84FF", false] : null,
+                                view.done > 0 ? [view.done + " your turn", "#30D158", false] : null
                             ].filter(c => c !== null)
                             delegate: Rectangle {
                                 id: chip
@@ -158,7 +161,7 @@ Item {
                         anchors.right: parent.right
                         anchors.rightMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
-                        text: view.counts.active + " active"
+                        text: view.active + " active"
                         color: Qt.rgba(1, 1, 1, 0.55)
                         font.pixelSize: 11
                     }
@@ -172,10 +175,10 @@ Item {
                         objectName: "section:" + modelData
                         width: listColumn.width
                         spacing: 6
-                        visible: view.counts[modelData] > 0
+                        visible: view.countOf(modelData) > 0
                         SectionLabel {
                             title: section.modelData
-                            count: view.counts[section.modelData]
+                            count: view.countOf(section.modelData)
                         }
                         Repeater {
                             model: AgentStore.sessionModel
@@ -192,7 +195,7 @@ Item {
                 // The fold of old idle sessions.
                 Item {
                     objectName: "olderButton"
-                    visible: view.counts.older > 0
+                    visible: view.older > 0
                     width: parent.width
                     height: olderPill.height + 2
                     Rectangle {
@@ -219,7 +222,7 @@ Item {
                             Text {
                                 objectName: "olderText"
                                 text: view.showOlder ? "Hide older sessions"
-                                    : "Show " + view.counts.older + " older idle session" + (view.counts.older === 1 ? "" : "s")
+                                    : "Show " + view.older + " older idle session" + (view.older === 1 ? "" : "s")
                                 color: Qt.rgba(1, 1, 1, 0.55)
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
@@ -258,7 +261,7 @@ Item {
                 title: "Install for Claude Code"
                 tint: "#D97857"
                 onClicked: {
-                    const e = view.setup.installClaude()
+                    var e = view.setup.installClaude()
                     view.error = e
                     if (!e)
                         view.claudeHooks = true
@@ -269,7 +272,7 @@ Item {
                 title: "OpenCode"
                 tint: Qt.rgba(1, 1, 1, 0.2)
                 onClicked: {
-                    const e = view.setup.installOpenCode()
+                    var e = view.setup.installOpenCode()
                     view.error = e
                     if (!e)
                         view.openCode = true
@@ -280,7 +283,7 @@ Item {
                 title: "Install for Codex"
                 tint: Qt.rgba(0.55, 0.62, 1.0, 0.6)
                 onClicked: {
-                    const e = view.setup.installCodex()
+                    var e = view.setup.installCodex()
                     view.error = e
                     if (!e)
                         view.codexStatus = view.setup.codexStatus()
@@ -300,7 +303,7 @@ Item {
                 title: "Update hooks"
                 tint: "#D97857"
                 onClicked: {
-                    const e = view.setup.upgradeClaude()
+                    var e = view.setup.upgradeClaude()
                     view.error = e
                     if (!e)
                         view.claudeNeedsUpgrade = view.setup.claudeNeedsUpgrade()

@@ -16,24 +16,28 @@ Item {
     property bool previewMode: false
     property date now: new Date()
 
-    readonly property var live: widget ? widget.live : undefined
-    readonly property bool hasLive: live !== undefined && live !== null
+    readonly property bool hasLive: widget ? widget.hasLive : false
+    readonly property widgetLive live: widget ? widget.live : blankLive
     readonly property bool dismissed: widget ? widget.liveDismissed : false
     // What the banner and the card show; kept while they leave, so they go out as they were.
-    property var bannerLive: null
+    property widgetLive bannerLive
+    property bool bannerKept: false // whether bannerLive holds an activity yet
     Binding { target: tab; property: "bannerLive"; when: tab.hasLive; value: tab.live; restoreMode: Binding.RestoreNone }
+    Binding { target: tab; property: "bannerKept"; when: tab.hasLive; value: true; restoreMode: Binding.RestoreNone }
     property list<string> cardMissing: []
     Binding { target: tab; property: "cardMissing"; when: tab.missing.length > 0; value: tab.missing; restoreMode: Binding.RestoreNone }
-    readonly property color bannerTone: bannerLive ? tones.tone(bannerLive.status, "white") : "white"
+    readonly property color bannerTone: bannerKept ? tones.tone(bannerLive.status, "white") : "white"
     // The banner's highlight: 1 while the activity is shown, 0 once dismissed.
     property real lit: dismissed ? 0 : 1
     Behavior on lit {
         enabled: tab.springing
         SpringAnimation { spring: tab.spring; damping: tab.damping; epsilon: 0.002 }
     }
-    readonly property var toast: widget ? widget.toast : undefined
+    readonly property bool hasToast: widget ? widget.hasToast : false
+    readonly property widgetToast toast: widget ? widget.toast : blankToast
     property widgetContent blank // before a widget is chosen: the first-run spinner
-    readonly property bool hasToast: toast !== undefined && toast !== null
+    property widgetLive blankLive
+    property widgetToast blankToast
 
     WidgetTones { id: tones }
 
@@ -108,7 +112,7 @@ Item {
                     spacing: 8
                     SymbolImage {
                         id: liveIcon
-                        name: tab.bannerLive ? tab.bannerLive.icon : ""
+                        name: tab.bannerLive.icon
                         tint: tab.bannerTone
                         size: 11
                         SequentialAnimation on opacity {
@@ -123,7 +127,7 @@ Item {
                         objectName: "liveText"
                         Layout.fillWidth: true
                         text: tab.dismissed ? "Alert dismissed · comes back next time it triggers"
-                                            : "Showing beside the notch: " + (tab.bannerLive ? tab.bannerLive.text : "")
+                                            : "Showing beside the notch: " + tab.bannerLive.text
                         color: Qt.rgba(1, 1, 1, 0.85)
                         font.pointSize: 8.625 // 11.5 px
                         font.weight: Font.Medium

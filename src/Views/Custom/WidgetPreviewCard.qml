@@ -7,8 +7,7 @@ import Halvane
 Rectangle {
     id: card
     required property CustomWidget widget
-    readonly property var live: widget.live
-    readonly property bool hasLive: live !== undefined && live !== null
+    readonly property bool hasLive: widget.hasLive
     color: Qt.rgba(0.16, 0.16, 0.16, 1)
 
     WidgetTones { id: tones }
@@ -39,14 +38,7 @@ Rectangle {
                 anchors.fill: parent
                 notchWidth: pill.notchWidth
                 side: NotchGeometry.liveSide
-                live: {
-                    const tint = card.hasLive ? tones.tone(card.live.status, "white") : "white"
-                    return {
-                        "id": "p", "icon": card.hasLive ? card.live.icon : "", "tint": tint,
-                        "leftText": card.widget.title, "rightText": card.hasLive ? card.live.text : "",
-                        "rightTint": tint, "style": "plain", "agent": ""
-                    }
-                }
+                live: WidgetTabs.previewLive(card.widget, card.hasLive ? tones.tone(card.widget.live.status, "white") : "white")
             }
         }
 
@@ -60,7 +52,7 @@ Rectangle {
             color: "black"
             Rectangle {
                 width: parent.width
-                height: parent.radius
+                height: NotchGeometry.openBottomRadius // the panel's corner radius
                 color: "black"
             }
 

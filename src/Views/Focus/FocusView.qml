@@ -80,8 +80,8 @@ Item {
                         font.weight: Font.Light
                     }
                     readonly property real digitWidth: {
-                        let widest = 0
-                        for (let d = 0; d <= 9; ++d)
+                        var widest = 0
+                        for (var d = 0; d <= 9; ++d)
                             widest = Math.max(widest, clockMetrics.advanceWidth(String(d)))
                         return Math.ceil(widest)
                     }

@@ -7,7 +7,9 @@ import Halvane
 // the button that adds it to the notch.
 Item {
     id: gallery
-    property var picked: null       // the entry whose form is open; none shows the grid
+    property bool hasPicked: false  // whether an entry's form is open; none shows the grid
+    property galleryEntry picked    // the entry whose form is open
+    property galleryEntry blank
     property var values: ({})       // the settings being edited, by key
     property string error: ""
     property string category: "All"
@@ -38,23 +40,24 @@ Item {
         values = v
         error = ""
         picked = entry
+        hasPicked = true
     }
 
     function add(entry: galleryEntry) {
-        const failure = WidgetBuilder.addFromGallery(entry.id, values)
+        var failure = WidgetBuilder.addFromGallery(entry.id, values)
         if (failure.length) {
             error = failure
             return
         }
-        picked = null
+        hasPicked = false
     }
 
     // The grid.
     Item {
         id: grid
         anchors.fill: parent
-        opacity: gallery.picked ? 0 : 1
-        x: gallery.picked ? -24 : 0
+        opacity: gallery.hasPicked ? 0 : 1
+        x: gallery.hasPicked ? -24 : 0
         visible: opacity > 0
         Behavior on opacity { SpringAnimation { spring: 5; damping: 0.86; epsilon: 0.01 } }
         Behavior on x { SpringAnimation { spring: 5; damping: 0.86 } }
@@ -134,14 +137,15 @@ Item {
     Item {
         id: detail
         anchors.fill: parent
-        opacity: gallery.picked ? 1 : 0
-        x: gallery.picked ? 0 : 24
+        opacity: gallery.hasPicked ? 1 : 0
+        x: gallery.hasPicked ? 0 : 24
         visible: opacity > 0
-        focus: gallery.picked !== null
+        focus: gallery.hasPicked
         onFocusChanged: if (focus) forceActiveFocus()
         Behavior on opacity { SpringAnimation { spring: 5; damping: 0.86; epsilon: 0.01 } }
         Behavior on x { SpringAnimation { spring: 5; damping: 0.86 } }
-        readonly property var entry: gallery.picked ? gallery.picked : ({ id: "", title: "", symbol: "", tint: "white", blurb: "", refresh: "", params: [] })
+        readonly property galleryEntry entry: gallery.hasPicked ? gallery.picked : gallery.blank
+        readonly property string tint: gallery.hasPicked ? entry.tint : "white"
 
         Row {
             id: head
@@ -163,17 +167,17 @@ Item {
                 MouseArea {
                     id: backArea
                     anchors.fill: parent
-                    onClicked: gallery.picked = null
+                    onClicked: gallery.hasPicked = false
                 }
             }
             RowTile {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 30
-                tint: detail.entry.tint
+                tint: detail.tint
                 SymbolImage {
                     name: detail.entry.symbol
                     size: 13
-                    tint: detail.entry.tint
+                    tint: detail.tint
                 }
             }
             Column {
@@ -268,7 +272,7 @@ Item {
                 width: addRow.implicitWidth + 28
                 height: addRow.implicitHeight + 14
                 radius: height / 2
-                color: detail.entry.tint
+                color: detail.tint
                 scale: addArea.pressed ? 0.92 : 1
                 Behavior on scale { SpringAnimation { spring: 8; damping: 0.6 } }
                 Row {

@@ -18,7 +18,7 @@ Item {
         interval: 50
         running: page.moving && !tasks.opened
         onStep: {
-            const stride = 50 / 1100
+            var stride = 50 / 1100
             page.trip = page.goal > page.trip ? Math.min(page.goal, page.trip + stride) : Math.max(page.goal, page.trip - stride)
             if (page.trip === page.goal)
                 page.moving = false

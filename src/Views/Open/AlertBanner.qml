@@ -8,8 +8,8 @@ import Halvane
 // `alert` is AlertCenter.current; the buttons go back to the alert center.
 Column {
     id: banner
-    property var alert
-    property int more: alert ? alert.more : 0
+    property alertBanner alert
+    property int more: alert.more
     property real notchHeight: NotchModel.notchSize.height
 
     Item { width: 1; height: banner.notchHeight }
@@ -27,12 +27,12 @@ Column {
             width: 32
             height: 32
             radius: 9
-            color: banner.alert ? Qt.rgba(banner.alert.tint.r, banner.alert.tint.g, banner.alert.tint.b, 0.18) : "transparent"
+            color: Qt.rgba(banner.alert.tint.r, banner.alert.tint.g, banner.alert.tint.b, 0.18)
             SymbolImage {
                 anchors.centerIn: parent
-                name: banner.alert ? banner.alert.icon : ""
+                name: banner.alert.icon
                 size: 14
-                tint: banner.alert ? banner.alert.tint : "white"
+                tint: banner.alert.tint
             }
         }
 
@@ -43,7 +43,7 @@ Column {
             spacing: 1
             Text {
                 width: parent.width
-                text: banner.alert ? banner.alert.title : ""
+                text: banner.alert.title
                 color: "white"
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
@@ -52,7 +52,7 @@ Column {
             Row {
                 spacing: 5
                 Text {
-                    text: banner.alert ? banner.alert.subtitle : ""
+                    text: banner.alert.subtitle
                     color: Qt.rgba(1, 1, 1, 0.55)
                     font.pixelSize: 11
                     elide: Text.ElideRight
@@ -82,10 +82,10 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Repeater {
-                model: banner.alert ? banner.alert.actions : []
+                model: banner.alert.actions
                 delegate: Rectangle {
                     id: actionButton
-                    required property var modelData
+                    required property alertButton modelData
                     anchors.verticalCenter: parent.verticalCenter
                     width: label.implicitWidth + 22
                     height: label.implicitHeight + 11
@@ -108,7 +108,7 @@ Column {
                 }
             }
             Rectangle {
-                visible: banner.alert ? banner.alert.closeButton : false
+                visible: banner.alert.closeButton
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20

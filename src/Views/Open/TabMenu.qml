@@ -35,8 +35,7 @@ NotchMenu {
     }
     NotchMenuItem {
         text: "Dismiss Alert"
-        visible: menu.widget !== null && !menu.widget.liveDismissed && menu.widget.live !== undefined
-            && menu.widget.live !== null
+        visible: menu.widget !== null && !menu.widget.liveDismissed && menu.widget.hasLive
         height: visible ? implicitHeight : 0
         onTriggered: App.perform(App.DismissAlert, menu.tabKey)
     }

@@ -91,7 +91,7 @@ Item {
                 fg: "white"
                 onClicked: {
                     WidgetBuilder.isOpen = false
-                    const key = "custom:" + preview.widget.widgetId
+                    var key = "custom:" + preview.widget.widgetId
                     NotchModel.setHiddenKey(key, false)
                     if (NotchModel.tabKey !== key)
                         NotchModel.selectKey(key)

@@ -11,6 +11,7 @@ Item {
     property var values: ({})
     property string error: ""
     signal saved()
+    signal clearFields() // every field empties itself
 
     implicitHeight: row.implicitHeight + 14
 
@@ -26,8 +27,7 @@ Item {
                 return
             }
             prompt.values = ({})
-            for (let i = 0; i < fields.count; ++i)
-                fields.itemAt(i).clear()
+            prompt.clearFields()
             prompt.saved()
         }
     }
@@ -60,7 +60,10 @@ Item {
             delegate: Rectangle {
                 id: field
                 required property string modelData
-                function clear() { input.text = "" }
+                Connections {
+                    target: prompt
+                    function onClearFields() { input.text = "" }
+                }
                 anchors.verticalCenter: parent.verticalCenter
                 width: (row.width - 19 - save.width - row.spacing * (prompt.names.length + 1)) / Math.max(1, prompt.names.length)
                 height: input.implicitHeight + 10
@@ -78,7 +81,7 @@ Item {
                     font.family: "monospace"
                     clip: true
                     onTextChanged: {
-                        const v = Object.assign({}, prompt.values)
+                        var v = Object.assign({}, prompt.values)
                         v[field.modelData] = text
                         prompt.values = v
                     }

@@ -110,7 +110,7 @@ Item {
                             // drag runs from FileDrag, outside the tab, which goes if the notch
                             // closes meanwhile.
                             onActiveChanged: if (active) {
-                                const path = QuickToolsStore.qrFile()
+                                var path = QuickToolsStore.qrFile()
                                 if (path.length > 0)
                                     FileDrag.start([path])
                             }

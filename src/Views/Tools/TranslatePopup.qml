@@ -9,7 +9,7 @@ Popup {
     property Item anchor
 
     function pairIndex(pair: string): int {
-        const pairs = QuickToolsStore.translation.pairs
+        var pairs = QuickToolsStore.translation.pairs
         for (var i = 0; i < pairs.length; ++i) {
             if (pairs[i] === pair)
                 return i

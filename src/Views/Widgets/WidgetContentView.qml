@@ -105,12 +105,13 @@ Item {
     Component {
         id: progressView
         Item {
+            id: progressPane
             readonly property real pad: view.compact ? 4 : 30
             implicitHeight: gauge.implicitHeight
             Column {
                 id: gauge
-                x: parent.pad
-                width: parent.width - 2 * parent.pad
+                x: progressPane.pad
+                width: progressPane.width - 2 * progressPane.pad
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: view.compact ? 6 : 10
                 Item {
@@ -152,6 +153,7 @@ Item {
         Item {
             id: compactStats
             readonly property var items: Array.from(view.content.tiles).slice(0, 5)
+            readonly property int shown: Math.min(5, view.content.tiles.length) // the length of items
             implicitHeight: tiles.implicitHeight
             Row {
                 id: tiles
@@ -164,7 +166,7 @@ Item {
                         required property widgetTile modelData
                         item: modelData
                         small: true
-                        width: (tiles.width - tiles.spacing * (compactStats.items.length - 1)) / compactStats.items.length
+                        width: (tiles.width - tiles.spacing * (compactStats.shown - 1)) / compactStats.shown
                     }
                 }
             }
@@ -229,12 +231,13 @@ Item {
     Component {
         id: chartView
         Item {
+            id: chartPane
             readonly property real pad: view.compact ? 4 : 20
             implicitHeight: chartItem.implicitHeight
             ChartView {
                 id: chartItem
-                x: parent.pad
-                width: parent.width - 2 * parent.pad
+                x: chartPane.pad
+                width: chartPane.width - 2 * chartPane.pad
                 height: parent.height
                 spec: view.content.chart
                 compact: view.compact
@@ -252,7 +255,7 @@ Item {
 
             RowLayout {
                 id: row
-                visible: parent.horizontal
+                visible: stack.horizontal
                 anchors.fill: parent
                 anchors.leftMargin: 6
                 anchors.rightMargin: 6
@@ -275,7 +278,7 @@ Item {
             }
             ColumnLayout {
                 id: column
-                visible: !parent.horizontal
+                visible: !stack.horizontal
                 anchors.fill: parent
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10

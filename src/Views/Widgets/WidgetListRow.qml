@@ -17,7 +17,7 @@ Rectangle {
     readonly property string key: row.key
     readonly property bool rowBusy: key.length > 0 && busy.startsWith(key + "|")
     readonly property var actions: Array.from(row.actions).slice(0, 3)
-    readonly property bool showActions: (hover || rowBusy || previewMode) && actionsEnabled && actions.length > 0
+    readonly property bool showActions: (hover || rowBusy || previewMode) && actionsEnabled && row.actions.length > 0
 
     implicitHeight: Math.max(texts.implicitHeight, trailingItem.implicitHeight) + 14
     radius: 10

@@ -13,6 +13,7 @@ NotchSurface {
     property bool failed: false
     property bool saving: false
     signal saved()
+    signal clearFields() // every field empties itself
 
     implicitHeight: column.implicitHeight + 20
     radius: 14
@@ -37,8 +38,7 @@ NotchSurface {
             if (!ok)
                 return
             card.values = ({})
-            for (let i = 0; i < fields.count; ++i)
-                fields.itemAt(i).clear()
+            card.clearFields()
             card.saved()
         }
     }
@@ -95,7 +95,10 @@ NotchSurface {
                 Rectangle {
                     id: field
                     required property string modelData
-                    function clear() { input.text = "" }
+                    Connections {
+                        target: card
+                        function onClearFields() { input.text = "" }
+                    }
                     width: inputs.fieldWidth
                     height: input.implicitHeight + 10
                     radius: 8
@@ -112,7 +115,7 @@ NotchSurface {
                         echoMode: WidgetTabs.secretIsPlain(field.modelData) ? TextInput.Normal : TextInput.Password
                         selectByMouse: true
                         onTextEdited: {
-                            const next = Object.assign({}, card.values)
+                            var next = Object.assign({}, card.values)
                             next[field.modelData] = text
                             card.values = next
                         }

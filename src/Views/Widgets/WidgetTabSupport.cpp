@@ -41,6 +41,14 @@ QString WidgetTabSupport::entryPath(QObject* object) const
     return QStringLiteral("~/.halvane/widgets/%1/%2").arg(widget->id(), widget->manifest().entry);
 }
 
+LiveActivity WidgetTabSupport::previewLive(CustomWidget* widget, const QColor& tint) const
+{
+    if (!widget)
+        return {};
+    const WidgetLive live = widget->liveValue();
+    return LiveActivity{QStringLiteral("p"), live.icon, tint, widget->title(), live.text, tint, LiveActivity::Style::plain, {}};
+}
+
 QString WidgetTabSupport::every(QObject* object) const
 {
     const CustomWidget* widget = cast(object);

@@ -9,6 +9,7 @@
 
 #include "Custom/WidgetContent.h"
 #include "Custom/WidgetEditing.h"
+#include "Notch/LiveActivity.h"
 
 class CustomWidget;
 class CustomWidgetStore;
@@ -41,6 +42,10 @@ public:
     Q_INVOKABLE QString entryPath(QObject* widget) const;
     Q_INVOKABLE QString every(QObject* widget) const;
     Q_INVOKABLE QString ran(QObject* widget, const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+
+    // The live activity `brask preview` draws for a widget beside its notch: the widget's title
+    // on the left, its live icon and text in `tint` (a blank icon and text while it has none).
+    Q_INVOKABLE LiveActivity previewLive(CustomWidget* widget, const QColor& tint) const;
 
     Q_INVOKABLE QString gaugePercent(double value, double max) const;
     Q_INVOKABLE double gaugeFraction(double value, double max) const;
