@@ -30,7 +30,10 @@ Item {
         }
         if (!host.active || !host.sourceComponent)
             return
-        const made = host.sourceComponent.createObject(host)
+        // Sized before it completes, as a Loader sizes its item: a view that lays itself out as it
+        // completes (a list fills the height it has) must not first grow to its implicit size.
+        const made = host.sourceComponent.createObject(host, host.followItemHeight ? { "width": host.width }
+                                                                                   : { "width": host.width, "height": host.height })
         if (!made)
             return
         made.width = Qt.binding(() => host.width)

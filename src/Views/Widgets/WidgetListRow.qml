@@ -16,8 +16,11 @@ Rectangle {
 
     readonly property string key: row.key
     readonly property bool rowBusy: key.length > 0 && busy.startsWith(key + "|")
-    readonly property var actions: Array.from(row.actions).slice(0, 3)
-    readonly property bool showActions: (hover || rowBusy || previewMode) && actionsEnabled && row.actions.length > 0
+    // The buttons are wanted only while hovered, busy or drawn for a still image; the row's
+    // actions become a script array only then, not for every row a list makes.
+    readonly property bool wantsActions: (hover || rowBusy || previewMode) && actionsEnabled
+    readonly property var actions: wantsActions ? Array.from(row.actions).slice(0, 3) : []
+    readonly property bool showActions: wantsActions && row.actions.length > 0
 
     implicitHeight: Math.max(texts.implicitHeight, trailingItem.implicitHeight) + 14
     radius: 10
