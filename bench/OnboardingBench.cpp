@@ -11,7 +11,7 @@
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Onboarding/OnboardingSession.h"
-#include "Views/StoreTypes.h"
+#include "Views/ViewSingletons.h"
 #include "PrivateDisplay.h"
 #include "PrivateHome.h"
 

@@ -10,10 +10,11 @@
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 #include "Usage/UsageStore.h"
-#include "Views/StoreTypes.h"
+#include "Views/ViewSingletons.h"
 #include "PrivateDisplay.h"
 #include "PrivateHome.h"
 
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     ViewSingletons::provide(engine, &model);
     ViewSingletons::provide(engine, &usage);
     ViewSingletons::provide(engine, &host);
+    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
+    ViewSingletons::provide(engine, panes.get());
 
     const QStringList pages = {"general", "tabs", "agents", "usage", "clipboard", "later", "about"};
     QList<double> opens;

@@ -526,41 +526,16 @@ void AppDelegate::registerStores()
             *m_model, *m_custom, *m_usage, *m_agentSetup, Defaults::shared(), PaneSecrets::keyring(),
             PasteKeyboard::shared(), BrowserTabs::system(), m_paneLinks.get()});
     }
-    ViewStores{
-        .model = m_model.get(),
-        .actions = m_actions.get(),
-        .agents = m_agents.get(),
-        .agentSetup = m_agentSetup.get(),
-        .usage = m_usage.get(),
-        .clipboard = m_clipboard.get(),
-        .later = m_later.get(),
-        .shelf = m_shelf.get(),
-        .focus = m_focus.get(),
-        .tools = m_tools.get(),
-        .system = m_system.get(),
-        .calendar = m_calendar.get(),
-        .custom = m_custom.get(),
-        .reminders = m_reminders.get(),
-        .builder = m_builder.get(),
-        .fileActions = m_fileActions.get(),
-        .alerts = m_alerts.get(),
-        .command = m_command.get(),
-        .media = m_media.get(),
-        .screenshots = m_screenshots.get(),
-        .shot = m_shot.get(),
-        .editorControls = m_editorControls.get(),
-        .editorKeys = m_editorKeys.get(),
-        .screenshotsTab = m_screenshotsTab.get(),
-        .drop = m_drop.get(),
-        .live = m_live.get(),
-        .geometry = m_geometry.get(),
-        .widgetTabs = m_widgetTabs.get(),
-        .onboarding = m_onboarding.get(),
-        .panes = m_panes.get(),
-        .feedback = m_feedback.get(),
-        .settings = m_settingsLink.get(),
-    }
-        .provide(*m_engine);
+    // Every store a view may read: one left out stops the app here, naming it.
+    ViewStores{m_model.get(), m_actions.get(), m_agents.get(), m_agentSetup.get(),
+               m_usage.get(), m_clipboard.get(), m_later.get(), m_shelf.get(),
+               m_focus.get(), m_tools.get(), m_system.get(), m_calendar.get(),
+               m_custom.get(), m_reminders.get(), m_builder.get(), m_fileActions.get(),
+               m_alerts.get(), m_command.get(), m_media.get(), m_screenshots.get(),
+               m_shot.get(), m_editorControls.get(), m_editorKeys.get(), m_screenshotsTab.get(),
+               m_drop.get(), m_live.get(), m_geometry.get(), m_widgetTabs.get(),
+               m_onboarding.get(), m_panes.get(), m_feedback.get(), m_settingsLink.get()}
+        .provideAll(*m_engine);
 }
 
 WidgetEditing::RemovalUi* AppDelegate::removalUi() { return m_widgetApp.get(); }

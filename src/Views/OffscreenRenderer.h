@@ -21,11 +21,16 @@ class QObject;
 // its first window, so the notch application never calls it.
 class OffscreenRenderer {
 public:
-    // A store the view reads, under its own type (Views/StoreTypes.h).
+    // A store the view reads, under its own type (a singleton of the module: ViewStores).
     struct Singleton {
         template <class Store>
         Singleton(Store* store)
             : type(&Store::staticMetaObject)
+            , instance(store)
+        {
+        }
+        Singleton(const QMetaObject* type, QObject* store)
+            : type(type)
             , instance(store)
         {
         }

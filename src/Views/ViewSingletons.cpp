@@ -56,4 +56,11 @@ QObject* instance(QQmlEngine* engine, const QMetaObject& type)
     return cppOwned(byEngine().value(engine).typed.value(&type));
 }
 
+void notHanded(const char* name)
+{
+    qFatal("A view read %s, which its engine was never handed: give it with the engine's other stores "
+           "(ViewStores, OffscreenRenderer::Options::singletons)",
+           name);
+}
+
 } // namespace ViewSingletons

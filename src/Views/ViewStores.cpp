@@ -1,83 +1,50 @@
 #include "Views/ViewStores.h"
 
-#include "Actions/FileActions.h"
-#include "Agents/AgentSetup.h"
-#include "Agents/AgentStore.h"
-#include "Command/CommandStore.h"
-#include "Custom/CustomWidgetStore.h"
-#include "Custom/WidgetBuilder.h"
-#include "Editor/EditorControls.h"
-#include "Editor/EditorKeys.h"
-#include "Editor/ScreenshotStore.h"
-#include "Editor/ScreenshotsTab.h"
-#include "Editor/ShotDocument.h"
-#include "Notch/AlertCenter.h"
-#include "Notch/AppActions.h"
-#include "Notch/DropTarget.h"
-#include "Notch/LiveActivitySource.h"
-#include "Notch/NotchGeometry.h"
-#include "Notch/NotchModel.h"
-#include "Onboarding/FeedbackState.h"
-#include "Onboarding/OnboardingSession.h"
-#include "Settings/SettingsHost.h"
-#include "Settings/SettingsPanes.h"
-#include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
-#include "Views/Widgets/WidgetTabSupport.h"
-#include "Widgets/CalendarStore.h"
-#include "Widgets/ClipboardStore.h"
-#include "Widgets/FocusStore.h"
-#include "Widgets/LaterStore.h"
-#include "Widgets/MediaStore.h"
-#include "Widgets/QuickToolsStore.h"
-#include "Widgets/RemindersStore.h"
-#include "Widgets/ShelfStore.h"
-#include "Widgets/SystemStore.h"
+#include "halvane_views_qml_types.h"
 
-QList<OffscreenRenderer::Singleton> ViewStores::singletons() const
+ViewStores::ViewStores(std::initializer_list<Store> stores)
 {
-    QList<OffscreenRenderer::Singleton> out;
-    const auto add = [&out](auto* store) {
-        if (store)
-            out << OffscreenRenderer::Singleton(store);
-    };
-    add(model);
-    add(actions);
-    add(agents);
-    add(agentSetup);
-    add(usage);
-    add(clipboard);
-    add(later);
-    add(shelf);
-    add(focus);
-    add(tools);
-    add(system);
-    add(calendar);
-    add(custom);
-    add(reminders);
-    add(builder);
-    add(fileActions);
-    add(alerts);
-    add(command);
-    add(media);
-    add(screenshots);
-    add(shot);
-    add(editorControls);
-    add(editorKeys);
-    add(screenshotsTab);
-    add(drop);
-    add(live);
-    add(geometry);
-    add(widgetTabs);
-    add(onboarding);
-    add(panes);
-    add(feedback);
-    add(settings);
+    for (const Store& store : stores)
+        if (store.instance)
+            m_stores << store;
+}
+
+QObject* ViewStores::store(const char* typeName) const
+{
+    for (const Store& given : m_stores)
+        for (const QMetaObject* m = given.type; m; m = m->superClass())
+            if (qstrcmp(m->className(), typeName) == 0)
+                return given.instance;
+    return nullptr;
+}
+
+QObject* ViewStores::make(const char* typeName, QObject* parent)
+{
+    for (const ViewSingletons::Handed& handed : ViewSingletons::handedOver())
+        if (qstrcmp(handed.type->className(), typeName) == 0)
+            return handed.type->newInstance(Q_ARG(QObject*, parent));
+    return nullptr;
+}
+
+QStringList ViewStores::missing() const
+{
+    QStringList out;
+    for (const ViewSingletons::Handed& handed : ViewSingletons::handedOver())
+        if (!store(handed.type->className()))
+            out << QLatin1String(handed.name);
     return out;
 }
 
 void ViewStores::provide(QQmlEngine& engine) const
 {
-    for (const OffscreenRenderer::Singleton& store : singletons())
+    for (const Store& store : m_stores)
         ViewSingletons::provide(engine, *store.type, store.instance);
+}
+
+void ViewStores::provideAll(QQmlEngine& engine) const
+{
+    if (const QStringList lacking = missing(); !lacking.isEmpty())
+        qFatal("The views' engine wasn't handed %s", qPrintable(lacking.join(QStringLiteral(", "))));
+    provide(engine);
 }

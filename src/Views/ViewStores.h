@@ -3,80 +3,57 @@
 #include "Views/OffscreenRenderer.h"
 
 #include <QList>
+#include <QStringList>
 
-class AgentSetup;
-class AgentStore;
-class AlertCenter;
-class AppActions;
-class CalendarStore;
-class ClipboardStore;
-class CommandStore;
-class CustomWidgetStore;
-class DropTarget;
-class EditorControls;
-class EditorKeys;
-class FeedbackState;
-class FileActions;
-class FocusStore;
-class LaterStore;
-class LiveActivitySource;
-class MediaStore;
-class NotchGeometry;
-class NotchModel;
-class OnboardingSession;
+#include <initializer_list>
+
 class QQmlEngine;
-class QuickToolsStore;
-class RemindersStore;
-class ScreenshotStore;
-class ScreenshotsTab;
-class SettingsHost;
-class SettingsPanes;
-class ShelfStore;
-class ShotDocument;
-class SystemStore;
-class UsageStore;
-class WidgetBuilder;
-class WidgetTabSupport;
 
-// Every store the views read as a singleton of the Halvane module, by name, as one owner hands
-// them over: the application to its engine, and the render commands and the test harnesses to
-// their off-screen renders. A store left out is one no view of that engine may read.
-struct ViewStores {
-    NotchModel* model = nullptr;
-    AppActions* actions = nullptr;
-    AgentStore* agents = nullptr;
-    AgentSetup* agentSetup = nullptr;
-    UsageStore* usage = nullptr;
-    ClipboardStore* clipboard = nullptr;
-    LaterStore* later = nullptr;
-    ShelfStore* shelf = nullptr;
-    FocusStore* focus = nullptr;
-    QuickToolsStore* tools = nullptr;
-    SystemStore* system = nullptr;
-    CalendarStore* calendar = nullptr;
-    CustomWidgetStore* custom = nullptr;
-    RemindersStore* reminders = nullptr;
-    WidgetBuilder* builder = nullptr;
-    FileActions* fileActions = nullptr;
-    AlertCenter* alerts = nullptr;
-    CommandStore* command = nullptr;
-    MediaStore* media = nullptr;
-    ScreenshotStore* screenshots = nullptr;
-    ShotDocument* shot = nullptr;
-    EditorControls* editorControls = nullptr;
-    EditorKeys* editorKeys = nullptr;
-    ScreenshotsTab* screenshotsTab = nullptr;
-    DropTarget* drop = nullptr;
-    LiveActivitySource* live = nullptr;
-    NotchGeometry* geometry = nullptr;
-    WidgetTabSupport* widgetTabs = nullptr;
-    OnboardingSession* onboarding = nullptr;
-    SettingsPanes* panes = nullptr;
-    FeedbackState* feedback = nullptr;
-    SettingsHost* settings = nullptr;
+// The stores an engine's views read, each under its own type, as one owner hands them over: the
+// application gives its engine every store the views may read, and the render commands and the
+// test harnesses give an off-screen render the ones its view reads. A view that reads a store its
+// engine wasn't handed stops the process at once, naming it.
+class ViewStores {
+public:
+    using Store = OffscreenRenderer::Singleton;
+
+    ViewStores() = default;
+    // The stores given; null ones are left out.
+    ViewStores(std::initializer_list<Store> stores);
+
+    template <class S>
+    ViewStores& add(S* store)
+    {
+        if (store)
+            m_stores << Store(store);
+        return *this;
+    }
+
+    ViewStores& add(const Store& store)
+    {
+        if (store.instance)
+            m_stores << store;
+        return *this;
+    }
+
+    // A fresh store of a type the views may read, by its type's name ("AgentStore"), made through
+    // its invokable constructor (`Q_INVOKABLE explicit Store(QObject* parent = nullptr)`) as a child
+    // of `parent`; null when the views read no such store or it has no such constructor.
+    static QObject* make(const char* typeName, QObject* parent);
 
     // The stores given, each under its own type, for an off-screen render.
-    QList<OffscreenRenderer::Singleton> singletons() const;
+    QList<Store> singletons() const { return m_stores; }
+    // The store given for that type name ("AgentStore"), a subclass of it included; null if none.
+    QObject* store(const char* typeName) const;
+    // The names of the stores the views may read that this set lacks.
+    QStringList missing() const;
+
     // Makes the stores given the singletons of `engine`; they must outlive it.
     void provide(QQmlEngine& engine) const;
+    // The same for an engine that shows every view (the application's): a store the views may
+    // read that the set lacks stops the process before any view is made, naming it.
+    void provideAll(QQmlEngine& engine) const;
+
+private:
+    QList<Store> m_stores;
 };

@@ -6,6 +6,7 @@
 #include "Onboarding/Feedback.h"
 #include "Onboarding/FeedbackState.h"
 #include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 #include "TestHome.h"
@@ -13,6 +14,8 @@
 #include "Views/OffscreenRenderer.h"
 
 #include <QImage>
+
+#include <memory>
 
 namespace {
 
@@ -49,8 +52,9 @@ private slots:
         SettingsHost host;
         MachineHandOff handOff;
         FeedbackState feedback(handOff);
+        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;
-        options.singletons = {&custom, &model, &usage, &host, &feedback};
+        options.singletons = {&custom, &model, &usage, &host, &feedback, panes.get()};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")),
                                                      {942, 704}, options);
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));

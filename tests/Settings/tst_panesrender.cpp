@@ -195,8 +195,9 @@ private slots:
         NotchModel model;
         UsageStore usage;
         SettingsHost host;
+        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;
-        options.singletons = {&custom, &model, &usage, &host};
+        options.singletons = {&custom, &model, &usage, &host, panes.get()};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Settings/SettingsView"), {942, 704}, options);
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));
         QVERIFY(image->save(outputDir() + "/" + QTest::currentDataTag() + ".png"));

@@ -5,6 +5,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 #include "TestHome.h"
@@ -16,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPalette>
+
+#include <memory>
 
 namespace {
 
@@ -44,8 +47,9 @@ Result<QImage> renderWindow(const QString& search)
     NotchModel model;
     UsageStore usage;
     SettingsHost host;
+    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
     OffscreenRenderer::Options options;
-    options.singletons = {&custom, &model, &usage, &host};
+    options.singletons = {&custom, &model, &usage, &host, panes.get()};
     options.properties = {{QStringLiteral("initialSearch"), search}};
     return OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), {942, 704}, options);
 }

@@ -25,19 +25,6 @@ struct OpenNotchStores {
     WidgetBuilder builder;
     SetUpAgents agentSetup;
 
-    ViewStores view()
-    {
-        return {
-            .model = &model,
-            .agents = &agents,
-            .agentSetup = &agentSetup,
-            .custom = &custom,
-            .reminders = &reminders,
-            .builder = &builder,
-            .fileActions = &fileActions,
-            .command = &command,
-            .drop = &drop,
-        };
-    }
+    ViewStores view() { return {&model, &agents, &agentSetup, &custom, &reminders, &builder, &fileActions, &command, &drop}; }
     QList<OffscreenRenderer::Singleton> singletons() { return view().singletons(); }
 };

@@ -1,3 +1,4 @@
+#include "Editor/ScreenshotStore.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/LiveActivity.h"
 #include "Notch/LiveActivitySource.h"
@@ -112,7 +113,9 @@ private slots:
 
         const int notchWidth = 180, side = 104;
         const QSize size(notchWidth + 2 * side, 32);
+        ScreenshotStore shots; // the "shot" style's thumbnail comes from it
         OffscreenRenderer::Options options;
+        options.singletons = {&shots};
         options.properties = {{"live", QVariant::fromValue(live)}, {"notchWidth", notchWidth}, {"side", side}};
         options.background = Qt::black;
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("LiveActivityView"), size, options);

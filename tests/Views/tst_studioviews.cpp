@@ -5,6 +5,7 @@
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
+#include "Views/Widgets/WidgetTabSupport.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -97,8 +98,9 @@ void StudioViewsTest::writeAgent(const QByteArray& body)
 
 QImage StudioViewsTest::render(const QString& view, const QVariantMap& properties)
 {
+    WidgetTabSupport tabs(m_store);
     OffscreenRenderer::Options options;
-    options.singletons = {m_builder, m_store, &m_model};
+    options.singletons = {m_builder, m_store, &m_model, &tabs};
     options.properties = properties;
     options.background = Qt::black;
     const auto image = OffscreenRenderer::render(OffscreenRenderer::view(view), kSize, options);

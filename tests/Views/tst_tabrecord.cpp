@@ -59,7 +59,7 @@ private slots:
         QStringList keys;
         for (QQuickItem* button : ViewHarness::items(window->rootObject(), "tabButton"))
             keys << button->property("tabKey").toString();
-        QCOMPARE(keys.size(), 13);
+        QCOMPARE(keys.size(), NotchTab::builtIns().size());
         QCOMPARE(keys.last(), QString("weather"));
         QVERIFY(NotchTab::fromKey("weather") == weather);
         QCOMPARE(weather.title(), QString("Weather"));

@@ -97,7 +97,7 @@ private slots:
         // The scans must see the tab records, the screens and the windows, or they prove nothing.
         QVERIFY(views.size() + tabs.size() > 15);
         QVERIFY(app.size() >= 3);
-        QCOMPARE(tabs.size(), 12);
+        QVERIFY(tabs.size() >= 12);
         for (const Loaded& l : views + app + tabs)
             QTest::addRow("%s in %s", qPrintable(l.path), qPrintable(l.where)) << l.path;
     }

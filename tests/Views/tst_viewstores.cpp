@@ -1,87 +1,82 @@
-// Every store the module's singletons are served from is a field of ViewStores, handed to the
-// engine by ViewStores::provide, and set by the application: a store declared for the views but
-// never handed over would reach them as null only when a view first reads it.
+// The stores reach the views through one set (ViewStores): the application's set names every store
+// the views may read, a render's names the ones its view reads, and a view that reads a store its
+// engine was never handed stops the process at once, naming the store, instead of reading null.
+#include "Agents/AgentSetup.h"
+#include "Agents/AgentStore.h"
+#include "Notch/NotchModel.h"
 #include "TestHome.h"
+#include "Views/OffscreenRenderer.h"
+#include "Views/ViewStores.h"
 
-#include <QFile>
-#include <QRegularExpression>
-#include <QSet>
+#include <QProcess>
+#include <QtTest>
 
 namespace {
 
-QString source(const QString& path)
-{
-    QFile f(QStringLiteral(HALVANE_FIXTURES "/../../src/") + path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QSet<QString> captured(const QString& text, const QString& pattern)
-{
-    QSet<QString> out;
-    for (auto m = QRegularExpression(pattern).globalMatch(text); m.hasNext();)
-        out << m.next().captured(1);
-    return out;
-}
-
-// The part of `text` from `from` up to the next `to`; empty when `from` isn't there.
-QString between(const QString& text, const QString& from, const QString& to)
-{
-    const qsizetype start = text.indexOf(from);
-    return start < 0 ? QString() : text.mid(start, text.indexOf(to, start) - start);
-}
+// A test's own kind of a store, as harnesses hand over.
+class QuietSetup final : public AgentSetup {
+};
 
 } // namespace
 
 class TestViewStores : public QObject {
     Q_OBJECT
 
-    // Field names by type, from the struct's declarations ("NotchModel* model = nullptr;").
-    QHash<QString, QString> m_fields;
-
 private slots:
-    void initTestCase()
+    void anEmptySetLacksEveryHandedStore()
     {
-        static const QRegularExpression field(QStringLiteral(R"re(\n    (\w+)\* (\w+) = nullptr;)re"));
-        for (auto m = field.globalMatch(source(QStringLiteral("Views/ViewStores.h"))); m.hasNext();) {
-            const auto match = m.next();
-            m_fields.insert(match.captured(1), match.captured(2));
-        }
-        QVERIFY(m_fields.size() > 25);
+        const QStringList missing = ViewStores().missing();
+        for (const char* name : {"AgentStore", "NotchModel", "SettingsPanes", "WidgetTabs", "LiveActivities"})
+            QVERIFY2(missing.contains(QLatin1String(name)), name);
+        // Measures and the app's actions are made by an engine that wasn't handed them.
+        QVERIFY(!missing.contains(QStringLiteral("NotchGeometry")));
+        QVERIFY(!missing.contains(QStringLiteral("App")));
     }
 
-    void everyServedStoreIsAField()
+    void aStoreCountsUnderItsOwnTypeAndASubclassForItsBase()
     {
-        const QSet<QString> served = captured(source(QStringLiteral("Views/StoreTypes.h")),
-                                              QStringLiteral(R"re(ViewSingletons::instance<(\w+)>)re"));
-        QVERIFY(served.size() > 25);
-        for (const QString& type : served)
-            QVERIFY2(m_fields.contains(type), qPrintable(type + QStringLiteral(" has no field in ViewStores")));
+        NotchModel model;
+        QuietSetup setup;
+        AgentStore* none = nullptr;
+        const ViewStores stores{&model, &setup, none};
+        QCOMPARE(stores.singletons().size(), 2);
+        QCOMPARE(stores.store("NotchModel"), static_cast<QObject*>(&model));
+        QCOMPARE(stores.store("AgentSetup"), static_cast<QObject*>(&setup));
+        QVERIFY(!stores.store("AgentStore"));
+        const QStringList missing = stores.missing();
+        QVERIFY(!missing.contains(QStringLiteral("NotchModel")));
+        QVERIFY(!missing.contains(QStringLiteral("AgentSetup")));
+        QVERIFY(missing.contains(QStringLiteral("AgentStore")));
     }
 
-    void everyFieldIsHandedOverAndSetByTheApp_data()
+    // Run again as a child process by the next test: the agents' view drawn without its store.
+    void renderWithoutAgentStore()
     {
-        QTest::addColumn<QString>("where");
-        QTest::addColumn<QString>("pattern");
-        QTest::newRow("ViewStores::singletons")
-            << between(source(QStringLiteral("Views/ViewStores.cpp")), QStringLiteral("ViewStores::singletons()"),
-                       QStringLiteral("\n}"))
-            << QStringLiteral(R"re(add\((\w+)\);)re");
-        QTest::newRow("AppDelegate::registerStores")
-            << between(source(QStringLiteral("App/AppDelegate.cpp")), QStringLiteral("    ViewStores{"),
-                       QStringLiteral(".provide("))
-            << QStringLiteral(R"re(\n\s+\.(\w+) = )re");
+        if (qEnvironmentVariableIsEmpty("HALVANE_RENDER_WITHOUT_STORE"))
+            QSKIP("run by readingAStoreNeverHandedStopsAtOnce");
+        NotchModel model;
+        AgentSetup setup;
+        OffscreenRenderer::Options options;
+        options.singletons = ViewStores{&model, &setup}.singletons();
+        (void)OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Agents/AgentsView")), {640, 300},
+                                        options);
     }
 
-    void everyFieldIsHandedOverAndSetByTheApp()
+    void readingAStoreNeverHandedStopsAtOnce()
     {
-        QFETCH(QString, where);
-        QFETCH(QString, pattern);
-        QVERIFY(!where.isEmpty());
-        const QSet<QString> named = captured(where, pattern);
-        for (const QString& name : std::as_const(m_fields))
-            QVERIFY2(named.contains(name), qPrintable(name + QStringLiteral(" is missing")));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HALVANE_RENDER_WITHOUT_STORE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("renderWithoutAgentStore")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString err = QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("A view read AgentStore, which its engine was never handed")),
+                 qPrintable(err));
     }
 };
 
-HALVANE_TEST_MAIN(TestViewStores)
+HALVANE_TEST_GUI_MAIN(TestViewStores)
 #include "tst_viewstores.moc"

@@ -18,15 +18,15 @@ namespace {
 const QString kDemo = QStringLiteral("/home/x/demo");
 
 // Drawn as the other renders are: at the open notch's width (the rows as wide as they are
-// there), two pixels a point, on black.
-constexpr int kWidth = int(NotchGeometry::openWidth());
+// there), two pixels a point, on black. Read when drawn, as every reader of the geometry does.
+int width() { return int(NotchGeometry::openWidth()); }
 
 int write(const QString& view, int height, const QVariantMap& properties, AgentStore& store, const QString& file)
 {
     OffscreenRenderer::Options options;
     options.properties = properties;
     options.singletons = {&store};
-    return snapshot(OffscreenRenderer::view(view), {kWidth, height}, options, file, false) ? 0 : 1;
+    return snapshot(OffscreenRenderer::view(view), {width(), height}, options, file, false) ? 0 : 1;
 }
 
 AgentSession sample(const QString& id, AgentKind kind, AgentState state, const QString& cwd, const QString& message)

@@ -5,9 +5,12 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
 #include "Usage/UsageStore.h"
+
+#include <memory>
 
 namespace BraskCLI {
 
@@ -25,8 +28,9 @@ int renderSettings(const Args& args)
     UsageStore usage;
     UpdateController updates;
     SettingsHost host; // no running app: the panes' calls into it do nothing
+    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
     OffscreenRenderer::Options options;
-    options.singletons = {&custom, &model, &usage, &updates, &host};
+    options.singletons = {&custom, &model, &usage, &updates, &host, panes.get()};
     const bool written = snapshot(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), QSize(860, 620),
                                   options, args.positional.first(), false);
     return written ? 0 : 1;

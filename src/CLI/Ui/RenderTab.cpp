@@ -64,40 +64,29 @@ struct TabStores final : TabRenderStores {
     NotchGeometry geometry;
     WidgetTabSupport widgetTabs{&custom};
     ToolTabStores tools;
+    // The stores a tab's record names that the render doesn't hold, each made fresh by its type.
+    QObject madeByName;
+    QList<ViewStores::Store> made;
 
     ViewStores view()
     {
-        ViewStores stores{
-            .model = &model,
-            .agents = &agents,
-            .agentSetup = &agentSetup,
-            .usage = &usage,
-            .clipboard = &clipboard,
-            .later = &later,
-            .system = &system,
-            .calendar = &calendar,
-            .custom = &custom,
-            .reminders = &reminders,
-            .builder = &builder,
-            .fileActions = &fileActions,
-            .alerts = &alerts,
-            .command = bar,
-            .media = &media,
-            .drop = &drop,
-            .live = &live,
-            .geometry = &geometry,
-            .widgetTabs = &widgetTabs,
-        };
+        ViewStores stores{&model, &agents, &agentSetup, &usage, &clipboard, &later, &system,
+                          &calendar, &custom, &reminders, &builder, &fileActions, &alerts, bar,
+                          &media, &drop, &live, &geometry, &widgetTabs};
         tools.addTo(stores);
+        for (const ViewStores::Store& store : made)
+            stores.add(store);
         return stores;
     }
 
     QObject* store(const char* name) override
     {
-        for (const OffscreenRenderer::Singleton& given : view().singletons())
-            if (qstrcmp(given.type->className(), name) == 0)
-                return given.instance;
-        return nullptr;
+        if (QObject* held = view().store(name))
+            return held;
+        QObject* fresh = ViewStores::make(name, &madeByName);
+        if (fresh)
+            made << ViewStores::Store(fresh->metaObject(), fresh);
+        return fresh;
     }
     QString option(const char* name) const override { return args.option(QLatin1String(name)).value_or(QString()); }
 };

@@ -40,8 +40,7 @@ ToolTabStores::~ToolTabStores() = default;
 
 void ToolTabStores::addTo(ViewStores& stores)
 {
-    stores.focus = m->focus.get();
-    stores.tools = m->tools.get();
+    stores.add(m->focus.get()).add(m->tools.get());
 }
 
 } // namespace BraskCLI
