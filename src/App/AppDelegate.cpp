@@ -590,14 +590,8 @@ bool AppDelegate::buildNotch()
         if (m_builder->phase().kind == WidgetBuilder::Phase::Kind::running || m_builder->unseen())
             m_builder->setIsOpen(true);
     });
-    // What the closed panel's content left behind: its script objects, compiled views no
-    // longer in use, unreferenced images, and the heap pages all of them freed.
-    connect(m_notch.get(), &NotchWindowController::contentReleasable, this, [this] {
-        m_engine->collectGarbage();
-        m_engine->trimComponentCache();
-        m_window->releaseResources();
-        ::malloc_trim(0);
-    });
+    // What the closed panel's content left behind.
+    connect(m_notch.get(), &NotchWindowController::contentReleasable, this, [this] { giveBackMemory(m_window); });
     m_peek = std::make_unique<NotchPeek>(*m_model, *m_notch);
     const auto liveShowing = [this] { m_notch->setLiveShowing(m_live->live().has_value()); };
     connect(m_live.get(), &LiveActivitySource::currentChanged, m_notch.get(), liveShowing);
@@ -720,13 +714,19 @@ void AppDelegate::releaseWithEditor(QWindow* window)
     });
     QObject::connect(window, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (!m_engine)
-                return;
-            m_engine->collectGarbage();
-            m_engine->trimComponentCache();
-            ::malloc_trim(0);
+            if (m_engine)
+                giveBackMemory();
         });
     });
+}
+
+void AppDelegate::giveBackMemory(QQuickWindow* window)
+{
+    m_engine->collectGarbage();
+    m_engine->trimComponentCache();
+    if (window)
+        window->releaseResources();
+    ::malloc_trim(0);
 }
 
 void AppDelegate::openWindow(AppWindow which)

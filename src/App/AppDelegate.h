@@ -150,6 +150,10 @@ private:
     void remindFromCLI(const QJsonObject& payload);
     void openWindow(AppWindow window);
     void releaseWithEditor(QWindow* window);
+    // Gives back what views no longer shown left behind: their script objects, compiled views no
+    // longer in use, the unreferenced images of `window` when given, and the heap pages all of
+    // them freed.
+    void giveBackMemory(QQuickWindow* window = nullptr);
     void showWindow(AppWindow window);
     WidgetEditing::RemovalUi* removalUi();
     void openUrl(const QUrl& url);

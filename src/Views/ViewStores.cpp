@@ -6,8 +6,7 @@
 ViewStores::ViewStores(std::initializer_list<Store> stores)
 {
     for (const Store& store : stores)
-        if (store.instance)
-            m_stores << store;
+        add(store);
 }
 
 QObject* ViewStores::store(const char* typeName) const

@@ -21,14 +21,7 @@ public:
     // The stores given; null ones are left out.
     ViewStores(std::initializer_list<Store> stores);
 
-    template <class S>
-    ViewStores& add(S* store)
-    {
-        if (store)
-            m_stores << Store(store);
-        return *this;
-    }
-
+    // A store, under its own type (a typed pointer converts); a null one is left out.
     ViewStores& add(const Store& store)
     {
         if (store.instance)
