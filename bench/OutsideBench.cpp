@@ -130,10 +130,8 @@ int main(int argc, char** argv)
         return 1;
     QCoreApplication core(argc, argv);
     QProcess wm, compositor;
-    if (!startTool(wm, QStringLiteral("openbox")) || !startTool(compositor, QStringLiteral("xcompmgr"))) {
-        std::fprintf(stderr, "couldn't start openbox and xcompmgr\n");
+    if (!startDesktop(wm, compositor))
         return 1;
-    }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;

@@ -283,10 +283,8 @@ int main(int argc, char** argv)
     if (!QDBusConnection::sessionBus().isConnected())
         std::fprintf(stderr, "no session bus: links go through a second launch (run under dbus-run-session)\n");
     QProcess wm, compositor;
-    if (!startTool(wm, QStringLiteral("openbox")) || !startTool(compositor, QStringLiteral("xcompmgr"))) {
-        std::fprintf(stderr, "couldn't start openbox and xcompmgr\n");
+    if (!startDesktop(wm, compositor))
         return 1;
-    }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
@@ -360,17 +358,21 @@ int main(int argc, char** argv)
     sleepMs(3000);
     const Memory before = app.mem();
     print("before the editor, closed:", before, smaps, app.pid());
+    // What the closed editor kept over `before`.
+    const auto printKept = [&](const char* label) {
+        const Memory after = app.mem();
+        const double kept = after.rssMB - before.rssMB;
+        std::printf("%sRSS %+6.1f MB (goal within 10 MB) %s, PSS %+6.1f MB\n", label, kept, verdict(kept <= 10),
+                    after.pssMB - before.pssMB);
+        if (smaps)
+            printSmaps(app.pid());
+    };
     if (!openEditor())
         return 1;
     print("editor open on 3840×2160:", app.mem(), smaps, app.pid());
     if (!closeEditor())
         return 1;
-    const Memory afterEditor = app.mem();
-    const double kept = afterEditor.rssMB - before.rssMB;
-    std::printf("editor opened and closed:          RSS %+6.1f MB (goal within 10 MB) %s, PSS %+6.1f MB\n", kept,
-                verdict(kept <= 10), afterEditor.pssMB - before.pssMB);
-    if (smaps)
-        printSmaps(app.pid());
+    printKept("editor opened and closed:          ");
 
     // A save: Ctrl+S, the panel's proposed name taken with Return, then closed.
     if (!openEditor())
@@ -394,12 +396,7 @@ int main(int argc, char** argv)
     print("after a save, editor open:", app.mem(), smaps, app.pid());
     if (!closeEditor())
         return 1;
-    const Memory afterSave = app.mem();
-    const double keptSave = afterSave.rssMB - before.rssMB;
-    std::printf("editor with a save, closed:        RSS %+6.1f MB (goal within 10 MB) %s, PSS %+6.1f MB\n", keptSave,
-                verdict(keptSave <= 10), afterSave.pssMB - before.pssMB);
-    if (smaps)
-        printSmaps(app.pid());
+    printKept("editor with a save, closed:        ");
     std::printf("load at end: %s\n", qPrintable(load()));
 
     app.stopApp();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QThread>
 
+#include <cstdio>
+
 struct Memory {
     double rssMB = 0;
     double pssMB = 0;
@@ -54,4 +56,14 @@ inline void stop(QProcess& p)
     p.terminate();
     if (!p.waitForFinished(5000))
         p.kill();
+}
+
+// The desktop the app runs in: openbox and xcompmgr on the display already chosen. Says so on
+// stderr and returns false when either couldn't start.
+inline bool startDesktop(QProcess& wm, QProcess& compositor)
+{
+    if (startTool(wm, QStringLiteral("openbox")) && startTool(compositor, QStringLiteral("xcompmgr")))
+        return true;
+    std::fprintf(stderr, "couldn't start openbox and xcompmgr\n");
+    return false;
 }
