@@ -58,6 +58,7 @@ CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetMa
     , m_id(id)
     , m_dir(dir)
     , m_manifest(manifest)
+    , m_interval(intervalOf(manifest))
     , m_manifestModified(modified)
     , m_clock(std::move(clock))
 {
@@ -72,6 +73,7 @@ void CustomWidget::setManifest(const WidgetManifest& manifest, const QDateTime& 
     if (manifest == m_manifest)
         return;
     m_manifest = manifest;
+    m_interval = intervalOf(manifest);
     emit manifestChanged();
 }
 
@@ -139,7 +141,12 @@ void CustomWidget::setBusyAction(const QString& key)
     emit busyActionChanged();
 }
 
-double CustomWidget::interval() const { return WidgetManifest::parseInterval(m_manifest.refresh).value_or(60.0); }
+double CustomWidget::interval() const { return m_interval; }
+
+double CustomWidget::intervalOf(const WidgetManifest& manifest)
+{
+    return WidgetManifest::parseInterval(manifest.refresh).value_or(60.0);
+}
 
 namespace {
 
@@ -175,9 +182,16 @@ void CustomWidget::run()
                                        setActions({});
                                        return;
                                    }
-                                   // A megabyte of output takes a while to parse: not on the UI thread.
+                                   // A megabyte of output takes a while to parse: not on the UI thread. The
+                                   // few lines most scripts print cost less here than a hand-over to a worker.
+                                   const QString& output = timed.result.text;
+                                   if (output.size() <= InlineParseLimit) {
+                                       const Shown result = shown(output);
+                                       apply(serial, result.content, result.live, result.actions);
+                                       return;
+                                   }
                                    WorkPool::inBackground(
-                                       this, [output = timed.result.text] { return shown(output); },
+                                       this, [output] { return shown(output); },
                                        [this, serial](const Shown& result) { apply(serial, result.content, result.live, result.actions); });
                                });
 }

@@ -125,10 +125,15 @@ private:
     void show(const QString& text, bool ok);
     void applyReply(const QString& output, const WidgetAction& action);
     QDateTime now() const;
+    static double intervalOf(const WidgetManifest& manifest);
+
+    // Output up to this many characters is parsed where it arrives, longer output on a worker.
+    static constexpr qsizetype InlineParseLimit = 16 * 1024;
 
     QString m_id;
     QString m_dir;
     WidgetManifest m_manifest;
+    double m_interval; // parsed once per manifest: the scheduler asks after every run
     WidgetContent m_content;
     std::optional<WidgetLive> m_live;
     bool m_liveDismissed = false;

@@ -8,21 +8,44 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <dirent.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
-// The latest modification among a folder's direct, non-hidden entries.
+// A folder's direct, non-hidden entries by name; none when it can't be listed.
+QStringList visibleEntries(DIR* folder)
+{
+    QStringList names;
+    if (!folder)
+        return names;
+    while (const dirent* entry = ::readdir(folder))
+        if (entry->d_name[0] != '.')
+            names << QFile::decodeName(entry->d_name);
+    return names;
+}
+
+// The latest modification among a folder's direct, non-hidden entries (a link counts by what it
+// points to; one that points nowhere is left out). Read with one stat per entry: the store looks
+// at every widget folder every few seconds.
 std::optional<QDateTime> newestEntry(const QString& dir)
 {
-    std::optional<QDateTime> newest;
-    const auto entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const QDateTime modified = entry.lastModified();
-        if (modified.isValid() && (!newest || modified > *newest))
-            newest = modified;
+    DIR* folder = ::opendir(QFile::encodeName(dir).constData());
+    if (!folder)
+        return std::nullopt;
+    std::optional<qint64> newest;
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat info { };
+        if (entry->d_name[0] == '.' || ::fstatat(::dirfd(folder), entry->d_name, &info, 0) != 0)
+            continue;
+        const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+        newest = std::max(newest.value_or(ms), ms);
     }
-    return newest;
+    ::closedir(folder);
+    if (!newest)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*newest);
 }
 
 QDateTime distantFuture() { return QDateTime(QDate(4000, 1, 1), QTime(0, 0), Qt::UTC); }
@@ -171,13 +194,15 @@ CustomWidget* CustomWidgetStore::rebuild(const QString& name, const QString& dir
 void CustomWidgetStore::scan()
 {
     m_lastScan = now();
-    QStringList names = QDir(Paths::widgets()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    DIR* root = ::opendir(QFile::encodeName(Paths::widgets()).constData());
+    QStringList names = visibleEntries(root);
     std::sort(names.begin(), names.end()); // code-point order: upper case before lower case
 
     QList<CustomWidget*> next;
     for (const QString& name : std::as_const(names)) {
         const QString dir = Paths::widgets() + QLatin1Char('/') + name;
-        if (!QFileInfo::exists(dir + QStringLiteral("/widget.json")))
+        struct stat manifest { };
+        if (::fstatat(::dirfd(root), QFile::encodeName(name + QStringLiteral("/widget.json")).constData(), &manifest, 0) != 0)
             continue;
         const auto newest = newestEntry(dir);
         if (!newest)
@@ -185,6 +210,8 @@ void CustomWidgetStore::scan()
         if (CustomWidget* w = rebuild(name, dir, *newest))
             next << w;
     }
+    if (root)
+        ::closedir(root);
     for (CustomWidget* w : std::as_const(next))
         if (!m_widgets.contains(w)) {
             // A run's end, and a changed manifest (due at once), move the next tick.
