@@ -99,6 +99,13 @@ private:
     std::vector<char*> m_pointers;
 };
 
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // What the child needs between its creation and its exec, all prepared by the parent.
@@ -146,9 +153,10 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int childMain(voi
 // Creates the child as a vfork would: it shares the app's memory until its exec, and the caller
 // waits until then, so nothing of the app is copied. It runs on one stack kept for all runs
 // (allocated once, not mapped and unmapped for each as posix_spawn does), with every signal
-// blocked meanwhile so no handler of the app's can run in it. The child's pid, or -1 with
+// blocked meanwhile so no handler of the app's can run in it. The kernel hands over a pidfd for
+// the child with it where it can (`pidfd` stays -1 where it can't). The child's pid, or -1 with
 // `launch.error` set.
-pid_t spawn(Launch& launch)
+pid_t spawn(Launch& launch, int& pidfd)
 {
     static std::mutex one;
     static std::unique_ptr<char[]> stack;
@@ -159,7 +167,13 @@ pid_t spawn(Launch& launch)
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = ::clone(childMain, stack.get() + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
+    constexpr int flags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+    pidfd = -1;
+    pid_t pid = ::clone(childMain, stack.get() + stackSize, flags | CLONE_PIDFD, &launch, &pidfd);
+    if (pid < 0 && errno == EINVAL) { // a kernel older than pidfds
+        pidfd = -1;
+        pid = ::clone(childMain, stack.get() + stackSize, flags, &launch);
+    }
     const int cloneError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) {
@@ -171,14 +185,8 @@ pid_t spawn(Launch& launch)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    closeFd(pidfd);
     return -1;
-}
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
 }
 
 } // namespace
@@ -233,7 +241,7 @@ void ScriptProcess::start(const QString& program, const QStringList& arguments, 
     const QByteArray dir = QFile::encodeName(workingDir);
 
     Launch launch{args.get(), env.get(), dir.constData(), out[1], err[1], 0};
-    const pid_t pid = spawn(launch);
+    const pid_t pid = spawn(launch, m_pidfd);
     const int error = pid < 0 ? launch.error : 0;
     closeFd(out[1]);
     closeFd(err[1]);
@@ -245,7 +253,8 @@ void ScriptProcess::start(const QString& program, const QStringList& arguments, 
     m_pid = pid;
     watchStream(m_out, out[0]);
     watchStream(m_err, err[0]);
-    m_pidfd = openPidfd(pid);
+    if (m_pidfd < 0)
+        m_pidfd = openPidfd(pid);
     if (m_pidfd >= 0) {
         m_exitNotifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
         connect(m_exitNotifier, &QSocketNotifier::activated, this, &ScriptProcess::onExited);
@@ -273,7 +282,7 @@ void ScriptProcess::failEarly(const QString& message)
 
 void ScriptProcess::watchStream(Stream& stream, int fd)
 {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, O_RDONLY | O_NONBLOCK); // a pipe's read end: no other status flag is set
     stream.fd = fd;
     stream.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(stream.notifier, &QSocketNotifier::activated, this, [this, &stream] { readStream(stream); });
