@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -340,6 +341,15 @@ private slots:
         QVERIFY(ViewHarness::texts(root, "reminderTitle").contains("Water plants"));
         QTRY_VERIFY(!ViewHarness::texts(root, "reminderTitle").contains("Water plants"));
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.02);
+
+        // The banner's symbol bounces for each reminder completed, the next one's too.
+        QQuickItem* symbol = find(window.get(), "undoSymbol");
+        QVERIFY(symbol);
+        QTRY_COMPARE(symbol->scale(), 1.0);
+        QVERIFY(vm->complete("d"));
+        QCOMPARE(ViewHarness::texts(root, "undoText"), QStringList{"Completed “Send report”"});
+        QTRY_VERIFY(symbol->scale() > 1.05);
+        QTRY_COMPARE(symbol->scale(), 1.0);
     }
 
     // As the user does it in the running app: the store started with its folder watcher, the row's
@@ -378,6 +388,11 @@ private slots:
         QCOMPARE(ViewHarness::texts(root, "reminderTitle"), QStringList{"Water plants"});
 
         ViewHarness::click(window.get(), ViewHarness::item(find(window.get(), "reminderRow"), "checkCircle"));
+        // The checkmark grows in from nothing with a fade.
+        QPointer<QQuickItem> mark = ViewHarness::items(root, "checkMark", false).value(0);
+        QVERIFY(mark);
+        QVERIFY(mark->opacity() < 1 && mark->scale() < 1);
+        QTRY_VERIFY(!mark || mark->scale() > 0.9);
         QTRY_VERIFY(find(window.get(), "undoBanner"));
         QCOMPARE(done(), QVariant(true));
         loaded.clear();
@@ -412,6 +427,15 @@ private slots:
         QTRY_VERIFY(find(window.get(), "dateChip"));
         QCOMPARE(ViewHarness::texts(root, "dateChipText").value(0).replace(QChar(0x202F), ' '),
                  QDate::currentDate().addDays(1).toString("MMM d, yyyy") + ", 5:00 PM");
+        // Another date springs the chip to its width rather than jumping there.
+        QQuickItem* chip = find(window.get(), "dateChip");
+        QTRY_COMPARE(chip->scale(), 1.0);
+        QTest::qWait(500); // its own arrival settles
+        const qreal timed = chip->width();
+        field->setProperty("text", QStringLiteral("Call bank tomorrow"));
+        QCOMPARE(ViewHarness::texts(root, "dateChipText").value(0), QDate::currentDate().addDays(1).toString("MMM d, yyyy"));
+        QCOMPARE(chip->width(), timed);
+        QTRY_VERIFY(chip->width() < timed - 20);
 
         field->setProperty("text", QString());
         auto* vm = root->findChild<RemindersViewModel*>();
