@@ -1,3 +1,4 @@
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Support/Defaults.h"
@@ -191,8 +192,7 @@ private slots:
     }
 
     // The clock keeps its width as its digits change (in a font whose digits aren't all one width),
-    // the Start symbol swaps by shrinking away and growing back, and the dots line stays inside
-    // the tab however many phases are done.
+    // and the Start symbol swaps by shrinking away and growing back.
     void focusClockSymbolAndDots()
     {
         const QFont before = QGuiApplication::font();
@@ -225,7 +225,24 @@ private slots:
         QTRY_COMPARE(symbol->scale(), 1.0);
         m_focus->pause();
 
-        // The dots line stays inside the tab however many phases are done.
+        view->setParentItem(nullptr);
+    }
+
+    // The dots line stays inside the tab however many phases are done, also in a wide font: the
+    // tab's width in the open notch, a desktop whose font is monospaced.
+    void dotsLineFitsItsRow()
+    {
+        const QFont before = QGuiApplication::font();
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+        QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        QGuiApplication::setFont(before);
+        QQuickWindow window;
+        const qreal tab = NotchGeometry::openWidth() - NotchGeometry::openInset() - 12; // the panel's margins
+        window.resize(int(tab), 300);
+        view->setWidth(tab);
+        view->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QQuickItem* dots = named(view, "dotsText");
         for (const int done : {10, 100, 1000}) {
             while (m_focus->completed() < done)
@@ -233,7 +250,7 @@ private slots:
             QVERIFY(dots->property("text").toString().startsWith(QString::number(done) + " done today"));
             QTest::qWait(50); // laid out
             const QPointF end = dots->mapToItem(view, QPointF(dots->width(), 0));
-            QVERIFY2(end.x() <= view->width(), qPrintable(QStringLiteral("%1 done: ends at %2").arg(done).arg(end.x())));
+            QVERIFY2(end.x() <= tab, qPrintable(QStringLiteral("%1 done: ends at %2").arg(done).arg(end.x())));
             QVERIFY(dots->width() > 0);
         }
         view->setParentItem(nullptr);
