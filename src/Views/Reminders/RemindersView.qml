@@ -173,27 +173,32 @@ Item {
             id: undoBanner
             objectName: "undoBanner"
             // Slides in from the top with a fade, and out the same way after Undo; when the
-            // window simply ends it goes at once.
+            // window simply ends it goes at once. Whether to move is settled before the banner
+            // opens or closes, so no binding order can make it jump in or linger.
             property bool undoing: false
+            property bool open: false
+            property bool moving: false
             readonly property real fullHeight: banner.implicitHeight + 10
             Layout.fillWidth: true
-            Layout.preferredHeight: vm.hasCompleted ? fullHeight : 0
-            visible: vm.hasCompleted || Layout.preferredHeight > 0.5
-            opacity: vm.hasCompleted ? 1 : 0
+            Layout.preferredHeight: open ? fullHeight : 0
+            visible: open || Layout.preferredHeight > 0.5
+            opacity: open ? 1 : 0
             clip: true
             Behavior on Layout.preferredHeight {
-                enabled: view.visible && (vm.hasCompleted || undoBanner.undoing)
+                enabled: undoBanner.moving
                 NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
             }
             Behavior on opacity {
-                enabled: view.visible && (vm.hasCompleted || undoBanner.undoing)
+                enabled: undoBanner.moving
                 NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
             }
+            Component.onCompleted: open = vm.hasCompleted
             Connections {
                 target: vm
                 function onHasCompletedChanged() {
-                    if (vm.hasCompleted)
-                        undoBanner.undoing = false
+                    undoBanner.moving = view.visible && (vm.hasCompleted || undoBanner.undoing)
+                    undoBanner.open = vm.hasCompleted
+                    undoBanner.undoing = false
                 }
                 function onCompletedIDChanged() {
                     if (vm.completedID === undoSymbol.bouncedFor)
