@@ -2,8 +2,9 @@
 // tray, a "halvane:" link or the command bar offers reaches its feature; the command bar's
 // "Capture screenshot" opens the editor on the shot; and a window the user minimized comes back
 // when it is opened again; files dropped from another program on a file action give its panel the
-// keyboard. The desktop's region capture and colour picker are fakes at the seam
-// the stores take; the clipboard, the QR codec and text recognition are the real ones.
+// keyboard; a reminder checked off in the Reminders tab comes back with Undo a second later. The
+// desktop's region capture and colour picker are fakes at the seam the stores take; the clipboard,
+// the QR codec, text recognition and the calendars folder are the real ones.
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
@@ -16,8 +17,10 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
+#include "Platform/Calendars.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
+#include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "DropGesture.h"
@@ -25,12 +28,14 @@
 #include "TestHome.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
+#include "Widgets/RemindersStore.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 #include "XvfbTest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -103,6 +108,41 @@ QWindow* shownOne(const QString& id)
 }
 
 QQuickItem* named(QQuickItem* root, const QString& name) { return namedItem(root, name); }
+
+void collectShown(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collectShown(child, name, out);
+}
+
+// The shown items of the app's windows with that object name.
+QList<QQuickItem*> shownItems(const QString& name)
+{
+    QList<QQuickItem*> out;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
+            collectShown(quick->contentItem(), name, out);
+    return out;
+}
+
+// Clicks the middle of `item` with the pointer, once the item has stopped moving.
+bool clickWhereItRests(QQuickItem* item)
+{
+    const auto centre = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    QPoint at = centre();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QPoint now = centre();
+        if (now == at && i > 4)
+            break;
+        at = now;
+    }
+    return movePointerTo(at.x(), at.y()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
 
 QImage textPicture(const QString& text)
 {
@@ -344,6 +384,65 @@ private slots:
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!actions.hasJob());
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), &typing, 5000);
+    }
+
+    // The Reminders tab as a user has it: a reminder another program (todoman) wrote into the
+    // calendars folder, checked off with the pointer, then Undo a second later, after the folder
+    // watcher has reloaded the folder that the completion rewrote. The row comes back, and
+    // todoman, reading the same folder, agrees the reminder is open again.
+    void reminderUndoneASecondAfterItsCheck()
+    {
+        const QString todoman = QStringLiteral("/usr/bin/todoman");
+        if (!QFile::exists(todoman))
+            QSKIP("todoman is not installed (scripts/deps installs it)");
+        const QString root = Calendars::root();
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/home")));
+        QVERIFY(QDir().mkpath(TestHome::path() + QStringLiteral("/.config/todoman")));
+        QVERIFY(AtomicFile::write(TestHome::path() + QStringLiteral("/.config/todoman/config.py"),
+                                  "path = \"" + QFile::encodeName(root) + "/*\"\ncache_path = \""
+                                      + QFile::encodeName(TestHome::path()) + "/todoman.sqlite3\"\n"
+                                                                              "default_list = \"home\"\n"));
+        // todoman's word on the one to-do: completed or not; nothing when it can't say.
+        const auto completed = [&]() -> QVariant {
+            QProcess p;
+            p.start(todoman, {QStringLiteral("--porcelain"), QStringLiteral("list"), QStringLiteral("--status"), QStringLiteral("ANY")});
+            if (!p.waitForFinished(30000))
+                return {};
+            const QJsonArray todos = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+            return todos.size() == 1 ? QVariant(todos.first()[QStringLiteral("completed")].toBool()) : QVariant();
+        };
+        QProcess writer;
+        writer.start(todoman, {QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("home"), QStringLiteral("Water the plants")});
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(completed(), QVariant(false));
+
+        RemindersStore& store = m_app->reminders();
+        QTRY_VERIFY_WITH_TIMEOUT(store.items().size() == 1, 5000); // the watcher saw todoman's file
+        model().setTab(NotchTab::Kind::Reminders);
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_COMPARE(shownItems(QStringLiteral("reminderRow")).size(), 1);
+        QQuickItem* check = named(shownItems(QStringLiteral("reminderRow")).first(), QStringLiteral("checkCircle"));
+        QVERIFY(check);
+
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        QVERIFY(clickWhereItRests(check));
+        QTRY_COMPARE(shownItems(QStringLiteral("undoButton")).size(), 1);
+        const QString file = root + QStringLiteral("/home/") + QDir(root + QStringLiteral("/home")).entryList({"*.ics"}).value(0);
+        QVERIFY(AtomicFile::read(file).value_or(QByteArray()).contains("STATUS:COMPLETED"));
+        loaded.clear();
+        QTest::qWait(1000);
+        QVERIFY(loaded.count() > 0); // the reload that drops the completed to-do has come
+        QCOMPARE(store.items().size(), 0);
+        QVERIFY(clickWhereItRests(shownItems(QStringLiteral("undoButton")).first()));
+        QTRY_COMPARE(shownItems(QStringLiteral("undoButton")).size(), 0);
+        QTRY_COMPARE(shownItems(QStringLiteral("reminderTitle")).size(), 1);
+        QCOMPARE(shownItems(QStringLiteral("reminderTitle")).first()->property("text").toString(),
+                 QStringLiteral("Water the plants"));
+        QCOMPARE(completed(), QVariant(false));
+        QVERIFY(key(QStringLiteral("Escape")));
+        QTRY_VERIFY(!model().expanded());
     }
 
     // Every action the tray, a link or the command bar offers, run on the app as launched,

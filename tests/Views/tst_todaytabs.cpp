@@ -8,9 +8,11 @@
 #include "Widgets/RemindersStore.h"
 #include "Widgets/SystemStore.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -334,12 +336,39 @@ private slots:
         QVERIFY(notes->mapToItem(root, QPointF(notes->width(), 0)).x() <= root->width());
 
         QVERIFY(vm->complete("c"));
-        QTRY_VERIFY(find(window.get(), "undoBanner"));
-        QCOMPARE(ViewHarness::texts(root, "undoText"), QStringList{"Completed “Water plants”"});
+        QQuickItem* banner = find(window.get(), "undoBanner");
+        QVERIFY(banner);
+        QVERIFY(banner->opacity() < 1); // slides in fading
         // The row leaves fading out rather than vanishing.
         QVERIFY(ViewHarness::texts(root, "reminderTitle").contains("Water plants"));
         QTRY_VERIFY(!ViewHarness::texts(root, "reminderTitle").contains("Water plants"));
+        QTRY_COMPARE(banner->opacity(), 1.0);
+        QCOMPARE(ViewHarness::texts(root, "undoText"), QStringList{"Completed “Water plants”"});
         QVERIFY(ViewHarness::drawn(window->grabWindow()) > 0.02);
+
+        // The banner's symbol bounces for each reminder completed, the next one's too.
+        QQuickItem* symbol = find(window.get(), "undoSymbol");
+        QVERIFY(symbol);
+        QTRY_COMPARE(symbol->scale(), 1.0);
+        QVERIFY(vm->complete("d"));
+        QCOMPARE(ViewHarness::texts(root, "undoText"), QStringList{"Completed “Send report”"});
+        QTRY_VERIFY(symbol->scale() > 1.05);
+        QTRY_COMPARE(symbol->scale(), 1.0);
+
+        // Undo: the banner leaves the way it came.
+        ViewHarness::click(window.get(), find(window.get(), "undoButton"));
+        QVERIFY(!store.justCompleted());
+        QVERIFY(banner->isVisible() && banner->opacity() > 0);
+        QTRY_VERIFY(!banner->isVisible());
+        // The window ends: the banner goes at once.
+        store.setUndoWindow(1000);
+        QSignalSpy ended(&store, &RemindersStore::justCompletedChanged);
+        QVERIFY(vm->complete("e"));
+        QVERIFY(banner->isVisible());
+        ended.clear();
+        QVERIFY(ended.wait(5000));
+        QVERIFY(!store.justCompleted());
+        QVERIFY(!banner->isVisible());
     }
 
     // As the user does it in the running app: the store started with its folder watcher, the row's
@@ -377,11 +406,18 @@ private slots:
         QQuickItem* root = window->contentItem();
         QCOMPARE(ViewHarness::texts(root, "reminderTitle"), QStringList{"Water plants"});
 
-        ViewHarness::click(window.get(), ViewHarness::item(find(window.get(), "reminderRow"), "checkCircle"));
-        QTRY_VERIFY(find(window.get(), "undoBanner"));
-        QCOMPARE(done(), QVariant(true));
         loaded.clear();
-        QTest::qWait(1000);
+        ViewHarness::click(window.get(), ViewHarness::item(find(window.get(), "reminderRow"), "checkCircle"));
+        // The checkmark grows in from nothing with a fade.
+        QPointer<QQuickItem> mark = ViewHarness::items(root, "checkMark", false).value(0);
+        QVERIFY(mark);
+        QVERIFY(mark->opacity() < 1 && mark->scale() < 1);
+        QTRY_VERIFY(!mark || mark->scale() > 0.9);
+        QTRY_VERIFY(find(window.get(), "undoBanner"));
+        QElapsedTimer sinceCompletion;
+        sinceCompletion.start();
+        QCOMPARE(done(), QVariant(true));
+        QTest::qWait(int(std::max<qint64>(0, 1000 - sinceCompletion.elapsed())));
         QVERIFY(loaded.count() > 0); // the watcher's reload has come and gone
         ViewHarness::click(window.get(), find(window.get(), "undoButton"));
         QTRY_VERIFY(!find(window.get(), "undoBanner"));
@@ -412,6 +448,22 @@ private slots:
         QTRY_VERIFY(find(window.get(), "dateChip"));
         QCOMPARE(ViewHarness::texts(root, "dateChipText").value(0).replace(QChar(0x202F), ' '),
                  QDate::currentDate().addDays(1).toString("MMM d, yyyy") + ", 5:00 PM");
+        // Another date springs the chip to its width rather than jumping there.
+        QQuickItem* chip = find(window.get(), "dateChip");
+        QTRY_COMPARE(chip->scale(), 1.0);
+        QTest::qWait(500); // its own arrival settles
+        const qreal timed = chip->width();
+        field->setProperty("text", QStringLiteral("Call bank tomorrow"));
+        QCOMPARE(ViewHarness::texts(root, "dateChipText").value(0), QDate::currentDate().addDays(1).toString("MMM d, yyyy"));
+        QCOMPARE(chip->width(), timed);
+        QTRY_VERIFY(chip->width() < timed - 20);
+        // The chip goes shrinking and fading, and comes back growing from 0.8.
+        field->setProperty("text", QStringLiteral("Call bank"));
+        QVERIFY(chip->isVisible() && chip->opacity() > 0);
+        QTRY_VERIFY(!chip->isVisible());
+        field->setProperty("text", QStringLiteral("Call bank friday"));
+        QVERIFY(chip->isVisible() && chip->scale() < 1 && chip->opacity() < 1);
+        QTRY_COMPARE(chip->scale(), 1.0);
 
         field->setProperty("text", QString());
         auto* vm = root->findChild<RemindersViewModel*>();

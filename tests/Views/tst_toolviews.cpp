@@ -1,3 +1,4 @@
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Support/Defaults.h"
@@ -191,19 +192,27 @@ private slots:
     }
 
     // The clock keeps its width as its digits change (in a font whose digits aren't all one width),
-    // the Start symbol swaps by shrinking away and growing back, and the dots line stays inside
-    // the tab however many phases are done.
+    // and the Start symbol swaps by shrinking away and growing back.
     void focusClockSymbolAndDots()
     {
         const QFont before = QGuiApplication::font();
         QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
         QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        // In a shown window: rows and columns lay out only there.
+        QQuickWindow window;
+        window.resize(656, 300);
+        view->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QQuickItem* clock = named(view, "clock");
         m_focus->setFocusMinutes(15);
-        const qreal narrow = clock->implicitWidth();
+        QTRY_COMPARE(clock->property("text").toString(), QStringLiteral("15:00"));
+        QTest::qWait(50);
+        const qreal narrow = clock->width();
         m_focus->setFocusMinutes(50);
         QCOMPARE(clock->property("text").toString(), QStringLiteral("50:00"));
-        QCOMPARE(clock->implicitWidth(), narrow);
+        QTest::qWait(50);
+        QCOMPARE(clock->width(), narrow);
         QGuiApplication::setFont(before);
 
         QQuickItem* symbol = named(view, "startSymbol");
@@ -216,14 +225,64 @@ private slots:
         QTRY_COMPARE(symbol->scale(), 1.0);
         m_focus->pause();
 
-        for (int i = 0; i < 20; ++i)
-            m_focus->advance();
-        QCOMPARE(m_focus->completed(), 10);
+        view->setParentItem(nullptr);
+    }
+
+    // The dots line stays inside the tab however many phases are done, also in a wide font: the
+    // tab's width in the open notch, a desktop whose font is monospaced.
+    void dotsLineFitsItsRow()
+    {
+        const QFont before = QGuiApplication::font();
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+        QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        QGuiApplication::setFont(before);
+        QQuickWindow window;
+        const qreal tab = NotchGeometry::openWidth() - NotchGeometry::openInset() - 12; // the panel's margins
+        window.resize(int(tab), 300);
+        view->setWidth(tab);
+        view->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QQuickItem* dots = named(view, "dotsText");
-        QVERIFY(dots->property("text").toString().startsWith(QStringLiteral("10 done today")));
-        const QPointF end = dots->mapToItem(view, QPointF(dots->width(), 0));
-        QVERIFY2(end.x() <= view->width(), qPrintable(QString::number(end.x())));
-        QVERIFY(dots->width() > 0);
+        for (const int done : {10, 100, 1000}) {
+            while (m_focus->completed() < done)
+                m_focus->advance();
+            QVERIFY(dots->property("text").toString().startsWith(QString::number(done) + " done today"));
+            QTest::qWait(50); // laid out
+            const QPointF end = dots->mapToItem(view, QPointF(dots->width(), 0));
+            QVERIFY2(end.x() <= tab, qPrintable(QStringLiteral("%1 done: ends at %2").arg(done).arg(end.x())));
+            QVERIFY(dots->width() > 0);
+        }
+        view->setParentItem(nullptr);
+    }
+
+    // A digit of the clock that changes rolls in from the side the count runs to: from above as
+    // the timer counts down, from below as the stopwatch counts up; the old digit rolls out.
+    void clockDigitsRoll()
+    {
+        QQuickItem* view = make(QStringLiteral("Focus/FocusView"));
+        QQuickItem* clock = named(view, "clock");
+        const auto firstDigit = [clock]() -> QQuickItem* {
+            for (QQuickItem* cell : clock->childItems())
+                if (cell->objectName() == QLatin1String("clockCharacter"))
+                    return named(cell, "clockDigit");
+            return nullptr;
+        };
+        QCOMPARE(clock->property("text").toString(), QStringLiteral("25:00"));
+        QVERIFY(firstDigit());
+        QCOMPARE(firstDigit()->y(), 0.0);
+
+        m_focus->setFocusMinutes(15); // the timer's first digit, 2 → 1
+        QCOMPARE(firstDigit()->property("text").toString(), QStringLiteral("1"));
+        QVERIFY2(firstDigit()->y() < 0, qPrintable(QString::number(firstDigit()->y())));
+        QVERIFY(firstDigit()->opacity() < 1);
+        QTRY_COMPARE(firstDigit()->y(), 0.0);
+        QTRY_COMPARE(firstDigit()->opacity(), 1.0);
+
+        m_focus->setMode(FocusStore::Mode::Stopwatch); // 15:00 → 00:00, counted up from now on
+        QCOMPARE(clock->property("text").toString(), QStringLiteral("00:00"));
+        QVERIFY2(firstDigit()->y() > 0, qPrintable(QString::number(firstDigit()->y())));
+        QTRY_COMPARE(firstDigit()->y(), 0.0);
     }
 
     void qrCardBeatsTheScannedCard()

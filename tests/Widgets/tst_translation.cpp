@@ -22,26 +22,34 @@ private slots:
     void outcomes_data()
     {
         QTest::addColumn<QString>("pair");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("note");
-        QTest::newRow("translated") << "eng-spa" << 10'000 << int(Kind::translated) << "";
-        QTest::newRow("the run fails") << "foo-bar" << 10'000 << int(Kind::failed)
+        QTest::newRow("translated") << "eng-spa"
+                                    << "Hello" << 10'000 << int(Kind::translated) << "";
+        QTest::newRow("the run fails") << "foo-bar"
+                                       << "Hello" << 10'000 << int(Kind::failed)
                                        << "The foo-bar translator failed: Error: Mode foo-bar does not exist. Try one of:";
-        QTest::newRow("too slow") << "eng-spa" << 1 << int(Kind::timedOut)
+        QTest::newRow("too slow") << "eng-spa"
+                                  << "Hello" << 1 << int(Kind::timedOut)
                                   << "The eng-spa translator took too long and was stopped.";
+        QTest::newRow("nothing back") << "eng-spa"
+                                      << "" << 10'000 << int(Kind::empty)
+                                      << "The eng-spa translator returned nothing.";
     }
 
     void outcomes()
     {
         QFETCH(QString, pair);
+        QFETCH(QString, text);
         QFETCH(int, timeoutMs);
         QFETCH(int, kind);
         QFETCH(QString, note);
         std::optional<Apertium::Outcome> outcome;
         QObject context;
         Apertium::translate(
-            pair, QStringLiteral("Hello"), &context, [&](Apertium::Outcome o) { outcome = o; }, timeoutMs);
+            pair, text, &context, [&](Apertium::Outcome o) { outcome = o; }, timeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(outcome, 15000);
         QCOMPARE(int(outcome->kind), kind);
         QCOMPARE(Translation::noteFor(*outcome, pair), note);

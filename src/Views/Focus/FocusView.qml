@@ -85,18 +85,57 @@ Item {
                             widest = Math.max(widest, clockMetrics.advanceWidth(String(d)))
                         return Math.ceil(widest)
                     }
+                    // A digit that changes rolls: the old one leaves and the new one comes in
+                    // from the side the count runs to, down in the timer and up in the stopwatch.
                     Repeater {
                         model: clockFace.text.length
-                        delegate: Text {
+                        delegate: Item {
+                            id: cell
                             required property int index
                             readonly property string character: clockFace.text.charAt(index)
                             readonly property bool digit: character >= "0" && character <= "9"
+                            property string shown: character
+                            property string leaving: ""
                             objectName: "clockCharacter"
-                            width: digit ? clockFace.digitWidth : implicitWidth
-                            horizontalAlignment: Text.AlignHCenter
-                            text: character
-                            color: "white"
-                            font: clockMetrics.font
+                            width: digit ? clockFace.digitWidth : incoming.implicitWidth
+                            height: incoming.implicitHeight
+                            onCharacterChanged: {
+                                var was = shown
+                                shown = character
+                                if (!view.visible || was === character)
+                                    return
+                                leaving = was
+                                // Read from the store: a mode switch changes the text before the
+                                // view hears of the new mode.
+                                roll.travel = height * 0.45 * (FocusStore.mode === FocusStore.Stopwatch ? -1 : 1)
+                                roll.restart()
+                            }
+                            Text {
+                                id: incoming
+                                objectName: "clockDigit"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: cell.shown
+                                color: "white"
+                                font: clockMetrics.font
+                            }
+                            Text {
+                                id: outgoing
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: cell.leaving
+                                color: "white"
+                                opacity: 0
+                                font: clockMetrics.font
+                            }
+                            ParallelAnimation {
+                                id: roll
+                                property real travel: 0
+                                NumberAnimation { target: incoming; property: "y"; from: -roll.travel; to: 0; duration: 300; easing.type: Easing.OutCubic }
+                                NumberAnimation { target: incoming; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
+                                NumberAnimation { target: outgoing; property: "y"; from: 0; to: roll.travel; duration: 300; easing.type: Easing.OutCubic }
+                                NumberAnimation { target: outgoing; property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.OutCubic }
+                            }
                         }
                     }
                 }

@@ -31,6 +31,9 @@ Item {
         anchors.fill: parent
         hover: reminderRow.hover
         highlight: reminderRow.overdue && !reminderRow.hover ? Qt.rgba(1, 0.27, 0.23, 0.5) : "transparent"
+        // The pointer's coming and going eases out.
+        Behavior on color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: 140; easing.type: Easing.OutQuad } }
     }
     HoverHandler { id: hoverHandler }
 
@@ -74,13 +77,20 @@ Item {
                 scale: reminderRow.checking ? 1 : 0.01
                 opacity: reminderRow.checking ? 1 : 0
                 Behavior on scale { SpringAnimation { spring: 5; damping: 0.5; epsilon: 0.01 } }
+                Behavior on opacity { NumberAnimation { duration: 150 } }
             }
+            // The checkmark grows in from nothing with a fade.
             SymbolImage {
+                objectName: "checkMark"
                 anchors.centerIn: parent
                 name: "checkmark"
                 size: 8
                 tint: "white"
-                visible: reminderRow.checking
+                visible: opacity > 0
+                scale: reminderRow.checking ? 1 : 0
+                opacity: reminderRow.checking ? 1 : 0
+                Behavior on scale { SpringAnimation { spring: 5; damping: 0.5; epsilon: 0.01 } }
+                Behavior on opacity { NumberAnimation { duration: 150 } }
             }
             PanelToolTip {
                 text: "Mark as completed"
@@ -178,10 +188,15 @@ Item {
     RowIconButton {
         id: openButton
         objectName: "openButton"
+        // Fades in while moving in from the trailing edge, and leaves the same way.
+        readonly property bool shown: reminderRow.hover && !reminderRow.checking
         anchors.right: parent.right
-        anchors.rightMargin: 9
+        anchors.rightMargin: shown ? 9 : -3
         anchors.verticalCenter: parent.verticalCenter
-        visible: reminderRow.hover && !reminderRow.checking
+        visible: shown || opacity > 0
+        opacity: shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on anchors.rightMargin { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         symbol: reminderRow.link ? "link" : "arrow.up.forward.app"
         help: reminderRow.link ? "Open link" : "Open reminder file"
         onClicked: reminderRow.reminders.open(reminderRow.itemID)

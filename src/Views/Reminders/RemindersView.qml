@@ -66,6 +66,7 @@ Item {
             readonly property string chip: vm.dateChip(text)
             trailing: [
                 Row {
+                    id: statusLabel
                     objectName: "statusLabel"
                     readonly property bool shown: vm.hasStatus
                     // Appears and goes by scaling from 0.8 with a fade.
@@ -74,6 +75,9 @@ Item {
                     scale: shown ? 1 : 0.8
                     Behavior on opacity { enabled: view.visible; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
                     Behavior on scale { enabled: view.visible; NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 1.2 } }
+                    // A new status text springs to its width.
+                    width: implicitWidth
+                    Behavior on width { enabled: view.visible && statusLabel.shown; NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
                     spacing: 4
                     SymbolImage {
                         anchors.verticalCenter: parent.verticalCenter
@@ -92,6 +96,7 @@ Item {
                     }
                 },
                 Rectangle {
+                    id: dateChip
                     objectName: "dateChip"
                     readonly property bool shown: !vm.hasStatus && field.chip.length > 0
                     visible: shown || opacity > 0
@@ -99,7 +104,9 @@ Item {
                     scale: shown ? 1 : 0.8
                     Behavior on opacity { enabled: view.visible; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
                     Behavior on scale { enabled: view.visible; NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 1.2 } }
+                    // A new date springs to its width.
                     width: chipRow.implicitWidth + 14
+                    Behavior on width { enabled: view.visible && dateChip.shown; NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
                     height: chipRow.implicitHeight + 4
                     radius: height / 2
                     color: Qt.rgba(view.blue.r, view.blue.g, view.blue.b, 0.15)
@@ -166,27 +173,39 @@ Item {
             id: undoBanner
             objectName: "undoBanner"
             // Slides in from the top with a fade, and out the same way after Undo; when the
-            // window simply ends it goes at once.
+            // window simply ends it goes at once. Whether to move is settled before the banner
+            // opens or closes, so no binding order can make it jump in or linger.
             property bool undoing: false
+            property bool open: false
+            property bool moving: false
             readonly property real fullHeight: banner.implicitHeight + 10
             Layout.fillWidth: true
-            Layout.preferredHeight: vm.hasCompleted ? fullHeight : 0
-            visible: vm.hasCompleted || Layout.preferredHeight > 0.5
-            opacity: vm.hasCompleted ? 1 : 0
+            Layout.preferredHeight: open ? fullHeight : 0
+            visible: open || Layout.preferredHeight > 0.5
+            opacity: open ? 1 : 0
             clip: true
             Behavior on Layout.preferredHeight {
-                enabled: view.visible && (vm.hasCompleted || undoBanner.undoing)
+                enabled: undoBanner.moving
                 NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
             }
             Behavior on opacity {
-                enabled: view.visible && (vm.hasCompleted || undoBanner.undoing)
+                enabled: undoBanner.moving
                 NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
             }
+            Component.onCompleted: open = vm.hasCompleted
             Connections {
                 target: vm
                 function onHasCompletedChanged() {
-                    if (vm.hasCompleted)
-                        undoBanner.undoing = false
+                    undoBanner.moving = view.visible && (vm.hasCompleted || undoBanner.undoing)
+                    undoBanner.open = vm.hasCompleted
+                    undoBanner.undoing = false
+                }
+                function onCompletedIDChanged() {
+                    if (vm.completedID === undoSymbol.bouncedFor)
+                        return
+                    undoSymbol.bouncedFor = vm.completedID
+                    if (vm.completedID !== "" && view.visible)
+                        bounce.restart()
                 }
             }
             ListRowBackground {
@@ -203,9 +222,18 @@ Item {
                 y: undoBanner.height - undoBanner.fullHeight
                 spacing: 8
                 SymbolImage {
+                    id: undoSymbol
+                    objectName: "undoSymbol"
                     name: "checkmark.circle.fill"
                     size: 12
                     tint: view.green
+                    // Bounces each time another reminder is completed.
+                    property string bouncedFor: ""
+                    SequentialAnimation {
+                        id: bounce
+                        NumberAnimation { target: undoSymbol; property: "scale"; to: 1.35; duration: 120; easing.type: Easing.OutQuad }
+                        NumberAnimation { target: undoSymbol; property: "scale"; to: 1; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 2.5 }
+                    }
                 }
                 Text {
                     objectName: "undoText"
