@@ -211,6 +211,13 @@ private slots:
         QFETCH(int, size);
         const QImage icon(usr() + QStringLiteral("/share/icons/hicolor/%1x%1/apps/io.halvane.Halvane.png").arg(size));
         QCOMPARE(icon.size(), QSize(size, size));
+        // Outside the tile's rounded corners nothing is drawn: the drawing needs no clip path,
+        // which Qt's SVG renderer (these PNGs, the window icon, the welcome page) doesn't know.
+        if (size >= 22) {
+            const int in = size * 10 / 128;
+            for (const QPoint& corner : {QPoint(in, in), QPoint(size - 1 - in, in), QPoint(in, size - 1 - in), QPoint(size - 1 - in, size - 1 - in)})
+                QVERIFY2(qAlpha(icon.pixel(corner)) < 16, qPrintable(QStringLiteral("drawn at (%1, %2)").arg(corner.x()).arg(corner.y())));
+        }
         for (const QColor& background : {QColor(0x1e, 0x1e, 0x1e), QColor(0xf5, 0xf5, 0xf5)}) {
             const double share = standsOut(icon, background);
             QVERIFY2(share > 0.25, qPrintable(QStringLiteral("%1 of the icon stands out from %2").arg(share).arg(background.name())));
