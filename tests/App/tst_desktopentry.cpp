@@ -111,7 +111,7 @@ private slots:
                     .contains("\nIcon=" + QFileInfo(DesktopEntry::iconPath()).completeBaseName().toUtf8() + "\n"));
         const QImage icon(DesktopEntry::iconPath());
         QVERIFY(!icon.isNull());
-        // Black on transparent: the notch in the middle, nothing in the corners.
+        // The black notch in the middle, nothing in the corners.
         QCOMPARE(QColor(icon.pixel(icon.width() / 2, icon.height() / 2)), QColor(Qt::black));
         QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
     }

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -44,14 +47,23 @@ Run run(const QString& program, const QStringList& arguments, const QStringList&
     return result;
 }
 
-// Runs `program` in a mount namespace where the checkout is an empty folder.
+// unshare's arguments that run `program` in a mount namespace where the checkout and the build
+// tree are empty folders. A user without the right to mount gets the namespace inside one of
+// their own user namespace.
+QStringList withoutCheckout(const QString& program, const QStringList& arguments)
+{
+    const QString script = QStringLiteral("mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && exec \"$@\"");
+    const QStringList privileged{QStringLiteral("--mount")};
+    const QStringList unprivileged{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")};
+    return (::geteuid() == 0 ? privileged : unprivileged)
+        + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(HALVANE_BUILD_DIR),
+                      QStringLiteral(HALVANE_SOURCE_DIR), program}
+    + arguments;
+}
+
 Run runWithoutCheckout(const QString& program, const QStringList& arguments)
 {
-    const QString script = QStringLiteral("mount -t tmpfs none \"$1\" && shift && exec \"$@\"");
-    return run(QStringLiteral("unshare"),
-               QStringList{QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                           QStringLiteral(HALVANE_SOURCE_DIR), program}
-                   + arguments);
+    return run(QStringLiteral("unshare"), withoutCheckout(program, arguments));
 }
 
 bool canHideCheckout()
@@ -127,6 +139,46 @@ private slots:
         QVERIFY(image.width() >= 680);
     }
 
+    // Started from the installed tree, the app leaves the system's desktop entry and icon alone (a
+    // copy in the user's folders would hide them and outlive an uninstall), and the app-path its
+    // brask shim reads names the installed executable, as launch at login does.
+    void installedAppWritesNoEntryOfItsOwn()
+    {
+        if (!canHideCheckout())
+            QSKIP("no mount namespace here to hide the checkout in");
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+        app.setProcessEnvironment(env);
+        // unshare and the shell exec the app, so it keeps the process id started here.
+        app.start(QStringLiteral("unshare"), withoutCheckout(usr() + QStringLiteral("/bin/halvane"), {}));
+        QVERIFY(app.waitForStarted());
+        const QString pidFile = home.path() + QStringLiteral("/.halvane/app.pid");
+        const auto pid = [&pidFile] {
+            QFile file(pidFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(pid(), QByteArray::number(app.processId()), 30000);
+        // The launch runs before the event loop, so a clean quit on SIGTERM means it has finished.
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitCode(), 0);
+
+        QVERIFY(!QFile::exists(home.path() + QStringLiteral("/.local/share/applications/io.halvane.Halvane.desktop")));
+        QVERIFY(!QFile::exists(home.path() + QStringLiteral("/.local/share/icons/hicolor/scalable/apps/io.halvane.Halvane.svg")));
+        QFile appPath(home.path() + QStringLiteral("/.halvane/app-path"));
+        QVERIFY(appPath.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(appPath.readAll()), QFileInfo(usr() + QStringLiteral("/bin/halvane")).canonicalFilePath());
+        QProcess shim;
+        shim.setProcessEnvironment(env);
+        shim.start(QStringLiteral("unshare"), withoutCheckout(home.path() + QStringLiteral("/.halvane/bin/brask"), {QStringLiteral("version")}));
+        QVERIFY(shim.waitForFinished(30000));
+        QVERIFY2(shim.readAllStandardOutput().startsWith("brask (Halvane "), shim.readAllStandardError().constData());
+    }
+
     // The manual page is made from the help, so every command the help lists is in it.
     void manualPageFollowsTheHelp()
     {
@@ -159,6 +211,13 @@ private slots:
         QFETCH(int, size);
         const QImage icon(usr() + QStringLiteral("/share/icons/hicolor/%1x%1/apps/io.halvane.Halvane.png").arg(size));
         QCOMPARE(icon.size(), QSize(size, size));
+        // Outside the tile's rounded corners nothing is drawn: the drawing needs no clip path,
+        // which Qt's SVG renderer (these PNGs, the window icon, the welcome page) doesn't know.
+        if (size >= 22) {
+            const int in = size * 10 / 128;
+            for (const QPoint& corner : {QPoint(in, in), QPoint(size - 1 - in, in), QPoint(in, size - 1 - in), QPoint(size - 1 - in, size - 1 - in)})
+                QVERIFY2(qAlpha(icon.pixel(corner)) < 16, qPrintable(QStringLiteral("drawn at (%1, %2)").arg(corner.x()).arg(corner.y())));
+        }
         for (const QColor& background : {QColor(0x1e, 0x1e, 0x1e), QColor(0xf5, 0xf5, 0xf5)}) {
             const double share = standsOut(icon, background);
             QVERIFY2(share > 0.25, qPrintable(QStringLiteral("%1 of the icon stands out from %2").arg(share).arg(background.name())));
