@@ -126,9 +126,24 @@ private slots:
         const auto window = ViewHarness::show("Clipboard/ClipboardView", QSize(656, 240));
         QVERIFY(window);
         QQuickItem* root = window->contentItem();
+        // The capsule behind the chosen chip slides from All to Text: it passes between them on
+        // the way and comes to rest behind Text, the one place it shows.
+        QQuickItem* highlight = ViewHarness::item(root, "chipHighlight");
+        QVERIFY(highlight);
+        const qreal from = highlight->x();
+        QVERIFY(highlight->isVisible());
         ViewHarness::click(window.get(), ViewHarness::items(root, "clipChip").at(1)); // Text
         QTRY_COMPARE(titles(root), QStringList({"one", "two"}));
         QCOMPARE(chips(root), QStringList({"All 3", "Text 2*", "Code 1"}));
+        QQuickItem* text = ViewHarness::items(root, "clipChip").at(1);
+        const qreal to = text->parentItem()->x() + text->x();
+        QVERIFY(to > from + 10);
+        bool between = false;
+        QTRY_VERIFY_WITH_TIMEOUT((between = between || (highlight->x() > from + 1 && highlight->x() < to - 1),
+                                  between && qAbs(highlight->x() - to) < 0.5),
+                                 3000);
+        QTRY_COMPARE(highlight->width(), text->width());
+        QVERIFY(highlight->isVisible());
 
         // A click copies the entry back: it goes to the top, marked "Copied".
         ViewHarness::click(window.get(), ViewHarness::items(root, "clipTitle").at(1));

@@ -35,7 +35,12 @@ Item {
             width: parent.width
             height: 24
 
+            ChipHighlight {
+                id: chipHighlight
+                row: clipChips
+            }
             Row {
+                id: clipChips
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
@@ -45,6 +50,7 @@ Item {
                     delegate: FilterChip {
                         required property clipChip modelData
                         objectName: "clipChip"
+                        highlight: chipHighlight
                         title: modelData.title
                         count: modelData.count
                         on: modelData.on

@@ -1,7 +1,8 @@
 import QtQuick
 
 // A filter chip: an optional colour dot, the title and a count (shown from 1); the selected chip
-// sits on a brighter capsule. The caller runs its action on `clicked`.
+// sits on a brighter capsule: its own, or the row's `highlight`, which slides from chip to chip.
+// The caller runs its action on `clicked`.
 Item {
     id: chip
     property string title
@@ -9,7 +10,18 @@ Item {
     property bool hasColor: false
     property int count: 0
     property bool on: false
+    property ChipHighlight highlight: null
     signal clicked()
+
+    onOnChanged: {
+        if (!highlight)
+            return
+        if (on)
+            highlight.take(chip)
+        else
+            highlight.leave(chip)
+    }
+    Component.onCompleted: if (highlight && on) highlight.take(chip)
 
     implicitWidth: row.implicitWidth + 18
     implicitHeight: row.implicitHeight + 8
@@ -19,8 +31,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: chip.on ? Qt.rgba(1, 1, 1, 0.17) : Qt.rgba(1, 1, 1, 0.05)
-        border.width: chip.on ? 0.5 : 0
+        color: !chip.on ? Qt.rgba(1, 1, 1, 0.05) : chip.highlight ? "transparent" : Qt.rgba(1, 1, 1, 0.17)
+        border.width: chip.on && !chip.highlight ? 0.5 : 0
         border.color: Qt.rgba(1, 1, 1, 0.1)
         Behavior on color { ColorAnimation { duration: 200 } }
     }

@@ -58,9 +58,14 @@ Item {
                 }
             }
             Ring {
+                objectName: "focusRing"
                 anchors.fill: parent
                 anchors.margins: 12
-                value: FocusStore.progress
+                // The dial follows its clock evenly: each second's step takes 0.3 s at one pace.
+                property real progress: FocusStore.progress
+                Behavior on progress { NumberAnimation { duration: 300; easing.type: Easing.Linear } }
+                springs: false
+                value: progress
                 color: view.tint
                 lineWidth: 9
             }

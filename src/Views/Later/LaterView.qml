@@ -126,6 +126,10 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 flickableDirection: Flickable.HorizontalFlick
+                ChipHighlight {
+                    id: chipHighlight
+                    row: chips
+                }
                 Row {
                     id: chips
                     x: 2
@@ -137,6 +141,7 @@ Item {
                             required property laterChip modelData
                             required property int index
                             objectName: "laterChip"
+                            highlight: chipHighlight
                             title: modelData.title
                             on: modelData.on
                             hasColor: modelData.hasColor

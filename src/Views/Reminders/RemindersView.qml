@@ -142,12 +142,17 @@ Item {
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ChipHighlight {
+                id: listHighlight
+                row: chips
+            }
             Row {
                 id: chips
                 x: 2
                 spacing: 4
                 FilterChip {
                     objectName: "allChip"
+                    highlight: listHighlight
                     title: "All"
                     count: vm.allCount
                     on: vm.listID === ""
@@ -158,6 +163,7 @@ Item {
                     delegate: FilterChip {
                         required property reminderChip modelData
                         objectName: "listChip"
+                        highlight: listHighlight
                         title: modelData.title
                         color: modelData.color
                         hasColor: true
