@@ -143,7 +143,9 @@ private:
     {
         const QByteArray id = "msg_01" + m_source.token(22);
         const bool synthetic = m_source.chance(1);
-        const QByteArray request = m_source.chance(2) || synthetic ? QByteArray() : "req_011C" + m_source.token(18);
+        // Claude Code writes the API's request id beside every response it received; only its own
+        // synthetic messages go without.
+        const QByteArray request = synthetic ? QByteArray() : "req_011C" + m_source.token(18);
         const QByteArray model = synthetic ? "<synthetic>"
             : sidechain                    ? "claude-haiku-4-5-20251001"
             : m_source.chance(25)          ? "claude-sonnet-4-5-20250929"

@@ -11,6 +11,9 @@
 //        bench_usage --write DIR [MB]     write DIR/claude/projects/… and DIR/codex/sessions/…
 //        --files N (with MB or --write)    spread the megabytes over N session files each (a real
 //                                         folder holds thousands of small sessions)
+//        --at ISO (with --claude or --codex) read as of that moment: at a midnight of the time
+//                                         zone, the week and today are sums of whole days that
+//                                         another reader's daily report can be checked against
 #include "UsageLogs.h"
 #include "Usage/UsageWorker.h"
 
@@ -132,11 +135,10 @@ void refreshClaude(UsageWorker& worker, const QString& dir, const QDateTime& unt
 }
 
 // Claude Code's folder is `dir` alone: HOME is an empty temporary folder.
-void benchClaude(const QString& dir, bool refresh)
+void benchClaude(const QString& dir, bool refresh, const UsageWorker::Clock& now)
 {
     qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(dir));
     const qint64 bytes = warm(dir + QStringLiteral("/projects"));
-    const auto now = [] { return QDateTime::currentDateTimeUtc(); };
     UsageWorker worker(now);
     ClaudeUsage usage;
     report("Claude", bytes, measure([&] { usage = worker.computeClaude(); }));
@@ -157,11 +159,11 @@ void benchClaude(const QString& dir, bool refresh)
     std::printf("Claude refresh with nothing new: %.1f ms (goal < 5 ms)\n", double(timer.nsecsElapsed()) / 1e6);
 }
 
-void benchCodex(const QString& dir)
+void benchCodex(const QString& dir, const UsageWorker::Clock& now)
 {
     qputenv("CODEX_HOME", QFile::encodeName(dir));
     const qint64 bytes = warm(dir + QStringLiteral("/sessions"));
-    UsageWorker worker([] { return QDateTime::currentDateTimeUtc(); });
+    UsageWorker worker(now);
     CodexUsage usage;
     report("Codex", bytes, measure([&] { usage = worker.computeCodex(); }));
     QByteArray limits;
@@ -208,14 +210,25 @@ int main(int argc, char** argv)
         }
         args.remove(at, 2);
     }
+    UsageWorker::Clock now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (const qsizetype at = args.indexOf(QStringLiteral("--at")); at >= 0) {
+        const QDateTime moment
+            = at + 1 < args.size() ? QDateTime::fromString(args[at + 1], Qt::ISODateWithMs) : QDateTime();
+        if (!moment.isValid()) {
+            std::fprintf(stderr, "--at needs a moment such as 2026-12-14T00:00:00Z\n");
+            return 2;
+        }
+        now = [moment] { return moment.toUTC(); };
+        args.remove(at, 2);
+    }
 
     if ((args.size() == 2 || (args.size() == 3 && args[2] == QLatin1String("--refresh")))
         && args[0] == QLatin1String("--claude")) {
-        benchClaude(args[1], args.size() == 3);
+        benchClaude(args[1], args.size() == 3, now);
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("--codex")) {
-        benchCodex(args[1]);
+        benchCodex(args[1], now);
         return 0;
     }
     if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("--write")) {
@@ -224,12 +237,13 @@ int main(int argc, char** argv)
     }
     const qint64 megabytes = args.isEmpty() ? 1024 : args[0].toLongLong();
     if (args.size() > 1 || megabytes <= 0) {
-        std::fprintf(stderr, "usage: bench_usage [MB] [--files N] | --claude DIR [--refresh] | --codex DIR | --write DIR [MB] [--files N]\n");
+        std::fprintf(stderr, "usage: bench_usage [MB] [--files N] | --claude DIR [--refresh] [--at ISO] | --codex DIR [--at ISO] | --write DIR "
+                             "[MB] [--files N]\n");
         return 2;
     }
     const QString logs = home.path() + QStringLiteral("/logs");
     write(logs, megabytes, files);
-    benchClaude(logs + QStringLiteral("/claude"), true);
-    benchCodex(logs + QStringLiteral("/codex"));
+    benchClaude(logs + QStringLiteral("/claude"), true, now);
+    benchCodex(logs + QStringLiteral("/codex"), now);
     return 0;
 }
