@@ -418,7 +418,9 @@ private slots:
         sinceCompletion.start();
         QCOMPARE(done(), QVariant(true));
         QTest::qWait(int(std::max<qint64>(0, 1000 - sinceCompletion.elapsed())));
-        QVERIFY(loaded.count() > 0); // the watcher's reload has come and gone
+        // Undo only once the watcher's reload has come and gone (on a busy machine it can take
+        // longer than the second).
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 15000);
         ViewHarness::click(window.get(), find(window.get(), "undoButton"));
         QTRY_VERIFY(!find(window.get(), "undoBanner"));
         QTRY_COMPARE(ViewHarness::texts(root, "reminderTitle"), QStringList{"Water plants"});

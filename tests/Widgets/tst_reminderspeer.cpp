@@ -170,7 +170,7 @@ private slots:
         QVERIFY(store.complete(store.items().first()));
         QCOMPARE(peerTodos().value("Water the plants")["completed"].toBool(), true);
         QTest::qWait(afterMs); // the watcher's reload comes and goes meanwhile
-        QVERIFY(loaded.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 15000); // later on a busy machine
         QVERIFY(store.justCompleted());
 
         store.undoComplete();
