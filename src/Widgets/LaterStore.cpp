@@ -93,10 +93,12 @@ bool LaterStore::save()
         if (!aside) {
             m_saved = false;
             m_saveError = QStringLiteral("the file can't be read, and a copy of it couldn't be kept");
+            emit notice(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
             return false;
         }
         m_keptAside = *aside;
         m_unreadable.reset();
+        emit notice(StoredList::keptAsideNotice(file(), m_keptAside) + QLatin1Char('.'));
     }
     m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
     if (m_saved) {
@@ -107,6 +109,8 @@ bool LaterStore::save()
         const QFileInfo info(file());
         const bool readOnly = reason == EACCES && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
         m_saveError = readOnly ? QStringLiteral("the file is read-only") : qt_error_string(reason);
+        emit notice(readOnly ? QStringLiteral("Couldn't save %1: the file is read-only.").arg(QFileInfo(file()).fileName())
+                             : AtomicFile::saveFailure(file(), reason));
     }
     m_fileModified = LaterFile::stamp();
     return m_saved;

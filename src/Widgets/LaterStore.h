@@ -89,6 +89,9 @@ public:
 
 signals:
     void itemsChanged();
+    // One sentence for the user about a save: why it failed ("Couldn't save later.json: the disk
+    // is full."), or where a file that couldn't be read was kept before the new one replaced it.
+    void notice(const QString& sentence);
 
 private:
     QDateTime now() const;
