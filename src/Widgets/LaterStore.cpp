@@ -74,13 +74,19 @@ QStringList LaterStore::tags() const
 void LaterStore::load()
 {
     const auto snapshot = LaterFile::read();
-    if (!snapshot)
+    if (!snapshot) {
+        if (m_unreadable && !*m_unreadable)
+            m_unreadable.reset(); // gone meanwhile: nothing is left to keep aside
         return;
-    if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
+    }
+    if (snapshot->error) {
+        StoredList::logUnreadable(file(), snapshot->error);
+        m_unreadable.emplace(); // the file itself is moved aside before the next save
+    } else if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
         m_unreadable.reset();
         setItems(std::move(*decoded));
     } else {
-        m_unreadable = snapshot->bytes; // a copy is kept before the next save replaces it
+        m_unreadable.emplace(snapshot->bytes); // a copy is kept before the next save replaces it
     }
     // Also after a failed decode: the broken file isn't read again until it changes.
     m_fileModified = snapshot->stamp;

@@ -117,7 +117,9 @@ private:
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
     QString m_saveError;
-    std::optional<QByteArray> m_unreadable; // the bytes of a file that couldn't be read
+    // Set for a file that couldn't be read: the bytes it held, or none where it couldn't be
+    // opened or read at all (then the file itself is kept aside).
+    std::optional<std::optional<QByteArray>> m_unreadable;
     QString m_keptAside;
     QTimer m_timer;
     bool m_fetchesTitles = false; // only a started store fetches
