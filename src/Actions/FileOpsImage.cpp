@@ -130,29 +130,31 @@ Result<void> write(const QImage& image, const QString& path, ImageFormat format,
 {
     const int q = std::clamp(int(std::lround(quality * 100)), 0, 100);
     const QString name = fileName(path);
+    // Encoded whole first: a write the disk refuses (full) is then seen, not left as a cut-off
+    // file taken for a finished one.
+    QByteArray bytes;
     if (format == ImageFormat::Heic) {
         ImageEngine* engine = Engines::image();
         if (!engine)
             return fail(QStringLiteral("This computer can't write HEIC files."));
-        if (!engine->writeHeif(image, path, q))
+        auto encoded = engine->encodeHeif(image, q);
+        if (!encoded)
             return fail(QStringLiteral("Couldn't write %1.").arg(name));
-        return {};
+        bytes = std::move(*encoded);
+    } else {
+        const QByteArray type = format == ImageFormat::Jpeg ? "jpeg" : format == ImageFormat::Png ? "png"
+                                                                                                  : "tiff";
+        if (!QImageWriter::supportedImageFormats().contains(type))
+            return fail(QStringLiteral("This computer can't write %1 files.").arg(raw(format)));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, type);
+        if (lossy(format))
+            writer.setQuality(q);
+        const QImage pixels = withoutText((format == ImageFormat::Jpeg && image.hasAlphaChannel()) ? flatten(image) : image);
+        if (!writer.write(pixels))
+            return fail(QStringLiteral("Couldn't write %1.").arg(name));
     }
-    const QByteArray type = format == ImageFormat::Jpeg ? "jpeg" : format == ImageFormat::Png ? "png"
-                                                                                              : "tiff";
-    if (!QImageWriter::supportedImageFormats().contains(type))
-        return fail(QStringLiteral("This computer can't write %1 files.").arg(raw(format)));
-    // Encoded whole first: a write the disk refuses (full) is then seen, not left as a cut-off
-    // file taken for a finished one.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, type);
-    if (lossy(format))
-        writer.setQuality(q);
-    const QImage pixels = withoutText((format == ImageFormat::Jpeg && image.hasAlphaChannel()) ? flatten(image) : image);
-    if (!writer.write(pixels))
-        return fail(QStringLiteral("Couldn't write %1.").arg(name));
     if (!AtomicFile::replace(path, bytes, AtomicFile::userFileMode()))
         return fail(QStringLiteral("Couldn't write %1: %2.").arg(name, AtomicFile::reason(errno)));
     return {};

@@ -93,6 +93,8 @@ public:
     // The ranges the inspector's sliders offer; a stored style is held to them.
     static constexpr double minPadding = 0, maxPadding = 0.25;
     static constexpr double minScale = 0.5, maxScale = 1;
+    static constexpr double minRadius = 0, maxRadius = 60;
+    static constexpr double minShadow = 0, maxShadow = 1;
     static constexpr double minTilt = -20, maxTilt = 20;
 
     ShotDocument()

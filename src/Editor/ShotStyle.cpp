@@ -109,9 +109,9 @@ void ShotDocument::loadStyle()
     if (auto v = number(style, "padding"))
         m_padding = std::clamp(*v, minPadding, maxPadding);
     if (auto v = number(style, "radius"))
-        m_radius = *v;
+        m_radius = std::clamp(*v, minRadius, maxRadius);
     if (auto v = number(style, "shadow"))
-        m_shadow = *v;
+        m_shadow = std::clamp(*v, minShadow, maxShadow);
     if (const QJsonValue v = style.value(QStringLiteral("windowFrame")); v.isBool())
         m_windowFrame = v.toBool();
     if (auto v = number(style, "scale"))

@@ -63,15 +63,21 @@ void Defaults::watch()
 bool Defaults::reloadIfChanged() const
 {
     // The file is small: comparing its bytes is exact where time stamps are coarse.
-    const auto bytes = AtomicFile::read(m_path);
-    const QByteArray contents = bytes.value_or(QByteArray());
-    if (m_loaded && contents == m_contents)
+    const StoredList::FileRead file = StoredList::read(m_path);
+    const QByteArray contents = file.bytes.value_or(QByteArray());
+    if (m_loaded && contents == m_contents && file.error == m_readError)
         return false;
     m_loaded = true;
     m_contents = contents;
+    m_readError = file.error;
     QJsonObject loaded;
-    m_unreadable = false;
-    if (!contents.trimmed().isEmpty()) {
+    // A file that is there but can't be read is no empty one: it is kept aside, never written over.
+    m_unreadable = file.error != 0;
+    if (m_unreadable) {
+        Log::limited(QStringLiteral("settings"),
+                     QStringLiteral("settings file %1 can't be read (%2); using defaults")
+                         .arg(m_path, qt_error_string(file.error)));
+    } else if (!contents.trimmed().isEmpty()) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(contents, &error);
         m_unreadable = !doc.isObject();
@@ -173,7 +179,7 @@ bool Defaults::save()
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const QByteArray contents = QJsonDocument(m_stored).toJson(QJsonDocument::Indented);
     // A file that couldn't be read is copied aside before it is replaced, never lost.
-    if (m_unreadable && StoredList::keepAside(m_path, m_contents))
+    if (m_unreadable && StoredList::keepAside(m_path, m_readError ? std::nullopt : std::optional(m_contents)))
         m_unreadable = false;
     if (m_unreadable) {
         m_saveFailure = QStringLiteral("Settings can't be saved: the unreadable settings file couldn't be kept aside.");
@@ -181,6 +187,7 @@ bool Defaults::save()
     }
     if (AtomicFile::replace(m_path, contents, 0600)) {
         m_contents = contents;
+        m_readError = 0;
         m_unsaved = {};
         m_saveFailure.clear();
         return true;

@@ -117,7 +117,8 @@ private:
     mutable QJsonObject m_stored;
     mutable QByteArray m_contents; // the file's bytes when last loaded or written
     mutable bool m_loaded = false;
-    mutable bool m_unreadable = false; // the file's bytes aren't a JSON object
+    mutable bool m_unreadable = false; // the file's bytes aren't a JSON object, or it can't be read
+    mutable int m_readError = 0; // why the file, which is there, couldn't be read (an errno value)
     QJsonObject m_announced; // the stored values that change signals were last sent for
     mutable QHash<QString, QJsonValue> m_reported; // the bad values already logged, by key
     // Changes made here that the file doesn't hold yet; null stands for a removed key.

@@ -1,5 +1,7 @@
 #include "Support/StoredList.h"
 
+#include "Support/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,6 +11,8 @@
 #include <cmath>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace StoredList {
@@ -47,6 +51,40 @@ std::optional<qint64> msFromSeconds(double seconds, qint64 epochMs)
     return epochMs + qint64(ms);
 }
 
+FileRead read(const QString& path, struct stat* info)
+{
+    // Not blocking: a pipe in the file's place is refused below rather than waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return FileRead{std::nullopt, errno == ENOENT ? 0 : errno};
+    FileRead result;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        result.error = errno;
+    else if (!S_ISREG(st.st_mode))
+        result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    QByteArray bytes;
+    while (result.error == 0) {
+        char chunk[65536];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result.error = errno;
+        else if (n == 0)
+            break;
+        else
+            bytes.append(chunk, n);
+    }
+    ::close(fd);
+    if (result.error != 0)
+        return result;
+    if (info)
+        *info = st;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
 std::optional<QJsonArray> parseArray(const QByteArray& bytes, const QString& path)
 {
     QJsonParseError error{};
@@ -65,6 +103,11 @@ void logSkipped(const QString& path, qsizetype index)
     Log::line(QStringLiteral("%1: skipped element %2, which can't be read").arg(path).arg(index + 1));
 }
 
+void logUnreadable(const QString& path, int error)
+{
+    Log::line(QStringLiteral("%1 can't be read (%2)").arg(path, qt_error_string(error)));
+}
+
 QString asidePath(const QString& path, const QDateTime& now)
 {
     const QString base = path + QStringLiteral(".unreadable-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -74,11 +117,12 @@ QString asidePath(const QString& path, const QDateTime& now)
     return candidate;
 }
 
-std::optional<QString> keepAside(const QString& path, const QByteArray& bytes)
+namespace {
+
+// A copy of the bytes rather than a rename: where the file is a link into a synced folder, or
+// has the user's own mode, the new file still goes where the old one was.
+bool copyTo(const QString& aside, const QByteArray& bytes)
 {
-    // A copy of the bytes rather than a rename: where the file is a link into a synced folder,
-    // or has the user's own mode, the new file still goes where the old one was.
-    const QString aside = asidePath(path);
     const int fd = ::open(QFile::encodeName(aside).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
     for (qsizetype done = 0; ok && done < bytes.size();) {
@@ -92,11 +136,36 @@ std::optional<QString> keepAside(const QString& path, const QByteArray& bytes)
     if (fd >= 0)
         ::close(fd);
     if (!ok) {
-        const QString why = qt_error_string(errno);
+        const int reason = errno;
         QFile::remove(aside);
-        Log::line(QStringLiteral("%1 can't be read, and a copy couldn't be kept (%2); it is left as it is").arg(path, why));
+        errno = reason;
+    }
+    return ok;
+}
+
+// A file whose bytes can't be read can't be copied: it is renamed instead (a link is moved as
+// the link, so what it points at stays as it is), never over a name that is taken.
+bool renameTo(const QString& path, const QString& aside)
+{
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(aside);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the flag: the name asidePath chose was free a moment ago.
+    return (errno == EINVAL || errno == ENOSYS) && ::rename(from.constData(), to.constData()) == 0;
+}
+
+} // namespace
+
+std::optional<QString> keepAside(const QString& path, const std::optional<QByteArray>& bytes)
+{
+    const QString aside = asidePath(path);
+    if (!(bytes ? copyTo(aside, *bytes) : renameTo(path, aside))) {
+        const QString why = qt_error_string(errno);
+        Log::line(QStringLiteral("%1 can't be read, and it couldn't be kept aside (%2); it is left as it is").arg(path, why));
         return std::nullopt;
     }
+    if (!bytes)
+        AtomicFile::syncFolder(QFileInfo(path).absolutePath());
     Log::line(keptAsideNotice(path, aside));
     return aside;
 }

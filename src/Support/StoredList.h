@@ -10,13 +10,16 @@
 
 #include <optional>
 
+struct stat;
+
 // The rules every store that keeps a list on disk follows when it reads it back, so that one
 // damaged record, a date from a clock gone wrong or a file another program mangled never costs
 // the user the rest of the list:
 // - a date outside what the writers can write again (years 1 to 9999) is brought into range;
 // - an element that can't be decoded is skipped with one log line, the others are kept;
-// - a file that isn't a list at all is never written over: before the store writes a new one,
-//   the old one is moved aside as "NAME.unreadable-<time>", and the user is told where.
+// - a file that isn't a list at all, or that is there but can't be opened or read, is never
+//   written over: before the store writes a new one, the old one is kept aside as
+//   "NAME.unreadable-<time>", and the user is told where.
 namespace StoredList {
 
 // The earliest and latest moments every store can write (0001-01-01T00:00:00Z to
@@ -31,6 +34,20 @@ QDateTime bounded(const QDateTime& date);
 // finite number. Out-of-range values are brought into the writable range first, so no
 // conversion or sum here can overflow.
 std::optional<qint64> msFromSeconds(double seconds, qint64 epochMs);
+
+// A store's file as it was read.
+struct FileRead {
+    std::optional<QByteArray> bytes; // its whole contents, where they could be read
+    int error = 0; // why a file that is there couldn't be read (an errno value); 0 otherwise
+    bool missing() const { return !bytes && error == 0; }
+};
+
+// Reads a store's file, following links; `info`, when given, gets the identity of the file the
+// bytes came from. Only a file that isn't there is missing. One that is there but can't be opened
+// or read (no permission, a read error, a folder in its place) is unreadable: the store treats
+// it as it treats a file it can't parse, so it is never taken for an empty list and written over.
+// Nothing is logged: the caller says what it does about it.
+FileRead read(const QString& path, struct stat* info = nullptr);
 
 // The bytes parsed as a JSON array; nothing (after one log line naming `path`) when they aren't one.
 std::optional<QJsonArray> parseArray(const QByteArray& bytes, const QString& path);
@@ -54,13 +71,17 @@ QList<T> decodeEach(const QJsonArray& array, Decode decode, const QString& path)
     return items;
 }
 
+// The log line for a file that is there but couldn't be read with `error` (an errno value).
+void logUnreadable(const QString& path, int error);
+
 // The name an unreadable file is moved to: "NAME.unreadable-20240102-030405".
 QString asidePath(const QString& path, const QDateTime& now = QDateTime::currentDateTime());
 
-// Keeps a copy of the unreadable `bytes` read from `path` next to it (see asidePath), before the
-// store writes a new file there, and logs where it went. Returns the copy's path; nothing when no
-// copy could be made, in which case the caller must not write `path`.
-std::optional<QString> keepAside(const QString& path, const QByteArray& bytes);
+// Keeps the unreadable file at `path` next to it (see asidePath), before the store writes a new
+// file there, and logs where it went: a copy of `bytes`, the bytes read from it, or where it
+// couldn't be read at all (no bytes), the file itself, renamed. Returns where it went; nothing
+// when it couldn't be kept, in which case the caller must not write `path`.
+std::optional<QString> keepAside(const QString& path, const std::optional<QByteArray>& bytes);
 
 // The one-sentence notice for a user whose file was kept aside.
 QString keptAsideNotice(const QString& path, const QString& aside);

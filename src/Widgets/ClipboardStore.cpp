@@ -51,11 +51,15 @@ void ClipboardStore::start()
 {
     // Saves cut short (a kill, a power cut) leave their temporaries beside the file.
     AtomicFile::removeStaleTemporaries(Paths::clipboard());
-    if (const auto bytes = AtomicFile::read(Paths::clipboard())) {
-        if (auto decoded = decodeClipItems(*bytes, Paths::clipboard()))
+    const StoredList::FileRead file = StoredList::read(Paths::clipboard());
+    if (file.bytes) {
+        if (auto decoded = decodeClipItems(*file.bytes, Paths::clipboard()))
             setItems(std::move(*decoded));
         else
-            m_unreadable = *bytes; // a copy is kept before the first save replaces it
+            m_unreadable.emplace(*file.bytes); // a copy is kept before the first save replaces it
+    } else if (!file.missing()) {
+        StoredList::logUnreadable(Paths::clipboard(), file.error);
+        m_unreadable.emplace(); // the file itself is moved aside before the first save
     }
     // An X server with XFixes tells Qt of every new owner of the CLIPBOARD selection, whichever
     // program took it: each change is looked at as it is announced, and nothing runs meanwhile.

@@ -77,7 +77,9 @@ private:
     QTimer m_timer{this}; // the poll, only where changes aren't announced
     bool m_announced = false; // the X server announces each change of the selection
     bool m_lookOnly = false;
-    std::optional<QByteArray> m_unreadable; // the bytes of a history file that couldn't be read
+    // Set for a history file that couldn't be read: the bytes it held, or none where it couldn't
+    // be opened or read at all (then the file itself is kept aside).
+    std::optional<std::optional<QByteArray>> m_unreadable;
     // One thread, so the writes land in the order they were made. A flush to the disk can take a
     // loaded disk a few hundred milliseconds, which the main thread mustn't wait for: the clip
     // cycler pastes right after its copy-back, and the notch keeps drawing.

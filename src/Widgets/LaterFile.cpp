@@ -1,6 +1,7 @@
 #include "Widgets/LaterFile.h"
 
 #include "Support/Paths.h"
+#include "Support/StoredList.h"
 
 #include <QFile>
 
@@ -44,16 +45,13 @@ std::optional<Stamp> stamp()
 
 std::optional<Snapshot> read()
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     struct stat st { };
-    if (::fstat(file.handle(), &st) != 0)
+    StoredList::FileRead file = StoredList::read(path(), &st);
+    if (file.missing())
         return std::nullopt;
-    Snapshot snapshot{file.readAll(), stampOf(st)};
-    if (file.error() != QFile::NoError)
-        return std::nullopt;
-    return snapshot;
+    if (!file.bytes)
+        return Snapshot{{}, stamp().value_or(Stamp{}), file.error};
+    return Snapshot{std::move(*file.bytes), stampOf(st)};
 }
 
 namespace {

@@ -24,10 +24,12 @@ struct Stamp {
 std::optional<Stamp> stamp();
 
 // The file's bytes with the identity of exactly the file they came from: a stamp taken apart
-// from the read could belong to a newer file and hide it from the next check.
+// from the read could belong to a newer file and hide it from the next check. Nothing when there
+// is no file; `error` (an errno value, with no bytes) when it is there but can't be read.
 struct Snapshot {
     QByteArray bytes;
     Stamp stamp;
+    int error = 0;
 };
 std::optional<Snapshot> read();
 

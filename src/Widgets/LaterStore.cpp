@@ -74,13 +74,19 @@ QStringList LaterStore::tags() const
 void LaterStore::load()
 {
     const auto snapshot = LaterFile::read();
-    if (!snapshot)
+    if (!snapshot) {
+        if (m_unreadable && !*m_unreadable)
+            m_unreadable.reset(); // gone meanwhile: nothing is left to keep aside
         return;
-    if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
+    }
+    if (snapshot->error) {
+        StoredList::logUnreadable(file(), snapshot->error);
+        m_unreadable.emplace(); // the file itself is moved aside before the next save
+    } else if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
         m_unreadable.reset();
         setItems(std::move(*decoded));
     } else {
-        m_unreadable = snapshot->bytes; // a copy is kept before the next save replaces it
+        m_unreadable.emplace(snapshot->bytes); // a copy is kept before the next save replaces it
     }
     // Also after a failed decode: the broken file isn't read again until it changes.
     m_fileModified = snapshot->stamp;
@@ -93,10 +99,12 @@ bool LaterStore::save()
         if (!aside) {
             m_saved = false;
             m_saveError = QStringLiteral("the file can't be read, and a copy of it couldn't be kept");
+            emit notice(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
             return false;
         }
         m_keptAside = *aside;
         m_unreadable.reset();
+        emit notice(StoredList::keptAsideNotice(file(), m_keptAside) + QLatin1Char('.'));
     }
     m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
     if (m_saved) {
@@ -107,6 +115,8 @@ bool LaterStore::save()
         const QFileInfo info(file());
         const bool readOnly = reason == EACCES && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
         m_saveError = readOnly ? QStringLiteral("the file is read-only") : qt_error_string(reason);
+        emit notice(readOnly ? QStringLiteral("Couldn't save %1: the file is read-only.").arg(QFileInfo(file()).fileName())
+                             : AtomicFile::saveFailure(file(), reason));
     }
     m_fileModified = LaterFile::stamp();
     return m_saved;

@@ -89,6 +89,9 @@ public:
 
 signals:
     void itemsChanged();
+    // One sentence for the user about a save: why it failed ("Couldn't save later.json: the disk
+    // is full."), or where a file that couldn't be read was kept before the new one replaced it.
+    void notice(const QString& sentence);
 
 private:
     QDateTime now() const;
@@ -114,7 +117,9 @@ private:
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
     QString m_saveError;
-    std::optional<QByteArray> m_unreadable; // the bytes of a file that couldn't be read
+    // Set for a file that couldn't be read: the bytes it held, or none where it couldn't be
+    // opened or read at all (then the file itself is kept aside).
+    std::optional<std::optional<QByteArray>> m_unreadable;
     QString m_keptAside;
     QTimer m_timer;
     bool m_fetchesTitles = false; // only a started store fetches

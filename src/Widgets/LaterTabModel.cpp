@@ -20,8 +20,14 @@ void LaterTabModel::setStore(LaterStore* store)
 {
     if (!ModelHelpers::relink(this, m_store, store))
         return;
-    if (m_store)
+    if (m_store) {
         connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::storeItemsChanged);
+        // A save that failed, or a file kept aside, is said in the status line, whatever edit saved.
+        connect(m_store, &LaterStore::notice, this, [this](const QString& sentence) {
+            m_noticed = true;
+            m_status.show(sentence);
+        });
+    }
     storeItemsChanged();
     emit storeChanged();
 }
@@ -98,11 +104,14 @@ bool LaterTabModel::save()
 {
     if (!m_store)
         return false;
+    m_noticed = false;
     const auto item = m_store->add(m_draft, QStringLiteral("typed"));
     if (!item)
         return false;
     setDraft({});
-    m_status.show(LaterText::saved(*item));
+    // The store's own sentence stays: "Saved" is said only of a save that it has nothing to add to.
+    if (!m_noticed)
+        m_status.show(LaterText::saved(*item));
     return true;
 }
 

@@ -121,6 +121,7 @@ private:
     std::optional<LaterItem::Kind> m_kind;
     QString m_expanded;
     TransientText m_status{2500};
+    bool m_noticed = false; // the store said something during the current save
 };
 
 Q_DECLARE_METATYPE(LaterChip)

@@ -309,8 +309,11 @@ QString QuickToolsStore::saveQr(const QString& folder)
     bool saved = false;
     if (!target.isEmpty()) {
         QFile in(source), out(target);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            saved = out.write(in.readAll()) >= 0 && out.flush();
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // Every byte, and the flush that hands the last of them to the disk, is checked.
+            const QByteArray bytes = in.readAll();
+            saved = out.write(bytes) == bytes.size() && out.flush();
+        }
         if (!saved)
             QFile::remove(target);
     }

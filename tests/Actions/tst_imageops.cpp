@@ -1,9 +1,12 @@
 #include "Actions/FileOps.h"
 #include "ActionsFixture.h"
+#include "SmallDisk.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 
 using FileOps::ImageFormat;
 
@@ -71,6 +74,33 @@ private slots:
             QCOMPARE(qAlpha(corner), 0);
         else
             QVERIFY(qRed(corner) > 240 && qGreen(corner) > 240 && qBlue(corner) > 240); // flattened onto white
+    }
+
+    // On a full disk every format's write fails with the reason, and the file that was there
+    // stays byte for byte: the bytes are made in memory first and replace it only when all landed.
+    void aFullDiskKeepsTheFileThatWasThere_data() { writeEachFormat_data(); }
+    void aFullDiskKeepsTheFileThatWasThere()
+    {
+        QFETCH(ImageFormat, format);
+        if (!SmallDisk::available())
+            QSKIP("No mount namespace here for a small disk.");
+        const QString disk = dir + "/disk";
+        QVERIFY(SmallDisk::mount(disk));
+        const auto unmount = qScopeGuard([&] { SmallDisk::unmount(disk); });
+        const QString path = disk + "/written." + FileOps::extension(format);
+        const QByteArray old = QByteArray("an earlier picture, kept whole\n").repeated(100);
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(old) == old.size());
+        earlier.close();
+        SmallDisk::fill(disk);
+
+        const auto written = FileOps::write(ActionsFixture::picture(64, 48), path, format, 0.8);
+        QVERIFY(!written);
+        QCOMPARE(written.error().message, "Couldn't write " + QFileInfo(path).fileName() + ": the disk is full.");
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", QFileInfo(path).fileName()}));
     }
 
     void sourceFormat_data()
@@ -200,5 +230,5 @@ private slots:
     }
 };
 
-HALVANE_TEST_GUI_MAIN(TestImageOps)
+HALVANE_SMALL_DISK_TEST_MAIN(TestImageOps, QGuiApplication)
 #include "tst_imageops.moc"

@@ -2,12 +2,16 @@
 #include "Actions/FileActions.h"
 #include "Actions/RangePickerFormat.h"
 #include "Actions/VideoOps.h"
+#include "Actions/FileActionWork.h"
 #include "ActionsFixture.h"
 #include "MediaProbe.h"
+#include "SmallDisk.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +244,48 @@ private slots:
                  qPrintable(QStringLiteral("%1 s for %2 s").arg(facts.duration).arg(seconds)));
     }
 
+    // On a full disk every video action fails with a sentence and leaves nothing beside the
+    // source: the muxer's last flush is checked, not only its packets.
+    void aFullDiskWritesNoVideo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("to mp4") << "to mp4";
+        QTest::newRow("compress") << "compress";
+        QTest::newRow("trim") << "trim";
+        QTest::newRow("mute") << "mute";
+        QTest::newRow("audio") << "audio";
+        QTest::newRow("gif") << "gif";
+    }
+    void aFullDiskWritesNoVideo()
+    {
+        QFETCH(QString, action);
+        if (!SmallDisk::available())
+            QSKIP("No mount namespace here for a small disk.");
+        const QString disk = dir + "/disk";
+        QVERIFY(SmallDisk::mount(disk));
+        const auto unmount = qScopeGuard([&] { SmallDisk::unmount(disk); });
+        const QString source = ActionsFixture::ramp(disk + "/ramp.mov", true);
+        QVERIFY(!source.isEmpty());
+        SmallDisk::fill(disk);
+
+        Result<QString> out = fail(QString());
+        if (action == "to mp4")
+            out = VideoOps::toMP4(source);
+        else if (action == "compress")
+            out = VideoOps::compress(source, VideoOps::Compression::Light);
+        else if (action == "trim")
+            out = VideoOps::trim(source, 0.2, 1.0);
+        else if (action == "mute")
+            out = VideoOps::mute(source);
+        else if (action == "audio")
+            out = VideoOps::extractAudio(source);
+        else
+            out = FileActionWork::makeGif(source, 0, 1.2, 64, 10, {});
+        QVERIFY2(!out, qPrintable(out.value_or(QString())));
+        QVERIFY(!out.error().message.isEmpty());
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "ramp.mov"}));
+    }
+
     void convertAudio_data()
     {
         QTest::addColumn<AudioOps::Format>("format");
@@ -292,5 +338,5 @@ private slots:
     }
 };
 
-HALVANE_TEST_GUI_MAIN(TestMediaOps)
+HALVANE_SMALL_DISK_TEST_MAIN(TestMediaOps, QGuiApplication)
 #include "tst_mediaops.moc"

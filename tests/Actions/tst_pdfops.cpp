@@ -1,9 +1,12 @@
 #include "Actions/FileOps.h"
 #include "ActionsFixture.h"
 #include "Platform/TextRecognition.h"
+#include "SmallDisk.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 
 class TestPdfOps : public QObject {
     Q_OBJECT
@@ -103,6 +106,52 @@ private slots:
         QCOMPARE(none.error().message, QString::fromUtf8("No pages match “9”. Report.pdf has 3."));
     }
 
+    // On a full disk every PDF the actions write fails with a sentence, and nothing of the attempt
+    // is left beside the source (qpdf once reported an empty file written).
+    void aFullDiskWritesNoPdf_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("rotate") << "rotate"
+                                << "Couldn't write turn (rotated).pdf.";
+        QTest::newRow("extract") << "extract"
+                                 << "Couldn't write turn (pages).pdf.";
+        QTest::newRow("merge") << "merge"
+                               << "Couldn't write Joined.pdf.";
+        QTest::newRow("compress") << "compress"
+                                  << "Couldn't compress turn.pdf.";
+    }
+    void aFullDiskWritesNoPdf()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        if (!SmallDisk::available())
+            QSKIP("No mount namespace here for a small disk.");
+        const QString disk = dir + "/disk";
+        QVERIFY(SmallDisk::mount(disk));
+        const auto unmount = qScopeGuard([&] { SmallDisk::unmount(disk); });
+        const QString src = ActionsFixture::pdf(disk + "/turn.pdf", 2);
+        QVERIFY(!src.isEmpty());
+        SmallDisk::fill(disk);
+
+        Result<QString> out = fail(QString());
+        if (action == "rotate")
+            out = FileOps::rotate(src, 90);
+        else if (action == "extract") {
+            const auto files = FileOps::extract(src, "", false);
+            if (files)
+                out = files->value(0);
+            else
+                out = std::unexpected(files.error());
+        } else if (action == "merge")
+            out = FileOps::merge({src, src}, "Joined");
+        else
+            out = FileOps::compressPDF(src);
+        QVERIFY2(!out, qPrintable(out.value_or(QString())));
+        QCOMPARE(out.error().message, message);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList({"filler", "turn.pdf"}));
+    }
+
     void rotate()
     {
         const QString folder = ActionsFixture::fresh("rotate");
@@ -200,5 +249,5 @@ private slots:
     }
 };
 
-HALVANE_TEST_GUI_MAIN(TestPdfOps)
+HALVANE_SMALL_DISK_TEST_MAIN(TestPdfOps, QGuiApplication)
 #include "tst_pdfops.moc"

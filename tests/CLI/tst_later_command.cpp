@@ -110,11 +110,12 @@ private slots:
     // "✓ saved" only when later.json was written.
     void unwritableFileIsReported()
     {
-        QVERIFY(QDir().mkpath(LaterStore::file() + QStringLiteral("/x"))); // a folder can't be replaced by a file
+        // A link into a folder that isn't there: nothing can be written where it points.
+        QVERIFY(QFile::link(TestHome::path() + QStringLiteral("/gone/later.json"), LaterStore::file()));
         const Run run = brask({"later", "add", "a note"});
-        QDir(LaterStore::file()).removeRecursively();
+        QFile::remove(LaterStore::file());
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, "brask: Couldn't save " + LaterStore::file() + ": Is a directory.\n");
+        QCOMPARE(run.err, "brask: Couldn't save " + LaterStore::file() + ": No such file or directory.\n");
         QCOMPARE(run.status, 1);
     }
 
@@ -150,16 +151,28 @@ private slots:
 
     // A later.json that can't be read is copied aside before the new list replaces it, and the
     // tool says where the copy is; listing alone changes nothing.
+    // A file cut off, or one that can't be read at all (a folder in its place, as root can read
+    // any plain file): either is kept aside before a new one is started, never written over.
+    void unreadableFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("broken");
+        QTest::addColumn<bool>("folder"); // a folder holding `broken` as notes.txt
+        const QByteArray cut = "[{\"id\":\"0B1C2D3E-0000-4000-8000-000000000001\",\"kind\":\"note\",\"title\":\"cut of";
+        QTest::newRow("cut off") << cut << false;
+        QTest::newRow("a folder in its place") << QByteArray("the user's own notes") << true;
+    }
     void unreadableFileIsKeptAside()
     {
-        const QByteArray broken = "[{\"id\":\"0B1C2D3E-0000-4000-8000-000000000001\",\"kind\":\"note\",\"title\":\"cut of";
-        QFile f(LaterStore::file());
+        QFETCH(QByteArray, broken);
+        QFETCH(bool, folder);
+        const QDir root(QFileInfo(LaterStore::file()).absolutePath());
+        for (const QString& old : root.entryList({"later.json.unreadable-*"}))
+            QFile::remove(root.filePath(old)) || QDir(root.filePath(old)).removeRecursively();
+        QFile f(folder ? LaterStore::file() + QStringLiteral("/notes.txt") : LaterStore::file());
+        QVERIFY(!folder || root.mkdir(QStringLiteral("later.json")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(broken);
         f.close();
-        const QDir root(QFileInfo(LaterStore::file()).absolutePath());
-        for (const QString& old : root.entryList({"later.json.unreadable-*"}))
-            QFile::remove(root.filePath(old));
 
         QCOMPARE(brask({"later", "list"}).out, QStringLiteral("Nothing saved.\n"));
         QVERIFY(root.entryList({"later.json.unreadable-*"}).isEmpty());
@@ -168,7 +181,7 @@ private slots:
         QCOMPARE(run.status, 0);
         const QStringList copies = root.entryList({"later.json.unreadable-*"});
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(*AtomicFile::read(root.filePath(copies.first())), broken);
+        QCOMPARE(*AtomicFile::read(root.filePath(copies.first()) + (folder ? "/notes.txt" : "")), broken);
         // The last line says where the copy is (the lines before it are the log's).
         QVERIFY2(run.err.endsWith("\nbrask: later.json couldn't be read; it is kept as " + root.filePath(copies.first())
                                   + " and a new one was started.\n"),
@@ -176,6 +189,7 @@ private slots:
         QCOMPARE(run.out, QStringLiteral("✓ saved note: a new note\n"));
         QCOMPARE(brask({"later", "add", "another"}).err, QString()); // told once
         QCOMPARE(root.entryList({"later.json.unreadable-*"}).size(), 1);
+        QCOMPARE(brask({"later", "list"}).out.count(QStringLiteral("\n")), 2); // both notes are there
     }
 
     // A later.json the user made read-only keeps its bytes and its mode, and the tool says why.

@@ -55,7 +55,7 @@ QString read(const QString& reader, const QByteArray& input)
         ShotDocument::Options options;
         options.defaults = &defaults;
         const ShotDocument doc(options);
-        return QStringLiteral("%1 %2 %3").arg(doc.padding()).arg(doc.scale()).arg(doc.tilt());
+        return QStringLiteral("%1 %2 %3 %4 %5").arg(doc.padding()).arg(doc.scale()).arg(doc.tilt()).arg(doc.radius()).arg(doc.shadow());
     }
     if (reader == QLatin1String("clipboard")) {
         const auto items = decodeClipItems(input, QStringLiteral("clipboard.json"));
@@ -122,9 +122,11 @@ private slots:
         QTest::newRow("settings: a list") << "settings" << QByteArray("[1,2]") << "";
         QTest::newRow("settings: one element not text") << "settings" << QByteArray(R"({"shelfFiles":[1,"/a",null,"/b"]})") << "/a,/b";
 
-        QTest::newRow("shot style: tilt 1e308") << "shot style" << QByteArray(R"({"tilt":1e308})") << "0.09 1 20";
+        QTest::newRow("shot style: tilt 1e308") << "shot style" << QByteArray(R"({"tilt":1e308})") << "0.09 1 20 22 0.6";
         QTest::newRow("shot style: all huge") << "shot style" << QByteArray(R"({"padding":1e308,"scale":-1e308,"tilt":-1e308})")
-                                              << "0.25 0.5 -20";
+                                              << "0.25 0.5 -20 22 0.6";
+        QTest::newRow("shot style: radius and shadow 1e308") << "shot style" << QByteArray(R"({"radius":1e308,"shadow":1e308})")
+                                                             << "0.09 1 0 60 1";
 
         const QString last = latest.toString(Qt::ISODateWithMs), first = earliest.toString(Qt::ISODateWithMs);
         QTest::newRow("clipboard: 1e300") << "clipboard" << clip("1e300") << last;

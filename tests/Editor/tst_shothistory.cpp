@@ -1,3 +1,4 @@
+#include "Editor/EditorControls.h"
 #include "EditorFixture.h"
 
 #include "Support/UserSettings.h"
@@ -215,15 +216,17 @@ private slots:
         QTest::addColumn<double>("padding");
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("tilt");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("shadow");
         QTest::addColumn<QSizeF>("customSize");
-        QTest::newRow("in range") << QJsonObject{{"padding", 0.2}, {"scale", 0.7}, {"tilt", -12}, {"customW", 4000}, {"customH", 3000}}
-                                  << 0.2 << 0.7 << -12.0 << QSizeF(4000, 3000);
-        QTest::newRow("huge") << QJsonObject{{"padding", 1e308}, {"scale", 1e300}, {"tilt", 1e308}, {"customW", 16384}, {"customH", 16384}}
-                              << 0.25 << 1.0 << 20.0 << QSizeF(1600, 1000);
-        QTest::newRow("below") << QJsonObject{{"padding", -3}, {"scale", 0}, {"tilt", -1e308}, {"customW", 0}, {"customH", -5}}
-                               << 0.0 << 0.5 << -20.0 << QSizeF(1600, 1000);
+        QTest::newRow("in range") << QJsonObject{{"padding", 0.2}, {"scale", 0.7}, {"tilt", -12}, {"radius", 30}, {"shadow", 0.4}, {"customW", 4000}, {"customH", 3000}}
+                                  << 0.2 << 0.7 << -12.0 << 30.0 << 0.4 << QSizeF(4000, 3000);
+        QTest::newRow("huge") << QJsonObject{{"padding", 1e308}, {"scale", 1e300}, {"tilt", 1e308}, {"radius", 1e308}, {"shadow", 1e308}, {"customW", 16384}, {"customH", 16384}}
+                              << 0.25 << 1.0 << 20.0 << 60.0 << 1.0 << QSizeF(1600, 1000);
+        QTest::newRow("below") << QJsonObject{{"padding", -3}, {"scale", 0}, {"tilt", -1e308}, {"radius", -1e308}, {"shadow", -2}, {"customW", 0}, {"customH", -5}}
+                               << 0.0 << 0.5 << -20.0 << 0.0 << 0.0 << QSizeF(1600, 1000);
         QTest::newRow("canvas past the pixel bound") << QJsonObject{{"customW", 10001}, {"customH", 10000}}
-                                                     << 0.09 << 1.0 << 0.0 << QSizeF(1600, 1000);
+                                                     << 0.09 << 1.0 << 0.0 << 22.0 << 0.6 << QSizeF(1600, 1000);
     }
     void storedValuesAreHeldToTheControls()
     {
@@ -231,6 +234,8 @@ private slots:
         QFETCH(double, padding);
         QFETCH(double, scale);
         QFETCH(double, tilt);
+        QFETCH(double, radius);
+        QFETCH(double, shadow);
         QFETCH(QSizeF, customSize);
         DocFixture f;
         f.defaults->set(Settings::shotStyle, stored);
@@ -238,7 +243,14 @@ private slots:
         QCOMPARE(f.doc->padding(), padding);
         QCOMPARE(f.doc->scale(), scale);
         QCOMPARE(f.doc->tilt(), tilt);
+        QCOMPARE(f.doc->radius(), radius);
+        QCOMPARE(f.doc->shadow(), shadow);
         QCOMPARE(f.doc->customSize(), customSize);
+        // The style draws, and the inspector can show its figures (each a whole number).
+        f.doc->load(picture(300, 200));
+        QVERIFY(!f.doc->render().isNull());
+        QVERIFY(!EditorControls::percentText(f.doc->shadow()).isEmpty());
+        QVERIFY(!EditorControls::plainText(f.doc->radius(), QString()).isEmpty());
     }
 
     void aPictureBackgroundIsSavedAsGradientZero()

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -185,6 +186,65 @@ private slots:
         m_model->setDraft(QStringLiteral("example.com"));
         QVERIFY(m_model->save());
         QCOMPARE(m_model->status(), "Saved link");
+    }
+
+    // A save that doesn't reach the file says why in the status line in place of "Saved", and a
+    // file that couldn't be read says where it was kept; the note stays in the list either way.
+    void aSaveThatFailsSaysWhy_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("link into a missing folder") << "missing folder";
+        QTest::newRow("read-only file") << "read-only";
+        QTest::newRow("unreadable file") << "unreadable";
+    }
+    void aSaveThatFailsSaysWhy()
+    {
+        QFETCH(QString, cause);
+        const QString file = LaterStore::file();
+        const QString gone = QDir(Paths::root()).filePath("gone");
+        QDir(gone).removeRecursively();
+        for (const QString& old : QDir(Paths::root()).entryList({"later.json.unreadable-*"}))
+            QFile::remove(QDir(Paths::root()).filePath(old));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(file);
+        });
+        if (cause == "missing folder") {
+            QVERIFY(QFile::link(gone + "/later.json", file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(cause == "unreadable" ? QByteArray("[{\"id\":") : QByteArray("[]"));
+            f.close();
+            if (cause == "read-only")
+                QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        }
+        m_store->load();
+        m_model->setStatusLife(300);
+
+        m_model->setDraft(QStringLiteral("buy milk"));
+        QVERIFY(m_model->save());
+        QCOMPARE(m_model->draft(), QString());
+        QCOMPARE(titles(*m_model), QStringList({"buy milk"}));
+        if (cause == "missing folder") {
+            QCOMPARE(m_model->status(), "Couldn't save later.json: the folder it goes in is missing.");
+        } else if (cause == "read-only") {
+            QCOMPARE(m_model->status(), "Couldn't save later.json: the file is read-only.");
+        } else {
+            const QStringList copies = QDir(Paths::root()).entryList({"later.json.unreadable-*"});
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(m_model->status(), "later.json couldn't be read; it is kept as " + QDir(Paths::root()).filePath(copies.first()) + " and a new one was started.");
+            // Told once: the next save is an ordinary one.
+            m_model->setDraft(QStringLiteral("buy bread"));
+            QVERIFY(m_model->save());
+            QCOMPARE(m_model->status(), "Saved");
+        }
+        // Another edit that can't be saved says so too.
+        if (cause != "unreadable") {
+            QTRY_COMPARE(m_model->status(), QString());
+            m_store->remove(m_store->items().first());
+            QVERIFY2(m_model->status().startsWith("Couldn't save later.json: "), qPrintable(m_model->status()));
+        }
     }
 
     // Kind and tag chips exclude each other, the lit one turns off, "All" clears both; a tag

@@ -78,9 +78,10 @@ private slots:
         Paths::ensureDirectories();
         for (const char* store : {"later", "clipboard", "shelf"}) {
             const QString path = fileOf(QString::fromLatin1(store));
-            QFile::remove(path);
-            for (const QString& aside : asides(path))
-                QFile::remove(QFileInfo(path).absolutePath() + u'/' + aside);
+            QFile::remove(path) || QDir(path).removeRecursively();
+            const QDir folder(QFileInfo(path).absolutePath());
+            for (const QString& aside : folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".unreadable-*")}))
+                QFile::remove(folder.filePath(aside)) || QDir(folder.filePath(aside)).removeRecursively();
         }
     }
 
@@ -147,6 +148,40 @@ private slots:
         // Whatever was read, and the change, are on disk and read back whole.
         QCOMPARE(startAndChange(store, TestHome::path() + QStringLiteral("/c.txt")).first, kept + 1);
         QCOMPARE(asides(path).size(), unreadable ? 1 : 0); // told once: no second copy
+    }
+
+    // A file that is there but can't be opened or read at all is no empty list either. Root reads
+    // any plain file, so a folder stands in the file's place here (reads of it fail, as they do for
+    // a file without read permission or on a failing disk): it is moved aside whole, once, and the
+    // store starts a new file beside it.
+    void fileThatCantBeReadIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("later") << "later";
+        QTest::newRow("clipboard") << "clipboard";
+        QTest::newRow("shelf (settings)") << "shelf";
+    }
+    void fileThatCantBeReadIsKeptAside()
+    {
+        QFETCH(QString, store);
+        writeFile(TestHome::path() + QStringLiteral("/c.txt"), "x");
+        const QString path = fileOf(store);
+        writeFile(path + QStringLiteral("/kept.txt"), "the user's");
+
+        const auto [before, after] = startAndChange(store, TestHome::path() + QStringLiteral("/c.txt"));
+        QCOMPARE(before, 0);
+        QCOMPARE(after, 1);
+
+        const QFileInfo info(path);
+        const QStringList moved = QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Dirs);
+        QCOMPARE(moved.size(), 1);
+        QFile kept(info.absolutePath() + u'/' + moved.first() + QStringLiteral("/kept.txt"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's"));
+        QVERIFY(QFileInfo(path).isFile());
+        // The change is on disk and reads back, and nothing more is moved aside.
+        QCOMPARE(startAndChange(store, TestHome::path() + QStringLiteral("/c.txt")).first, 1);
+        QCOMPARE(QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     }
 };
 

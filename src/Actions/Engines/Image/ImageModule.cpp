@@ -80,12 +80,12 @@ public:
         return QImage(data, w, h, stride, QImage::Format_RGBA8888).copy();
     }
 
-    bool writeHeif(const QImage& image, const QString& path, int quality) override
+    std::optional<QByteArray> encodeHeif(const QImage& image, int quality) override
     {
         Context ctx(heif_context_alloc());
         heif_encoder* rawEncoder = nullptr;
         if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
-            return false;
+            return std::nullopt;
         Encoder encoder(rawEncoder);
         heif_encoder_set_lossy_quality(encoder.get(), quality);
         const bool alpha = image.hasAlphaChannel();
@@ -95,18 +95,29 @@ public:
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage)
                 .code
             != heif_error_Ok)
-            return false;
+            return std::nullopt;
         Image img(rawImage);
         if (heif_image_add_plane(img.get(), heif_channel_interleaved, src.width(), src.height(), 8).code != heif_error_Ok)
-            return false;
+            return std::nullopt;
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(img.get(), heif_channel_interleaved, &stride);
         const int rowBytes = src.width() * (alpha ? 4 : 3);
         for (int y = 0; y < src.height(); ++y)
             memcpy(plane + qsizetype(y) * stride, src.constScanLine(y), size_t(rowBytes));
         if (heif_context_encode_image(ctx.get(), img.get(), encoder.get(), nullptr, nullptr).code != heif_error_Ok)
-            return false;
-        return heif_context_write_to_file(ctx.get(), QFile::encodeName(path).constData()).code == heif_error_Ok;
+            return std::nullopt;
+        // Into memory: the caller writes the file whole or not at all, where libheif's own file
+        // writer leaves its last bytes to a flush whose failure nobody sees.
+        QByteArray bytes;
+        heif_writer writer{};
+        writer.writer_api_version = 1;
+        writer.write = [](heif_context*, const void* data, size_t size, void* into) {
+            static_cast<QByteArray*>(into)->append(static_cast<const char*>(data), qsizetype(size));
+            return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+        };
+        if (heif_context_write(ctx.get(), &writer, &bytes).code != heif_error_Ok || bytes.isEmpty())
+            return std::nullopt;
+        return bytes;
     }
 
     QImage subjectMask(const QImage& image) override

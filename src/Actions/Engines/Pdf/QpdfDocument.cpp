@@ -15,6 +15,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cstdio>
 #include <memory>
 
 namespace QpdfDocument {
@@ -61,8 +62,16 @@ Result<void> save(QPDF& pdf, const QString& out, bool compact)
 {
     // The writer keeps the name's pointer (not a copy) and reads it again while writing.
     const std::string outName = native(out);
+    // The stream is ours to flush and close: qpdf's own file output leaves its last bytes in the
+    // stream's buffer and ignores a flush that fails, so a full disk gave a cut-off file (even an
+    // empty one) reported as written.
+    FILE* file = std::fopen(outName.c_str(), "wbe");
+    if (!file)
+        return fail(QStringLiteral("Couldn't write %1.").arg(name(out)));
+    bool written = true;
     try {
-        QPDFWriter writer(pdf, outName.c_str());
+        QPDFWriter writer(pdf);
+        writer.setOutputFile(outName.c_str(), file, false);
         writer.setStaticID(false);
         if (compact) {
             writer.setObjectStreamMode(qpdf_o_generate);
@@ -71,8 +80,12 @@ Result<void> save(QPDF& pdf, const QString& out, bool compact)
         }
         writer.write();
     } catch (const std::exception&) {
-        return fail(QStringLiteral("Couldn't write %1.").arg(name(out)));
+        written = false;
     }
+    written = std::fflush(file) == 0 && !std::ferror(file) && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written)
+        return fail(QStringLiteral("Couldn't write %1.").arg(name(out)));
     return {};
 }
 
