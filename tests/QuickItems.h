@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 // The first item under `root`, depth first, whose objectName is `name`; nullptr when none is.
 inline QQuickItem* namedItem(QQuickItem* root, const QString& name)
@@ -27,4 +29,24 @@ inline QQuickItem* dropTile(QQuickItem* root, const QString& action)
             return found;
     }
     return nullptr;
+}
+
+inline void collectShown(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        collectShown(child, name, out);
+}
+
+// The shown items of the application's shown windows with that object name.
+inline QList<QQuickItem*> shownItems(const QString& name)
+{
+    QList<QQuickItem*> out;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
+            collectShown(quick->contentItem(), name, out);
+    return out;
 }

@@ -109,26 +109,6 @@ QWindow* shownOne(const QString& id)
 
 QQuickItem* named(QQuickItem* root, const QString& name) { return namedItem(root, name); }
 
-void collectShown(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem* child : item->childItems())
-        collectShown(child, name, out);
-}
-
-// The shown items of the app's windows with that object name.
-QList<QQuickItem*> shownItems(const QString& name)
-{
-    QList<QQuickItem*> out;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
-            collectShown(quick->contentItem(), name, out);
-    return out;
-}
-
 // Clicks the middle of `item` with the pointer, once the item has stopped moving.
 bool clickWhereItRests(QQuickItem* item)
 {

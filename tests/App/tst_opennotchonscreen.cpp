@@ -12,6 +12,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Widgets/ShelfStore.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -26,26 +27,6 @@ namespace {
 using Kind = NotchTab::Kind;
 
 bool key(const QString& combination) { return xdotool({QStringLiteral("key"), combination}); }
-
-void collectShown(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem* child : item->childItems())
-        collectShown(child, name, out);
-}
-
-// The shown items of the app's windows with that object name.
-QList<QQuickItem*> shownItems(const QString& name)
-{
-    QList<QQuickItem*> out;
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
-            collectShown(quick->contentItem(), name, out);
-    return out;
-}
 
 // The id of the widget the shown widget tab draws, or "" when none or more than one shows.
 QString shownWidget()
