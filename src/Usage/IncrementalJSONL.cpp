@@ -25,48 +25,16 @@ void deliverLines(QByteArrayView taken, const IncrementalJSONL::LineHandler& han
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-int openForReading(int folderFd, const char* path)
+int openForReading(const char* path)
 {
     int fd;
     do
-        fd = ::openat(folderFd, path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
 
 } // namespace
-
-IncrementalJSONL::~IncrementalJSONL() { closeFolder(); }
-
-void IncrementalJSONL::closeFolder()
-{
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
-    m_folderFd = -1;
-    m_folder.clear();
-}
-
-// Opens `path` relative to its folder, which is opened (by path, as a whole open would walk it)
-// when it isn't the folder of the previous log. Links are followed as an open of the whole path
-// follows them. Without the folder, the whole path is opened.
-int IncrementalJSONL::openInFolder(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size())
-        return openForReading(AT_FDCWD, path.c_str());
-    if (m_folderFd < 0 || m_folder.size() != slash || path.compare(0, slash, m_folder) != 0) {
-        closeFolder();
-        m_folder.assign(path, 0, slash);
-        do
-            m_folderFd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        while (m_folderFd < 0 && errno == EINTR);
-        if (m_folderFd < 0) {
-            m_folder.clear();
-            return openForReading(AT_FDCWD, path.c_str());
-        }
-    }
-    return openForReading(m_folderFd, path.c_str() + slash + 1);
-}
 
 quint64 IncrementalJSONL::offset(const std::string& path) const
 {
@@ -81,7 +49,7 @@ bool IncrementalJSONL::hasOffset(const QString& path) const { return m_offsets.c
 void IncrementalJSONL::readNewLines(const QString& path, const LineHandler& handler)
 {
     const std::string local = localPath(path);
-    const int fd = openForReading(AT_FDCWD, local.c_str());
+    const int fd = openForReading(local.c_str());
     if (fd < 0)
         return;
     struct stat info { };
@@ -92,7 +60,7 @@ void IncrementalJSONL::readNewLines(const QString& path, const LineHandler& hand
 
 void IncrementalJSONL::readNewLines(const std::string& path, qint64 size, const LineHandler& handler)
 {
-    const int fd = openInFolder(path);
+    const int fd = openForReading(path.c_str());
     if (fd < 0)
         return;
     readOpen(fd, path, size, handler);

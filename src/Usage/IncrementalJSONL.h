@@ -14,11 +14,6 @@
 // Not for concurrent use: each reader belongs to one thread or serial queue.
 class IncrementalJSONL final {
 public:
-    IncrementalJSONL() = default;
-    ~IncrementalJSONL();
-    IncrementalJSONL(const IncrementalJSONL&) = delete;
-    IncrementalJSONL& operator=(const IncrementalJSONL&) = delete;
-
     // Small enough that a chunk is still in the core's own cache when its lines are parsed.
     static constexpr qint64 readSize = 256 * 1024;
 
@@ -30,14 +25,8 @@ public:
 
     // The same for `path` in the file system's own encoding, whose size a listing has just
     // found to be `size`: the new lines up to that size are read, without asking it again.
-    // Folders of thousands of session logs are read this way, with no per-file conversions:
-    // the folder of the last log read stays open, and the next log in the same folder is
-    // opened relative to it, so the kernel doesn't walk the whole path again for every log.
+    // Folders of thousands of session logs are read this way, with no per-file conversions.
     void readNewLines(const std::string& path, qint64 size, const LineHandler& handler);
-
-    // Lets go of the folder kept open by the last call above. A pass over a listing ends with
-    // it, so that a folder moved or replaced before the next pass is looked up again by path.
-    void closeFolder();
 
     // The byte offset just after the last newline handed out for `path` (0 when none).
     quint64 offset(const QString& path) const;
@@ -46,10 +35,7 @@ public:
 
 private:
     void readOpen(int fd, const std::string& path, qint64 size, const LineHandler& handler);
-    int openInFolder(const std::string& path);
 
     std::unordered_map<std::string, quint64> m_offsets;
     QByteArray m_buffer;
-    std::string m_folder; // the folder `m_folderFd` was opened as, without its last slash
-    int m_folderFd = -1;
 };

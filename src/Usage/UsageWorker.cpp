@@ -168,7 +168,6 @@ ClaudeUsage UsageWorker::computeClaude()
     for (size_t i = 0; i < found.size(); ++i)
         if (unreadBytes[i] > 0)
             m_claudeReader.readNewLines(found[i].path, found[i].size, parse);
-    m_claudeReader.closeFolder();
     flushClaude();
     mergeClaude(readMs - daysMs(keepSeconds));
 
@@ -462,7 +461,6 @@ CodexUsage UsageWorker::computeCodex()
     for (const LogListing::File& file : found)
         if (unread(m_codexReader, file) > 0)
             m_codexReader.readNewLines(file.path, file.size, parse);
-    m_codexReader.closeFolder();
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 cutoff = nowMs - daysMs(keepSeconds);

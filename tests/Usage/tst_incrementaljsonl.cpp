@@ -2,9 +2,7 @@
 #include "TestHome.h"
 #include "Usage/IncrementalJSONL.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 class TestIncrementalJSONL : public QObject {
     Q_OBJECT
@@ -109,38 +107,6 @@ private slots:
 
         replace(QByteArray(quint64(offset), 'z').replace(offset - 1, 1, "\n") + "next\n");
         QCOMPARE(read(reader), QList<QByteArray>{"next"}); // at least as long: resumes at the offset
-    }
-
-    // Logs named with their listed size, as a pass over a folder reads them: each is read from
-    // its own folder whatever the order, and a folder replaced between passes is looked up anew.
-    void logsReadInTheirFolders()
-    {
-        const QString a = TestHome::path() + "/a", b = TestHome::path() + "/b";
-        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
-        const auto write = [](const QString& path, const QByteArray& bytes) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(file.write(bytes), bytes.size());
-        };
-        write(a + "/x.jsonl", "old line\n");
-        write(b + "/y.jsonl", "b line\n");
-        write(a + "/z.jsonl", "z line\n");
-        IncrementalJSONL reader;
-        QList<QByteArray> lines;
-        const auto pass = [&](const QStringList& paths) {
-            lines.clear();
-            for (const QString& path : paths)
-                reader.readNewLines(QFile::encodeName(path).toStdString(), QFileInfo(path).size(),
-                                    [&](QByteArrayView line) { lines.append(line.toByteArray()); });
-            reader.closeFolder();
-        };
-        pass({a + "/x.jsonl", b + "/y.jsonl", b + "/missing.jsonl", a + "/z.jsonl"});
-        QCOMPARE(lines, (QList<QByteArray>{"old line", "b line", "z line"}));
-
-        QVERIFY(QDir().rename(a, TestHome::path() + "/a.old") && QDir().mkpath(a));
-        write(a + "/x.jsonl", "n\n");
-        pass({a + "/x.jsonl"});
-        QCOMPARE(lines, QList<QByteArray>{"n"}); // shorter than what was read: read again
     }
 
     void missingFileChangesNothing()
