@@ -146,6 +146,29 @@ inline QString ramp(const QString& path, bool sound = false)
     return ffmpeg(args) ? path : QString();
 }
 
+// A longer ramp, its key frames as far apart as in a screen recording: 60 frames at 20 fps
+// (3 s), 64×36, H.264 with B-frames and one key frame only, at the start; frame N is flat at
+// 16 + 3N, so a range cut anywhere starts between key frames and ends among frames decoded out
+// of order. With sound, an AAC tone of the same length.
+inline QString longRamp(const QString& path, bool sound = false)
+{
+    QStringList args{"-f", "lavfi", "-i", "color=c=black:size=64x36:rate=20:duration=3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128"};
+    if (sound)
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "sine=frequency=440:duration=3"
+             << "-c:a"
+             << "aac";
+    args << "-c:v"
+         << "libx264"
+         << "-crf"
+         << "8"
+         << "-x264-params"
+         << "keyint=1000:scenecut=0:bframes=3:b-pyramid=normal" << path;
+    return ffmpeg(args) ? path : QString();
+}
+
 inline QString tone(const QString& path, double seconds = 2, int rate = 44100)
 {
     return ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1:sample_rate=%2").arg(seconds).arg(rate),
