@@ -143,6 +143,12 @@ private slots:
         const auto first = VideoOps::trim(silent, 0, 0);
         QCOMPARE(name(first), QString::fromUtf8("screen (0s–0s).mov"));
         QCOMPARE(name(VideoOps::trim(clip, 5, 9)), QStringLiteral("error: Pick an end time after the start."));
+        // Called straight, as `brask _test-fileops` does: a range between key frames is that range.
+        const auto between = VideoOps::trim(ActionsFixture::longRamp(dir + "/recording.mp4"), 1, 2.5);
+        QCOMPARE(name(between), QString::fromUtf8("recording (1s–3s).mp4"));
+        const auto cut = MediaProbe::read(*between, true);
+        QCOMPARE(cut.frames, 30);
+        QVERIFY2(qAbs(cut.duration - 1.5) < 0.025, qPrintable(QString::number(cut.duration)));
     }
 
     void extractAudio()
