@@ -14,6 +14,7 @@
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
@@ -29,6 +30,7 @@
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/Translation.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 #include "XvfbTest.h"
 
@@ -300,6 +302,47 @@ private slots:
         QCOMPARE(shown(id).size(), 1);
     }
 
+    // Each window opens whole inside the screen's available area, its frame included, as the
+    // window manager shows it.
+    void windowsOpenInsideTheScreen_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<A>("action");
+        QTest::newRow("settings") << "settings" << A::Settings;
+        QTest::newRow("editor") << "editor" << A::ScreenshotEditor;
+        QTest::newRow("welcome") << "welcome" << A::Welcome;
+        QTest::newRow("feedback") << "feedback" << A::SendFeedback;
+    }
+
+    void windowsOpenInsideTheScreen()
+    {
+        QFETCH(QString, id);
+        QFETCH(A, action);
+        m_app->actions().perform(action);
+        QTRY_VERIFY_WITH_TIMEOUT(shownOne(id), 5000);
+        QWindow* window = shownOne(id);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(!window->frameMargins().isNull());
+        // Where the frame is once the window manager has placed it and the app has had its say.
+        QTest::qWait(300);
+        const QRect available = window->screen()->availableGeometry();
+        const QMargins frame = window->frameMargins();
+        const std::optional<QRect> client = X11::rootGeometry(quint32(window->winId()));
+        QVERIFY(client);
+        const QRect framed = client->marginsAdded(frame);
+        QVERIFY2(available.contains(framed),
+                 qPrintable(QStringLiteral("%1,%2 %3×%4 outside %5,%6 %7×%8")
+                                .arg(framed.x())
+                                .arg(framed.y())
+                                .arg(framed.width())
+                                .arg(framed.height())
+                                .arg(available.x())
+                                .arg(available.y())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(window->size().width() >= window->minimumSize().width());
+    }
+
     // Two pictures dragged from another program and let go on the drop grid's "Compress" open
     // the action panel with the keyboard, though the user was typing elsewhere: Return runs the
     // job, Escape closes the panel, and the keyboard goes back to the window that had it.
@@ -424,6 +467,49 @@ private slots:
         QCOMPARE(completed(), QVariant(false));
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());
+    }
+
+    // A translator that fails with a long message: the popup says so in a few lines cut with
+    // "…", inside the open notch, and the pointer resting on them shows the whole message.
+    void longTranslationErrorStaysInTheNotch()
+    {
+        const QString bin = TestHome::path() + QStringLiteral("/translator-bin");
+        QVERIFY(QDir().mkpath(bin));
+        QStringList modes;
+        for (int i = 0; i < 80; ++i)
+            modes << QStringLiteral("eng-x%1 x%1-eng").arg(i);
+        const QString complaint = QStringLiteral("Error: Mode eng-spa does not exist. Try one of: ") + modes.join(u' ');
+        QVERIFY(AtomicFile::write(bin + QStringLiteral("/apertium"),
+                                  "#!/bin/sh\nif [ \"$1\" = -l ]; then echo eng-spa; exit 0; fi\ncat >/dev/null\necho '"
+                                      + complaint.toUtf8() + "' >&2\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/apertium"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("Hello"));
+        model().setTab(NotchTab::Kind::Tools);
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_COMPARE(shownItems(QStringLiteral("translate")).size(), 1);
+        QVERIFY(clickWhereItRests(shownItems(QStringLiteral("translate")).first()));
+        const QString note = QStringLiteral("The eng-spa translator failed: ") + complaint;
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->tools().translation()->note(), note, 10000);
+        QTRY_COMPARE(shownItems(QStringLiteral("translated")).size(), 1);
+        QQuickItem* text = shownItems(QStringLiteral("translated")).first();
+        QTRY_COMPARE(text->property("text").toString(), note);
+        QVERIFY(text->property("truncated").toBool());
+        const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QPointF top = text->window()->mapToGlobal(shown.topLeft().toPoint());
+        const double bottom = top.y() + shown.height();
+        const QRect screen = text->window()->screen()->geometry();
+        QVERIFY2(bottom <= screen.top() + NotchGeometry::openHeight(),
+                 qPrintable(QStringLiteral("%1 below %2").arg(bottom).arg(NotchGeometry::openHeight())));
+
+        QVERIFY(movePointerTo(int(top.x() + 20), int(top.y() + 6)));
+        QTRY_COMPARE_WITH_TIMEOUT(shownItems(QStringLiteral("panelToolTipText")).size(), 1, 3000);
+        QCOMPARE(shownItems(QStringLiteral("panelToolTipText")).first()->property("text").toString(), note);
+        QVERIFY(key(QStringLiteral("Escape")));
     }
 
     // Every action the tray, a link or the command bar offers, run on the app as launched,
