@@ -14,7 +14,6 @@
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
-#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
@@ -30,7 +29,6 @@
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/RemindersStore.h"
-#include "Widgets/Translation.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 #include "XvfbTest.h"
 
@@ -467,49 +465,6 @@ private slots:
         QCOMPARE(completed(), QVariant(false));
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());
-    }
-
-    // A translator that fails with a long message: the popup says so in a few lines cut with
-    // "…", inside the open notch, and the pointer resting on them shows the whole message.
-    void longTranslationErrorStaysInTheNotch()
-    {
-        const QString bin = TestHome::path() + QStringLiteral("/translator-bin");
-        QVERIFY(QDir().mkpath(bin));
-        QStringList modes;
-        for (int i = 0; i < 80; ++i)
-            modes << QStringLiteral("eng-x%1 x%1-eng").arg(i);
-        const QString complaint = QStringLiteral("Error: Mode eng-spa does not exist. Try one of: ") + modes.join(u' ');
-        QVERIFY(AtomicFile::write(bin + QStringLiteral("/apertium"),
-                                  "#!/bin/sh\nif [ \"$1\" = -l ]; then echo eng-spa; exit 0; fi\ncat >/dev/null\necho '"
-                                      + complaint.toUtf8() + "' >&2\nexit 1\n"));
-        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/apertium"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
-        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
-
-        QGuiApplication::clipboard()->setText(QStringLiteral("Hello"));
-        model().setTab(NotchTab::Kind::Tools);
-        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
-        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
-        QTRY_COMPARE(shownItems(QStringLiteral("translate")).size(), 1);
-        QVERIFY(clickWhereItRests(shownItems(QStringLiteral("translate")).first()));
-        const QString note = QStringLiteral("The eng-spa translator failed: ") + complaint;
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->tools().translation()->note(), note, 10000);
-        QTRY_COMPARE(shownItems(QStringLiteral("translated")).size(), 1);
-        QQuickItem* text = shownItems(QStringLiteral("translated")).first();
-        QTRY_COMPARE(text->property("text").toString(), note);
-        QVERIFY(text->property("truncated").toBool());
-        const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-        const QPointF top = text->window()->mapToGlobal(shown.topLeft().toPoint());
-        const double bottom = top.y() + shown.height();
-        const QRect screen = text->window()->screen()->geometry();
-        QVERIFY2(bottom <= screen.top() + NotchGeometry::openHeight(),
-                 qPrintable(QStringLiteral("%1 below %2").arg(bottom).arg(NotchGeometry::openHeight())));
-
-        QVERIFY(movePointerTo(int(top.x() + 20), int(top.y() + 6)));
-        QTRY_COMPARE_WITH_TIMEOUT(shownItems(QStringLiteral("panelToolTipText")).size(), 1, 3000);
-        QCOMPARE(shownItems(QStringLiteral("panelToolTipText")).first()->property("text").toString(), note);
-        QVERIFY(key(QStringLiteral("Escape")));
     }
 
     // Every action the tray, a link or the command bar offers, run on the app as launched,

@@ -50,10 +50,7 @@ Popup {
             height: 0.5
             color: Qt.rgba(1, 1, 1, 0.12)
         }
-        // A few lines at most, so a long answer or a translator's long complaint stays inside the
-        // notch; cut with "…", it shows whole in the tooltip.
         Text {
-            id: translated
             objectName: "translated"
             width: parent.width
             text: QuickToolsStore.translation.busy ? "…"
@@ -63,13 +60,6 @@ Popup {
             color: QuickToolsStore.translation.note.length > 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
             font.pixelSize: 13
             wrapMode: Text.Wrap
-            maximumLineCount: 4
-            elide: Text.ElideRight
-            PanelToolTip {
-                objectName: "translatedTip"
-                text: translated.truncated ? translated.text : ""
-                textFormat: Text.PlainText
-            }
         }
         ComboBox {
             objectName: "pair"
