@@ -1,3 +1,4 @@
+#include "DiskOrder.h"
 #include "TestHome.h"
 
 #include "Platform/Calendars.h"
@@ -492,6 +493,19 @@ private slots:
         QCOMPARE(python.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines, QStringList({"Ring \"Bob\", the plumber; ask about pipes", "2025-03-13T21:00:00+00:00", "NEEDS-ACTION", "2025-03-13T21:00:00+00:00"}));
+    }
+
+    // A new reminder is the user's data: its bytes are on the disk before its name points at them.
+    void addedReminderIsOnTheDiskBeforeItIsNamed()
+    {
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        bool added = false;
+        const QStringList calls = DiskOrder::during([&] { added = store.add("water the plants", std::nullopt, fixedNow()).ok; });
+        QVERIFY(added);
+        const QStringList files = QDir(m_root.path() + "/Reminders").entryList({"*.ics"});
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(DiskOrder::flushedBeforeNamed(calls, files.first()), qPrintable(calls.join(", ")));
     }
 
     void fileNamesComeSafelyFromUids_data()
