@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,8 @@ const QStringList openCodeSessionOptions{"--session", "-s"};
 const QStringList scriptRunners{"node", "nodejs", "bun"};
 
 constexpr double recentRollout = 10800; // a hosted Codex rollout counts while this fresh
+constexpr qint64 settledAge = 10; // seconds a process is read whole before it may be passed over
+constexpr quint64 recheckTurns = 20; // a passed-over process is read again once in this many scans
 
 QString fileName(const QString& path) { return path.section(u'/', -1); }
 
@@ -189,9 +192,25 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     const uid_t me = ::getuid();
     QList<Item> items;
     QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
-    for (const qint32 pid : Processes::allPids()) {
-        if (pid < 1 || Processes::owner(pid) != me)
+    const quint64 turn = m_scans++;
+    const QHash<qint32, PassedOver> before = std::exchange(m_passedOver, {});
+    m_passedOver.reserve(before.size());
+    for (const auto& [pid, serial] : Processes::list()) {
+        if (pid < 1)
             continue;
+        // A new serial under a known pid is another process that took the pid over.
+        const auto known = before.constFind(pid);
+        const bool same = known != before.constEnd() && known->serial == serial;
+        const QDateTime since = same ? known->since : now;
+        if (same && since.secsTo(now) >= settledAge && (quint64(pid) + turn) % recheckTurns != 0) {
+            m_passedOver.insert(pid, *known);
+            continue;
+        }
+        const auto passOver = [&] { m_passedOver.insert(pid, {serial, since}); };
+        if (Processes::owner(pid) != me) {
+            passOver();
+            continue;
+        }
         const QString exe = Processes::executablePath(pid);
         if (exe.isEmpty())
             continue;
@@ -201,8 +220,10 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         // process would read as an agent without its variables; the next scan sees it whole.
         if (commandLine.isEmpty())
             continue;
-        if (!mayBeAgent(exe, commandLine))
-            continue; // most processes: decided without building their argument list
+        if (!mayBeAgent(exe, commandLine)) {
+            passOver(); // most processes: decided without building their argument list
+            continue;
+        }
         QStringList args = Processes::splitArguments(commandLine);
         const auto kind = kindOf(exe, args);
         if (!kind)
