@@ -24,7 +24,7 @@ const QStringList scriptRunners{"node", "nodejs", "bun"};
 
 constexpr double recentRollout = 10800; // a hosted Codex rollout counts while this fresh
 constexpr qint64 settledAge = 10; // seconds a process is read whole before it may be passed over
-constexpr quint64 recheckTurns = 20; // a passed-over process is read again once in this many scans
+constexpr quint64 recheckTurns = 10; // one in a terminal is read again once in this many scans
 
 QString fileName(const QString& path) { return path.section(u'/', -1); }
 
@@ -193,6 +193,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     QList<Item> items;
     QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
     const quint64 turn = m_scans++;
+    const qint64 seconds = now.toSecsSinceEpoch();
     const QHash<qint32, PassedOver> before = std::exchange(m_passedOver, {});
     m_passedOver.reserve(before.size());
     for (const auto& [pid, serial] : Processes::list()) {
@@ -201,14 +202,25 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         // A new serial under a known pid is another process that took the pid over.
         const auto known = before.constFind(pid);
         const bool same = known != before.constEnd() && known->serial == serial;
-        const QDateTime since = same ? known->since : now;
-        if (same && since.secsTo(now) >= settledAge && (quint64(pid) + turn) % recheckTurns != 0) {
+        const qint64 since = same ? known->since : seconds;
+        const bool settled = same && seconds - since >= settledAge;
+        if (settled && (!known->inTerminal || (quint64(pid) + turn) % recheckTurns != 0)) {
             m_passedOver.insert(pid, *known);
             continue;
         }
-        const auto passOver = [&] { m_passedOver.insert(pid, {serial, since}); };
+        // A process of this user in a terminal may run an agent long after it started (a shell
+        // told to `exec claude`): it is read again in turn. Nothing else can become an agent
+        // without starting a new process.
+        const auto passOver = [&](bool mine) {
+            bool inTerminal = false;
+            if (settled)
+                inTerminal = known->inTerminal;
+            else if (const auto info = mine ? Processes::info(pid) : std::nullopt)
+                inTerminal = info->tty != 0 && info->tty != 0xFFFFFFFFu;
+            m_passedOver.insert(pid, {serial, since, inTerminal});
+        };
         if (Processes::owner(pid) != me) {
-            passOver();
+            passOver(false);
             continue;
         }
         const QString exe = Processes::executablePath(pid);
@@ -221,7 +233,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         if (commandLine.isEmpty())
             continue;
         if (!mayBeAgent(exe, commandLine)) {
-            passOver(); // most processes: decided without building their argument list
+            passOver(true); // most processes: decided without building their argument list
             continue;
         }
         QStringList args = Processes::splitArguments(commandLine);

@@ -87,8 +87,8 @@ public:
     // One whole scan, synchronously; for the queue, tests and the benchmark. A process found to
     // be no agent is passed over by later scans: each reads only the processes that are new
     // since the last, those younger than a few seconds (a starting shell or wrapper runs its
-    // real program soon) and, in turn, one in twenty of the others (a process may run an agent
-    // long after it started).
+    // real program soon) and, in turn, one in ten of this user's processes in a terminal (a
+    // shell may run an agent in its place long after it started).
     QList<Item> scanNow(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Transcript readers (ProcessScannerTranscripts.cpp, ProcessScannerTitles.cpp).
@@ -149,7 +149,8 @@ private:
     // pass it over without reading it while /proc lists it under the same serial.
     struct PassedOver {
         quint64 serial = 0;
-        QDateTime since; // when a scan first saw it
+        qint64 since = 0; // when a scan first saw it, in seconds since the epoch
+        bool inTerminal = false; // this user's, with a controlling terminal
     };
 
     QThreadPool m_queue;
