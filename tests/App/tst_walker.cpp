@@ -437,6 +437,7 @@ private slots:
         m_hand = std::make_unique<Hand>();
         QVERIFY(m_hand->ok());
         Paths::ensureDirectories();
+        QDir().mkpath(QDir::homePath() + QStringLiteral("/.config/halvane"));
         QVERIFY(AtomicFile::write(QDir::homePath() + QStringLiteral("/.config/halvane/settings.json"),
                                   R"({"onboarded": true, "peekOnApproval": false})"));
         QDir().mkpath(QDir::homePath() + QStringLiteral("/Pictures/Screenshots"));
