@@ -58,9 +58,10 @@ SingleInstance::~SingleInstance()
 {
     if (!m_busThread)
         return;
-    QDBusConnection::disconnectFromBus(linkConnection);
+    // The thread first, so no call is still handing a link to this object as it goes.
     m_busThread->quit();
     m_busThread->wait();
+    QDBusConnection::disconnectFromBus(linkConnection);
 }
 
 bool SingleInstance::acquire() { return m_lock.tryLock(0); }

@@ -22,16 +22,10 @@ Popup {
 
     parent: anchor
     x: anchor ? (anchor.width - width) / 2 : 0
-    y: {
-        if (!anchor)
-            return 0
-        const below = anchor.height + 6
-        if (!bounds)
-            return below
-        const top = bounds.mapToItem(anchor, 0, 0).y
-        const bottom = bounds.mapToItem(anchor, 0, bounds.height).y
-        return Math.max(top, Math.min(below, bottom - height))
-    }
+    y: !anchor ? 0
+        : !bounds ? anchor.height + 6
+        : Math.max(bounds.mapToItem(anchor, 0, 0).y,
+                   Math.min(anchor.height + 6, bounds.mapToItem(anchor, 0, bounds.height).y - height))
     width: 260
     padding: 12
     modal: false
