@@ -33,6 +33,16 @@
 
 namespace {
 
+// An X error on a request of the hand's (a window gone under the pointer) is said on stderr and
+// the run goes on, where Xlib's own handler would end the bench.
+int reportXError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
+
 double cpuSeconds(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -159,7 +169,11 @@ public:
             const QString url = links.at(pick(int(links.size())));
             QProcess second;
             second.start(QStringLiteral(HALVANE_BINARY), {url});
-            second.waitForFinished(10000);
+            const qint64 pid = second.processId();
+            Started::add(pid);
+            if (!second.waitForFinished(10000))
+                stop(second);
+            Started::remove(pid);
             return QStringLiteral("link ") + url;
         }
         static const QList<QByteArray> actions{"welcome", "sendFeedback", "reportBug", "newWidget", "capture",
@@ -178,9 +192,15 @@ private:
         const QString file = m_files + QLatin1Char('/') + names.at(pick(int(names.size())));
         QProcess source;
         source.start(QStringLiteral(HALVANE_DRAG_SOURCE), {file, QStringLiteral("40"), QStringLiteral("700"), QStringLiteral("160"), QStringLiteral("120")});
-        if (!source.waitForReadyRead(5000)) {
+        const qint64 pid = source.processId();
+        Started::add(pid);
+        const auto ended = [&source, pid] {
+            Started::remove(pid);
             source.kill();
             source.waitForFinished();
+        };
+        if (!source.waitForReadyRead(5000)) {
+            ended();
             return QStringLiteral("drop (no drag source)");
         }
         m_hand.move(120, 760);
@@ -199,8 +219,8 @@ private:
         QThread::msleep(200);
         m_hand.button(1, false);
         if (!source.waitForFinished(7000))
-            source.kill();
-        source.waitForFinished();
+            ended();
+        Started::remove(pid);
         return QStringLiteral("drop %1 on %2").arg(QFileInfo(file).fileName(), to.what);
     }
 
@@ -217,6 +237,7 @@ int main(int argc, char** argv)
     const double minutes = argc > 1 ? std::max(0.1, atof(argv[1])) : 20.0;
     const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : QRandomGenerator::system()->generate();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Started::endWithTheBench();
     std::printf("seed %u (replay: bench_monkey %g %u)\n", seed, minutes, seed);
 
     QTemporaryDir home, folder;
@@ -233,6 +254,7 @@ int main(int argc, char** argv)
     Xvfb xvfb;
     if (!usePrivateDisplay(xvfb))
         return 1;
+    Started::add(xvfb.pid());
     QCoreApplication core(argc, argv);
     QProcess wm;
     if (!startTool(wm, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}))
@@ -248,8 +270,17 @@ int main(int argc, char** argv)
             notes.write("monkey notes\n");
     }
     Hand hand;
+    XSetErrorHandler(reportXError);
     ProbedApp app;
-    if (!hand.ok() || !app.start(QStringLiteral(HALVANE_BINARY), folder.path())) {
+    qint64 appPid = 0;
+    const auto startApp = [&app, &folder, &appPid] {
+        Started::remove(appPid);
+        const bool started = app.start(QStringLiteral(HALVANE_BINARY), folder.path());
+        appPid = app.pid();
+        Started::add(appPid);
+        return started;
+    };
+    if (!hand.ok() || !startApp()) {
         std::fprintf(stderr, "couldn't start the app\n");
         return 1;
     }
@@ -285,7 +316,7 @@ int main(int argc, char** argv)
             const QStringList log = app.newLog();
             for (const QString& line : log.mid(std::max<qsizetype>(0, log.size() - 20)))
                 std::printf("  log: %s\n", qPrintable(line));
-            if (!app.start(QStringLiteral(HALVANE_BINARY), folder.path()))
+            if (!startApp())
                 return 1;
             cpuStart = cpuSeconds(app.pid());
             wall.restart();
