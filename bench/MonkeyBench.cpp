@@ -6,7 +6,8 @@
 // the rest anywhere on the screen, the notch's hot edge included. After every step the same checks
 // as the walker test's: no message of the QML engine in the app's log, the process alive (a crash
 // is counted and the app started again), the UI thread answering within 100 ms. The app's RSS and
-// CPU are sampled from outside every 10 s. The seed is printed first; the same seed replays the
+// CPU are sampled from outside every 10 s (a rise of 10 MB or more is printed with the steps that
+// came before it). The seed is printed first; the same seed replays the
 // same choices.
 // Run: build/bench/bench_monkey [minutes, default 20] [seed]
 
@@ -293,6 +294,7 @@ int main(int argc, char** argv)
     QMap<QString, int> faults; // a fault's line → how often
     QMap<QString, qint64> firstStep;
     QStringList recent;
+    QStringList sinceSample; // what the steps since the last sample did, for a jump in RSS
     int steps = 0, crashes = 0, stalls = 0;
     double worstMs = 0, cpuStart = cpuSeconds(app.pid()), rssPeak = 0, rssFirst = 0, rssLast = 0;
     qint64 cpuWall = 0;
@@ -306,6 +308,7 @@ int main(int argc, char** argv)
         const QString did = monkey.step();
         ++steps;
         recent << QStringLiteral("%1: %2").arg(steps).arg(did);
+        sinceSample << recent.last();
         if (recent.size() > 8)
             recent.removeFirst();
         QThread::msleep(40 + monkey.pick(160));
@@ -348,6 +351,10 @@ int main(int argc, char** argv)
             cpuWall += sample.elapsed();
             cpuStart = cpu;
             wall.restart();
+            if (rssLast > 0 && m.rssMB - rssLast >= 10)
+                std::printf("RSS rose %.1f MB over these steps:\n  %s\n", m.rssMB - rssLast,
+                            qPrintable(sinceSample.join(QStringLiteral("\n  "))));
+            sinceSample.clear();
             if (rssFirst == 0)
                 rssFirst = m.rssMB;
             rssLast = m.rssMB;
