@@ -7,8 +7,7 @@
 // as the walker test's: no message of the QML engine in the app's log, the process alive (a crash
 // is counted and the app started again), the UI thread answering within 100 ms. The app's RSS and
 // CPU are sampled from outside every 10 s (a rise of 10 MB or more is printed with the steps that
-// came before it). The seed is printed first; the same seed replays the
-// same choices.
+// came before it). The seed is printed first; the same seed replays the same choices.
 // Run: build/bench/bench_monkey [minutes, default 20] [seed]
 
 #include "OutsideProcess.h"
