@@ -358,8 +358,13 @@ int main(int argc, char** argv)
                 rssFirst = m.rssMB;
             rssLast = m.rssMB;
             rssPeak = std::max(rssPeak, m.rssMB);
-            std::printf("%5.1f min: %d steps, RSS %.1f MB, CPU %.0f %% of a core over the last 10 s, load %s\n",
-                        double(clock.elapsed()) / 60000.0, steps, m.rssMB, pct, qPrintable(load()));
+            // The windows shown: each holds its scene (the editor its picture) while it is open.
+            QStringList shown;
+            for (const QJsonValue& w : app.ask("items").value(QStringLiteral("windows")).toArray())
+                shown << w.toObject().value(QStringLiteral("id")).toString();
+            std::printf("%5.1f min: %d steps, RSS %.1f MB, CPU %.0f %% of a core over the last 10 s, load %s; open: %s\n",
+                        double(clock.elapsed()) / 60000.0, steps, m.rssMB, pct, qPrintable(load()),
+                        qPrintable(shown.join(QStringLiteral(", "))));
             sample.restart();
         }
     }
