@@ -6,8 +6,8 @@
 // the rest anywhere on the screen, the notch's hot edge included. After every step the same checks
 // as the walker test's: no message of the QML engine in the app's log, the process alive (a crash
 // is counted and the app started again), the UI thread answering within 100 ms. The app's RSS and
-// CPU are sampled from outside every 10 s. The seed is printed first; the same seed replays the
-// same choices.
+// CPU are sampled from outside every 10 s (a rise of 10 MB or more is printed with the steps that
+// came before it). The seed is printed first; the same seed replays the same choices.
 // Run: build/bench/bench_monkey [minutes, default 20] [seed]
 
 #include "OutsideProcess.h"
@@ -32,6 +32,16 @@
 #include <unistd.h>
 
 namespace {
+
+// An X error on a request of the hand's (a window gone under the pointer) is said on stderr and
+// the run goes on, where Xlib's own handler would end the bench.
+int reportXError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
 
 double cpuSeconds(qint64 pid)
 {
@@ -159,7 +169,11 @@ public:
             const QString url = links.at(pick(int(links.size())));
             QProcess second;
             second.start(QStringLiteral(HALVANE_BINARY), {url});
-            second.waitForFinished(10000);
+            const qint64 pid = second.processId();
+            Started::add(pid);
+            if (!second.waitForFinished(10000))
+                stop(second);
+            Started::remove(pid);
             return QStringLiteral("link ") + url;
         }
         static const QList<QByteArray> actions{"welcome", "sendFeedback", "reportBug", "newWidget", "capture",
@@ -178,9 +192,15 @@ private:
         const QString file = m_files + QLatin1Char('/') + names.at(pick(int(names.size())));
         QProcess source;
         source.start(QStringLiteral(HALVANE_DRAG_SOURCE), {file, QStringLiteral("40"), QStringLiteral("700"), QStringLiteral("160"), QStringLiteral("120")});
-        if (!source.waitForReadyRead(5000)) {
+        const qint64 pid = source.processId();
+        Started::add(pid);
+        const auto ended = [&source, pid] {
+            Started::remove(pid);
             source.kill();
             source.waitForFinished();
+        };
+        if (!source.waitForReadyRead(5000)) {
+            ended();
             return QStringLiteral("drop (no drag source)");
         }
         m_hand.move(120, 760);
@@ -199,8 +219,8 @@ private:
         QThread::msleep(200);
         m_hand.button(1, false);
         if (!source.waitForFinished(7000))
-            source.kill();
-        source.waitForFinished();
+            ended();
+        Started::remove(pid);
         return QStringLiteral("drop %1 on %2").arg(QFileInfo(file).fileName(), to.what);
     }
 
@@ -217,6 +237,7 @@ int main(int argc, char** argv)
     const double minutes = argc > 1 ? std::max(0.1, atof(argv[1])) : 20.0;
     const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : QRandomGenerator::system()->generate();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Started::endWithTheBench();
     std::printf("seed %u (replay: bench_monkey %g %u)\n", seed, minutes, seed);
 
     QTemporaryDir home, folder;
@@ -233,6 +254,7 @@ int main(int argc, char** argv)
     Xvfb xvfb;
     if (!usePrivateDisplay(xvfb))
         return 1;
+    Started::add(xvfb.pid());
     QCoreApplication core(argc, argv);
     QProcess wm;
     if (!startTool(wm, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}))
@@ -248,8 +270,17 @@ int main(int argc, char** argv)
             notes.write("monkey notes\n");
     }
     Hand hand;
+    XSetErrorHandler(reportXError);
     ProbedApp app;
-    if (!hand.ok() || !app.start(QStringLiteral(HALVANE_BINARY), folder.path())) {
+    qint64 appPid = 0;
+    const auto startApp = [&app, &folder, &appPid] {
+        Started::remove(appPid);
+        const bool started = app.start(QStringLiteral(HALVANE_BINARY), folder.path());
+        appPid = app.pid();
+        Started::add(appPid);
+        return started;
+    };
+    if (!hand.ok() || !startApp()) {
         std::fprintf(stderr, "couldn't start the app\n");
         return 1;
     }
@@ -262,6 +293,7 @@ int main(int argc, char** argv)
     QMap<QString, int> faults; // a fault's line → how often
     QMap<QString, qint64> firstStep;
     QStringList recent;
+    QStringList sinceSample; // what the steps since the last sample did, for a jump in RSS
     int steps = 0, crashes = 0, stalls = 0;
     double worstMs = 0, cpuStart = cpuSeconds(app.pid()), rssPeak = 0, rssFirst = 0, rssLast = 0;
     qint64 cpuWall = 0;
@@ -275,6 +307,7 @@ int main(int argc, char** argv)
         const QString did = monkey.step();
         ++steps;
         recent << QStringLiteral("%1: %2").arg(steps).arg(did);
+        sinceSample << recent.last();
         if (recent.size() > 8)
             recent.removeFirst();
         QThread::msleep(40 + monkey.pick(160));
@@ -285,7 +318,7 @@ int main(int argc, char** argv)
             const QStringList log = app.newLog();
             for (const QString& line : log.mid(std::max<qsizetype>(0, log.size() - 20)))
                 std::printf("  log: %s\n", qPrintable(line));
-            if (!app.start(QStringLiteral(HALVANE_BINARY), folder.path()))
+            if (!startApp())
                 return 1;
             cpuStart = cpuSeconds(app.pid());
             wall.restart();
@@ -317,12 +350,21 @@ int main(int argc, char** argv)
             cpuWall += sample.elapsed();
             cpuStart = cpu;
             wall.restart();
+            if (rssLast > 0 && m.rssMB - rssLast >= 10)
+                std::printf("RSS rose %.1f MB over these steps:\n  %s\n", m.rssMB - rssLast,
+                            qPrintable(sinceSample.join(QStringLiteral("\n  "))));
+            sinceSample.clear();
             if (rssFirst == 0)
                 rssFirst = m.rssMB;
             rssLast = m.rssMB;
             rssPeak = std::max(rssPeak, m.rssMB);
-            std::printf("%5.1f min: %d steps, RSS %.1f MB, CPU %.0f %% of a core over the last 10 s, load %s\n",
-                        double(clock.elapsed()) / 60000.0, steps, m.rssMB, pct, qPrintable(load()));
+            // The windows shown: each holds its scene (the editor its picture) while it is open.
+            QStringList shown;
+            for (const QJsonValue& w : app.ask("items").value(QStringLiteral("windows")).toArray())
+                shown << w.toObject().value(QStringLiteral("id")).toString();
+            std::printf("%5.1f min: %d steps, RSS %.1f MB, CPU %.0f %% of a core over the last 10 s, load %s; open: %s\n",
+                        double(clock.elapsed()) / 60000.0, steps, m.rssMB, pct, qPrintable(load()),
+                        qPrintable(shown.join(QStringLiteral(", "))));
             sample.restart();
         }
     }

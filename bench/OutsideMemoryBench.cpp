@@ -396,8 +396,8 @@ int main(int argc, char** argv)
     }
     const Memory opened = printKept("editor opened and closed, 10 times: ", before, openings);
 
-    // A save: Ctrl+S, the panel's proposed name taken with Return (the last save's file gone
-    // first, so no question follows).
+    // A save: Ctrl+S, the panel's proposed name taken with Return (no file of that name is
+    // there, so no question follows).
     const auto save = [&]() -> bool {
         QFile::remove(saved);
         key(display, XK_s, XK_Control_L);
@@ -415,7 +415,11 @@ int main(int argc, char** argv)
             std::printf("the save wrote nothing\n");
             return false;
         }
-        sleepMs(3000);
+        // The saved copy goes again, so every opening starts from the same folder: one shot,
+        // one tile to click (a second green tile would move the point the bench clicks).
+        sleepMs(1500);
+        QFile::remove(saved);
+        sleepMs(1500);
         return true;
     };
     for (int i = 0; i < openings; ++i) {

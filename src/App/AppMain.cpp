@@ -15,6 +15,10 @@
 
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace AppMain {
 
 namespace {
@@ -74,6 +78,13 @@ int run(int argc, char** argv)
 {
     const bool forLink = qEnvironmentVariableIsSet(startedForLink);
     qunsetenv(startedForLink);
+#ifdef __GLIBC__
+    // Pictures (a shot, its thumbnails, an export) are mapped on their own and unmapped as
+    // they go. The allocator's default raises this threshold to the size of the last large
+    // block freed, after which pictures land in the heaps of the threads that decode them and
+    // stay resident there once freed: every editor opening kept another megabyte.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     const bool chosePlatform = choosePlatform();
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         SceneGraphChoice::applyBeforeApplication();
