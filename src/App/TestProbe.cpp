@@ -1,7 +1,11 @@
 #include "App/TestProbe.h"
 
+#include "Actions/FileActions.h"
+#include "Command/CommandStore.h"
+#include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Notch/AppActions.h"
+#include "Platform/FileManager.h"
 #include "Notch/NotchModel.h"
 #include "Views/AppWindow.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
@@ -161,7 +165,7 @@ QString kind(const QQuickItem* item)
 
 QString textOf(const QQuickItem* item, int depth = 0)
 {
-    for (const char* name : {"text", "title", "label", "placeholderText"}) {
+    for (const char* name : {"text", "title", "label", "help", "placeholderText"}) {
         const QVariant value = item->property(name);
         if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
             return value.toString().left(60);
@@ -182,22 +186,47 @@ double shownOpacity(const QQuickItem* item)
     return opacity;
 }
 
-// The item a press at `scene` reaches first, as the window delivers it: children above their
+// The items under `scene` in the order the window offers them a press: children above their
 // parent, the higher z above, the later sibling above the earlier, nothing outside a clipping
 // ancestor.
-QQuickItem* pressTarget(QQuickItem* item, QPointF scene)
+void itemsAt(QQuickItem* item, QPointF scene, QList<QQuickItem*>& out)
 {
     if (!item->isVisible())
-        return nullptr;
+        return;
     const QPointF local = item->mapFromScene(scene);
     if (item->clip() && !item->contains(local))
-        return nullptr;
+        return;
     QList<QQuickItem*> children = item->childItems();
     std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (QQuickItem* hit = pressTarget(*it, scene))
-            return hit;
-    return takesPress(item) && item->contains(local) ? item : nullptr;
+        itemsAt(*it, scene, out);
+    if (takesPress(item) && item->contains(local))
+        out << item;
+}
+
+// Whether a press that reaches the item stops there. Pointer handlers alone (a tap, a hover, a
+// passive watcher such as a tooltip's) grab passively, so the press goes on to the items below.
+bool stopsPress(const QQuickItem* item)
+{
+    const QString k = kind(item);
+    return (!k.isEmpty() && k != QLatin1String("tap")) || item->inherits("QQuickPopupItem");
+}
+
+// Whether a press at `scene` reaches the item: the item is under it, and nothing above it (but
+// its own parts that act on nothing) stops the press first.
+bool pressReaches(QQuickItem* item, QPointF scene)
+{
+    QList<QQuickItem*> hits;
+    itemsAt(item->window()->contentItem(), scene, hits);
+    for (QQuickItem* hit : hits) {
+        if (hit == item)
+            return true;
+        if (item->isAncestorOf(hit) && kind(hit).isEmpty())
+            continue;
+        if (stopsPress(hit))
+            return false;
+    }
+    return false;
 }
 
 // The part of the item its window shows, in scene coordinates: inside the window and every
@@ -225,8 +254,7 @@ std::optional<QPoint> reachablePoint(QQuickItem* item)
     for (double fy : steps)
         for (double fx : steps) {
             const QPointF scene(inWindow.x() + inWindow.width() * fx, inWindow.y() + inWindow.height() * fy);
-            QQuickItem* hit = pressTarget(window->contentItem(), scene);
-            if (hit == item || (hit && item->isAncestorOf(hit) && kind(hit).isEmpty()))
+            if (pressReaches(item, scene))
                 return window->mapToGlobal(scene.toPoint());
         }
     return std::nullopt;
@@ -267,6 +295,9 @@ void hashScene(QQuickItem* item, QCryptographicHash& hash)
         if (value.isValid())
             hash.addData(value.toString().toUtf8());
     }
+    // A rectangle's border marks a choice (the picked colour of a palette).
+    if (const QObject* border = item->property("border").value<QObject*>())
+        hash.addData(border->property("color").toString().toUtf8() + border->property("width").toString().toUtf8());
     for (QQuickItem* child : item->childItems())
         hashScene(child, hash);
 }
@@ -289,6 +320,10 @@ TestProbe::TestProbe(const QString& socket)
 {
     for (const char* scheme : {"file", "mailto", "http", "https"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "opened");
+    FileManager::setRevealer([this](const QStringList& paths) {
+        for (const QString& path : paths)
+            opened(QUrl::fromLocalFile(path));
+    });
     QLocalServer::removeServer(socket);
     if (!m_server->listen(socket))
         qWarning("the test probe couldn't listen on %s", qPrintable(socket));
@@ -307,6 +342,7 @@ TestProbe::~TestProbe()
 {
     for (const char* scheme : {"file", "mailto", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    FileManager::setRevealer({});
 }
 
 AppDelegate::Desktop TestProbe::desktop() { return {m_fakes.get(), m_fakes.get()}; }
@@ -370,6 +406,15 @@ QByteArray TestProbe::answer(const QByteArray& request)
                 if (shown(window) && window->objectName() == QLatin1String(view.id))
                     window->close();
         out.insert(QStringLiteral("ok"), true);
+    } else if (request == "reset") {
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app) {
+            m_app->command().close();
+            m_app->builder().setIsOpen(false);
+            m_app->builder().setShowGallery(true);
+            m_app->fileActions().close();
+            m_app->model().setClipCycle(std::nullopt);
+        }
     } else if (request == "dismiss") {
         QWidget* modal = QApplication::activeModalWidget();
         out.insert(QStringLiteral("ok"), modal != nullptr);

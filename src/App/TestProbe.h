@@ -23,10 +23,14 @@ class QLocalSocket;
 //                       and the count of what the desktop was asked to open
 //   perform <action>  → runs an app action by its link key, as the tray menu does
 //   close             → closes the settings, welcome, feedback and editor windows
+//   reset             → leaves the notch's full-area screens (the command bar, the widget studio
+//                       back on its gallery, a file-action job, the clip cycler), which outlast the
+//                       notch closing, so the next open shows its tabs
 //   dismiss           → closes the modal dialog in front, if any
 // With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
 // at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,
-// and what would open in another program is only counted.
+// and what would open in another program (a link, mail, a file shown in the file manager) is only
+// counted.
 class TestProbe final : public QObject {
     Q_OBJECT
 public:

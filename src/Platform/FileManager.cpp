@@ -11,6 +11,12 @@ namespace FileManager {
 
 namespace {
 
+std::function<void(const QStringList&)>& revealer()
+{
+    static std::function<void(const QStringList&)> instance;
+    return instance;
+}
+
 // Opens the folder with the desktop's default handler; a missing xdg-open or one that finds no
 // handler (a non-zero exit) counts as unavailable.
 void openFolder(const QString& folder, const std::function<void()>& unavailable)
@@ -39,6 +45,10 @@ void reveal(const QStringList& paths, const std::function<void()>& unavailable)
 {
     if (paths.isEmpty())
         return;
+    if (revealer()) {
+        revealer()(paths);
+        return;
+    }
     const QString folder = QFileInfo(paths.front()).absolutePath();
     QStringList uris;
     for (const QString& path : paths)
@@ -59,5 +69,7 @@ void reveal(const QStringList& paths, const std::function<void()>& unavailable)
         watcher->deleteLater();
     });
 }
+
+void setRevealer(std::function<void(const QStringList& paths)> revealer) { FileManager::revealer() = std::move(revealer); }
 
 } // namespace FileManager

@@ -15,4 +15,8 @@ void reveal(const QString& path, const std::function<void()>& unavailable = {});
 // The same for several files at once; the folder opened is the first file's.
 void reveal(const QStringList& paths, const std::function<void()>& unavailable = {});
 
+// Takes every reveal in place of the desktop's file manager while set (a test's fake); none puts
+// the desktop back.
+void setRevealer(std::function<void(const QStringList& paths)> revealer);
+
 } // namespace FileManager
