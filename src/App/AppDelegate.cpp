@@ -37,6 +37,7 @@
 #include "Notch/SymbolImageProvider.h"
 #include "Views/AgentImageProvider.h"
 #include "Platform/FrontApplication.h"
+#include "Platform/LayerShellPanel.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PlatformInfo.h"
 #include "Platform/ScreenInfo.h"
@@ -501,7 +502,7 @@ void AppDelegate::launch()
     m_alerts->start();
     Diagnostics::launchedAt(); // its first read marks the app's start
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
-    m_tray = std::make_unique<TrayMenu>(*m_actions);
+    m_tray = std::make_unique<TrayMenu>(*m_actions, m_notch != nullptr);
     m_actions->setHasTray(m_tray->hasTray());
     m_onboarding->setHasTray(m_tray->hasTray());
     if (!Defaults::shared().get(Settings::onboarded))
@@ -563,8 +564,9 @@ bool AppDelegate::buildNotch()
     installWidgetTabs();
     registerStores();
 
-    if (!X11::available()) {
-        Log::line(QStringLiteral("no X11 display: the notch, pointer tracking and global hot keys aren't "
+    const bool layerShell = LayerShellPanel::available();
+    if (!X11::available() && !layerShell) {
+        Log::line(QStringLiteral("no X11 display and no layer shell: the notch and pointer tracking aren't "
                                  "available on this session; agents, hooks and the tray still run"));
         return false;
     }
@@ -577,9 +579,17 @@ bool AppDelegate::buildNotch()
     }
     m_window->setObjectName(QStringLiteral("notch"));
     m_screens = std::make_unique<QtScreenInfo>();
-    m_pointer = std::make_unique<X11PointerMonitor>();
-    m_desktop = std::make_unique<X11DesktopWindows>();
-    m_layer = std::make_unique<NotchWindowLayer>(m_window);
+    if (layerShell) {
+        // On Wayland the compositor places the layer surface, and the pointer is known only over it.
+        auto panel = std::make_unique<LayerShellPanel>(m_window);
+        m_pointer = std::make_unique<SurfacePointerMonitor>(m_window, [p = panel.get()] { return p->frame().topLeft(); });
+        m_desktop = std::make_unique<NoDesktopWindows>();
+        m_layer = std::move(panel);
+    } else {
+        m_pointer = std::make_unique<X11PointerMonitor>();
+        m_desktop = std::make_unique<X11DesktopWindows>();
+        m_layer = std::make_unique<NotchWindowLayer>(m_window);
+    }
     m_notchHost = std::make_unique<NotchHost>(m_window, *m_feed);
     m_notch = std::make_unique<NotchWindowController>(*m_model, *m_layer, *m_screens, *m_pointer, *m_desktop,
                                                       m_notchHost.get());
