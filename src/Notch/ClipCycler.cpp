@@ -58,7 +58,8 @@ void ClipCycler::setEnabled(bool on)
                 self->begin();
         },
         m_keys);
-    if (!m_trigger->registered())
+    // Where the session has no global keys at all, the hot key's own line said so.
+    if (!m_trigger->registered() && m_keys.available())
         Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
 }
 
