@@ -2,6 +2,7 @@
 
 #include "Notch/HotKey.h"
 #include "Notch/NotchModel.h"
+#include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
 #include "Support/Log.h"
 
