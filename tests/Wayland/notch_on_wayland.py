@@ -1,0 +1,194 @@
+"""The notch on a real Wayland compositor: the launched app in a headless sway, as a user of a
+Wayland desktop runs it. Natively it is a layer surface at the top centre; forced onto XWayland it
+is an X window the app places there itself. Either way it doesn't take the keyboard at start
+(a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
+opens it. Natively the panel opened by the toggle link takes the keys, and gives them back.
+
+usage: notch_on_wayland.py <halvane executable>
+"""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wayland_session import SKIP, MutterSession, SwaySession, Unavailable  # noqa: E402
+
+HALVANE = None
+CENTRE = 960
+
+
+class NotchOnSway:
+    """Shared by the native and the XWayland runs: a terminal, then the app, in one session."""
+
+    xwayland = False
+    app_env = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sway = SwaySession(xwayland=cls.xwayland)
+        try:
+            cls.sway.start()
+        except Unavailable as e:
+            cls.sway.stop()
+            raise unittest.SkipTest(f"sway can't run here: {e}")
+        sway = cls.sway
+        sway.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
+        sway.make_file("typed.txt", "")
+        # The terminal has the keyboard when the app starts; what is typed lands in typed.txt.
+        sway.spawn(["foot", "sh", "-c", "stty -echo; cat > $HOME/typed.txt"])
+        assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
+            "the terminal didn't start"
+        cls.app_log = os.path.join(sway.root, "halvane.log")
+        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.app_env}, log=cls.app_log)
+        assert sway.wait_for(lambda: cls.closed_notch_shown(), timeout=30), \
+            "no notch at the top centre: " + cls.log_text()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sway.stop()
+
+    @classmethod
+    def log_text(cls):
+        with open(cls.app_log, errors="replace") as f:
+            return f.read()
+
+    @classmethod
+    def focused_app(cls):
+        def walk(node):
+            if node.get("focused"):
+                return node.get("app_id") or (node.get("window_properties") or {}).get("class") or node["type"]
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(cls.sway.swaymsg("-t", "get_tree"))
+
+    # What the screen shows at the top centre: the closed notch, or the open panel under it.
+    @classmethod
+    def closed_notch_shown(cls):
+        shot = cls.sway.screenshot()
+        return (shot.is_dark(CENTRE, 8) and shot.is_light(CENTRE - 300, 8) and shot.is_light(CENTRE, 150)
+                and shot.is_light(CENTRE, 540))
+
+    @classmethod
+    def open_panel_shown(cls):
+        shot = cls.sway.screenshot()
+        return shot.is_dark(CENTRE, 8) and shot.is_dark(CENTRE, 150) and shot.is_dark(CENTRE - 300, 100) \
+            and shot.is_light(CENTRE - 500, 100)
+
+    def link(self, url):
+        out = self.sway.run([HALVANE, url])
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+
+    def typed(self):
+        with open(os.path.join(self.sway.home, "typed.txt")) as f:
+            return f.read()
+
+    def type_into_terminal(self, word):
+        self.assertEqual(self.sway.run(["wtype", word + "\n"]).returncode, 0)
+        self.assertTrue(self.sway.wait_for(lambda: word in self.typed(), timeout=5),
+                        f"{word!r} didn't reach the terminal: {self.typed()!r}")
+
+    def setUp(self):
+        self.sway.move_pointer(CENTRE, 900)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown, timeout=5), "the notch didn't close")
+
+    def test_a_start_takes_no_focus(self):
+        self.assertEqual(self.focused_app(), "foot")
+        self.type_into_terminal("hello")
+
+    def test_link_opens_and_closes(self):
+        self.link("halvane://open?tab=later")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
+        self.link("halvane://close")
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
+
+    def test_hover_opens(self):
+        self.assertTrue(self.sway.move_pointer(CENTRE, 5))
+        self.sway.move_pointer(CENTRE + 2, 6)  # a second move, as a hand makes
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
+        self.sway.move_pointer(CENTRE, 900)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "leaving didn't close the notch")
+
+
+class NativeNotch(NotchOnSway, unittest.TestCase):
+    xwayland = False
+
+    def test_log_tells_the_choice(self):
+        log = self.log_text()
+        self.assertEqual(log.count("the notch is a layer surface"), 1, log)
+        self.assertNotIn("is taken by another app", log)
+
+    # The toggle link opens the panel with the keyboard (as the hot key does): Escape reaches it
+    # and closes it, and the terminal has the keys again.
+    def test_open_panel_takes_typing(self):
+        self.link("halvane://toggle")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the toggle link didn't open the notch")
+        self.assertEqual(self.sway.run(["wtype", "-k", "Escape"]).returncode, 0)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "Escape didn't reach the open panel")
+        self.type_into_terminal("back")
+
+
+class XWaylandNotch(NotchOnSway, unittest.TestCase):
+    xwayland = True
+    app_env = {"HALVANE_PLATFORM": "x11"}
+
+    def test_log_tells_the_choice(self):
+        log = self.log_text()
+        self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+
+
+# GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter
+# gives clients no screenshot, so the X server says where the window is and who has the keyboard.
+class GnomeXWaylandNotch(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.mutter = MutterSession()
+        try:
+            cls.mutter.start()
+        except Unavailable as e:
+            cls.mutter.stop()
+            raise unittest.SkipTest(f"mutter can't run here: {e}")
+        cls.mutter.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
+        cls.app_log = os.path.join(cls.mutter.root, "halvane.log")
+        cls.mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software"}, log=cls.app_log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.mutter.stop()
+
+    def notch_window(self):
+        found = self.mutter.run(["xdotool", "search", "--onlyvisible", "--class", "halvane"])
+        for window in found.stdout.split():
+            out = self.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+            g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+            if g and int(g["Y"]) == 0 and int(g["X"]) + int(g["WIDTH"]) // 2 == CENTRE:
+                return window
+        return None
+
+    def test_placed_at_the_top_centre_without_focus(self):
+        window = self.mutter.wait_for(self.notch_window, timeout=30)
+        with open(self.app_log, errors="replace") as f:
+            log = f.read()
+        self.assertTrue(window, "no notch window at the top centre: " + log)
+        self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+        focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
+        self.assertNotEqual(focus, window)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    HALVANE = os.path.abspath(sys.argv.pop(1))
+    probe = SwaySession()
+    try:
+        probe.start()
+    except Unavailable as e:
+        print(f"SKIP: sway can't start here, so the Wayland notch isn't tested: {e}")
+        sys.exit(SKIP)
+    finally:
+        probe.stop()
+    unittest.main(verbosity=2)
