@@ -33,6 +33,14 @@ class NotchOnSway:
         except Unavailable as e:
             cls.sway.stop()
             raise unittest.SkipTest(f"sway can't run here: {e}")
+        try:
+            cls.startApp()
+        except BaseException:
+            cls.sway.stop()  # unittest skips tearDownClass when setUpClass fails
+            raise
+
+    @classmethod
+    def startApp(cls):
         sway = cls.sway
         sway.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
         sway.make_file("typed.txt", "")
