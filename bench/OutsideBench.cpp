@@ -8,7 +8,10 @@
 // opened and after one open and close, open and idle on the static Later and Today tabs (the
 // pointer resting in the panel), and resident after visiting every tab, closed again. The
 // machine's load is printed first and last.
-// Run: build/bench/bench_notch_outside [seconds per CPU figure, default 30]
+// With --busy, only the closed notch's idle CPU, as it is and with 1,000 more idle processes of
+// this user running beside the app, as a developer's busy desktop has them: a cost that follows
+// the number of processes shows as the difference.
+// Run: build/bench/bench_notch_outside [--busy] [seconds per CPU figure, default 30]
 
 #include "App/SceneGraphChoice.h"
 #include "OutsideProcess.h"
@@ -21,6 +24,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -29,7 +33,11 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <dirent.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +76,65 @@ Cpu cpuOver(qint64 pid, int seconds)
     const double wall = double(clock.elapsed()) / 1000.0;
     const Stat end = stat(pid);
     return {(end.own - start.own) / wall * 100.0, (end.children - start.children) / wall * 100.0};
+}
+
+// Idle processes of this user, each a `sleep` that ends with this bench however it ends.
+class IdleProcesses {
+public:
+    explicit IdleProcesses(int count)
+    {
+        const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+        for (int i = 0; i < count && !sleep.isEmpty(); ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::execl(sleep.constData(), "sleep", "3600", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            if (pid > 0)
+                m_pids.append(pid);
+        }
+    }
+    ~IdleProcesses()
+    {
+        for (const pid_t pid : std::as_const(m_pids))
+            ::kill(pid, SIGKILL);
+        for (const pid_t pid : std::as_const(m_pids))
+            ::waitpid(pid, nullptr, 0);
+    }
+    IdleProcesses(const IdleProcesses&) = delete;
+    IdleProcesses& operator=(const IdleProcesses&) = delete;
+    qsizetype size() const { return m_pids.size(); }
+
+private:
+    QList<pid_t> m_pids;
+};
+
+// How many processes the machine runs.
+int processCount()
+{
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc")) {
+        while (const dirent* entry = ::readdir(dir))
+            count += entry->d_name[0] >= '1' && entry->d_name[0] <= '9';
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// The closed notch's idle CPU with and without 1,000 more idle processes beside the app.
+void busyDesktop(qint64 pid, int seconds)
+{
+    const int quiet = processCount();
+    const Cpu without = cpuOver(pid, seconds);
+    std::printf("idle, closed, %4d processes:               own %5.2f %%\n", quiet, without.own);
+    IdleProcesses idle(1000);
+    // The app's scans read each new process whole for its first seconds, then pass it over.
+    sleepMs(15000);
+    const int busy = processCount();
+    const Cpu with = cpuOver(pid, seconds);
+    std::printf("idle, closed, %4d processes (%lld idle):    own %5.2f %% (goal < 0.2 %%) %s\n", busy,
+                static_cast<long long>(idle.size()), with.own, verdict(with.own < 0.2));
 }
 
 void pointerTo(Display* display, int x, int y)
@@ -111,8 +178,16 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--floor") == 0)
         return floorWindow(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    int seconds = 30;
+    bool busy = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--busy") == 0)
+            busy = true;
+        else
+            seconds = std::max(1, atoi(argv[i]));
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Started::endWithTheBench();
 
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
@@ -128,6 +203,7 @@ int main(int argc, char** argv)
     Xvfb xvfb;
     if (!usePrivateDisplay(xvfb))
         return 1;
+    Started::add(xvfb.pid());
     QCoreApplication core(argc, argv);
     QProcess wm, compositor;
     if (!startDesktop(wm, compositor))
@@ -140,6 +216,21 @@ int main(int argc, char** argv)
     const int away[2] = {200, 900}, hot[2] = {960, 8}, below[2] = {960, 44}, inPanel[2] = {960, 200};
     pointerTo(display, away[0], away[1]);
     sleepMs(1500);
+
+    if (busy) {
+        QProcess app;
+        if (!startTool(app, QStringLiteral(HALVANE_BINARY)))
+            return 1;
+        std::printf("app settling for 10 s, then %d s per CPU figure…\n", seconds);
+        sleepMs(10000);
+        busyDesktop(app.processId(), seconds);
+        std::printf("load at end: %s\n", qPrintable(load()));
+        stop(app);
+        XCloseDisplay(display);
+        stop(compositor);
+        stop(wm);
+        return 0;
+    }
 
     // The floor, alone on the display.
     QProcess floor;

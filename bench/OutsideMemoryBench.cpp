@@ -3,13 +3,15 @@
 // read from /proc/PID/smaps_rollup (RSS and PSS) by this process. The figures, each beside its
 // goal:
 // - resident after visiting every tab once (`halvane://open?tab=…` links), closed: < 90 MB;
-// - growth over open/close cycles that visit every tab, between cycle 5 and the last: < 2 MB;
+// - growth over open/close cycles that visit every tab, from the first visit to the last of 30:
+//   < 2 MB;
 // - the screenshot editor opened on a 3840×2160 shot (a click on its tile in the Screenshots tab)
-//   and closed again: within 10 MB of before it opened;
-// - the same after a save (Ctrl+S, the save panel answered with Return), closed: within 10 MB.
+//   and closed again, 10 times: what it kept, < 1 MB per opening;
+// - the same with a save each time (Ctrl+S, the save panel answered with Return), 10 times:
+//   < 1 MB per opening with a save.
 // With --smaps, where the resident memory lies (heap, other anonymous, files) at each figure.
 // The machine's load is printed first and last.
-// Run: dbus-run-session -- build/bench/bench_memory_outside [cycles, default 50] [--smaps]
+// Run: dbus-run-session -- build/bench/bench_memory_outside [cycles, default 30] [--smaps]
 
 #include "OutsideProcess.h"
 #include "PrivateDisplay.h"
@@ -67,6 +69,19 @@ void printSmaps(qint64 pid)
     for (qsizetype i = 0; i < std::min<qsizetype>(sorted.size(), 9); ++i)
         std::printf(" %s %.1f;", qPrintable(sorted[i].second), sorted[i].first);
     std::printf("\n");
+}
+
+// Windows come and go while the bench looks at them: a window that closed between listing it
+// and asking for its name (BadWindow from XFetchName) is no error. Anything else is said on
+// stderr, and the bench goes on, where Xlib's own handler would exit.
+int reportXError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
 }
 
 void pointerTo(Display* display, int x, int y)
@@ -248,7 +263,7 @@ void print(const char* label, const Memory& m, bool smaps, qint64 pid)
 
 int main(int argc, char** argv)
 {
-    int cycles = 50;
+    int cycles = 30;
     bool smaps = false;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--smaps") == 0)
@@ -257,6 +272,7 @@ int main(int argc, char** argv)
             cycles = std::max(6, atoi(argv[i]));
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Started::endWithTheBench();
 
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
@@ -279,6 +295,7 @@ int main(int argc, char** argv)
     Xvfb xvfb;
     if (!usePrivateDisplay(xvfb))
         return 1;
+    Started::add(xvfb.pid());
     QCoreApplication core(argc, argv);
     if (!QDBusConnection::sessionBus().isConnected())
         std::fprintf(stderr, "no session bus: links go through a second launch (run under dbus-run-session)\n");
@@ -288,6 +305,7 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
+    XSetErrorHandler(reportXError);
     std::printf("load at start: %s\n", qPrintable(load()));
     pointerTo(display, 200, 900);
 
@@ -305,7 +323,6 @@ int main(int argc, char** argv)
                 verdict(first.rssMB < 90), first.pssMB);
     if (smaps)
         printSmaps(app.pid());
-    Memory fifth;
     QElapsedTimer cyclesClock;
     cyclesClock.start();
     for (int cycle = 2; cycle <= cycles; ++cycle) {
@@ -314,14 +331,12 @@ int main(int argc, char** argv)
         if (!measured)
             continue;
         const Memory m = app.mem();
-        if (cycle == 5)
-            fifth = m;
         std::printf("  cycle %2d, closed:                RSS %6.1f MB, PSS %6.1f MB\n", cycle, m.rssMB, m.pssMB);
     }
     const Memory last = app.mem();
-    const double growth = last.rssMB - fifth.rssMB;
-    std::printf("growth, cycle 5 to %d:             RSS %+6.1f MB (goal < 2 MB) %s, PSS %+6.1f MB (%.0f s of cycles)\n",
-                cycles, growth, verdict(growth < 2), last.pssMB - fifth.pssMB, double(cyclesClock.elapsed()) / 1000);
+    const double growth = last.rssMB - first.rssMB;
+    std::printf("growth, first visit to cycle %d:   RSS %+6.1f MB (goal < 2 MB) %s, PSS %+6.1f MB (%.0f s of cycles)\n",
+                cycles, growth, verdict(growth < 2), last.pssMB - first.pssMB, double(cyclesClock.elapsed()) / 1000);
     if (smaps)
         printSmaps(app.pid());
 
@@ -358,45 +373,60 @@ int main(int argc, char** argv)
     sleepMs(3000);
     const Memory before = app.mem();
     print("before the editor, closed:", before, smaps, app.pid());
-    // What the closed editor kept over `before`.
-    const auto printKept = [&](const char* label) {
+    // What the closed editor kept over `from` after `count` openings, per opening.
+    const auto printKept = [&](const char* label, const Memory& from, int count) {
         const Memory after = app.mem();
-        const double kept = after.rssMB - before.rssMB;
-        std::printf("%sRSS %+6.1f MB (goal within 10 MB) %s, PSS %+6.1f MB\n", label, kept, verdict(kept <= 10),
-                    after.pssMB - before.pssMB);
+        const double each = (after.rssMB - from.rssMB) / count;
+        std::printf("%sRSS %+6.2f MB each (goal < 1 MB) %s, PSS %+6.2f MB each\n", label, each, verdict(each < 1),
+                    (after.pssMB - from.pssMB) / count);
         if (smaps)
             printSmaps(app.pid());
+        return after;
     };
-    if (!openEditor())
-        return 1;
-    print("editor open on 3840×2160:", app.mem(), smaps, app.pid());
-    if (!closeEditor())
-        return 1;
-    printKept("editor opened and closed:          ");
+    constexpr int openings = 10;
+    for (int i = 0; i < openings; ++i) {
+        if (!openEditor())
+            return 1;
+        if (i == 0)
+            print("editor open on 3840×2160:", app.mem(), smaps, app.pid());
+        if (!closeEditor())
+            return 1;
+        if (i == 0)
+            print("editor opened and closed once:", app.mem(), smaps, app.pid());
+    }
+    const Memory opened = printKept("editor opened and closed, 10 times: ", before, openings);
 
-    // A save: Ctrl+S, the panel's proposed name taken with Return, then closed.
-    if (!openEditor())
-        return 1;
-    key(display, XK_s, XK_Control_L);
-    if (!waitForWindow(display, QStringLiteral("Save"), true)) {
-        std::printf("the save panel didn't open\n");
-        return 1;
+    // A save: Ctrl+S, the panel's proposed name taken with Return (the last save's file gone
+    // first, so no question follows).
+    const auto save = [&]() -> bool {
+        QFile::remove(saved);
+        key(display, XK_s, XK_Control_L);
+        if (!waitForWindow(display, QStringLiteral("Save"), true)) {
+            std::printf("the save panel didn't open\n");
+            return false;
+        }
+        sleepMs(1500);
+        key(display, XK_Return);
+        QElapsedTimer saving;
+        saving.start();
+        while (!(QFileInfo(saved).size() > 0) && saving.elapsed() < 30000)
+            sleepMs(100);
+        if (!(QFileInfo(saved).size() > 0)) {
+            std::printf("the save wrote nothing\n");
+            return false;
+        }
+        sleepMs(3000);
+        return true;
+    };
+    for (int i = 0; i < openings; ++i) {
+        if (!openEditor() || !save())
+            return 1;
+        if (i == 0)
+            print("after a save, editor open:", app.mem(), smaps, app.pid());
+        if (!closeEditor())
+            return 1;
     }
-    sleepMs(1500);
-    key(display, XK_Return);
-    QElapsedTimer saving;
-    saving.start();
-    while (!(QFileInfo(saved).size() > 0) && saving.elapsed() < 30000)
-        sleepMs(100);
-    if (!(QFileInfo(saved).size() > 0)) {
-        std::printf("the save wrote nothing\n");
-        return 1;
-    }
-    sleepMs(3000);
-    print("after a save, editor open:", app.mem(), smaps, app.pid());
-    if (!closeEditor())
-        return 1;
-    printKept("editor with a save, closed:        ");
+    printKept("with a save each time, 10 times:   ", opened, openings);
     std::printf("load at end: %s\n", qPrintable(load()));
 
     app.stopApp();

@@ -1,14 +1,20 @@
 #pragma once
 
 // What the benches that watch the app from outside share: its memory read from /proc, the
-// machine's load, and the helper programs they start (openbox, xcompmgr).
+// machine's load, and the helper programs they start (openbox, xcompmgr), ended however the
+// bench ends.
 
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <sys/types.h>
 
 struct Memory {
     double rssMB = 0;
@@ -41,18 +47,71 @@ inline void sleepMs(int ms) { QThread::msleep(ulong(ms)); }
 
 inline const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
 
+// The processes a bench started and hasn't stopped. A return from main stops them through
+// their QProcess objects; these end them too when the bench ends otherwise: through exit()
+// (which Xlib's fatal error handlers call) or a signal that stops it.
+namespace Started {
+
+inline std::atomic<pid_t> pids[16];
+
+inline void add(qint64 pid)
+{
+    for (std::atomic<pid_t>& slot : pids) {
+        pid_t none = 0;
+        if (slot.compare_exchange_strong(none, pid_t(pid)))
+            return;
+    }
+}
+
+inline void remove(qint64 pid)
+{
+    for (std::atomic<pid_t>& slot : pids) {
+        pid_t expected = pid_t(pid);
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+// Only async-signal-safe calls: it also runs inside a signal handler.
+inline void endAll()
+{
+    for (std::atomic<pid_t>& slot : pids)
+        if (const pid_t pid = slot.exchange(0); pid > 0)
+            ::kill(pid, SIGTERM);
+}
+
+inline void onSignal(int signal)
+{
+    endAll();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Call once, first thing in main.
+inline void endWithTheBench()
+{
+    std::atexit(endAll);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, onSignal);
+}
+
+} // namespace Started
+
 inline bool startTool(QProcess& p, const QString& program, const QStringList& args = {})
 {
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
-    return p.waitForStarted(5000);
+    if (!p.waitForStarted(5000))
+        return false;
+    Started::add(p.processId());
+    return true;
 }
 
 inline void stop(QProcess& p)
 {
     if (p.state() == QProcess::NotRunning)
         return;
+    Started::remove(p.processId());
     p.terminate();
     if (!p.waitForFinished(5000))
         p.kill();

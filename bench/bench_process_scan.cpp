@@ -1,6 +1,8 @@
-// One full process scan with 1,000 extra idle processes of this user running (and one fake
-// agent with a transcript): median and 95th-percentile wall time and CPU time per scan over
-// 50 scans. Goal: under 20 ms per scan. Runs in its own temporary HOME.
+// Process scans with 1,000 extra idle processes of this user running (and one fake agent with
+// a transcript): median and 95th-percentile wall time and CPU time per scan over 50 scans, for
+// a first scan (a new scanner, which reads every process; goal: under 20 ms) and for a later
+// one once every process has settled (which reads only what changed), beside the share of a
+// core that costs at the app's one scan per 3 s. Runs in its own temporary HOME.
 #include "Agents/ProcessScanner.h"
 
 #include <QCoreApplication>
@@ -64,18 +66,27 @@ int main(int argc, char** argv)
     children.push_back(spawn("script", agent));
     usleep(300 * 1000);
 
-    ProcessScanner scanner;
-    std::vector<double> wall;
-    std::vector<double> cpu;
-    int found = 0;
-    for (int i = 0; i < scans; ++i) {
+    std::vector<double> wall, cpu, laterWall, laterCpu;
+    int found = 0, laterFound = 0;
+    const auto measure = [](ProcessScanner& scanner, const QDateTime& now, std::vector<double>& wall,
+                            std::vector<double>& cpu) {
         QElapsedTimer timer;
         timer.start();
         const double c0 = cpuMs();
-        found = int(scanner.scanNow().size());
+        const int found = int(scanner.scanNow(now).size());
         cpu.push_back(cpuMs() - c0);
         wall.push_back(timer.nsecsElapsed() / 1e6);
+        return found;
+    };
+    for (int i = 0; i < scans; ++i) {
+        ProcessScanner scanner;
+        found = measure(scanner, QDateTime::currentDateTimeUtc(), wall, cpu);
     }
+    ProcessScanner scanner;
+    const QDateTime first = QDateTime::currentDateTimeUtc();
+    scanner.scanNow(first);
+    for (int i = 0; i < scans; ++i) // a minute on, every process the first scan saw has settled
+        laterFound = measure(scanner, first.addSecs(60 + 3 * i), laterWall, laterCpu);
     for (pid_t pid : children)
         kill(pid, SIGKILL);
     for (pid_t pid : children)
@@ -85,5 +96,9 @@ int main(int argc, char** argv)
     std::printf("  wall: median %.2f ms, p95 %.2f ms\n", percentile(wall, 0.5), percentile(wall, 0.95));
     std::printf("  cpu:  median %.2f ms, p95 %.2f ms\n", percentile(cpu, 0.5), percentile(cpu, 0.95));
     std::printf("  goal: under 20 ms per scan: %s\n", percentile(wall, 0.5) < 20 ? "met" : "missed");
+    std::printf("later scans, every process settled (%d agents found)\n", laterFound);
+    std::printf("  wall: median %.2f ms, p95 %.2f ms\n", percentile(laterWall, 0.5), percentile(laterWall, 0.95));
+    std::printf("  cpu:  median %.2f ms, p95 %.2f ms (%.3f %% of a core at one scan per 3 s)\n",
+                percentile(laterCpu, 0.5), percentile(laterCpu, 0.95), percentile(laterCpu, 0.5) / 3000 * 100);
     return 0;
 }

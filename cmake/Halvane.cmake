@@ -107,6 +107,29 @@ function(halvane_keyring_tests)
   endforeach()
 endfunction()
 
+# halvane_stable_qmlcache(<target>)
+# qmlcachegen orders the variables it declares in each compiled function differently on every
+# run, so the C++ it writes for unchanged QML differed from build to build and its objects
+# missed the compiler cache in every new clone. Each of <target>'s qmlcachegen steps then puts
+# its output into one order (stable-qmlcache.py), which leaves what the code does as it was.
+# Call it in the folder of the QML module, after its QML files were added.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(halvane_stable_qmlcache target)
+  set(found FALSE)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "/\\.rcc/qmlcache/${target}_.*_(qml|js|mjs)\\.cpp$")
+      add_custom_command(OUTPUT "${source}" APPEND
+        COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/stable-qmlcache.py" "${source}"
+        DEPENDS "${PROJECT_SOURCE_DIR}/cmake/stable-qmlcache.py")
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "halvane_stable_qmlcache(${target}): no qmlcachegen output among its sources")
+  endif()
+endfunction()
+
 # halvane_qml(<how> <Class> [IN <header>] [AS <name>])
 # Makes a class of the calling folder's library a type of the views' QML module, with one line
 # beside the library's sources: the views' module gathers every such line into its generated

@@ -39,6 +39,7 @@ public:
     }
 
     QByteArray display() const { return m_display; }
+    qint64 pid() const { return m_server.processId(); }
 
 private:
     QProcess m_server;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,8 @@ const QStringList openCodeSessionOptions{"--session", "-s"};
 const QStringList scriptRunners{"node", "nodejs", "bun"};
 
 constexpr double recentRollout = 10800; // a hosted Codex rollout counts while this fresh
+constexpr qint64 settledAge = 10; // seconds a process is read whole before it may be passed over
+constexpr quint64 recheckTurns = 10; // one in a terminal is read again once in this many scans
 
 QString fileName(const QString& path) { return path.section(u'/', -1); }
 
@@ -189,9 +192,37 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     const uid_t me = ::getuid();
     QList<Item> items;
     QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
-    for (const qint32 pid : Processes::allPids()) {
-        if (pid < 1 || Processes::owner(pid) != me)
+    const quint64 turn = m_scans++;
+    const qint64 seconds = now.toSecsSinceEpoch();
+    const QHash<qint32, PassedOver> before = std::exchange(m_passedOver, {});
+    m_passedOver.reserve(before.size());
+    for (const auto& [pid, serial] : Processes::list()) {
+        if (pid < 1)
             continue;
+        // A new serial under a known pid is another process that took the pid over.
+        const auto known = before.constFind(pid);
+        const bool same = known != before.constEnd() && known->serial == serial;
+        const qint64 since = same ? known->since : seconds;
+        const bool settled = same && seconds - since >= settledAge;
+        if (settled && (!known->inTerminal || (quint64(pid) + turn) % recheckTurns != 0)) {
+            m_passedOver.insert(pid, *known);
+            continue;
+        }
+        // A process of this user in a terminal may run an agent long after it started (a shell
+        // told to `exec claude`): it is read again in turn. Nothing else can become an agent
+        // without starting a new process.
+        const auto passOver = [&](bool mine) {
+            bool inTerminal = false;
+            if (settled)
+                inTerminal = known->inTerminal;
+            else if (const auto info = mine ? Processes::info(pid) : std::nullopt)
+                inTerminal = info->tty != 0 && info->tty != 0xFFFFFFFFu;
+            m_passedOver.insert(pid, {serial, since, inTerminal});
+        };
+        if (Processes::owner(pid) != me) {
+            passOver(false);
+            continue;
+        }
         const QString exe = Processes::executablePath(pid);
         if (exe.isEmpty())
             continue;
@@ -201,8 +232,10 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         // process would read as an agent without its variables; the next scan sees it whole.
         if (commandLine.isEmpty())
             continue;
-        if (!mayBeAgent(exe, commandLine))
-            continue; // most processes: decided without building their argument list
+        if (!mayBeAgent(exe, commandLine)) {
+            passOver(true); // most processes: decided without building their argument list
+            continue;
+        }
         QStringList args = Processes::splitArguments(commandLine);
         const auto kind = kindOf(exe, args);
         if (!kind)

@@ -84,7 +84,11 @@ public:
     // Queues one scan; `completion` runs on this object's thread with the items. Scans run one
     // after the other in the order they were asked for.
     void scan(Completion completion);
-    // One whole scan, synchronously; for the queue, tests and the benchmark.
+    // One whole scan, synchronously; for the queue, tests and the benchmark. A process found to
+    // be no agent is passed over by later scans: each reads only the processes that are new
+    // since the last, those younger than a few seconds (a starting shell or wrapper runs its
+    // real program soon) and, in turn, one in ten of this user's processes in a terminal (a
+    // shell may run an agent in its place long after it started).
     QList<Item> scanNow(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Transcript readers (ProcessScannerTranscripts.cpp, ProcessScannerTitles.cpp).
@@ -141,7 +145,17 @@ private:
         std::optional<QDateTime> at;
     };
 
+    // A process a scan found to be no agent of this user, kept by pid so that the next scans
+    // pass it over without reading it while /proc lists it under the same serial.
+    struct PassedOver {
+        quint64 serial = 0;
+        qint64 since = 0; // when a scan first saw it, in seconds since the epoch
+        bool inTerminal = false; // this user's, with a controlling terminal
+    };
+
     QThreadPool m_queue;
+    QHash<qint32, PassedOver> m_passedOver;
+    quint64 m_scans = 0;
     QHash<QString, CachedActivity> m_activityCache;
     QHash<QString, QString> m_transcriptCache;
     QHash<QString, std::shared_ptr<TitleState>> m_titles;

@@ -15,6 +15,7 @@
 #include "App/ShotFileDialogs.h"
 #include "App/TrayMenu.h"
 #include "App/UpdateController.h"
+#include "App/WindowPlacement.h"
 #include "CLI/SkillContent.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
@@ -760,6 +761,7 @@ void AppDelegate::openWindow(AppWindow which)
     });
     if (which == AppWindow::Editor)
         releaseWithEditor(window);
+    WindowPlacement::placeInside(window);
     window->show();
     window->requestActivate();
 }

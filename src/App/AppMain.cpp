@@ -5,6 +5,7 @@
 #include "App/SceneGraphChoice.h"
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
+#include "App/TestProbe.h"
 #include "Platform/WaylandSession.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
@@ -112,8 +113,12 @@ int run(int argc, char** argv)
     // At quit only the pid file goes, and only when it is ours.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &Paths::clearPid);
 
-    AppDelegate delegate;
+    // Tests and benches that drive the app from outside turn the probe on; it is off otherwise.
+    const std::unique_ptr<TestProbe> probe = TestProbe::fromEnvironment();
+    AppDelegate delegate(probe ? probe->desktop() : AppDelegate::Desktop{});
     delegate.launch();
+    if (probe)
+        probe->attach(delegate);
     // Links from later launches, and one given to this launch.
     QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, [&delegate](const QUrl& url) {
         delegate.openUrls({url});

@@ -58,6 +58,9 @@ CustomWidgetStore::CustomWidgetStore(CustomWidget::Clock clock, QObject* parent)
     , m_clock(std::move(clock))
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the widget isn't due yet, and the store would
+    // wake again a few milliseconds later for the same run.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         tick();
         schedule();

@@ -168,7 +168,10 @@ std::optional<double> WidgetManifest::statedInterval(const std::optional<QString
         seconds = WidgetPaths::parseDecimal(trimmed);
     if (!seconds)
         return std::nullopt;
-    if (!std::isfinite(*seconds))
-        return std::nullopt; // a huge number of hours overflows: no usable interval
+    // Nothing refreshes less than once a year; a longer interval is a typo, and one far longer
+    // would overflow the scheduler's milliseconds (a huge number of hours is not even finite).
+    constexpr double year = 365.0 * 24 * 3600;
+    if (!std::isfinite(*seconds) || *seconds > year)
+        return std::nullopt;
     return *seconds;
 }

@@ -30,7 +30,8 @@ struct WidgetManifest {
     static WidgetManifest placeholder(const QString& folderName);
 
     // Refresh-interval grammar: "30s", "5m", "1h", "1.5m", plain seconds; at least 2 seconds.
-    // Only finite plain decimal numbers are read ("inf", "nan", hex are refused).
+    // Only finite plain decimal numbers are read ("inf", "nan", hex are refused), and no more
+    // than a year (8760h).
     static std::optional<double> parseInterval(const std::optional<QString>& text);
     // The same grammar without the 2-second floor: the seconds as written ("-5m" gives -300).
     static std::optional<double> statedInterval(const std::optional<QString>& text);

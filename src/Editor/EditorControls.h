@@ -26,7 +26,9 @@ Q_ENUM_NS(Swatch)
 // One tool of the editor's palette as the view shows it.
 struct EditorTool {
     Q_GADGET
-    Q_PROPERTY(Shot::Tool tool MEMBER tool)
+    // The raw value, which a view compares with ShotDocument.tool and hands to pickTool: a view's
+    // compiled code can't read an enum-typed field of a value type, only a number.
+    Q_PROPERTY(int tool READ toolValue)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString symbol MEMBER symbol)
     Q_PROPERTY(QString help MEMBER help)
@@ -38,6 +40,8 @@ public:
     QString help; // "Arrow (A)"
     bool groupStart = false; // a divider stands before it
     bool operator==(const EditorTool&) const = default;
+
+    int toolValue() const { return int(tool); }
 };
 
 // One size preset tile: its name, symbol or outline.

@@ -15,6 +15,41 @@ namespace {
 const QStringList interpreters{"sh", "bash", "dash", "zsh", "env", "python", "python3", "perl",
                                "node", "nodejs", "ruby", "flatpak", "snap", "java"};
 
+// The escapes of a string value: \s \n \t \r and \\.
+QString unescapeString(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != u'\\' || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        switch (value.at(++i).unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        default: // not an escape: kept as written
+            out += c;
+            out += value.at(i);
+        }
+    }
+    return out;
+}
+
 // Reads the [Desktop Entry] group; false for anything but a readable application entry.
 bool parse(const QString& path, Entry& entry)
 {
@@ -40,11 +75,11 @@ bool parse(const QString& path, Entry& entry)
         if (key == QLatin1String("Type"))
             type = value;
         else if (key == QLatin1String("Name"))
-            entry.name = value;
+            entry.name = unescapeString(value);
         else if (key == QLatin1String("Icon"))
-            entry.icon = value;
+            entry.icon = unescapeString(value);
         else if (key == QLatin1String("StartupWMClass"))
-            entry.wmClass = value;
+            entry.wmClass = unescapeString(value);
         else if (key == QLatin1String("Exec"))
             execLine = value;
         else if (key == QLatin1String("Terminal"))
@@ -170,15 +205,20 @@ std::optional<Entry> forExecutable(const QString& executable)
 
 QStringList splitExec(const QString& exec)
 {
+    // The general escapes of a string value come off first; what is left follows Exec's own
+    // quoting, where a backslash inside double quotes escapes only " ` $ and itself.
+    const QString line = unescapeString(exec);
     QStringList words;
     QString current;
     bool quoted = false;
     bool inWord = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec.at(i);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
         if (quoted) {
-            if (c == u'\\' && i + 1 < exec.size()) {
-                current += exec.at(++i);
+            const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
+            if (c == u'\\' && (next == u'"' || next == u'`' || next == u'$' || next == u'\\')) {
+                current += next;
+                ++i;
             } else if (c == u'"') {
                 quoted = false;
             } else {

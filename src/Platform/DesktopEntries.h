@@ -29,7 +29,7 @@ std::optional<Entry> find(const QString& id);
 // The visible application whose Exec program is `executable` (links resolved). Entries that
 // run an interpreter (sh, env, python…) name no program of their own and never match.
 std::optional<Entry> forExecutable(const QString& executable);
-// Exec's words, with the desktop-entry quoting rules undone.
+// The words of an Exec value as the file holds it: the string escapes undone, then Exec's quoting.
 QStringList splitExec(const QString& exec);
 
 } // namespace DesktopEntries

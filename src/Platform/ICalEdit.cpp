@@ -56,6 +56,11 @@ icalcomponent* findTodo(icalcomponent* root, const QString& uid)
          c = icalcomponent_get_next_component(root, ICAL_VTODO_COMPONENT))
         if (matches(c))
             return c;
+    // A file of several calendars parses as a root that holds each of them.
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
+        if (icalcomponent* todo = findTodo(c, uid))
+            return todo;
     return nullptr;
 }
 

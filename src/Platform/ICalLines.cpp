@@ -99,6 +99,9 @@ QByteArray apply(const QByteArray& ics, const QString& uid, const Swap& swap)
             out << lines[i].raw;
         depth = 0;
         bool inAlarm = false;
+        // The component's own properties come before its sub-components (its alarms): the
+        // added lines go before the first one kept, or before END when none is.
+        qsizetype insertAt = -1;
         for (qsizetype i = begin + 1; i < end; ++i) {
             const QByteArray name = nameOf(lines[i].unfolded);
             const bool opensAlarm = name == "BEGIN" && depth == 0
@@ -106,6 +109,7 @@ QByteArray apply(const QByteArray& ics, const QString& uid, const Swap& swap)
             if (opensAlarm && swap.dropAlarms)
                 inAlarm = true;
             const bool atTop = depth == 0 && name != "BEGIN";
+            const bool opensPart = depth == 0 && name == "BEGIN";
             depth += name == "BEGIN" ? 1 : name == "END" ? -1
                                                          : 0;
             if (inAlarm) {
@@ -114,9 +118,15 @@ QByteArray apply(const QByteArray& ics, const QString& uid, const Swap& swap)
             }
             if (atTop && swap.drop.contains(name))
                 continue;
+            if (opensPart && insertAt < 0)
+                insertAt = out.size();
             out << lines[i].raw;
         }
-        out << swap.add;
+        if (insertAt < 0)
+            out << swap.add;
+        else
+            for (qsizetype k = 0; k < swap.add.size(); ++k)
+                out.insert(insertAt + k, swap.add[k]);
         for (qsizetype i = end; i < lines.size(); ++i)
             out << lines[i].raw;
         return out.join(eol) + eol;

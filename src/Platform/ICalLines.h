@@ -13,7 +13,7 @@ struct Swap {
     QByteArray kind = "VTODO";
     QSet<QByteArray> drop; // property names (upper case) removed from the component
     bool dropAlarms = false; // VALARM blocks removed too
-    QList<QByteArray> add; // unfolded lines added before its END line
+    QList<QByteArray> add; // unfolded lines added after its own properties (before its first VALARM)
 };
 
 // The text with the swap applied to the master component (no RECURRENCE-ID) of `uid`;

@@ -109,7 +109,7 @@ void expand(icalcomponent* event, const QDateTime& from, const QDateTime& to, co
     const bool allDay = ICalTime::isDate(dtstart);
     const qint64 length = lengthSecs(event, calendar, first, allDay);
     CalendarRecurrence::forEachStart(event, calendar, from, to, length, overridden,
-                                     [&](const QDateTime& s) { out << occurrenceOf(event, s, length, allDay); });
+                                     [&](const QDateTime& s, qint64 span) { out << occurrenceOf(event, s, span, allDay); });
 }
 
 } // namespace

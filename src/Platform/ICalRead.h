@@ -38,7 +38,7 @@ namespace ICalRead {
 QList<CalendarTodo> todos(const QByteArray& ics, bool* ok = nullptr);
 
 // The occurrences of the file's events that overlap [from, to): recurring events are expanded
-// (RRULE, EXDATE, RECURRENCE-ID overrides, time zones); cancelled ones are left out.
+// (RRULE, RDATE, EXDATE, RECURRENCE-ID overrides, time zones); cancelled ones are left out.
 QList<CalendarOccurrence> events(const QByteArray& ics, const QDateTime& from, const QDateTime& to,
                                  bool* ok = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,20 +78,30 @@ bool isCharDevice(const QByteArray& path, dev_t device)
 QList<qint32> allPids()
 {
     QList<qint32> pids;
+    for (const Listed& entry : list())
+        pids.append(entry.pid);
+    return pids;
+}
+
+QList<Listed> list()
+{
+    QList<Listed> out;
     DIR* dir = ::opendir("/proc");
     if (!dir)
-        return pids;
+        return out;
     while (const dirent* entry = ::readdir(dir)) {
+        // Only the directory is read here, so parse the name without allocating.
         const char* name = entry->d_name;
         if (name[0] < '1' || name[0] > '9')
             continue;
-        bool ok = false;
-        const qint32 pid = QByteArray(name).toInt(&ok);
-        if (ok)
-            pids.append(pid);
+        qint64 pid = 0;
+        for (; *name >= '0' && *name <= '9' && pid <= INT32_MAX; ++name)
+            pid = pid * 10 + (*name - '0');
+        if (*name == '\0' && pid <= INT32_MAX)
+            out.append({qint32(pid), quint64(entry->d_ino)});
     }
     ::closedir(dir);
-    return pids;
+    return out;
 }
 
 namespace {

@@ -23,6 +23,16 @@ struct Info {
 
 // Every process id, in the kernel's order.
 QList<qint32> allPids();
+
+// A process as /proc lists it: its id and the inode number of its folder there. The kernel
+// numbers that folder anew whenever the id names another process (and may renumber it at
+// will), so an entry listed again with the same serial is still the same process, though it
+// may have run another program since.
+struct Listed {
+    qint32 pid = 0;
+    quint64 serial = 0;
+};
+QList<Listed> list();
 std::optional<Info> info(qint32 pid);
 // The executable's path, with a trailing " (deleted)" removed; empty when unreadable.
 QString executablePath(qint32 pid);

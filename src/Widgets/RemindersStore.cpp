@@ -144,7 +144,7 @@ RemindersStore::AddResult RemindersStore::add(const QString& text, const std::op
     if (parsed.date)
         due = ICalEdit::Due{*parsed.date, parsed.hasTime};
     const QByteArray bytes = ICalEdit::newTodo(uid, parsed.title, due, now);
-    if (!AtomicFile::write(folder + u'/' + Calendars::fileNameFor(uid), bytes, 0600))
+    if (!AtomicFile::replace(folder + u'/' + Calendars::fileNameFor(uid), bytes, 0600))
         return {false, QStringLiteral("Could not save the reminder.")};
     load();
 

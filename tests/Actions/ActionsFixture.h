@@ -121,29 +121,45 @@ inline QString video(const QString& path, double seconds = 2, bool sound = true,
     return ffmpeg(args) ? path : QString();
 }
 
+// An H.264 video of the given picture filter and length, encoded near losslessly with the given
+// x264 options; with sound, an AAC tone of the same length.
+inline QString encodedRamp(const QString& path, const QString& picture, const QString& seconds, const QString& x264,
+                           bool sound)
+{
+    QStringList args{"-f", "lavfi", "-i", picture};
+    if (sound)
+        args << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << "-c:a"
+             << "aac";
+    args << "-c:v"
+         << "libx264"
+         << "-crf"
+         << "8"
+         << "-x264-params" << x264 << path;
+    return ffmpeg(args) ? path : QString();
+}
+
 // A video whose frame N has its own brightness (a step of about 7 per frame, with a little
 // noise so that it doesn't compress to nothing), so a frame read back says which one it was:
 // 30 frames at 25 fps (1.2 s), 64×36, H.264 with a key frame every 5 frames; with sound, an AAC
 // tone of the same length.
 inline QString ramp(const QString& path, bool sound = false)
 {
-    QStringList args{"-f", "lavfi", "-i",
-                     "color=c=black:size=64x36:rate=25:duration=1.2,format=yuv420p,"
-                     "geq=lum='24+6*N':cb=128:cr=128,noise=alls=12:allf=t"};
-    if (sound)
-        args << "-f"
-             << "lavfi"
-             << "-i"
-             << "sine=frequency=440:duration=1.2"
-             << "-c:a"
-             << "aac";
-    args << "-c:v"
-         << "libx264"
-         << "-crf"
-         << "8"
-         << "-x264-params"
-         << "keyint=5:scenecut=0" << path;
-    return ffmpeg(args) ? path : QString();
+    return encodedRamp(path,
+                       "color=c=black:size=64x36:rate=25:duration=1.2,format=yuv420p,"
+                       "geq=lum='24+6*N':cb=128:cr=128,noise=alls=12:allf=t",
+                       "1.2", "keyint=5:scenecut=0", sound);
+}
+
+// A longer ramp, its key frames as far apart as in a screen recording: 60 frames at 20 fps
+// (3 s), 64×36, H.264 with B-frames and one key frame only, at the start; frame N is flat at
+// 16 + 3N, so a range cut anywhere starts between key frames and ends among frames decoded out
+// of order. With sound, an AAC tone of the same length.
+inline QString longRamp(const QString& path, bool sound = false)
+{
+    return encodedRamp(path, "color=c=black:size=64x36:rate=20:duration=3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128",
+                       "3", "keyint=1000:scenecut=0:bframes=3:b-pyramid=normal", sound);
 }
 
 inline QString tone(const QString& path, double seconds = 2, int rate = 44100)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Reads a result back with the ffprobe command-line tool: codec, size, duration, stream kinds;
-// and the brightness of every frame as a player shows them, with the ffmpeg one.
+// the brightness of every frame as a player shows them, with the ffmpeg one; and a GIF's delays.
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +77,44 @@ inline QList<int> brightness(const QString& path)
         out << int(sum / pixels);
     }
     return out;
+}
+
+// The delay of each frame of a GIF, in hundredths of a second, read from the file's own blocks
+// (each frame's graphic control extension); empty when the file isn't a GIF.
+inline QList<int> gifDelays(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray gif = file.readAll();
+    const auto byte = [&](qsizetype at) { return at < gif.size() ? quint8(gif[at]) : 0; };
+    if (!gif.startsWith("GIF8") || gif.size() < 13)
+        return {};
+    const auto table = [&](quint8 flags) { return flags & 0x80 ? 3 * (2 << (flags & 7)) : 0; };
+    // Sub-blocks run until one of length 0; the position after it.
+    const auto skipBlocks = [&](qsizetype at) {
+        while (at < gif.size() && byte(at) != 0)
+            at += 1 + byte(at);
+        return at + 1;
+    };
+    QList<int> delays;
+    int pending = -1;
+    qsizetype at = 13 + table(byte(10));
+    while (at < gif.size()) {
+        const quint8 kind = byte(at);
+        if (kind == 0x21) {
+            if (byte(at + 1) == 0xF9 && byte(at + 2) >= 4)
+                pending = byte(at + 4) | byte(at + 5) << 8;
+            at = skipBlocks(at + 2);
+        } else if (kind == 0x2C) {
+            delays << std::max(pending, 0);
+            pending = -1;
+            at = skipBlocks(at + 10 + table(byte(at + 9)) + 1);
+        } else {
+            break; // the trailer, or a broken file
+        }
+    }
+    return delays;
 }
 
 } // namespace MediaProbe

@@ -4,6 +4,7 @@
 #include "Agents/Hooks/JsonTree.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
+#include "DiskOrder.h"
 #include "SpoolFixture.h"
 #include "TestHome.h"
 
@@ -345,6 +346,18 @@ private slots:
         QVERIFY(!result);
         QVERIFY(result.error().message.startsWith("Couldn't parse " + cursor() + ": "));
         QCOMPARE(bytesOf(cursor()), QByteArray("{\"hooks\":"));
+    }
+
+    // The agent's own settings, and the backup of what they were, are on the disk before their
+    // names point at them: a power cut leaves the old settings or the new ones.
+    void settingsAreOnTheDiskBeforeTheyAreNamed()
+    {
+        put(settings(), json("{'model':'opus'}"));
+        bool installed = false;
+        const QStringList calls = DiskOrder::during([&] { installed = bool(HookInstaller::installClaude()); });
+        QVERIFY(installed);
+        for (const QString& name : {QFileInfo(settings()).fileName(), QFileInfo(ConfigFile::backupPath(settings())).fileName()})
+            QVERIFY2(DiskOrder::flushedBeforeNamed(calls, name), qPrintable(name + ": " + calls.join(", ")));
     }
 
     void cursorAvailable()

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Item = ProcessScanner::Item;
@@ -547,6 +548,111 @@ private slots:
             }(),
             5000);
         QCOMPARE(find(scanner, other, 1), std::nullopt);
+    }
+
+    // The pid of a process started in `cwd` that runs as `name` (its first argument, or its
+    // executable's name); 0 when none shows within five seconds.
+    static qint32 pidOf(const QString& cwd, const QString& name)
+    {
+        qint32 found = 0;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (Processes::cwd(pid) == cwd
+                        && (Processes::arguments(pid).value(0) == name
+                            || Processes::executablePath(pid).endsWith("/" + name)))
+                        found = pid;
+                return found != 0;
+            },
+            5000);
+        return shown ? found : 0;
+    }
+
+    static QList<Item> scanIn(ProcessScanner& scanner, const QString& cwd, const QDateTime& now)
+    {
+        QList<Item> items = scanner.scanNow(now);
+        items.removeIf([&](const Item& item) { return item.cwd != cwd; });
+        return items;
+    }
+
+    void laterScansSeeWhatChanged()
+    {
+        // Later scans pass over the processes they found to be no agent; an hour on, every
+        // process the first scan saw is long settled.
+        ProcessScanner scanner;
+        const QDateTime first = QDateTime::currentDateTimeUtc();
+        const QDateTime later = first.addSecs(3600);
+        scanner.scanNow(first);
+
+        // An agent started after the first scan is found, and dropped once it exits.
+        const QString cwd = folder("started-later");
+        QProcess* agent = start("exec -a claude sleep 300", cwd);
+        const qint32 pid = pidOf(cwd, "claude");
+        QVERIFY(pid);
+        QCOMPARE(scanIn(scanner, cwd, later).size(), 1);
+        ::kill(pid_t(pid), SIGKILL);
+        agent->waitForFinished(3000);
+        QTRY_VERIFY(!Processes::alive(pid));
+        QCOMPARE(scanIn(scanner, cwd, later), QList<Item>());
+
+        // A process passed over for long that starts an agent in its place is found within
+        // the turns in which every passed-over process is read again.
+        const QString waiting = folder("exec-later");
+        const QString fifo = waiting + "/go";
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        start("read -r _ < " + sh(fifo) + "; exec -a claude sleep 300", waiting);
+        const qint32 shell = pidOf(waiting, "bash");
+        QVERIFY(shell);
+        scanner.scanNow(first);
+        QCOMPARE(scanIn(scanner, waiting, later), QList<Item>());
+        QFile go(fifo);
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.write("\n");
+        go.close();
+        QTRY_COMPARE(Processes::arguments(shell).value(0), QString("claude"));
+        int scans = 1;
+        while (scanIn(scanner, waiting, later).isEmpty() && scans < 20)
+            ++scans;
+        QVERIFY2(scans < 20, "not found in 20 scans");
+
+        // A pid that another process took over is read again at once.
+        if (::getuid() != 0)
+            QSKIP("giving a new process a chosen pid needs root");
+        const QString before = folder("pid-before");
+        const QString after = folder("pid-after");
+        qint32 reused = 0;
+        bool taken = false;
+        for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
+            QProcess* old = start("exec -a claudette sleep 300", before);
+            reused = pidOf(before, "claudette");
+            QVERIFY(reused > 3);
+            scanner.scanNow(first);
+            QCOMPARE(scanIn(scanner, before, later), QList<Item>());
+            ::kill(pid_t(reused), SIGKILL); // `script` reaps it, so the pid is free again
+            old->waitForFinished(3000);
+            QTRY_VERIFY(::kill(pid_t(reused), 0) != 0);
+            if (::kill(pid_t(reused - 1), 0) == 0)
+                continue; // `script` needs the pid before it
+            QFile last("/proc/sys/kernel/ns_last_pid");
+            if (!last.open(QIODevice::WriteOnly))
+                QSKIP("the kernel doesn't let this test choose the next pid");
+            last.write(QByteArray::number(reused - 2));
+            last.close();
+            // `script` takes the pid before the old one, its shell (which runs the agent) the old one.
+            QProcess* p = start("exec -a claude sleep 300", after);
+            const qint32 got = pidOf(after, "claude");
+            taken = got == reused;
+            if (!taken && got > 0) { // never 0: that would be this test's own group
+                ::kill(pid_t(got), SIGKILL);
+                p->waitForFinished(3000);
+            }
+        }
+        if (!taken)
+            QSKIP("other processes kept taking the pid first");
+        const QList<Item> found = scanIn(scanner, after, later);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).pid, reused);
     }
 
     void scanDeliversOnTheCallersThread()

@@ -300,6 +300,47 @@ private slots:
         QCOMPARE(shown(id).size(), 1);
     }
 
+    // Each window opens whole inside the screen's available area, its frame included, as the
+    // window manager shows it.
+    void windowsOpenInsideTheScreen_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<A>("action");
+        QTest::newRow("settings") << "settings" << A::Settings;
+        QTest::newRow("editor") << "editor" << A::ScreenshotEditor;
+        QTest::newRow("welcome") << "welcome" << A::Welcome;
+        QTest::newRow("feedback") << "feedback" << A::SendFeedback;
+    }
+
+    void windowsOpenInsideTheScreen()
+    {
+        QFETCH(QString, id);
+        QFETCH(A, action);
+        m_app->actions().perform(action);
+        QTRY_VERIFY_WITH_TIMEOUT(shownOne(id), 5000);
+        QWindow* window = shownOne(id);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(!window->frameMargins().isNull());
+        // Where the frame is once the window manager has placed it and the app has had its say.
+        QTest::qWait(300);
+        const QRect available = window->screen()->availableGeometry();
+        const QMargins frame = window->frameMargins();
+        const std::optional<QRect> client = X11::rootGeometry(quint32(window->winId()));
+        QVERIFY(client);
+        const QRect framed = client->marginsAdded(frame);
+        QVERIFY2(available.contains(framed),
+                 qPrintable(QStringLiteral("%1,%2 %3×%4 outside %5,%6 %7×%8")
+                                .arg(framed.x())
+                                .arg(framed.y())
+                                .arg(framed.width())
+                                .arg(framed.height())
+                                .arg(available.x())
+                                .arg(available.y())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(window->size().width() >= window->minimumSize().width());
+    }
+
     // Two pictures dragged from another program and let go on the drop grid's "Compress" open
     // the action panel with the keyboard, though the user was typing elsewhere: Return runs the
     // job, Escape closes the panel, and the keyboard goes back to the window that had it.

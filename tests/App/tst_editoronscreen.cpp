@@ -1,12 +1,14 @@
 // The screenshot editor's window on a real X server (a private Xvfb), in the app as launched:
-// opened on a picture, marks dragged with xdotool's pointer, then Ctrl+Return puts the canvas
-// on the clipboard, which another program (xclip) reads back, and the notch confirms the copy;
-// and a capture of a screen region that opens the editor on the new screenshot. Closing the
-// editor gives back its picture and history but keeps the edit, which a reopened editor shows
-// on the picture read again from its file; a save before the close is kept whole.
+// opened on a picture, its palette's tools clicked and marks dragged with xdotool's pointer, then
+// Ctrl+Return puts the canvas on the clipboard, which another program (xclip) reads back, and the
+// notch confirms the copy; and a capture of a screen region that opens the editor on the new
+// screenshot. Closing the editor gives back its picture and history but keeps the edit, which a
+// reopened editor shows on the picture read again from its file; a save before the close is kept
+// whole.
 #include "Actions/FileActions.h"
 #include "App/AppDelegate.h"
 #include "Editor/ScreenshotStore.h"
+#include "Editor/ShotTypes.h"
 #include "Editor/ShotDocument.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
@@ -168,6 +170,47 @@ private slots:
         const QImage copied = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
         QVERIFY(!copied.isNull());
         QCOMPARE(copied.size(), canvasSize.toSize());
+    }
+
+    // Every tool of the palette is taken by a click of the pointer, without a word from the
+    // views; the rectangle picked there draws a rectangle.
+    void paletteToolsTakeAClick()
+    {
+        const QString file = writePicture(QStringLiteral("Screenshot palette.png"), QSize(1600, 1000), Qt::blue);
+        QVERIFY(!file.isEmpty());
+        emit m_app->fileActions().editRequested(file);
+        QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 5000);
+        QQuickWindow* window = editorWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ShotDocument& doc = m_app->shotDocument();
+        const auto click = [window](const QString& name) {
+            QQuickItem* button = named(window->contentItem(), name);
+            if (!button || !button->isVisible())
+                return false;
+            const QPoint at = button->mapToGlobal(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            return movePointerTo(at.x(), at.y()) && xdo(QStringLiteral("click 1"));
+        };
+        // From the last tool back to the first, so each click changes the tool.
+        QList<Shot::ToolInfo> tools = Shot::tools();
+        std::reverse(tools.begin(), tools.end());
+        for (const Shot::ToolInfo& tool : tools) {
+            QVERIFY2(click(QStringLiteral("tool_") + QString::fromLatin1(tool.name)), tool.name);
+            QTRY_COMPARE(doc.tool(), tool.tool);
+        }
+
+        QVERIFY(click(QStringLiteral("tool_Rectangle")));
+        QTRY_COMPARE(doc.tool(), Shot::Tool::rect);
+        QQuickItem* canvas = named(window->contentItem(), QStringLiteral("canvas"));
+        QVERIFY(canvas);
+        const auto at = [canvas](double x, double y) {
+            return canvas->mapToGlobal(QPointF(canvas->width() * x, canvas->height() * y)).toPoint();
+        };
+        const qsizetype before = doc.annotations().size();
+        QVERIFY(drag(at(0.3, 0.4), at(0.6, 0.7)));
+        QTRY_COMPARE(doc.annotations().size(), before + 1);
+        QCOMPARE(doc.annotations().last().kind, Annotation::Kind::rect);
+        window->close();
+        QTRY_VERIFY(editorWindow() == nullptr);
     }
 
     // Closed, the editor holds no picture and no history, only the edit; reopened (the command

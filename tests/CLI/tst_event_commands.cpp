@@ -185,6 +185,29 @@ private slots:
         QVERIFY(!QFile::exists(RemindRequest::resultPath()));
     }
 
+    // An ordinal with no date word beside it is part of what to do, as typed in a shell.
+    void remindKeepsAnOrdinalOfTheTitle()
+    {
+        QTemporaryDir calendars;
+        QVERIFY(QDir(calendars.path()).mkpath(QStringLiteral("home")));
+        RemindersStore reminders(calendars.path());
+        reminders.start();
+        AgentStore agents;
+        QObject::connect(&agents, &AgentStore::remindRequested, [&](const QJsonObject& payload) { RemindRequest::answer(reminders, payload); });
+        agents.start();
+
+        const Run run = brask({"remind", "order 2nd monitor"});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("✓ Added\n"));
+        QTRY_COMPARE(reminders.items().size(), 1);
+        QCOMPARE(reminders.items().first().title, QStringLiteral("order 2nd monitor"));
+        QCOMPARE(reminders.items().first().due, std::nullopt);
+        const QStringList added = QDir(calendars.path() + QStringLiteral("/home")).entryList({"*.ics"});
+        QCOMPARE(added.size(), 1);
+        const QByteArray ics = AtomicFile::read(calendars.path() + "/home/" + added.first()).value_or(QByteArray());
+        QVERIFY2(ics.contains("SUMMARY:order 2nd monitor\r\n") && !ics.contains("DUE"), ics.constData());
+    }
+
     // The tool's reading of answers, with this process answering as a stand-in app.
     void remindReadsTheAnswer_data()
     {

@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("nan m") << QVariant(QStringLiteral("nanm")) << none;
         QTest::newRow("hex") << QVariant(QStringLiteral("0x10")) << none;
         QTest::newRow("overflow") << QVariant(QStringLiteral("1e308h")) << none;
+        QTest::newRow("a year") << QVariant(QStringLiteral("8760h")) << QVariant(31'536'000.0);
+        QTest::newRow("past a year") << QVariant(QStringLiteral("31536001")) << none;
+        QTest::newRow("a year in minutes, and a bit") << QVariant(QStringLiteral("525600.1m")) << none;
     }
 
     void interval()

@@ -1,4 +1,5 @@
 #include "Support/AtomicFile.h"
+#include "DiskOrder.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -6,41 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// The order in which a write reaches the disk, seen by standing in for fsync and rename: the
-// static library's calls bind to these definitions in the test executable.
-namespace {
-
-bool recording = false;
-QStringList calls;
-
-QString nameOfDescriptor(int fd)
-{
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd))).fileName();
-}
-
-} // namespace
-
-extern "C" int fsync(int fd)
-{
-    if (recording)
-        calls << QStringLiteral("fsync ") + nameOfDescriptor(fd);
-    using Fsync = int (*)(int);
-    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
-    return real(fd);
-}
-
-extern "C" int rename(const char* from, const char* to) noexcept
-{
-    if (recording)
-        calls << QStringLiteral("rename %1 %2").arg(QFileInfo(QString::fromLocal8Bit(from)).fileName(), QFileInfo(QString::fromLocal8Bit(to)).fileName());
-    using Rename = int (*)(const char*, const char*);
-    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
-    return real(from, to);
-}
 
 namespace {
 
@@ -211,10 +179,8 @@ private slots:
     {
         const QString path = folder + "/data.json";
         make(path, "old", 0600);
-        calls.clear();
-        recording = true;
-        const bool replaced = AtomicFile::replace(path, "new");
-        recording = false;
+        bool replaced = false;
+        const QStringList calls = DiskOrder::during([&] { replaced = AtomicFile::replace(path, "new"); });
         QVERIFY(replaced);
         QCOMPARE(calls.size(), 3);
         const QRegularExpression temporary(QStringLiteral("^\\.data\\.json\\.\\w{6}\\.tmp$"));

@@ -1,6 +1,7 @@
 // The Agents tab rendered off-screen with sessions from spool events: groups and summary in
 // every state, the fold of old idle sessions, the approval card for a command, an Edit diff and
-// a Write with "Show all", and an answer from the card reaching the waiting hook's answer file.
+// a Write with "Show all", the caption saying what Always does, and an answer from the card
+// reaching the waiting hook's answer file.
 #include "TestHome.h"
 #include "ViewHarness.h"
 
@@ -34,10 +35,16 @@ class TestAgentsView : public QObject {
 
     void request(const QString& session, const QString& tool, const QJsonObject& input, bool always = false)
     {
+        const QJsonObject rule{{"type", "addRules"}, {"behavior", "allow"}, {"destination", "session"}, {"rules", QJsonArray{QJsonObject{{"toolName", tool}, {"ruleContent", "npm test"}}}}};
+        requestSuggesting(session, tool, input, always ? rule : QJsonObject());
+    }
+
+    // A request whose agent offers `suggestion` as its standing answer (none when empty).
+    void requestSuggesting(const QString& session, const QString& tool, const QJsonObject& input, const QJsonObject& suggestion)
+    {
         QJsonObject extra{{"tool_name", tool}, {"tool_input", input}};
-        if (always)
-            extra.insert("permission_suggestions",
-                         QJsonArray{QJsonObject{{"type", "addRules"}, {"behavior", "allow"}, {"destination", "session"}, {"rules", QJsonArray{QJsonObject{{"toolName", tool}, {"ruleContent", "npm test"}}}}}});
+        if (!suggestion.isEmpty())
+            extra.insert("permission_suggestions", QJsonArray{suggestion});
         send(session, "PermissionRequest", 1, extra);
     }
 
@@ -154,6 +161,31 @@ private slots:
         click(window.get(), item(root, "showAll"));
         QTRY_VERIFY(texts(root, "moreLines").isEmpty());
         QVERIFY(command->parentItem()->height() > cutHeight * 1.5);
+    }
+
+    // The caption beside the buttons says what Always does, whatever the agent offers.
+    void alwaysCaption_data()
+    {
+        QTest::addColumn<QJsonObject>("suggestion");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a rule") << QJsonObject{{"type", "addRules"}, {"behavior", "allow"}, {"destination", "localSettings"}, {"rules", QJsonArray{QJsonObject{{"toolName", "Bash"}, {"ruleContent", "make"}}}}}
+                                << "Always = Bash(make) in this project";
+        QTest::newRow("a folder") << QJsonObject{{"type", "addDirectories"}, {"directories", QJsonArray{"/tmp/x"}}, {"destination", "session"}}
+                                  << "Always = allow access to /tmp/x";
+        QTest::newRow("two folders") << QJsonObject{{"type", "addDirectories"}, {"directories", QJsonArray{"/a", "/b"}}}
+                                     << "Always = allow access to /a +1";
+        QTest::newRow("a mode") << QJsonObject{{"type", "setMode"}, {"mode", "acceptEdits"}, {"destination", "session"}}
+                                << "Accept edits";
+    }
+
+    void alwaysCaption()
+    {
+        QFETCH(QJsonObject, suggestion);
+        QFETCH(QString, caption);
+        requestSuggesting("ask", "Bash", {{"command", "make"}}, suggestion);
+        auto window = show("Agents/AgentsView", QSize(640, 400));
+        QVERIFY(window);
+        QCOMPARE(texts(window->rootObject(), "alwaysCaption"), QStringList{caption});
     }
 
     void editDiff()

@@ -77,6 +77,30 @@ private slots:
         QCOMPARE(seen, QStringList({"03-08 14:00 Standup", "03-09 13:00 Standup", "03-10 14:00 Standup (moved)", "03-12 13:00 Standup"}));
     }
 
+    // RDATE adds dates to a rule or to DTSTART alone: date-times in the start's zone, whole days,
+    // and periods that keep their own length; EXDATE takes one out, and a date that the rule
+    // gives too counts once.
+    void extraDatesOfAnEvent()
+    {
+        const auto bytes = AtomicFile::read(QStringLiteral(HALVANE_FIXTURES "/extra-dates/work/extra-dates.ics"));
+        QVERIFY(bytes);
+        QStringList seen;
+        for (const auto& o : ICalRead::events(*bytes, QDateTime(QDate(2025, 3, 1), QTime(0, 0)),
+                                              QDateTime(QDate(2025, 4, 10), QTime(0, 0)))) {
+            const QString span = o.allDay ? QStringLiteral("all day")
+                                          : o.start.toUTC().toString("HH:mm") + "–" + o.end.toUTC().toString("HH:mm");
+            seen << o.start.toString("MM-dd") + ' ' + span + ' ' + o.summary;
+        }
+        seen.sort();
+        QCOMPARE(seen, QStringList({"03-01 all day Office closed", "03-03 14:00–15:00 Board meeting", "03-10 18:00–19:00 Board meeting", "03-10 all day Office closed", "03-11 15:00–17:30 Board meeting", "03-13 15:00–15:45 Board meeting", "03-17 all day Office closed", "04-07 13:00–14:00 Board meeting"}));
+
+        // Today shows them as it shows any other occurrence.
+        QStringList today;
+        for (const auto& e : CalendarStore::read(QStringLiteral(HALVANE_FIXTURES "/extra-dates"), fixedNow()))
+            today << e.start.toLocalTime().toString("MM-dd HH:mm") + ' ' + e.title;
+        QCOMPARE(today, QStringList({"03-10 00:00 Office closed", "03-10 14:00 Board meeting", "03-11 11:00 Board meeting"}));
+    }
+
     void occurrencesOfOneEventHaveTheirOwnIds()
     {
         QTemporaryDir root;

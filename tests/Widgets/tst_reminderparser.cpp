@@ -126,22 +126,48 @@ private slots:
         rowAt(dec13, "ordinal, hour past today", "pay rent on the 15th at 10am", "pay rent", "2026-12-15 10:00", true);
         rowAt(dec13, "ordinal passed", "pay rent on the 1st at 9am", "pay rent", "2027-01-01 09:00", true);
         rowAt(dec13, "ordinal without time", "book dentist on the 20th", "book dentist", "2026-12-20 00:00", false);
-        rowAt(dec13, "bare ordinal", "call bank 14th", "call bank", "2026-12-14 00:00", false);
-        rowAt(dec13, "ordinal today", "pay the 13th", "pay", "2026-12-13 00:00", false);
+        rowAt(dec13, "ordinal by", "send invoice by the 20th", "send invoice", "2026-12-20 00:00", false);
+        rowAt(dec13, "ordinal due", "rent due 1st", "rent", "2027-01-01 00:00", false);
+        rowAt(dec13, "ordinal then time", "call bank 14th at 5pm", "call bank", "2026-12-14 17:00", true);
+        rowAt(dec13, "the ordinal then time", "call bank the 14th, 9am", "call bank", "2026-12-14 09:00", true);
+        rowAt(dec13, "ordinal today", "pay on the 13th", "pay", "2026-12-13 00:00", false);
         rowAt(dec13, "the ordinal of a month", "party the 1st of January", "party", "2027-01-01 00:00", false);
         rowAt(dec13, "month and ordinal", "trip Jan 14th", "trip", "2027-01-14 00:00", false);
         rowAt(dec13, "no such ordinal", "pay on the 32nd", "pay on the 32nd", "", false);
         const QDateTime nov30(QDate(2026, 11, 30), QTime(9, 0)), dec1(QDate(2026, 12, 1), QTime(9, 0));
-        rowAt(nov30, "last day, its own day", "pay the 30th", "pay", "2026-11-30 00:00", false);
-        rowAt(nov30, "last day, the 1st", "pay the 1st", "pay", "2026-12-01 00:00", false);
-        rowAt(nov30, "last day, a day it lacks", "pay the 31st", "pay", "2026-12-31 00:00", false);
-        rowAt(dec1, "first day, the 1st", "pay the 1st", "pay", "2026-12-01 00:00", false);
-        rowAt(dec1, "first day, the 30th", "pay the 30th", "pay", "2026-12-30 00:00", false);
-        rowAt(QDateTime(QDate(2025, 1, 31), QTime(9, 0)), "passed, next month lacks it", "pay the 30th", "pay",
+        rowAt(nov30, "last day, its own day", "pay on the 30th", "pay", "2026-11-30 00:00", false);
+        rowAt(nov30, "last day, the 1st", "pay on the 1st", "pay", "2026-12-01 00:00", false);
+        rowAt(nov30, "last day, a day it lacks", "pay on the 31st", "pay", "2026-12-31 00:00", false);
+        rowAt(dec1, "first day, the 1st", "pay on the 1st", "pay", "2026-12-01 00:00", false);
+        rowAt(dec1, "first day, the 30th", "pay on the 30th", "pay", "2026-12-30 00:00", false);
+        rowAt(QDateTime(QDate(2025, 1, 31), QTime(9, 0)), "passed, next month lacks it", "pay on the 30th", "pay",
               "2025-03-30 00:00", false);
-        rowAt(QDateTime(QDate(2025, 2, 28), QTime(9, 0)), "no 29th this february", "pay the 29th", "pay",
+        rowAt(QDateTime(QDate(2025, 2, 28), QTime(9, 0)), "no 29th this february", "pay on the 29th", "pay",
               "2025-03-29 00:00", false);
-        rowAt(QDateTime(QDate(2024, 2, 28), QTime(9, 0)), "leap day", "pay the 29th", "pay", "2024-02-29 00:00", false);
+        rowAt(QDateTime(QDate(2024, 2, 28), QTime(9, 0)), "leap day", "pay on the 29th", "pay", "2024-02-29 00:00", false);
+        // An ordinal without a date word beside it belongs to the title.
+        rowAt(dec13, "ordinal of a noun", "order 2nd monitor", "order 2nd monitor", "", false);
+        rowAt(dec13, "the ordinal of a noun", "book the 3rd room", "book the 3rd room", "", false);
+        rowAt(dec13, "bare ordinal", "call bank 14th", "call bank 14th", "", false);
+        rowAt(dec13, "ordinal of a noun, time apart", "order 2nd monitor at 5pm", "order 2nd monitor",
+              "2026-12-14 17:00", true);
+        rowAt(dec13, "ordinal of a noun, day apart", "order 2nd monitor tomorrow", "order 2nd monitor",
+              "2026-12-14 00:00", false);
+        // A day of the month alone, said on that day after its time: the next month's.
+        const QDateTime dec14late(QDate(2026, 12, 14), QTime(10, 50));
+        rowAt(dec14late, "ordinal today, time past", "On the 14th at 9am", "On the 14th at 9am", "2027-01-14 09:00",
+              true);
+        rowAt(dec14late, "ordinal today, time past, title", "standup on the 14th at 9am", "standup",
+              "2027-01-14 09:00", true);
+        rowAt(dec14late, "time before ordinal today, past", "standup at 9am on the 14th", "standup", "2027-01-14 09:00",
+              true);
+        rowAt(dec14late, "ordinal today, time ahead", "standup on the 14th at 11am", "standup", "2026-12-14 11:00",
+              true);
+        rowAt(dec14late, "ordinal today, no time", "standup on the 14th", "standup", "2026-12-14 00:00", false);
+        rowAt(dec14late, "month and ordinal today, time past", "standup dec 14th at 9am", "standup", "2026-12-14 09:00",
+              true);
+        rowAt(QDateTime(QDate(2025, 1, 31), QTime(10, 50)), "ordinal today, time past, next month lacks it",
+              "pay on the 31st at 9am", "pay", "2025-03-31 09:00", true);
         // Half understood: no date rather than a wrong one, and the words stay.
         rowAt(dec13, "day in words", "dinner on the fourteenth at 7pm", "dinner on the fourteenth at 7pm", "", false);
         rowAt(dec13, "day and time apart", "call on the 14th about the invoice at 7pm",

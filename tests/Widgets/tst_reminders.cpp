@@ -1,3 +1,4 @@
+#include "DiskOrder.h"
 #include "TestHome.h"
 
 #include "Platform/Calendars.h"
@@ -63,6 +64,26 @@ QByteArrayList foreignLines(const QByteArray& ics)
         alarm -= line.startsWith("END:VALARM");
     }
     return out;
+}
+
+// Whether every property of each VTODO comes before its first VALARM, as RFC 5545 orders them.
+bool propertiesBeforeAlarms(const QByteArray& ics)
+{
+    bool afterAlarm = false;
+    int alarm = 0;
+    for (QByteArray line : ics.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith("BEGIN:VALARM")) {
+            ++alarm;
+            afterAlarm = true;
+        } else if (line.startsWith("END:VALARM"))
+            --alarm;
+        else if (line.startsWith("END:VTODO"))
+            afterAlarm = false;
+        else if (afterAlarm && !alarm && !line.isEmpty())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -194,6 +215,7 @@ private slots:
         QVERIFY(done.contains("PERCENT-COMPLETE:100\r\n"));
         QVERIFY(done.contains("TRIGGER:-PT15M")); // completing leaves the alarm alone
         QCOMPARE(foreignLines(done), foreignLines(foreignTodo));
+        QVERIFY2(propertiesBeforeAlarms(done), done.constData());
 
         RemindersStore fresh(m_root.path());
         loadInto(fresh);
@@ -208,6 +230,7 @@ private slots:
         QVERIFY(reopened.contains("STATUS:NEEDS-ACTION\r\n"));
         QVERIFY(!reopened.contains("COMPLETED:"));
         QCOMPARE(foreignLines(reopened), foreignLines(foreignTodo));
+        QVERIFY2(propertiesBeforeAlarms(reopened), reopened.constData());
     }
 
     // Callers hand in a row of items() itself, which the completion removes from the list.
@@ -262,6 +285,34 @@ private slots:
         QVERIFY(AtomicFile::read(file("home", "weekly.ics"))->contains("DUE;VALUE=DATE:20250305\r\n"));
     }
 
+    // A file that holds several calendars (as some exports and merges write them) is edited
+    // as one that holds a single calendar.
+    void completingARecurringReminderInAFileOfSeveralCalendars()
+    {
+        const QByteArray bytes = todo("other", "SUMMARY:Other\r\nSEQUENCE:9\r\n")
+            + "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Tasks 1.0//EN\r\nBEGIN:VTODO\r\nUID:weekly\r\n"
+              "SUMMARY:Bins out\r\nSEQUENCE:3\r\nDTSTART;VALUE=DATE:20250305\r\nDUE;VALUE=DATE:20250305\r\n"
+              "RRULE:FREQ=WEEKLY\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:Bins\r\n"
+              "END:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+        write("home", "merged.ics", bytes);
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        QCOMPARE(titles(store.items()), QStringList({"Bins out", "Other"}));
+        store.complete(store.items().first(), fixedNow());
+        const QByteArray moved = *AtomicFile::read(file("home", "merged.ics"));
+        QVERIFY2(moved.contains("DUE;VALUE=DATE:20250312\r\n"), moved.constData());
+        QVERIFY(!moved.contains("STATUS:COMPLETED"));
+        QVERIFY(moved.contains("SEQUENCE:4\r\n"));
+        QVERIFY(moved.contains("SEQUENCE:9\r\n")); // the other to-do is untouched
+        QVERIFY2(propertiesBeforeAlarms(moved), moved.constData());
+        QCOMPARE(moved.count("BEGIN:VCALENDAR"), 2);
+
+        RemindersStore fresh(m_root.path());
+        loadInto(fresh);
+        QCOMPARE(titles(fresh.items()), QStringList({"Bins out", "Other"}));
+        QCOMPARE(fresh.items().first().due, QDateTime(QDate(2025, 3, 12), QTime(0, 0)));
+    }
+
     void snoozeSetsTheMinuteAndOneAlarm()
     {
         write("home", "foreign.ics", foreignTodo);
@@ -284,6 +335,7 @@ private slots:
         QCOMPARE(foreign.count("BEGIN:VALARM"), 1); // the other program's alarm is replaced
         QVERIFY(!foreign.contains("TRIGGER:-PT15M"));
         QCOMPARE(foreignLines(foreign), foreignLines(foreignTodo));
+        QVERIFY2(propertiesBeforeAlarms(foreign), foreign.constData());
     }
 
     // Sync tools and other clients pick the newer copy by these: every edit is a revision at
@@ -441,6 +493,19 @@ private slots:
         QCOMPARE(python.exitCode(), 0);
         const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines, QStringList({"Ring \"Bob\", the plumber; ask about pipes", "2025-03-13T21:00:00+00:00", "NEEDS-ACTION", "2025-03-13T21:00:00+00:00"}));
+    }
+
+    // A new reminder is the user's data: its bytes are on the disk before its name points at them.
+    void addedReminderIsOnTheDiskBeforeItIsNamed()
+    {
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        bool added = false;
+        const QStringList calls = DiskOrder::during([&] { added = store.add("water the plants", std::nullopt, fixedNow()).ok; });
+        QVERIFY(added);
+        const QStringList files = QDir(m_root.path() + "/Reminders").entryList({"*.ics"});
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(DiskOrder::flushedBeforeNamed(calls, files.first()), qPrintable(calls.join(", ")));
     }
 
     void fileNamesComeSafelyFromUids_data()

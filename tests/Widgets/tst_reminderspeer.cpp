@@ -180,6 +180,38 @@ private slots:
         QVERIFY(run({"list"}).contains("Water the plants"));
     }
 
+    // Completing here moves a recurring to-do on, and ends a plain one, with the new lines
+    // before the alarms: what todoman reads of both.
+    void completedHereWithAlarmsIsReadThere()
+    {
+        const QByteArray alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:x\r\nEND:VALARM\r\n";
+        auto todo = [&](const QByteArray& uid, const QByteArray& props) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Tasks 1.0//EN\r\nBEGIN:VTODO\r\nUID:" + uid
+                + "\r\nDTSTAMP:20250101T000000Z\r\nSEQUENCE:3\r\n" + props + alarm + "END:VTODO\r\nEND:VCALENDAR\r\n";
+        };
+        const QDateTime due(QDate::currentDate().addDays(-1), QTime(9, 0));
+        QVERIFY(AtomicFile::write(root() + "/home/weekly.ics",
+                                  todo("weekly", "SUMMARY:Bins out\r\nDTSTART:" + utc(due) + "\r\nDUE:" + utc(due) + "\r\nRRULE:FREQ=WEEKLY\r\n")));
+        QVERIFY(AtomicFile::write(root() + "/home/once.ics", todo("once", "SUMMARY:Call Sam\r\nDUE:" + utc(due) + "\r\n")));
+
+        RemindersStore store(root());
+        loadInto(store);
+        QCOMPARE(store.items().size(), 2);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const Item& item : QList<Item>(store.items()))
+            store.complete(item, now);
+
+        const QHash<QString, QJsonObject> peer = peerTodos();
+        QCOMPARE(peer.value("Bins out")["completed"].toBool(), false);
+        QCOMPARE(peer.value("Bins out")["due"].toInteger(), due.addDays(7).toSecsSinceEpoch());
+        QCOMPARE(peer.value("Call Sam")["completed"].toBool(), true);
+        for (const char* name : {"weekly.ics", "once.ics"}) {
+            const QByteArray after = *AtomicFile::read(root() + "/home/" + QLatin1String(name));
+            QVERIFY(after.contains("SEQUENCE:4\r\n"));
+            QVERIFY2(after.indexOf("END:VALARM\r\nEND:VTODO") > 0, after.constData()); // nothing after the alarm
+        }
+    }
+
     // A synced folder whose items are links to files kept elsewhere, written by a program
     // with Unix line endings and a readable-by-all mode.
     void aLinkedFileChangesThroughItsLink()

@@ -63,7 +63,9 @@ Result<void> write(const QString& path, const QByteArray& bytes, int newFileMode
             errno = EACCES;
         return std::unexpected(failure(QStringLiteral("create the folder"), folder));
     }
-    if (!AtomicFile::write(target, bytes, modeOf(target, newFileMode)))
+    // The user's own file: on the disk before its name points at it, so a power cut leaves the
+    // old settings or the new ones. The replaced file's permissions stay.
+    if (!AtomicFile::replace(target, bytes, newFileMode))
         return std::unexpected(failure(QStringLiteral("write"), path));
     return {};
 }
@@ -73,7 +75,10 @@ QString backupPath(const QString& path) { return path + QStringLiteral(".halvane
 Result<void> backup(const QString& path, const QByteArray& bytes)
 {
     const QString copy = backupPath(path);
-    if (!AtomicFile::write(copy, bytes, modeOf(path, 0600)))
+    // A new file with the original's permissions, whatever an older backup had, and on the disk
+    // before the original is replaced.
+    QFile::remove(copy);
+    if (!AtomicFile::replace(copy, bytes, modeOf(path, 0600)))
         return std::unexpected(failure(QStringLiteral("back up"), path));
     return {};
 }

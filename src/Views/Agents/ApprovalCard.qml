@@ -30,6 +30,15 @@ Column {
 
     function answer(value: int) { AgentStore.answerById(card.session.id, value) }
 
+    // What Always does, beside the buttons: "Always = Bash(npm test) for this session" for a
+    // rule; a folder the agent may work in from now on is said in words.
+    function alwaysCaption(label: string): string {
+        const folder = "Always allow in "
+        if (label.startsWith(folder))
+            return "Always = allow access to " + label.slice(folder.length)
+        return label.split("Always allow ").join("Always = ")
+    }
+
     // A line saying how much is not shown, with the button that shows it.
     component CutLine: Row {
         id: cut
@@ -283,7 +292,7 @@ Column {
             objectName: "alwaysCaption"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
-            text: card.alwaysLabel.split("Always allow ").join("Always = ")
+            text: card.alwaysCaption(card.alwaysLabel)
             visible: card.alwaysLabel.length > 0
             color: card.muted
             font.pixelSize: 10

@@ -15,15 +15,22 @@ const QString count = QStringLiteral(
     "(?:\\d{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)");
 const QString end = QStringLiteral("(?![a-z0-9])");
 
+// A day of the month by its ordinal alone ("14th") names a day only beside a word that makes it
+// one: "on the 14th", "by the 14th", or a time right after it ("14th at 5pm", in `phrase`).
+// Elsewhere it is part of the title ("order 2nd monitor").
+QString ordinalDay()
+{
+    return QStringLiteral("(?:the\\s+)?\\d{1,2}(?:st|nd|rd|th)");
+}
+
 QString dayPattern()
 {
     const QString ord = QStringLiteral("\\d{1,2}(?:st|nd|rd|th)?");
-    // "the 14th", "14th": a day of the month without the month.
-    const QString ordinalDay = QStringLiteral("(?:the\\s+)?\\d{1,2}(?:st|nd|rd|th)");
+    const QString datedOrdinal = QStringLiteral("(?:on|by|due|until|till|before)\\s+") + ordinalDay();
     return QStringLiteral("(?:today|tomorrow|next\\s+(?:week|month)|(?:next\\s+|this\\s+)?%1|%2\\.?\\s+%3(?:,?\\s+\\d{4})?"
                           "|(?:the\\s+)?%3\\s+(?:of\\s+)?%2(?:,?\\s+\\d{4})?|\\d{4}-\\d{1,2}-\\d{1,2}"
                           "|\\d{1,2}/\\d{1,2}(?:/(?:\\d{4}|\\d{2}))?|in\\s+%4\\s+(?:days?|weeks?)|%6)%5")
-        .arg(weekday, month, ord, count, end, ordinalDay);
+        .arg(weekday, month, ord, count, end, datedOrdinal);
 }
 
 QString timePattern()
@@ -44,8 +51,9 @@ const QRegularExpression& phrase()
 {
     thread_local const QRegularExpression re = [] {
         const QString d = dayPattern(), t = timePattern();
-        QRegularExpression r(QStringLiteral("\\b(?:(%1)\\s*,?\\s*(%2)|(%2)\\s*,?\\s*(?:on\\s+)?(%1)|(%3)|(%1)|(%2))")
-                                 .arg(d, t, relativePattern()),
+        const QString dayBeforeTime = QStringLiteral("(?:%1|%2%3)").arg(d, ordinalDay(), end);
+        QRegularExpression r(QStringLiteral("\\b(?:(%4)\\s*,?\\s*(%2)|(%2)\\s*,?\\s*(?:on\\s+)?(%1)|(%3)|(%1)|(%2))")
+                                 .arg(d, t, relativePattern(), dayBeforeTime),
                              QRegularExpression::CaseInsensitiveOption);
         r.optimize();
         return r;
@@ -108,7 +116,8 @@ QDate dayOfMonth(int d, const QDate& today)
     return {};
 }
 
-QDate readDay(const QString& s, const QDate& today)
+// `dayOfMonthOnly` becomes the day when the words name only a day of the month ("on the 14th").
+QDate readDay(const QString& s, const QDate& today, int* dayOfMonthOnly)
 {
     thread_local const QRegularExpression numbers(QStringLiteral("\\d+"));
     QList<int> n;
@@ -141,8 +150,10 @@ QDate readDay(const QString& s, const QDate& today)
     for (const QString& w : words)
         if (const int m = monthNumber(w); m > 0 && !n.isEmpty())
             return monthDay(m, n[0], n.size() > 1 ? n[1] : 0, today);
-    if (!n.isEmpty())
+    if (!n.isEmpty()) {
+        *dayOfMonthOnly = n[0];
         return dayOfMonth(n[0], today);
+    }
     const int wd = weekdayNumber(words.last());
     int ahead = (wd - today.dayOfWeek() + 7) % 7;
     if (ahead == 0 && (words.first() == u"next" || !defaults.bareWeekdayTodayIsToday))
@@ -222,7 +233,8 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
         : m.capturedStart(7) >= 0                                               ? 7
                                                                                 : 0;
     out.namesDay = dayGroup != 0;
-    const QDate day = dayGroup ? readDay(text(dayGroup), today) : today;
+    int dayOfMonthOnly = 0;
+    const QDate day = dayGroup ? readDay(text(dayGroup), today, &dayOfMonthOnly) : today;
     if (!day.isValid())
         return out;
     if (!timeGroup) {
@@ -234,7 +246,8 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
         return out;
     out.date = at(day, clock);
     // A time that has passed today moves on, unless the words named the day themselves
-    // ("today", "this saturday", "mar 12").
+    // ("today", "this saturday", "mar 12"). A day of the month alone whose time has passed
+    // is the next one, as a day of the month already past is.
     if (out.date >= now || day != today)
         return out;
     if (clock.tonight)
@@ -243,6 +256,8 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
         out.date = at(day.addDays(1), clock);
     else if (dayGroup && isBareWeekday(text(dayGroup)))
         out.date = at(day.addDays(7), clock);
+    else if (dayOfMonthOnly > 0)
+        out.date = at(dayOfMonth(dayOfMonthOnly, today.addDays(1)), clock);
     return out;
 }
 

@@ -5,9 +5,9 @@
 #include <QString>
 
 // Finds the English date and time phrases of a sentence ("tomorrow at 5pm", "next friday",
-// "jan 5", "2026-01-05", "1/5", "at 5", "noon", "this evening", "in 3 days", "in 2 hours",
-// "next week", "next month", a day and a time in either order) and the date each one means
-// relative to `now`.
+// "jan 5", "on the 14th", "2026-01-05", "1/5", "at 5", "noon", "this evening", "in 3 days",
+// "in 2 hours", "next week", "next month", a day and a time in either order) and the date each
+// one means relative to `now`.
 namespace DateRecogniser {
 
 // Every guess the recogniser makes where the words leave a choice, in one place.
@@ -29,7 +29,7 @@ struct Match {
     qsizetype length = 0;
     QDateTime date; // invalid when the words name no real day (feb 30)
     bool relativeTime = false; // "in N minutes/hours": a moment, not a day
-    bool namesDay = false; // the words name a day ("the 14th", "friday"), not only a time
+    bool namesDay = false; // the words name a day ("on the 14th", "friday"), not only a time
 };
 
 QList<Match> find(const QString& text, const QDateTime& now);

@@ -13,8 +13,8 @@ namespace {
 
 class Encoder {
 public:
-    explicit Encoder(int delay)
-        : delay_(delay)
+    explicit Encoder(double fps)
+        : fps_(fps)
     {
     }
 
@@ -74,7 +74,7 @@ public:
             return Av::failure(rc);
         for (int y = 0; y < rgba.height(); ++y)
             memcpy(frame->data[0] + qsizetype(y) * frame->linesize[0], rgba.constScanLine(y), size_t(rgba.width() * 4));
-        frame->pts = int64_t(written_) * delay_;
+        frame->pts = stamp(written_);
         ++written_;
         rc = av_buffersrc_add_frame(chain_.source, frame.get());
         if (rc < 0)
@@ -91,6 +91,9 @@ public:
         avcodec_send_frame(enc_.get(), nullptr);
         if (auto done = drainPackets(); !done)
             return std::unexpected(done.error());
+        // The muxer takes each delay from the next frame's time and gives the last frame the one
+        // before it, unless told.
+        av_opt_set_int(muxer_->priv_data, "final_delay", stamp(written_) - stamp(written_ - 1), 0);
         const int rc = av_write_trailer(muxer_.get());
         if (rc < 0)
             return Av::failure(rc);
@@ -98,6 +101,11 @@ public:
     }
 
 private:
+    // When frame k begins, in hundredths of a second: delays count in whole hundredths, so each
+    // frame's delay is rounded where it ends rather than on its own, and a run of delays adds up
+    // to the time it stands for (6 and 7 in turn at 15 frames a second).
+    int64_t stamp(int k) const { return std::llround(k * 100.0 / fps_); }
+
     Result<void> drain()
     {
         Av::Frame paletted(av_frame_alloc());
@@ -116,7 +124,8 @@ private:
     {
         Av::Packet packet(av_packet_alloc());
         while (avcodec_receive_packet(enc_.get(), packet.get()) == 0) {
-            packet->duration = delay_;
+            packet->duration = stamp(sent_ + 1) - stamp(sent_);
+            ++sent_;
             av_packet_rescale_ts(packet.get(), enc_->time_base, stream_->time_base);
             packet->stream_index = stream_->index;
             const int rc = av_interleaved_write_frame(muxer_.get(), packet.get());
@@ -126,8 +135,9 @@ private:
         return {};
     }
 
-    int delay_;
-    int written_ = 0;
+    double fps_;
+    int written_ = 0; // frames given to the encoder
+    int sent_ = 0; // frames given to the muxer
     QSize size_;
     Av::Output muxer_;
     Av::FilterChain chain_;
@@ -146,7 +156,8 @@ Result<int> write(const QString& source, const QString& out, const MediaEngine::
     QList<double> times;
     for (int k = 0; k < job.frames; ++k)
         times << job.start + k / job.fps;
-    Encoder encoder(std::max(1, int(std::lround(100.0 / job.fps))));
+    // Frames no shorter than a hundredth of a second, the least a delay can say.
+    Encoder encoder(std::min(job.fps, 100.0));
     auto sampled = reader.sample(times, [&](int k, const QImage& picture) -> Result<void> {
         if (!picture.isNull()) {
             if (!encoder.started()) {

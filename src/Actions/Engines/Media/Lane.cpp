@@ -176,7 +176,11 @@ Result<void> Lane::copyPacket(AVPacket* packet, double end, double origin)
         held_.clear();
         return {};
     }
-    if (t < origin - epsilon)
+    // Video is kept from its key frame on, though that comes before the origin: the frames
+    // before it get times below zero, which the container's edit list leaves unshown. Other
+    // streams keep the packet that is playing at the origin.
+    const double until = t + std::max<int64_t>(packet->duration, 0) * av_q2d(in_->time_base);
+    if (isVideo() ? t < first_ - epsilon : t < origin - epsilon && until <= origin + epsilon)
         return {};
     if (std::isnan(first_))
         first_ = t;

@@ -2,12 +2,15 @@
 
 #include "Actions/Engines/Media/Av.h"
 #include "Actions/Engines/Media/Lane.h"
+#include "Actions/Engines/Media/MovieEdit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Transcoder {
@@ -56,6 +59,16 @@ public:
         return {};
     }
 
+    // How long the result is to show: set when copied packets run past the end of a range.
+    std::optional<double> cut() const
+    {
+        const bool copied = std::any_of(lanes_.begin(), lanes_.end(), [](const auto& lane) { return lane->copies(); });
+        const double from = origin();
+        if (!copied || !std::isfinite(end()) || std::isnan(from))
+            return std::nullopt;
+        return end() - from;
+    }
+
 private:
     Result<void> addLanes()
     {
@@ -93,12 +106,14 @@ private:
 
     double end() const { return job_.end < 0 ? std::numeric_limits<double>::infinity() : job_.end; }
 
-    // Copied video starts at the key frame before the start, and everything else with it.
+    // The source time that becomes time zero of the result. Copied video has to begin at the
+    // key frame before the start; the frames from there up to the start are written too, with
+    // times below zero, and left unshown by the container's edit list.
     double origin() const
     {
         for (const auto& lane : lanes_)
             if (lane->copies() && lane->isVideo())
-                return lane->firstTime();
+                return std::isnan(lane->firstTime()) ? lane->firstTime() : std::max(job_.start, lane->firstTime());
         return job_.start;
     }
 
@@ -161,7 +176,17 @@ private:
 Result<void> run(const QString& source, const QString& out, const MediaEngine::Job& job,
                  const MediaEngine::Progress& progress)
 {
-    return Pass(job, progress).run(source, out);
+    std::optional<double> cut;
+    {
+        // The pass closes the file when it goes.
+        Pass pass(job, progress);
+        if (auto done = pass.run(source, out); !done)
+            return done;
+        cut = pass.cut();
+    }
+    if (cut)
+        return MovieEdit::limit(out, *cut);
+    return {};
 }
 
 } // namespace Transcoder

@@ -1,0 +1,382 @@
+#include "App/TestProbe.h"
+
+#include "Editor/ScreenshotStore.h"
+#include "Notch/AppActions.h"
+#include "Notch/NotchModel.h"
+#include "Views/AppWindow.h"
+#include "Widgets/ToolEngines/DesktopQuickTools.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+// The desktop's tools as the probe fakes them: what a user would pick or capture is a picture
+// drawn here, and what would reveal a file is counted with what opened.
+class TestProbe::Fakes final : public ShotCapture, public QuickToolsServices {
+public:
+    explicit Fakes(TestProbe& probe)
+        : m_probe(probe)
+    {
+    }
+
+    static QImage picture()
+    {
+        QImage image(960, 600, QImage::Format_RGB32);
+        image.fill(QColor(236, 240, 244));
+        QPainter painter(&image);
+        painter.fillRect(60, 60, 380, 220, QColor(40, 110, 220));
+        painter.setPen(Qt::black);
+        QFont font;
+        font.setPixelSize(48);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 320, 960, 200), Qt::AlignCenter, QStringLiteral("Walk 42"));
+        return image;
+    }
+
+    void capture(const QString& target, std::function<void()> done) override
+    {
+        picture().save(target, "PNG");
+        QTimer::singleShot(0, qApp, std::move(done));
+    }
+
+    std::optional<QString> clipboardText() const override { return m_desktop.clipboardText(); }
+    void setClipboardText(const QString& text) override { m_desktop.setClipboardText(text); }
+    void setClipboardImage(const QImage& image) override { m_desktop.setClipboardImage(image); }
+    void reveal(const QString& path) override { m_probe.opened(QUrl::fromLocalFile(path)); }
+    void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) override
+    {
+        QTimer::singleShot(0, context, [done] { done(QColor(40, 110, 220)); });
+    }
+    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    {
+        picture().save(path, "PNG");
+        QTimer::singleShot(0, context, std::move(done));
+    }
+    QImage makeQr(const QString& text) const override { return m_desktop.makeQr(text); }
+    std::optional<QString> readQr(const QImage& image) const override { return m_desktop.readQr(image); }
+
+private:
+    TestProbe& m_probe;
+    DesktopQuickTools m_desktop;
+};
+
+namespace {
+
+// A type's name as the scene shows it: "PillButton" for a QML file's type, "MouseArea" for Qt's.
+QString typeName(const QObject* object)
+{
+    static const QRegularExpression suffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    QString name = QString::fromLatin1(object->metaObject()->className()).remove(suffix);
+    if (name.startsWith(QLatin1String("QQuick")))
+        name = name.mid(6);
+    return name;
+}
+
+QString windowId(const QWindow* window)
+{
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    return window->title().isEmpty() ? typeName(window) : window->title();
+}
+
+// The item's place in its window: each step its object name, or its type and its index among
+// its siblings of that type.
+QString scenePath(QQuickItem* item)
+{
+    QStringList steps;
+    for (QQuickItem* at = item; at && at->parentItem(); at = at->parentItem()) {
+        if (!at->objectName().isEmpty()) {
+            steps.prepend(at->objectName());
+            continue;
+        }
+        const QString type = typeName(at);
+        int index = 0;
+        for (QQuickItem* sibling : at->parentItem()->childItems()) {
+            if (sibling == at)
+                break;
+            if (typeName(sibling) == type)
+                ++index;
+        }
+        steps.prepend(index ? type + QLatin1Char('[') + QString::number(index) + QLatin1Char(']') : type);
+    }
+    return windowId(item->window()) + QLatin1Char('/') + steps.join(QLatin1Char('/'));
+}
+
+QObject* tapHandler(const QQuickItem* item)
+{
+    for (QObject* child : item->children())
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+            return child;
+    return nullptr;
+}
+
+bool takesPress(const QQuickItem* item)
+{
+    return item->isEnabled() && ((item->acceptedMouseButtons() & (Qt::LeftButton | Qt::RightButton)) || tapHandler(item));
+}
+
+// What a user acts on in the item, or nothing: Flickables scroll rather than act, and a read-only
+// text only selects.
+QString kind(const QQuickItem* item)
+{
+    if (item->inherits("QQuickFlickable") || item->inherits("QQuickPopupItem"))
+        return {};
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return item->property("readOnly").toBool() ? QString() : QStringLiteral("field");
+    if (item->inherits("QQuickSwitch") || item->inherits("QQuickCheckBox") || item->inherits("QQuickRadioButton"))
+        return QStringLiteral("switch");
+    if (item->inherits("QQuickMenuItem"))
+        return QStringLiteral("menuitem");
+    if (item->inherits("QQuickAbstractButton"))
+        return QStringLiteral("button");
+    if (item->inherits("QQuickSlider") || item->inherits("QQuickRangeSlider") || item->inherits("QQuickDial"))
+        return QStringLiteral("slider");
+    if (item->inherits("QQuickComboBox") || item->inherits("QQuickSpinBox"))
+        return QStringLiteral("combo");
+    if (item->inherits("QQuickMouseArea")) {
+        const auto buttons = item->acceptedMouseButtons();
+        if (buttons & Qt::LeftButton)
+            return QStringLiteral("mouse");
+        return buttons & Qt::RightButton ? QStringLiteral("menuarea") : QString();
+    }
+    if (tapHandler(item))
+        return QStringLiteral("tap");
+    return {};
+}
+
+QString textOf(const QQuickItem* item, int depth = 0)
+{
+    for (const char* name : {"text", "title", "label", "placeholderText"}) {
+        const QVariant value = item->property(name);
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+            return value.toString().left(60);
+    }
+    if (depth < 3)
+        for (QQuickItem* child : item->childItems())
+            if (child->isVisible())
+                if (const QString text = textOf(child, depth + 1); !text.isEmpty())
+                    return text;
+    return {};
+}
+
+double shownOpacity(const QQuickItem* item)
+{
+    double opacity = 1;
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        opacity *= at->opacity();
+    return opacity;
+}
+
+// The item a press at `scene` reaches first, as the window delivers it: children above their
+// parent, the higher z above, the later sibling above the earlier, nothing outside a clipping
+// ancestor.
+QQuickItem* pressTarget(QQuickItem* item, QPointF scene)
+{
+    if (!item->isVisible())
+        return nullptr;
+    const QPointF local = item->mapFromScene(scene);
+    if (item->clip() && !item->contains(local))
+        return nullptr;
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (QQuickItem* hit = pressTarget(*it, scene))
+            return hit;
+    return takesPress(item) && item->contains(local) ? item : nullptr;
+}
+
+// The part of the item its window shows, in scene coordinates: inside the window and every
+// clipping ancestor (a list scrolled past it shows none of it).
+QRectF shownRect(QQuickItem* item)
+{
+    QQuickWindow* window = item->window();
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                      .intersected(QRectF(0, 0, window->width(), window->height()));
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem())
+        if (at->clip())
+            rect = rect.intersected(at->mapRectToScene(QRectF(0, 0, at->width(), at->height())));
+    return rect;
+}
+
+// A point on screen where a press reaches the item, the middle first: none when every point of
+// it that shows in its window is covered.
+std::optional<QPoint> reachablePoint(QQuickItem* item)
+{
+    QQuickWindow* window = item->window();
+    const QRectF inWindow = shownRect(item);
+    if (inWindow.isEmpty())
+        return std::nullopt;
+    static const double steps[] = {0.5, 0.25, 0.75, 0.1, 0.9};
+    for (double fy : steps)
+        for (double fx : steps) {
+            const QPointF scene(inWindow.x() + inWindow.width() * fx, inWindow.y() + inWindow.height() * fy);
+            QQuickItem* hit = pressTarget(window->contentItem(), scene);
+            if (hit == item || (hit && item->isAncestorOf(hit) && kind(hit).isEmpty()))
+                return window->mapToGlobal(scene.toPoint());
+        }
+    return std::nullopt;
+}
+
+void collect(QQuickItem* item, QJsonArray& out)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0
+        || shownOpacity(item) < 0.02)
+        return;
+    if (const QString k = kind(item); !k.isEmpty()) {
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QPoint topLeft = item->window()->mapToGlobal(scene.topLeft().toPoint());
+        QJsonObject entry{{"path", scenePath(item)},
+                          {"kind", k},
+                          {"text", textOf(item)},
+                          {"rect", QJsonArray{topLeft.x(), topLeft.y(), qRound(scene.width()), qRound(scene.height())}}};
+        if (shownRect(item).isEmpty())
+            entry.insert(QStringLiteral("scrolledAway"), true);
+        else if (const auto at = reachablePoint(item))
+            entry.insert(QStringLiteral("at"), QJsonArray{at->x(), at->y()});
+        out << entry;
+    }
+    for (QQuickItem* child : item->childItems())
+        collect(child, out);
+}
+
+void hashScene(QQuickItem* item, QCryptographicHash& hash)
+{
+    if (!item->isVisible() || item->opacity() < 0.02)
+        return;
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    hash.addData(item->metaObject()->className());
+    hash.addData(QByteArray::number(qRound(r.x())) + ',' + QByteArray::number(qRound(r.y())) + ','
+                 + QByteArray::number(qRound(r.width())) + ',' + QByteArray::number(qRound(r.height())));
+    for (const char* name : {"text", "checked", "value", "currentIndex", "source", "color", "position"}) {
+        const QVariant value = item->property(name);
+        if (value.isValid())
+            hash.addData(value.toString().toUtf8());
+    }
+    for (QQuickItem* child : item->childItems())
+        hashScene(child, hash);
+}
+
+bool shown(const QWindow* window) { return window->isVisible() && window->width() > 0; }
+
+} // namespace
+
+std::unique_ptr<TestProbe> TestProbe::fromEnvironment()
+{
+    const QString socket = qEnvironmentVariable("HALVANE_TEST_PROBE");
+    if (socket.isEmpty())
+        return nullptr;
+    return std::unique_ptr<TestProbe>(new TestProbe(socket));
+}
+
+TestProbe::TestProbe(const QString& socket)
+    : m_fakes(std::make_unique<Fakes>(*this))
+    , m_server(std::make_unique<QLocalServer>())
+{
+    for (const char* scheme : {"file", "mailto", "http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "opened");
+    QLocalServer::removeServer(socket);
+    if (!m_server->listen(socket))
+        qWarning("the test probe couldn't listen on %s", qPrintable(socket));
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* client = m_server->nextPendingConnection()) {
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            connect(client, &QLocalSocket::readyRead, this, [this, client] {
+                while (client->canReadLine())
+                    client->write(answer(client->readLine().trimmed()) + '\n');
+            });
+        }
+    });
+}
+
+TestProbe::~TestProbe()
+{
+    for (const char* scheme : {"file", "mailto", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+AppDelegate::Desktop TestProbe::desktop() { return {m_fakes.get(), m_fakes.get()}; }
+
+void TestProbe::attach(AppDelegate& app) { m_app = &app; }
+
+void TestProbe::opened(const QUrl& url) { m_opened << url.toString(); }
+
+QByteArray TestProbe::answer(const QByteArray& request)
+{
+    QJsonObject out;
+    if (request == "ping") {
+        out.insert(QStringLiteral("pong"), true);
+    } else if (request == "items") {
+        QJsonArray windows, items;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!shown(window))
+                continue;
+            const QRect g = window->geometry();
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            windows << QJsonObject{{"id", windowId(window)},
+                                   {"quick", quick != nullptr},
+                                   {"rect", QJsonArray{g.x(), g.y(), g.width(), g.height()}}};
+            if (quick)
+                collect(quick->contentItem(), items);
+        }
+        out.insert(QStringLiteral("windows"), windows);
+        out.insert(QStringLiteral("items"), items);
+        out.insert(QStringLiteral("notchOpen"), m_app && m_app->model().expanded());
+    } else if (request == "digest") {
+        QCryptographicHash scene(QCryptographicHash::Sha1);
+        QStringList windows;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!shown(window))
+                continue;
+            windows << windowId(window);
+            scene.addData(windowId(window).toUtf8());
+            if (auto* quick = qobject_cast<QQuickWindow*>(window))
+                hashScene(quick->contentItem(), scene);
+        }
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        out.insert(QStringLiteral("windows"), QJsonArray::fromStringList(windows));
+        out.insert(QStringLiteral("scene"), QString::fromLatin1(scene.result().toHex().left(16)));
+        out.insert(QStringLiteral("clipboard"),
+                   QString::fromLatin1(QCryptographicHash::hash(clipboard->text().toUtf8() + clipboard->image().text().toUtf8()
+                                                                    + QByteArray::number(clipboard->image().sizeInBytes()),
+                                                                QCryptographicHash::Sha1)
+                                           .toHex()
+                                           .left(16)));
+        out.insert(QStringLiteral("opened"), QJsonArray::fromStringList(m_opened));
+    } else if (request.startsWith("perform ")) {
+        const QString key = QString::fromUtf8(request.mid(8));
+        const auto& rows = AppActions::table();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const AppActions::Row& r) { return r.raw == key; });
+        out.insert(QStringLiteral("ok"), row != rows.end() && m_app);
+        if (row != rows.end() && m_app)
+            QTimer::singleShot(0, m_app, [app = m_app, action = row->action] { app->perform(action); });
+    } else if (request == "close") {
+        for (const AppWindowView& view : kAppWindowViews)
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (shown(window) && window->objectName() == QLatin1String(view.id))
+                    window->close();
+        out.insert(QStringLiteral("ok"), true);
+    } else if (request == "dismiss") {
+        QWidget* modal = QApplication::activeModalWidget();
+        out.insert(QStringLiteral("ok"), modal != nullptr);
+        if (modal)
+            QTimer::singleShot(0, modal, &QWidget::close);
+    } else {
+        out.insert(QStringLiteral("error"), QStringLiteral("unknown request"));
+    }
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "App/AppDelegate.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// A test-only view into the running app for the tests and benches that drive it from outside as
+// its own process. Off unless HALVANE_TEST_PROBE names a local socket; then the app listens
+// there, one request a line and one JSON answer a line:
+//   ping              → {"pong":true}, answered by the UI thread, so its delay is the thread's
+//   items             → every shown window, and every item a user can act on in its scene (mouse
+//                       areas, tap handlers, buttons, switches, menu items, fields, sliders) with
+//                       its path in the scene, its kind, its text, its rectangle on screen and a
+//                       point where a press reaches it, or none when something covers it; and
+//                       whether the notch is open
+//   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
+//                       and the count of what the desktop was asked to open
+//   perform <action>  → runs an app action by its link key, as the tray menu does
+//   close             → closes the settings, welcome, feedback and editor windows
+//   dismiss           → closes the modal dialog in front, if any
+// With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
+// at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,
+// and what would open in another program is only counted.
+class TestProbe final : public QObject {
+    Q_OBJECT
+public:
+    // None unless the environment asks for it.
+    static std::unique_ptr<TestProbe> fromEnvironment();
+    ~TestProbe() override;
+
+    AppDelegate::Desktop desktop();
+    void attach(AppDelegate& app);
+
+public slots:
+    void opened(const QUrl& url);
+
+private:
+    explicit TestProbe(const QString& socket);
+    QByteArray answer(const QByteArray& request);
+
+    class Fakes;
+    std::unique_ptr<Fakes> m_fakes;
+    std::unique_ptr<QLocalServer> m_server;
+    AppDelegate* m_app = nullptr;
+    QStringList m_opened;
+};

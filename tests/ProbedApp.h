@@ -1,0 +1,259 @@
+#pragma once
+
+// The app started as its own process with its test probe on (src/App/TestProbe.h), and a hand on
+// the X server's pointer and keyboard: what the walker test and the monkey bench drive it with.
+// The app's messages go to a file, read from outside after each step.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+// Xlib's macros that name Qt's enumerators, so Qt's headers still read after this one.
+#undef Bool
+#undef None
+#undef Status
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef FontChange
+#undef Expose
+#undef CursorShape
+#undef Unsorted
+#undef Success
+#undef GrayScale
+#undef Always
+#undef Above
+#undef Below
+
+#include <optional>
+
+class ProbedApp {
+public:
+    ~ProbedApp() { stop(); }
+
+    // Starts the app on the current display with HOME as it is; true once its probe answers.
+    bool start(const QString& binary, const QString& folder)
+    {
+        m_socket = folder + QStringLiteral("/probe");
+        m_logPath = folder + QStringLiteral("/app.log");
+        QFile::remove(m_logPath);
+        m_logRead = 0;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HALVANE_TEST_PROBE"), m_socket);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Every message on standard error, which goes to the file, never to the journal.
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
+        m_process.setStandardErrorFile(m_logPath, QIODevice::Append);
+        m_process.start(binary, {});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000) {
+            if (connectProbe() && ask("ping").value(QStringLiteral("pong")).toBool())
+                return true;
+            if (!alive())
+                return false;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        m_link.abort();
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+    bool alive() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+    QString exitDescription() const
+    {
+        return m_process.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                             : QStringLiteral("exited with %1").arg(m_process.exitCode());
+    }
+
+    // The probe's answer to one request; empty when it gave none in time.
+    QJsonObject ask(const QByteArray& request, int timeoutMs = 5000)
+    {
+        if (m_link.state() != QLocalSocket::ConnectedState && !connectProbe())
+            return {};
+        m_link.readAll();
+        m_link.write(request + '\n');
+        m_link.flush();
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_link.canReadLine()) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0 || !m_link.waitForReadyRead(int(left)))
+                return {};
+        }
+        return QJsonDocument::fromJson(m_link.readLine()).object();
+    }
+
+    // How long the UI thread took to answer, in milliseconds; none when it didn't within 5 s.
+    std::optional<double> pingMs()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (!ask("ping").value(QStringLiteral("pong")).toBool())
+            return std::nullopt;
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
+    // The best of three pings: a busy machine may hold one up, a stalled UI thread holds them all.
+    std::optional<double> responsiveMs()
+    {
+        std::optional<double> best;
+        for (int i = 0; i < 3; ++i) {
+            const auto ms = pingMs();
+            if (!ms)
+                return std::nullopt;
+            if (!best || *ms < *best)
+                best = ms;
+            if (*best < kFrameBudgetMs)
+                break;
+        }
+        return best;
+    }
+
+    // The lines the app logged since the last call.
+    QStringList newLog()
+    {
+        QFile file(m_logPath);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_logRead))
+            return {};
+        const QByteArray data = file.readAll();
+        const qsizetype end = data.lastIndexOf('\n') + 1;
+        m_logRead += end;
+        return QString::fromUtf8(data.left(end)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The lines of those that tell of a fault in a view: a script error, a binding loop, a
+    // property or type the view couldn't reach, any message of the QML engine about a file.
+    static QStringList faults(const QStringList& lines)
+    {
+        static const QRegularExpression fault(
+            QStringLiteral(R"(TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml:\d+|QML \w+:)"));
+        QStringList out;
+        for (const QString& line : lines)
+            if (fault.match(line).hasMatch())
+                out << line;
+        return out;
+    }
+
+    static constexpr double kFrameBudgetMs = 100;
+
+private:
+    bool connectProbe()
+    {
+        m_link.abort();
+        m_link.connectToServer(m_socket);
+        return m_link.waitForConnected(1000);
+    }
+
+    QProcess m_process;
+    QLocalSocket m_link;
+    QString m_socket;
+    QString m_logPath;
+    qint64 m_logRead = 0;
+};
+
+// The X server's pointer and keyboard through XTEST, as input devices move them.
+class Hand {
+public:
+    Hand()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~Hand()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Hand(const Hand&) = delete;
+    Hand& operator=(const Hand&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+
+    void move(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+    }
+    void button(unsigned int which, bool down)
+    {
+        XTestFakeButtonEvent(m_display, which, down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
+    void click(int x, int y, unsigned int which = 1)
+    {
+        move(x, y);
+        QThread::msleep(30);
+        button(which, true);
+        QThread::msleep(40);
+        button(which, false);
+    }
+    // One notch of the wheel: up when `steps` is negative.
+    void wheel(int steps)
+    {
+        const unsigned int which = steps < 0 ? 4 : 5;
+        for (int i = 0; i < std::abs(steps); ++i) {
+            button(which, true);
+            button(which, false);
+        }
+    }
+    // A key or combination by X key names, "ctrl+k" or "Return".
+    void key(const QString& combination)
+    {
+        QList<KeyCode> codes;
+        for (const QString& name : combination.split(QLatin1Char('+'))) {
+            QString x = name;
+            if (x == QLatin1String("ctrl"))
+                x = QStringLiteral("Control_L");
+            else if (x == QLatin1String("shift"))
+                x = QStringLiteral("Shift_L");
+            else if (x == QLatin1String("alt"))
+                x = QStringLiteral("Alt_L");
+            const KeySym sym = XStringToKeysym(x.toLatin1().constData());
+            if (sym != NoSymbol)
+                codes << XKeysymToKeycode(m_display, sym);
+        }
+        for (KeyCode code : codes)
+            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+        XFlush(m_display);
+    }
+    // Types plain text (letters, digits, spaces) key by key.
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            const bool upper = c.isUpper();
+            const QString name = c == QLatin1Char(' ') ? QStringLiteral("space") : QString(c.toLower());
+            key(upper ? QStringLiteral("shift+") + name : name);
+            QThread::msleep(8);
+        }
+    }
+
+private:
+    Display* m_display;
+};
