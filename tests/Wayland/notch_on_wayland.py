@@ -45,7 +45,7 @@ class NotchOnSway:
         sway.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
         sway.make_file("typed.txt", "")
         # The terminal has the keyboard when the app starts; what is typed lands in typed.txt.
-        sway.spawn(["foot", "sh", "-c", "stty -echo; cat > $HOME/typed.txt"])
+        sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
         assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
             "the terminal didn't start"
         cls.app_log = os.path.join(sway.root, "halvane.log")
@@ -74,18 +74,21 @@ class NotchOnSway:
             return None
         return walk(cls.sway.swaymsg("-t", "get_tree"))
 
-    # What the screen shows at the top centre: the closed notch, or the open panel under it.
+    # What the screen shows at the top centre: the closed notch (a dark band about 180 pixels
+    # wide, under 30 high), or the open panel (dark, about 650 wide and 170 high) with its content.
     @classmethod
     def closed_notch_shown(cls):
         shot = cls.sway.screenshot()
-        return (shot.is_dark(CENTRE, 8) and shot.is_light(CENTRE - 300, 8) and shot.is_light(CENTRE, 150)
-                and shot.is_light(CENTRE, 540))
+        return (shot.dark_share(CENTRE - 70, 2, CENTRE + 70, 18) > 0.9
+                and shot.light_share(CENTRE - 400, 2, CENTRE - 200, 18) > 0.95
+                and shot.light_share(CENTRE - 250, 60, CENTRE + 250, 300) > 0.95)
 
     @classmethod
     def open_panel_shown(cls):
         shot = cls.sway.screenshot()
-        return shot.is_dark(CENTRE, 8) and shot.is_dark(CENTRE, 150) and shot.is_dark(CENTRE - 300, 100) \
-            and shot.is_light(CENTRE - 500, 100)
+        return (shot.dark_share(CENTRE - 70, 2, CENTRE + 70, 18) > 0.9
+                and shot.dark_share(CENTRE - 250, 40, CENTRE + 250, 140) > 0.7
+                and shot.light_share(CENTRE - 600, 40, CENTRE - 450, 140) > 0.95)
 
     def link(self, url):
         out = self.sway.run([HALVANE, url])
@@ -96,7 +99,7 @@ class NotchOnSway:
             return f.read()
 
     def type_into_terminal(self, word):
-        self.assertEqual(self.sway.run(["wtype", word + "\n"]).returncode, 0)
+        self.assertTrue(self.sway.type_text(word + "\n"))
         self.assertTrue(self.sway.wait_for(lambda: word in self.typed(), timeout=5),
                         f"{word!r} didn't reach the terminal: {self.typed()!r}")
 
@@ -135,7 +138,7 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
     def test_open_panel_takes_typing(self):
         self.link("halvane://toggle")
         self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the toggle link didn't open the notch")
-        self.assertEqual(self.sway.run(["wtype", "-k", "Escape"]).returncode, 0)
+        self.assertTrue(self.sway.press_key("Escape"))
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "Escape didn't reach the open panel")
         self.type_into_terminal("back")
 

@@ -3,10 +3,11 @@ mutter (MutterSession, with XWayland), on a virtual output, run with its clients
 unprivileged user, since sway refuses to run as root.
 
     with SwaySession(xwayland=True) as sway:    # raises Unavailable when sway can't start
-        sway.spawn(["foot"])
+        sway.spawn_terminal("cat")               # foot, black on white
         shot = sway.screenshot()                 # grim's picture of the output
         shot.pixel(960, 10)                      # (r, g, b)
-        sway.run(["wtype", "hi"])                # any command, as the session's user
+        sway.type_text("hi")                     # keys to the focused window (wtype)
+        sway.run(["swaymsg", "-t", "get_tree"])  # any command, as the session's user
         sway.move_pointer(960, 10)               # a virtual pointer device of the test's own
 
 The user is `nobody` unless SWAY_TEST_UID says otherwise; the session has a runtime folder and a
@@ -120,6 +121,18 @@ class Picture:
 
     def is_light(self, x, y):
         return min(self.pixel(x, y)) > 215
+
+    def share(self, test, left, top, right, bottom, step=4):
+        """The share (0 to 1) of the pixels in the rectangle, every `step`th each way, for which
+        `test(x, y)` holds: a check of an area, which text or a control drawn in it doesn't upset."""
+        points = [(x, y) for y in range(top, bottom, step) for x in range(left, right, step)]
+        return sum(1 for x, y in points if test(x, y)) / len(points)
+
+    def dark_share(self, left, top, right, bottom):
+        return self.share(lambda x, y: max(self.pixel(x, y)) < 80, left, top, right, bottom)
+
+    def light_share(self, left, top, right, bottom):
+        return self.share(self.is_light, left, top, right, bottom)
 
 
 def _read_ppm(path):
@@ -260,9 +273,26 @@ class SwaySession:
         log = log or os.path.join(self.root, os.path.basename(args[0]) + ".log")
         return self._popen(args, self.session_env(env), log)
 
+    def spawn_terminal(self, command, log=None):
+        """Starts a terminal (foot) running the shell command `command`. It is drawn black on white,
+        as the output's background is: sway tiles it over the whole output, and a screen check
+        then still tells a dark notch from what is under it."""
+        return self.spawn(["foot", "-o", "colors.background=ffffff", "-o", "colors.foreground=000000",
+                           "sh", "-c", command], log=log)
+
     def run(self, args, env=None, timeout=20):
         return subprocess.run(self._command(args, self.session_env(env)), capture_output=True, text=True,
                               timeout=timeout, cwd=self.root)
+
+    def type_text(self, text):
+        """Types `text` into the window that has the keyboard, through wtype's virtual keyboard.
+        wtype sends its keymap first: a key sent at once can be lost while the window takes the
+        new keymap, so the keys follow a moment later."""
+        return self.run(["wtype", "-s", "300", text]).returncode == 0
+
+    def press_key(self, name):
+        """Presses and releases the key `name` (an XKB name: "Escape", "Return") through wtype."""
+        return self.run(["wtype", "-s", "300", "-k", name]).returncode == 0
 
     def swaymsg(self, *words):
         out = self.run(["swaymsg", "-r", *words])
