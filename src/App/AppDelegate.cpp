@@ -43,6 +43,7 @@
 #include "Platform/PlatformInfo.h"
 #include "Platform/ScreenInfo.h"
 #include "Platform/SystemSound.h"
+#include "Platform/WaylandSession.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
 #include "Platform/X11PointerMonitor.h"
@@ -581,16 +582,19 @@ bool AppDelegate::buildNotch()
     m_window->setObjectName(QStringLiteral("notch"));
     m_screens = std::make_unique<QtScreenInfo>();
     if (layerShell) {
-        // On Wayland the compositor places the layer surface, and the pointer is known only over it.
-        auto panel = std::make_unique<LayerShellPanel>(m_window);
-        m_pointer = std::make_unique<SurfacePointerMonitor>(m_window, [p = panel.get()] { return p->frame().topLeft(); });
+        // On Wayland the compositor places the layer surface.
+        m_layer = std::make_unique<LayerShellPanel>(m_window);
         m_desktop = std::make_unique<NoDesktopWindows>();
-        m_layer = std::move(panel);
     } else {
-        m_pointer = std::make_unique<X11PointerMonitor>();
         m_desktop = std::make_unique<X11DesktopWindows>();
         m_layer = std::make_unique<NotchWindowLayer>(m_window);
     }
+    // A Wayland client knows the pointer only while it is over its own surface; through XWayland
+    // the X server's pointer stops where it left the X windows.
+    if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland)
+        m_pointer = std::make_unique<SurfacePointerMonitor>(m_window, [p = m_layer.get()] { return p->frame().topLeft(); });
+    else
+        m_pointer = std::make_unique<X11PointerMonitor>();
     m_notchHost = std::make_unique<NotchHost>(m_window, *m_feed);
     m_notch = std::make_unique<NotchWindowController>(*m_model, *m_layer, *m_screens, *m_pointer, *m_desktop,
                                                       m_notchHost.get());
