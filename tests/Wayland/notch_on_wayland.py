@@ -7,7 +7,9 @@ opens it. Natively the panel opened by the toggle link takes the keys, and gives
 usage: notch_on_wayland.py <halvane executable>
 """
 
+import json
 import os
+import socket
 import sys
 import time
 import unittest
@@ -17,6 +19,33 @@ from wayland_session import SKIP, MutterSession, SwaySession, Unavailable  # noq
 
 HALVANE = None
 CENTRE = 960
+SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
+
+
+def ask_probe(path, request):
+    """One request to the app's test probe (a local socket), and its JSON answer."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(10)
+        s.connect(path)
+        s.sendall(request.encode() + b"\n")
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            answer += chunk
+    return json.loads(answer)
+
+
+def keys_page_text(session, name, timeout=15):
+    """The text of the item `name` on the settings window's keys page, once the window shows it;
+    None while it doesn't."""
+    def ask():
+        try:
+            return ask_probe(os.path.join(session.runtime, "probe"), "text " + name).get("text")
+        except OSError:
+            return None
+    return session.wait_for(ask, timeout=timeout)
 
 
 class NotchOnSway:
@@ -42,16 +71,21 @@ class NotchOnSway:
     @classmethod
     def startApp(cls):
         sway = cls.sway
-        sway.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
+        sway.make_file(".config/halvane/settings.json", SETTINGS)
         sway.make_file("typed.txt", "")
         # The terminal has the keyboard when the app starts; what is typed lands in typed.txt.
         sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
         assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
             "the terminal didn't start"
         cls.app_log = os.path.join(sway.root, "halvane.log")
-        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.app_env}, log=cls.app_log)
+        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.probe_env(sway), **cls.app_env},
+                             log=cls.app_log)
         assert sway.wait_for(lambda: cls.closed_notch_shown(), timeout=30), \
             "no notch at the top centre: " + cls.log_text()
+
+    @staticmethod
+    def probe_env(session):
+        return {"HALVANE_TEST_PROBE": os.path.join(session.runtime, "probe")}
 
     @classmethod
     def tearDownClass(cls):
@@ -117,6 +151,15 @@ class NotchOnSway:
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
 
+    # sway binds the keys: the keys page gives the line for sway's config, with the command
+    # that toggles the notch. Run last: the settings window then has the keyboard.
+    def test_z_keys_page_gives_the_bindsym_line(self):
+        self.link("halvane://settings")
+        line = keys_page_text(self.sway, "desktopKeysLine")
+        self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
+        self.assertIn("sway's config", keys_page_text(self.sway, "desktopKeysNote"))
+        self.assertIsNone(keys_page_text(self.sway, "desktopKeysAdd", timeout=0))
+
     def test_hover_opens(self):
         self.assertTrue(self.sway.move_pointer(CENTRE, 5))
         self.sway.move_pointer(CENTRE + 2, 6)  # a second move, as a hand makes
@@ -163,9 +206,10 @@ class GnomeXWaylandNotch(unittest.TestCase):
         except Unavailable as e:
             cls.mutter.stop()
             raise unittest.SkipTest(f"mutter can't run here: {e}")
-        cls.mutter.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
+        cls.mutter.make_file(".config/halvane/settings.json", SETTINGS)
         cls.app_log = os.path.join(cls.mutter.root, "halvane.log")
-        cls.mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software"}, log=cls.app_log)
+        cls.mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **NotchOnSway.probe_env(cls.mutter)},
+                         log=cls.app_log)
 
     @classmethod
     def tearDownClass(cls):
@@ -189,6 +233,14 @@ class GnomeXWaylandNotch(unittest.TestCase):
         focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
         self.assertNotEqual(focus, window)
 
+    # GNOME binds the keys: the keys page says where, and offers to add the binding itself.
+    def test_z_keys_page_offers_the_gnome_shortcut(self):
+        out = self.mutter.run([HALVANE, "halvane://settings"])
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertEqual(keys_page_text(self.mutter, "desktopKeysAdd"), "Add Ctrl+Alt+Space to the Desktop")
+        self.assertIn("Settings › Keyboard › Custom Shortcuts", keys_page_text(self.mutter, "desktopKeysNote"))
+        self.assertIsNone(keys_page_text(self.mutter, "desktopKeysLine", timeout=0))
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
@@ -197,6 +249,8 @@ if __name__ == "__main__":
     probe = SwaySession()
     try:
         probe.start()
+        if probe.run(["test", "-x", HALVANE]).returncode != 0:
+            raise Unavailable(f"the session's user (uid {probe.uid}) can't run {HALVANE}")
     except Unavailable as e:
         print(f"SKIP: sway can't start here, so the Wayland notch isn't tested: {e}")
         sys.exit(SKIP)
