@@ -2,7 +2,8 @@
 Wayland desktop runs it. Natively it is a layer surface at the top centre; forced onto XWayland it
 is an X window the app places there itself. Either way it doesn't take the keyboard at start
 (a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
-opens it. Natively the panel opened by the toggle link takes the keys, and gives them back.
+opens it. Natively the panel opened by the toggle link takes the keys, and gives them back. The
+settings' keys page tells how to bind the toggle on sway, and on GNOME (mutter, through XWayland).
 
 usage: notch_on_wayland.py <halvane executable>
 """
@@ -15,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SKIP, MutterSession, SwaySession, Unavailable  # noqa: E402
+from wayland_session import SKIP, MutterSession, SwaySession, Unavailable, x_window_pixels  # noqa: E402
 
 HALVANE = None
 CENTRE = 960
@@ -196,7 +197,8 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
 
 
 # GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter
-# gives clients no screenshot, so the X server says where the window is and who has the keyboard.
+# gives clients no screenshot, so the X server says where the window is, what it draws and who
+# has the keyboard; mutter has no virtual pointer either, so hover isn't tried here.
 class GnomeXWaylandNotch(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -224,7 +226,31 @@ class GnomeXWaylandNotch(unittest.TestCase):
                 return window
         return None
 
-    def test_placed_at_the_top_centre_without_focus(self):
+    # The window's own picture, at points across its top centre (window-relative): the closed
+    # notch is drawn dark in its top 20 rows and the rest is clear; the open panel is dark below.
+    def drawn(self, window):
+        out = self.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+        mid = int(dict(line.split("=", 1) for line in out.splitlines() if "=" in line)["WIDTH"]) // 2
+        points = [(mid, 8), (mid - 60, 8), (mid + 60, 8), (mid - 300, 8),
+                  (mid, 100), (mid - 200, 100), (mid + 200, 100), (mid, 150)]
+        return [a > 200 and max(rgb) < 80 for a, *rgb in x_window_pixels(self.mutter.env, window, points)]
+
+    def closed_shown(self, window):
+        return self.drawn(window) == [True, True, True, False, False, False, False, False]
+
+    def open_shown(self, window):
+        return self.drawn(window)[:3] == [True] * 3 and self.drawn(window)[4:] == [True] * 4
+
+    def test_link_opens_and_closes(self):
+        window = self.mutter.wait_for(self.notch_window, timeout=30)
+        self.assertTrue(window, "no notch window at the top centre")
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed_shown(window)), self.drawn(window))
+        for url, shown in (("halvane://open?tab=later", self.open_shown), ("halvane://close", self.closed_shown)):
+            out = self.mutter.run([HALVANE, url])
+            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+            self.assertTrue(self.mutter.wait_for(lambda: shown(window)), f"{url}: {self.drawn(window)}")
+
+    def test_a_placed_at_the_top_centre_without_focus(self):
         window = self.mutter.wait_for(self.notch_window, timeout=30)
         with open(self.app_log, errors="replace") as f:
             log = f.read()

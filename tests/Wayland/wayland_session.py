@@ -361,6 +361,51 @@ class SwaySession:
             return ""
 
 
+def x_window_pixels(env, window, points):
+    """The pixels (a, r, g, b) of an X window at window-relative `points`, read from the X server
+    of `env` (DISPLAY, XAUTHORITY) with Xlib: the window's own picture, which XWayland keeps even
+    where the compositor gives clients no screenshot. Alpha is 255 in a window without it."""
+    import ctypes
+    import ctypes.util
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    saved = {k: os.environ.get(k) for k in ("XAUTHORITY",)}
+    if env.get("XAUTHORITY"):
+        os.environ["XAUTHORITY"] = env["XAUTHORITY"]
+    try:
+        display = x11.XOpenDisplay(env["DISPLAY"].encode())
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+    if not display:
+        raise RuntimeError("can't open the X display " + env["DISPLAY"])
+    try:
+        out = []
+        for x, y in points:
+            image = x11.XGetImage(display, int(window), x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image:
+                raise RuntimeError("XGetImage failed")
+            value = x11.XGetPixel(image, 0, 0)
+            # XImage: four ints, the data pointer, then byte order, unit, bit order, pad, depth.
+            depth = ctypes.c_int.from_address(image + 4 * 4 + ctypes.sizeof(ctypes.c_void_p) + 4 * 4).value
+            alpha = (value >> 24) & 0xFF if depth == 32 else 255
+            out.append((alpha, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF))
+        return out
+    finally:
+        x11.XCloseDisplay(display)
+
+
 class MutterSession(SwaySession):
     """GNOME's compositor, headless on a virtual monitor, with XWayland. It has no layer shell and no
     screenshot protocol for clients: tests read the X side (xdotool) instead of the screen."""
