@@ -198,7 +198,7 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
 
 # GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter
 # gives clients no screenshot, so the X server says where the window is, what it draws and who
-# has the keyboard; mutter has no virtual pointer either, so hover isn't tried here.
+# has the keyboard.
 class GnomeXWaylandNotch(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -249,6 +249,17 @@ class GnomeXWaylandNotch(unittest.TestCase):
             out = self.mutter.run([HALVANE, url])
             self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
             self.assertTrue(self.mutter.wait_for(lambda: shown(window)), f"{url}: {self.drawn(window)}")
+
+    # mutter offers no virtual pointer: XTest moves XWayland's pointer, which the X windows see
+    # as the real one's moves over them.
+    def test_hover_opens(self):
+        window = self.mutter.wait_for(self.notch_window, timeout=30)
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed_shown(window)), self.drawn(window))
+        for x, y in ((CENTRE, 5), (CENTRE + 2, 6)):
+            self.mutter.run(["xdotool", "mousemove", str(x), str(y)])
+        self.assertTrue(self.mutter.wait_for(lambda: self.open_shown(window)), self.drawn(window))
+        self.mutter.run(["xdotool", "mousemove", str(CENTRE), "900"])
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed_shown(window)), self.drawn(window))
 
     def test_a_placed_at_the_top_centre_without_focus(self):
         window = self.mutter.wait_for(self.notch_window, timeout=30)
