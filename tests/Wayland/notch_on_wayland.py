@@ -38,9 +38,9 @@ def ask_probe(path, request):
     return json.loads(answer)
 
 
-def keys_page_text(session, name, timeout=15):
-    """The text of the item `name` on the settings window's keys page, once the window shows it;
-    None while it doesn't."""
+def shown_text(session, name, timeout=15):
+    """The text of the app's item `name` (a field, a note), once a window shows it; None while none
+    does."""
     def ask():
         try:
             return ask_probe(os.path.join(session.runtime, "probe"), "text " + name).get("text")
@@ -156,10 +156,10 @@ class NotchOnSway:
     # that toggles the notch. Run last: the settings window then has the keyboard.
     def test_z_keys_page_gives_the_bindsym_line(self):
         self.link("halvane://settings")
-        line = keys_page_text(self.sway, "desktopKeysLine")
+        line = shown_text(self.sway, "desktopKeysLine")
         self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
-        self.assertIn("sway's config", keys_page_text(self.sway, "desktopKeysNote"))
-        self.assertIsNone(keys_page_text(self.sway, "desktopKeysAdd", timeout=0))
+        self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
+        self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
 
     def test_hover_opens(self):
         self.assertTrue(self.sway.move_pointer(CENTRE, 5))
@@ -177,11 +177,20 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertEqual(log.count("the notch is a layer surface"), 1, log)
         self.assertNotIn("is taken by another app", log)
 
-    # The toggle link opens the panel with the keyboard (as the hot key does): Escape reaches it
-    # and closes it, and the terminal has the keys again.
+    # The toggle link opens the panel with the keyboard (as the hot key does): what is typed goes
+    # to its command bar, Escape closes the bar and then the panel, and the terminal has the keys
+    # again.
     def test_open_panel_takes_typing(self):
         self.link("halvane://toggle")
         self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the toggle link didn't open the notch")
+        self.assertTrue(self.sway.type_text("zebra"))
+        self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "zebra",
+                         "what was typed didn't reach the open panel's command bar")
+        self.assertNotIn("zebra", self.typed())
+        # The first Escape closes the command bar, the second the panel.
+        self.assertTrue(self.sway.press_key("Escape"))
+        self.assertTrue(self.sway.wait_for(lambda: shown_text(self.sway, "commandField", timeout=0) is None),
+                        "Escape didn't close the command bar")
         self.assertTrue(self.sway.press_key("Escape"))
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "Escape didn't reach the open panel")
         self.type_into_terminal("back")
@@ -274,9 +283,9 @@ class GnomeXWaylandNotch(unittest.TestCase):
     def test_z_keys_page_offers_the_gnome_shortcut(self):
         out = self.mutter.run([HALVANE, "halvane://settings"])
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
-        self.assertEqual(keys_page_text(self.mutter, "desktopKeysAdd"), "Add Ctrl+Alt+Space to the Desktop")
-        self.assertIn("Settings › Keyboard › Custom Shortcuts", keys_page_text(self.mutter, "desktopKeysNote"))
-        self.assertIsNone(keys_page_text(self.mutter, "desktopKeysLine", timeout=0))
+        self.assertEqual(shown_text(self.mutter, "desktopKeysAdd"), "Add Ctrl+Alt+Space to the Desktop")
+        self.assertIn("Settings › Keyboard › Custom Shortcuts", shown_text(self.mutter, "desktopKeysNote"))
+        self.assertIsNone(shown_text(self.mutter, "desktopKeysLine", timeout=0))
 
 
 if __name__ == "__main__":
