@@ -38,10 +38,12 @@
 #include "Notch/SymbolImageProvider.h"
 #include "Views/AgentImageProvider.h"
 #include "Platform/FrontApplication.h"
+#include "Platform/LayerShellPanel.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PlatformInfo.h"
 #include "Platform/ScreenInfo.h"
 #include "Platform/SystemSound.h"
+#include "Platform/WaylandSession.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
 #include "Platform/X11PointerMonitor.h"
@@ -502,7 +504,7 @@ void AppDelegate::launch()
     m_alerts->start();
     Diagnostics::launchedAt(); // its first read marks the app's start
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
-    m_tray = std::make_unique<TrayMenu>(*m_actions);
+    m_tray = std::make_unique<TrayMenu>(*m_actions, m_notch != nullptr);
     m_actions->setHasTray(m_tray->hasTray());
     m_onboarding->setHasTray(m_tray->hasTray());
     if (!Defaults::shared().get(Settings::onboarded))
@@ -564,8 +566,9 @@ bool AppDelegate::buildNotch()
     installWidgetTabs();
     registerStores();
 
-    if (!X11::available()) {
-        Log::line(QStringLiteral("no X11 display: the notch, pointer tracking and global hot keys aren't "
+    const bool layerShell = LayerShellPanel::available();
+    if (!X11::available() && !layerShell) {
+        Log::line(QStringLiteral("no X11 display and no layer shell: the notch and pointer tracking aren't "
                                  "available on this session; agents, hooks and the tray still run"));
         return false;
     }
@@ -578,9 +581,20 @@ bool AppDelegate::buildNotch()
     }
     m_window->setObjectName(QStringLiteral("notch"));
     m_screens = std::make_unique<QtScreenInfo>();
-    m_pointer = std::make_unique<X11PointerMonitor>();
-    m_desktop = std::make_unique<X11DesktopWindows>();
-    m_layer = std::make_unique<NotchWindowLayer>(m_window);
+    if (layerShell) {
+        // On Wayland the compositor places the layer surface.
+        m_layer = std::make_unique<LayerShellPanel>(m_window);
+        m_desktop = std::make_unique<NoDesktopWindows>();
+    } else {
+        m_desktop = std::make_unique<X11DesktopWindows>();
+        m_layer = std::make_unique<NotchWindowLayer>(m_window);
+    }
+    // A Wayland client knows the pointer only while it is over its own surface; through XWayland
+    // the X server's pointer stops where it left the X windows.
+    if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland)
+        m_pointer = std::make_unique<SurfacePointerMonitor>(m_window, [p = m_layer.get()] { return p->frame().topLeft(); });
+    else
+        m_pointer = std::make_unique<X11PointerMonitor>();
     m_notchHost = std::make_unique<NotchHost>(m_window, *m_feed);
     m_notch = std::make_unique<NotchWindowController>(*m_model, *m_layer, *m_screens, *m_pointer, *m_desktop,
                                                       m_notchHost.get());

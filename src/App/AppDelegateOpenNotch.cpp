@@ -3,9 +3,11 @@
 #include "App/AppDelegate.h"
 
 #include "App/ClipCyclerLinks.h"
+#include "Platform/DesktopShortcut.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
 #include "Support/Defaults.h"
+#include "Support/Log.h"
 #include "Support/UserSettings.h"
 
 #include "Actions/FileActions.h"
@@ -113,6 +115,12 @@ void AppDelegate::registerHotKeys()
     m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, *m_model, *m_clipLinks, PasteKeyboard::shared(),
                                                 GlobalKeys::shared());
     m_clipCycler->setEnabled(Defaults::shared().get(Settings::clipCycleEnabled));
+    // An X11 grab through XWayland fires only while an X window has focus, and a Wayland client
+    // can grab nothing: the desktop binds the keys there.
+    if (DesktopShortcut::current() != DesktopShortcut::Desktop::X11)
+        Log::line(QStringLiteral("on Wayland the desktop owns global keys: bind a key to `%1` in its shortcut "
+                                 "settings (Settings › General shows how)")
+                      .arg(DesktopShortcut::toggleCommand()));
 }
 
 void AppDelegate::wireOpenNotch()

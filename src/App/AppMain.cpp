@@ -6,6 +6,7 @@
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
 #include "App/TestProbe.h"
+#include "Platform/WaylandSession.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
@@ -23,20 +24,30 @@ namespace AppMain {
 
 namespace {
 
-// X11 (or XWayland) wherever a display is reachable: the notch needs it. Without one the app
-// still runs its stores, hooks and tray, through Wayland where it can and else with no screen.
-// Gives whether it chose, so the choice can be taken back before any child inherits it.
-bool choosePlatform()
+// The platform the notch can live on: a layer surface where the Wayland compositor offers a layer
+// shell, else an X window (X11, or XWayland beside a compositor without one); without either the
+// app still runs its stores, hooks and tray, through Wayland where it can and else with no screen.
+// HALVANE_PLATFORM=x11|wayland forces the choice. Gives whether it chose, so the choice can be
+// taken back before any child inherits it, and the line that tells the user what it chose.
+bool choosePlatform(QString* line)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return false;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    else if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
-    else
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
+    const QByteArray given = qgetenv("QT_QPA_PLATFORM");
+    WaylandSession::Choice choice;
+    if (given.isEmpty()) {
+        choice = WaylandSession::choose(WaylandSession::facts());
+        *line = choice.line;
+        qputenv("QT_QPA_PLATFORM", choice.qpa);
+    } else if (given.startsWith("wayland")) {
+        choice.notch = WaylandSession::Notch::LayerShell;
+    } else {
+        choice.notch = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? WaylandSession::Notch::X11
+                                                                      : WaylandSession::Notch::XWayland;
+    }
+    WaylandSession::setCurrent(choice.notch);
+    // Qt then gives a window with the bypass hint no shell role: the notch takes the layer role.
+    if (choice.notch == WaylandSession::Notch::LayerShell)
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+    return given.isEmpty();
 }
 
 // Set on the app a link starts, so that it takes the link itself instead of starting another.
@@ -85,7 +96,8 @@ int run(int argc, char** argv)
     // stay resident there once freed: every editor opening kept another megabyte.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-    const bool chosePlatform = choosePlatform();
+    QString platformLine;
+    const bool chosePlatform = choosePlatform(&platformLine);
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         SceneGraphChoice::applyBeforeApplication();
     QApplication app(argc, argv);
@@ -105,6 +117,8 @@ int run(int argc, char** argv)
         return startInBackground(*url) ? 0 : 1;
     }
     instance.listen();
+    if (!platformLine.isEmpty())
+        Log::line(platformLine);
 
     SignalQuit signalQuit;
     // At quit only the pid file goes, and only when it is ours.

@@ -282,6 +282,20 @@ void collect(QQuickItem* item, QJsonArray& out)
         collect(child, out);
 }
 
+// The first shown item of the scene named `name`, through the items as they are drawn (a pane a
+// loader made isn't the QObject child of the item it is shown in).
+const QQuickItem* shownNamed(const QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (const QQuickItem* child : item->childItems())
+        if (const QQuickItem* found = shownNamed(child, name))
+            return found;
+    return nullptr;
+}
+
 void hashScene(QQuickItem* item, QCryptographicHash& hash)
 {
     if (!item->isVisible() || item->opacity() < 0.02)
@@ -400,6 +414,16 @@ QByteArray TestProbe::answer(const QByteArray& request)
         out.insert(QStringLiteral("ok"), row != rows.end() && m_app);
         if (row != rows.end() && m_app)
             QTimer::singleShot(0, m_app, [app = m_app, action = row->action] { app->perform(action); });
+    } else if (request.startsWith("text ")) {
+        // The first shown item of that name in a shown window, with the text it shows.
+        const QString name = QString::fromUtf8(request.mid(5));
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (!shown(window) || !quick || out.contains(QStringLiteral("text")))
+                continue;
+            if (const QQuickItem* item = shownNamed(quick->contentItem(), name))
+                out.insert(QStringLiteral("text"), item->property("text").toString());
+        }
     } else if (request == "close") {
         for (const AppWindowView& view : kAppWindowViews)
             for (QWindow* window : QGuiApplication::topLevelWindows())

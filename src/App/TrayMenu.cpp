@@ -9,14 +9,16 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-TrayMenu::TrayMenu(AppActions& actions, QObject* parent)
+TrayMenu::TrayMenu(AppActions& actions, bool notchShown, QObject* parent)
     : QObject(parent)
     , m_actions(actions)
     , m_menu(new QMenu)
 {
     build();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        Log::line(QStringLiteral("no tray host is running; the menu opens from the open notch"));
+        Log::line(notchShown ? QStringLiteral("no tray host is running; the menu opens from the open notch")
+                             : QStringLiteral("no tray host is running and the notch isn't shown: the settings "
+                                              "open with `halvane halvane://settings`"));
         return;
     }
     m_tray = new QSystemTrayIcon(this);

@@ -13,7 +13,8 @@ class AppActions;
 class TrayMenu final : public QObject {
     Q_OBJECT
 public:
-    explicit TrayMenu(AppActions& actions, QObject* parent = nullptr);
+    // `notchShown`: the notch runs on this session, so its open panel can offer the menu.
+    TrayMenu(AppActions& actions, bool notchShown, QObject* parent = nullptr);
     ~TrayMenu() override;
 
     QMenu* menu() const { return m_menu; }

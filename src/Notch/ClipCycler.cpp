@@ -2,6 +2,7 @@
 
 #include "Notch/HotKey.h"
 #include "Notch/NotchModel.h"
+#include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
 #include "Support/Log.h"
 
@@ -58,7 +59,8 @@ void ClipCycler::setEnabled(bool on)
                 self->begin();
         },
         m_keys);
-    if (!m_trigger->registered())
+    // Where the session has no global keys at all, the hot key's own line said so.
+    if (!m_trigger->registered() && m_keys.available())
         Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
 }
 

@@ -151,6 +151,7 @@ void NotchWindowController::updateInputRegion()
             drawn += bannerRect().toAlignedRect();
         }
     }
+    m_panel.setOpen(m_model.expanded());
     m_panel.setInputRegion(input);
     m_panel.setDrawnRegion(drawn);
 }

@@ -1,5 +1,6 @@
 #include "Platform/NotchWindowLayer.h"
 
+#include "Platform/WaylandSession.h"
 #include "Platform/X11Ewmh.h"
 
 #include <QGuiApplication>
@@ -8,7 +9,14 @@
 NotchWindowLayer::NotchWindowLayer(QWindow* window)
     : m_window(window)
 {
-    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    // Through XWayland the compositor is the window manager, and places a managed window as it
+    // likes (sway floats it in the middle of the screen, and gives it the keyboard): the notch is
+    // an override-redirect window there, which stays where the app puts it, above the others, and
+    // which a Wayland compositor never focuses for a utility window.
+    if (WaylandSession::current() == WaylandSession::Notch::XWayland)
+        flags |= Qt::X11BypassWindowManagerHint;
+    window->setFlags(flags);
     // Shown without activation, so the user's application keeps the keyboard.
     window->setProperty("_q_showWithoutActivating", true);
 }

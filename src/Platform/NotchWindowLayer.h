@@ -19,6 +19,8 @@ public:
     // The parts of the panel (global coordinates) that are drawn. Where no compositing manager
     // blends the window's transparent rest into the desktop, only these parts are shown.
     virtual void setDrawnRegion(const QRegion& global) = 0;
+    // The panel is open (it may take keyboard focus when the user clicks in it) or closed.
+    virtual void setOpen(bool open) { Q_UNUSED(open) }
     virtual bool isVisible() const = 0;
     virtual void showWithoutFocus() = 0;
     virtual void hide() = 0;

@@ -1,7 +1,10 @@
 #include "Settings/GeneralPaneModel.h"
 
+#include "Platform/DesktopShortcut.h"
+
 #include "Notch/NotchModel.h"
 #include "Notch/NotchStyle.h"
+#include "Platform/DesktopShortcut.h"
 #include "Platform/LoginItem.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
@@ -167,6 +170,29 @@ QString GeneralPaneModel::displaySubtitle() const
     return notchDisplay() == QStringLiteral("follow")
         ? QStringLiteral("Moves to whichever screen your pointer is on")
         : QStringLiteral("Stays on the built-in display");
+}
+
+QString GeneralPaneModel::keysNote() const
+{
+    return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).note;
+}
+
+QString GeneralPaneModel::keysBindLine() const
+{
+    return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).bindLine;
+}
+
+bool GeneralPaneModel::canAddDesktopShortcut() const
+{
+    return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).canAdd;
+}
+
+void GeneralPaneModel::addDesktopShortcut()
+{
+    const QString error = DesktopShortcut::addToGnome(DesktopShortcut::toggleCommand());
+    if (m_controller)
+        m_controller->setToast(error.isEmpty() ? QStringLiteral("Ctrl+Alt+Space now opens and closes the notch")
+                                               : QStringLiteral("Couldn't add the shortcut: ") + error);
 }
 
 int GeneralPaneModel::widgetCount() const { return m_controller ? m_controller->widgetCount() : 0; }

@@ -36,6 +36,11 @@ class GeneralPaneModel : public QObject {
     Q_PROPERTY(QStringList styles READ styles CONSTANT)
     Q_PROPERTY(QString hoverSubtitle READ hoverSubtitle NOTIFY settingsChanged)
     Q_PROPERTY(QString displaySubtitle READ displaySubtitle NOTIFY settingsChanged)
+    // Where the desktop owns the global keys (Wayland): what the keys group says, a line for the
+    // desktop's configuration, and whether the app can add the binding itself.
+    Q_PROPERTY(QString keysNote READ keysNote CONSTANT)
+    Q_PROPERTY(QString keysBindLine READ keysBindLine CONSTANT)
+    Q_PROPERTY(bool canAddDesktopShortcut READ canAddDesktopShortcut CONSTANT)
     Q_PROPERTY(QString agentsPill READ agentsPill NOTIFY overviewChanged)
     Q_PROPERTY(SettingsColor::Tone agentsTone READ agentsTone NOTIFY overviewChanged)
     Q_PROPERTY(QString widgetsPill READ widgetsPill NOTIFY overviewChanged)
@@ -80,6 +85,12 @@ public:
 
     QString hoverSubtitle() const;
     QString displaySubtitle() const;
+
+    QString keysNote() const;
+    QString keysBindLine() const;
+    bool canAddDesktopShortcut() const;
+    // Adds the toggle key to the desktop's shortcuts; the outcome shows in the window's toast.
+    Q_INVOKABLE void addDesktopShortcut();
 
     int widgetCount() const;
     QString agentsPill() const;

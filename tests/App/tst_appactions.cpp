@@ -39,7 +39,7 @@ private slots:
     void trayRunsTheTableRows()
     {
         AppActions actions;
-        TrayMenu tray(actions);
+        TrayMenu tray(actions, true);
         QSignalSpy triggered(&actions, &AppActions::triggered);
         QStringList texts;
         QList<A> reached;
@@ -75,7 +75,7 @@ private slots:
         QFETCH(A, action);
         QFETCH(QString, link);
         AppActions actions;
-        TrayMenu tray(actions);
+        TrayMenu tray(actions, true);
         QSignalSpy triggered(&actions, &AppActions::triggered);
         const QString title = AppActions::row(action).title;
         for (QAction* entry : tray.menu()->actions())

@@ -66,7 +66,7 @@ private slots:
     void trayEntriesOpenTheFormOnTheirKind()
     {
         QVERIFY(m_app);
-        TrayMenu tray(m_app->actions());
+        TrayMenu tray(m_app->actions(), true);
         const QString more = QStringLiteral("\u2026");
         triggerTrayEntry(tray, QStringLiteral("Send Feedback") + more);
         QTRY_COMPARE(feedbackWindows().size(), 1);

@@ -183,6 +183,36 @@ ColumnLayout {
         }
     }
 
+    // On Wayland the desktop binds the global keys: how to bind one to the toggle command.
+    ColumnLayout {
+        objectName: "desktopKeys"
+        visible: general.keysNote !== ""
+        Layout.fillWidth: true
+        spacing: 8
+        SettingsNote {
+            objectName: "desktopKeysNote"
+            text: general.keysNote
+        }
+        TextEdit {
+            objectName: "desktopKeysLine"
+            visible: general.keysBindLine !== ""
+            Layout.fillWidth: true
+            text: general.keysBindLine
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.family: "monospace"
+            font.pixelSize: 11
+            color: SettingsColor.secondary
+        }
+        Button {
+            objectName: "desktopKeysAdd"
+            visible: general.canAddDesktopShortcut
+            text: "Add Ctrl+Alt+Space to the Desktop"
+            onClicked: general.addDesktopShortcut()
+        }
+    }
+
     SettingsGroup {
         label: "Overview"
         OverviewRow {

@@ -1,0 +1,134 @@
+#include "Platform/DesktopShortcut.h"
+
+#include "Support/Paths.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace DesktopShortcut {
+
+namespace {
+
+constexpr char kSchema[] = "org.gnome.settings-daemon.plugins.media-keys";
+constexpr char kPath[] = "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/halvane-toggle/";
+
+// gsettings' answer, or nullopt with the error in `error`.
+std::optional<QString> gsettings(const QStringList& words, QString* error)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("gsettings"), words);
+    if (!tool.waitForFinished(5000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        *error = QString::fromUtf8(tool.readAllStandardError()).trimmed();
+        if (error->isEmpty())
+            *error = tool.errorString();
+        return std::nullopt;
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+Desktop detect(WaylandSession::Notch notch, bool waylandSession, const QByteArray& currentDesktop)
+{
+    if (notch == WaylandSession::Notch::X11 && !waylandSession)
+        return Desktop::X11;
+    const QByteArray desktop = currentDesktop.toLower();
+    for (const QByteArray& name : desktop.split(':')) {
+        if (name == "gnome")
+            return Desktop::Gnome;
+        if (name == "sway")
+            return Desktop::Sway;
+        if (name == "kde")
+            return Desktop::Kde;
+    }
+    return Desktop::Other;
+}
+
+Desktop current()
+{
+    return detect(WaylandSession::current(), WaylandSession::isWaylandSession(), qgetenv("XDG_CURRENT_DESKTOP"));
+}
+
+QString toggleCommand()
+{
+    const QString self = Paths::executablePath();
+    const QString byName = QStandardPaths::findExecutable(QStringLiteral("halvane"));
+    const QString program = (!byName.isEmpty() && QFileInfo(byName).canonicalFilePath() == QFileInfo(self).canonicalFilePath())
+        ? QStringLiteral("halvane")
+        : self;
+    return program + QStringLiteral(" halvane://toggle");
+}
+
+Advice advice(Desktop desktop, const QString& command)
+{
+    const QString owned = QStringLiteral("On Wayland the desktop owns global keys: Halvane can't take these "
+                                         "itself. ");
+    switch (desktop) {
+    case Desktop::X11:
+        return {};
+    case Desktop::Gnome:
+        return {owned
+                    + QStringLiteral("Add a shortcut in Settings › Keyboard › Custom Shortcuts that runs `%1`, or "
+                                     "let Halvane add Ctrl+Alt+Space for you.")
+                          .arg(command),
+                {},
+                true};
+    case Desktop::Sway:
+        return {owned + QStringLiteral("Add this line to sway's config and reload it:"),
+                QStringLiteral("bindsym Ctrl+Alt+Space exec %1").arg(command), false};
+    case Desktop::Kde:
+        return {owned
+                    + QStringLiteral("Add a shortcut in System Settings › Shortcuts › Custom Shortcuts that runs `%1`.")
+                          .arg(command),
+                {},
+                false};
+    case Desktop::Other:
+        break;
+    }
+    return {owned + QStringLiteral("Bind a key in your desktop's shortcut settings to run `%1`.").arg(command), {}, false};
+}
+
+QStringList parseList(const QString& printed)
+{
+    QStringList out;
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    for (auto it = quoted.globalMatch(printed); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+QString printList(const QStringList& paths)
+{
+    QStringList quoted;
+    for (const QString& p : paths)
+        quoted << QLatin1Char('\'') + p + QLatin1Char('\'');
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString addToGnome(const QString& command)
+{
+    QString error;
+    const QString schema = QString::fromLatin1(kSchema);
+    const QString path = QString::fromLatin1(kPath);
+    const auto list = gsettings({QStringLiteral("get"), schema, QStringLiteral("custom-keybindings")}, &error);
+    if (!list)
+        return error;
+    QStringList paths = parseList(*list);
+    if (!paths.contains(path)) {
+        paths << path;
+        if (!gsettings({QStringLiteral("set"), schema, QStringLiteral("custom-keybindings"), printList(paths)}, &error))
+            return error;
+    }
+    const QString binding = schema + QStringLiteral(".custom-keybinding:") + path;
+    const QList<QPair<QString, QString>> keys{{QStringLiteral("name"), QStringLiteral("Halvane: open or close the notch")},
+                                              {QStringLiteral("command"), command},
+                                              {QStringLiteral("binding"), QStringLiteral("<Control><Alt>space")}};
+    for (const auto& [key, value] : keys)
+        if (!gsettings({QStringLiteral("set"), binding, key, value}, &error))
+            return error;
+    return {};
+}
+
+} // namespace DesktopShortcut

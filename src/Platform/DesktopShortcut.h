@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/WaylandSession.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Global keys on a Wayland desktop belong to the desktop: an application can't grab a key there
+// (an X11 grab through XWayland fires only while an X window has focus). The user binds a key in
+// the desktop's own shortcut settings to the command that toggles the notch; this says how, per
+// desktop, and on GNOME adds the binding itself.
+namespace DesktopShortcut {
+
+enum class Desktop {
+    X11, // the app's own key grabs work
+    Gnome, // custom keybindings in gsettings
+    Sway, // a bindsym line in the config
+    Kde, // System Settings' shortcuts
+    Other, // another Wayland desktop
+};
+
+// The desktop of a session: the notch's platform and XDG_CURRENT_DESKTOP ("GNOME", "ubuntu:GNOME",
+// "sway", "KDE").
+Desktop detect(WaylandSession::Notch notch, bool waylandSession, const QByteArray& currentDesktop);
+Desktop current();
+
+// The command a desktop runs to toggle the notch: by name when that name finds this executable.
+QString toggleCommand();
+
+struct Advice {
+    QString note; // what the keys page says; empty where the app's own keys work
+    QString bindLine; // a line to paste into the desktop's configuration, if it has one
+    bool canAdd = false; // the app can add the binding itself
+};
+Advice advice(Desktop desktop, const QString& command);
+
+// GNOME's custom keybindings: the list after adding `path`, from gsettings' printed list
+// ("@as []", "['/a/', '/b/']"), and back in gsettings' form.
+QStringList parseList(const QString& printed);
+QString printList(const QStringList& paths);
+
+// Adds Ctrl+Alt+Space → `command` to GNOME's custom keybindings (kept if already there). Gives
+// the error to show, empty on success.
+QString addToGnome(const QString& command);
+
+} // namespace DesktopShortcut

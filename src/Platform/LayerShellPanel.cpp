@@ -1,0 +1,331 @@
+#include "Platform/LayerShellPanel.h"
+
+#include "Platform/WaylandSession.h"
+#include "Support/Log.h"
+
+// The protocol names an argument "namespace", a keyword of C++.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+
+#include <QDragMoveEvent>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kKeyboardNone = 0;
+constexpr uint32_t kKeyboardExclusive = 1;
+// Keyboard focus as the user gives it (a click), from the protocol's fourth version on.
+constexpr uint32_t kKeyboardOnDemand = 2;
+constexpr uint32_t kOnDemandSince = 4;
+
+void* native(const char* resource, QWindow* window = nullptr)
+{
+    QPlatformNativeInterface* interface = QGuiApplication::platformNativeInterface();
+    if (!interface)
+        return nullptr;
+    return window ? interface->nativeResourceForWindow(resource, window)
+                  : interface->nativeResourceForIntegration(resource);
+}
+
+struct Globals {
+    wl_compositor* compositor = nullptr;
+    zwlr_layer_shell_v1* shell = nullptr;
+    uint32_t shellVersion = 0;
+};
+
+void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    auto* globals = static_cast<Globals*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !globals->compositor) {
+        globals->compositor
+            = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !globals->shell) {
+        // The generated interface stops at the second version; the fourth only adds a keyboard
+        // value, which is sent as a plain number.
+        globals->shellVersion = std::min<uint32_t>(version, kOnDemandSince);
+        globals->shell = static_cast<zwlr_layer_shell_v1*>(
+            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, globals->shellVersion));
+    }
+}
+
+void globalRemove(void*, wl_registry*, uint32_t) { }
+
+const wl_registry_listener kRegistryListener{global, globalRemove};
+
+void configure(void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t width, uint32_t height)
+{
+    static_cast<LayerShellPanel*>(data)->configured(serial, width, height);
+}
+
+void closedByCompositor(void* data, zwlr_layer_surface_v1*) { static_cast<LayerShellPanel*>(data)->closed(); }
+
+const zwlr_layer_surface_v1_listener kLayerListener{configure, closedByCompositor};
+
+} // namespace
+
+LayerShellPanel::LayerShellPanel(QWindow* window)
+    : m_window(window)
+{
+    // No shell role from Qt: the surface takes the layer role below instead.
+    window->setFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    window->setProperty("_q_showWithoutActivating", true);
+    bind();
+}
+
+LayerShellPanel::~LayerShellPanel()
+{
+    detach();
+    if (m_shell)
+        zwlr_layer_shell_v1_destroy(m_shell);
+    if (m_compositor)
+        wl_compositor_destroy(m_compositor);
+    if (m_queue)
+        wl_event_queue_destroy(m_queue);
+}
+
+bool LayerShellPanel::available()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && WaylandSession::offers("zwlr_layer_shell_v1");
+}
+
+// The globals are bound on Qt's own connection (a surface belongs to one connection), through a
+// queue of this panel's, so Qt never dispatches their events and this panel never dispatches Qt's.
+bool LayerShellPanel::bind()
+{
+    m_display = static_cast<wl_display*>(native("wl_display"));
+    if (!m_display)
+        return false;
+    m_queue = wl_display_create_queue(m_display);
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(m_display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), m_queue);
+    wl_registry* registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    Globals globals;
+    wl_registry_add_listener(registry, &kRegistryListener, &globals);
+    wl_display_roundtrip_queue(m_display, m_queue);
+    wl_registry_destroy(registry);
+    m_compositor = globals.compositor;
+    m_shell = globals.shell;
+    m_shellVersion = globals.shellVersion;
+    if (!m_shell)
+        Log::line(QStringLiteral("the compositor offers no layer shell: the notch can't be placed"));
+    return m_shell && m_compositor;
+}
+
+bool LayerShellPanel::attach()
+{
+    if (m_layer)
+        return true;
+    if (!m_window || !m_shell)
+        return false;
+    m_window->create();
+    m_surface = static_cast<wl_surface*>(native("surface", m_window));
+    if (!m_surface) {
+        Log::line(QStringLiteral("the notch window has no Wayland surface"));
+        return false;
+    }
+    QScreen* screen = QGuiApplication::screenAt(m_frame.center());
+    auto* output = screen ? static_cast<wl_output*>(QGuiApplication::platformNativeInterface()->nativeResourceForScreen(
+                       "output", screen))
+                          : nullptr;
+    m_layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, m_surface, output, ZWLR_LAYER_SHELL_V1_LAYER_TOP,
+                                                    "halvane-notch");
+    zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
+    // Anchored to the top edge alone: the compositor centres it on that edge.
+    zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
+    zwlr_layer_surface_v1_set_exclusive_zone(m_layer, 0);
+    applyState();
+    return true;
+}
+
+void LayerShellPanel::detach()
+{
+    if (m_layer)
+        zwlr_layer_surface_v1_destroy(m_layer);
+    m_layer = nullptr;
+    m_surface = nullptr;
+    m_configured = {};
+}
+
+void LayerShellPanel::configured(uint32_t serial, uint32_t width, uint32_t height)
+{
+    if (!m_layer)
+        return;
+    zwlr_layer_surface_v1_ack_configure(m_layer, serial);
+    m_configured = QSize(int(width), int(height));
+}
+
+void LayerShellPanel::closed()
+{
+    Log::line(QStringLiteral("the compositor closed the notch's layer surface"));
+    detach();
+}
+
+// Until the compositor answers a commit with a configure, the surface may not show a picture.
+void LayerShellPanel::roundtrip()
+{
+    if (m_display && m_queue)
+        wl_display_roundtrip_queue(m_display, m_queue);
+}
+
+void LayerShellPanel::applyState()
+{
+    if (!m_layer)
+        return;
+    if (!m_frame.isEmpty())
+        zwlr_layer_surface_v1_set_size(m_layer, uint32_t(m_frame.width()), uint32_t(m_frame.height()));
+    uint32_t keyboard = kKeyboardNone;
+    if (m_focus)
+        keyboard = kKeyboardExclusive;
+    else if (m_open && m_shellVersion >= kOnDemandSince)
+        keyboard = kKeyboardOnDemand;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, keyboard);
+    applyInputRegion();
+    wl_surface_commit(m_surface);
+    roundtrip();
+}
+
+void LayerShellPanel::applyInputRegion()
+{
+    if (!m_surface || !m_compositor)
+        return;
+    wl_region* region = wl_compositor_create_region(m_compositor);
+    for (const QRect& r : m_input.translated(-m_frame.topLeft()))
+        wl_region_add(region, r.x(), r.y(), r.width(), r.height());
+    wl_surface_set_input_region(m_surface, region);
+    wl_region_destroy(region);
+}
+
+void LayerShellPanel::setFrame(const QRect& frame)
+{
+    if (frame == m_frame)
+        return;
+    const bool resized = frame.size() != m_frame.size();
+    m_frame = frame;
+    if (m_window)
+        m_window->setGeometry(frame);
+    if (resized)
+        applyState();
+}
+
+QRect LayerShellPanel::frame() const { return m_frame; }
+
+void LayerShellPanel::setInputRegion(const QRegion& global)
+{
+    if (global == m_input)
+        return;
+    m_input = global;
+    if (m_layer) {
+        applyInputRegion();
+        wl_surface_commit(m_surface);
+    }
+}
+
+void LayerShellPanel::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    applyState();
+}
+
+bool LayerShellPanel::isVisible() const { return m_window && m_window->isVisible() && m_layer; }
+
+void LayerShellPanel::showWithoutFocus()
+{
+    if (!m_window)
+        return;
+    if (!attach())
+        return;
+    if (m_focus) {
+        m_focus = false;
+        applyState();
+    }
+    m_window->show();
+}
+
+void LayerShellPanel::hide()
+{
+    detach();
+    if (m_window)
+        m_window->hide();
+}
+
+void LayerShellPanel::takeFocus()
+{
+    if (m_focus)
+        return;
+    m_focus = true;
+    applyState();
+    if (m_window)
+        m_window->requestActivate();
+}
+
+bool LayerShellPanel::hasFocus() const { return m_window && m_window->isActive(); }
+
+void LayerShellPanel::giveBackFocus()
+{
+    if (!m_focus)
+        return;
+    m_focus = false;
+    applyState();
+}
+
+SurfacePointerMonitor::SurfacePointerMonitor(QWindow* window, std::function<QPoint()> origin)
+    : m_window(window)
+    , m_origin(std::move(origin))
+{
+    window->installEventFilter(this);
+}
+
+void SurfacePointerMonitor::moveTo(std::optional<QPointF> local)
+{
+    m_position = local ? m_origin() + local->toPoint() : kAway;
+    emit moved(m_position, m_dragging);
+}
+
+bool SurfacePointerMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Enter:
+        moveTo(static_cast<QEnterEvent*>(event)->position());
+        break;
+    case QEvent::MouseMove:
+        moveTo(static_cast<QMouseEvent*>(event)->position());
+        break;
+    case QEvent::Leave:
+        moveTo(std::nullopt);
+        break;
+    case QEvent::MouseButtonPress:
+        emit pressed(m_origin() + static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        m_dragging = true;
+        moveTo(static_cast<QDragMoveEvent*>(event)->position());
+        break;
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        m_dragging = false;
+        if (event->type() == QEvent::DragLeave)
+            moveTo(std::nullopt);
+        break;
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,305 @@
+"""The notch on a real Wayland compositor: the launched app in a headless sway, as a user of a
+Wayland desktop runs it. Natively it is a layer surface at the top centre; forced onto XWayland it
+is an X window the app places there itself. Either way it doesn't take the keyboard at start
+(a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
+opens it. Natively the panel opened by the toggle link takes the keys, and gives them back. The
+settings' keys page tells how to bind the toggle on sway, and on GNOME (mutter, through XWayland).
+
+usage: notch_on_wayland.py <halvane executable>
+"""
+
+import json
+import os
+import socket
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wayland_session import SKIP, MutterSession, SwaySession, Unavailable, x_window_pixels  # noqa: E402
+
+HALVANE = None
+CENTRE = 960
+SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
+
+
+def ask_probe(path, request):
+    """One request to the app's test probe (a local socket), and its JSON answer."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(10)
+        s.connect(path)
+        s.sendall(request.encode() + b"\n")
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            answer += chunk
+    return json.loads(answer)
+
+
+def shown_text(session, name, timeout=15):
+    """The text of the app's item `name` (a field, a note), once a window shows it; None while none
+    does."""
+    def ask():
+        try:
+            return ask_probe(os.path.join(session.runtime, "probe"), "text " + name).get("text")
+        except OSError:
+            return None
+    return session.wait_for(ask, timeout=timeout)
+
+
+class NotchOnSway:
+    """Shared by the native and the XWayland runs: a terminal, then the app, in one session."""
+
+    xwayland = False
+    app_env = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sway = SwaySession(xwayland=cls.xwayland)
+        try:
+            cls.sway.start()
+        except Unavailable as e:
+            cls.sway.stop()
+            raise unittest.SkipTest(f"sway can't run here: {e}")
+        try:
+            cls.startApp()
+        except BaseException:
+            cls.sway.stop()  # unittest skips tearDownClass when setUpClass fails
+            raise
+
+    @classmethod
+    def startApp(cls):
+        sway = cls.sway
+        sway.make_file(".config/halvane/settings.json", SETTINGS)
+        sway.make_file("typed.txt", "")
+        # The terminal has the keyboard when the app starts; what is typed lands in typed.txt.
+        sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
+        assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
+            "the terminal didn't start"
+        cls.app_log = os.path.join(sway.root, "halvane.log")
+        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.probe_env(sway), **cls.app_env},
+                             log=cls.app_log)
+        assert sway.wait_for(lambda: cls.closed_notch_shown(), timeout=30), \
+            "no notch at the top centre: " + cls.log_text()
+
+    @staticmethod
+    def probe_env(session):
+        return {"HALVANE_TEST_PROBE": os.path.join(session.runtime, "probe")}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sway.stop()
+
+    @classmethod
+    def log_text(cls):
+        with open(cls.app_log, errors="replace") as f:
+            return f.read()
+
+    @classmethod
+    def focused_app(cls):
+        def walk(node):
+            if node.get("focused"):
+                return node.get("app_id") or (node.get("window_properties") or {}).get("class") or node["type"]
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(cls.sway.swaymsg("-t", "get_tree"))
+
+    # What the screen shows at the top centre: the closed notch (a dark band about 180 pixels
+    # wide, under 30 high), or the open panel (dark, about 650 wide and 170 high) with its content.
+    @classmethod
+    def closed_notch_shown(cls):
+        shot = cls.sway.screenshot()
+        return (shot.dark_share(CENTRE - 70, 2, CENTRE + 70, 18) > 0.9
+                and shot.light_share(CENTRE - 400, 2, CENTRE - 200, 18) > 0.95
+                and shot.light_share(CENTRE - 250, 60, CENTRE + 250, 300) > 0.95)
+
+    @classmethod
+    def open_panel_shown(cls):
+        shot = cls.sway.screenshot()
+        return (shot.dark_share(CENTRE - 70, 2, CENTRE + 70, 18) > 0.9
+                and shot.dark_share(CENTRE - 250, 40, CENTRE + 250, 140) > 0.7
+                and shot.light_share(CENTRE - 600, 40, CENTRE - 450, 140) > 0.95)
+
+    def link(self, url):
+        out = self.sway.run([HALVANE, url])
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+
+    def typed(self):
+        with open(os.path.join(self.sway.home, "typed.txt")) as f:
+            return f.read()
+
+    def type_into_terminal(self, word):
+        self.assertTrue(self.sway.type_text(word + "\n"))
+        self.assertTrue(self.sway.wait_for(lambda: word in self.typed(), timeout=5),
+                        f"{word!r} didn't reach the terminal: {self.typed()!r}")
+
+    def setUp(self):
+        self.sway.move_pointer(CENTRE, 900)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown, timeout=5), "the notch didn't close")
+
+    def test_a_start_takes_no_focus(self):
+        self.assertEqual(self.focused_app(), "foot")
+        self.type_into_terminal("hello")
+
+    def test_link_opens_and_closes(self):
+        self.link("halvane://open?tab=later")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
+        self.link("halvane://close")
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
+
+    # sway binds the keys: the keys page gives the line for sway's config, with the command
+    # that toggles the notch. Run last: the settings window then has the keyboard.
+    def test_z_keys_page_gives_the_bindsym_line(self):
+        self.link("halvane://settings")
+        line = shown_text(self.sway, "desktopKeysLine")
+        self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
+        self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
+        self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
+
+    def test_hover_opens(self):
+        self.assertTrue(self.sway.move_pointer(CENTRE, 5))
+        self.sway.move_pointer(CENTRE + 2, 6)  # a second move, as a hand makes
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
+        self.sway.move_pointer(CENTRE, 900)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "leaving didn't close the notch")
+
+
+class NativeNotch(NotchOnSway, unittest.TestCase):
+    xwayland = False
+
+    def test_log_tells_the_choice(self):
+        log = self.log_text()
+        self.assertEqual(log.count("the notch is a layer surface"), 1, log)
+        self.assertNotIn("is taken by another app", log)
+
+    # The toggle link opens the panel with the keyboard (as the hot key does): what is typed goes
+    # to its command bar, Escape closes the bar and then the panel, and the terminal has the keys
+    # again.
+    def test_open_panel_takes_typing(self):
+        self.link("halvane://toggle")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the toggle link didn't open the notch")
+        self.assertTrue(self.sway.type_text("zebra"))
+        self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "zebra",
+                         "what was typed didn't reach the open panel's command bar")
+        self.assertNotIn("zebra", self.typed())
+        # The first Escape closes the command bar, the second the panel.
+        self.assertTrue(self.sway.press_key("Escape"))
+        self.assertTrue(self.sway.wait_for(lambda: shown_text(self.sway, "commandField", timeout=0) is None),
+                        "Escape didn't close the command bar")
+        self.assertTrue(self.sway.press_key("Escape"))
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "Escape didn't reach the open panel")
+        self.type_into_terminal("back")
+
+
+class XWaylandNotch(NotchOnSway, unittest.TestCase):
+    xwayland = True
+    app_env = {"HALVANE_PLATFORM": "x11"}
+
+    def test_log_tells_the_choice(self):
+        log = self.log_text()
+        self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+
+
+# GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter
+# gives clients no screenshot, so the X server says where the window is, what it draws and who
+# has the keyboard.
+class GnomeXWaylandNotch(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.mutter = MutterSession()
+        try:
+            cls.mutter.start()
+        except Unavailable as e:
+            cls.mutter.stop()
+            raise unittest.SkipTest(f"mutter can't run here: {e}")
+        cls.mutter.make_file(".config/halvane/settings.json", SETTINGS)
+        cls.app_log = os.path.join(cls.mutter.root, "halvane.log")
+        cls.mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **NotchOnSway.probe_env(cls.mutter)},
+                         log=cls.app_log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.mutter.stop()
+
+    def notch_window(self):
+        found = self.mutter.run(["xdotool", "search", "--onlyvisible", "--class", "halvane"])
+        for window in found.stdout.split():
+            out = self.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+            g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+            if g and int(g["Y"]) == 0 and int(g["X"]) + int(g["WIDTH"]) // 2 == CENTRE:
+                return window
+        return None
+
+    # The window's own picture, at points across its top centre (window-relative): the closed
+    # notch is drawn dark in its top 20 rows and the rest is clear; the open panel is dark below.
+    def drawn(self, window):
+        out = self.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+        mid = int(dict(line.split("=", 1) for line in out.splitlines() if "=" in line)["WIDTH"]) // 2
+        points = [(mid, 8), (mid - 60, 8), (mid + 60, 8), (mid - 300, 8),
+                  (mid, 100), (mid - 200, 100), (mid + 200, 100), (mid, 150)]
+        return [a > 200 and max(rgb) < 80 for a, *rgb in x_window_pixels(self.mutter.env, window, points)]
+
+    def closed_shown(self, window):
+        return self.drawn(window) == [True, True, True, False, False, False, False, False]
+
+    def open_shown(self, window):
+        return self.drawn(window)[:3] == [True] * 3 and self.drawn(window)[4:] == [True] * 4
+
+    def test_link_opens_and_closes(self):
+        window = self.mutter.wait_for(self.notch_window, timeout=30)
+        self.assertTrue(window, "no notch window at the top centre")
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed_shown(window)), self.drawn(window))
+        for url, shown in (("halvane://open?tab=later", self.open_shown), ("halvane://close", self.closed_shown)):
+            out = self.mutter.run([HALVANE, url])
+            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+            self.assertTrue(self.mutter.wait_for(lambda: shown(window)), f"{url}: {self.drawn(window)}")
+
+    # mutter offers no virtual pointer: XTest moves XWayland's pointer, which the X windows see
+    # as the real one's moves over them.
+    def test_hover_opens(self):
+        window = self.mutter.wait_for(self.notch_window, timeout=30)
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed_shown(window)), self.drawn(window))
+        for x, y in ((CENTRE, 5), (CENTRE + 2, 6)):
+            self.mutter.run(["xdotool", "mousemove", str(x), str(y)])
+        self.assertTrue(self.mutter.wait_for(lambda: self.open_shown(window)), self.drawn(window))
+        self.mutter.run(["xdotool", "mousemove", str(CENTRE), "900"])
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed_shown(window)), self.drawn(window))
+
+    def test_a_placed_at_the_top_centre_without_focus(self):
+        window = self.mutter.wait_for(self.notch_window, timeout=30)
+        with open(self.app_log, errors="replace") as f:
+            log = f.read()
+        self.assertTrue(window, "no notch window at the top centre: " + log)
+        self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+        focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
+        self.assertNotEqual(focus, window)
+
+    # GNOME binds the keys: the keys page says where, and offers to add the binding itself.
+    def test_z_keys_page_offers_the_gnome_shortcut(self):
+        out = self.mutter.run([HALVANE, "halvane://settings"])
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertEqual(shown_text(self.mutter, "desktopKeysAdd"), "Add Ctrl+Alt+Space to the Desktop")
+        self.assertIn("Settings › Keyboard › Custom Shortcuts", shown_text(self.mutter, "desktopKeysNote"))
+        self.assertIsNone(shown_text(self.mutter, "desktopKeysLine", timeout=0))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    HALVANE = os.path.abspath(sys.argv.pop(1))
+    probe = SwaySession()
+    try:
+        probe.start()
+        if probe.run(["test", "-x", HALVANE]).returncode != 0:
+            raise Unavailable(f"the session's user (uid {probe.uid}) can't run {HALVANE}")
+    except Unavailable as e:
+        print(f"SKIP: sway can't start here, so the Wayland notch isn't tested: {e}")
+        sys.exit(SKIP)
+    finally:
+        probe.stop()
+    unittest.main(verbosity=2)

@@ -1,0 +1,441 @@
+"""A private headless Wayland compositor for tests: sway (with XWayland when asked), or GNOME's
+mutter (MutterSession, with XWayland), on a virtual output, run with its clients as an
+unprivileged user, since sway refuses to run as root.
+
+    with SwaySession(xwayland=True) as sway:    # raises Unavailable when sway can't start
+        sway.spawn_terminal("cat")               # foot, black on white
+        shot = sway.screenshot()                 # grim's picture of the output
+        shot.pixel(960, 10)                      # (r, g, b)
+        sway.type_text("hi")                     # keys to the focused window (wtype)
+        sway.run(["swaymsg", "-t", "get_tree"])  # any command, as the session's user
+        sway.move_pointer(960, 10)               # a virtual pointer device of the test's own
+
+The user is `nobody` unless SWAY_TEST_UID says otherwise; the session has a runtime folder and a
+home of its own (both owned by that user, removed at the end) and a session bus of its own. The
+programs it runs must be readable and executable by that user.
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+SKIP = 77  # CTest's SKIP_RETURN_CODE for tests that can't run here
+
+
+class Unavailable(Exception):
+    """sway (or a tool the session needs) can't run on this machine."""
+
+
+class VirtualPointer:
+    """A pointer device of the test's own, through the compositor's zwlr_virtual_pointer_v1 (sway has
+    one): a headless compositor has no input devices, and without a pointer device no client gets
+    pointer events. Speaks the Wayland wire protocol directly; the connection lives as long as the
+    device."""
+
+    def __init__(self, socket_path, size):
+        self.size = size
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(socket_path)
+        self.buffer = b""
+        self.next_id = 2
+        registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", registry))  # wl_display.get_registry
+        globals_ = self._roundtrip(registry)
+        name, version = globals_.get("zwlr_virtual_pointer_manager_v1", (None, 0))
+        if name is None:
+            raise Unavailable("the compositor offers no virtual pointer")
+        manager = self._new_id()
+        self._send(registry, 0, struct.pack("<I", name) + self._string("zwlr_virtual_pointer_manager_v1")
+                   + struct.pack("<II", 1, manager))  # wl_registry.bind
+        self.pointer = self._new_id()
+        self._send(manager, 0, struct.pack("<II", 0, self.pointer))  # create_virtual_pointer(no seat)
+        self._roundtrip(registry)
+
+    def move(self, x, y):
+        width, height = self.size
+        now = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        self._send(self.pointer, 1, struct.pack("<IIIII", now, x, y, width, height))  # motion_absolute
+        self._send(self.pointer, 4, b"")  # frame
+        self._roundtrip(None)
+
+    def close(self):
+        self.sock.close()
+
+    def _new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    @staticmethod
+    def _string(text):
+        data = text.encode() + b"\0"
+        return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+    def _send(self, obj, opcode, payload):
+        self.sock.sendall(struct.pack("<II", obj, ((8 + len(payload)) << 16) | opcode) + payload)
+
+    # Asks wl_display.sync and reads events until its callback is done; gives the globals seen
+    # by `registry` meanwhile (name, version by interface).
+    def _roundtrip(self, registry):
+        callback = self._new_id()
+        self._send(1, 0, struct.pack("<I", callback))
+        found = {}
+        self.sock.settimeout(5)
+        while True:
+            while len(self.buffer) < 8:
+                chunk = self.sock.recv(4096)
+                if not chunk:
+                    raise Unavailable("the compositor closed the connection")
+                self.buffer += chunk
+            obj, word = struct.unpack("<II", self.buffer[:8])
+            size, opcode = word >> 16, word & 0xFFFF
+            while len(self.buffer) < size:
+                self.buffer += self.sock.recv(4096)
+            body, self.buffer = self.buffer[8:size], self.buffer[size:]
+            if obj == 1 and opcode == 0:
+                raise RuntimeError("Wayland protocol error: " + repr(body))
+            if obj == registry and opcode == 0:
+                name, length = struct.unpack("<II", body[:8])
+                interface = body[8:8 + length - 1].decode()
+                version = struct.unpack("<I", body[8 + length + (-length % 4):][:4])[0]
+                found[interface] = (name, version)
+            if obj == callback:
+                return found
+
+
+class Picture:
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def is_dark(self, x, y):
+        return max(self.pixel(x, y)) < 40
+
+    def is_light(self, x, y):
+        return min(self.pixel(x, y)) > 215
+
+    def share(self, test, left, top, right, bottom, step=4):
+        """The share (0 to 1) of the pixels in the rectangle, every `step`th each way, for which
+        `test(x, y)` holds: a check of an area, which text or a control drawn in it doesn't upset."""
+        points = [(x, y) for y in range(top, bottom, step) for x in range(left, right, step)]
+        return sum(1 for x, y in points if test(x, y)) / len(points)
+
+    def dark_share(self, left, top, right, bottom):
+        return self.share(lambda x, y: max(self.pixel(x, y)) < 80, left, top, right, bottom)
+
+    def light_share(self, left, top, right, bottom):
+        return self.share(self.is_light, left, top, right, bottom)
+
+
+def _read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("not an 8-bit PPM picture")
+    return Picture(int(fields[1]), int(fields[2]), data[pos + 1:])
+
+
+class SwaySession:
+    def __init__(self, xwayland=False, size=(1920, 1080), uid=None):
+        self.xwayland = xwayland
+        self.size = size
+        self.uid = int(os.environ.get("SWAY_TEST_UID", "65534")) if uid is None else uid
+        self.processes = []
+        self.root = None
+        self.extra_env = {}
+        self.pointer = None
+
+    # -- life ---------------------------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self, timeout=15):
+        for tool in ("sway", "swaymsg", "grim", "setpriv", "dbus-daemon"):
+            if not shutil.which(tool):
+                raise Unavailable(f"{tool} isn't installed")
+        self.root = tempfile.mkdtemp(prefix="sway-session-")
+        os.chmod(self.root, 0o755)
+        self.runtime = os.path.join(self.root, "runtime")
+        self.home = os.path.join(self.root, "home")
+        for folder in (self.runtime, self.home):
+            os.mkdir(folder, 0o700)
+            os.chown(folder, self.uid, self.uid)
+        config = os.path.join(self.root, "config")
+        width, height = self.size
+        with open(config, "w") as f:
+            f.write(f"output HEADLESS-1 resolution {width}x{height} position 0 0 bg #ffffff solid_color\n")
+            f.write("xwayland force\n" if self.xwayland else "xwayland disable\n")
+            f.write("default_border none\nfocus_follows_mouse no\n")
+        self.log = os.path.join(self.root, "sway.log")
+        env = {
+            "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+            "WLR_HEADLESS_OUTPUTS": "1", "XDG_SESSION_TYPE": "wayland", "LANG": "C.UTF-8",
+        }
+        self.sway = self._popen(["sway", "-c", config], env, self.log)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            sockets = os.listdir(self.runtime)
+            ipc = [s for s in sockets if s.startswith("sway-ipc.")]
+            wayland = [s for s in sockets if s.startswith("wayland-") and not s.endswith(".lock")]
+            if ipc and wayland:
+                break
+            if self.sway.poll() is not None:
+                raise Unavailable("sway stopped at start: " + self._tail(self.log))
+            time.sleep(0.05)
+        else:
+            raise Unavailable("sway didn't open its sockets in time: " + self._tail(self.log))
+        self.env = {
+            "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "PATH": env["PATH"], "LANG": "C.UTF-8",
+            "WAYLAND_DISPLAY": wayland[0], "SWAYSOCK": os.path.join(self.runtime, ipc[0]),
+            "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "sway",
+        }
+        # A session bus of the session's own.
+        bus = self._popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], self.env,
+                          subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise Unavailable("the session bus didn't start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        if self.xwayland:
+            self.env["DISPLAY"] = self._xwayland_display(deadline)
+        self._wait_until(lambda: self.swaymsg("-t", "get_outputs"), deadline, "sway didn't answer")
+
+    def stop(self):
+        if self.pointer:
+            self.pointer.close()
+            self.pointer = None
+        # Each program was started in a process group of its own: the group goes, with whatever
+        # the program started (XWayland, a session bus).
+        for p in reversed(self.processes):
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                try:
+                    os.killpg(p.pid, sig)
+                except ProcessLookupError:
+                    break
+                try:
+                    p.wait(5)
+                    break
+                except subprocess.TimeoutExpired:
+                    continue
+        self.processes = []
+        if self.root and not os.environ.get("SWAY_TEST_KEEP"):
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # -- running things as the session's user ---------------------------------------------
+
+    def _command(self, args, env):
+        words = [f"{k}={v}" for k, v in env.items()]
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}", "--clear-groups",
+                "env", "-i", *words, *args]
+
+    def _popen(self, args, env, out):
+        stdout = out if out == subprocess.PIPE else open(out, "ab")
+        p = subprocess.Popen(self._command(args, env), stdout=stdout, stderr=subprocess.STDOUT
+                             if out != subprocess.PIPE else subprocess.DEVNULL, cwd=self.root,
+                             start_new_session=True)
+        self.processes.append(p)
+        return p
+
+    def session_env(self, extra=None):
+        env = dict(self.env)
+        env.update(self.extra_env)
+        env.update(extra or {})
+        return env
+
+    def spawn(self, args, env=None, log=None):
+        """Starts a long-running program as the session's user; its output goes to `log`."""
+        log = log or os.path.join(self.root, os.path.basename(args[0]) + ".log")
+        return self._popen(args, self.session_env(env), log)
+
+    def spawn_terminal(self, command, log=None):
+        """Starts a terminal (foot) running the shell command `command`. It is drawn black on white,
+        as the output's background is: sway tiles it over the whole output, and a screen check
+        then still tells a dark notch from what is under it."""
+        return self.spawn(["foot", "-o", "colors.background=ffffff", "-o", "colors.foreground=000000",
+                           "sh", "-c", command], log=log)
+
+    def run(self, args, env=None, timeout=20):
+        return subprocess.run(self._command(args, self.session_env(env)), capture_output=True, text=True,
+                              timeout=timeout, cwd=self.root)
+
+    def type_text(self, text):
+        """Types `text` into the window that has the keyboard, through wtype's virtual keyboard.
+        wtype sends its keymap first: a key sent at once can be lost while the window takes the
+        new keymap, so the keys follow a moment later."""
+        return self.run(["wtype", "-s", "300", text]).returncode == 0
+
+    def press_key(self, name):
+        """Presses and releases the key `name` (an XKB name: "Escape", "Return") through wtype."""
+        return self.run(["wtype", "-s", "300", "-k", name]).returncode == 0
+
+    def swaymsg(self, *words):
+        out = self.run(["swaymsg", "-r", *words])
+        if out.returncode != 0:
+            return None
+        return json.loads(out.stdout) if out.stdout.strip() else True
+
+    def move_pointer(self, x, y):
+        if self.pointer is None:
+            self.pointer = VirtualPointer(os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"]), self.size)
+        self.pointer.move(x, y)
+        return True
+
+    def screenshot(self):
+        path = os.path.join(self.home, "shot.ppm")
+        out = self.run(["grim", "-t", "ppm", path])
+        if out.returncode != 0:
+            raise RuntimeError("grim failed: " + out.stderr)
+        picture = _read_ppm(path)
+        if os.environ.get("SWAY_TEST_SHOTS"):
+            shutil.copy(path, os.path.join(os.environ["SWAY_TEST_SHOTS"], f"shot-{time.monotonic():.3f}.ppm"))
+        return picture
+
+    def wait_for(self, condition, timeout=10, interval=0.2):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value or time.monotonic() > deadline:
+                return value
+            time.sleep(interval)
+
+    def make_file(self, relative, text):
+        """Writes a file into the session's home, owned by the session's user."""
+        path = os.path.join(self.home, relative)
+        folder = os.path.dirname(path)
+        os.makedirs(folder, exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        for at, dirs, files in os.walk(self.home):
+            for name in dirs + files:
+                os.chown(os.path.join(at, name), self.uid, self.uid)
+        return path
+
+    # -- internals ------------------------------------------------------------------------
+
+    def _xwayland_display(self, deadline):
+        note = os.path.join(self.runtime, "display")
+        self.swaymsg("exec", f"echo $DISPLAY > {note}")
+        self._wait_until(lambda: os.path.exists(note) and open(note).read().strip(), deadline,
+                         "sway didn't start XWayland")
+        return open(note).read().strip()
+
+    def _wait_until(self, condition, deadline, message):
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.05)
+        raise Unavailable(message + ": " + self._tail(self.log))
+
+    @staticmethod
+    def _tail(path, lines=5):
+        try:
+            with open(path, errors="replace") as f:
+                return " | ".join(f.read().splitlines()[-lines:])
+        except OSError:
+            return ""
+
+
+def x_window_pixels(env, window, points):
+    """The pixels (a, r, g, b) of an X window at window-relative `points`, read from the X server
+    of `env` (DISPLAY, XAUTHORITY) with Xlib: the window's own picture, which XWayland keeps even
+    where the compositor gives clients no screenshot. Alpha is 255 in a window without it."""
+    import ctypes
+    import ctypes.util
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    saved = {k: os.environ.get(k) for k in ("XAUTHORITY",)}
+    if env.get("XAUTHORITY"):
+        os.environ["XAUTHORITY"] = env["XAUTHORITY"]
+    try:
+        display = x11.XOpenDisplay(env["DISPLAY"].encode())
+    finally:
+        for k, v in saved.items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+    if not display:
+        raise RuntimeError("can't open the X display " + env["DISPLAY"])
+    try:
+        out = []
+        for x, y in points:
+            image = x11.XGetImage(display, int(window), x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image:
+                raise RuntimeError("XGetImage failed")
+            value = x11.XGetPixel(image, 0, 0)
+            # XImage: four ints, the data pointer, then byte order, unit, bit order, pad, depth.
+            depth = ctypes.c_int.from_address(image + 4 * 4 + ctypes.sizeof(ctypes.c_void_p) + 4 * 4).value
+            alpha = (value >> 24) & 0xFF if depth == 32 else 255
+            out.append((alpha, (value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF))
+        return out
+    finally:
+        x11.XCloseDisplay(display)
+
+
+class MutterSession(SwaySession):
+    """GNOME's compositor, headless on a virtual monitor, with XWayland. It has no layer shell and no
+    screenshot protocol for clients: tests read the X side (xdotool) instead of the screen."""
+
+    def start(self, timeout=30):
+        for tool in ("mutter", "setpriv", "dbus-run-session"):
+            if not shutil.which(tool):
+                raise Unavailable(f"{tool} isn't installed")
+        self.root = tempfile.mkdtemp(prefix="mutter-session-")
+        os.chmod(self.root, 0o755)
+        self.runtime = os.path.join(self.root, "runtime")
+        self.home = os.path.join(self.root, "home")
+        for folder in (self.runtime, self.home):
+            os.mkdir(folder, 0o700)
+            os.chown(folder, self.uid, self.uid)
+        self.log = os.path.join(self.root, "mutter.log")
+        width, height = self.size
+        env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "PATH": "/usr/local/bin:/usr/bin:/bin",
+               "LANG": "C.UTF-8"}
+        note = os.path.join(self.home, "session.env")
+        # mutter runs the command after "--" inside the session: it writes the session's variables.
+        self._popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland", "--virtual-monitor",
+                     f"{width}x{height}", "--", "sh", "-c", f"env > {note}.part && mv {note}.part {note}; "
+                     "exec sleep 100000"], env, self.log)
+        deadline = time.monotonic() + timeout
+        self._wait_until(lambda: os.path.exists(note), deadline, "mutter didn't start")
+        with open(note) as f:
+            found = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        self.env = {k: found[k] for k in ("HOME", "XDG_RUNTIME_DIR", "PATH", "WAYLAND_DISPLAY", "DISPLAY",
+                                          "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "LANG") if k in found}
+        self.env.update({"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME"})
+        if "DISPLAY" not in self.env:
+            raise Unavailable("mutter started no XWayland")
