@@ -5,6 +5,7 @@
 #include "Agents/FocusRunner.h"
 #include "Agents/ProcessMerge.h"
 #include "Agents/ProcessScanner.h"
+#include "Platform/CompositorFocus.h"
 #include "Platform/AppIds.h"
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
@@ -97,11 +98,17 @@ void AgentStore::systemJump(const AgentSession& session)
             }
     // The terminal the agent runs in, found by its process's ancestry.
     if (session.pid) {
-        if (const auto info = Processes::info(*session.pid))
-            if (const auto window = m_apps->firstWindowOf(Processes::ancestors(info->parent))) {
+        if (const auto info = Processes::info(*session.pid)) {
+            const QList<qint32> ancestors = Processes::ancestors(info->parent);
+            // sway focuses a window by its process, Wayland's or XWayland's, where an X11
+            // activation would only mark an X window urgent.
+            if (CompositorFocus::focusFirst(ancestors))
+                return;
+            if (const auto window = m_apps->firstWindowOf(ancestors)) {
                 m_apps->activate(window->id);
                 return;
             }
+        }
     }
     QStringList candidates;
     if (session.bundleId && !AppWindows::x11Window(*session.bundleId))

@@ -1,6 +1,9 @@
 #include "Platform/ColorSampler.h"
 
 #include "Platform/PortalRequest.h"
+#include "Platform/RegionCapture.h"
+#include "Platform/WaylandSession.h"
+#include "Support/Log.h"
 
 #include <QDBusArgument>
 #include <QGuiApplication>
@@ -109,6 +112,26 @@ std::optional<QColor> portalColor(const QVariant& value)
     return QColor::fromRgbF(float(r), float(g), float(b));
 }
 
+// Without the portal's picker: on a Wayland compositor the pixel the user points at in slurp,
+// copied by grim (an overlay over an X grab would show no Wayland window); on X11 our overlay.
+void pickWithoutPortal(QObject* context, std::function<void(std::optional<QColor>)> done)
+{
+    if (!WaylandSession::isWaylandSession()) {
+        pickWithOverlay(context, std::move(done));
+        return;
+    }
+    if (RegionCapture::sessionFallback() != RegionCapture::Fallback::Grim) {
+        Log::line(RegionCapture::missingTools(true, WaylandSession::offers("zwlr_screencopy_manager_v1")));
+        done(std::nullopt);
+        return;
+    }
+    RegionCapture::grimRegion({QStringLiteral("-p")}, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("-")},
+                              context, [done](std::optional<QByteArray> png) {
+                                  const QImage image = png ? QImage::fromData(*png) : QImage();
+                                  done(image.isNull() ? std::nullopt : std::optional<QColor>(image.pixelColor(0, 0)));
+                              });
+}
+
 } // namespace
 
 void pickWithOverlay(QObject* context, std::function<void(std::optional<QColor>)> done)
@@ -135,14 +158,14 @@ void pick(QObject* context, std::function<void(std::optional<QColor>)> done)
                             context, [context, done](uint code, const QVariantMap& results) {
                                 if (code == 2 && results.isEmpty()) {
                                     // A portal without the picker: ours takes over.
-                                    pickWithOverlay(context, done);
+                                    pickWithoutPortal(context, done);
                                     return;
                                 }
                                 done(code == 0 ? portalColor(results.value(QStringLiteral("color"))) : std::nullopt);
                             });
         return;
     }
-    pickWithOverlay(context, done);
+    pickWithoutPortal(context, done);
 }
 
 } // namespace ColorSampler

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-// The colour the user picks anywhere on screen: the desktop portal's PickColor, else, on X11, a
-// full-screen overlay over a grab of the screen with a magnifier at the pointer (a click picks,
+// The colour the user picks anywhere on screen: the desktop portal's PickColor, else on a Wayland
+// compositor the point chosen in slurp as grim copies it, else, on X11, a full-screen overlay over a grab of the screen with a magnifier at the pointer (a click picks,
 // Escape or a right click cancels). `done` runs once on the context's thread, with nothing when
 // the user cancelled or no picker is available.
 namespace ColorSampler {

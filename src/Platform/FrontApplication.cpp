@@ -1,5 +1,6 @@
 #include "Platform/FrontApplication.h"
 
+#include "Platform/WaylandDesktop.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
 
@@ -81,7 +82,16 @@ std::optional<QString> match(const QString& instance, const QString& windowClass
 
 std::optional<QString> name()
 {
-    const auto wm = windowClass(X11Ewmh::activeWindow());
+    // A Wayland compositor that tells the active window names it by its application id (or, for
+    // an X window, its class), whichever window has focus; the X server sees only its own.
+    std::optional<std::pair<QString, QString>> wm;
+    if (WaylandDesktop* desktop = WaylandDesktop::shared(); desktop && desktop->hasToplevels()) {
+        const auto id = desktop->activeAppId();
+        if (id)
+            wm = std::pair(*id, *id);
+    } else {
+        wm = windowClass(X11Ewmh::activeWindow());
+    }
     if (!wm)
         return std::nullopt;
     // The list of installed applications is read once per window class.

@@ -7,7 +7,8 @@
 #include <utility>
 
 // The application in front, by name, as the clipboard history records it: the desktop file
-// Name of the active window's application (found by its WM_CLASS), else the window's class.
+// Name of the active window's application (found by its WM_CLASS, or on a Wayland compositor that
+// tells the active window, by its application id), else the window's class.
 namespace FrontApplication {
 
 // None when there is no active window (no X11 display, nothing focused).

@@ -7,8 +7,9 @@
 #include <utility>
 
 // The keyboard as the clip cycler uses it while a cycle runs: whether Super and Shift are still
-// held, the window a paste goes to, the paste itself and the bell. On X11 these are the core
-// protocol and XTest; without X11 nothing can be typed and nothing is held.
+// held, the window a paste goes to, the paste itself and the bell. On a Wayland compositor with a
+// virtual keyboard, that keyboard and the active window it tells; on X11 the core protocol and
+// XTest; without either nothing can be typed and nothing is held.
 class PasteKeyboard {
 public:
     virtual ~PasteKeyboard() = default;

@@ -44,6 +44,12 @@ constexpr Row kTable[] = {
     {"dev.warp.Warp", Stroke::CtrlShiftV},
     {"st", Stroke::CtrlShiftV},
     {"st-256color", Stroke::CtrlShiftV},
+    // Wayland terminals, and the application ids the terminals above take on Wayland.
+    {"foot", Stroke::CtrlShiftV},
+    {"footclient", Stroke::CtrlShiftV},
+    {"org.gnome.Terminal", Stroke::CtrlShiftV},
+    {"org.kde.konsole", Stroke::CtrlShiftV},
+    {"org.kde.yakuake", Stroke::CtrlShiftV},
 };
 
 } // namespace
@@ -56,6 +62,21 @@ Stroke forWindowClass(const QString& instance, const QString& className)
             return row.stroke;
     }
     return Stroke::CtrlV;
+}
+
+QList<uint32_t> evdevKeys(Stroke stroke)
+{
+    // Linux input codes: KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_V, KEY_INSERT.
+    constexpr uint32_t ctrl = 29, shift = 42, v = 47, insert = 110;
+    switch (stroke) {
+    case Stroke::CtrlShiftV:
+        return {ctrl, shift, v};
+    case Stroke::ShiftInsert:
+        return {shift, insert};
+    case Stroke::CtrlV:
+        break;
+    }
+    return {ctrl, v};
 }
 
 QString text(Stroke stroke)

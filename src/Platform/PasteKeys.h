@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <cstdint>
 
 // The keystroke that pastes the clipboard into a window, by the program that owns the window
 // (its WM_CLASS). Text fields and editors take Ctrl+V. Terminals can't, since Ctrl+V is a
@@ -17,6 +20,9 @@ enum class Stroke {
 // The stroke for a window whose WM_CLASS is (`instance`, `className`), compared without case;
 // Ctrl+V for any program the table doesn't list, and for no window at all.
 Stroke forWindowClass(const QString& instance, const QString& className);
+
+// The stroke's keys by their Linux input codes, in the order they are pressed.
+QList<uint32_t> evdevKeys(Stroke stroke);
 
 // The stroke in the desktop's words ("Ctrl+Shift+V").
 QString text(Stroke stroke);

@@ -1,10 +1,12 @@
 #include "Platform/RegionCapture.h"
 
 #include "Platform/PortalRequest.h"
+#include "Platform/WaylandSession.h"
 #include "Support/Log.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -62,15 +64,107 @@ std::optional<Tool> installedTool(const QString& path)
     return std::nullopt;
 }
 
+Fallback fallback(bool waylandSession, bool screencopy, bool grimAndSlurp)
+{
+    if (!waylandSession)
+        return Fallback::X11Tools;
+    return screencopy && grimAndSlurp ? Fallback::Grim : Fallback::None;
+}
+
+QString missingTools(bool waylandSession, bool screencopy)
+{
+    if (!waylandSession)
+        return QStringLiteral("no screen capture tool is installed (gnome-screenshot, spectacle, maim or scrot)");
+    if (screencopy)
+        return QStringLiteral("the screen can't be captured: install grim and slurp, or a desktop portal with a "
+                              "screenshot backend (xdg-desktop-portal-wlr)");
+    return QStringLiteral("the screen can't be captured: this Wayland desktop lets apps capture only through its "
+                          "desktop portal, and none answered (install xdg-desktop-portal and the desktop's backend)");
+}
+
+std::optional<QString> slurpRegion(const QString& answer)
+{
+    static const QRegularExpression form(QStringLiteral("^-?\\d+,-?\\d+ \\d+x\\d+$"));
+    const QString region = answer.trimmed();
+    if (!form.match(region).hasMatch())
+        return std::nullopt;
+    return region;
+}
+
+Fallback sessionFallback()
+{
+    const bool wayland = WaylandSession::isWaylandSession();
+    if (!wayland)
+        return Fallback::X11Tools;
+    const bool tools = !QStandardPaths::findExecutable(QStringLiteral("grim")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("slurp")).isEmpty();
+    return fallback(true, WaylandSession::offers("zwlr_screencopy_manager_v1"), tools);
+}
+
+namespace {
+
+// One program's standard output, or nothing when it failed or couldn't start.
+void runForOutput(const QString& program, const QStringList& arguments, QObject* context,
+                  std::function<void(std::optional<QByteArray>)> done)
+{
+    auto* process = new QProcess(context);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, context, [process, done](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        const bool ok = status == QProcess::NormalExit && code == 0;
+        done(ok ? std::optional<QByteArray>(process->readAllStandardOutput()) : std::nullopt);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, context, [process, done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            process->deleteLater();
+            done(std::nullopt);
+        }
+    });
+    process->start();
+}
+
+} // namespace
+
+void grimRegion(const QStringList& slurpArguments, const QStringList& grimArguments, QObject* context,
+                std::function<void(std::optional<QByteArray>)> done)
+{
+    runForOutput(QStringLiteral("slurp"), slurpArguments, context,
+                 [grimArguments, context, done](std::optional<QByteArray> answer) {
+                     // slurp ends with an error when the user pressed Escape.
+                     const auto region = answer ? slurpRegion(QString::fromUtf8(*answer)) : std::nullopt;
+                     if (!region) {
+                         done(std::nullopt);
+                         return;
+                     }
+                     runForOutput(QStringLiteral("grim"), QStringList{QStringLiteral("-g"), *region} + grimArguments,
+                                  context, done);
+                 });
+}
+
 namespace {
 
 void captureWithTools(const QString& path, QObject* context, std::function<void()> done)
 {
+    switch (sessionFallback()) {
+    case Fallback::Grim:
+        grimRegion({}, {QStringLiteral("-t"), QStringLiteral("png"), path}, context,
+                   [done](std::optional<QByteArray>) { done(); });
+        return;
+    case Fallback::None:
+        Log::line(missingTools(true, WaylandSession::offers("zwlr_screencopy_manager_v1")));
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+        return;
+    case Fallback::X11Tools:
+        break;
+    }
     if (const auto tool = installedTool(path)) {
         runTool(*tool, context, std::move(done));
         return;
     }
-    Log::line(QStringLiteral("no screen capture tool is installed (gnome-screenshot, spectacle, maim or scrot)"));
+    Log::line(missingTools(false, false));
     // Ended as a cancelled capture: the caller's claim on the path is let go.
     QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
 }

@@ -8,9 +8,11 @@
 #include <optional>
 
 // An interactive capture of a screen region into a PNG at a path we choose: the desktop portal's
-// Screenshot request (its file moved to our path), else the first installed of gnome-screenshot,
-// spectacle, maim and scrot. `done` runs once on the context's thread when the user finished or
-// cancelled; the file exists only when a region was captured.
+// Screenshot request (its file moved to our path); else, on a Wayland compositor, grim with the
+// region chosen in slurp where the compositor lets clients copy the screen (wlr-screencopy), as
+// the X11 tools see no Wayland window there; else, on X11, the first installed of
+// gnome-screenshot, spectacle, maim and scrot. `done` runs once on the context's thread when the
+// user finished or cancelled; the file exists only when a region was captured.
 namespace RegionCapture {
 
 struct Tool {
@@ -22,6 +24,27 @@ struct Tool {
 std::optional<Tool> toolCommand(const QString& name, const QString& path);
 // The first installed capture tool, in the order above.
 std::optional<Tool> installedTool(const QString& path);
+
+// What captures once the portal didn't, on the session at hand.
+enum class Fallback {
+    Grim, // a Wayland compositor with screencopy, grim and slurp installed
+    X11Tools, // an X11 session
+    None, // a Wayland session where nothing can: missingTools() says what would help
+};
+Fallback fallback(bool waylandSession, bool screencopy, bool grimAndSlurp);
+// The line that tells the user why nothing could capture, and what to install.
+QString missingTools(bool waylandSession, bool screencopy);
+
+// slurp's answer ("x,y wxh"), checked before it goes to grim; none for anything else.
+std::optional<QString> slurpRegion(const QString& answer);
+
+// The fallback of the session this process runs in.
+Fallback sessionFallback();
+
+// Runs slurp (with `slurpArguments`, "-p" for a point) and then grim on the chosen region;
+// `done` gets grim's output file or standard output, or nothing when the user cancelled.
+void grimRegion(const QStringList& slurpArguments, const QStringList& grimArguments, QObject* context,
+                std::function<void(std::optional<QByteArray>)> done);
 
 void capture(const QString& path, QObject* context, std::function<void()> done);
 

@@ -1,6 +1,7 @@
 #include "Platform/PasteKeyboard.h"
 
 #include "Platform/FrontApplication.h"
+#include "Platform/WaylandDesktop.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
 
@@ -103,6 +104,29 @@ private:
     }
 };
 
+// A Wayland compositor's virtual keyboard: it types into whichever window has focus, Wayland's
+// or XWayland's. Which keys the user still holds can't be known, and needn't: the keyboard is a
+// device of its own, whose keys don't merge with theirs.
+class WaylandPasteKeyboard final : public PasteKeyboard {
+public:
+    explicit WaylandPasteKeyboard(WaylandDesktop& desktop)
+        : m_desktop(desktop)
+    {
+    }
+    bool superAndShiftHeld() override { return false; }
+    bool canType() override { return m_desktop.hasVirtualKeyboard(); }
+    std::pair<QString, QString> focusedWindowClass() override
+    {
+        const QString id = m_desktop.activeAppId().value_or(QString());
+        return {id, id};
+    }
+    void typePaste(PasteKeys::Stroke stroke) override { m_desktop.typeChord(PasteKeys::evdevKeys(stroke)); }
+    void bell() override { }
+
+private:
+    WaylandDesktop& m_desktop;
+};
+
 class NoKeyboard final : public PasteKeyboard {
 public:
     bool superAndShiftHeld() override { return false; }
@@ -116,6 +140,11 @@ public:
 
 PasteKeyboard& PasteKeyboard::shared()
 {
+    // On a Wayland compositor XTest reaches only the X windows: its virtual keyboard comes first.
+    if (WaylandDesktop* desktop = WaylandDesktop::shared(); desktop && desktop->hasVirtualKeyboard()) {
+        static WaylandPasteKeyboard keyboard(*desktop);
+        return keyboard;
+    }
     if (X11::available()) {
         static X11PasteKeyboard keyboard;
         return keyboard;

@@ -2,6 +2,9 @@
 
 #include "Notch/ClipCycler.h"
 #include "Platform/PasteKeyboard.h"
+#include "Platform/WaylandDesktop.h"
+#include "Platform/WaylandSession.h"
+#include "Platform/X11.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
@@ -43,6 +46,34 @@ QString ClipboardPaneModel::cycleSubtitle() const
     return m_cycleTaken
         ? QStringLiteral("Another app or your desktop already uses Super+Shift+V. Free it there first.")
         : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");
+}
+
+QString ClipboardPaneModel::historyNote(bool copiesSeen)
+{
+    const QString keeps = QStringLiteral(
+        "Keeps the last 50 text items on this computer and skips anything password managers mark as concealed.");
+    if (copiesSeen)
+        return keeps;
+    return keeps
+        + QStringLiteral(" This desktop doesn't let apps see what other apps copy, so the history records only "
+                         "copies made here.");
+}
+
+QString ClipboardPaneModel::historyNote() const
+{
+    // A Wayland compositor hands copies to data control only; the X server sees those of XWayland.
+    const WaylandDesktop* desktop = WaylandDesktop::shared();
+    const bool seen = !WaylandSession::isWaylandSession() || X11::available() || (desktop && desktop->hasDataControl());
+    return historyNote(seen);
+}
+
+QString ClipboardPaneModel::pasteSubtitle() const
+{
+    if (WaylandSession::isWaylandSession())
+        return QStringLiteral("Needs a desktop that offers a virtual keyboard, used only to send Ctrl+V. Without it "
+                              "the item is copied and you press Ctrl+V.");
+    return QStringLiteral(
+        "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and you press Ctrl+V.");
 }
 
 void ClipboardPaneModel::setCycleTaken(bool taken)

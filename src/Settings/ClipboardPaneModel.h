@@ -17,6 +17,8 @@ class ClipboardPaneModel final : public QObject {
     Q_PROPERTY(bool cycleTaken READ cycleTaken NOTIFY cycleTakenChanged FINAL)
     Q_PROPERTY(bool canPaste READ canPaste NOTIFY canPasteChanged FINAL)
     Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle NOTIFY cycleTakenChanged FINAL)
+    Q_PROPERTY(QString historyNote READ historyNote CONSTANT FINAL)
+    Q_PROPERTY(QString pasteSubtitle READ pasteSubtitle CONSTANT FINAL)
 
 public:
     static constexpr int pollMs = 1500;
@@ -28,6 +30,12 @@ public:
     bool cycleTaken() const { return m_cycleTaken; }
     bool canPaste() const { return m_canPaste; }
     QString cycleSubtitle() const;
+    // What the history keeps, and where the desktop lets no app see the copies, that it can't.
+    QString historyNote() const;
+    QString pasteSubtitle() const;
+
+    // Pure: the history's note, for a session where other apps' copies are seen or not.
+    static QString historyNote(bool copiesSeen);
 
     // True exactly when cycling is on, the application has a clip cycler, and its trigger
     // couldn't be registered.

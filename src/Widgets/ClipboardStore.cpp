@@ -1,5 +1,6 @@
 #include "Widgets/ClipboardStore.h"
 
+#include "Platform/WaylandDesktop.h"
 #include "Platform/X11.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
@@ -33,7 +34,7 @@ ClipboardStore::ClipboardStore(FrontApp frontApp, Clock clock, QObject* parent)
     // Qt tells us about changes instead of keeping a change count: count them ourselves, for
     // the CLIPBOARD selection only.
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode != QClipboard::Clipboard)
+        if (mode != QClipboard::Clipboard || m_dataControl)
             return;
         ++m_changes;
         // Looked at once the copy's own round of events is through, as a tick of the poll would.
@@ -60,6 +61,16 @@ void ClipboardStore::start()
     } else if (!file.missing()) {
         StoredList::logUnreadable(Paths::clipboard(), file.error);
         m_unreadable.emplace(); // the file itself is moved aside before the first save
+    }
+    // A Wayland compositor with data control hands over every copy, whichever window has focus;
+    // through XWayland the X server would see only those made while an X window has it.
+    if (WaylandDesktop* desktop = m_lookOnly ? nullptr : WaylandDesktop::shared(); desktop && desktop->hasDataControl()) {
+        m_dataControl = true;
+        desktop->setTextWanted([](const QStringList& formats, const QByteArray& hint) { return !concealed(formats, hint); });
+        connect(desktop, &WaylandDesktop::copied, this, [this](const WaylandDesktop::Copy& copy) {
+            record(copy.formats, copy.passwordHint, copy.text, false);
+        });
+        return;
     }
     // An X server with XFixes tells Qt of every new owner of the CLIPBOARD selection, whichever
     // program took it: each change is looked at as it is announced, and nothing runs meanwhile.
@@ -88,15 +99,20 @@ void ClipboardStore::poll()
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
         return;
-    if (concealed(data->formats(), data->data(QStringLiteral("x-kde-passwordManagerHint"))))
+    record(data->formats(), data->data(QStringLiteral("x-kde-passwordManagerHint")),
+           data->hasText() ? data->text() : QString(), m_clipboard->ownsClipboard());
+}
+
+void ClipboardStore::record(const QStringList& formats, const QByteArray& passwordHint, const QString& fullText,
+                            bool ours)
+{
+    if (concealed(formats, passwordHint))
         return;
-    if (!data->hasText())
-        return;
-    const QString text = Fmt::prefix(data->text(), MaxCharacters);
+    const QString text = Fmt::prefix(fullText, MaxCharacters);
     if (text.trimmed().isEmpty())
         return;
     // Some platforms report our own copy-back again later: it is already on top.
-    if (m_clipboard->ownsClipboard() && m_ownText && *m_ownText == text)
+    if (ours && m_ownText && *m_ownText == text)
         return;
 
     // Canonically equivalent texts (a precomposed "é" and "e" with a combining accent) are one entry.
@@ -114,9 +130,14 @@ void ClipboardStore::poll()
 void ClipboardStore::copy(const ClipItem& item, bool primaryToo)
 {
     m_ownText = item.text;
-    m_clipboard->setText(item.text, QClipboard::Clipboard);
-    if (primaryToo && m_clipboard->supportsSelection())
-        m_clipboard->setText(item.text, QClipboard::Selection);
+    if (m_dataControl) {
+        // Qt's Wayland clipboard takes a copy only while one of our windows has focus.
+        WaylandDesktop::shared()->setText(item.text, primaryToo);
+    } else {
+        m_clipboard->setText(item.text, QClipboard::Clipboard);
+        if (primaryToo && m_clipboard->supportsSelection())
+            m_clipboard->setText(item.text, QClipboard::Selection);
+    }
     m_lastChange = m_changes; // our own copy is not a new entry
 
     QList<ClipItem> items = m_items;

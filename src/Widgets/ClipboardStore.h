@@ -14,7 +14,8 @@ class QClipboard;
 
 // The clipboard history: plain-text copies of the CLIPBOARD selection (never the X11 PRIMARY
 // selection, which changes on every highlight), newest first, at most 50, kept in clipboard.json.
-// A copy is looked at when the X server announces it (XFixes); without that, every 0.6 s.
+// A copy is looked at when the Wayland compositor hands it over (data control, whatever window has
+// focus) or the X server announces it (XFixes); without either, every 0.6 s.
 class ClipboardStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
@@ -62,6 +63,8 @@ signals:
     void itemsChanged();
 
 private:
+    // Takes a copy into the history unless a filter keeps it out.
+    void record(const QStringList& formats, const QByteArray& passwordHint, const QString& fullText, bool ours);
     void setItems(QList<ClipItem> items);
     void save();
     QDateTime now() const;
@@ -76,6 +79,7 @@ private:
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
     QTimer m_timer{this}; // the poll, only where changes aren't announced
     bool m_announced = false; // the X server announces each change of the selection
+    bool m_dataControl = false; // the Wayland compositor hands over every copy and takes ours
     bool m_lookOnly = false;
     // Set for a history file that couldn't be read: the bytes it held, or none where it couldn't
     // be opened or read at all (then the file itself is kept aside).

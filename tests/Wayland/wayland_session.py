@@ -64,6 +64,12 @@ class VirtualPointer:
         self._send(self.pointer, 4, b"")  # frame
         self._roundtrip(None)
 
+    def button(self, pressed, button=0x110):  # BTN_LEFT
+        now = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        self._send(self.pointer, 2, struct.pack("<III", now, button, 1 if pressed else 0))  # button
+        self._send(self.pointer, 4, b"")  # frame
+        self._roundtrip(None)
+
     def close(self):
         self.sock.close()
 
@@ -305,6 +311,17 @@ class SwaySession:
             self.pointer = VirtualPointer(os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"]), self.size)
         self.pointer.move(x, y)
         return True
+
+    def drag(self, start, end, steps=8, pause=0.05):
+        """Presses the left button at `start`, moves to `end` in steps and lets go there."""
+        self.move_pointer(*start)
+        time.sleep(pause)
+        self.pointer.button(True)
+        for i in range(1, steps + 1):
+            time.sleep(pause)
+            self.pointer.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        time.sleep(pause)
+        self.pointer.button(False)
 
     def screenshot(self):
         path = os.path.join(self.home, "shot.ppm")

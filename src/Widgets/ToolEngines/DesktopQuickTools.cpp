@@ -3,6 +3,7 @@
 #include "Platform/ColorSampler.h"
 #include "Platform/FileManager.h"
 #include "Platform/RegionCapture.h"
+#include "Platform/WaylandDesktop.h"
 #include "Widgets/ToolEngines/QrCodes.h"
 
 #include <QClipboard>
@@ -17,7 +18,14 @@ std::optional<QString> DesktopQuickTools::clipboardText() const
     return data->text();
 }
 
-void DesktopQuickTools::setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+void DesktopQuickTools::setClipboardText(const QString& text)
+{
+    // On Wayland, Qt's clipboard takes a copy only while one of our windows has focus.
+    if (WaylandDesktop* desktop = WaylandDesktop::shared(); desktop && desktop->hasDataControl())
+        desktop->setText(text, false);
+    else
+        QGuiApplication::clipboard()->setText(text);
+}
 
 void DesktopQuickTools::setClipboardImage(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }
 

@@ -11,7 +11,7 @@ ColumnLayout {
 
     SettingsGroup {
         label: "History"
-        note: "Keeps the last 50 text items on this computer and skips anything password managers mark as concealed."
+        note: pane.model.historyNote
         SettingsRow {
             title: "Cycle with Super+Shift+V"
             subtitle: pane.model.cycleSubtitle
@@ -23,7 +23,7 @@ ColumnLayout {
         SettingsDivider { }
         SettingsRow {
             title: "Paste automatically"
-            subtitle: "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and you press Ctrl+V."
+            subtitle: pane.model.pasteSubtitle
             SettingsStatusPill {
                 text: pane.model.canPaste ? "Enabled" : "Not available on this system"
                 tone: pane.model.canPaste ? SettingsColor.Green : SettingsColor.Neutral

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Focusing a window by the process that owns it, where the Wayland compositor lets a client ask:
+// sway (and i3 on X11) through their IPC socket, with the command `[pid=N] focus`. A compositor
+// that offers no such way (GNOME, KDE) answers false, and the caller does what it does on X11.
+namespace CompositorFocus {
+
+// The socket of the compositor's IPC (SWAYSOCK, else I3SOCK); none outside such a session.
+std::optional<QString> socketPath();
+
+// Pure: the command that focuses the window of `pid`. The pid is a number, so the command can't
+// carry anything else.
+QByteArray focusCommand(qint32 pid);
+// Pure: one IPC message, "i3-ipc", the payload's length and the message type (native byte order),
+// then the payload.
+QByteArray message(quint32 type, const QByteArray& payload);
+// Pure: whether the reply to a command (a JSON list of results) says the first one succeeded.
+bool succeeded(const QByteArray& replyPayload);
+
+// Focuses the window of the first process of `pids` that has one; false when none has or the
+// compositor can't be asked.
+bool focusFirst(const QList<qint32>& pids);
+
+} // namespace CompositorFocus

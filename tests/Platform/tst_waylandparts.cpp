@@ -1,0 +1,162 @@
+// The Wayland pieces that need no compositor: which type a copy's text is read as, the keys a
+// paste types on the virtual keyboard, what captures once the portal didn't, slurp's answer as
+// grim gets it, and the messages that ask sway to focus a process's window.
+
+#include "Platform/CompositorFocus.h"
+#include "Platform/PasteKeys.h"
+#include "Platform/RegionCapture.h"
+#include "Platform/WaylandDesktop.h"
+
+#include <QTest>
+
+#include <cstring>
+
+using Fallback = RegionCapture::Fallback;
+using Stroke = PasteKeys::Stroke;
+using Keys = QList<uint32_t>;
+
+Q_DECLARE_METATYPE(Fallback)
+Q_DECLARE_METATYPE(Stroke)
+
+class TestWaylandParts : public QObject {
+    Q_OBJECT
+private slots:
+    void textType_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("utf-8 first") << QStringList{"TEXT", "text/plain", "text/plain;charset=utf-8"}
+                                     << "text/plain;charset=utf-8";
+        QTest::newRow("X names") << QStringList{"TARGETS", "UTF8_STRING", "STRING"} << "UTF8_STRING";
+        QTest::newRow("another charset") << QStringList{"image/png", "text/plain;charset=iso-8859-1"}
+                                         << "text/plain;charset=iso-8859-1";
+        QTest::newRow("no text") << QStringList{"image/png", "text/uri-list-not"} << "";
+        QTest::newRow("nothing") << QStringList{} << "";
+    }
+    void textType()
+    {
+        QFETCH(QStringList, offered);
+        QFETCH(QString, chosen);
+        QCOMPARE(WaylandDesktop::textType(offered), chosen);
+    }
+
+    void keymapIsOneNulTerminatedText()
+    {
+        const QByteArray map = WaylandDesktop::keymap();
+        QVERIFY(map.endsWith('\0'));
+        QCOMPARE(map.count('\0'), 1);
+        QVERIFY(map.startsWith("xkb_keymap {"));
+    }
+
+    // The terminal table decides the stroke for a Wayland application id too, and each stroke
+    // is its keys in Linux input codes, modifiers first.
+    void waylandStrokes_data()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<Keys>("keys");
+        QTest::newRow("foot") << "foot" << Keys{29, 42, 47};
+        QTest::newRow("GNOME Terminal") << "org.gnome.Terminal" << Keys{29, 42, 47};
+        QTest::newRow("an X terminal through XWayland") << "XTerm" << Keys{42, 110};
+        QTest::newRow("an editor") << "org.gnome.TextEditor" << Keys{29, 47};
+        QTest::newRow("no window") << "" << Keys{29, 47};
+    }
+    void waylandStrokes()
+    {
+        QFETCH(QString, appId);
+        QFETCH(Keys, keys);
+        QCOMPARE(PasteKeys::evdevKeys(PasteKeys::forWindowClass(appId, appId)), keys);
+    }
+
+    void captureFallback_data()
+    {
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<bool>("screencopy");
+        QTest::addColumn<bool>("tools");
+        QTest::addColumn<Fallback>("fallback");
+        QTest::newRow("X11") << false << false << false << Fallback::X11Tools;
+        QTest::newRow("sway with grim and slurp") << true << true << true << Fallback::Grim;
+        QTest::newRow("sway without them") << true << true << false << Fallback::None;
+        // GNOME: no screencopy, so grim can't, and the X tools see no Wayland window.
+        QTest::newRow("GNOME") << true << false << true << Fallback::None;
+    }
+    void captureFallback()
+    {
+        QFETCH(bool, wayland);
+        QFETCH(bool, screencopy);
+        QFETCH(bool, tools);
+        QFETCH(Fallback, fallback);
+        QCOMPARE(RegionCapture::fallback(wayland, screencopy, tools), fallback);
+    }
+
+    void missingToolsNamesWhatToInstall()
+    {
+        QVERIFY(RegionCapture::missingTools(true, true).contains("install grim and slurp"));
+        QVERIFY(RegionCapture::missingTools(true, false).contains("portal"));
+        QVERIFY(RegionCapture::missingTools(false, false).contains("maim"));
+    }
+
+    void slurpRegion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("region");
+        QTest::newRow("region") << "100,200 300x40\n"
+                                << "100,200 300x40";
+        QTest::newRow("point") << "5,6 1x1"
+                               << "5,6 1x1";
+        QTest::newRow("left of the first output") << "-1920,0 10x10"
+                                                  << "-1920,0 10x10";
+        QTest::newRow("cancelled") << ""
+                                   << "";
+        QTest::newRow("anything else") << "100,200 300x40; rm -rf ~"
+                                       << "";
+        QTest::newRow("an option") << "-o out 1x1"
+                                   << "";
+    }
+    void slurpRegion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, region);
+        QCOMPARE(RegionCapture::slurpRegion(answer).value_or(QString()), region);
+    }
+
+    void focusMessages()
+    {
+        QCOMPARE(CompositorFocus::focusCommand(4242), QByteArray("[pid=4242] focus"));
+        const QByteArray m = CompositorFocus::message(0, "[pid=7] focus");
+        QCOMPARE(m.left(6), QByteArray("i3-ipc"));
+        quint32 length = 0, type = 1;
+        std::memcpy(&length, m.constData() + 6, 4);
+        std::memcpy(&type, m.constData() + 10, 4);
+        QCOMPARE(length, quint32(13));
+        QCOMPARE(type, quint32(0));
+        QCOMPARE(m.mid(14), QByteArray("[pid=7] focus"));
+    }
+
+    void focusReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("focused") << QByteArray(R"([{"success": true}])") << true;
+        QTest::newRow("no such window")
+            << QByteArray(R"([{"success": false, "parse_error": false, "error": "No matching node."}])") << false;
+        QTest::newRow("empty") << QByteArray("[]") << false;
+        QTest::newRow("not JSON") << QByteArray("oops") << false;
+    }
+    void focusReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, focused);
+        QCOMPARE(CompositorFocus::succeeded(reply), focused);
+    }
+
+    void noCompositorNoFocus()
+    {
+        qunsetenv("SWAYSOCK");
+        qunsetenv("I3SOCK");
+        QVERIFY(!CompositorFocus::socketPath());
+        QVERIFY(!CompositorFocus::focusFirst({1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWaylandParts)
+#include "tst_waylandparts.moc"
