@@ -97,8 +97,11 @@ private slots:
         Packs::apply({Pack::Everyday}, model);
         QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
         QCOMPARE(visibleBuiltIns(model), (QStringList{"clipboard", "media", "shelf", "tools", "today"}));
-        const QStringList order{"media", "clipboard", "shelf", "today", "tools", "agents",
-                                "usage", "later", "reminders", "screenshots", "focus", "system"};
+        // The pack's tabs first, in its order, then every other tab in the registry's order.
+        QStringList order{"media", "clipboard", "shelf", "today", "tools"};
+        for (const QString& key : keys(NotchTab::builtIns()))
+            if (!order.contains(key))
+                order << key;
         QCOMPARE(model.tabOrder(), order);
         QCOMPARE(Defaults::shared().get(Settings::tabOrder), order);
         QCOMPARE(model.tabKey(), QStringLiteral("media"));
