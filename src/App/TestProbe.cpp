@@ -335,7 +335,7 @@ QByteArray TestProbe::answer(const QByteArray& request)
         }
         out.insert(QStringLiteral("windows"), windows);
         out.insert(QStringLiteral("items"), items);
-        out.insert(QStringLiteral("notchOpen"), m_app && m_app->model().expanded());
+        out.insert(QStringLiteral("notchOpen"), m_app && m_app->store<NotchModel>().expanded());
     } else if (request == "digest") {
         QCryptographicHash scene(QCryptographicHash::Sha1);
         QStringList windows;
