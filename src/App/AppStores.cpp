@@ -610,13 +610,13 @@ void AppStores::start()
             made.record->start(made.store.get());
 }
 
-void* AppStores::find(std::type_index type, const QString& name) const
+void* AppStores::find(const void* type, const char* name) const
 {
     for (const Made& made : m_made)
         if (made.record->type == type)
             return made.store.get();
     // A record asked for a store that no earlier record made: the table's order is wrong.
-    std::fprintf(stderr, "halvane: no store %s is made before it is needed\n", qPrintable(name));
+    std::fprintf(stderr, "halvane: no store is made before it is needed: %s\n", name);
     std::abort();
 }
 

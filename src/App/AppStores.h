@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
-#include <typeindex>
 #include <vector>
 
 class ClipCycler;
@@ -45,6 +44,15 @@ public:
 
 class AppStores;
 
+// A store type's identity in the table, also for a type only declared where it is asked for.
+template <class T>
+struct StoreKey {
+    static constexpr char key = 0;
+    static const void* of() { return &key; }
+    // Its name in a message, read from the compiler's name of this function.
+    static const char* name() { return __PRETTY_FUNCTION__; }
+};
+
 // One store of the application, as one record of the store table (AppStores.cpp): its type, how
 // it is made from the stores it needs (each made by an earlier record), and what it offers: to
 // the views (a singleton of the Halvane module), a start at the launch, and a preparation for
@@ -54,9 +62,9 @@ struct StoreRecord {
     enum class Phase { app,
                        launch };
 
-    std::type_index type;
+    const void* type; // StoreKey<T>::of()
     QString name; // the type's name: the views' and the renders' name for it
-    std::vector<std::type_index> needs;
+    std::vector<const void*> needs;
     Phase phase = Phase::app;
     std::function<std::shared_ptr<void>(AppStores&)> make;
     // The made store under its own type, for the views; null: the views don't read it.
@@ -71,7 +79,7 @@ struct StoreRecord {
     template <class T, class... Needs, class Make>
     static StoreRecord of(Make make)
     {
-        StoreRecord r{typeid(T), nameOf<T>(), {typeid(Needs)...}, Phase::app, {}, nullptr, {}, {}};
+        StoreRecord r{StoreKey<T>::of(), nameOf<T>(), {StoreKey<Needs>::of()...}, Phase::app, {}, nullptr, {}, {}};
         r.make = [make](auto& stores) -> std::shared_ptr<void> {
             return std::shared_ptr<T>(make(stores, stores.template get<Needs>()...));
         };
@@ -136,7 +144,7 @@ public:
     template <class T>
     T& get() const
     {
-        return *static_cast<T*>(find(typeid(T), StoreRecord::nameOf<T>()));
+        return *static_cast<T*>(find(StoreKey<T>::of(), StoreKey<T>::name()));
     }
     // Every made store the views may read.
     ViewStores views() const;
@@ -145,7 +153,7 @@ public:
     const AppDesktop desktop;
 
 private:
-    void* find(std::type_index type, const QString& name) const;
+    void* find(const void* type, const char* name) const;
     void make(StoreRecord::Phase phase);
 
     struct Made {

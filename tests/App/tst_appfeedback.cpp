@@ -134,7 +134,7 @@ private slots:
     void aboutPageEntriesOpenTheFormOnlyInTheRunningApp()
     {
         AppDelegate other;
-        other.feedback().requestOpen(true);
+        other.store<FeedbackState>().requestOpen(true);
         QTest::qWait(50);
         QCOMPARE(feedbackWindows().size(), 0);
 
