@@ -492,7 +492,7 @@ std::vector<StoreRecord> makeTable()
         R::of<ScreenshotsTab, ScreenshotStore>([](AppStores&, ScreenshotStore& screenshots) {
             return std::make_unique<ScreenshotsTab>(screenshots, Defaults::shared());
         }),
-        R::of<UpdateController>([](AppStores&) { return std::make_unique<UpdateController>(); }),
+        R::of<UpdateController>([](AppStores&) { return std::make_unique<UpdateController>(); }).hidden(),
         R::of<LiveActivitySource>([](AppStores&) { return std::make_unique<LiveActivitySource>(); }),
         R::of<NotchGeometry>([](AppStores&) { return std::make_unique<NotchGeometry>(); }),
         R::of<WidgetApp, NotchModel, WidgetBuilder>([](AppStores& s, NotchModel& model, WidgetBuilder& builder) {
