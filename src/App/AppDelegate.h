@@ -52,7 +52,6 @@ public:
     {
         return m_stores->get<T>();
     }
-    AppStores& stores() { return *m_stores; }
     NotchWindowController* notch() override { return m_notch.get(); }
     bool launched() const override { return m_launched; }
     ClipCycler* clipCycler() override { return m_clipCycler.get(); }
