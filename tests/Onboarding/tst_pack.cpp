@@ -132,7 +132,7 @@ private slots:
         QVERIFY(!model.hiddenTabs().contains("media"));
         QVERIFY(!model.tabOrder().contains("custom:weather"));
         QVERIFY(!model.tabOrder().contains("custom:stocks"));
-        QCOMPARE(model.tabOrder().size(), 12);
+        QCOMPARE(model.tabOrder().size(), NotchTab::builtIns().size());
     }
 
     void wallpaper_data()
