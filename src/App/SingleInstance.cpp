@@ -14,7 +14,37 @@ namespace {
 
 bool isOurUrl(const QUrl& url) { return url.isValid() && url.scheme() == QLatin1String("halvane"); }
 
+// The app's own connection for the links. The shared session connection, made on the UI thread,
+// delivers nothing until the UI thread's event loop first runs; this one delivers at once.
+const QString linkConnection = QStringLiteral("halvane-links");
+
 } // namespace
+
+// The object a later launch calls over D-Bus. It lives on the bus thread and only queues the
+// link for the app, so the call is answered without waiting for the UI thread.
+class SingleInstanceReceiver final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "io.halvane.Halvane")
+
+public:
+    explicit SingleInstanceReceiver(SingleInstance* owner)
+        : m_owner(owner)
+    {
+    }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void Open(const QString& url)
+    {
+        const QUrl parsed(url, QUrl::StrictMode);
+        if (!isOurUrl(parsed))
+            return;
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, parsed] { Q_EMIT owner->urlReceived(parsed); }, Qt::QueuedConnection);
+    }
+
+private:
+    SingleInstance* m_owner;
+};
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent)
@@ -24,18 +54,38 @@ SingleInstance::SingleInstance(QObject* parent)
     m_lock.setStaleLockTime(0);
 }
 
+SingleInstance::~SingleInstance()
+{
+    if (!m_busThread)
+        return;
+    // The thread first, so no call is still handing a link to this object as it goes.
+    m_busThread->quit();
+    m_busThread->wait();
+    QDBusConnection::disconnectFromBus(linkConnection);
+}
+
 bool SingleInstance::acquire() { return m_lock.tryLock(0); }
 
 void SingleInstance::release() { m_lock.unlock(); }
 
 void SingleInstance::listen()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (m_busThread)
+        return;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, linkConnection);
     if (!bus.isConnected()) {
         Log::line(QStringLiteral("no session bus: links from other programs won't reach this app"));
+        QDBusConnection::disconnectFromBus(linkConnection);
         return;
     }
-    if (!bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots)) {
+    m_busThread = std::make_unique<QThread>();
+    m_busThread->setObjectName(QStringLiteral("links"));
+    auto* receiver = new SingleInstanceReceiver(this);
+    receiver->moveToThread(m_busThread.get());
+    // The receiver ends with the thread, on the thread.
+    connect(m_busThread.get(), &QThread::finished, receiver, &QObject::deleteLater);
+    m_busThread->start();
+    if (!bus.registerObject(QString::fromLatin1(objectPath), receiver, QDBusConnection::ExportScriptableSlots)) {
         Log::line(QStringLiteral("couldn't publish io.halvane.Halvane on the session bus: ") + bus.lastError().message());
         return;
     }
@@ -87,9 +137,4 @@ std::optional<QUrl> SingleInstance::urlArgument(const QStringList& arguments)
     return std::nullopt;
 }
 
-void SingleInstance::Open(const QString& url)
-{
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (isOurUrl(parsed))
-        Q_EMIT urlReceived(parsed);
-}
+#include "SingleInstance.moc"

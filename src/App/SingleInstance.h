@@ -4,19 +4,25 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+
+class QThread;
 
 // One running app per user: the first launch holds a lock file in the data folder and answers
 // on the session bus as io.halvane.Halvane; a later launch hands its URL over and exits.
+// The calls are answered on a bus connection and a thread of their own, before the link is
+// acted on: a later launch hears back at once however busy the UI thread is, also while the app
+// is still starting, and the link waits for the UI thread as `urlReceived`.
 class SingleInstance final : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "io.halvane.Halvane")
 
 public:
     static constexpr const char* service = "io.halvane.Halvane";
     static constexpr const char* objectPath = "/io/halvane/Halvane";
 
     explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // Takes the lock; false when another live Halvane holds it.
     bool acquire();
@@ -31,13 +37,11 @@ public:
     // The first "halvane:" URL among the arguments (the program path at index 0 is skipped).
     static std::optional<QUrl> urlArgument(const QStringList& arguments);
 
-public Q_SLOTS:
-    // Called by a later launch over D-Bus.
-    Q_SCRIPTABLE void Open(const QString& url);
-
 Q_SIGNALS:
+    // A link a later launch handed over, on this object's thread.
     void urlReceived(const QUrl& url);
 
 private:
     QLockFile m_lock;
+    std::unique_ptr<QThread> m_busThread; // the receiver of the calls lives there
 };

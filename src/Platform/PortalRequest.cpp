@@ -8,7 +8,11 @@
 
 namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-}
+// A portal answers the call itself at once with the request's handle; the user's part comes
+// later as the Response. One that hasn't answered by then (still starting its backends, or
+// stuck) counts as refusing, so the caller's fallback runs while the user still waits for it.
+constexpr int replyTimeoutMs = 3000;
+} // namespace
 
 bool PortalRequest::present()
 {
@@ -37,7 +41,7 @@ void PortalRequest::call(const QString& interface, const QString& method, QVaria
                 request, SLOT(response(uint, QVariantMap)));
     QDBusMessage message = QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"), interface, method);
     message << QString() << options;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), request);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, replyTimeoutMs), request);
     connect(watcher, &QDBusPendingCallWatcher::finished, request, [request, watcher] {
         watcher->deleteLater();
         if (watcher->isError())

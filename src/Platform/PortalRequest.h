@@ -7,7 +7,8 @@
 
 // One request to the desktop portal (org.freedesktop.portal.Desktop): the method call, then its
 // Response signal. `answer` runs once on the context's thread with the response code (0 for
-// success) and the results; a call the portal refuses answers code 2 with no results.
+// success) and the results; a call the portal refuses, or doesn't take within a few seconds,
+// answers code 2 with no results.
 class PortalRequest final : public QObject {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
@@ -29,6 +30,7 @@
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/RemindersStore.h"
+#include "Widgets/Translation.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 #include "XvfbTest.h"
 
@@ -44,6 +46,8 @@
 #include <QRasterWindow>
 
 #include <map>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -136,6 +140,47 @@ QImage textPicture(const QString& text)
     painter.drawText(image.rect(), Qt::AlignCenter, text);
     return image;
 }
+
+// A desktop panel along the bottom of the screen, as most desktops have: a dock window that
+// reserves its height with a strut, so the window manager's work area ends above it.
+class BottomPanel {
+public:
+    explicit BottomPanel(int height)
+    {
+        xcb_connection_t* c = X11::connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const uint16_t width = screen->width_in_pixels;
+        const uint16_t bottom = screen->height_in_pixels;
+        m_window = xcb_generate_id(c);
+        const uint32_t values[] = {0x303030};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, X11::root(), 0, int16_t(bottom - height), width,
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+        const uint32_t dock = X11::atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, X11::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+        // left, right, top, bottom, then the start and end of each along its edge
+        const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0, uint32_t(width - 1)};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, X11::atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
+                            12, strut);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, X11::atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
+    }
+    ~BottomPanel()
+    {
+        xcb_destroy_window(X11::connection(), m_window);
+        xcb_flush(X11::connection());
+        // The tests after it find the whole screen again.
+        (void)QTest::qWaitFor([] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            return screen->availableGeometry() == screen->geometry();
+        });
+    }
+    BottomPanel(const BottomPanel&) = delete;
+    BottomPanel& operator=(const BottomPanel&) = delete;
+
+private:
+    uint32_t m_window = 0;
+};
 
 const QStringList kWindows{QStringLiteral("settings"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                            QStringLiteral("editor")};
@@ -316,6 +361,11 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(A, action);
+        // A panel whose strut leaves 720 pixels of height, as a laptop's 768-pixel screen with
+        // its panel does: the settings and editor windows, framed, are taller than that.
+        const BottomPanel panel(360);
+        QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry().bottom(),
+                     QGuiApplication::primaryScreen()->geometry().bottom() - 360);
         m_app->store<AppActions>().perform(action);
         QTRY_VERIFY_WITH_TIMEOUT(shownOne(id), 5000);
         QWindow* window = shownOne(id);
@@ -465,6 +515,55 @@ private slots:
         QCOMPARE(completed(), QVariant(false));
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());
+    }
+
+    // A translator that fails with a long message: the popup says so in a few lines cut with
+    // "…", inside the open notch, and the pointer resting on them shows the whole message.
+    void longTranslationErrorStaysInTheNotch()
+    {
+        const QString bin = TestHome::path() + QStringLiteral("/translator-bin");
+        QVERIFY(QDir().mkpath(bin));
+        QStringList modes;
+        for (int i = 0; i < 80; ++i)
+            modes << QStringLiteral("eng-x%1 x%1-eng").arg(i);
+        const QString complaint = QStringLiteral("Error: Mode eng-spa does not exist. Try one of: ") + modes.join(u' ');
+        QVERIFY(AtomicFile::write(bin + QStringLiteral("/apertium"),
+                                  "#!/bin/sh\nif [ \"$1\" = -l ]; then echo eng-spa; exit 0; fi\ncat >/dev/null\necho '"
+                                      + complaint.toUtf8() + "' >&2\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/apertium"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("Hello"));
+        model().setTab(NotchTab::Kind::Tools);
+        QVERIFY(key(QStringLiteral("ctrl+alt+space")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QTRY_COMPARE(shownItems(QStringLiteral("translate")).size(), 1);
+        QVERIFY(clickWhereItRests(shownItems(QStringLiteral("translate")).first()));
+        const QString note = QStringLiteral("The eng-spa translator failed: ") + complaint;
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->store<QuickToolsStore>().translation()->note(), note, 10000);
+        QTRY_COMPARE(shownItems(QStringLiteral("translated")).size(), 1);
+        QQuickItem* text = shownItems(QStringLiteral("translated")).first();
+        QTRY_COMPARE(text->property("text").toString(), note);
+        QVERIFY(text->property("truncated").toBool());
+        const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QPointF top = text->window()->mapToGlobal(shown.topLeft().toPoint());
+        const double bottom = top.y() + shown.height();
+        const QRect screen = text->window()->screen()->geometry();
+        QVERIFY2(bottom <= screen.top() + NotchGeometry::openHeight(),
+                 qPrintable(QStringLiteral("%1 below %2").arg(bottom).arg(NotchGeometry::openHeight())));
+        // The whole popup too, the language pair under the text included.
+        QQuickItem* popup = text->parentItem()->parentItem();
+        const QRectF box = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        const double boxBottom = text->window()->mapToGlobal(box.bottomLeft().toPoint()).y();
+        QVERIFY2(boxBottom <= screen.top() + NotchGeometry::openHeight(),
+                 qPrintable(QStringLiteral("popup %1 below %2").arg(boxBottom).arg(NotchGeometry::openHeight())));
+
+        QVERIFY(movePointerTo(int(top.x() + 20), int(top.y() + 6)));
+        QTRY_COMPARE_WITH_TIMEOUT(shownItems(QStringLiteral("panelToolTipText")).size(), 1, 3000);
+        QCOMPARE(shownItems(QStringLiteral("panelToolTipText")).first()->property("text").toString(), note);
+        QVERIFY(key(QStringLiteral("Escape")));
     }
 
     // Every action the tray, a link or the command bar offers, run on the app as launched,

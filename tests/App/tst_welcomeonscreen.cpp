@@ -1,9 +1,11 @@
-// The welcome window on a real X server (a private Xvfb), from a first launch to an open notch.
+// The welcome window on a real X server (a private Xvfb), from a first launch to an open notch,
+// every page inside the window.
 
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace {
@@ -30,6 +33,51 @@ int welcomeStep()
     QWindow* window = welcomeWindow();
     const QVariant flow = window ? window->property("flowStep") : QVariant();
     return flow.isValid() ? flow.toInt() : -1;
+}
+
+// What the current page draws, each in window coordinates as far as the items that clip it
+// inside the page let it show.
+void collectDrawn(QQuickItem* item, QRectF clip, QList<std::pair<QQuickItem*, QRectF>>& out)
+{
+    if (!item->isVisible() || item->opacity() <= 0.0)
+        return;
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (item->flags().testFlag(QQuickItem::ItemHasContents) && !rect.isEmpty()) {
+        if (const QRectF shown = rect.intersected(clip); !shown.isEmpty())
+            out.append({item, shown});
+    }
+    if (item->clip())
+        clip = clip.intersected(rect);
+    for (QQuickItem* child : item->childItems())
+        collectDrawn(child, clip, out);
+}
+
+// Where the page's items must lie: inside the window and above the footer, clear of the top
+// and the sides by the footer buttons' margin.
+QString outsideMargins(QWindow* window)
+{
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    QQuickItem* page = quick ? namedItem(quick->contentItem(), QStringLiteral("page")) : nullptr;
+    if (!page)
+        return QStringLiteral("no page");
+    const QRectF area = page->parentItem()->mapRectToScene(QRectF(0, 0, page->parentItem()->width(), page->parentItem()->height()));
+    const QRectF allowed = area.marginsRemoved(QMarginsF(32, 32, 32, 4));
+    QList<std::pair<QQuickItem*, QRectF>> drawn;
+    // Clipped only by the page's own items: what the page area's edge cuts off counts as outside.
+    collectDrawn(page, QRectF(-1e6, -1e6, 2e6, 2e6), drawn);
+    QStringList outside;
+    for (const auto& [item, rect] : drawn) {
+        if (allowed.contains(rect))
+            continue;
+        const QString text = item->property("text").toString();
+        outside << QStringLiteral("%1 \"%2\" at %3,%4 %5×%6")
+                       .arg(QString::fromLatin1(item->metaObject()->className()), text.left(30))
+                       .arg(rect.x())
+                       .arg(rect.y())
+                       .arg(rect.width())
+                       .arg(rect.height());
+    }
+    return outside.join(QStringLiteral("; "));
 }
 
 QJsonObject storedSettings()
@@ -67,8 +115,12 @@ private slots:
         // Return through every step: Get started, Continue (the everyday pack), Next, Next,
         // Continue, Open my notch.
         const QPointer<QWindow> alive = window;
+        // Each page, once its entry has settled, lies inside the window with a margin.
         for (int step = 0; step < 6; ++step) {
             QTRY_COMPARE(welcomeStep(), step);
+            QTest::qWait(1500);
+            const QString outside = outsideMargins(window);
+            QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(outside)));
             QTest::keyClick(window, Qt::Key_Return);
         }
         QTRY_VERIFY(!alive);

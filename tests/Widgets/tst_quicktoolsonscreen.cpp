@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
@@ -122,6 +124,19 @@ public slots:
     uint version() { return 1; }
 };
 
+// A portal still starting its backends: it has a screenshot interface but takes the call without
+// answering it.
+class PortalNotAnswering final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+public slots:
+    QDBusObjectPath Screenshot(const QString&, const QVariantMap&)
+    {
+        setDelayedReply(true);
+        return {};
+    }
+};
+
 } // namespace
 
 class TestQuickToolsOnScreen final : public QObject {
@@ -132,6 +147,7 @@ class TestQuickToolsOnScreen final : public QObject {
     DesktopQuickTools m_desktop;
     QProcess m_bus; // a session bus of this test's own, which only the fake portal joins
     PortalWithoutScreenshot m_portal;
+    PortalNotAnswering m_stuckPortal;
 
 private slots:
     void initTestCase()
@@ -146,11 +162,15 @@ private slots:
         QDBusConnection portal = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
         QVERIFY(portal.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &m_portal,
                                       QDBusConnection::ExportAllSlots));
+        QDBusConnection stuck = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stuck"));
+        QVERIFY(stuck.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &m_stuckPortal,
+                                     QDBusConnection::ExportAllSlots));
     }
 
     void cleanupTestCase()
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("stuck"));
         m_bus.kill();
         m_bus.waitForFinished();
     }
@@ -213,18 +233,21 @@ private slots:
 
     void grabTextCopiesWhatMaimCaptured_data()
     {
-        QTest::addColumn<bool>("portal");
-        QTest::newRow("no portal") << false;
-        QTest::newRow("a portal without screenshots") << true;
+        QTest::addColumn<QString>("portal"); // the connection that owns the portal's name, if any
+        QTest::newRow("no portal") << QString();
+        QTest::newRow("a portal without screenshots") << QStringLiteral("portal");
+        QTest::newRow("a portal that doesn't answer") << QStringLiteral("stuck");
     }
 
     void grabTextCopiesWhatMaimCaptured()
     {
-        QFETCH(bool, portal);
-        QDBusConnection bus = QDBusConnection(QStringLiteral("portal"));
+        QFETCH(QString, portal);
         const QString name = QStringLiteral("org.freedesktop.portal.Desktop");
-        QVERIFY(portal ? bus.registerService(name) : (bus.unregisterService(name), true));
-        QCOMPARE(QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value(), portal);
+        for (const QString& connection : {QStringLiteral("portal"), QStringLiteral("stuck")}) {
+            QDBusConnection bus(connection);
+            QVERIFY(connection == portal ? bus.registerService(name) : (bus.unregisterService(name), true));
+        }
+        QCOMPARE(QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value(), !portal.isEmpty());
         QGuiApplication::clipboard()->clear();
 
         const auto tool = RegionCapture::installedTool(m_dir.filePath("probe.png"));

@@ -16,20 +16,22 @@ Item {
         session: page.flow.session
     }
 
+    // Centred in the page, never nearer its top than the other pages' titles; the circle's
+    // spring stays inside that margin.
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 20
-        spacing: 18
+        y: Math.max(32, (page.height - height) / 2)
+        spacing: 14
 
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 140
-            height: 120
+            width: 116
+            height: 116
             Rectangle {
                 anchors.centerIn: parent
-                width: 140
-                height: 140
-                radius: 70
+                width: 116
+                height: 116
+                radius: 58
                 color: Qt.rgba(0.19, 0.82, 0.35, 0.12)
                 scale: page.appeared ? 1 : 0.4
                 Behavior on scale { SpringAnimation { spring: 3; damping: 0.3 } }
@@ -37,7 +39,7 @@ Item {
             SymbolImage {
                 anchors.centerIn: parent
                 name: "checkmark.circle.fill"
-                size: 60
+                size: 54
                 tint: "#30d158"
             }
         }

@@ -58,6 +58,7 @@ Item {
 
         Loader {
             id: pageLoader
+            objectName: "page"
             width: pageArea.width
             height: pageArea.height
             onLoaded: if (view.animated) entry.restart()

@@ -18,7 +18,7 @@ Item {
 
     Column {
         x: (page.width - width) / 2
-        y: 30
+        y: 44
         width: 640
         spacing: 18
         Column {

@@ -441,5 +441,6 @@ Item {
         id: translation
         objectName: "translation"
         anchor: translateButton
+        bounds: view
     }
 }

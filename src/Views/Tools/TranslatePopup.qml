@@ -7,6 +7,9 @@ import Halvane
 Popup {
     id: popup
     property Item anchor
+    // The popup stays inside this item (the tab's area in the open notch): where the space under
+    // the button is too short it rises, over the button if need be.
+    property Item bounds
 
     function pairIndex(pair: string): int {
         var pairs = QuickToolsStore.translation.pairs
@@ -19,7 +22,10 @@ Popup {
 
     parent: anchor
     x: anchor ? (anchor.width - width) / 2 : 0
-    y: anchor ? anchor.height + 6 : 0
+    y: !anchor ? 0
+        : !bounds ? anchor.height + 6
+        : Math.max(bounds.mapToItem(anchor, 0, 0).y,
+                   Math.min(anchor.height + 6, bounds.mapToItem(anchor, 0, bounds.height).y - height))
     width: 260
     padding: 12
     modal: false
@@ -50,7 +56,10 @@ Popup {
             height: 0.5
             color: Qt.rgba(1, 1, 1, 0.12)
         }
+        // A few lines at most, so a long answer or a translator's long complaint stays inside the
+        // notch; cut with "…", it shows whole in the tooltip.
         Text {
+            id: translated
             objectName: "translated"
             width: parent.width
             text: QuickToolsStore.translation.busy ? "…"
@@ -60,6 +69,13 @@ Popup {
             color: QuickToolsStore.translation.note.length > 0 ? Qt.rgba(1, 1, 1, 0.55) : "white"
             font.pixelSize: 13
             wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            PanelToolTip {
+                objectName: "translatedTip"
+                text: translated.truncated ? translated.text : ""
+                textFormat: Text.PlainText
+            }
         }
         ComboBox {
             objectName: "pair"

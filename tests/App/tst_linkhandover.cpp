@@ -1,0 +1,83 @@
+// A link handed to the running app by a later launch, as a browser or `xdg-open` starts it:
+// this test process is the running app, with the app's own single-instance object, and the
+// link goes through the built executable. It runs its own session bus, so no other test's app
+// holds the name.
+
+#include "App/SingleInstance.h"
+#include "CLI/RunBinary.h"
+#include "Support/Paths.h"
+#include "TestHome.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+class TestLinkHandOver : public QObject {
+    Q_OBJECT
+
+    QProcess m_daemon;
+    std::unique_ptr<SingleInstance> m_instance;
+
+private slots:
+    void initTestCase()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        if (!m_daemon.waitForStarted())
+            QSKIP("no dbus-daemon here");
+        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
+        // Before anything in this process connects to a session bus.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_daemon.readLine().trimmed());
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        Paths::ensureDirectories();
+        m_instance = std::make_unique<SingleInstance>();
+        QVERIFY(m_instance->acquire());
+        m_instance->listen();
+    }
+
+    void cleanupTestCase()
+    {
+        m_instance.reset();
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+
+    // The app may be busy for longer than a launch waits for its answer (starting on a loaded
+    // machine, or opening the notch): the link is taken at once, the launch ends well, and the app
+    // acts on the link once it is free. Answering only after acting, the launch reported failure
+    // although the app then acted; answering on the UI thread's connection, it waited for the UI
+    // thread's first turn of its event loop.
+    void aLinkIsTakenAtOnceWhileTheAppIsBusy_data()
+    {
+        QTest::addColumn<bool>("started");
+        // First: no event has been handled since the app began to listen.
+        QTest::newRow("while the app starts") << false;
+        QTest::newRow("while the app is busy") << true;
+    }
+
+    void aLinkIsTakenAtOnceWhileTheAppIsBusy()
+    {
+        QFETCH(bool, started);
+        if (started)
+            QTest::qWait(50); // the event loop has turned
+        QSignalSpy received(m_instance.get(), &SingleInstance::urlReceived);
+        const QString link = QStringLiteral("halvane://open?tab=shelf");
+        QProcess launch;
+        launch.setProcessEnvironment(binaryEnvironment(TestHome::path()));
+        QElapsedTimer busy;
+        busy.start();
+        launch.start(QStringLiteral(HALVANE_BINARY), {link});
+        // The UI thread stays busy (no events) until the launch has ended, or for longer than the
+        // launch waits for an answer.
+        QVERIFY(launch.waitForFinished(30000));
+        qInfo("the launch ended after %lld ms while the app was busy", qint64(busy.elapsed()));
+        const QByteArray err = launch.readAllStandardError();
+        QVERIFY2(launch.exitStatus() == QProcess::NormalExit && launch.exitCode() == 0, err.constData());
+        QVERIFY2(!err.contains("couldn't hand the link"), err.constData());
+        QCOMPARE(received.count(), 0); // the app hasn't been free to act yet
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toUrl(), QUrl(link));
+    }
+};
+
+HALVANE_TEST_MAIN(TestLinkHandOver)
+#include "tst_linkhandover.moc"
