@@ -216,8 +216,8 @@ int pointerToFrame()
     QElapsedTimer clock;
     clock.start();
     std::atomic<qint64> openedAt{-1}, frameAt{-1};
-    QObject::connect(&app.model(), &NotchModel::modeChanged, [&] {
-        if (app.model().expanded())
+    QObject::connect(&app.store<NotchModel>(), &NotchModel::modeChanged, [&] {
+        if (app.store<NotchModel>().expanded())
             openedAt = clock.nsecsElapsed();
     });
     // The first frame drawn once the notch is open (the software scene graph draws on this thread).
@@ -233,7 +233,7 @@ int pointerToFrame()
     QList<double> total, afterOpen;
     for (int i = 0; i < 15; ++i) {
         movePointerTo(200, 900);
-        for (int waited = 0; app.model().expanded() && waited < 5000; waited += 50)
+        for (int waited = 0; app.store<NotchModel>().expanded() && waited < 5000; waited += 50)
             wait(50);
         // The closed panel's content is released before the next opening.
         wait(NotchWindowController::kReleaseDelayMs + 300);

@@ -90,9 +90,9 @@ int main(int argc, char** argv)
     AppDelegate delegate;
     delegate.launch();
     for (const char* text : {"first", "second", "third"}) {
-        const qsizetype before = delegate.clipboard().items().size();
+        const qsizetype before = delegate.store<ClipboardStore>().items().size();
         QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
-        if (!waitFor([&] { return delegate.clipboard().items().size() > before; })) {
+        if (!waitFor([&] { return delegate.store<ClipboardStore>().items().size() > before; })) {
             std::fprintf(stderr, "the history didn't record a copy\n");
             return 1;
         }
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         fake(display, XK_Shift_L, true);
         fake(display, XK_v, true);
         fake(display, XK_v, false);
-        if (!waitFor([&] { return delegate.model().clipCycle().has_value(); })) {
+        if (!waitFor([&] { return delegate.store<NotchModel>().clipCycle().has_value(); })) {
             ++missed;
             fake(display, XK_Shift_L, false);
             fake(display, XK_Super_L, false);
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         else
             ++missed;
         fake(display, XK_Super_L, false);
-        waitFor([&] { return !delegate.model().expanded(); });
+        waitFor([&] { return !delegate.store<NotchModel>().expanded(); });
         waitFor([] { return false; }, 30); // let the collapse settle
     }
     XCloseDisplay(display);

@@ -66,15 +66,15 @@ void AppDelegate::openUrl(const QUrl& url)
     switch (*parsed.action) {
     case AppActions::AppAction::Jump: {
         QList<std::optional<qint32>> pids;
-        for (const AgentSession& session : m_agents->sessions())
+        for (const AgentSession& session : store<AgentStore>().sessions())
             pids << session.pid;
         const auto index = NotchUrl::jumpIndex(pids, parsed.pid);
         if (!index)
             return;
-        const AgentSession session = m_agents->sessions().at(*index);
+        const AgentSession session = store<AgentStore>().sessions().at(*index);
         if (m_notch)
             m_notch->collapse();
-        m_agents->jump(session);
+        store<AgentStore>().jump(session);
         return;
     }
     case AppActions::AppAction::Open:
@@ -91,7 +91,7 @@ void AppDelegate::toggleNotch()
 {
     if (!m_notch)
         return;
-    if (m_model->expanded())
+    if (store<NotchModel>().expanded())
         m_notch->collapse();
     else
         m_notch->expand(std::nullopt, true);
@@ -100,7 +100,7 @@ void AppDelegate::toggleNotch()
 void AppDelegate::laterHotkey()
 {
     // No browser's tabs can be read on Linux, so the key always opens Later ready for typing.
-    m_model->setFocusLaterInput(true);
+    store<NotchModel>().setFocusLaterInput(true);
     if (m_notch)
         m_notch->expand(NotchTab(NotchTab::Kind::Later), true);
 }
@@ -109,10 +109,10 @@ void AppDelegate::registerHotKeys()
 {
     // Ctrl+Alt+L is the lock key of some desktops: a refusal is logged by HotKey.
     m_hotKey = std::make_unique<HotKey>(XK_space, kCtrlAlt, [this] { toggleNotch(); });
-    m_later->start();
+    store<LaterStore>().start();
     m_laterHotKey = std::make_unique<HotKey>(XK_l, kCtrlAlt, [this] { laterHotkey(); });
-    m_clipLinks = std::make_unique<ClipCyclerLinks>(*m_clipboard, m_notch.get());
-    m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, *m_model, *m_clipLinks, PasteKeyboard::shared(),
+    m_clipLinks = std::make_unique<ClipCyclerLinks>(store<ClipboardStore>(), m_notch.get());
+    m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, store<NotchModel>(), *m_clipLinks, PasteKeyboard::shared(),
                                                 GlobalKeys::shared());
     m_clipCycler->setEnabled(Defaults::shared().get(Settings::clipCycleEnabled));
     // An X11 grab through XWayland fires only while an X window has focus, and a Wayland client
@@ -125,58 +125,58 @@ void AppDelegate::registerHotKeys()
 
 void AppDelegate::wireOpenNotch()
 {
-    m_input = std::make_unique<NotchInput>(*m_model, *m_notch, [this]() -> CommandBar* { return m_command.get(); });
+    m_input = std::make_unique<NotchInput>(store<NotchModel>(), *m_notch, [this]() -> CommandBar* { return &store<CommandStore>(); });
     m_input->setPanel(m_window);
     qApp->installEventFilter(m_input.get());
 
     // Closing the notch closes the command bar, so the next opening shows the tabs.
-    connect(m_model.get(), &NotchModel::modeChanged, this, [this] {
-        if (!m_model->expanded())
-            m_command->close();
+    connect(&store<NotchModel>(), &NotchModel::modeChanged, this, [this] {
+        if (!store<NotchModel>().expanded())
+            store<CommandStore>().close();
     });
 
     // The system's figures are sampled only while their tab shows.
     const auto systemShown = [this] {
-        m_system->setShown(m_model->expanded() && m_model->tab() == NotchTab(NotchTab::Kind::System));
+        store<SystemStore>().setShown(store<NotchModel>().expanded() && store<NotchModel>().tab() == NotchTab(NotchTab::Kind::System));
     };
-    connect(m_model.get(), &NotchModel::modeChanged, m_system.get(), systemShown);
-    connect(m_model.get(), &NotchModel::tabChanged, m_system.get(), systemShown);
+    connect(&store<NotchModel>(), &NotchModel::modeChanged, &store<SystemStore>(), systemShown);
+    connect(&store<NotchModel>(), &NotchModel::tabChanged, &store<SystemStore>(), systemShown);
 
-    m_drop->watch(m_window);
-    connect(m_model.get(), &NotchModel::modeChanged, m_drop.get(), [this] {
-        if (m_model->expanded())
-            m_drop->reset();
+    store<DropTarget>().watch(m_window);
+    connect(&store<NotchModel>(), &NotchModel::modeChanged, &store<DropTarget>(), [this] {
+        if (store<NotchModel>().expanded())
+            store<DropTarget>().reset();
     });
     // The shelf action of a drop: the files join the shelf, which shows.
-    connect(m_fileActions.get(), &FileActions::shelveRequested, this, [this](const QStringList& files) {
+    connect(&store<FileActions>(), &FileActions::shelveRequested, this, [this](const QStringList& files) {
         QList<QUrl> urls;
         for (const QString& f : files)
             urls << QUrl::fromLocalFile(f);
-        m_shelf->add(urls);
-        m_model->select(NotchTab::Kind::Shelf);
+        store<ShelfStore>().add(urls);
+        store<NotchModel>().select(NotchTab::Kind::Shelf);
     });
     // A drop that opens the action panel gives the panel the keyboard, so Return runs the job and
     // Escape closes it; the keyboard goes back when the panel closes.
-    connect(m_drop.get(), &DropTarget::received, this, [this] {
-        if (m_fileActions->hasJob())
+    connect(&store<DropTarget>(), &DropTarget::received, this, [this] {
+        if (store<FileActions>().hasJob())
             m_notch->takeKeyboard();
     });
-    connect(m_fileActions.get(), &FileActions::jobChanged, this, [this] {
-        if (!m_fileActions->hasJob())
+    connect(&store<FileActions>(), &FileActions::jobChanged, this, [this] {
+        if (!store<FileActions>().hasJob())
             m_notch->giveKeyboardBack();
     });
-    connect(m_fileActions.get(), &FileActions::notice, m_model.get(), &NotchModel::flash);
-    connect(m_fileActions.get(), &FileActions::laterRequested, this,
-            [this](const QString& text, const QString& source) { m_later->add(text, source); });
-    connect(m_fileActions.get(), &FileActions::editRequested, this, [this](const QString& file) { openEditor(file); });
+    connect(&store<FileActions>(), &FileActions::notice, &store<NotchModel>(), &NotchModel::flash);
+    connect(&store<FileActions>(), &FileActions::laterRequested, this,
+            [this](const QString& text, const QString& source) { store<LaterStore>().add(text, source); });
+    connect(&store<FileActions>(), &FileActions::editRequested, this, [this](const QString& file) { openEditor(file); });
 }
 
 void AppDelegate::wireActions()
 {
-    connect(m_actions.get(), &AppActions::triggered, this,
+    connect(&store<AppActions>(), &AppActions::triggered, this,
             [this](AppActions::AppAction action, const QString& tabKey) { perform(action, tabKey); });
-    connect(m_actions.get(), &AppActions::expandFromTapRequested, this, &AppDelegate::expandFromTap);
-    connect(m_actions.get(), &AppActions::settingsPageRequested, this,
+    connect(&store<AppActions>(), &AppActions::expandFromTapRequested, this, &AppDelegate::expandFromTap);
+    connect(&store<AppActions>(), &AppActions::settingsPageRequested, this,
             [this](const QString& page) { openSettings(page); });
 }
 
@@ -211,8 +211,8 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
         QDesktopServices::openUrl(QUrl::fromLocalFile(Paths::widgets()));
         return;
     case A::CheckForUpdates:
-        m_model->flash(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Updates"),
-                       m_updates->checkForUpdates(), 4.0);
+        store<NotchModel>().flash(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Updates"),
+                                  store<UpdateController>().checkForUpdates(), 4.0);
         return;
     case A::SendFeedback:
     case A::ReportBug:
@@ -232,28 +232,28 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
         tabAction(action, tabKey);
         return;
     case A::Capture:
-        m_screenshots->capture();
+        store<ScreenshotStore>().capture();
         return;
     case A::ScreenshotEditor:
         openEditor(std::nullopt);
         return;
     case A::PickColor:
-        m_tools->pickColor();
+        store<QuickToolsStore>().pickColor();
         return;
     case A::GrabText:
-        m_tools->grabText();
+        store<QuickToolsStore>().grabText();
         return;
     case A::ScanQR:
-        m_tools->scanQR();
+        store<QuickToolsStore>().scanQR();
         return;
     case A::MakeQR:
-        m_tools->makeQR();
+        store<QuickToolsStore>().makeQR();
         return;
     case A::ToggleFocus:
-        if (m_focus->running())
-            m_focus->pause();
+        if (store<FocusStore>().running())
+            store<FocusStore>().pause();
         else
-            m_focus->start();
+            store<FocusStore>().start();
         return;
     }
 }
@@ -265,7 +265,7 @@ void AppDelegate::tabAction(AppActions::AppAction action, const QString& tabKey)
     if (!tab)
         return;
     if (action == A::HideTab) {
-        m_model->setHidden(*tab, true);
+        store<NotchModel>().setHidden(*tab, true);
         return;
     }
     if (action == A::ManageTabs) {
@@ -273,7 +273,7 @@ void AppDelegate::tabAction(AppActions::AppAction action, const QString& tabKey)
         return;
     }
     CustomWidget* widget = nullptr;
-    for (CustomWidget* w : m_custom->widgets())
+    for (CustomWidget* w : store<CustomWidgetStore>().widgets())
         if (tab->isCustom() && w->id() == tab->customId()) {
             widget = w;
             break;
@@ -285,7 +285,7 @@ void AppDelegate::tabAction(AppActions::AppAction action, const QString& tabKey)
     } else if (action == A::DismissAlert) {
         widget->setLiveDismissed(true);
     } else if (action == A::EditWithAgent) {
-        m_builder->openEdit(*widget);
+        store<WidgetBuilder>().openEdit(*widget);
         if (m_notch)
             m_notch->expand(std::nullopt, true, true);
     } else if (action == A::OpenInEditor) {
@@ -293,6 +293,6 @@ void AppDelegate::tabAction(AppActions::AppAction action, const QString& tabKey)
     } else if (action == A::ShowInFiles) {
         FileManager::reveal(widget->dir());
     } else if (action == A::RemoveWidget) {
-        WidgetEditing::remove(*widget, *m_custom, removalUi());
+        WidgetEditing::remove(*widget, store<CustomWidgetStore>(), &store<WidgetEditing::RemovalUi>());
     }
 }

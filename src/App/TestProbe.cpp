@@ -385,7 +385,7 @@ QByteArray TestProbe::answer(const QByteArray& request)
         }
         out.insert(QStringLiteral("windows"), windows);
         out.insert(QStringLiteral("items"), items);
-        out.insert(QStringLiteral("notchOpen"), m_app && m_app->model().expanded());
+        out.insert(QStringLiteral("notchOpen"), m_app && m_app->store<NotchModel>().expanded());
     } else if (request == "digest") {
         QCryptographicHash scene(QCryptographicHash::Sha1);
         QStringList windows;
@@ -433,11 +433,11 @@ QByteArray TestProbe::answer(const QByteArray& request)
     } else if (request == "reset") {
         out.insert(QStringLiteral("ok"), m_app != nullptr);
         if (m_app) {
-            m_app->command().close();
-            m_app->builder().setIsOpen(false);
-            m_app->builder().setShowGallery(true);
-            m_app->fileActions().close();
-            m_app->model().setClipCycle(std::nullopt);
+            m_app->store<CommandStore>().close();
+            m_app->store<WidgetBuilder>().setIsOpen(false);
+            m_app->store<WidgetBuilder>().setShowGallery(true);
+            m_app->store<FileActions>().close();
+            m_app->store<NotchModel>().setClipCycle(std::nullopt);
         }
     } else if (request == "dismiss") {
         QWidget* modal = QApplication::activeModalWidget();

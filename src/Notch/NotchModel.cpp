@@ -79,7 +79,9 @@ void NotchModel::setHasNotch(bool on)
 
 void NotchModel::setScale(double scale)
 {
-    Defaults::shared().set(Settings::notchScale, scale);
+    // A size outside the setting's range is refused where it is written, and changes nothing.
+    if (!Defaults::shared().set(Settings::notchScale, scale))
+        return;
     if (qFuzzyCompare(m_scale, scale))
         return;
     m_scale = scale;
@@ -88,7 +90,8 @@ void NotchModel::setScale(double scale)
 
 void NotchModel::setStyle(const QString& style)
 {
-    Defaults::shared().set(Settings::notchStyle, style);
+    if (!Defaults::shared().set(Settings::notchStyle, style))
+        return;
     if (m_style == style)
         return;
     m_style = style;

@@ -1,11 +1,7 @@
 #include "Notch/NotchTab.h"
 
-#include <QEventLoop>
 #include <QHash>
-#include <QMetaObject>
 #include <QObject>
-#include <QTimer>
-#include <QVariant>
 
 #include <iterator>
 #include <vector>
@@ -13,39 +9,6 @@
 namespace {
 
 using Kind = NotchTab::Kind;
-
-// Calls a store's invokable by name, as the render's preparations do: this library doesn't link
-// the stores' own. A call that doesn't exist is warned about, so a renamed method shows at once.
-template <class... Args>
-void call(TabRenderStores& stores, const char* store, const char* method, Args... args)
-{
-    QObject* object = stores.store(store);
-    if (!object || !QMetaObject::invokeMethod(object, method, Qt::DirectConnection, args...))
-        qWarning("the render couldn't call %s.%s", store, method);
-}
-
-void startLookingOnly(TabRenderStores& stores, const char* store)
-{
-    // Beside a running application the render only looks: what the store keeps is the
-    // application's, and the render never writes it.
-    call(stores, store, "setLookOnly", Q_ARG(bool, true));
-    call(stores, store, "start");
-}
-
-void prepareTools(TabRenderStores& stores)
-{
-    QObject* tools = stores.store("QuickToolsStore");
-    if (!tools)
-        return;
-    tools->setProperty("query", stores.option("q"));
-    call(stores, "QuickToolsStore", "evaluate");
-    // A currency line waits for its rate as the tab would.
-    if (tools->property("answer").toString() == QStringLiteral("…")) {
-        QEventLoop wait;
-        QTimer::singleShot(2500, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
-}
 
 struct BuiltIn {
     Kind kind;
@@ -61,7 +24,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .stores = {"AgentStore", "AgentSetup"},
       .words = "claude codex cursor sessions coding",
       .packs = {{{"developer", 0}}},
-      .render = [](TabRenderStores& s) { startLookingOnly(s, "AgentStore"); },
+      .renders = true,
       .settleMs = 7000}},
     {Kind::Usage,
      {.key = "usage",
@@ -71,7 +34,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .stores = {"UsageStore"},
       .words = "limits tokens plan ai",
       .packs = {{{"developer", 1}}},
-      .render = [](TabRenderStores& s) { call(s, "UsageStore", "start"); }}},
+      .renders = true}},
     {Kind::Clipboard,
      {.key = "clipboard",
       .title = "Clipboard",
@@ -81,7 +44,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .words = "paste history copy",
       .packs = {{{"everyday", 1}, {"creative", 3}, {"developer", 3}}},
       .welcomePlace = 2,
-      .render = [](TabRenderStores& s) { startLookingOnly(s, "ClipboardStore"); }}},
+      .renders = true}},
     {Kind::Later,
      {.key = "later",
       .title = "Later",
@@ -90,7 +53,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .stores = {"LaterStore"},
       .words = "bookmarks links notes read later",
       .packs = {{{"work", 2}}},
-      .render = [](TabRenderStores& s) { call(s, "LaterStore", "load"); }}},
+      .renders = true}},
     {Kind::Reminders,
      {.key = "reminders",
       .title = "Reminders",
@@ -99,7 +62,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .stores = {"RemindersStore"},
       .words = "todo tasks",
       .packs = {{{"work", 1}}},
-      .render = [](TabRenderStores& s) { call(s, "RemindersStore", "start"); }}},
+      .renders = true}},
     {Kind::Media,
      {.key = "media",
       .title = "Now Playing",
@@ -109,12 +72,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .words = "music spotify song now playing",
       .packs = {{{"everyday", 0}, {"creative", 4}}},
       .welcomePlace = 0,
-      .render =
-          [](TabRenderStores& s) {
-              // The players' answers arrive within the settle time.
-              call(s, "MediaStore", "start");
-              call(s, "MediaStore", "refreshFromPlayers");
-          }}},
+      .renders = true}},
     {Kind::Shelf,
      {.key = "shelf",
       .title = "Shelf",
@@ -141,7 +99,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .stores = {"QuickToolsStore"},
       .words = "calculator convert colour color qr translate",
       .packs = {{{"everyday", 4}, {"creative", 2}, {"developer", 4}}},
-      .render = &prepareTools,
+      .renders = true,
       .settleMs = 0}},
     {Kind::Focus,
      {.key = "focus",
@@ -152,7 +110,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .words = "pomodoro timer stopwatch",
       .packs = {{{"work", 3}}},
       .welcomePlace = 5,
-      .render = [](TabRenderStores&) {}, // its store is drawn as made: no session runs
+      .renders = true, // its store is drawn as made: no session runs
       .settleMs = 0}},
     {Kind::Today,
      {.key = "today",
@@ -163,7 +121,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .words = "calendar meetings events",
       .packs = {{{"everyday", 3}, {"work", 0}}},
       .welcomePlace = 1,
-      .render = [](TabRenderStores& s) { call(s, "CalendarStore", "start"); }}},
+      .renders = true}},
     {Kind::System,
      {.key = "system",
       .title = "System",
@@ -172,7 +130,7 @@ constexpr BuiltIn kBuiltIns[] = {
       .stores = {"SystemStore"},
       .words = "cpu memory battery disk",
       .packs = {{{"developer", 2}}},
-      .render = [](TabRenderStores& s) { call(s, "SystemStore", "start"); }}},
+      .renders = true}},
 };
 
 // Each built-in's record stands at its kind's number, and every kind but `Custom` has one.

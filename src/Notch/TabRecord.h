@@ -4,19 +4,6 @@
 
 #include <array>
 
-class QObject;
-
-// The stores an off-screen render of the open notch (`brask _render-tab`) gives a tab's
-// preparation: fresh ones of that process, by the names the views know them by.
-class TabRenderStores {
-public:
-    virtual ~TabRenderStores() = default;
-    // The render's store of that singleton name ("AgentStore"); null when it has none.
-    virtual QObject* store(const char* name) = 0;
-    // An option of the command line (`--q TEXT`), empty when not given.
-    virtual QString option(const char* name) const = 0;
-};
-
 // Where a tab stands in a named list of tabs (a pack of the welcome window): the list's name and
 // the tab's place in it, from 0.
 struct TabPlace {
@@ -38,8 +25,9 @@ struct TabRecord {
     // The packs that bring it, each with the tab's place among the pack's tabs.
     std::array<TabPlace, 4> packs{};
     int welcomePlace = -1; // its place in the welcome page's open notch; -1: not shown there
-    // How `_render-tab` gets it ready: the preparation (none: the tab isn't drawn that way) and the
-    // time the render then lets it settle.
-    void (*render)(TabRenderStores&) = nullptr;
+    // Whether `brask _render-tab` draws it, and the time the render lets it settle. The render makes
+    // the stores above fresh; each store's own record (the store table, src/App/AppStores.cpp)
+    // says how it gets ready to be drawn.
+    bool renders = false;
     int settleMs = 2500;
 };

@@ -121,6 +121,25 @@ void Defaults::report(QStringView key, const QJsonValue& stored, const QString& 
     Log::line(QStringLiteral("%1: the setting \"%2\" %3; using its default").arg(m_path, key, problem));
 }
 
+void Defaults::refuse(QStringView key, const QString& problem) const
+{
+    // The readers' reasons say what a value "holds".
+    const QString why = problem.startsWith(QLatin1String("holds ")) ? QStringLiteral("would hold ") + problem.mid(6) : problem;
+    Log::line(QStringLiteral("%1: the setting \"%2\" wasn't written: it %3").arg(m_path, key, why));
+}
+
+void Defaults::undeclared(QStringView key)
+{
+    qFatal("Defaults: \"%s\" is followed but not declared with HALVANE_SETTING", qPrintable(key.toString()));
+}
+
+void Defaults::announce(const QString& key)
+{
+    emit changed(key);
+    if (const int setting = UserSettings::indexOf(key); setting >= 0)
+        emit settingChanged(setting);
+}
+
 QVariant Defaults::value(const QString& key) const
 {
     const QJsonValue v = current().value(key);
@@ -154,7 +173,7 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         if (next == m_stored) {
             lock.unlock();
             for (const QString& other : std::as_const(others))
-                emit changed(other);
+                announce(other);
             return;
         }
         m_stored = next;
@@ -170,8 +189,8 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         watch();
     others.removeAll(key);
     for (const QString& other : std::as_const(others))
-        emit changed(other);
-    emit changed(key);
+        announce(other);
+    announce(key);
 }
 
 bool Defaults::save()
@@ -249,7 +268,7 @@ void Defaults::fileChanged()
         m_announced = after;
     }
     for (const QString& key : changedKeys(before, after))
-        emit changed(key);
+        announce(key);
 }
 
 QStringList Defaults::changedKeys(const QJsonObject& before, const QJsonObject& after)

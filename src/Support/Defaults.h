@@ -58,10 +58,19 @@ public:
         QString problem;
         return !stored.isUndefined() && UserSettings::read(setting, stored, problem);
     }
+    // Writes a value the setting reads as good; any other (out of its range, a word it doesn't
+    // know) is refused with one log line, leaves the stored value as it was and returns false.
     template <typename T>
-    void set(const Setting<T>& setting, const std::type_identity_t<T>& value)
+    bool set(const Setting<T>& setting, const std::type_identity_t<T>& value)
     {
-        write(setting.key.toString(), UserSettings::toJson(value));
+        const QJsonValue json = UserSettings::toJson(value);
+        QString problem;
+        if (!UserSettings::read(setting, json, problem) || !problem.isEmpty()) {
+            refuse(setting.key, problem);
+            return false;
+        }
+        write(setting.key.toString(), json);
+        return true;
     }
     template <typename T>
     void reset(const Setting<T>& setting)
@@ -69,13 +78,16 @@ public:
         write(setting.key.toString(), QJsonValue::Undefined);
     }
     // Calls `onChange` (in `context`'s thread, while it lives) whenever the setting's stored value
-    // changes, in this process or in the file.
+    // changes, in this process or in the file. The setting is one of `UserSettings::all()`.
     template <typename T, typename F>
     QMetaObject::Connection follow(const Setting<T>& setting, const QObject* context, F onChange)
     {
-        return connect(this, &Defaults::changed, context,
-                       [key = setting.key.toString(), onChange = std::move(onChange)](const QString& changed) {
-                           if (changed == key)
+        const int followed = UserSettings::indexOf(AnySetting(&setting));
+        if (followed < 0)
+            undeclared(setting.key);
+        return connect(this, &Defaults::settingChanged, context,
+                       [followed, onChange = std::move(onChange)](int changed) {
+                           if (changed == followed)
                                onChange();
                        });
     }
@@ -94,6 +106,8 @@ public:
 signals:
     // A key's value changed, in this process or in the file.
     void changed(const QString& key);
+    // A declared setting's stored value changed: its place in `UserSettings::all()`.
+    void settingChanged(int setting);
     // The settings stopped being saved, or could be saved again.
     void saveFailureChanged();
 
@@ -101,6 +115,10 @@ private:
     QJsonValue storedValue(QStringView key) const;
     // Logs a stored value that a setting can't read, once for each value.
     void report(QStringView key, const QJsonValue& stored, const QString& problem) const;
+    void refuse(QStringView key, const QString& problem) const;
+    [[noreturn]] static void undeclared(QStringView key);
+    // Sends `changed`, and `settingChanged` for a declared key.
+    void announce(const QString& key);
     QJsonObject current() const;
     bool reloadIfChanged() const; // true when the file's contents were loaded anew
     void write(const QString& key, const QJsonValue& value);

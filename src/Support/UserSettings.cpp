@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 
 namespace UserSettings {
@@ -100,5 +103,44 @@ std::optional<QJsonObject> read(const Setting<QJsonObject>&, const QJsonValue& s
 }
 
 QJsonValue toJson(const QStringList& value) { return QJsonArray::fromStringList(value); }
+
+namespace {
+
+QList<AnySetting>& declared()
+{
+    static QList<AnySetting> list;
+    return list;
+}
+
+} // namespace
+
+const QList<AnySetting>& all() { return declared(); }
+
+QStringView keyOf(const AnySetting& setting)
+{
+    return std::visit([](const auto* s) { return s->key; }, setting);
+}
+
+int indexOf(QStringView key)
+{
+    const QList<AnySetting>& list = declared();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (keyOf(list.at(i)) == key)
+            return int(i);
+    return -1;
+}
+
+int indexOf(const AnySetting& setting) { return int(declared().indexOf(setting)); }
+
+int declare(const AnySetting& setting)
+{
+    if (indexOf(keyOf(setting)) >= 0) {
+        // Two readers of one key would each read it their own way: no process runs with that.
+        std::fprintf(stderr, "halvane: the setting \"%s\" is declared twice\n", keyOf(setting).toUtf8().constData());
+        std::abort();
+    }
+    declared().append(setting);
+    return int(declared().size() - 1);
+}
 
 } // namespace UserSettings

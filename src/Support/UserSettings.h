@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <QList>
+
 #include <optional>
 #include <span>
+#include <variant>
 
 // A user setting as it is declared: its key, the value that stands while the key is absent, and
 // what counts as a good stored value. `Defaults::get`/`set`/`follow` read, write and watch one
@@ -53,47 +56,72 @@ struct Setting<QJsonObject> {
     QStringView key;
 };
 
+// Any declared setting, as the list of every setting holds it.
+using AnySetting = std::variant<const Setting<bool>*, const Setting<double>*, const Setting<QString>*,
+                                const Setting<QStringList>*, const Setting<QJsonObject>*>;
+
+namespace UserSettings {
+
+// Every setting declared with `HALVANE_SETTING`, in the order of the declarations: what tests and
+// diagnostics list. A key declared twice stops the process at start, naming it.
+const QList<AnySetting>& all();
+QStringView keyOf(const AnySetting& setting);
+// A setting's place in `all()`; -1 when no declaration has it.
+int indexOf(QStringView key);
+int indexOf(const AnySetting& setting);
+// Adds a declaration to `all()`; `HALVANE_SETTING` calls it.
+int declare(const AnySetting& setting);
+
+} // namespace UserSettings
+
+// Declares the setting `Settings::name`, whose key is its name, and adds it to the list of every
+// setting; the arguments after the name are its `Setting<Type>`'s after the key. Two settings of
+// one name don't build.
+#define HALVANE_SETTING(Type, name, ...)                                       \
+    inline constexpr Setting<Type> name{u"" #name __VA_OPT__(, ) __VA_ARGS__}; \
+    inline const int name##Declared = UserSettings::declare(&name)
+
 // Every user setting of the application, in the order of those the user sees first. A key marked
 // "absent" has no default of its own: readers ask `Defaults::isSet` where absence means something.
 namespace Settings {
 
-inline constexpr Setting<QString> settingsPage{u"settingsPage", u"general"}; // a SettingsPage raw value
-inline constexpr Setting<bool> onboarded{u"onboarded", false};
-inline constexpr Setting<QStringList> packs{u"packs", ListElements::allOrNone}; // absent: no pack chosen yet
+HALVANE_SETTING(QString, settingsPage, u"general"); // a SettingsPage raw value
+HALVANE_SETTING(bool, onboarded, false);
+HALVANE_SETTING(QStringList, packs, ListElements::allOrNone); // absent: no pack chosen yet
 // "follow": the screen under the pointer; any other text: the built-in display only.
-inline constexpr Setting<QString> notchDisplay{u"notchDisplay", u"follow"};
-inline constexpr Setting<bool> hideInFullScreen{u"hideInFullScreen", true};
-inline constexpr Setting<bool> openOnHover{u"openOnHover", true};
-inline constexpr Setting<double> hoverDelay{u"hoverDelay", 0.15, 0, 5}; // seconds
-inline constexpr Setting<bool> showMediaLive{u"showMediaLive", true};
-inline constexpr Setting<double> notchScale{u"notchScale", 1.0, 0.5, 2};
+HALVANE_SETTING(QString, notchDisplay, u"follow");
+HALVANE_SETTING(bool, hideInFullScreen, true);
+HALVANE_SETTING(bool, openOnHover, true);
+HALVANE_SETTING(double, hoverDelay, 0.15, 0, 5); // seconds
+HALVANE_SETTING(bool, showMediaLive, true);
+HALVANE_SETTING(double, notchScale, 1.0, 0.5, 2);
 inline constexpr QStringView notchStyles[]{u"black", u"graphite", u"midnight", u"plum"};
-inline constexpr Setting<QString> notchStyle{u"notchStyle", u"black", notchStyles};
-inline constexpr Setting<QStringList> hiddenTabs{u"hiddenTabs"};
-inline constexpr Setting<QStringList> tabOrder{u"tabOrder"};
-inline constexpr Setting<bool> approvalSound{u"approvalSound", true};
-inline constexpr Setting<bool> peekOnApproval{u"peekOnApproval", true};
-inline constexpr Setting<bool> answerFromNotch{u"answerFromNotch", true};
-inline constexpr Setting<bool> claudeLiveLimits{u"claudeLiveLimits", false};
-inline constexpr Setting<bool> clipCycleEnabled{u"clipCycleEnabled", true};
-inline constexpr Setting<bool> laterCloseTabs{u"laterCloseTabs", true};
-inline constexpr Setting<QString> feedbackEmail{u"feedbackEmail"};
-inline constexpr Setting<bool> screenshotsEnabled{u"screenshotsEnabled", false};
-inline constexpr Setting<QJsonObject> shotStyle{u"shotStyle"}; // absent: the editor's own style
-inline constexpr Setting<QJsonObject> commandUsage{u"commandUsage"};
-inline constexpr Setting<QStringList> dismissedLive{u"dismissedLive"};
-inline constexpr Setting<bool> seededExampleWidgets{u"seededExampleWidgets", false};
-inline constexpr Setting<QString> studioAgent{u"studioAgent"}; // absent: none chosen yet
+HALVANE_SETTING(QString, notchStyle, u"black", notchStyles);
+HALVANE_SETTING(QStringList, hiddenTabs);
+HALVANE_SETTING(QStringList, tabOrder);
+HALVANE_SETTING(bool, approvalSound, true);
+HALVANE_SETTING(bool, peekOnApproval, true);
+HALVANE_SETTING(bool, answerFromNotch, true);
+HALVANE_SETTING(bool, claudeLiveLimits, false);
+HALVANE_SETTING(bool, clipCycleEnabled, true);
+HALVANE_SETTING(bool, laterCloseTabs, true);
+HALVANE_SETTING(QString, feedbackEmail);
+HALVANE_SETTING(bool, screenshotsEnabled, false);
+HALVANE_SETTING(QJsonObject, shotStyle); // absent: the editor's own style
+HALVANE_SETTING(QJsonObject, commandUsage);
+HALVANE_SETTING(QStringList, dismissedLive);
+HALVANE_SETTING(bool, seededExampleWidgets, false);
+HALVANE_SETTING(QString, studioAgent); // absent: none chosen yet
 inline constexpr QStringView focusModes[]{u"timer", u"stopwatch"};
-inline constexpr Setting<QString> focusMode{u"focusMode", u"timer", focusModes};
+HALVANE_SETTING(QString, focusMode, u"timer", focusModes);
 inline constexpr QStringView focusSounds[]{u"Off", u"White noise", u"Pink noise", u"Brown noise"};
-inline constexpr Setting<QString> focusSound{u"focusSound", u"Off", focusSounds};
-inline constexpr Setting<double> focusVolume{u"focusVolume", 0.4, 0, 1};
-inline constexpr Setting<QString> focusStartShortcut{u"focusStartShortcut"};
-inline constexpr Setting<QString> focusEndShortcut{u"focusEndShortcut"};
-inline constexpr Setting<QStringList> pickedColors{u"pickedColors"};
-inline constexpr Setting<QStringList> shelfFiles{u"shelfFiles"};
-inline constexpr Setting<QString> updateReminderForBuild{u"updateReminderForBuild"}; // absent: none announced
+HALVANE_SETTING(QString, focusSound, u"Off", focusSounds);
+HALVANE_SETTING(double, focusVolume, 0.4, 0, 1);
+HALVANE_SETTING(QString, focusStartShortcut);
+HALVANE_SETTING(QString, focusEndShortcut);
+HALVANE_SETTING(QStringList, pickedColors);
+HALVANE_SETTING(QStringList, shelfFiles);
+HALVANE_SETTING(QString, updateReminderForBuild); // absent: none announced
 
 } // namespace Settings
 

@@ -16,8 +16,8 @@ private slots:
     void unlaunchedDelegateListsNothing()
     {
         AppDelegate app;
-        app.command().setQuery("settings");
-        QCOMPARE(app.command().count(), 0);
+        app.store<CommandStore>().setQuery("settings");
+        QCOMPARE(app.store<CommandStore>().count(), 0);
     }
 
     // "Check for updates" flashes the sentence the tray's entry flashes, through a bar handed the
@@ -25,19 +25,19 @@ private slots:
     void updatesFlashTheTraysSentence()
     {
         AppDelegate app;
-        connect(&app.actions(), &AppActions::triggered, &app,
+        connect(&app.store<AppActions>(), &AppActions::triggered, &app,
                 [&](AppActions::AppAction action, const QString& key) { app.perform(action, key); });
         AppCommandHost::Parts parts;
-        parts.model = &app.model();
-        parts.actions = &app.actions();
+        parts.model = &app.store<NotchModel>();
+        parts.actions = &app.store<AppActions>();
         AppCommandHost host(parts);
         CommandStore bar([&]() -> CommandHost* { return &host; });
         bar.open("check for updates");
         QCOMPARE(bar.results().value(0).title, QString("Check for updates"));
         bar.runSelected();
-        const auto flash = app.model().flashMessage();
+        const auto flash = app.store<NotchModel>().flashMessage();
         QVERIFY(flash);
-        QCOMPARE(flash->detail, app.updates().checkForUpdates());
+        QCOMPARE(flash->detail, app.store<UpdateController>().checkForUpdates());
     }
 };
 

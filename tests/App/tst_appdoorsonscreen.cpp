@@ -196,7 +196,7 @@ class TestAppDoorsOnScreen : public QObject {
     std::unique_ptr<AppDelegate> m_app;
     QList<QUrl> m_opened; // what the app asked the desktop to open
 
-    NotchModel& model() { return m_app->model(); }
+    NotchModel& model() { return m_app->store<NotchModel>(); }
 
     // No window of the app's scenes open, the notch closed.
     bool settle()
@@ -272,20 +272,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
         QVERIFY(key(QStringLiteral("c")));
-        QTRY_VERIFY(m_app->command().isOpen());
+        QTRY_VERIFY(m_app->store<CommandStore>().isOpen());
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("apture")}));
-        QTRY_COMPARE(m_app->command().query(), QStringLiteral("capture"));
-        QCOMPARE(m_app->command().results().value(0).title, QStringLiteral("Capture screenshot"));
+        QTRY_COMPARE(m_app->store<CommandStore>().query(), QStringLiteral("capture"));
+        QCOMPARE(m_app->store<CommandStore>().results().value(0).title, QStringLiteral("Capture screenshot"));
         QVERIFY(key(QStringLiteral("Return")));
 
         QTRY_VERIFY_WITH_TIMEOUT(shownOne(QStringLiteral("editor")), 5000);
         QCOMPARE(m_capture.calls, calls + 1);
         QVERIFY(!model().expanded());
         const QString folder = ScreenshotStore::folder();
-        const QUrl source = m_app->shotDocument().sourceUrl();
+        const QUrl source = m_app->store<ShotDocument>().sourceUrl();
         QCOMPARE(QFileInfo(source.toLocalFile()).path(), folder);
         QVERIFY(QFileInfo(source.toLocalFile()).fileName().startsWith(QStringLiteral("Screenshot ")));
-        QCOMPARE(m_app->shotDocument().image().size(), QSize(640, 400));
+        QCOMPARE(m_app->store<ShotDocument>().image().size(), QSize(640, 400));
 
         // What the window draws in the middle of its canvas is the shot.
         auto* window = qobject_cast<QQuickWindow*>(shownOne(QStringLiteral("editor")));
@@ -323,7 +323,7 @@ private slots:
         QFETCH(A, action);
         const auto open = [&] {
             if (link.isEmpty())
-                m_app->actions().perform(action);
+                m_app->store<AppActions>().perform(action);
             else
                 m_app->openUrls({QUrl(link)});
         };
@@ -366,7 +366,7 @@ private slots:
         const BottomPanel panel(360);
         QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry().bottom(),
                      QGuiApplication::primaryScreen()->geometry().bottom() - 360);
-        m_app->actions().perform(action);
+        m_app->store<AppActions>().perform(action);
         QTRY_VERIFY_WITH_TIMEOUT(shownOne(id), 5000);
         QWindow* window = shownOne(id);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -446,7 +446,7 @@ private slots:
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
 
-        FileActions& actions = m_app->fileActions();
+        FileActions& actions = m_app->store<FileActions>();
         QVERIFY(actions.hasJob());
         QCOMPARE(actions.jobAction(), FileAction::Action::Compress);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), notch, 5000);
@@ -488,7 +488,7 @@ private slots:
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(completed(), QVariant(false));
 
-        RemindersStore& store = m_app->reminders();
+        RemindersStore& store = m_app->store<RemindersStore>();
         QTRY_VERIFY_WITH_TIMEOUT(store.items().size() == 1, 5000); // the watcher saw todoman's file
         model().setTab(NotchTab::Kind::Reminders);
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
@@ -542,7 +542,7 @@ private slots:
         QTRY_COMPARE(shownItems(QStringLiteral("translate")).size(), 1);
         QVERIFY(clickWhereItRests(shownItems(QStringLiteral("translate")).first()));
         const QString note = QStringLiteral("The eng-spa translator failed: ") + complaint;
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->tools().translation()->note(), note, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->store<QuickToolsStore>().translation()->note(), note, 10000);
         QTRY_COMPARE(shownItems(QStringLiteral("translated")).size(), 1);
         QQuickItem* text = shownItems(QStringLiteral("translated")).first();
         QTRY_COMPARE(text->property("text").toString(), note);
@@ -579,8 +579,8 @@ private slots:
         AppDelegate& app = *m_app;
         std::map<A, Door> doors;
         const auto expand = [&app] { app.notch()->expand(std::nullopt, true); };
-        const auto expanded = [&app] { return app.model().expanded(); };
-        const auto collapsed = [&app] { return !app.model().expanded(); };
+        const auto expanded = [&app] { return app.store<NotchModel>().expanded(); };
+        const auto collapsed = [&app] { return !app.store<NotchModel>().expanded(); };
         const auto window = [](const QString& id) { return [id] { return shownOne(id) != nullptr; }; };
 
         doors[A::Toggle].reached = expanded;
@@ -590,7 +590,7 @@ private slots:
         doors[A::Jump].before = [&] {
             startSession();
             // Agents running elsewhere on the machine may show too, each with its process.
-            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(app.agents().sessions().begin(), app.agents().sessions().end(),
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(app.store<AgentStore>().sessions().begin(), app.store<AgentStore>().sessions().end(),
                                                  [](const AgentSession& s) { return s.cwd == TestHome::path() && !s.pid; }),
                                      10000);
             expand();
@@ -598,10 +598,10 @@ private slots:
         doors[A::Jump].reached = collapsed;
         doors[A::Open].link = QStringLiteral("halvane://open?tab=focus");
         doors[A::Open].reached = [&app] {
-            return app.model().expanded() && app.model().tab() == NotchTab(NotchTab::Kind::Focus);
+            return app.store<NotchModel>().expanded() && app.store<NotchModel>().tab() == NotchTab(NotchTab::Kind::Focus);
         };
-        doors[A::NewWidget].before = [&app] { app.builder().setIsOpen(false); };
-        doors[A::NewWidget].reached = [&app] { return app.builder().isOpen() && app.model().expanded(); };
+        doors[A::NewWidget].before = [&app] { app.store<WidgetBuilder>().setIsOpen(false); };
+        doors[A::NewWidget].reached = [&app] { return app.store<WidgetBuilder>().isOpen() && app.store<NotchModel>().expanded(); };
         doors[A::Welcome].reached = window(QStringLiteral("welcome"));
         doors[A::Settings].reached = window(QStringLiteral("settings"));
         doors[A::WidgetsFolder].before = [this] { m_opened.clear(); };
@@ -609,16 +609,16 @@ private slots:
             return m_opened == QList<QUrl>{QUrl::fromLocalFile(Paths::widgets())};
         };
         doors[A::CheckForUpdates].reached = [&app] {
-            const auto flash = app.model().flashMessage();
-            return flash && flash->detail == app.updates().checkForUpdates();
+            const auto flash = app.store<NotchModel>().flashMessage();
+            return flash && flash->detail == app.store<UpdateController>().checkForUpdates();
         };
-        doors[A::SendFeedback].before = [&app] { app.feedback().setKind(FeedbackState::Kind::Bug); };
+        doors[A::SendFeedback].before = [&app] { app.store<FeedbackState>().setKind(FeedbackState::Kind::Bug); };
         doors[A::SendFeedback].reached = [&app] {
-            return shownOne(QStringLiteral("feedback")) && app.feedback().kind() == FeedbackState::Kind::Feedback;
+            return shownOne(QStringLiteral("feedback")) && app.store<FeedbackState>().kind() == FeedbackState::Kind::Feedback;
         };
-        doors[A::ReportBug].before = [&app] { app.feedback().setKind(FeedbackState::Kind::Feedback); };
+        doors[A::ReportBug].before = [&app] { app.store<FeedbackState>().setKind(FeedbackState::Kind::Feedback); };
         doors[A::ReportBug].reached = [&app] {
-            return shownOne(QStringLiteral("feedback")) && app.feedback().kind() == FeedbackState::Kind::Bug;
+            return shownOne(QStringLiteral("feedback")) && app.store<FeedbackState>().kind() == FeedbackState::Kind::Bug;
         };
         doors[A::Quit]; // below: it ends the event loop
         int captures = 0;
@@ -629,12 +629,12 @@ private slots:
         };
         doors[A::Capture].reached = [&] {
             return m_capture.calls == captures + 1 && shownOne(QStringLiteral("editor"))
-                && app.shotDocument().image().size() == QSize(320, 200);
+                && app.store<ShotDocument>().image().size() == QSize(320, 200);
         };
         doors[A::ScreenshotEditor].reached = window(QStringLiteral("editor"));
         doors[A::PickColor].before = [this] { m_screen.color = QColor(0x12, 0xab, 0x40); };
         doors[A::PickColor].reached = [&app] {
-            return app.tools().colors().value(0) == QStringLiteral("#12AB40")
+            return app.store<QuickToolsStore>().colors().value(0) == QStringLiteral("#12AB40")
                 && QGuiApplication::clipboard()->text() == QStringLiteral("#12AB40");
         };
         doors[A::GrabText].before = [this] { m_screen.region = textPicture(QStringLiteral("hello world")); };
@@ -643,18 +643,18 @@ private slots:
         };
         const QString code = QStringLiteral("https://example.org/door");
         doors[A::ScanQR].before = [this, code] { m_screen.region = m_screen.desktop.makeQr(code); };
-        doors[A::ScanQR].reached = [&app, code] { return app.tools().scanned() == code; };
+        doors[A::ScanQR].reached = [&app, code] { return app.store<QuickToolsStore>().scanned() == code; };
         doors[A::MakeQR].before = [] { QGuiApplication::clipboard()->setText(QStringLiteral("make me a code")); };
         doors[A::MakeQR].reached = [&app] {
-            return app.tools().hasQr() && app.tools().qrText() == QStringLiteral("make me a code");
+            return app.store<QuickToolsStore>().hasQr() && app.store<QuickToolsStore>().qrText() == QStringLiteral("make me a code");
         };
         // The command bar's entry then offers to pause what it started.
-        doors[A::ToggleFocus].before = [&app] { app.focus().pause(); };
+        doors[A::ToggleFocus].before = [&app] { app.store<FocusStore>().pause(); };
         doors[A::ToggleFocus].reached = [&app] {
-            if (!app.focus().running())
+            if (!app.store<FocusStore>().running())
                 return false;
-            app.command().setQuery(QStringLiteral("focus timer"));
-            return app.command().results().value(0).title == QStringLiteral("Pause focus timer");
+            app.store<CommandStore>().setQuery(QStringLiteral("focus timer"));
+            return app.store<CommandStore>().results().value(0).title == QStringLiteral("Pause focus timer");
         };
 
         const QMetaEnum names = QMetaEnum::fromType<A>();
@@ -674,15 +674,15 @@ private slots:
             if (row.places.testFlag(P::Url))
                 m_app->openUrls({QUrl(door.link.isEmpty() ? QStringLiteral("halvane://") + row.raw : door.link)});
             else
-                m_app->actions().perform(row.action);
+                m_app->store<AppActions>().perform(row.action);
             QVERIFY2(QTest::qWaitFor(door.reached, 10000), name);
         }
-        m_app->command().close();
-        m_app->focus().pause();
+        m_app->store<CommandStore>().close();
+        m_app->store<FocusStore>().pause();
         QVERIFY(settle());
 
         // Quit ends the event loop the app runs in.
-        QTimer::singleShot(0, &app, [&app] { app.actions().perform(A::Quit); });
+        QTimer::singleShot(0, &app, [&app] { app.store<AppActions>().perform(A::Quit); });
         QTimer timeout;
         timeout.setSingleShot(true);
         connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });

@@ -66,11 +66,11 @@ private slots:
     void trayEntriesOpenTheFormOnTheirKind()
     {
         QVERIFY(m_app);
-        TrayMenu tray(m_app->actions(), true);
+        TrayMenu tray(m_app->store<AppActions>(), true);
         const QString more = QStringLiteral("\u2026");
         triggerTrayEntry(tray, QStringLiteral("Send Feedback") + more);
         QTRY_COMPARE(feedbackWindows().size(), 1);
-        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Feedback);
+        QCOMPARE(m_app->store<FeedbackState>().kind(), FeedbackState::Kind::Feedback);
         QCOMPARE(feedbackWindows().first()->title(), QStringLiteral("Send Feedback"));
         QObject* title = formItem("formTitle");
         QVERIFY(title);
@@ -78,14 +78,14 @@ private slots:
         formItem("message")->setProperty("text", QStringLiteral("typed before"));
 
         triggerTrayEntry(tray, QStringLiteral("Report a Bug") + more);
-        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Bug);
+        QCOMPARE(m_app->store<FeedbackState>().kind(), FeedbackState::Kind::Bug);
         QCOMPARE(feedbackWindows().size(), 1);
         QCOMPARE(formItem("formTitle")->property("text").toString(), QStringLiteral("Report a bug"));
         QCOMPARE(formItem("send")->property("text").toString(), QStringLiteral("Send Report"));
         QCOMPARE(formItem("message")->property("text").toString(), QStringLiteral("typed before"));
 
         // The report the form previews carries the running app's lines.
-        QCOMPARE(m_app->feedback().handOff().report().split(QLatin1Char('\n')).size(), 12);
+        QCOMPARE(m_app->store<FeedbackState>().handOff().report().split(QLatin1Char('\n')).size(), 12);
         feedbackWindows().first()->close();
         QTRY_COMPARE(feedbackWindows().size(), 0);
     }
@@ -112,9 +112,9 @@ private slots:
         QFETCH(FeedbackState::Kind, kind);
         QFETCH(QString, formTitle);
         QVERIFY(m_app);
-        m_app->feedback().setKind(kind == FeedbackState::Kind::Bug ? FeedbackState::Kind::Idea
-                                                                   : FeedbackState::Kind::Bug);
-        CommandStore& bar = m_app->command();
+        m_app->store<FeedbackState>().setKind(kind == FeedbackState::Kind::Bug ? FeedbackState::Kind::Idea
+                                                                               : FeedbackState::Kind::Bug);
+        CommandStore& bar = m_app->store<CommandStore>();
         bar.open(query);
         int row = -1;
         for (int i = 0; i < bar.count() && row < 0; ++i)
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(row >= 0);
         bar.runAt(row);
         QTRY_COMPARE(feedbackWindows().size(), 1);
-        QCOMPARE(m_app->feedback().kind(), kind);
+        QCOMPARE(m_app->store<FeedbackState>().kind(), kind);
         QCOMPARE(formItem("formTitle")->property("text").toString(), formTitle);
         feedbackWindows().first()->close();
         QTRY_COMPARE(feedbackWindows().size(), 0);
@@ -134,13 +134,13 @@ private slots:
     void aboutPageEntriesOpenTheFormOnlyInTheRunningApp()
     {
         AppDelegate other;
-        other.feedback().requestOpen(true);
+        other.store<FeedbackState>().requestOpen(true);
         QTest::qWait(50);
         QCOMPARE(feedbackWindows().size(), 0);
 
-        m_app->feedback().requestOpen(true);
+        m_app->store<FeedbackState>().requestOpen(true);
         QTRY_COMPARE(feedbackWindows().size(), 1);
-        QCOMPARE(m_app->feedback().kind(), FeedbackState::Kind::Bug);
+        QCOMPARE(m_app->store<FeedbackState>().kind(), FeedbackState::Kind::Bug);
         feedbackWindows().first()->close();
         QTRY_COMPARE(feedbackWindows().size(), 0);
     }

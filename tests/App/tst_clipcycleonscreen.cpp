@@ -65,9 +65,9 @@ private slots:
 
         // Three copies, each seen by the history's poll before the next.
         for (const char* text : {"first", "second", "third"}) {
-            const int before = int(m_app->clipboard().items().size());
+            const int before = int(m_app->store<ClipboardStore>().items().size());
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
-            QTRY_COMPARE_WITH_TIMEOUT(int(m_app->clipboard().items().size()), before + 1, 3000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(m_app->store<ClipboardStore>().items().size()), before + 1, 3000);
         }
     }
 
@@ -121,23 +121,23 @@ private slots:
             QFile file(typed);
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
-        const QString third = m_app->clipboard().items().at(2).text;
+        const QString third = m_app->store<ClipboardStore>().items().at(2).text;
 
         QVERIFY(xdo("keydown super+shift"));
         QVERIFY(xdo("key v"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->model().clipCycle().has_value(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->store<NotchModel>().clipCycle().has_value(), 3000);
         QVERIFY(xdo("key v"));
-        QTRY_COMPARE(m_app->model().clipCycle().value_or(-1), 1);
+        QTRY_COMPARE(m_app->store<NotchModel>().clipCycle().value_or(-1), 1);
         QVERIFY(xdo("key v"));
-        QTRY_COMPARE(m_app->model().clipCycle().value_or(-1), 2);
-        QVERIFY(m_app->model().expanded());
+        QTRY_COMPARE(m_app->store<NotchModel>().clipCycle().value_or(-1), 2);
+        QVERIFY(m_app->store<NotchModel>().expanded());
         QVERIFY(xdo("keyup shift"));
 
         QTRY_COMPARE_WITH_TIMEOUT(arrived(), third, 5000);
-        QVERIFY(!m_app->model().clipCycle());
-        QCOMPARE(m_app->clipboard().items().first().text, third);
+        QVERIFY(!m_app->store<NotchModel>().clipCycle());
+        QCOMPARE(m_app->store<ClipboardStore>().items().first().text, third);
         QVERIFY(xdo("keyup super"));
-        QTRY_VERIFY(!m_app->model().expanded());
+        QTRY_VERIFY(!m_app->store<NotchModel>().expanded());
         QTest::qWait(300);
         QCOMPARE(arrived(), third); // exactly one paste
 

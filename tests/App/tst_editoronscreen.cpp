@@ -72,7 +72,7 @@ class TestEditorOnScreen : public QObject {
     // rectangle, each dragged on the canvas; the editor's window.
     QQuickWindow* openWithMarks(const QString& file)
     {
-        emit m_app->fileActions().editRequested(file);
+        emit m_app->store<FileActions>().editRequested(file);
         if (!QTest::qWaitFor([] { return editorWindow() != nullptr; }, 5000))
             return nullptr;
         QQuickWindow* window = editorWindow();
@@ -84,7 +84,7 @@ class TestEditorOnScreen : public QObject {
         const auto at = [canvas](double x, double y) {
             return canvas->mapToGlobal(QPointF(canvas->width() * x, canvas->height() * y)).toPoint();
         };
-        ShotDocument& doc = m_app->shotDocument();
+        ShotDocument& doc = m_app->store<ShotDocument>();
         if (!xdo(QStringLiteral("key a")) || !drag(at(0.3, 0.3), at(0.6, 0.5))
             || !QTest::qWaitFor([&doc] { return doc.annotations().size() == 1; }))
             return nullptr;
@@ -118,12 +118,12 @@ private slots:
         QVERIFY(picture.save(file));
 
         // As a file action's Edit asks for it, which opens the editor on the file.
-        emit m_app->fileActions().editRequested(file);
+        emit m_app->store<FileActions>().editRequested(file);
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 5000);
         QQuickWindow* window = editorWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->title(), QStringLiteral("Screenshot fixture"));
-        ShotDocument& doc = m_app->shotDocument();
+        ShotDocument& doc = m_app->store<ShotDocument>();
         QCOMPARE(doc.image().size(), QSize(1600, 1000));
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window, 3000);
 
@@ -159,8 +159,8 @@ private slots:
 
         QVERIFY(xdo(QStringLiteral("key ctrl+Return")));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() == nullptr, 3000);
-        QTRY_VERIFY(m_app->model().flashMessage().has_value());
-        QCOMPARE(m_app->model().flashMessage()->text, QStringLiteral("Copied"));
+        QTRY_VERIFY(m_app->store<NotchModel>().flashMessage().has_value());
+        QCOMPARE(m_app->store<NotchModel>().flashMessage()->text, QStringLiteral("Copied"));
 
         // Another program reads the clipboard while this one serves it.
         QProcess xclip;
@@ -178,11 +178,11 @@ private slots:
     {
         const QString file = writePicture(QStringLiteral("Screenshot palette.png"), QSize(1600, 1000), Qt::blue);
         QVERIFY(!file.isEmpty());
-        emit m_app->fileActions().editRequested(file);
+        emit m_app->store<FileActions>().editRequested(file);
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 5000);
         QQuickWindow* window = editorWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        ShotDocument& doc = m_app->shotDocument();
+        ShotDocument& doc = m_app->store<ShotDocument>();
         const auto click = [window](const QString& name) {
             QQuickItem* button = named(window->contentItem(), name);
             if (!button || !button->isVisible())
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         QQuickWindow* window = openWithMarks(file);
         QVERIFY(window);
-        ShotDocument& doc = m_app->shotDocument();
+        ShotDocument& doc = m_app->store<ShotDocument>();
         const QImage picture = doc.image();
         const QList<Annotation> marks = doc.annotations();
         const QSizeF canvasSize = doc.canvasSize();
@@ -258,7 +258,7 @@ private slots:
 
         // Changed while it was closed: the file as it is now, without the earlier marks.
         QVERIFY(!writePicture(QStringLiteral("Screenshot other.png"), QSize(1600, 1000), Qt::green).isEmpty());
-        emit m_app->fileActions().editRequested(QDir::homePath() + QStringLiteral("/Screenshot other.png"));
+        emit m_app->store<FileActions>().editRequested(QDir::homePath() + QStringLiteral("/Screenshot other.png"));
         QTRY_COMPARE(doc.image().size(), QSize(1600, 1000));
         QVERIFY(close());
         QVERIFY(doc.image().isNull());
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(!file.isEmpty());
         QQuickWindow* window = openWithMarks(file);
         QVERIFY(window);
-        ShotDocument& doc = m_app->shotDocument();
+        ShotDocument& doc = m_app->store<ShotDocument>();
         const QImage picture = doc.image();
         const QList<Annotation> marks = doc.annotations();
         const QImage expected = doc.render().convertToFormat(QImage::Format_ARGB32);
@@ -326,7 +326,7 @@ private slots:
         QTRY_VERIFY(editorWindow() == nullptr);
         const QString folder = ScreenshotStore::folder();
         const QStringList before = QDir(folder).entryList(QDir::Files);
-        m_app->screenshots().capture();
+        m_app->store<ScreenshotStore>().capture();
         // The notch closes first, then the tool starts and takes the pointer.
         QTest::qWait(1500);
         QVERIFY(drag(QPoint(200, 200), QPoint(520, 400)));
@@ -336,11 +336,11 @@ private slots:
             added.removeAll(name);
         QCOMPARE(added.size(), 1);
         QVERIFY(added.first().startsWith(QStringLiteral("Screenshot ")));
-        const QSize size = m_app->shotDocument().image().size();
+        const QSize size = m_app->store<ShotDocument>().image().size();
         QVERIFY2(qAbs(size.width() - 320) <= 2 && qAbs(size.height() - 200) <= 2,
                  qPrintable(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())));
-        QCOMPARE(m_app->shotDocument().sourceUrl(), QUrl::fromLocalFile(folder + QLatin1Char('/') + added.first()));
-        QVERIFY(!m_app->screenshots().hasFresh());
+        QCOMPARE(m_app->store<ShotDocument>().sourceUrl(), QUrl::fromLocalFile(folder + QLatin1Char('/') + added.first()));
+        QVERIFY(!m_app->store<ScreenshotStore>().hasFresh());
         editorWindow()->close();
     }
 };

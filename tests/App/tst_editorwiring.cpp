@@ -32,8 +32,8 @@ private slots:
         AppDelegate app;
         const QString png = writeShot(QStringLiteral("Screenshot one.png"));
         app.openEditor(png);
-        QCOMPARE(app.shotDocument().image().size(), QSize(120, 80));
-        QCOMPARE(app.shotDocument().sourceUrl(), QUrl::fromLocalFile(png));
+        QCOMPARE(app.store<ShotDocument>().image().size(), QSize(120, 80));
+        QCOMPARE(app.store<ShotDocument>().sourceUrl(), QUrl::fromLocalFile(png));
 
         const QString broken = screenshotFolder() + QStringLiteral("/Screenshot broken.png");
         QFile file(broken);
@@ -41,26 +41,26 @@ private slots:
         file.write("not a picture");
         file.close();
         app.openEditor(broken);
-        QCOMPARE(app.shotDocument().sourceUrl(), QUrl::fromLocalFile(png)); // unchanged
+        QCOMPARE(app.store<ShotDocument>().sourceUrl(), QUrl::fromLocalFile(png)); // unchanged
     }
 
     void aFreshShotIsTheLiveActivityUntilTheEditorOpens()
     {
         AppDelegate app;
         LiveActivitySource live;
-        LiveFeed feed(LiveFeed::Stores{app.model(), app.agents(), app.pushes(), app.reminders(), app.custom(),
-                                       app.builder(), app.media(), app.screenshots(), app.focus()},
+        LiveFeed feed(LiveFeed::Stores{app.store<NotchModel>(), app.store<AgentStore>(), app.store<PushStore>(), app.store<RemindersStore>(), app.store<CustomWidgetStore>(),
+                                       app.store<WidgetBuilder>(), app.store<MediaStore>(), app.store<ScreenshotStore>(), app.store<FocusStore>()},
                       live);
         QCOMPARE(ScreenshotStore::folder(), screenshotFolder());
-        app.screenshots().reload(false);
+        app.store<ScreenshotStore>().reload(false);
         writeShot(QStringLiteral("Screenshot test.png"));
-        app.screenshots().reload(true);
-        QVERIFY(app.screenshots().hasFresh());
+        app.store<ScreenshotStore>().reload(true);
+        QVERIFY(app.store<ScreenshotStore>().hasFresh());
         QVERIFY(live.live());
         QCOMPARE(live.live()->style, LiveActivity::Style::shot);
         QCOMPARE(LiveActivities::preferredTab(feed.inputs()), NotchTab(NotchTab::Kind::Screenshots));
         app.openEditor(std::nullopt);
-        QVERIFY(!app.screenshots().hasFresh());
+        QVERIFY(!app.store<ScreenshotStore>().hasFresh());
         QVERIFY(feed.inputs().freshShotName.isEmpty());
     }
 };

@@ -76,7 +76,7 @@ private slots:
         m_app = std::make_unique<AppDelegate>();
         m_app->launch();
         QVERIFY(m_app->notch());
-        QVERIFY(!m_app->model().expanded());
+        QVERIFY(!m_app->store<NotchModel>().expanded());
         QTest::qWait(2000); // the launch's own work
     }
 
@@ -87,7 +87,7 @@ private slots:
     // to expire, and the widget scheduler sleeps until a widget is due.
     void closedNotchWakesOnlyForDueWork()
     {
-        CustomWidget* memory = m_app->custom().widget(QStringLiteral("memory-pressure"));
+        CustomWidget* memory = m_app->store<CustomWidgetStore>().widget(QStringLiteral("memory-pressure"));
         QVERIFY(memory);
         int runs = 0;
         QObject counting; // the count ends with this test
@@ -111,8 +111,8 @@ private slots:
         QVERIFY(xclip.waitForStarted(5000));
         xclip.write("copied elsewhere");
         xclip.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->clipboard().items().isEmpty()
-                                     && m_app->clipboard().items().first().text == QLatin1String("copied elsewhere"),
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->store<ClipboardStore>().items().isEmpty()
+                                     && m_app->store<ClipboardStore>().items().first().text == QLatin1String("copied elsewhere"),
                                  5000);
         QCOMPARE(wakesOf(wakes, "ClipboardStore"), 0);
         xclip.kill(); // xclip serves the selection until another program takes it
@@ -124,18 +124,18 @@ private slots:
     {
         NotchWindowController& notch = *m_app->notch();
         notch.expand(NotchTab(NotchTab::Kind::System), false);
-        QVERIFY(m_app->system().shown());
+        QVERIFY(m_app->store<SystemStore>().shown());
         {
             WakeCounter wakes;
             QTRY_VERIFY_WITH_TIMEOUT(wakesOf(wakes, "SystemStore") >= 2, SystemStore::intervalMs * 3);
         }
-        QVERIFY(m_app->system().snap().memUsed > 0);
+        QVERIFY(m_app->store<SystemStore>().snap().memUsed > 0);
         notch.expand(NotchTab(NotchTab::Kind::Later), false);
-        QVERIFY(!m_app->system().shown());
+        QVERIFY(!m_app->store<SystemStore>().shown());
         notch.expand(NotchTab(NotchTab::Kind::System), false);
-        QVERIFY(m_app->system().shown());
+        QVERIFY(m_app->store<SystemStore>().shown());
         notch.collapse();
-        QVERIFY(!m_app->system().shown());
+        QVERIFY(!m_app->store<SystemStore>().shown());
         WakeCounter wakes;
         QTest::qWait(SystemStore::intervalMs + 500);
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(wakes.report()));
@@ -144,7 +144,7 @@ private slots:
     // A push's expiry runs while it waits, and stops once nothing is left to expire.
     void pushExpiryRunsOnlyWhileAPushWaits()
     {
-        PushStore& pushes = m_app->pushes();
+        PushStore& pushes = m_app->store<PushStore>();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         pushes.apply({{"id", "short"}, {"text", "Build done"}, {"ttl", 1}}, now);
         QCOMPARE(pushes.pushes().size(), 1);
@@ -157,7 +157,7 @@ private slots:
     // An edit of a widget's manifest in place is seen without the scheduler's old second look.
     void widgetEditIsNoticed()
     {
-        CustomWidget* memory = m_app->custom().widget(QStringLiteral("memory-pressure"));
+        CustomWidget* memory = m_app->store<CustomWidgetStore>().widget(QStringLiteral("memory-pressure"));
         QVERIFY(memory);
         QFile manifest(memory->dir() + QStringLiteral("/widget.json"));
         QVERIFY(manifest.open(QIODevice::ReadOnly));

@@ -103,7 +103,7 @@ class TestNotchOnScreen : public QObject {
     Q_OBJECT
     std::unique_ptr<AppDelegate> m_app;
 
-    NotchModel& model() { return m_app->model(); }
+    NotchModel& model() { return m_app->store<NotchModel>(); }
 
 private slots:
     // The launch empties the answers folder, mirrors the setting into the marker, and sets the
@@ -268,7 +268,7 @@ private slots:
     // manager, and is taken as a copy: the source, which proposed a move, is told to keep its file.
     void fileDragOpensTheShelfAndIsCopied()
     {
-        const qsizetype laterBefore = m_app->later().items().size();
+        const qsizetype laterBefore = m_app->store<LaterStore>().items().size();
         QFile file(TestHome::path() + QStringLiteral("/report.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("keep me\n");
@@ -291,9 +291,9 @@ private slots:
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
         QVERIFY(model().expanded());
         QVERIFY(file.exists());
-        QCOMPARE(m_app->shelf().files(), QList<QUrl>{QUrl::fromLocalFile(file.fileName())});
+        QCOMPARE(m_app->store<ShelfStore>().files(), QList<QUrl>{QUrl::fromLocalFile(file.fileName())});
         QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Shelf));
-        QCOMPARE(m_app->later().items().size(), laterBefore);
+        QCOMPARE(m_app->store<LaterStore>().items().size(), laterBefore);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
     }
 
@@ -301,7 +301,7 @@ private slots:
     // start a compress job with both files instead of landing on the shelf.
     void filesDroppedOnATileStartItsJob()
     {
-        const QList<QUrl> shelfBefore = m_app->shelf().files();
+        const QList<QUrl> shelfBefore = m_app->store<ShelfStore>().files();
         QStringList pictures;
         for (const char* name : {"one.png", "two.png"}) {
             QImage picture(64, 48, QImage::Format_RGB32);
@@ -334,13 +334,13 @@ private slots:
         said += source.readAllStandardOutput();
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
 
-        FileActions& actions = m_app->fileActions();
+        FileActions& actions = m_app->store<FileActions>();
         QVERIFY(actions.hasJob());
         QCOMPARE(actions.jobAction(), FileAction::Action::Compress);
         QStringList files = actions.jobFiles();
         files.sort();
         QCOMPARE(files, pictures);
-        QCOMPARE(m_app->shelf().files(), shelfBefore);
+        QCOMPARE(m_app->store<ShelfStore>().files(), shelfBefore);
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 5000);
         actions.close();
     }

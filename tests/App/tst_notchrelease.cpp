@@ -78,7 +78,7 @@ private slots:
         m_app->launch();
         QVERIFY(m_app->notch());
         QTRY_VERIFY(notchWindow()->isExposed());
-        QTRY_COMPARE(m_app->agents().sessions().size(), 2);
+        QTRY_COMPARE(m_app->store<AgentStore>().sessions().size(), 2);
     }
 
     void cleanupTestCase() { m_app.reset(); }
@@ -99,9 +99,9 @@ private slots:
 
         // A session arrives while the notch is closed: the rebuilt tab shows what the store holds.
         working("three", 3);
-        QTRY_COMPARE(m_app->agents().sessions().size(), 3);
+        QTRY_COMPARE(m_app->store<AgentStore>().sessions().size(), 3);
         notch.expand(std::nullopt, false);
-        QCOMPARE(m_app->model().tab(), NotchTab(NotchTab::Kind::Agents));
+        QCOMPARE(m_app->store<NotchModel>().tab(), NotchTab(NotchTab::Kind::Agents));
         QTRY_COMPARE(viewsOf("AgentsView").size(), 1);
         QTRY_COMPARE(rows(), (QSet<QString>{"claude:one", "claude:two", "claude:three"}));
         notch.collapse();

@@ -66,7 +66,7 @@ class TestOpenNotchOnScreen : public QObject {
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<AppDelegate> m_app;
 
-    NotchModel& model() { return m_app->model(); }
+    NotchModel& model() { return m_app->store<NotchModel>(); }
 
 private slots:
     void initTestCase()
@@ -155,10 +155,10 @@ private slots:
         QVERIFY(key(QStringLiteral("ctrl+1")));
         QTRY_COMPARE(model().tab(), NotchTab(Kind::Agents));
         QVERIFY(key(QStringLiteral("a")));
-        QTRY_VERIFY(m_app->command().isOpen());
-        QCOMPARE(m_app->command().query(), QStringLiteral("a"));
+        QTRY_VERIFY(m_app->store<CommandStore>().isOpen());
+        QCOMPARE(m_app->store<CommandStore>().query(), QStringLiteral("a"));
         QVERIFY(key(QStringLiteral("Escape")));
-        QTRY_VERIFY(!m_app->command().isOpen());
+        QTRY_VERIFY(!m_app->store<CommandStore>().isOpen());
         QVERIFY(model().expanded());
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());
@@ -208,7 +208,7 @@ private slots:
             file.write("shelved");
             paths << file.fileName();
         }
-        m_app->shelf().add({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
+        m_app->store<ShelfStore>().add({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])});
         model().setTab(Kind::Shelf);
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
@@ -238,7 +238,7 @@ private slots:
         const QPoint remove = resting(shownItems(QStringLiteral("shelfRemove")).first());
         QVERIFY(movePointerTo(remove.x(), remove.y()));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_COMPARE(m_app->shelf().files(), QList<QUrl>{kept});
+        QTRY_COMPARE(m_app->store<ShelfStore>().files(), QList<QUrl>{kept});
         QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 1);
 
         const QRect panel = m_app->notch()->expandedRect().toRect();
@@ -264,14 +264,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hand.state() == QProcess::NotRunning, 25000);
         QCOMPARE(hand.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
-        QCOMPARE(m_app->shelf().files(), QList<QUrl>{kept});
+        QCOMPARE(m_app->store<ShelfStore>().files(), QList<QUrl>{kept});
 
         // The app still answers: the notch opens again on the one file left.
         QVERIFY(movePointerTo(960, 900));
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 1);
-        m_app->shelf().remove(kept);
+        m_app->store<ShelfStore>().remove(kept);
     }
 
     // No tray host runs on this X server: the tray's own entries are in the open notch's menu.
@@ -280,7 +280,7 @@ private slots:
         const QStringList expected{QStringLiteral("Welcome & Setup\u2026"), QStringLiteral("Check for Updates\u2026"),
                                    QStringLiteral("Send Feedback\u2026"), QStringLiteral("Report a Bug\u2026")};
         QStringList offered;
-        for (const int action : m_app->actions().menuEntriesWithoutTray())
+        for (const int action : m_app->store<AppActions>().menuEntriesWithoutTray())
             offered << AppActions::row(AppActions::AppAction(action)).title;
         QCOMPARE(offered, expected);
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
@@ -296,7 +296,7 @@ private slots:
         }());
         QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(expected.begin(), expected.end()));
 
-        m_app->actions().perform(AppActions::AppAction::CheckForUpdates);
+        m_app->store<AppActions>().perform(AppActions::AppAction::CheckForUpdates);
         QTRY_VERIFY(model().flashMessage().has_value());
         QCOMPARE(model().flashMessage()->text, QStringLiteral("Updates"));
     }

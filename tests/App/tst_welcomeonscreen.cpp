@@ -129,9 +129,9 @@ private slots:
         QCOMPARE(stored.value("tabOrder").toArray().first().toString(), QStringLiteral("media"));
         QCOMPARE(stored.value("hiddenTabs").toArray().size(), 7);
         QCOMPARE(stored.value("onboarded").toBool(), true);
-        QVERIFY(!m_app->model().expanded());
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->model().expanded(), 3000);
-        QCOMPARE(m_app->model().tabKey(), QStringLiteral("media"));
+        QVERIFY(!m_app->store<NotchModel>().expanded());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->store<NotchModel>().expanded(), 3000);
+        QCOMPARE(m_app->store<NotchModel>().tabKey(), QStringLiteral("media"));
         m_app->notch()->collapse();
     }
 

@@ -45,17 +45,34 @@ private Q_SLOTS:
         QCOMPARE(run.status, 0);
         QCOMPARE(run.err, QByteArray());
         const QStringList help = lines(run.out);
-        QCOMPARE(help.size(), 30);
         QCOMPARE(help.first(), QStringLiteral("brask: build widgets for the Halvane notch app"));
-        QCOMPARE(help.at(11), QStringLiteral("Secrets (keyring, injected as env vars listed in \"secrets\")"));
-        QCOMPARE(help.at(23), QStringLiteral("Reminders (your iCalendar reminder lists)"));
-        QCOMPARE(help.at(16), QStringLiteral("  brask push --id ID --text \"…\" [--icon SF.Symbol] [--title T] "
-                                             "[--status ok|warning|critical|running] [--ttl 10m]"));
+        // Lines are found by what they say, so a line added anywhere moves none of these checks.
+        const QStringList headings{QStringLiteral("Widgets"),
+                                   QStringLiteral("Secrets (keyring, injected as env vars listed in \"secrets\")"),
+                                   QStringLiteral("Reminders (your iCalendar reminder lists)")};
+        qsizetype previous = -1;
+        for (const QString& heading : headings) {
+            const qsizetype at = help.indexOf(heading);
+            QVERIFY2(at > previous, qPrintable(heading));
+            QCOMPARE(help.count(heading), 1);
+            QVERIFY2(help.at(at - 1).isEmpty(), qPrintable(heading)); // each section stands apart
+            previous = at;
+        }
+        QVERIFY(help.contains(QStringLiteral("  brask push --id ID --text \"…\" [--icon SF.Symbol] [--title T] "
+                                             "[--status ok|warning|critical|running] [--ttl 10m]")));
         QCOMPARE(help.last(), QStringLiteral("`brask help output` explains the output format. "
                                              "<name> can also be a path to a widget folder."));
-        // The description column: the 43rd character on lines 5 and 6, the 44th on 7, 9, 10, 13.
-        for (const auto& [line, column] : {std::pair{5, 43}, {6, 43}, {7, 44}, {9, 44}, {10, 44}, {13, 44}}) {
-            const QString text = help.at(line - 1);
+        // The description column: the 43rd character beside validate and run, the 44th beside
+        // preview, rm, path and secret set.
+        const auto lineOf = [&help](const QString& start) {
+            for (const QString& line : help)
+                if (line.startsWith(start))
+                    return line;
+            return QString();
+        };
+        for (const auto& [start, column] : {std::pair{"  brask validate ", 43}, {"  brask run ", 43}, {"  brask preview ", 44}, {"  brask rm ", 44}, {"  brask path ", 44}, {"  brask secret set ", 44}}) {
+            const QString text = lineOf(QString::fromLatin1(start));
+            QVERIFY2(text.size() > column, start);
             QVERIFY2(text.at(column - 2) == u' ' && text.at(column - 1) != u' ', qPrintable(text));
         }
         QVERIFY(!run.out.contains("version"));

@@ -247,6 +247,19 @@ private slots:
         model.setStyle(QStringLiteral("plum"));
         QCOMPARE(Defaults::shared().value(QStringLiteral("notchScale")).toDouble(), 1.2);
         QCOMPARE(NotchModel().style(), QStringLiteral("plum"));
+
+        // Outside the setting's own range and words: refused where written, nothing changes.
+        QSignalSpy scaled(&model, &NotchModel::scaleChanged);
+        for (double scale : {0.49, 2.01, 7.0})
+            model.setScale(scale);
+        model.setStyle(QStringLiteral("neon"));
+        QCOMPARE(scaled.count(), 0);
+        QCOMPARE(model.scale(), 1.2);
+        QCOMPARE(Defaults::shared().value(QStringLiteral("notchScale")).toDouble(), 1.2);
+        QCOMPARE(model.style(), QStringLiteral("plum"));
+        QCOMPARE(Defaults::shared().value(QStringLiteral("notchStyle")).toString(), QStringLiteral("plum"));
+        model.setScale(2);
+        QCOMPARE(Defaults::shared().value(QStringLiteral("notchScale")).toDouble(), 2.0);
     }
 
     void newerFlashIsNotCutShort()

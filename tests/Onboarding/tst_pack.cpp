@@ -97,8 +97,11 @@ private slots:
         Packs::apply({Pack::Everyday}, model);
         QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
         QCOMPARE(visibleBuiltIns(model), (QStringList{"clipboard", "media", "shelf", "tools", "today"}));
-        const QStringList order{"media", "clipboard", "shelf", "today", "tools", "agents",
-                                "usage", "later", "reminders", "screenshots", "focus", "system"};
+        // The pack's tabs first, in its order, then every other tab in the registry's order.
+        QStringList order{"media", "clipboard", "shelf", "today", "tools"};
+        for (const QString& key : keys(NotchTab::builtIns()))
+            if (!order.contains(key))
+                order << key;
         QCOMPARE(model.tabOrder(), order);
         QCOMPARE(Defaults::shared().get(Settings::tabOrder), order);
         QCOMPARE(model.tabKey(), QStringLiteral("media"));
@@ -129,7 +132,7 @@ private slots:
         QVERIFY(!model.hiddenTabs().contains("media"));
         QVERIFY(!model.tabOrder().contains("custom:weather"));
         QVERIFY(!model.tabOrder().contains("custom:stocks"));
-        QCOMPARE(model.tabOrder().size(), 12);
+        QCOMPARE(model.tabOrder().size(), NotchTab::builtIns().size());
     }
 
     void wallpaper_data()

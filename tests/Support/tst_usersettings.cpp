@@ -13,58 +13,57 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <functional>
-
 namespace {
 
-using Reader = std::function<QVariant(const Defaults&)>;
-
-template <typename T>
-std::pair<QString, Reader> reader(const Setting<T>& setting)
+// A declared setting's typed read, by key, through the list of every setting.
+QVariant readTyped(const Defaults& d, const QString& key)
 {
-    return {setting.key.toString(), [&setting](const Defaults& d) { return QVariant::fromValue(d.get(setting)); }};
+    const int index = UserSettings::indexOf(key);
+    if (index < 0)
+        return QStringLiteral("<undeclared>");
+    return std::visit([&d](const auto* setting) { return QVariant::fromValue(d.get(*setting)); },
+                      UserSettings::all().at(index));
 }
 
-// Each setting's typed read, by key.
-const QHash<QString, Reader>& readers()
+// What the current release's file (every key set, each away from its default) reads as.
+const QList<std::pair<const char*, QVariant>>& releaseValues()
 {
-    using namespace Settings;
-    static const QHash<QString, Reader> table{
-        reader(settingsPage),
-        reader(onboarded),
-        reader(packs),
-        reader(notchDisplay),
-        reader(hideInFullScreen),
-        reader(openOnHover),
-        reader(hoverDelay),
-        reader(showMediaLive),
-        reader(notchScale),
-        reader(notchStyle),
-        reader(hiddenTabs),
-        reader(tabOrder),
-        reader(approvalSound),
-        reader(peekOnApproval),
-        reader(answerFromNotch),
-        reader(claudeLiveLimits),
-        reader(clipCycleEnabled),
-        reader(laterCloseTabs),
-        reader(feedbackEmail),
-        reader(screenshotsEnabled),
-        reader(shotStyle),
-        reader(commandUsage),
-        reader(dismissedLive),
-        reader(seededExampleWidgets),
-        reader(studioAgent),
-        reader(focusMode),
-        reader(focusSound),
-        reader(focusVolume),
-        reader(focusStartShortcut),
-        reader(focusEndShortcut),
-        reader(pickedColors),
-        reader(shelfFiles),
-        reader(updateReminderForBuild),
+    static const QList<std::pair<const char*, QVariant>> values{
+        {"settingsPage", QStringLiteral("agents")},
+        {"onboarded", true},
+        {"packs", QStringList{"developer", "everyday"}},
+        {"notchDisplay", QStringLiteral("builtin")},
+        {"hideInFullScreen", false},
+        {"openOnHover", false},
+        {"hoverDelay", 0.45},
+        {"showMediaLive", false},
+        {"notchScale", 1.15},
+        {"notchStyle", QStringLiteral("plum")},
+        {"hiddenTabs", QStringList{"media", "shelf"}},
+        {"tabOrder", QStringList{"clipboard", "agents", "usage"}},
+        {"approvalSound", false},
+        {"peekOnApproval", false},
+        {"answerFromNotch", false},
+        {"claudeLiveLimits", true},
+        {"clipCycleEnabled", false},
+        {"laterCloseTabs", false},
+        {"feedbackEmail", QStringLiteral("me@example.org")},
+        {"screenshotsEnabled", true},
+        {"shotStyle", QJsonObject{{"bg", "gradient:3"}, {"customH", 720}, {"customW", 1280}, {"padding", 48}, {"placement", "center"}, {"preset", "custom"}, {"radius", 12}, {"scale", 1}, {"shadow", 0.5}, {"tilt", 0}, {"windowFrame", true}}},
+        {"commandUsage", QJsonObject{{"app:settings", QJsonArray{3, 1765700000}}}},
+        {"dismissedLive", QStringList{"weather"}},
+        {"seededExampleWidgets", true},
+        {"studioAgent", QStringLiteral("codex")},
+        {"focusMode", QStringLiteral("stopwatch")},
+        {"focusSound", QStringLiteral("Pink noise")},
+        {"focusVolume", 0.7},
+        {"focusStartShortcut", QStringLiteral("begin")},
+        {"focusEndShortcut", QStringLiteral("end")},
+        {"pickedColors", QStringList{"#FF8800", "#0044CC"}},
+        {"shelfFiles", QStringList{"/home/someone/notes.txt"}},
+        {"updateReminderForBuild", QStringLiteral("412")},
     };
-    return table;
+    return values;
 }
 
 QJsonObject fileObject(const QString& path)
@@ -120,40 +119,8 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("expected");
-        const auto row = [](const char* key, const QVariant& value) { QTest::newRow(key) << QString::fromLatin1(key) << value; };
-        row("settingsPage", QStringLiteral("agents"));
-        row("onboarded", true);
-        row("packs", QStringList{"developer", "everyday"});
-        row("notchDisplay", QStringLiteral("builtin"));
-        row("hideInFullScreen", false);
-        row("openOnHover", false);
-        row("hoverDelay", 0.45);
-        row("showMediaLive", false);
-        row("notchScale", 1.15);
-        row("notchStyle", QStringLiteral("plum"));
-        row("hiddenTabs", QStringList{"media", "shelf"});
-        row("tabOrder", QStringList{"clipboard", "agents", "usage"});
-        row("approvalSound", false);
-        row("peekOnApproval", false);
-        row("answerFromNotch", false);
-        row("claudeLiveLimits", true);
-        row("clipCycleEnabled", false);
-        row("laterCloseTabs", false);
-        row("feedbackEmail", QStringLiteral("me@example.org"));
-        row("screenshotsEnabled", true);
-        row("shotStyle", QJsonObject{{"bg", "gradient:3"}, {"customH", 720}, {"customW", 1280}, {"padding", 48}, {"placement", "center"}, {"preset", "custom"}, {"radius", 12}, {"scale", 1}, {"shadow", 0.5}, {"tilt", 0}, {"windowFrame", true}});
-        row("commandUsage", QJsonObject{{"app:settings", QJsonArray{3, 1765700000}}});
-        row("dismissedLive", QStringList{"weather"});
-        row("seededExampleWidgets", true);
-        row("studioAgent", QStringLiteral("codex"));
-        row("focusMode", QStringLiteral("stopwatch"));
-        row("focusSound", QStringLiteral("Pink noise"));
-        row("focusVolume", 0.7);
-        row("focusStartShortcut", QStringLiteral("begin"));
-        row("focusEndShortcut", QStringLiteral("end"));
-        row("pickedColors", QStringList{"#FF8800", "#0044CC"});
-        row("shelfFiles", QStringList{"/home/someone/notes.txt"});
-        row("updateReminderForBuild", QStringLiteral("412"));
+        for (const auto& [key, value] : releaseValues())
+            QTest::newRow(key) << QString::fromLatin1(key) << value;
     }
     void currentReleasesFileReadsTheSame()
     {
@@ -161,15 +128,26 @@ private slots:
         QFETCH(QVariant, expected);
         const QString fixture = QStringLiteral(HALVANE_FIXTURES "/settings/every-key-set.json");
         // The fixture sets every key, and each away from its default.
-        QCOMPARE(fileObject(fixture).keys().size(), readers().size());
-        QVERIFY(readers().contains(key));
+        QVERIFY(fileObject(fixture).contains(key));
         const Defaults fresh(freshPath());
-        QVERIFY(readers().value(key)(fresh) != expected);
+        QVERIFY(readTyped(fresh, key) != expected);
 
         const QString path = freshPath();
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()) && QFile::copy(fixture, path));
         const Defaults d(path);
-        QCOMPARE(readers().value(key)(d), expected);
+        QCOMPARE(readTyped(d, key), expected);
+    }
+    // The rows above check every key of the release's file, and each is a declared setting.
+    void currentReleasesFileSetsEveryKey()
+    {
+        const QStringList stored = fileObject(QStringLiteral(HALVANE_FIXTURES "/settings/every-key-set.json")).keys();
+        QStringList checked;
+        for (const auto& [key, value] : releaseValues())
+            checked << QString::fromLatin1(key);
+        checked.sort();
+        QCOMPARE(stored, checked);
+        for (const QString& key : stored)
+            QVERIFY2(UserSettings::indexOf(key) >= 0, qPrintable(key));
     }
 
     void badValuesReadAsTheDefaultAndStay_data()
@@ -209,8 +187,8 @@ private slots:
         QVERIFY(AtomicFile::write(path, stored));
         Defaults d(path);
         StderrCapture log;
-        QCOMPARE(readers().value(key)(d), expected);
-        QCOMPARE(readers().value(key)(d), expected); // read again: no second line
+        QCOMPARE(readTyped(d, key), expected);
+        QCOMPARE(readTyped(d, key), expected); // read again: no second line
         QCOMPARE(int(log.text().count(QStringLiteral("\"%1\"").arg(key))), logged ? 1 : 0);
 
         // Another setting's write leaves the value as it was.
@@ -219,7 +197,64 @@ private slots:
         QCOMPARE(fileObject(path).value(key), before);
         // Writing the setting itself replaces it.
         d.setValue(key, expected);
-        QCOMPARE(readers().value(key)(d), expected);
+        QCOMPARE(readTyped(d, key), expected);
+    }
+
+    // A write is checked against the setting as a read is: a value it couldn't read back is
+    // refused with one log line and leaves the file as it was.
+    void writesTheSettingCantReadAreRefused()
+    {
+        const QString path = freshPath();
+        Defaults d(path);
+        QVERIFY(d.set(Settings::notchScale, 1.5));
+        QVERIFY(d.set(Settings::focusMode, QStringLiteral("stopwatch")));
+        const QJsonObject before = fileObject(path);
+        StderrCapture log;
+        QVERIFY(!d.set(Settings::notchScale, 7));
+        QVERIFY(!d.set(Settings::notchScale, 0.49));
+        QVERIFY(!d.set(Settings::focusVolume, -1));
+        QVERIFY(!d.set(Settings::hoverDelay, 5.5));
+        QVERIFY(!d.set(Settings::notchStyle, QStringLiteral("purple")));
+        QVERIFY(!d.set(Settings::focusMode, QStringLiteral("lap")));
+        QCOMPARE(fileObject(path), before);
+        QCOMPARE(d.get(Settings::notchScale), 1.5);
+        const QString text = log.text();
+        QCOMPARE(int(text.count(QStringLiteral("wasn't written"))), 6);
+        QVERIFY2(text.contains(QStringLiteral("\"notchScale\" wasn't written: it would hold 7, outside 0.5 to 2")),
+                 qPrintable(text));
+    }
+
+    // Every declared setting takes its own default: no declaration's default is outside its range
+    // or words.
+    void everyDefaultIsGoodForItsSetting()
+    {
+        Defaults d(freshPath());
+        for (const AnySetting& setting : UserSettings::all()) {
+            const bool written = std::visit(
+                [&d](const auto* s) { return d.set(*s, UserSettings::whenAbsent(*s)); }, setting);
+            QVERIFY2(written, qPrintable(UserSettings::keyOf(setting).toString()));
+        }
+    }
+
+    // `follow` calls back for its own setting, written here or in the file, and for no other.
+    void followCallsBackForItsSettingOnly()
+    {
+        const QString path = freshPath();
+        Defaults d(path);
+        d.set(Settings::notchStyle, QStringLiteral("plum")); // makes the folder, so it is watched
+        int hover = 0;
+        int style = 0;
+        QObject context;
+        d.follow(Settings::openOnHover, &context, [&hover] { ++hover; });
+        d.follow(Settings::notchStyle, &context, [&style] { ++style; });
+        d.set(Settings::openOnHover, false);
+        d.set(Settings::hoverDelay, 1.0);
+        d.setValue(QStringLiteral("openOnHoverX"), true);
+        QCOMPARE(hover, 1);
+        QCOMPARE(style, 0);
+        QVERIFY(AtomicFile::write(path, R"({"notchStyle":"midnight","openOnHover":false})"));
+        QTRY_COMPARE(style, 1);
+        QCOMPARE(hover, 1);
     }
 
     void unreadableFileReadsEveryDefault_data()

@@ -44,20 +44,19 @@ class TestExpandedView : public QObject {
     Q_OBJECT
 
 private slots:
-    void twelveTabsInDefaultOrder()
+    void everyTabInDefaultOrder()
     {
         Stores stores;
         const QImage image = stores.render();
         QVERIFY(!image.isNull());
-        QCOMPARE(keys(stores.model.visibleTabs()),
-                 (QStringList{"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
-                              "tools", "focus", "today", "system"}));
+        // Every built-in tab, in the registry's order (tst_notchmodel keeps that order).
+        QCOMPARE(keys(stores.model.visibleTabs()), keys(NotchTab::builtIns()));
         const double header = stores.model.notchSize().height();
         // The title left of the notch, the search pill and menu right of it, nothing under the notch.
         QVERIFY(litColumns(image, QRect(8, 4, 200, int(header) - 6)) > 30);
         QVERIFY(litColumns(image, QRect(656 - 140, 4, 130, int(header) - 6)) > 30);
         QCOMPARE(litColumns(image, QRect(328 - 80, 2, 160, int(header) - 4)), 0);
-        // The tab bar: the selected tab's pill with its title, then eleven icons and the plus.
+        // The tab bar: the selected tab's pill with its title, then the others' icons and the plus.
         QVERIFY(litColumns(image, QRect(0, int(header) + 8, 656, 28)) > 150);
     }
 

@@ -1,5 +1,7 @@
 #include "CLI/Ui/RenderTab.h"
 
+#include "App/AppStores.h"
+
 #include "CLI/Ui/Snapshot.h"
 #include "CLI/Ui/ToolTabsRender.h"
 
@@ -36,7 +38,7 @@ namespace {
 
 // Every store the open notch reads, fresh in this process; nothing is started until the tab's
 // preparation asks for it.
-struct TabStores final : TabRenderStores {
+struct TabStores final : RenderOptions {
     explicit TabStores(const Args& args)
         : args(args)
     {
@@ -79,7 +81,7 @@ struct TabStores final : TabRenderStores {
         return stores;
     }
 
-    QObject* store(const char* name) override
+    QObject* store(const char* name)
     {
         if (QObject* held = view().store(name))
             return held;
@@ -119,11 +121,11 @@ const QHash<QString, Screen>& screens()
     return table;
 }
 
-// The tab a word draws: one whose record says how to prepare it.
+// The tab a word draws: one whose record says it is drawn.
 std::optional<NotchTab> drawnTab(const QString& word)
 {
     const auto tab = NotchTab::fromKey(word);
-    return tab && !tab->isCustom() && tab->record()->render ? tab : std::nullopt;
+    return tab && !tab->isCustom() && tab->record()->renders ? tab : std::nullopt;
 }
 
 void runFor(int ms)
@@ -158,7 +160,12 @@ int renderTab(const Args& args)
                 BraskCLI::fail(QStringLiteral("The render has no ") + QLatin1String(name));
                 return 1;
             }
-        record.render(stores);
+        // Each store gets ready as its own record says (none: it is drawn as made).
+        for (const char* name : record.stores) {
+            const StoreRecord* made = name ? AppStores::record(QLatin1String(name)) : nullptr;
+            if (made && made->render)
+                made->render(*stores.store(name), stores);
+        }
         stores.model.setTab(*tab);
         settleMs = record.settleMs;
     } else {
