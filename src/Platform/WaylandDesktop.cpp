@@ -392,7 +392,10 @@ void WaylandDesktop::setText(const QString& text, bool primaryToo)
     const auto offer = [this, &bytes] {
         auto* s = new Source{zwlr_data_control_manager_v1_create_data_source(m_dataControl), bytes};
         zwlr_data_control_source_v1_add_listener(s->source, &WaylandDesktopListeners::source, s);
-        for (const QString& type : kTextTypes.mid(0, 3) << ownType())
+        // A named list: the range of a for can't be a reference into a temporary.
+        QStringList types = kTextTypes.mid(0, 3);
+        types << ownType();
+        for (const QString& type : std::as_const(types))
             zwlr_data_control_source_v1_offer(s->source, type.toUtf8().constData());
         return s->source;
     };
