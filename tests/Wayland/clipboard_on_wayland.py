@@ -102,15 +102,10 @@ class ClipboardOnSway:
             return ""
 
     def focused_app(self):
-        def walk(node):
-            if node.get("focused"):
-                return node.get("app_id") or (node.get("window_properties") or {}).get("class") or node["type"]
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
+        node = self.sway.focused_node()
+        if node is None:
             return None
-        return walk(self.sway.swaymsg("-t", "get_tree"))
+        return node.get("app_id") or (node.get("window_properties") or {}).get("class") or node["type"]
 
     def history(self):
         try:
@@ -128,15 +123,8 @@ class ClipboardOnSway:
                         f"{app} didn't start with the focus: {self.focused_app()}")
 
     def focused_title(self):
-        def walk(node):
-            if node.get("focused"):
-                return node.get("name")
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
-            return None
-        return walk(self.sway.swaymsg("-t", "get_tree"))
+        node = self.sway.focused_node()
+        return node.get("name") if node is not None else None
 
     # wl-copy stays behind to serve the copy: its output mustn't keep the run waiting.
     def copy(self, word):

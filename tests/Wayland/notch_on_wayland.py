@@ -99,15 +99,10 @@ class NotchOnSway:
 
     @classmethod
     def focused_app(cls):
-        def walk(node):
-            if node.get("focused"):
-                return node.get("app_id") or (node.get("window_properties") or {}).get("class") or node["type"]
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
+        node = cls.sway.focused_node()
+        if node is None:
             return None
-        return walk(cls.sway.swaymsg("-t", "get_tree"))
+        return node.get("app_id") or (node.get("window_properties") or {}).get("class") or node["type"]
 
     # What the screen shows at the top centre: the closed notch (a dark band about 180 pixels
     # wide, under 30 high), or the open panel (dark, about 650 wide and 170 high) with its content.

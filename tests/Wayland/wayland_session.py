@@ -180,17 +180,21 @@ class SwaySession:
     def __exit__(self, *exc):
         self.stop()
 
-    def start(self, timeout=15):
-        for tool in ("sway", "swaymsg", "grim", "setpriv", "dbus-daemon"):
+    def _make_folders(self, name, tools):
+        """Checks the session's tools, then makes its root, runtime and home folders for the user."""
+        for tool in tools:
             if not shutil.which(tool):
                 raise Unavailable(f"{tool} isn't installed")
-        self.root = tempfile.mkdtemp(prefix="sway-session-")
+        self.root = tempfile.mkdtemp(prefix=f"{name}-session-")
         os.chmod(self.root, 0o755)
         self.runtime = os.path.join(self.root, "runtime")
         self.home = os.path.join(self.root, "home")
         for folder in (self.runtime, self.home):
             os.mkdir(folder, 0o700)
             os.chown(folder, self.uid, self.uid)
+
+    def start(self, timeout=15):
+        self._make_folders("sway", ("sway", "swaymsg", "grim", "setpriv", "dbus-daemon"))
         config = os.path.join(self.root, "config")
         width, height = self.size
         with open(config, "w") as f:
@@ -299,6 +303,18 @@ class SwaySession:
     def press_key(self, name):
         """Presses and releases the key `name` (an XKB name: "Escape", "Return") through wtype."""
         return self.run(["wtype", "-s", "300", "-k", name]).returncode == 0
+
+    def focused_node(self):
+        """The node of sway's tree that has the focus, or None."""
+        def walk(node):
+            if node.get("focused"):
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(self.swaymsg("-t", "get_tree"))
 
     def swaymsg(self, *words):
         out = self.run(["swaymsg", "-r", *words])
@@ -428,16 +444,7 @@ class MutterSession(SwaySession):
     screenshot protocol for clients: tests read the X side (xdotool) instead of the screen."""
 
     def start(self, timeout=30):
-        for tool in ("mutter", "setpriv", "dbus-run-session"):
-            if not shutil.which(tool):
-                raise Unavailable(f"{tool} isn't installed")
-        self.root = tempfile.mkdtemp(prefix="mutter-session-")
-        os.chmod(self.root, 0o755)
-        self.runtime = os.path.join(self.root, "runtime")
-        self.home = os.path.join(self.root, "home")
-        for folder in (self.runtime, self.home):
-            os.mkdir(folder, 0o700)
-            os.chown(folder, self.uid, self.uid)
+        self._make_folders("mutter", ("mutter", "setpriv", "dbus-run-session"))
         self.log = os.path.join(self.root, "mutter.log")
         width, height = self.size
         env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "PATH": "/usr/local/bin:/usr/bin:/bin",
