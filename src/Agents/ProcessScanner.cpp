@@ -25,6 +25,7 @@ const QStringList scriptRunners{"node", "nodejs", "bun"};
 constexpr double recentRollout = 10800; // a hosted Codex rollout counts while this fresh
 constexpr qint64 settledAge = 10; // seconds a process is read whole before it may be passed over
 constexpr quint64 recheckTurns = 10; // one in a terminal is read again once in this many scans
+constexpr quint64 listingTurns = 10; // /proc is listed at least once in this many scans
 
 QString fileName(const QString& path) { return path.section(u'/', -1); }
 
@@ -196,7 +197,15 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     const qint64 seconds = now.toSecsSinceEpoch();
     const QHash<qint32, PassedOver> before = std::exchange(m_passedOver, {});
     m_passedOver.reserve(before.size());
-    for (const auto& [pid, serial] : Processes::list()) {
+    // Listing /proc is most of a later scan's cost on a desktop of a thousand processes. While
+    // no process has started, the last listing still holds every process: one that has gone
+    // since reads as nothing below and is dropped like one gone between listing and reading.
+    const std::optional<qint32> newest = Processes::newestPid();
+    if (!newest || newest != m_listedNewest || m_listing.isEmpty() || turn % listingTurns == 0) {
+        m_listing = Processes::list();
+        m_listedNewest = newest;
+    }
+    for (const auto& [pid, serial] : std::as_const(m_listing)) {
         if (pid < 1)
             continue;
         // A new serial under a known pid is another process that took the pid over.

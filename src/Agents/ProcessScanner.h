@@ -2,6 +2,7 @@
 
 #include "Support/AgentKind.h"
 #include "Agents/FocusTarget.h"
+#include "Platform/Processes.h"
 #include "Usage/IncrementalJSONL.h"
 
 #include <QByteArrayView>
@@ -156,6 +157,10 @@ private:
     QThreadPool m_queue;
     QHash<qint32, PassedOver> m_passedOver;
     quint64 m_scans = 0;
+    // The last listing of /proc and the newest pid when it was taken: a scan while no process
+    // has started since reads this instead of listing /proc again.
+    QList<Processes::Listed> m_listing;
+    std::optional<qint32> m_listedNewest;
     QHash<QString, CachedActivity> m_activityCache;
     QHash<QString, QString> m_transcriptCache;
     QHash<QString, std::shared_ptr<TitleState>> m_titles;

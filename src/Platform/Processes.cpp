@@ -104,6 +104,15 @@ QList<Listed> list()
     return out;
 }
 
+std::optional<qint32> newestPid()
+{
+    // "0.68 4.34 5.94 2/178 16890": the last field, after the last space.
+    const QByteArray text = readAll("/proc/loadavg", 256).trimmed();
+    bool ok = false;
+    const qint32 pid = text.mid(text.lastIndexOf(' ') + 1).toInt(&ok);
+    return ok && pid > 0 ? std::optional(pid) : std::nullopt;
+}
+
 namespace {
 
 // The fields of /proc/PID/stat after the name, from the state on: "pid (name) state ppid pgrp

@@ -655,6 +655,44 @@ private slots:
         QCOMPARE(found.at(0).pid, reused);
     }
 
+    void anExitIsSeenWhileNoProcessStarts()
+    {
+        // A scan while no process has started since the last one reads the last listing of
+        // /proc again: an agent that exited in between must still be dropped. The kernel's
+        // newest pid is wound back (root only) so that no other process starting spoils it.
+        if (::getuid() != 0)
+            QSKIP("winding the kernel's newest pid back needs root");
+        const QString cwd = folder("exit-quiet");
+        const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+        bool quiet = false;
+        for (int attempt = 0; attempt < 20 && !quiet; ++attempt) {
+            ProcessScanner scanner;
+            QProcess* agent = start("exec -a claude sleep 300", cwd);
+            const qint32 pid = pidOf(cwd, "claude");
+            QVERIFY(pid);
+            const auto newest = Processes::newestPid();
+            QVERIFY(newest);
+            QCOMPARE(scanIn(scanner, cwd, later).size(), 1);
+            quiet = Processes::newestPid() == newest; // the scanner listed at this newest pid
+            ::kill(pid_t(pid), SIGKILL);
+            agent->waitForFinished(3000);
+            QTRY_VERIFY(!Processes::alive(pid));
+            if (!quiet)
+                continue;
+            QFile last("/proc/sys/kernel/ns_last_pid");
+            if (!last.open(QIODevice::WriteOnly))
+                QSKIP("the kernel doesn't let this test set the newest pid");
+            last.write(QByteArray::number(*newest));
+            last.close();
+            const QList<Item> found = scanIn(scanner, cwd, later);
+            quiet = Processes::newestPid() == newest;
+            if (quiet)
+                QCOMPARE(found, QList<Item>());
+        }
+        if (!quiet)
+            QSKIP("other processes kept starting");
+    }
+
     void scanDeliversOnTheCallersThread()
     {
         ProcessScanner scanner;
