@@ -25,6 +25,25 @@ function(halvane_library folder)
   set_property(GLOBAL APPEND PROPERTY HALVANE_LIBRARIES ${target})
 endfunction()
 
+# The paths the tests need, compiled into one small library: a checkout's own folder on every
+# test's command line would make its objects miss a compiler cache filled from another clone.
+# Qt Test puts the test's source and build folders on it too, for QFINDTESTDATA, which no test
+# uses: those two go.
+function(halvane_test_paths)
+  if(TARGET halvane_testpaths)
+    return()
+  endif()
+  add_library(halvane_testpaths STATIC "${PROJECT_SOURCE_DIR}/tests/TestPaths.cpp")
+  target_link_libraries(halvane_testpaths PUBLIC Qt6::Core)
+  target_compile_definitions(halvane_testpaths PRIVATE
+    HALVANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    HALVANE_BINARY="$<TARGET_FILE:halvane>")
+  halvane_warnings(halvane_testpaths)
+  get_target_property(defines Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER defines EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defines}")
+endfunction()
+
 # halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])
 # One Qt Test executable registered with CTest; every test runs in its own temporary HOME
 # (TestHome.h sets it before the first path is computed).
@@ -38,9 +57,7 @@ function(halvane_test name)
     target_link_options(${name} PRIVATE "LINKER:--strip-debug")
   endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
-  target_compile_definitions(${name} PRIVATE
-    HALVANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    HALVANE_BINARY="$<TARGET_FILE:halvane>")
+  target_link_libraries(${name} PRIVATE halvane_testpaths)
   halvane_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestPaths.h"
+
 namespace TestHome {
 
 inline QTemporaryDir& dir()

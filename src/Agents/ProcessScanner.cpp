@@ -200,10 +200,10 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     // Listing /proc is most of a later scan's cost on a desktop of a thousand processes. While
     // no process has started, the last listing still holds every process: one that has gone
     // since reads as nothing below and is dropped like one gone between listing and reading.
-    const std::optional<qint32> newest = Processes::newestPid();
-    if (!newest || newest != m_listedNewest || m_listing.isEmpty() || turn % listingTurns == 0) {
+    const std::optional<quint64> forks = m_forkCount();
+    if (!forks || forks != m_listedForks || m_listing.isEmpty() || turn % listingTurns == 0) {
         m_listing = Processes::list();
-        m_listedNewest = newest;
+        m_listedForks = forks;
     }
     for (const auto& [pid, serial] : std::as_const(m_listing)) {
         if (pid < 1)

@@ -81,6 +81,8 @@ public:
 
     explicit ProcessScanner(QObject* parent = nullptr);
     ~ProcessScanner() override;
+    // Where the count of started processes comes from (tests hold it still).
+    void setForkCount(std::function<std::optional<quint64>()> count) { m_forkCount = std::move(count); }
 
     // Queues one scan; `completion` runs on this object's thread with the items. Scans run one
     // after the other in the order they were asked for.
@@ -157,10 +159,11 @@ private:
     QThreadPool m_queue;
     QHash<qint32, PassedOver> m_passedOver;
     quint64 m_scans = 0;
-    // The last listing of /proc and the newest pid when it was taken: a scan while no process
-    // has started since reads this instead of listing /proc again.
+    // The last listing of /proc and the machine's count of started processes when it was taken:
+    // a scan while no process has started since reads this instead of listing /proc again.
     QList<Processes::Listed> m_listing;
-    std::optional<qint32> m_listedNewest;
+    std::optional<quint64> m_listedForks;
+    std::function<std::optional<quint64>()> m_forkCount = &Processes::forkCount;
     QHash<QString, CachedActivity> m_activityCache;
     QHash<QString, QString> m_transcriptCache;
     QHash<QString, std::shared_ptr<TitleState>> m_titles;

@@ -104,13 +104,17 @@ QList<Listed> list()
     return out;
 }
 
-std::optional<qint32> newestPid()
+std::optional<quint64> forkCount()
 {
-    // "0.68 4.34 5.94 2/178 16890": the last field, after the last space.
-    const QByteArray text = readAll("/proc/loadavg", 256).trimmed();
+    const QByteArray text = readAll("/proc/stat", 1 << 18);
+    const qsizetype at = text.indexOf("\nprocesses ");
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype from = at + qsizetype(sizeof "\nprocesses ") - 1;
+    const qsizetype end = text.indexOf('\n', from);
     bool ok = false;
-    const qint32 pid = text.mid(text.lastIndexOf(' ') + 1).toInt(&ok);
-    return ok && pid > 0 ? std::optional(pid) : std::nullopt;
+    const quint64 count = text.mid(from, end < 0 ? -1 : end - from).toULongLong(&ok);
+    return ok ? std::optional(count) : std::nullopt;
 }
 
 namespace {

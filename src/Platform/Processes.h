@@ -33,10 +33,11 @@ struct Listed {
     quint64 serial = 0;
 };
 QList<Listed> list();
-// The id the kernel gave the newest process or thread of this pid namespace (the last field of
-// /proc/loadavg): while it stays the same, no process has started, so a listing taken earlier
-// holds every process there is, and maybe some that have gone since. None when unreadable.
-std::optional<qint32> newestPid();
+// How many processes and threads the machine has started since it booted (the "processes" line
+// of /proc/stat). It only grows: while it stays the same, no process has started, so a listing
+// taken earlier holds every process there is, and maybe some that have gone since. None when
+// unreadable.
+std::optional<quint64> forkCount();
 std::optional<Info> info(qint32 pid);
 // The executable's path, with a trailing " (deleted)" removed; empty when unreadable.
 QString executablePath(qint32 pid);

@@ -22,7 +22,7 @@ class TestClaudeEvents : public QObject {
 
     static QByteArray fixture(const QString& name)
     {
-        QFile file(QStringLiteral(HALVANE_FIXTURES "/agents/") + name);
+        QFile file(TestPaths::fixture("/agents/") + name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

@@ -380,12 +380,12 @@ private slots:
         const QString day = Paths::codexHome() + "/sessions/2026/12/13";
         QDir(Paths::codexHome() + "/sessions").removeRecursively();
         QDir().mkpath(day);
-        QVERIFY(QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/codex-approval-waiting.jsonl"),
+        QVERIFY(QFile::copy(TestPaths::fixture("/agents/codex-approval-waiting.jsonl"),
                             day + "/rollout-2026-12-13T19-04-21-01a270ca-af27-7da0-ac32-7916cb623ded.jsonl"));
 
         AgentStore store;
         for (qsizetype i = 0; i < fixtures.size(); ++i) {
-            QFile file(QStringLiteral(HALVANE_FIXTURES "/agents/") + fixtures.at(i));
+            QFile file(TestPaths::fixture("/agents/") + fixtures.at(i));
             QVERIFY(file.open(QIODevice::ReadOnly));
             write({{"agent", "codex"}, {"payload", parse(file.readAll())}}, now().addSecs(i - 5), 7, ++m_micros);
             store.processEvents(AgentStore::noLimit, now());

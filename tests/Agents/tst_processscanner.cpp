@@ -28,7 +28,7 @@ public:
 // ready to append.
 QByteArray redated(const QString& fixture, const QDateTime& last, const QString& cwd)
 {
-    QFile file(QStringLiteral(HALVANE_FIXTURES "/agents/") + fixture);
+    QFile file(TestPaths::fixture("/agents/") + fixture);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<QByteArray> lines = file.readAll().split('\n');
@@ -289,7 +289,7 @@ private slots:
         const QString rollout = TestHome::path() + "/.codex/sessions/2026/01/05/rollout-2026-01-05T09-00-00-0199a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b.jsonl";
         QDir().mkpath(QFileInfo(rollout).path());
         QFile::remove(rollout);
-        QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/codex-rollout.jsonl"), rollout);
+        QFile::copy(TestPaths::fixture("/agents/codex-rollout.jsonl"), rollout);
         start("exec -a codex sleep 300 3<" + sh(rollout), cwd);
         ProcessScanner scanner;
         const auto item = find(scanner, cwd);
@@ -380,7 +380,7 @@ private slots:
         reg.write(R"({"sessionId":"sess-42","cwd":"x"})");
         reg.close();
         QDir().mkpath(claude + "/projects/p");
-        QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/claude-session.jsonl"), claude + "/projects/p/sess-42.jsonl");
+        QFile::copy(TestPaths::fixture("/agents/claude-session.jsonl"), claude + "/projects/p/sess-42.jsonl");
         item = find(scanner, cwd);
         QCOMPARE(item->sessionId, QString("sess-42"));
         QCOMPARE(item->title, QString("Fix the flaky login test please"));
@@ -395,7 +395,7 @@ private slots:
         project.replace('/', '-').replace('.', '-');
         const QString projects = TestHome::path() + "/.claude/projects/" + project;
         QDir().mkpath(projects);
-        QFile::copy(QStringLiteral(HALVANE_FIXTURES "/agents/claude-session.jsonl"), projects + "/hosted-1.jsonl");
+        QFile::copy(TestPaths::fixture("/agents/claude-session.jsonl"), projects + "/hosted-1.jsonl");
         QFile(projects + "/hosted-1.jsonl").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QFile touch(projects + "/hosted-1.jsonl");
         QVERIFY(touch.open(QIODevice::ReadWrite));
@@ -433,7 +433,7 @@ private slots:
         // Rollouts as Codex writes them, each naming its session's folder on its first line.
         const QString sessions = TestHome::path() + "/.codex/sessions/2026/02/03";
         QDir().mkpath(sessions);
-        QFile fixture(QStringLiteral(HALVANE_FIXTURES "/agents/codex-rollout.jsonl"));
+        QFile fixture(TestPaths::fixture("/agents/codex-rollout.jsonl"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QByteArray lines = fixture.readAll();
         const QDateTime base = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
@@ -658,39 +658,23 @@ private slots:
     void anExitIsSeenWhileNoProcessStarts()
     {
         // A scan while no process has started since the last one reads the last listing of
-        // /proc again: an agent that exited in between must still be dropped. The kernel's
-        // newest pid is wound back (root only) so that no other process starting spoils it.
-        if (::getuid() != 0)
-            QSKIP("winding the kernel's newest pid back needs root");
-        const QString cwd = folder("exit-quiet");
+        // /proc again: an agent that exited in between must still be dropped, and one that
+        // runs on must still be found. The machine's count of started processes is held still.
+        ProcessScanner scanner;
+        scanner.setForkCount([] { return std::optional<quint64>(1); });
         const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
-        bool quiet = false;
-        for (int attempt = 0; attempt < 20 && !quiet; ++attempt) {
-            ProcessScanner scanner;
-            QProcess* agent = start("exec -a claude sleep 300", cwd);
-            const qint32 pid = pidOf(cwd, "claude");
-            QVERIFY(pid);
-            const auto newest = Processes::newestPid();
-            QVERIFY(newest);
-            QCOMPARE(scanIn(scanner, cwd, later).size(), 1);
-            quiet = Processes::newestPid() == newest; // the scanner listed at this newest pid
-            ::kill(pid_t(pid), SIGKILL);
-            agent->waitForFinished(3000);
-            QTRY_VERIFY(!Processes::alive(pid));
-            if (!quiet)
-                continue;
-            QFile last("/proc/sys/kernel/ns_last_pid");
-            if (!last.open(QIODevice::WriteOnly))
-                QSKIP("the kernel doesn't let this test set the newest pid");
-            last.write(QByteArray::number(*newest));
-            last.close();
-            const QList<Item> found = scanIn(scanner, cwd, later);
-            quiet = Processes::newestPid() == newest;
-            if (quiet)
-                QCOMPARE(found, QList<Item>());
-        }
-        if (!quiet)
-            QSKIP("other processes kept starting");
+        const QString stays = folder("quiet-stays");
+        const QString exits = folder("quiet-exits");
+        start("exec -a claude sleep 300", stays);
+        QProcess* agent = start("exec -a claude sleep 300", exits);
+        const qint32 pid = pidOf(exits, "claude");
+        QVERIFY(pid && pidOf(stays, "claude"));
+        QCOMPARE(scanIn(scanner, exits, later).size(), 1);
+        ::kill(pid_t(pid), SIGKILL);
+        agent->waitForFinished(3000);
+        QTRY_VERIFY(!Processes::alive(pid));
+        QCOMPARE(scanIn(scanner, exits, later), QList<Item>());
+        QCOMPARE(scanIn(scanner, stays, later).size(), 1);
     }
 
     void scanDeliversOnTheCallersThread()

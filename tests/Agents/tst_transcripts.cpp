@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(std::optional<Activity>)
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(HALVANE_FIXTURES "/agents/") + QLatin1String(name); }
+QString fixture(const char* name) { return TestPaths::fixture("/agents/") + QLatin1String(name); }
 
 void writeFile(const QString& path, const QByteArray& data)
 {

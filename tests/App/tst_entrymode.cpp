@@ -48,7 +48,7 @@ class TestEntryMode : public QObject {
     static bool startApp(QProcess& app, const QString& home, const QProcessEnvironment& env = {})
     {
         app.setProcessEnvironment(env.isEmpty() ? binaryEnvironment(home) : env);
-        app.start(QStringLiteral(HALVANE_BINARY), {});
+        app.start(TestPaths::binary(), {});
         if (!app.waitForStarted())
             return false;
         const QByteArray pid = QByteArray::number(app.processId());
@@ -251,7 +251,7 @@ private Q_SLOTS:
             // Ours still: a link now waits for the name to pass on.
             QProcess link;
             link.setProcessEnvironment(env);
-            link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=later")});
+            link.start(TestPaths::binary(), {QStringLiteral("halvane://open?tab=later")});
             QVERIFY(link.waitForStarted());
             QTest::qWait(300);
             QVERIFY(bus.unregisterService(name));

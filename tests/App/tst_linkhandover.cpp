@@ -65,7 +65,7 @@ private slots:
         launch.setProcessEnvironment(binaryEnvironment(TestHome::path()));
         QElapsedTimer busy;
         busy.start();
-        launch.start(QStringLiteral(HALVANE_BINARY), {link});
+        launch.start(TestPaths::binary(), {link});
         // The UI thread stays busy (no events) until the launch has ended, or for longer than the
         // launch waits for an answer.
         QVERIFY(launch.waitForFinished(30000));

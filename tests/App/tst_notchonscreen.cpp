@@ -384,7 +384,7 @@ private slots:
                                     .object()[QStringLiteral("hooks")][QStringLiteral("Notification")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
                                     .toString();
         QVERIFY(command.contains(HookInstaller::marker));
-        QFile fixture(QStringLiteral(HALVANE_FIXTURES "/agents/claude-needs-input.json"));
+        QFile fixture(TestPaths::fixture("/agents/claude-needs-input.json"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QString message = QStringLiteral("Auto mode can't check actions in this session and needs your choice");
 

@@ -320,14 +320,14 @@ private slots:
             QSKIP("no session bus");
         model().setTab(Kind::Agents);
         QProcess second;
-        second.start(QStringLiteral(HALVANE_BINARY), {link});
+        second.start(TestPaths::binary(), {link});
         // This process answers on the bus while it waits, so wait with the event loop running.
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QCOMPARE(model().tab().key(), tab);
 
-        second.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://close")});
+        second.start(TestPaths::binary(), {QStringLiteral("halvane://close")});
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
     }
@@ -338,7 +338,7 @@ private slots:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus");
-        QVERIFY(DesktopEntry::install(QStringLiteral(HALVANE_BINARY)));
+        QVERIFY(DesktopEntry::install(TestPaths::binary()));
         model().setTab(Kind::Agents);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",

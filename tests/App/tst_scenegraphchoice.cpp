@@ -149,7 +149,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("HALVANE_SCENE_GRAPH"), override);
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(HALVANE_BINARY), {});
+        app.start(TestPaths::binary(), {});
         QVERIFY(app.waitForStarted());
         const QByteArray pid = QByteArray::number(app.processId());
         QTRY_COMPARE_WITH_TIMEOUT(readPid(home.path()), pid, 20000);

@@ -17,6 +17,7 @@
 // finding the report lists, as is a control the walk couldn't get back to. The report prints, per
 // area, how many controls it activated of how many it found, and names each by its scene path.
 #include "ProbedApp.h"
+#include "TestPaths.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 #include "XvfbTest.h"
@@ -266,7 +267,7 @@ class TestWalker : public QObject {
     static void link(const QString& url)
     {
         QProcess second;
-        second.start(QStringLiteral(HALVANE_BINARY), {url});
+        second.start(TestPaths::binary(), {url});
         second.waitForFinished(10000);
     }
 
@@ -530,7 +531,7 @@ class TestWalker : public QObject {
             if (!m_app.alive()) {
                 fault(name(*c) + QStringLiteral(": the app ") + m_app.exitDescription());
                 m_app.newLog();
-                QVERIFY(m_app.start(QStringLiteral(HALVANE_BINARY), m_folder.path()));
+                QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
                 continue;
             }
             const auto ms = m_app.responsiveMs();
@@ -579,7 +580,7 @@ private slots:
         QVERIFY(AtomicFile::write(QDir::homePath() + QStringLiteral("/.config/halvane/settings.json"),
                                   R"({"onboarded": true, "peekOnApproval": false})"));
         QDir().mkpath(QDir::homePath() + QStringLiteral("/Pictures/Screenshots"));
-        QVERIFY(m_app.start(QStringLiteral(HALVANE_BINARY), m_folder.path()));
+        QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
         wait(2000);
         // Something in the lists, so their rows and row actions are there to walk: a note in
         // Later, a reminder, two clips copied in another program.
@@ -587,7 +588,7 @@ private slots:
                                                      QStringLiteral("walk note https://example.com/walk #walk")},
                                          QStringList{QStringLiteral("remind"), QStringLiteral("Walk the dog tomorrow 10am")}}) {
             QProcess brask;
-            brask.start(QStringLiteral(HALVANE_BINARY), QStringList{QStringLiteral("brask")} + words);
+            brask.start(TestPaths::binary(), QStringList{QStringLiteral("brask")} + words);
             QVERIFY(brask.waitForFinished(20000));
         }
         for (const char* clip : {"first walked clip", "second walked clip"}) {

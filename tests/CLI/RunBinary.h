@@ -3,6 +3,7 @@
 // Runs the built executable the way a user would, with its own temporary HOME.
 
 #include <QProcess>
+#include "TestPaths.h"
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,7 +32,7 @@ inline BinaryRun runBinary(const QStringList& arguments, const QString& home,
     for (const QString& key : extra.keys())
         env.insert(key, extra.value(key));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(HALVANE_BINARY), arguments);
+    process.start(TestPaths::binary(), arguments);
     BinaryRun run;
     if (!process.waitForFinished(30000)) {
         process.kill();

@@ -4,6 +4,7 @@
 // `brask` sees a running Halvane, and the test's own stores answer the events it drops.
 
 #include "Support/AtomicFile.h"
+#include "TestPaths.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ struct Run {
 inline Run brask(const QStringList& words, int timeoutMs = 20000)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(HALVANE_BINARY));
+    process.setProgram(TestPaths::binary());
     process.setArguments(QStringList{QStringLiteral("brask")} + words);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start();

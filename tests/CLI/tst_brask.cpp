@@ -173,7 +173,7 @@ private Q_SLOTS:
         QSKIP("the sanitizers' checks reach the type information of every class they see, Qt Gui's too");
 #endif
         QProcess readelf;
-        readelf.start(QStringLiteral("readelf"), {"-d", HALVANE_BINARY});
+        readelf.start(QStringLiteral("readelf"), {"-d", TestPaths::binary()});
         if (!readelf.waitForFinished() || readelf.exitCode() != 0)
             QSKIP("readelf isn't available");
         const QByteArray needed = readelf.readAllStandardOutput();

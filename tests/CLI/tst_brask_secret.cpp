@@ -24,7 +24,7 @@ class BraskSecretTest : public QObject {
     {
         PtyRun run;
         int master = -1;
-        const QByteArray binary = HALVANE_BINARY;
+        const QByteArray binary = TestPaths::binary().toUtf8();
         const QByteArray account = name.toUtf8();
         const QByteArray home = QFile::encodeName(TestHome::path());
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -132,7 +132,7 @@ private slots:
     {
         QProcess process;
         process.setProcessEnvironment(binaryEnvironment(TestHome::path()));
-        process.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("brask"), QStringLiteral("secret"), QStringLiteral("set"), name});
+        process.start(TestPaths::binary(), {QStringLiteral("brask"), QStringLiteral("secret"), QStringLiteral("set"), name});
         process.write("from-a-pipe\n");
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished());

@@ -33,7 +33,7 @@ void GalleryValidateTest::validates()
     QVERIFY(name.has_value());
 
     QProcess process;
-    process.start(QStringLiteral(HALVANE_BINARY), {"brask", "validate", *name, "--json"});
+    process.start(TestPaths::binary(), {"brask", "validate", *name, "--json"});
     QVERIFY(process.waitForFinished(60000));
     const QByteArray out = process.readAllStandardOutput();
     const QJsonObject report = QJsonDocument::fromJson(out).object();

@@ -253,7 +253,7 @@ private slots:
         QStringList script;
         for (int i = 0; i < rounds; ++i)
             script << QStringLiteral("\"$0\" brask later add \"from the tool %1\" >/dev/null || exit 1").arg(i);
-        loop.start(QStringLiteral("/bin/sh"), {"-c", script.join(u'\n'), QStringLiteral(HALVANE_BINARY)});
+        loop.start(QStringLiteral("/bin/sh"), {"-c", script.join(u'\n'), TestPaths::binary()});
         QSignalSpy finished(&loop, &QProcess::finished);
         int added = 0;
         while (finished.isEmpty()) {

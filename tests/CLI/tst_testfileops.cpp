@@ -18,7 +18,7 @@ BinaryRun fileops(const QStringList& words, const QString& home)
 {
     QProcess process;
     process.setProcessEnvironment(binaryEnvironment(home));
-    process.start(QStringLiteral(HALVANE_BINARY), QStringList{"brask", "_test-fileops"} + words);
+    process.start(TestPaths::binary(), QStringList{"brask", "_test-fileops"} + words);
     BinaryRun run;
     if (!process.waitForFinished(240000)) {
         process.kill();

@@ -57,7 +57,7 @@ Outcome run(const QString& program, const QStringList& arguments,
 
 Outcome brask(const QStringList& words, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    return run(QStringLiteral(HALVANE_BINARY), QStringList{QStringLiteral("brask")} + words, environment);
+    return run(TestPaths::binary(), QStringList{QStringLiteral("brask")} + words, environment);
 }
 
 QString widgets() { return TestHome::path() + QStringLiteral("/.halvane/widgets"); }
@@ -387,7 +387,7 @@ void WidgetCommandsTest::newIsWholeOrAbsent()
     QFETCH(int, status);
     QProcess process;
     process.setWorkingDirectory(TestHome::path());
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell, QStringLiteral(HALVANE_BINARY)});
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell, TestPaths::binary()});
     QVERIFY(process.waitForFinished(60000));
     if (status < 0) {
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);

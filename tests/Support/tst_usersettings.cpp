@@ -126,7 +126,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QVariant, expected);
-        const QString fixture = QStringLiteral(HALVANE_FIXTURES "/settings/every-key-set.json");
+        const QString fixture = TestPaths::fixture("/settings/every-key-set.json");
         // The fixture sets every key, and each away from its default.
         QVERIFY(fileObject(fixture).contains(key));
         const Defaults fresh(freshPath());
@@ -140,7 +140,7 @@ private slots:
     // The rows above check every key of the release's file, and each is a declared setting.
     void currentReleasesFileSetsEveryKey()
     {
-        const QStringList stored = fileObject(QStringLiteral(HALVANE_FIXTURES "/settings/every-key-set.json")).keys();
+        const QStringList stored = fileObject(TestPaths::fixture("/settings/every-key-set.json")).keys();
         QStringList checked;
         for (const auto& [key, value] : releaseValues())
             checked << QString::fromLatin1(key);

@@ -60,7 +60,7 @@ QList<Loaded> namedInApp()
     QList<Loaded> out;
     for (const AppWindowView& view : kAppWindowViews)
         out << Loaded{QString::fromLatin1(view.file), QStringLiteral("Views/AppWindow.h")};
-    QDirIterator it(QStringLiteral(HALVANE_FIXTURES "/../../src/App"), {QStringLiteral("*.cpp")}, QDir::Files);
+    QDirIterator it(TestPaths::fixture("/../../src/App"), {QStringLiteral("*.cpp")}, QDir::Files);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString text = readAll(source);

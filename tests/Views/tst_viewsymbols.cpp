@@ -40,7 +40,7 @@ bool synonymous(const QString& a, const QString& b)
 // something (`kind === "command"`) or is an object's key (`"agents": …`) isn't one.
 void addQmlSymbols(QMap<QString, QStringList>& used)
 {
-    const QString views = QStringLiteral(HALVANE_FIXTURES) + QStringLiteral("/../../src/Views");
+    const QString views = TestPaths::fixtures() + QStringLiteral("/../../src/Views");
     static const QRegularExpression literal(
         QStringLiteral("(===?\\s*|!==?\\s*)?\"([^\"\\\\\\n]*)\"(\\s*===?|\\s*!==?|:)?"));
     QDirIterator it(views, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);

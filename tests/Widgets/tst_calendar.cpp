@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString fixtures = QStringLiteral(HALVANE_FIXTURES "/calendars");
+const QString fixtures = TestPaths::fixture("/calendars");
 
 // Monday 10 March 2025, 08:30 in New York, the day after the clocks went forward.
 QDateTime fixedNow() { return QDateTime(QDate(2025, 3, 10), QTime(8, 30)); }
@@ -82,7 +82,7 @@ private slots:
     // gives too counts once.
     void extraDatesOfAnEvent()
     {
-        const auto bytes = AtomicFile::read(QStringLiteral(HALVANE_FIXTURES "/extra-dates/work/extra-dates.ics"));
+        const auto bytes = AtomicFile::read(TestPaths::fixture("/extra-dates/work/extra-dates.ics"));
         QVERIFY(bytes);
         QStringList seen;
         for (const auto& o : ICalRead::events(*bytes, QDateTime(QDate(2025, 3, 1), QTime(0, 0)),
@@ -96,7 +96,7 @@ private slots:
 
         // Today shows them as it shows any other occurrence.
         QStringList today;
-        for (const auto& e : CalendarStore::read(QStringLiteral(HALVANE_FIXTURES "/extra-dates"), fixedNow()))
+        for (const auto& e : CalendarStore::read(TestPaths::fixture("/extra-dates"), fixedNow()))
             today << e.start.toLocalTime().toString("MM-dd HH:mm") + ' ' + e.title;
         QCOMPARE(today, QStringList({"03-10 00:00 Office closed", "03-10 14:00 Board meeting", "03-11 11:00 Board meeting"}));
     }
@@ -153,7 +153,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         for (const char* name : {"secondly", "minutely", "hourly"})
-            QTest::newRow(name) << QStringLiteral(HALVANE_FIXTURES "/spinning-zones/%1.ics").arg(name);
+            QTest::newRow(name) << TestPaths::fixture("/spinning-zones/%1.ics").arg(name);
     }
 
     void zoneRulesFinerThanADayAreRefused()
