@@ -33,7 +33,7 @@ const QByteArray ownPid = QByteArray::number(::getpid());
 
 } // namespace
 
-class TestPaths : public QObject {
+class TestAppPaths : public QObject {
     Q_OBJECT
 
     QString home() const { return TestHome::path(); }
@@ -286,5 +286,5 @@ private slots:
     }
 };
 
-HALVANE_TEST_MAIN(TestPaths)
+HALVANE_TEST_MAIN(TestAppPaths)
 #include "tst_paths.moc"
