@@ -151,7 +151,8 @@ void NotchWindowController::updateInputRegion()
             drawn += bannerRect().toAlignedRect();
         }
     }
-    m_panel.setOpen(m_model.expanded());
+    // The clip cycle's notch leaves the keyboard with the window the paste goes to.
+    m_panel.setOpen(m_model.expanded() && !m_model.clipCycle());
     m_panel.setInputRegion(input);
     m_panel.setDrawnRegion(drawn);
 }

@@ -413,6 +413,26 @@ std::optional<QString> WaylandDesktop::activeAppId() const
     return std::nullopt;
 }
 
+uint32_t WaylandDesktop::modifierMask(uint32_t evdevKey)
+{
+    // The real modifiers' bits in our keymap: Shift, Lock, Control, Mod1 (Alt) … Mod4 (Super).
+    switch (evdevKey) {
+    case 42: // KEY_LEFTSHIFT
+    case 54: // KEY_RIGHTSHIFT
+        return 1u << 0;
+    case 29: // KEY_LEFTCTRL
+    case 97: // KEY_RIGHTCTRL
+        return 1u << 2;
+    case 56: // KEY_LEFTALT
+        return 1u << 3;
+    case 125: // KEY_LEFTMETA
+    case 126: // KEY_RIGHTMETA
+        return 1u << 6;
+    default:
+        return 0;
+    }
+}
+
 QByteArray WaylandDesktop::keymap()
 {
     // The compositor compiles it with its own XKB data: the usual PC keyboard, so that the evdev
@@ -441,11 +461,22 @@ bool WaylandDesktop::typeChord(const QList<uint32_t>& evdevKeys)
         m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_keyboards, m_seat);
         zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(map.size()));
         ::close(fd);
+        wl_display_roundtrip(m_display);
     }
+    // The compositor passes a virtual keyboard's modifiers on as the client states them, not from
+    // its keys: each modifier key pressed or let go states them anew.
+    uint32_t held = 0;
+    const auto press = [this, &held](uint32_t key, bool down) {
+        zwp_virtual_keyboard_v1_key(m_keyboard, now(), key, down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        if (const uint32_t mask = modifierMask(key)) {
+            held = down ? held | mask : held & ~mask;
+            zwp_virtual_keyboard_v1_modifiers(m_keyboard, held, 0, 0, 0);
+        }
+    };
     for (const uint32_t key : evdevKeys)
-        zwp_virtual_keyboard_v1_key(m_keyboard, now(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
+        press(key, true);
     for (auto key = evdevKeys.crbegin(); key != evdevKeys.crend(); ++key)
-        zwp_virtual_keyboard_v1_key(m_keyboard, now(), *key, WL_KEYBOARD_KEY_STATE_RELEASED);
+        press(*key, false);
     flush();
     return true;
 }

@@ -71,6 +71,9 @@ public:
     static QString ownType();
     // The keymap our keyboard describes its keys with (XKB text, with a terminating NUL).
     static QByteArray keymap();
+    // The modifier bit an evdev key sets in that keymap (Shift 1, Control 4, Alt 8, Super 64);
+    // 0 for a key that is no modifier.
+    static uint32_t modifierMask(uint32_t evdevKey);
 
 signals:
     // A copy was made by another application.
