@@ -195,6 +195,10 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
     case A::Open:
         openUrl(QUrl(QStringLiteral("halvane://") + AppActions::row(action).raw));
         return;
+    case A::ClipCycle:
+        if (m_clipCycler)
+            m_clipCycler->advance();
+        return;
     case A::NewWidget:
         newWidget();
         return;

@@ -15,6 +15,7 @@ const QList<AppActions::Row>& AppActions::table()
         {A::Close, QStringLiteral("close"), {}, P::Url, {}},
         {A::Jump, QStringLiteral("jump"), {}, P::Url, {}},
         {A::Open, QStringLiteral("open"), {}, P::Url, {}},
+        {A::ClipCycle, QStringLiteral("cycle"), {}, P::Url, {}},
         {A::NewWidget, QStringLiteral("newWidget"), QStringLiteral("New Widget") + more, P::Tray | P::NotchMenu,
          QStringLiteral("Ctrl+N")},
         {A::Welcome, QStringLiteral("welcome"), QStringLiteral("Welcome & Setup") + more, P::Tray, {}},

@@ -18,6 +18,7 @@ public:
         Close,
         Jump, // to an agent's session, by process id (links only)
         Open, // on a tab (links only)
+        ClipCycle, // starts or steps the clip cycle, for a desktop that binds its keys itself (links only)
         NewWidget,
         Welcome,
         Settings,

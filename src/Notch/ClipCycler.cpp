@@ -51,17 +51,23 @@ void ClipCycler::setEnabled(bool on)
     QPointer<ClipCycler> self(this);
     m_trigger = std::make_unique<HotKey>(
         XK_v, kSuperShift, [self] {
-            if (!self)
-                return;
-            if (self->m_model.clipCycle())
-                self->step(1);
-            else
-                self->begin();
+            if (self)
+                self->advance();
         },
         m_keys);
     // Where the session has no global keys at all, the hot key's own line said so.
     if (!m_trigger->registered() && m_keys.available())
         Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
+}
+
+void ClipCycler::advance()
+{
+    if (!enabled())
+        return;
+    if (m_model.clipCycle())
+        step(1);
+    else
+        begin();
 }
 
 void ClipCycler::begin()
@@ -71,6 +77,7 @@ void ClipCycler::begin()
         return;
     }
     m_model.setClipCycle(0);
+    m_lastStep.start();
     m_notch.openClipboard();
     QPointer<ClipCycler> self(this);
     auto key = [&](quint32 keysym, std::function<void()> action) {
@@ -98,6 +105,7 @@ void ClipCycler::step(int delta)
     if (!current || n == 0)
         return;
     m_model.setClipCycle(((*current + delta) % n + n) % n);
+    m_lastStep.start();
 }
 
 void ClipCycler::checkModifiers()
@@ -116,7 +124,8 @@ void ClipCycler::checkModifiers()
     }
     if (*current >= n)
         m_model.setClipCycle(n - 1);
-    if (m_keyboard.superAndShiftHeld())
+    const bool held = m_keyboard.tellsHeldKeys() ? m_keyboard.superAndShiftHeld() : !m_lastStep.hasExpired(settleMs);
+    if (held)
         return;
     commit();
 }

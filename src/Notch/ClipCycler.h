@@ -2,6 +2,7 @@
 
 #include "Platform/PasteKeys.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -19,7 +20,9 @@ class PasteKeyboard;
 // stay held, V (or Right, Down) steps to older entries, Left or Up to newer ones, and Escape
 // cancels; letting go of either modifier closes the notch, copies the selected entry back and
 // types the paste into the focused window with the keystroke its program takes (PasteKeys). The
-// selection is the notch model's `clipCycle`.
+// selection is the notch model's `clipCycle`. Where the desktop owns the keys (Wayland), its own
+// binding reaches advance() through a link; a keyboard that can't tell what the user holds ends
+// the cycle once no step came for settleMs.
 class ClipCycler final : public QObject {
     Q_OBJECT
 public:
@@ -54,9 +57,13 @@ public:
     bool triggerTaken() const;
     // The trigger in the desktop's words.
     static QString triggerText();
+    // What the trigger does: starts a cycle, or steps a running one to the next older entry.
+    // Nothing while cycling is off.
+    void advance();
 
     static constexpr int pollMs = 15;
     static constexpr int pasteDelayMs = 40;
+    static constexpr int settleMs = 800;
 
 private:
     void begin();
@@ -74,4 +81,5 @@ private:
     std::unique_ptr<HotKey> m_trigger;
     std::vector<std::unique_ptr<HotKey>> m_sessionKeys;
     QTimer m_poll;
+    QElapsedTimer m_lastStep; // since the cycle's start or its last step
 };

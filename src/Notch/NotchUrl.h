@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// The "halvane:" links that scripts and other programs use: halvane://close, toggle, settings,
+// The "halvane:" links that scripts and other programs use: halvane://close, toggle, settings, cycle,
 // jump?pid=<process id>, and any other form with "tab" naming a tab by title or key. The hosts
 // are the link keys of the app actions' table.
 struct NotchUrl {

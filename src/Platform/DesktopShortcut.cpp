@@ -51,15 +51,17 @@ Desktop current()
     return detect(WaylandSession::current(), WaylandSession::isWaylandSession(), qgetenv("XDG_CURRENT_DESKTOP"));
 }
 
-QString toggleCommand()
+QString linkCommand(const QString& host)
 {
     const QString self = Paths::executablePath();
     const QString byName = QStandardPaths::findExecutable(QStringLiteral("halvane"));
     const QString program = (!byName.isEmpty() && QFileInfo(byName).canonicalFilePath() == QFileInfo(self).canonicalFilePath())
         ? QStringLiteral("halvane")
         : self;
-    return program + QStringLiteral(" halvane://toggle");
+    return program + QStringLiteral(" halvane://") + host;
 }
+
+QString toggleCommand() { return linkCommand(QStringLiteral("toggle")); }
 
 Advice advice(Desktop desktop, const QString& command)
 {
@@ -88,6 +90,29 @@ Advice advice(Desktop desktop, const QString& command)
         break;
     }
     return {owned + QStringLiteral("Bind a key in your desktop's shortcut settings to run `%1`.").arg(command), {}, false};
+}
+
+QString cycleAdvice(Desktop desktop, const QString& command)
+{
+    const QString how = QStringLiteral(": each press steps to an older item, and the item shown is pasted a moment "
+                                       "after the last press.");
+    switch (desktop) {
+    case Desktop::X11:
+        return {};
+    case Desktop::Sway:
+        return QStringLiteral("On Wayland the desktop owns global keys. Add `bindsym Mod4+Shift+v exec %1` to "
+                              "sway's config")
+                   .arg(command)
+            + how;
+    case Desktop::Gnome:
+    case Desktop::Kde:
+    case Desktop::Other:
+        break;
+    }
+    return QStringLiteral("On Wayland the desktop owns global keys. Bind Super+Shift+V to run `%1` in your "
+                          "desktop's shortcut settings")
+               .arg(command)
+        + how;
 }
 
 QStringList parseList(const QString& printed)

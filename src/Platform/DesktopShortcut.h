@@ -25,7 +25,10 @@ enum class Desktop {
 Desktop detect(WaylandSession::Notch notch, bool waylandSession, const QByteArray& currentDesktop);
 Desktop current();
 
-// The command a desktop runs to toggle the notch: by name when that name finds this executable.
+// The command a desktop runs to open the link halvane://<host>: by name when that name finds this
+// executable.
+QString linkCommand(const QString& host);
+// The command that toggles the notch.
 QString toggleCommand();
 
 struct Advice {
@@ -34,6 +37,9 @@ struct Advice {
     bool canAdd = false; // the app can add the binding itself
 };
 Advice advice(Desktop desktop, const QString& command);
+// The clip cycler's key on a desktop that owns the keys: the line that says how to bind it to
+// `command`; empty on X11.
+QString cycleAdvice(Desktop desktop, const QString& command);
 
 // GNOME's custom keybindings: the list after adding `path`, from gsettings' printed list
 // ("@as []", "['/a/', '/b/']"), and back in gsettings' form.

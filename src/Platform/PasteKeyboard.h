@@ -16,6 +16,9 @@ public:
 
     // Super and Shift are both down right now.
     virtual bool superAndShiftHeld() = 0;
+    // Whether superAndShiftHeld() knows: a Wayland client is told nothing of the keys typed into
+    // other applications.
+    virtual bool tellsHeldKeys() { return true; }
     // Keys can be typed into other applications' windows (the display has XTest).
     virtual bool canType() = 0;
     // WM_CLASS (instance, class) of the focused window; empty strings when there is none.

@@ -114,6 +114,7 @@ public:
     {
     }
     bool superAndShiftHeld() override { return false; }
+    bool tellsHeldKeys() override { return false; }
     bool canType() override { return m_desktop.hasVirtualKeyboard(); }
     std::pair<QString, QString> focusedWindowClass() override
     {

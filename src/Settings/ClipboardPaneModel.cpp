@@ -1,6 +1,7 @@
 #include "Settings/ClipboardPaneModel.h"
 
 #include "Notch/ClipCycler.h"
+#include "Platform/DesktopShortcut.h"
 #include "Platform/PasteKeyboard.h"
 #include "Platform/WaylandDesktop.h"
 #include "Platform/WaylandSession.h"
@@ -43,6 +44,9 @@ bool ClipboardPaneModel::computeCycleTaken() const
 
 QString ClipboardPaneModel::cycleSubtitle() const
 {
+    const DesktopShortcut::Desktop desktop = DesktopShortcut::current();
+    if (desktop != DesktopShortcut::Desktop::X11)
+        return DesktopShortcut::cycleAdvice(desktop, DesktopShortcut::linkCommand(QStringLiteral("cycle")));
     return m_cycleTaken
         ? QStringLiteral("Another app or your desktop already uses Super+Shift+V. Free it there first.")
         : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");

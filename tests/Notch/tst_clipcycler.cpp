@@ -75,12 +75,14 @@ private:
 class FakeKeyboard final : public PasteKeyboard {
 public:
     bool superAndShiftHeld() override { return holding; }
+    bool tellsHeldKeys() override { return tells; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return focused; }
     void typePaste(PasteKeys::Stroke stroke) override { pastes << PasteKeys::text(stroke); }
     void bell() override { ++bells; }
 
     bool holding = true;
+    bool tells = true;
     bool typing = true;
     std::pair<QString, QString> focused{"gedit", "Gedit"};
     QStringList pastes;
@@ -367,6 +369,30 @@ private slots:
         rig.release();
         QCOMPARE(rig.history.clipboard, QString("second"));
         QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+    }
+
+    // Where the desktop binds the key and runs the link, nothing tells when the user lets go: each
+    // advance steps, and the cycle pastes once none came for a while. Off, the link does nothing.
+    void advancesWithoutHeldKeysPasteOnceTheyRest()
+    {
+        Rig rig;
+        rig.keyboard.tells = false;
+        rig.keyboard.holding = false;
+        rig.cycler.advance();
+        QTest::qWait(ClipCycler::settleMs / 2);
+        rig.cycler.advance();
+        QTest::qWait(ClipCycler::settleMs / 2);
+        // Half the wait again after the last step: still open.
+        QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
+        QVERIFY(rig.keyboard.pastes.isEmpty());
+        QTRY_COMPARE(rig.keyboard.pastes, QStringList{"Ctrl+V"});
+        QCOMPARE(rig.history.clipboard, QString("second"));
+        QCOMPARE(rig.notch.closed, 1);
+
+        rig.cycler.setEnabled(false);
+        rig.cycler.advance();
+        QCOMPARE(rig.notch.opened, 1);
+        QCOMPARE(rig.model.clipCycle(), std::nullopt);
     }
 };
 

@@ -19,6 +19,7 @@ private slots:
 
         QTest::newRow("close") << "halvane://close" << Parsed(Action::Close) << "" << -1;
         QTest::newRow("toggle") << "halvane://toggle" << Parsed(Action::Toggle) << "" << -1;
+        QTest::newRow("cycle") << "halvane://cycle" << Parsed(Action::ClipCycle) << "" << -1;
         QTest::newRow("settings") << "halvane://settings" << Parsed(Action::Settings) << "" << -1;
         QTest::newRow("other scheme") << "https://close" << Parsed() << "" << -1;
         QTest::newRow("jump with pid") << "halvane://jump?pid=4242" << Parsed(Action::Jump) << "" << 4242;

@@ -104,6 +104,12 @@ private slots:
             if (d != Desktop::Sway)
                 QVERIFY2(note.contains(QStringLiteral("`halvane halvane://toggle`")), qPrintable(note));
         }
+        // The Clipboard page's line for the cycler's key: sway's binding as a line to copy.
+        const QString cycle = QStringLiteral("halvane halvane://cycle");
+        QVERIFY(DesktopShortcut::cycleAdvice(Desktop::X11, cycle).isEmpty());
+        QVERIFY(DesktopShortcut::cycleAdvice(Desktop::Sway, cycle)
+                    .contains(QStringLiteral("`bindsym Mod4+Shift+v exec halvane halvane://cycle`")));
+        QVERIFY(DesktopShortcut::cycleAdvice(Desktop::Gnome, cycle).contains(QStringLiteral("run `halvane halvane://cycle`")));
     }
 
     // GNOME's list of custom keybindings as gsettings prints it, empty or not.

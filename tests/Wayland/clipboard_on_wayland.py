@@ -2,7 +2,8 @@
 app in a headless sway with XWayland, beside a Wayland terminal (foot) and an X one (xterm).
 
 - A copy made while the Wayland terminal has focus is in the history at once, named after it.
-- The clip cycler pastes into the focused X terminal through the compositor's virtual keyboard.
+- The clip cycler, bound in sway's config as a user binds it, pastes into the focused terminal,
+  Wayland's and X's, through the compositor's virtual keyboard.
 - The region capture (quick tools) gives the screen's own pixels, as grim sees them.
 
 usage: clipboard_on_wayland.py <halvane executable>
@@ -11,6 +12,7 @@ usage: clipboard_on_wayland.py <halvane executable>
 import glob
 import json
 import os
+import shlex
 import struct
 import sys
 import time
@@ -67,7 +69,9 @@ class ClipboardOnSway:
 
     @classmethod
     def setUpClass(cls):
-        cls.sway = SwaySession(xwayland=True)
+        # The user's binding of the cycler's key, as the Clipboard settings page gives it.
+        binding = f"bindsym Mod4+Shift+v exec {shlex.quote(HALVANE)} halvane://cycle"
+        cls.sway = SwaySession(xwayland=True, config=[binding])
         try:
             cls.sway.start()
         except Unavailable as e:
@@ -144,6 +148,25 @@ class ClipboardOnSway:
         self.assertEqual(self.entry(word).get("app"), "Foot")
         self.assertEqual(self.focused_app(), "foot")
 
+    # Super+Shift+V and a second V step to the older of two copies; once the keys rest, it is pasted
+    # into the terminal that has focus, with the keys that terminal pastes with (foot Ctrl+Shift+V,
+    # xterm Shift+Insert from the primary selection).
+    def test_cycler_pastes_into_wayland_and_x_terminals(self):
+        for name, app, command in (("foot", "foot", ["foot", "-a", "foot"]), ("xterm", "XTerm", ["xterm", "-e"])):
+            with self.subTest(name):
+                older, newer = (f"{word}-{name}-{time.monotonic_ns()}" for word in ("older", "newer"))
+                for word in (older, newer):
+                    self.assertEqual(self.copy(word), 0)
+                    self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+                                    f"the copy isn't in the history: {self.history()}")
+                self.sway.make_file(f"{name}.txt", "")
+                self.start_terminal(command + ["sh", "-c", f"stty -echo -icanon; cat > $HOME/{name}.txt"], app)
+                self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-k", "v",
+                                                "-m", "shift", "-m", "logo"]).returncode, 0)
+                self.assertTrue(self.sway.wait_for(lambda: older in self.typed(f"{name}.txt"), timeout=10),
+                                f"the paste didn't reach {name}: {self.typed(name + '.txt')!r}\n" + self.log_text())
+                self.assertNotIn(newer, self.typed(f"{name}.txt"))
+
 
 class NativeApp(ClipboardOnSway, unittest.TestCase):
     # The command bar's capture: the region dragged in slurp is saved with the screen's own
@@ -207,24 +230,9 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
 
 
 # The app on XWayland: the X server alone sees no copy made while a Wayland window has focus, and
-# its key grab hears the cycler's keys while an X window has it.
+# its key grab hears nothing typed into one; data control and sway's binding do.
 class XWaylandApp(ClipboardOnSway, unittest.TestCase):
     app_env = {"HALVANE_PLATFORM": "x11"}
-
-    @unittest.skip("not passing yet: xterm gets a plain 'v', the X key grab doesn't hear Super+Shift+V typed "
-                   "on wtype's keyboard")
-    def test_cycler_pastes_into_an_x_terminal(self):
-        # The history needs an entry; the X terminal then has focus, so the X key grab hears the
-        # cycler's keys, and the paste goes to it through the compositor's keyboard.
-        word = f"pasted-{time.monotonic_ns()}"
-        self.assertEqual(self.copy(word), 0)
-        self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5), "the copy isn't in the history")
-        self.sway.make_file("xtyped.txt", "")
-        self.start_terminal(["xterm", "-e", "sh", "-c", "stty -echo -icanon; cat > $HOME/xtyped.txt"], "XTerm")
-        self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-m", "shift",
-                                        "-m", "logo"]).returncode, 0)
-        self.assertTrue(self.sway.wait_for(lambda: word in self.typed("xtyped.txt"), timeout=10),
-                        f"the paste didn't reach xterm: {self.typed('xtyped.txt')!r}\n" + self.log_text())
 
 
 if __name__ == "__main__":

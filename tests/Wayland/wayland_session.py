@@ -158,8 +158,9 @@ def _read_ppm(path):
 
 
 class SwaySession:
-    def __init__(self, xwayland=False, size=(1920, 1080), uid=None):
+    def __init__(self, xwayland=False, size=(1920, 1080), uid=None, config=()):
         self.xwayland = xwayland
+        self.config = list(config)  # more lines for sway's config: the user's own bindings
         self.size = size
         self.uid = int(os.environ.get("SWAY_TEST_UID", "65534")) if uid is None else uid
         self.processes = []
@@ -201,12 +202,22 @@ class SwaySession:
             f.write(f"output HEADLESS-1 resolution {width}x{height} position 0 0 bg #ffffff solid_color\n")
             f.write("xwayland force\n" if self.xwayland else "xwayland disable\n")
             f.write("default_border none\nfocus_follows_mouse no\n")
+            f.writelines(line + "\n" for line in self.config)
         self.log = os.path.join(self.root, "sway.log")
         env = {
             "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "PATH": "/usr/local/bin:/usr/bin:/bin",
-            "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
-            "WLR_HEADLESS_OUTPUTS": "1", "XDG_SESSION_TYPE": "wayland", "LANG": "C.UTF-8",
+            "LANG": "C.UTF-8",
         }
+        # A session bus of the session's own, which sway hands to what its bindings run, as a
+        # login's sway does.
+        bus = self._popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env, subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise Unavailable("the session bus didn't start")
+        env.update({
+            "DBUS_SESSION_BUS_ADDRESS": address, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+            "WLR_RENDERER": "pixman", "WLR_HEADLESS_OUTPUTS": "1", "XDG_SESSION_TYPE": "wayland",
+        })
         self.sway = self._popen(["sway", "-c", config], env, self.log)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -223,15 +234,8 @@ class SwaySession:
         self.env = {
             "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime, "PATH": env["PATH"], "LANG": "C.UTF-8",
             "WAYLAND_DISPLAY": wayland[0], "SWAYSOCK": os.path.join(self.runtime, ipc[0]),
-            "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "sway",
+            "XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "sway", "DBUS_SESSION_BUS_ADDRESS": address,
         }
-        # A session bus of the session's own.
-        bus = self._popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], self.env,
-                          subprocess.PIPE)
-        address = bus.stdout.readline().decode().strip()
-        if not address:
-            raise Unavailable("the session bus didn't start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         if self.xwayland:
             self.env["DISPLAY"] = self._xwayland_display(deadline)
         self._wait_until(lambda: self.swaymsg("-t", "get_outputs"), deadline, "sway didn't answer")
