@@ -76,6 +76,7 @@ void ClipCycler::begin()
         m_keyboard.bell();
         return;
     }
+    m_keyboard.prepare();
     m_model.setClipCycle(0);
     m_lastStep.start();
     m_notch.openClipboard();

@@ -23,6 +23,8 @@ public:
     virtual bool canType() = 0;
     // WM_CLASS (instance, class) of the focused window; empty strings when there is none.
     virtual std::pair<QString, QString> focusedWindowClass() = 0;
+    // A paste may follow soon: a keyboard that needs time to be ready gets ready.
+    virtual void prepare() { }
     // Lets go of every modifier still held, so that nothing merges into the paste, then types
     // `stroke`.
     virtual void typePaste(PasteKeys::Stroke stroke) = 0;

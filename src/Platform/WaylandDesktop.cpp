@@ -446,7 +446,7 @@ QByteArray WaylandDesktop::keymap()
         + QByteArray(1, '\0');
 }
 
-bool WaylandDesktop::typeChord(const QList<uint32_t>& evdevKeys)
+bool WaylandDesktop::prepareKeyboard()
 {
     if (!hasVirtualKeyboard())
         return false;
@@ -461,8 +461,15 @@ bool WaylandDesktop::typeChord(const QList<uint32_t>& evdevKeys)
         m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_keyboards, m_seat);
         zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(map.size()));
         ::close(fd);
-        wl_display_roundtrip(m_display);
+        flush();
     }
+    return true;
+}
+
+bool WaylandDesktop::typeChord(const QList<uint32_t>& evdevKeys)
+{
+    if (!prepareKeyboard())
+        return false;
     // The compositor passes a virtual keyboard's modifiers on as the client states them, not from
     // its keys: each modifier key pressed or let go states them anew.
     uint32_t held = 0;

@@ -61,6 +61,9 @@ public:
     // none when no window is active or the compositor doesn't tell.
     std::optional<QString> activeAppId() const;
 
+    // Makes our keyboard, ahead of its first keys: the keys of a keyboard just made can be lost
+    // while the compositor and the focused window take it on. False when the compositor offers none.
+    bool prepareKeyboard();
     // Presses the evdev key codes in order, then lets them go in reverse order, on a keyboard of
     // our own; false when the compositor offers none.
     bool typeChord(const QList<uint32_t>& evdevKeys);

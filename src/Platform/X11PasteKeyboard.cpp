@@ -121,6 +121,7 @@ public:
         const QString id = m_desktop.activeAppId().value_or(QString());
         return {id, id};
     }
+    void prepare() override { m_desktop.prepareKeyboard(); }
     void typePaste(PasteKeys::Stroke stroke) override { m_desktop.typeChord(PasteKeys::evdevKeys(stroke)); }
     void bell() override { }
 

@@ -152,7 +152,8 @@ class ClipboardOnSway:
     # into the terminal that has focus, with the keys that terminal pastes with (foot Ctrl+Shift+V,
     # xterm Shift+Insert from the primary selection).
     def test_cycler_pastes_into_wayland_and_x_terminals(self):
-        for name, app, command in (("foot", "foot", ["foot", "-a", "foot"]), ("xterm", "XTerm", ["xterm", "-e"])):
+        for name, command in (("foot", ["foot", "-a", "foot", "-T", "cycle-foot"]),
+                              ("xterm", ["xterm", "-T", "cycle-xterm", "-e"])):
             with self.subTest(name):
                 older, newer = (f"{word}-{name}-{time.monotonic_ns()}" for word in ("older", "newer"))
                 for word in (older, newer):
@@ -160,7 +161,10 @@ class ClipboardOnSway:
                     self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
                                     f"the copy isn't in the history: {self.history()}")
                 self.sway.make_file(f"{name}.txt", "")
-                self.start_terminal(command + ["sh", "-c", f"stty -echo -icanon; cat > $HOME/{name}.txt"], app)
+                # Another foot may have had the focus already: the new window is known by its title.
+                self.sway.spawn(command + ["sh", "-c", f"stty -echo -icanon; cat > $HOME/{name}.txt"])
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == f"cycle-{name}", timeout=15),
+                                f"{name} didn't start with the focus: {self.focused_title()}")
                 self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-k", "v",
                                                 "-m", "shift", "-m", "logo"]).returncode, 0)
                 self.assertTrue(self.sway.wait_for(lambda: older in self.typed(f"{name}.txt"), timeout=10),
@@ -172,20 +176,21 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
     # The command bar's capture: the region dragged in slurp is saved with the screen's own
     # pixels, the same grim gives for that region. A terminal with coloured text fills it, so
     # that a blank or white picture can't pass.
-    @unittest.skip("not passing yet: slurp isn't seen starting after the command bar's capture")
     def test_capture_gives_the_screens_pixels(self):
         self.start_terminal(["foot", "-a", "foot", "sh", "-c",
                              "printf '\\033[41m  red  \\033[42m  green  \\033[44m  blue  \\033[0m'; sleep 600"], "foot")
         self.assertEqual(self.sway.run([HALVANE, "halvane://toggle"]).returncode, 0)
         time.sleep(1)
-        self.assertEqual(self.sway.run(["wtype", "-M", "ctrl", "-k", "k", "-m", "ctrl"]).returncode, 0)
+        # Each wtype is a new keyboard, whose first key the window can lose while it takes the
+        # keymap: the session's helpers wait before typing.
+        self.assertEqual(self.sway.run(["wtype", "-s", "300", "-M", "ctrl", "-k", "k", "-m", "ctrl"]).returncode, 0)
         time.sleep(0.5)
-        self.assertEqual(self.sway.run(["wtype", "Capture screenshot"]).returncode, 0)
+        self.assertTrue(self.sway.type_text("Capture screenshot"))
         time.sleep(0.5)
         before = set(glob.glob(os.path.join(self.sway.home, "**", "*.png"), recursive=True))
         # The screen as it is before slurp tints it while the region is chosen.
         screen = self.sway.screenshot()
-        self.assertEqual(self.sway.run(["wtype", "-k", "Return"]).returncode, 0)
+        self.assertTrue(self.sway.press_key("Return"))
         self.assertTrue(self.sway.wait_for(lambda: "slurp" in self.sway.run(["ps", "-eo", "comm"]).stdout, timeout=10),
                         "no region to choose: " + self.log_text())
         time.sleep(0.5)
@@ -198,8 +203,11 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         self.assertTrue(shots, "no picture was saved: " + self.log_text())
         width, height, rows = read_png(shots[0])
         self.assertEqual((width, height), (301, 121))
-        differ = sum(rows[y][x] != screen.pixel(x, y) for y in range(0, height, 3) for x in range(0, width, 3))
-        self.assertEqual(differ, 0)
+        # The headless output draws the pointer into the screen, and grim copies it where the drag
+        # ended: that corner is left out.
+        differ = [(x, y) for y in range(0, height, 3) for x in range(0, width, 3)
+                  if rows[y][x] != screen.pixel(x, y) and not (x > width - 32 and y > height - 32)]
+        self.assertEqual(differ, [])
         colours = {rows[y][x] for y in range(height) for x in range(width)}
         self.assertGreater(len(colours), 3, "the picture is nearly blank")
 
