@@ -2,6 +2,7 @@
 
 #include "Platform/FrontApplication.h"
 #include "Platform/WaylandDesktop.h"
+#include "Platform/WaylandSession.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
 
@@ -31,6 +32,9 @@ public:
         std::free(reply);
         return (mask & XCB_MOD_MASK_SHIFT) && (mask & X11::superMask());
     }
+
+    // XWayland hears only the keys typed into X windows, and none the desktop's binding took.
+    bool tellsHeldKeys() override { return !WaylandSession::isWaylandSession(); }
 
     bool canType() override
     {
