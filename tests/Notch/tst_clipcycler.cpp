@@ -76,6 +76,7 @@ class FakeKeyboard final : public PasteKeyboard {
 public:
     bool superAndShiftHeld() override { return holding; }
     bool tellsHeldKeys() override { return tells; }
+    void prepare() override { ++prepared; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return focused; }
     void typePaste(PasteKeys::Stroke stroke) override { pastes << PasteKeys::text(stroke); }
@@ -87,6 +88,7 @@ public:
     std::pair<QString, QString> focused{"gedit", "Gedit"};
     QStringList pastes;
     int bells = 0;
+    int prepared = 0;
 };
 
 class FakeHistory final : public ClipCycler::History {
@@ -379,6 +381,8 @@ private slots:
         rig.keyboard.tells = false;
         rig.keyboard.holding = false;
         rig.cycler.advance();
+        // The keyboard gets ready while the cycle shows, not as the paste is typed.
+        QCOMPARE(rig.keyboard.prepared, 1);
         QTest::qWait(ClipCycler::settleMs / 2);
         rig.cycler.advance();
         QTest::qWait(ClipCycler::settleMs / 2);
