@@ -90,6 +90,12 @@ void ClipCycler::begin()
             m_keys));
     };
     m_sessionKeys.clear();
+    // Without global keys (a Wayland desktop binds them) there are none to take, and no line to
+    // log for each at every cycle.
+    if (!m_keys.available()) {
+        m_poll.start();
+        return;
+    }
     key(XK_Right, [this] { step(1); });
     key(XK_Down, [this] { step(1); });
     key(XK_Left, [this] { step(-1); });
