@@ -27,6 +27,7 @@
 #include "DropGesture.h"
 #include "QuickItems.h"
 #include "TestHome.h"
+#include "Widgets/ClipboardStore.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/RemindersStore.h"
@@ -599,6 +600,21 @@ private slots:
         doors[A::Open].link = QStringLiteral("halvane://open?tab=focus");
         doors[A::Open].reached = [&app] {
             return app.store<NotchModel>().expanded() && app.store<NotchModel>().tab() == NotchTab(NotchTab::Kind::Focus);
+        };
+        // The cycle's link, as a Wayland desktop's binding runs it: a cycle starts on the history
+        // and, with no key held, ends on the entry shown.
+        QObject watcher;
+        int cycleChanges = 0;
+        QObject::connect(&app.store<NotchModel>(), &NotchModel::clipCycleChanged, &watcher, [&cycleChanges] { ++cycleChanges; });
+        doors[A::ClipCycle].before = [&app, &cycleChanges] {
+            const int before = int(app.store<ClipboardStore>().items().size());
+            QGuiApplication::clipboard()->setText(QStringLiteral("cycled by a link"));
+            QTRY_COMPARE_WITH_TIMEOUT(int(app.store<ClipboardStore>().items().size()), before + 1, 3000);
+            cycleChanges = 0;
+        };
+        doors[A::ClipCycle].reached = [&app, &cycleChanges] {
+            return cycleChanges >= 2 && !app.store<NotchModel>().clipCycle()
+                && app.store<ClipboardStore>().items().value(0).text == QStringLiteral("cycled by a link");
         };
         doors[A::NewWidget].before = [&app] { app.store<WidgetBuilder>().setIsOpen(false); };
         doors[A::NewWidget].reached = [&app] { return app.store<WidgetBuilder>().isOpen() && app.store<NotchModel>().expanded(); };
