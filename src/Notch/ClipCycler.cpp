@@ -58,7 +58,7 @@ void ClipCycler::setEnabled(bool on)
             else
                 self->begin();
         },
-        m_keys);
+        m_keys, QStringLiteral("Paste from the clipboard history"));
     // Where the session has no global keys at all, the hot key's own line said so.
     if (!m_trigger->registered() && m_keys.available())
         Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
@@ -82,6 +82,12 @@ void ClipCycler::begin()
             m_keys));
     };
     m_sessionKeys.clear();
+    // Where keys are bound once at start (the desktop's shortcuts portal), the trigger alone
+    // steps through the history.
+    if (!m_keys.grabsAnyTime()) {
+        m_poll.start();
+        return;
+    }
     key(XK_Right, [this] { step(1); });
     key(XK_Down, [this] { step(1); });
     key(XK_Left, [this] { step(-1); });
