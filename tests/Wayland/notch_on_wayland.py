@@ -4,6 +4,7 @@ is an X window the app places there itself. Either way it doesn't take the keybo
 (a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
 opens it. Natively the panel opened by the toggle link takes the keys, and gives them back. The
 settings' keys page tells how to bind the toggle on sway, and on GNOME (mutter, through XWayland).
+On sway the open panel's menu opens inside the panel and its entries take clicks.
 Through XWayland on sway the session has a desktop portal with global shortcuts (a fake of the
 test's own: no installed portal offers them here): the app binds its keys there, a shortcut's
 activation toggles the notch, and the keys page says the keys work through the desktop.
@@ -172,6 +173,54 @@ class NotchOnSway:
         self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
+
+    def click(self, x, y):
+        self.sway.move_pointer(x - 2, y)
+        self.sway.move_pointer(x, y)
+        time.sleep(0.2)
+        self.sway.pointer.button(True)
+        self.sway.pointer.button(False)
+
+    def probe(self, request):
+        return ask_probe(os.path.join(self.sway.runtime, "probe"), request)
+
+    # The open panel's menu opens inside the panel's own surface (no popup surface of its own,
+    # which a layer surface's parent would have to place): it is drawn there, and a click on an
+    # entry reaches it. Items report points in the window; natively the window's place on the
+    # screen is the compositor's, centred at the top.
+    def test_y_menu_opens_inside_the_panel(self):
+        self.sway.move_pointer(CENTRE, 5)
+        self.sway.move_pointer(CENTRE + 2, 6)
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
+        window = self.probe("items")["windows"][0]["rect"]
+        left = 0 if self.xwayland else CENTRE - window[2] // 2
+
+        def point(item):
+            return item["at"][0] + left, item["at"][1]
+        def button():
+            found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/Item")]
+            return found[0] if found else None
+        # The panel's spring has come to rest when the button stays where it is.
+        def settled():
+            first = button()
+            time.sleep(0.1)
+            return first is not None and first == button() and first
+        at = self.sway.wait_for(settled)
+        self.assertTrue(at, "no menu button in the open panel")
+        self.click(*point({"at": at}))
+        entries = self.sway.wait_for(lambda: [i for i in self.probe("items")["items"]
+                                              if i["kind"] == "menuitem" and i["text"].startswith("Settings")])
+        self.assertTrue(entries and "at" in entries[0], "the menu didn't open, or nothing reaches its entries")
+        x, y = point(entries[0])
+        self.assertGreater(self.sway.screenshot().dark_share(x - 40, y - 6, x + 40, y + 6), 0.6,
+                           "the menu isn't drawn where its entry is")
+        self.click(x, y)
+        try:
+            self.assertTrue(self.sway.wait_for(lambda: "settings" in [w["id"] for w in self.probe("items")["windows"]]),
+                            "the menu's entry didn't open the settings")
+        finally:
+            self.probe("close")
+            self.sway.move_pointer(CENTRE, 900)
 
     def test_hover_opens(self):
         self.assertTrue(self.sway.move_pointer(CENTRE, 5))
