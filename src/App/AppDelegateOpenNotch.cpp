@@ -108,16 +108,20 @@ void AppDelegate::laterHotkey()
 void AppDelegate::registerHotKeys()
 {
     // Ctrl+Alt+L is the lock key of some desktops: a refusal is logged by HotKey.
-    m_hotKey = std::make_unique<HotKey>(XK_space, kCtrlAlt, [this] { toggleNotch(); });
+    m_hotKey = std::make_unique<HotKey>(
+        XK_space, kCtrlAlt, [this] { toggleNotch(); }, QStringLiteral("Open or close the notch"));
     store<LaterStore>().start();
-    m_laterHotKey = std::make_unique<HotKey>(XK_l, kCtrlAlt, [this] { laterHotkey(); });
+    m_laterHotKey = std::make_unique<HotKey>(
+        XK_l, kCtrlAlt, [this] { laterHotkey(); }, QStringLiteral("Save to Later"));
     m_clipLinks = std::make_unique<ClipCyclerLinks>(store<ClipboardStore>(), m_notch.get());
     m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, store<NotchModel>(), *m_clipLinks, PasteKeyboard::shared(),
                                                 GlobalKeys::shared());
     m_clipCycler->setEnabled(Defaults::shared().get(Settings::clipCycleEnabled));
     // An X11 grab through XWayland fires only while an X window has focus, and a Wayland client
-    // can grab nothing: the desktop binds the keys there.
-    if (DesktopShortcut::current() != DesktopShortcut::Desktop::X11)
+    // can grab nothing: the desktop binds the keys there, through its shortcuts portal (which
+    // logs what it bound) or in its own settings.
+    if (const auto desktop = DesktopShortcut::current();
+        desktop != DesktopShortcut::Desktop::X11 && desktop != DesktopShortcut::Desktop::Portal)
         Log::line(QStringLiteral("on Wayland the desktop owns global keys: bind a key to `%1` in its shortcut "
                                  "settings (Settings › General shows how)")
                       .arg(DesktopShortcut::toggleCommand()));

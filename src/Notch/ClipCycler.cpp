@@ -54,7 +54,7 @@ void ClipCycler::setEnabled(bool on)
             if (self)
                 self->advance();
         },
-        m_keys);
+        m_keys, QStringLiteral("Paste from the clipboard history"));
     // Where the session has no global keys at all, the hot key's own line said so.
     if (!m_trigger->registered() && m_keys.available())
         Log::line(QStringLiteral("%1 is taken by another app").arg(triggerText()));
@@ -91,8 +91,9 @@ void ClipCycler::begin()
     };
     m_sessionKeys.clear();
     // Without global keys (a Wayland desktop binds them) there are none to take, and no line to
-    // log for each at every cycle.
-    if (!m_keys.available()) {
+    // log for each at every cycle; where keys are bound once at start (the desktop's shortcuts
+    // portal), the trigger alone steps through the history.
+    if (!m_keys.available() || !m_keys.grabsAnyTime()) {
         m_poll.start();
         return;
     }

@@ -47,23 +47,24 @@ QString keyName(quint32 keysym)
 
 } // namespace
 
-HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action)
-    : HotKey(keysym, modifiers, std::move(action), GlobalKeys::shared())
+HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, const QString& purpose)
+    : HotKey(keysym, modifiers, std::move(action), GlobalKeys::shared(), purpose)
 {
 }
 
-HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, GlobalKeys& keys)
+HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, GlobalKeys& keys,
+               const QString& purpose)
     : m_keys(keys)
     , m_keysym(keysym)
     , m_modifiers(modifiers)
     , m_action(std::move(action))
     , m_id(s_nextID++)
 {
+    if (!purpose.isEmpty())
+        m_keys.describe(keysym, modifiers, purpose);
     m_registered = m_keys.grab(keysym, modifiers);
     if (!m_registered) {
-        Log::line(m_keys.available()
-                      ? QStringLiteral("couldn't register the hot key %1: another program holds it").arg(text())
-                      : QStringLiteral("couldn't register the hot key %1: global keys need an X11 session").arg(text()));
+        Log::line(QStringLiteral("couldn't register the hot key %1: %2").arg(text(), m_keys.refusal()));
         return;
     }
     registry().insert(m_id, this);

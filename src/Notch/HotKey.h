@@ -14,9 +14,11 @@ class GlobalKeys;
 class HotKey final {
 public:
     // `keysym` is an X keysym (XK_space, XK_l); a global key's main modifier is Super (Meta).
-    HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action);
+    // `purpose` names what it does where the desktop lists the app's shortcuts.
+    HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, const QString& purpose = {});
     // With another source of global keys (tests).
-    HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, GlobalKeys& keys);
+    HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<void()> action, GlobalKeys& keys,
+           const QString& purpose = {});
     // A key is owned by whoever made it: going away unregisters it.
     ~HotKey();
     HotKey(const HotKey&) = delete;

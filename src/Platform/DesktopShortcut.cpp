@@ -1,5 +1,6 @@
 #include "Platform/DesktopShortcut.h"
 
+#include "Platform/GlobalKeys.h"
 #include "Support/Paths.h"
 
 #include <QFileInfo>
@@ -48,6 +49,8 @@ Desktop detect(WaylandSession::Notch notch, bool waylandSession, const QByteArra
 
 Desktop current()
 {
+    if (WaylandSession::isWaylandSession() && GlobalKeys::shared().throughPortal())
+        return Desktop::Portal;
     return detect(WaylandSession::current(), WaylandSession::isWaylandSession(), qgetenv("XDG_CURRENT_DESKTOP"));
 }
 
@@ -70,6 +73,11 @@ Advice advice(Desktop desktop, const QString& command)
     switch (desktop) {
     case Desktop::X11:
         return {};
+    case Desktop::Portal:
+        return {QStringLiteral("These keys work through the desktop's global shortcuts: the desktop may ask you to "
+                               "allow them, and its shortcut settings can change them."),
+                {},
+                false};
     case Desktop::Gnome:
         return {owned
                     + QStringLiteral("Add a shortcut in Settings › Keyboard › Custom Shortcuts that runs `%1`, or "

@@ -14,6 +14,7 @@ namespace DesktopShortcut {
 
 enum class Desktop {
     X11, // the app's own key grabs work
+    Portal, // the desktop's shortcuts portal binds the app's keys
     Gnome, // custom keybindings in gsettings
     Sway, // a bindsym line in the config
     Kde, // System Settings' shortcuts
@@ -23,6 +24,7 @@ enum class Desktop {
 // The desktop of a session: the notch's platform and XDG_CURRENT_DESKTOP ("GNOME", "ubuntu:GNOME",
 // "sway", "KDE").
 Desktop detect(WaylandSession::Notch notch, bool waylandSession, const QByteArray& currentDesktop);
+// This session's: the portal's where it binds the keys, else the detected desktop.
 Desktop current();
 
 // The command a desktop runs to open the link halvane://<host>: by name when that name finds this

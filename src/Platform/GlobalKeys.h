@@ -15,8 +15,24 @@ public:
     virtual void ungrab(quint32 keysym, Qt::KeyboardModifiers modifiers) = 0;
     // Whether this desktop has global keys at all (not on a pure Wayland session).
     virtual bool available() const { return true; }
+    // Why a grab was refused, for the log.
+    virtual QString refusal() const { return QStringLiteral("another program holds it"); }
+    // Whether a combination can be taken at any time (the X server's grabs), or only with the
+    // others at start (the desktop portal's shortcuts, bound once for the session).
+    virtual bool grabsAnyTime() const { return true; }
+    // Whether the desktop's shortcuts portal binds the keys (while it hasn't refused them).
+    virtual bool throughPortal() const { return false; }
+    // The purpose of a combination, shown where the desktop lists the app's shortcuts. Given
+    // before the grab.
+    virtual void describe(quint32 keysym, Qt::KeyboardModifiers modifiers, const QString& purpose)
+    {
+        Q_UNUSED(keysym)
+        Q_UNUSED(modifiers)
+        Q_UNUSED(purpose)
+    }
 
-    // The desktop's implementation: X11 key grabs, or none without an X11 display.
+    // The desktop's implementation: on a Wayland session the desktop portal's global shortcuts
+    // where it has them, else X11 key grabs, or none without an X11 display.
     static GlobalKeys& shared();
 
 signals:

@@ -29,6 +29,12 @@ PortalRequest::PortalRequest(QObject* context, Answer answer)
 void PortalRequest::call(const QString& interface, const QString& method, QVariantMap options, QObject* context,
                          Answer answer)
 {
+    call(interface, method, QVariantList{QString()}, std::move(options), context, std::move(answer));
+}
+
+void PortalRequest::call(const QString& interface, const QString& method, const QVariantList& arguments,
+                         QVariantMap options, QObject* context, Answer answer)
+{
     auto* request = new PortalRequest(context, std::move(answer));
     const QString token = QStringLiteral("halvane") + QUuid::createUuid().toString(QUuid::Id128);
     options.insert(QStringLiteral("handle_token"), token);
@@ -40,7 +46,9 @@ void PortalRequest::call(const QString& interface, const QString& method, QVaria
     bus.connect(portalService, requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
                 request, SLOT(response(uint, QVariantMap)));
     QDBusMessage message = QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"), interface, method);
-    message << QString() << options;
+    for (const QVariant& argument : arguments)
+        message << argument;
+    message << options;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, replyTimeoutMs), request);
     connect(watcher, &QDBusPendingCallWatcher::finished, request, [request, watcher] {
         watcher->deleteLater();

@@ -18,6 +18,9 @@ public:
     static bool present();
     static void call(const QString& interface, const QString& method, QVariantMap options, QObject* context,
                      Answer answer);
+    // A method whose arguments before the options aren't just the parent window's ("").
+    static void call(const QString& interface, const QString& method, const QVariantList& arguments,
+                     QVariantMap options, QObject* context, Answer answer);
 
 private slots:
     void response(uint code, const QVariantMap& results);

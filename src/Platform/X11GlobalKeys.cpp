@@ -1,5 +1,6 @@
 #include "Platform/X11GlobalKeys.h"
 
+#include "Platform/PortalGlobalKeys.h"
 #include "Platform/X11.h"
 
 #include <QGuiApplication>
@@ -44,12 +45,17 @@ public:
     bool grab(quint32, Qt::KeyboardModifiers) override { return false; }
     void ungrab(quint32, Qt::KeyboardModifiers) override { }
     bool available() const override { return false; }
+    QString refusal() const override { return QStringLiteral("global keys need an X11 session"); }
 };
 
 } // namespace
 
 GlobalKeys& GlobalKeys::shared()
 {
+    // Through XWayland an X grab fires only while an X window has focus: the portal's shortcuts
+    // fire over every window.
+    if (PortalGlobalKeys* portal = PortalGlobalKeys::shared())
+        return *portal;
     if (X11::available()) {
         static X11GlobalKeys keys;
         return keys;

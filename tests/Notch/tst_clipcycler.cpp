@@ -28,6 +28,7 @@ public:
         return mods == kSuperShift;
     }
     void ungrab(quint32 keysym, Qt::KeyboardModifiers) override { held.removeAll(keysym); }
+    bool grabsAnyTime() const override { return anyTime; }
     // A press as the desktop delivers it, its action run as the event loop turns.
     void press(quint32 keysym)
     {
@@ -38,6 +39,7 @@ public:
     QList<quint32> refused;
     QList<quint32> held;
     QHash<quint32, int> grabs;
+    bool anyTime = true;
 };
 
 // What the process writes to standard error while it lives: the log's lines.
@@ -187,6 +189,21 @@ private slots:
         QCOMPARE(rig.notch.closed, 1);
         // The session keys are given back; the trigger stays.
         QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+    }
+
+    // Where the keys are bound once at start (the desktop's shortcuts portal), no session keys
+    // are asked for mid-cycle: the trigger alone steps, and letting go pastes.
+    void keysBoundAtStartStepWithTheTriggerAlone()
+    {
+        Rig rig;
+        rig.keys.anyTime = false;
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        QCOMPARE(rig.keys.held, QList<quint32>{XK_v});
+        QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
+        rig.release();
+        QCOMPARE(rig.history.clipboard, QString("second"));
+        QCOMPARE(rig.keyboard.pastes, QStringList{"Ctrl+V"});
     }
 
     void escapeCancelsWithoutPaste()

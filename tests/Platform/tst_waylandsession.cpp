@@ -92,6 +92,10 @@ private slots:
     {
         const QString command = QStringLiteral("halvane halvane://toggle");
         QVERIFY(DesktopShortcut::advice(Desktop::X11, command).note.isEmpty());
+        // Bound through the desktop's shortcuts portal: said so, with nothing to paste or add.
+        const auto portal = DesktopShortcut::advice(Desktop::Portal, command);
+        QVERIFY(portal.note.contains(QStringLiteral("desktop's global shortcuts")));
+        QVERIFY(portal.bindLine.isEmpty() && !portal.canAdd);
         const auto sway = DesktopShortcut::advice(Desktop::Sway, command);
         QCOMPARE(sway.bindLine, QStringLiteral("bindsym Ctrl+Alt+Space exec halvane halvane://toggle"));
         QVERIFY(!sway.canAdd);

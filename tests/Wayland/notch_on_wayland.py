@@ -4,12 +4,17 @@ is an X window the app places there itself. Either way it doesn't take the keybo
 (a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
 opens it. Natively the panel opened by the toggle link takes the keys, and gives them back. The
 settings' keys page tells how to bind the toggle on sway, and on GNOME (mutter, through XWayland).
+On sway the open panel's menu opens inside the panel and its entries take clicks.
+Through XWayland on sway the session has a desktop portal with global shortcuts (a fake of the
+test's own: no installed portal offers them here): the app binds its keys there, a shortcut's
+activation toggles the notch, and the keys page says the keys work through the desktop.
 
 usage: notch_on_wayland.py <halvane executable>
 """
 
 import json
 import os
+import shutil
 import socket
 import sys
 import time
@@ -54,6 +59,7 @@ class NotchOnSway:
 
     xwayland = False
     app_env = {}
+    portal = False  # a desktop portal with global shortcuts runs on the session bus
 
     @classmethod
     def setUpClass(cls):
@@ -78,11 +84,32 @@ class NotchOnSway:
         sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
         assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
             "the terminal didn't start"
+        cls.portal_running = cls.portal and cls.start_portal()
         cls.app_log = os.path.join(sway.root, "halvane.log")
         cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.probe_env(sway), **cls.app_env},
                              log=cls.app_log)
         assert sway.wait_for(lambda: cls.closed_notch_shown(), timeout=30), \
             "no notch at the top centre: " + cls.log_text()
+
+    @classmethod
+    def start_portal(cls):
+        """Starts the fake portal as the session's user, with an interpreter that has GObject
+        introspection; False where there is none (or no gdbus to drive it)."""
+        if not shutil.which("gdbus"):
+            return False
+        for python in (sys.executable, "/usr/bin/python3"):
+            if cls.sway.run([python, "-c", "import gi"]).returncode == 0:
+                break
+        else:
+            return False
+        cls.sway.spawn([python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")])
+        return bool(cls.sway.wait_for(lambda: cls.portal_call("halvane.test.FakePortal.Bound") is not None))
+
+    @classmethod
+    def portal_call(cls, method, *args):
+        out = cls.sway.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
+                            "--object-path", "/org/freedesktop/portal/desktop", "--method", method, *args])
+        return out.stdout.strip() if out.returncode == 0 else None
 
     @staticmethod
     def probe_env(session):
@@ -147,14 +174,53 @@ class NotchOnSway:
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
 
-    # sway binds the keys: the keys page gives the line for sway's config, with the command
-    # that toggles the notch. Run last: the settings window then has the keyboard.
-    def test_z_keys_page_gives_the_bindsym_line(self):
-        self.link("halvane://settings")
-        line = shown_text(self.sway, "desktopKeysLine")
-        self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
-        self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
-        self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
+    def click(self, x, y):
+        self.sway.move_pointer(x - 2, y)
+        self.sway.move_pointer(x, y)
+        time.sleep(0.2)
+        self.sway.pointer.button(True)
+        self.sway.pointer.button(False)
+
+    def probe(self, request):
+        return ask_probe(os.path.join(self.sway.runtime, "probe"), request)
+
+    # The open panel's menu opens inside the panel's own surface (no popup surface of its own,
+    # which a layer surface's parent would have to place): it is drawn there, and a click on an
+    # entry reaches it. Items report points in the window; natively the window's place on the
+    # screen is the compositor's, centred at the top.
+    def test_y_menu_opens_inside_the_panel(self):
+        self.sway.move_pointer(CENTRE, 5)
+        self.sway.move_pointer(CENTRE + 2, 6)
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
+        window = self.probe("items")["windows"][0]["rect"]
+        left = 0 if self.xwayland else CENTRE - window[2] // 2
+
+        def point(item):
+            return item["at"][0] + left, item["at"][1]
+        def button():
+            found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/Item")]
+            return found[0] if found else None
+        # The panel's spring has come to rest when the button stays where it is.
+        def settled():
+            first = button()
+            time.sleep(0.1)
+            return first is not None and first == button() and first
+        at = self.sway.wait_for(settled)
+        self.assertTrue(at, "no menu button in the open panel")
+        self.click(*point({"at": at}))
+        entries = self.sway.wait_for(lambda: [i for i in self.probe("items")["items"]
+                                              if i["kind"] == "menuitem" and i["text"].startswith("Settings")])
+        self.assertTrue(entries and "at" in entries[0], "the menu didn't open, or nothing reaches its entries")
+        x, y = point(entries[0])
+        self.assertGreater(self.sway.screenshot().dark_share(x - 40, y - 6, x + 40, y + 6), 0.6,
+                           "the menu isn't drawn where its entry is")
+        self.click(x, y)
+        try:
+            self.assertTrue(self.sway.wait_for(lambda: "settings" in [w["id"] for w in self.probe("items")["windows"]]),
+                            "the menu's entry didn't open the settings")
+        finally:
+            self.probe("close")
+            self.sway.move_pointer(CENTRE, 900)
 
     def test_hover_opens(self):
         self.assertTrue(self.sway.move_pointer(CENTRE, 5))
@@ -171,6 +237,8 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         log = self.log_text()
         self.assertEqual(log.count("the notch is a layer surface"), 1, log)
         self.assertNotIn("is taken by another app", log)
+        # No portal binds keys here: the log says the desktop owns them.
+        self.assertIn("on Wayland the desktop owns global keys", log)
 
     # The toggle link opens the panel with the keyboard (as the hot key does): what is typed goes
     # to its command bar, Escape closes the bar and then the panel, and the terminal has the keys
@@ -190,14 +258,57 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "Escape didn't reach the open panel")
         self.type_into_terminal("back")
 
+    # sway binds the keys: the keys page gives the line for sway's config, with the command
+    # that toggles the notch. Run last: the settings window then has the keyboard.
+    def test_z_keys_page_gives_the_bindsym_line(self):
+        self.link("halvane://settings")
+        line = shown_text(self.sway, "desktopKeysLine")
+        self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
+        self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
+        self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
 
 class XWaylandNotch(NotchOnSway, unittest.TestCase):
     xwayland = True
     app_env = {"HALVANE_PLATFORM": "x11"}
+    portal = True
 
     def test_log_tells_the_choice(self):
         log = self.log_text()
         self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+
+    def need_portal(self):
+        if not self.portal_running:
+            self.skipTest("the fake portal can't run here (it needs gdbus and python3-gi)")
+
+    def activate(self, shortcut):
+        self.assertIsNotNone(self.portal_call("halvane.test.FakePortal.Activate", shortcut))
+
+    # The app binds its three keys in one session at start, each with its purpose and its
+    # combination as the preferred trigger, and says so; the toggle's activation opens the
+    # notch, and the next one closes it, whichever window has the keyboard.
+    def test_hot_key_through_the_portal(self):
+        self.need_portal()
+        self.assertTrue(self.sway.wait_for(lambda: "through the desktop's shortcuts portal" in self.log_text()),
+                        self.log_text())
+        bound = json.loads(self.portal_call("halvane.test.FakePortal.Bound")[2:-3])  # gdbus prints ('…',)
+        self.assertEqual({i: p["preferred_trigger"] for i, p in bound},
+                         {"ctrl-alt-space": "CTRL+ALT+space", "ctrl-alt-l": "CTRL+ALT+l", "logo-shift-v": "LOGO+SHIFT+v"})
+        self.assertEqual(dict(bound)["ctrl-alt-space"]["description"], "Open or close the notch")
+        self.assertNotIn("couldn't register the hot key", self.log_text())
+        self.assertEqual(self.focused_app(), "foot")
+        self.activate("ctrl-alt-space")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the portal's shortcut didn't open the notch")
+        self.activate("ctrl-alt-space")
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the portal's shortcut didn't close the notch")
+        self.type_into_terminal("after")
+
+    # The portal binds the keys: the keys page says so, and gives no line to paste.
+    def test_z_keys_page_says_the_desktop_binds_them(self):
+        self.need_portal()
+        self.link("halvane://settings")
+        self.assertIn("desktop's global shortcuts", shown_text(self.sway, "desktopKeysNote"))
+        self.assertIsNone(shown_text(self.sway, "desktopKeysLine", timeout=0))
+        self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
 
 
 # GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter

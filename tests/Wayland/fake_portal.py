@@ -1,0 +1,140 @@
+"""A desktop portal that offers only GlobalShortcuts, on the session bus it is started on, for tests
+of the hot keys where no installed portal has that interface. It speaks the portal's request
+pattern: each call answers at once with a request's object path (from the caller's name and its
+handle_token) and then sends that request's Response. It binds every shortcut asked for with its
+preferred trigger. The test drives it through an interface of its own on the same object:
+
+    Activate(s id)  sends Activated (then Deactivated) for the id, to the last session's owner
+    Bound() -> s    the shortcuts bound so far, as JSON: [[id, {description, preferred_trigger}], …]
+
+Needs Python's GObject introspection (python3-gi); run with an interpreter that has it.
+"""
+
+import json
+import sys
+
+from gi.repository import Gio, GLib
+
+PATH = "/org/freedesktop/portal/desktop"
+XML = """
+<node>
+  <interface name="org.freedesktop.portal.GlobalShortcuts">
+    <method name="CreateSession">
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="BindShortcuts">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a(sa{sv})" name="shortcuts" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
+    </method>
+    <method name="ListShortcuts">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="request_handle" direction="out"/>
+    </method>
+    <signal name="Activated">
+      <arg type="o" name="session_handle"/>
+      <arg type="s" name="shortcut_id"/>
+      <arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+    <signal name="Deactivated">
+      <arg type="o" name="session_handle"/>
+      <arg type="s" name="shortcut_id"/>
+      <arg type="t" name="timestamp"/>
+      <arg type="a{sv}" name="options"/>
+    </signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="halvane.test.FakePortal">
+    <method name="Activate">
+      <arg type="s" name="id" direction="in"/>
+    </method>
+    <method name="Bound">
+      <arg type="s" name="shortcuts" direction="out"/>
+    </method>
+  </interface>
+</node>
+"""
+
+
+class FakePortal:
+    def __init__(self, bus):
+        self.bus = bus
+        self.bound = []
+        self.session = None
+        self.owner = None
+        self.timestamp = 1
+        node = Gio.DBusNodeInfo.new_for_xml(XML)
+        for interface in node.interfaces:
+            bus.register_object(PATH, interface, self.call, self.get_property, None)
+
+    def request_path(self, sender, options):
+        token = options.get("handle_token", "t")
+        return f"/org/freedesktop/portal/desktop/request/{sender[1:].replace('.', '_')}/{token}"
+
+    def respond(self, sender, path, results):
+        """The request's Response, after the call's own answer has gone out."""
+        def send():
+            self.bus.emit_signal(sender, path, "org.freedesktop.portal.Request", "Response",
+                                 GLib.Variant("(ua{sv})", (0, results)))
+            return False
+        GLib.timeout_add(50, send)
+
+    def call(self, bus, sender, path, interface, method, args, invocation):
+        if method == "CreateSession":
+            (options,) = args.unpack()
+            token = options.get("session_handle_token", "s")
+            self.session = f"/org/freedesktop/portal/desktop/session/{sender[1:].replace('.', '_')}/{token}"
+            self.owner = sender
+            request = self.request_path(sender, options)
+            invocation.return_value(GLib.Variant("(o)", (request,)))
+            self.respond(sender, request, {"session_handle": GLib.Variant("s", self.session)})
+        elif method == "BindShortcuts":
+            session, shortcuts, _parent, options = args.unpack()
+            self.bound = shortcuts
+            request = self.request_path(sender, options)
+            invocation.return_value(GLib.Variant("(o)", (request,)))
+            given = [(i, {"description": GLib.Variant("s", p.get("description", "")),
+                          "trigger_description": GLib.Variant("s", p.get("preferred_trigger", ""))})
+                     for i, p in shortcuts]
+            self.respond(sender, request, {"shortcuts": GLib.Variant("a(sa{sv})", given)})
+        elif method == "ListShortcuts":
+            session, options = args.unpack()
+            request = self.request_path(sender, options)
+            invocation.return_value(GLib.Variant("(o)", (request,)))
+            self.respond(sender, request, {})
+        elif method == "Activate":
+            (shortcut,) = args.unpack()
+            if self.session:
+                for name in ("Activated", "Deactivated"):
+                    self.timestamp += 1
+                    bus.emit_signal(self.owner, PATH, "org.freedesktop.portal.GlobalShortcuts", name,
+                                    GLib.Variant("(osta{sv})", (self.session, shortcut, self.timestamp, {})))
+            invocation.return_value(None)
+        elif method == "Bound":
+            invocation.return_value(GLib.Variant("(s)", (json.dumps(self.bound),)))
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
+
+    def get_property(self, bus, sender, path, interface, name):
+        return GLib.Variant("u", 1) if name == "version" else None
+
+
+def main():
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    FakePortal(bus)
+    loop = GLib.MainLoop()
+
+    def lost(*_):
+        sys.exit("the portal's name is taken")
+    Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", Gio.BusNameOwnerFlags.NONE,
+                                   None, lost)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
