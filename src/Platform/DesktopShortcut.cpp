@@ -106,6 +106,7 @@ QString cycleAdvice(Desktop desktop, const QString& command)
                                        "after the last press.");
     switch (desktop) {
     case Desktop::X11:
+    case Desktop::Portal: // the trigger is bound with the other keys
         return {};
     case Desktop::Sway:
         return QStringLiteral("On Wayland the desktop owns global keys. Add `bindsym Mod4+Shift+v exec %1` to "
