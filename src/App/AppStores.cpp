@@ -446,7 +446,9 @@ std::vector<StoreRecord> makeTable()
                 }
             }),
         // The launch starts it between the global keys (AppDelegate::registerHotKeys).
-        R::of<LaterStore>([](AppStores&) { return std::make_unique<LaterStore>(); })
+        R::of<LaterStore, Defaults>([](AppStores&, Defaults& defaults) {
+            return std::make_unique<LaterStore>(LaterStore::Clock(), BrowserTabs::system(), defaults);
+        })
             .rendered<LaterStore>([](LaterStore& s, const RenderOptions&) { s.load(); }),
         R::of<WidgetBuilder::Host, CustomWidgetStore, NotchModel>(
             [](AppStores& s, CustomWidgetStore& custom, NotchModel& model) {
@@ -485,9 +487,9 @@ std::vector<StoreRecord> makeTable()
             }),
         // The bar lists the running application's stores only: an application never launched
         // lists nothing.
-        R::of<CommandStore, AppCommandHost>([](AppStores& s, AppCommandHost& host) {
+        R::of<CommandStore, Defaults, AppCommandHost>([](AppStores& s, Defaults& defaults, AppCommandHost& host) {
             return std::make_unique<CommandStore>(
-                [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; });
+                [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; }, defaults);
         }),
         R::of<ShotChooser>([](AppStores&) { return std::make_unique<ShotFileDialogs>(); }),
         R::of<ShotDocument, ShotChooser>([](AppStores&, ShotChooser& chooser) {
