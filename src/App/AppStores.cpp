@@ -370,6 +370,8 @@ using R = StoreRecord;
 std::vector<StoreRecord> makeTable()
 {
     return {
+        // The user's settings, handed to the stores that name them as a need.
+        R::of<Defaults>([](AppStores&) { return seenAs<Defaults>(Defaults::shared()); }).hidden(),
         R::of<AppActions>([](AppStores&) { return std::make_unique<AppActions>(); }),
         R::of<NotchModel>([](AppStores&) { return std::make_unique<NotchModel>(); }),
         R::of<RemindersStore>([](AppStores&) { return std::make_unique<RemindersStore>(); })
@@ -382,7 +384,11 @@ std::vector<StoreRecord> makeTable()
             .starts<AgentStore>([](AgentStore& s) { s.start(); })
             .rendered<AgentStore>(&startLookingOnly<AgentStore>),
         R::of<AgentSetup>([](AppStores&) { return std::make_unique<AgentSetup>(); }),
-        R::of<UsageStore>([](AppStores&) { return std::make_unique<UsageStore>(); })
+        R::of<UsageStore, Defaults>([](AppStores&, Defaults& defaults) {
+            UsageStore::Options options;
+            options.defaults = &defaults;
+            return std::make_unique<UsageStore>(std::move(options));
+        })
             .starts<UsageStore>([](UsageStore& s) { s.start(); })
             .rendered<UsageStore>(&startForRender<UsageStore>),
         R::of<ClipboardStore>([](AppStores&) {
@@ -397,12 +403,12 @@ std::vector<StoreRecord> makeTable()
                 s.start();
                 s.refreshFromPlayers();
             }),
-        R::of<ShelfStore>([](AppStores&) { return std::make_unique<ShelfStore>(); })
+        R::of<ShelfStore, Defaults>([](AppStores&, Defaults& defaults) { return std::make_unique<ShelfStore>(defaults); })
             .starts<ShelfStore>([](ShelfStore& s) { s.start(); }),
         R::of<FocusSystem>([](AppStores&) { return std::make_unique<FocusSystem>(); }),
         R::of<NoiseOutput>([](AppStores&) { return std::make_unique<AudioNoiseOutput>(); }),
-        R::of<FocusStore, FocusSystem, NoiseOutput>([](AppStores&, FocusSystem& system, NoiseOutput& noise) {
-            return std::make_unique<FocusStore>(Defaults::shared(), system, noise);
+        R::of<FocusStore, Defaults, FocusSystem, NoiseOutput>([](AppStores&, Defaults& defaults, FocusSystem& system, NoiseOutput& noise) {
+            return std::make_unique<FocusStore>(defaults, system, noise);
         }),
         R::of<QuickToolsServices>([](AppStores& s) -> std::shared_ptr<QuickToolsServices> {
             if (s.desktop.tools)
@@ -411,9 +417,9 @@ std::vector<StoreRecord> makeTable()
         }),
         R::of<QuickToolsNotch, NotchModel>(
             [](AppStores& s, NotchModel& model) { return std::make_unique<ToolsNotch>(s.shell, model); }),
-        R::of<QuickToolsStore, QuickToolsServices, QuickToolsNotch>(
-            [](AppStores&, QuickToolsServices& services, QuickToolsNotch& notch) {
-                return std::make_unique<QuickToolsStore>(Defaults::shared(), services, &notch);
+        R::of<QuickToolsStore, Defaults, QuickToolsServices, QuickToolsNotch>(
+            [](AppStores&, Defaults& defaults, QuickToolsServices& services, QuickToolsNotch& notch) {
+                return std::make_unique<QuickToolsStore>(defaults, services, &notch);
             })
             .rendered<QuickToolsStore>(&prepareTools),
         R::of<SystemStore>([](AppStores&) { return std::make_unique<SystemStore>(); })
@@ -425,21 +431,24 @@ std::vector<StoreRecord> makeTable()
             .rendered<CalendarStore>(&startForRender<CalendarStore>),
         R::of<CustomWidgetStore>([](AppStores&) { return std::make_unique<CustomWidgetStore>(); })
             .starts<CustomWidgetStore>([](CustomWidgetStore& s) { s.start(); }),
-        R::of<ScreenshotStore>([](AppStores& s) {
+        R::of<ScreenshotStore, Defaults>([](AppStores& s, Defaults& defaults) {
             ScreenshotStore::Options options;
+            options.defaults = &defaults;
             options.capture = s.desktop.capture;
             return std::make_unique<ScreenshotStore>(options);
         })
             // Screenshots are watched only once the user turned them on; shots already there
             // aren't news.
             .starts<ScreenshotStore>([](ScreenshotStore& s) {
-                if (Defaults::shared().get(Settings::screenshotsEnabled)) {
+                if (s.enabled()) {
                     s.reload(false);
                     s.watch();
                 }
             }),
         // The launch starts it between the global keys (AppDelegate::registerHotKeys).
-        R::of<LaterStore>([](AppStores&) { return std::make_unique<LaterStore>(); })
+        R::of<LaterStore, Defaults>([](AppStores&, Defaults& defaults) {
+            return std::make_unique<LaterStore>(LaterStore::Clock(), BrowserTabs::system(), defaults);
+        })
             .rendered<LaterStore>([](LaterStore& s, const RenderOptions&) { s.load(); }),
         R::of<WidgetBuilder::Host, CustomWidgetStore, NotchModel>(
             [](AppStores& s, CustomWidgetStore& custom, NotchModel& model) {
@@ -478,9 +487,9 @@ std::vector<StoreRecord> makeTable()
             }),
         // The bar lists the running application's stores only: an application never launched
         // lists nothing.
-        R::of<CommandStore, AppCommandHost>([](AppStores& s, AppCommandHost& host) {
+        R::of<CommandStore, Defaults, AppCommandHost>([](AppStores& s, Defaults& defaults, AppCommandHost& host) {
             return std::make_unique<CommandStore>(
-                [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; });
+                [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; }, defaults);
         }),
         R::of<ShotChooser>([](AppStores&) { return std::make_unique<ShotFileDialogs>(); }),
         R::of<ShotDocument, ShotChooser>([](AppStores&, ShotChooser& chooser) {
@@ -489,8 +498,8 @@ std::vector<StoreRecord> makeTable()
         R::of<EditorControls, ShotDocument>(
             [](AppStores&, ShotDocument& shot) { return std::make_unique<EditorControls>(shot); }),
         R::of<EditorKeys, ShotDocument>([](AppStores&, ShotDocument& shot) { return std::make_unique<EditorKeys>(shot); }),
-        R::of<ScreenshotsTab, ScreenshotStore>([](AppStores&, ScreenshotStore& screenshots) {
-            return std::make_unique<ScreenshotsTab>(screenshots, Defaults::shared());
+        R::of<ScreenshotsTab, Defaults, ScreenshotStore>([](AppStores&, Defaults& defaults, ScreenshotStore& screenshots) {
+            return std::make_unique<ScreenshotsTab>(screenshots, defaults);
         }),
         R::of<UpdateController>([](AppStores&) { return std::make_unique<UpdateController>(); }).hidden(),
         R::of<LiveActivitySource>([](AppStores&) { return std::make_unique<LiveActivitySource>(); }),
@@ -554,11 +563,11 @@ std::vector<StoreRecord> makeTable()
                 });
             })
             .atLaunch(),
-        R::of<SettingsPanes, NotchModel, CustomWidgetStore, UsageStore, AgentSetup, PaneHost>(
-            [](AppStores&, NotchModel& model, CustomWidgetStore& custom, UsageStore& usage, AgentSetup& setup,
-               PaneHost& host) {
+        R::of<SettingsPanes, Defaults, NotchModel, CustomWidgetStore, UsageStore, AgentSetup, PaneHost>(
+            [](AppStores&, Defaults& defaults, NotchModel& model, CustomWidgetStore& custom, UsageStore& usage,
+               AgentSetup& setup, PaneHost& host) {
                 return std::make_unique<SettingsPanes>(
-                    SettingsPanes::Parts{model, custom, usage, setup, Defaults::shared(), PaneSecrets::keyring(),
+                    SettingsPanes::Parts{model, custom, usage, setup, defaults, PaneSecrets::keyring(),
                                          PasteKeyboard::shared(), BrowserTabs::system(), &host});
             })
             .atLaunch(),

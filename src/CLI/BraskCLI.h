@@ -40,7 +40,7 @@ int mainUi(const QStringList& words);
 // The main help, or the output-format help when `topic` is exactly "output".
 void help(const std::optional<QString>& topic);
 
-// The manual page of brask in roff, made from the same text as the main help so the two agree.
+// The manual page of brask in roff, made from the same rows as the main help so the two agree.
 QString manPage(const QString& version);
 
 // Writes "brask: " + message + a newline to standard error in one write.

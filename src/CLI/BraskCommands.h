@@ -5,7 +5,8 @@
 #include <QList>
 #include <QStringList>
 
-// The dispatch table of `brask`, in the order the first word is matched.
+// The dispatch table of `brask`, in the order the first word is matched; the main help and the
+// manual page are made from its rows.
 namespace BraskCLI {
 
 using Handler = int (*)(const Args&);
@@ -20,10 +21,24 @@ enum class Needs {
 // Handlers never create an application object of their own. The executable links only what the
 // plain handlers reference, and must stay free of Qt Gui and Qt Quick (a test checks it).
 
+// A line of the main help: what is typed after "brask", and what it does when the line says.
+struct HelpLine {
+    QString usage;
+    QString description = {};
+    // The descriptions share one column, worked out from the widest usage that has one; this moves
+    // the line's description by as many blanks (validate's and run's stand one to the left, as the
+    // help has always printed them).
+    int nudge = 0;
+};
+
 struct Command {
     QStringList words; // the command word and its aliases
     Handler run = nullptr; // nullptr: not available yet (or, for Rendering, see UiCommands)
     Needs needs = Needs::CoreApp;
+    // The main help shows the rows that have lines, in the table's order, under their group's
+    // heading; consecutive rows of one group share it. A row without lines is left out of the help.
+    QString group = {};
+    QList<HelpLine> help = {};
 };
 
 const QList<Command>& commands();

@@ -1,45 +1,63 @@
 #include "CLI/BraskCLI.h"
+#include "CLI/BraskCommands.h"
 
 #include "CLI/SkillContent.h"
 #include "Support/Paths.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace BraskCLI {
 
 namespace {
 
-// Printed line by line; the description columns are aligned with blanks on purpose.
-constexpr char mainHelp[] = R"(brask: build widgets for the Halvane notch app
+constexpr char Title[] = "brask: build widgets for the Halvane notch app";
+constexpr char Footer[] = "`brask help output` explains the output format. <name> can also be a path to a widget folder.";
+constexpr char Indent[] = "  brask ";
+// The description column starts this many blanks past the widest usage that has a description.
+constexpr qsizetype DescriptionGap = 10;
 
-Widgets
-  brask new <name> [--title T] [--icon SF.Symbol] [--refresh 1m] [--force]
-  brask validate <name> [--json]          check manifest + output (fix every error)
-  brask run <name> [--json]               run once; print output and parsed view
-  brask preview <name> --png FILE          render it like the notch does (look at it!)
-  brask list [--json]
-  brask rm <name>                          move a widget to the Trash
-  brask path                               widgets folder
+// A group of the main help: its heading and the lines of its rows.
+struct Group {
+    QString heading;
+    QList<HelpLine> lines;
+};
 
-Secrets (keyring, injected as env vars listed in "secrets")
-  brask secret set <NAME>                  prompts for the value (run it in a terminal)
-  brask secret check <NAME> | rm <NAME>
+// The rows of the dispatch table that have help lines, gathered under their groups in the
+// table's order.
+QList<Group> helpGroups()
+{
+    QList<Group> groups;
+    for (const Command& command : commands()) {
+        if (command.help.isEmpty())
+            continue;
+        if (groups.isEmpty() || groups.last().heading != command.group)
+            groups.append({command.group, {}});
+        groups.last().lines += command.help;
+    }
+    return groups;
+}
 
-Beside the notch, from any script
-  brask push --id ID --text "…" [--icon SF.Symbol] [--title T] [--status ok|warning|critical|running] [--ttl 10m]
-  brask push --id ID --clear
-
-Later (park links, notes and ideas in the notch)
-  brask later add "text, idea or https://link #tag" [--title T] [--tag t]
-  brask later list [query] [--tag t] [--json]
-
-Reminders (your iCalendar reminder lists)
-  brask remind "Review PR tomorrow 10am" [--list Name]
-
-Agents
-  brask skill path | show | install [--agent claude|codex|opencode|all] [--dir DIR] | uninstall
-
-`brask help output` explains the output format. <name> can also be a path to a widget folder.)";
+QString mainHelp()
+{
+    const QList<Group> groups = helpGroups();
+    qsizetype widest = 0;
+    for (const Group& group : groups) {
+        for (const HelpLine& line : group.lines) {
+            if (!line.description.isEmpty())
+                widest = std::max(widest, QLatin1String(Indent).size() + line.usage.size());
+        }
+    }
+    QStringList out{QString::fromUtf8(Title)};
+    for (const Group& group : groups) {
+        out << QString() << group.heading;
+        for (const HelpLine& line : group.lines) {
+            const QString usage = QLatin1String(Indent) + line.usage;
+            out << (line.description.isEmpty() ? usage : usage.leftJustified(widest + DescriptionGap + line.nudge) + line.description);
+        }
+    }
+    out << QString() << QString::fromUtf8(Footer);
+    return out.join(QLatin1Char('\n'));
+}
 
 constexpr char outputHelp[] = R"(What a widget script prints becomes the UI:
   one line                → big stat
@@ -83,7 +101,6 @@ void printLines(const QString& text)
 
 QString manPage(const QString& version)
 {
-    const QStringList lines = QString::fromUtf8(mainHelp).split(QLatin1Char('\n'));
     QStringList out;
     out << QStringLiteral(".TH BRASK 1 \"\" \"Halvane %1\" \"User Commands\"").arg(version);
     out << QStringLiteral(".SH NAME") << QStringLiteral("brask \\- build widgets for the Halvane notch app");
@@ -94,24 +111,16 @@ QString manPage(const QString& version)
                           "messages beside the notch, parks notes in Later, adds reminders, keeps widget "
                           "secrets in the keyring and installs the skill document for coding agents. "
                           "With no command it prints this list.");
-    // The help text is the source: a line at the margin heads a group, an indented "brask …" line
-    // is a command, and its description follows after two or more blanks.
-    static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
-    for (const QString& line : lines.mid(1)) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (line.startsWith(QStringLiteral("  brask"))) {
-            const QString body = line.trimmed();
-            const auto split = gap.match(body);
-            out << QStringLiteral(".TP") << QStringLiteral(".B ") + roff(split.hasMatch() ? body.left(split.capturedStart()) : body);
-            if (split.hasMatch())
-                out << roff(body.mid(split.capturedEnd()));
-        } else if (line.startsWith(QLatin1Char('`'))) {
-            out << QStringLiteral(".PP") << roff(QString(line).remove(QLatin1Char('`')));
-        } else {
-            out << QStringLiteral(".SS ") + roff(line);
+    // The same rows as the main help: a group is a subsection, each line a tagged paragraph.
+    for (const Group& group : helpGroups()) {
+        out << QStringLiteral(".SS ") + roff(group.heading);
+        for (const HelpLine& line : group.lines) {
+            out << QStringLiteral(".TP") << QStringLiteral(".B ") + roff(QStringLiteral("brask ") + line.usage);
+            if (!line.description.isEmpty())
+                out << roff(line.description);
         }
     }
+    out << QStringLiteral(".PP") << roff(QString::fromUtf8(Footer).remove(QLatin1Char('`')));
     out << QStringLiteral(".SH WIDGET OUTPUT") << QStringLiteral(".nf");
     for (const QString& line : QString::fromUtf8(outputHelp).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QStringLiteral("Full guide")))
@@ -132,7 +141,7 @@ void help(const std::optional<QString>& topic)
         Paths::writeSkill(SkillContent::markdown());
         printLines(QString::fromUtf8(outputHelp) + Paths::skillFile());
     } else
-        printLines(QString::fromUtf8(mainHelp));
+        printLines(mainHelp());
 }
 
 } // namespace BraskCLI

@@ -24,11 +24,17 @@ CommandStore::CommandStore(QObject* parent)
 }
 
 CommandStore::CommandStore(HostSource host, Clock clock, QObject* parent)
+    : CommandStore(std::move(host), Defaults::shared(), std::move(clock), parent)
+{
+}
+
+CommandStore::CommandStore(HostSource host, Defaults& defaults, Clock clock, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host))
     , m_clock(std::move(clock))
+    , m_defaults(defaults)
     , m_rows(new CommandResultList(this))
-    , m_usage(CommandRanking::usageFromJson(Defaults::shared().get(Settings::commandUsage)))
+    , m_usage(CommandRanking::usageFromJson(m_defaults.get(Settings::commandUsage)))
 {
 }
 
@@ -209,7 +215,7 @@ void CommandStore::remember(const QString& id)
     if (id == QLatin1String("answer"))
         return;
     CommandRanking::record(m_usage, id, nowSeconds());
-    Defaults::shared().set(Settings::commandUsage, CommandRanking::usageToJson(m_usage));
+    m_defaults.set(Settings::commandUsage, CommandRanking::usageToJson(m_usage));
 }
 
 double CommandStore::nowSeconds() const

@@ -15,6 +15,7 @@
 #include <optional>
 
 class CommandHost;
+class Defaults;
 class CurrencyConversion;
 
 // The command bar of the open notch: whether it shows, what the user typed, and the ranked
@@ -36,7 +37,9 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit CommandStore(QObject* parent = nullptr);
-    explicit CommandStore(HostSource host, Clock clock = {}, QObject* parent = nullptr);
+    explicit CommandStore(HostSource host, Clock clock = {}, QObject* parent = nullptr); // on the shared settings
+    // Keeps how often each command was chosen in `defaults`.
+    CommandStore(HostSource host, Defaults& defaults, Clock clock = {}, QObject* parent = nullptr);
     ~CommandStore() override;
 
     bool isOpen() const override { return m_isOpen; }
@@ -87,6 +90,7 @@ private:
 
     HostSource m_host;
     Clock m_clock;
+    Defaults& m_defaults;
     bool m_isOpen = false;
     QString m_query;
     int m_selected = 0;

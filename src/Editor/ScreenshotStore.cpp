@@ -96,6 +96,8 @@ QImage ScreenshotStore::thumbnail(const QString& file, int maxPixel)
     return FileOps::imageThumbnail(file, maxPixel);
 }
 
+bool ScreenshotStore::enabled() const { return defaults().get(Settings::screenshotsEnabled); }
+
 void ScreenshotStore::enable()
 {
     if (defaults().get(Settings::screenshotsEnabled))

@@ -89,6 +89,8 @@ public:
     int thumbnailCount() const { return int(m_thumbnails.size()); }
     bool watching() const { return m_watcher != nullptr; }
 
+    // Whether the user turned screenshots on.
+    bool enabled() const;
     Q_INVOKABLE void enable();
     void reload(bool announce, const QDateTime& now = QDateTime::currentDateTime());
     void watch();

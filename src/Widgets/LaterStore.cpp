@@ -53,9 +53,15 @@ LaterStore::LaterStore(Clock clock, QObject* parent)
 }
 
 LaterStore::LaterStore(Clock clock, BrowserTabs& browsers, QObject* parent)
+    : LaterStore(std::move(clock), browsers, Defaults::shared(), parent)
+{
+}
+
+LaterStore::LaterStore(Clock clock, BrowserTabs& browsers, Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_clock(std::move(clock))
     , m_browsers(browsers)
+    , m_defaults(defaults)
 {
     m_timer.setInterval(CheckMs);
     connect(&m_timer, &QTimer::timeout, this, &LaterStore::checkFile);
@@ -343,7 +349,7 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
         finish({0, QString(), QStringLiteral("No supported browser is running.")});
         return future;
     }
-    const bool close = Defaults::shared().get(Settings::laterCloseTabs);
+    const bool close = m_defaults.get(Settings::laterCloseTabs);
 
     // The answer and the time-out race on this thread; whichever comes first settles the capture.
     auto settled = std::make_shared<bool>(false);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class QNetworkAccessManager;
 
 // The Later list of notes and links, kept in later.json. The app and `brask later` each run
@@ -32,6 +33,8 @@ public:
     explicit LaterStore(Clock clock = {}, QObject* parent = nullptr);
     // With the layer browser tabs are captured through (tests; the system's otherwise).
     LaterStore(Clock clock, BrowserTabs& browsers, QObject* parent = nullptr);
+    // With that layer and the settings it reads (the process's own where not given).
+    LaterStore(Clock clock, BrowserTabs& browsers, Defaults& defaults, QObject* parent = nullptr);
 
     static const QString& file() { return LaterFile::path(); }
 
@@ -127,5 +130,6 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;
     BrowserTabs& m_browsers;
+    Defaults& m_defaults;
     mutable std::optional<SearchIndex> m_searchIndex; // dropped on every change of the list
 };

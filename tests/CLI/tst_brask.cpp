@@ -79,6 +79,43 @@ private Q_SLOTS:
         QVERIFY(!run.out.contains("_render"));
     }
 
+    // The help is made from the dispatch table: each row's lines stand once, in the table's
+    // order, under its group's heading, and a row without lines is never named.
+    void helpFollowsTheTable()
+    {
+        const BinaryRun run = brask({"help"});
+        QCOMPARE(run.status, 0);
+        const QStringList help = lines(run.out);
+        const QString indent = QStringLiteral("  brask ");
+        qsizetype previous = 0;
+        for (const BraskCLI::Command& command : BraskCLI::commands()) {
+            const QString word = command.words.first();
+            QList<qsizetype> naming;
+            for (qsizetype at = 0; at < help.size(); ++at) {
+                if (help.at(at) == indent + word || help.at(at).startsWith(indent + word + u' '))
+                    naming << at;
+            }
+            QVERIFY2(naming.size() == command.help.size(), qPrintable(word));
+            for (qsizetype i = 0; i < naming.size(); ++i) {
+                const BraskCLI::HelpLine& line = command.help.at(i);
+                const QString text = help.at(naming.at(i));
+                QVERIFY2(naming.at(i) > previous, qPrintable(text));
+                previous = naming.at(i);
+                QVERIFY2(text.startsWith(indent + line.usage), qPrintable(text));
+                const QString rest = text.mid(indent.size() + line.usage.size());
+                if (line.description.isEmpty())
+                    QCOMPARE(rest, QString());
+                else
+                    QVERIFY2(rest.startsWith(QStringLiteral("  ")) && rest.trimmed() == line.description, qPrintable(text));
+                qsizetype heading = naming.at(i);
+                while (help.at(heading).startsWith(u' '))
+                    --heading;
+                QCOMPARE(help.at(heading), command.group);
+                QCOMPARE(help.count(command.group), 1); // a group's rows stand together
+            }
+        }
+    }
+
     // Every hidden command that draws has its handler in the UI module.
     void everyRenderingCommandIsAvailable()
     {
