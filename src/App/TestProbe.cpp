@@ -84,7 +84,8 @@ namespace {
 // A type's name as the scene shows it: "PillButton" for a QML file's type, "MouseArea" for Qt's.
 QString typeName(const QObject* object)
 {
-    static const QRegularExpression suffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    // A type made afresh (a pane its loader loads again) may carry more than one numbered suffix.
+    static const QRegularExpression suffix(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
     QString name = QString::fromLatin1(object->metaObject()->className()).remove(suffix);
     if (name.startsWith(QLatin1String("QQuick")))
         name = name.mid(6);
@@ -260,6 +261,17 @@ std::optional<QPoint> reachablePoint(QQuickItem* item)
     return std::nullopt;
 }
 
+// Whether the item, or the item it is part of, is the choice already made: a segment, swatch or
+// tool marked selected or current, where picking it again changes nothing.
+bool chosen(const QQuickItem* item)
+{
+    for (int depth = 0; item && depth < 3; ++depth, item = item->parentItem())
+        for (const char* name : {"selected", "current"})
+            if (const QVariant value = item->property(name); value.typeId() == QMetaType::Bool && value.toBool())
+                return true;
+    return false;
+}
+
 void collect(QQuickItem* item, QJsonArray& out)
 {
     if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0
@@ -272,10 +284,20 @@ void collect(QQuickItem* item, QJsonArray& out)
                           {"kind", k},
                           {"text", textOf(item)},
                           {"rect", QJsonArray{topLeft.x(), topLeft.y(), qRound(scene.width()), qRound(scene.height())}}};
-        if (shownRect(item).isEmpty())
+        if (chosen(item))
+            entry.insert(QStringLiteral("chosen"), true);
+        // Where a slider's handle is, 0 to 1, so a click can land away from it.
+        if (k == QLatin1String("slider"))
+            entry.insert(QStringLiteral("position"), item->property("position").toDouble());
+        // Shown in part only (a row at the edge of its list) says "clipped", so the wheel can
+        // bring all of it in.
+        const QRectF shownPart = shownRect(item);
+        if (shownPart.isEmpty())
             entry.insert(QStringLiteral("scrolledAway"), true);
         else if (const auto at = reachablePoint(item))
             entry.insert(QStringLiteral("at"), QJsonArray{at->x(), at->y()});
+        if (!shownPart.isEmpty() && shownPart.height() < scene.height() * 0.8)
+            entry.insert(QStringLiteral("clipped"), true);
         out << entry;
     }
     for (QQuickItem* child : item->childItems())
@@ -424,10 +446,11 @@ QByteArray TestProbe::answer(const QByteArray& request)
             if (const QQuickItem* item = shownNamed(quick->contentItem(), name))
                 out.insert(QStringLiteral("text"), item->property("text").toString());
         }
-    } else if (request == "close") {
+    } else if (request == "close" || request.startsWith("close ")) {
+        const QByteArray only = request.mid(6);
         for (const AppWindowView& view : kAppWindowViews)
             for (QWindow* window : QGuiApplication::topLevelWindows())
-                if (shown(window) && window->objectName() == QLatin1String(view.id))
+                if (shown(window) && window->objectName() == QLatin1String(view.id) && (only.isEmpty() || only == view.id))
                     window->close();
         out.insert(QStringLiteral("ok"), true);
     } else if (request == "reset") {
@@ -439,6 +462,25 @@ QByteArray TestProbe::answer(const QByteArray& request)
             m_app->store<FileActions>().close();
             m_app->store<NotchModel>().setClipCycle(std::nullopt);
         }
+    } else if (request == "closePopups") {
+        // Every open menu and popup of the app's scenes, closed as a click outside closes it.
+        int closed = 0;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (!shown(window) || !quick)
+                continue;
+            // The popups' items lie in the window's overlay, a child of its content item.
+            for (QQuickItem* layer : quick->contentItem()->childItems())
+                for (QQuickItem* item : layer->childItems())
+                    if (item->inherits("QQuickPopupItem") && item->isVisible())
+                        for (QObject* at = item; at; at = at->parent())
+                            if (at->inherits("QQuickPopup")) {
+                                QMetaObject::invokeMethod(at, "close");
+                                ++closed;
+                                break;
+                            }
+        }
+        out.insert(QStringLiteral("closed"), closed);
     } else if (request == "dismiss") {
         QWidget* modal = QApplication::activeModalWidget();
         out.insert(QStringLiteral("ok"), modal != nullptr);

@@ -18,15 +18,20 @@ class QLocalSocket;
 //                       areas, tap handlers, buttons, switches, menu items, fields, sliders) with
 //                       its path in the scene, its kind, its text, its rectangle on screen and a
 //                       point where a press reaches it, or none when something covers it; and
-//                       whether the notch is open
+//                       whether the notch is open; an item that is the choice already made (a
+//                       segment or swatch selected, the current tool) says "chosen", a slider
+//                       gives its handle's "position" from 0 to 1, an item shown in part only
+//                       says "clipped"
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
 //   perform <action>  → runs an app action by its link key, as the tray menu does
 //   text <name>       → {"text": …} of the first shown item of that object name, {} if none is
-//   close             → closes the settings, welcome, feedback and editor windows
+//   close [id]        → closes the settings, welcome, feedback and editor windows, or the one
+//                       of that id
 //   reset             → leaves the notch's full-area screens (the command bar, the widget studio
 //                       back on its gallery, a file-action job, the clip cycler), which outlast the
 //                       notch closing, so the next open shows its tabs
+//   closePopups       → closes the open menus and popups of the scenes, {"closed": how many}
 //   dismiss           → closes the modal dialog in front, if any
 // With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
 // at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,

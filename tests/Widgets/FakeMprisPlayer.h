@@ -163,6 +163,10 @@ private:
     {
         if (member == QLatin1String("Next")) {
             skip();
+        } else if (member == QLatin1String("Previous")) {
+            m_index = int((m_index + m_tracks.size() - 1) % m_tracks.size());
+            positionUs = 0;
+            announce({{QStringLiteral("Metadata"), QVariant::fromValue(metadata())}});
         } else if (member == QLatin1String("PlayPause")) {
             setStatus(m_status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing"));
         } else if (member == QLatin1String("SetPosition") && args.size() == 2) {

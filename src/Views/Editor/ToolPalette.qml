@@ -70,13 +70,14 @@ Rectangle {
             Rectangle {
                 id: colourButton
                 required property color modelData
+                readonly property bool selected: Qt.colorEqual(ShotDocument.color, modelData)
                 anchors.verticalCenter: parent.verticalCenter
                 width: 26
                 height: 26
                 radius: 13
                 color: "transparent"
                 border.width: 2
-                border.color: Qt.colorEqual(ShotDocument.color, modelData) ? "#0a84ff" : "transparent"
+                border.color: selected ? "#0a84ff" : "transparent"
                 Rectangle {
                     anchors.centerIn: parent
                     width: 16

@@ -229,6 +229,10 @@ Item {
                 }
                 FocusIconButton {
                     objectName: "reset"
+                    // Off while the timer stands at its start: there is nothing to put back.
+                    enabled: FocusStore.running || FocusStore.elapsed > 0 || FocusStore.bonus > 0
+                             || FocusStore.remaining !== FocusStore.total
+                    opacity: enabled ? 1 : 0.4
                     symbol: "arrow.counterclockwise"
                     help: "Reset"
                     onClicked: FocusStore.reset()

@@ -59,7 +59,9 @@ Column {
                     model: setting.hasOptions ? setting.param.options : []
                     delegate: MenuItem {
                         required property string modelData
-                        text: modelData
+                        // The current choice ticked, as the notch's other menus tick theirs.
+                        text: (modelData === (setting.value.length ? setting.value : setting.param.value) ? "✓ " : "")
+                              + modelData
                         onTriggered: setting.edited(modelData)
                     }
                 }
