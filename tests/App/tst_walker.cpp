@@ -80,7 +80,8 @@ const QList<std::pair<QRegularExpression, const char*>> kQuiet{
 // failing it, so the rest of the walk still guards what it reaches.
 const QList<std::pair<QRegularExpression, const char*>> kKnown{
     {QRegularExpression(QStringLiteral("^editor/.*/windowFrame$")),
-     "the editor's Window frame switch: two presses on it in the walk change nothing; cause not found yet"},
+     "the editor's Window frame switch: the walk's two presses on it change nothing, yet scrolled into view and "
+     "clicked it toggles the frame (tst_editorviews): the walk's scrolling of the inspector, not yet found why"},
 };
 
 // Controls the walk leaves alone, and why.

@@ -143,6 +143,22 @@ private slots:
         QCOMPARE(textOf("value_Tilt"), QStringLiteral("0°"));
         QCOMPARE(named("position")->property("current").toInt(), 0);
         QCOMPARE(named("windowFrame")->property("checked").toBool(), false);
+        {
+            // The inspector scrolls it into view, as a user's wheel does, then it is clicked.
+            QQuickItem* frame = named("windowFrame");
+            QQuickItem* flick = frame->parentItem();
+            while (flick && !flick->inherits("QQuickFlickable"))
+                flick = flick->parentItem();
+            QVERIFY(flick);
+            const double bottom = frame->mapToItem(flick, QPointF(0, frame->height())).y();
+            if (bottom > flick->height())
+                flick->setProperty("contentY", flick->property("contentY").toDouble() + bottom - flick->height() + 8);
+            const QPointF at = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
+            QTest::mouseClick(frame->window(), Qt::LeftButton, {}, at.toPoint());
+            QTRY_VERIFY(m_doc->windowFrame());
+            QTest::mouseClick(frame->window(), Qt::LeftButton, {}, at.toPoint());
+            QTRY_VERIFY(!m_doc->windowFrame());
+        }
         QCOMPARE(named("cropButton")->property("title").toString(), QStringLiteral("Crop…"));
         QVERIFY(!shown("headlineHint"));
         QVERIFY(!shown("selectedMark"));
