@@ -1,6 +1,7 @@
 #include "Editor/ShotShare.h"
 
 #include "Platform/FileManager.h"
+#include "Platform/PortalRequest.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,8 +26,7 @@ void share(const QString& path)
         FileManager::reveal(path);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
+    QDBusMessage call = QDBusMessage::createMethodCall(PortalRequest::service(), PortalRequest::objectPath(),
                                                        QStringLiteral("org.freedesktop.portal.OpenURI"),
                                                        QStringLiteral("OpenFile"));
     // The portal asks which application gets the file, as a share sheet would.

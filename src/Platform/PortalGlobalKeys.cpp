@@ -35,8 +35,6 @@ Q_DECLARE_METATYPE(PortalGlobalKeys::Shortcut)
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 // Asking whether the portal has global shortcuts holds up the start: a portal that doesn't
 // answer by then has none for us.
@@ -70,7 +68,8 @@ bool portalHasShortcuts()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+    QDBusMessage ask = QDBusMessage::createMethodCall(PortalRequest::service(), PortalRequest::objectPath(),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     ask << kInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(ask, QDBus::Block, kAskTimeoutMs);
@@ -95,7 +94,7 @@ PortalGlobalKeys::PortalGlobalKeys()
 {
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<QList<Shortcut>>();
-    QDBusConnection::sessionBus().connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
+    QDBusConnection::sessionBus().connect(PortalRequest::service(), PortalRequest::objectPath(), kInterface, QStringLiteral("Activated"), this,
                                           SLOT(activated(QDBusMessage)));
 }
 

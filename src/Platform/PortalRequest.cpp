@@ -7,17 +7,28 @@
 #include <QUuid>
 
 namespace {
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 // A portal answers the call itself at once with the request's handle; the user's part comes
 // later as the Response. One that hasn't answered by then (still starting its backends, or
 // stuck) counts as refusing, so the caller's fallback runs while the user still waits for it.
 constexpr int replyTimeoutMs = 3000;
 } // namespace
 
+const QString& PortalRequest::service()
+{
+    static const QString name = QStringLiteral("org.freedesktop.portal.Desktop");
+    return name;
+}
+
+const QString& PortalRequest::objectPath()
+{
+    static const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+    return path;
+}
+
 bool PortalRequest::present()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(portalService).value();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service()).value();
 }
 
 PortalRequest::PortalRequest(QObject* context, Answer answer)
@@ -43,9 +54,9 @@ void PortalRequest::call(const QString& interface, const QString& method, const 
     // and no answer can slip past.
     const QString sender = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    bus.connect(portalService, requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+    bus.connect(service(), requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
                 request, SLOT(response(uint, QVariantMap)));
-    QDBusMessage message = QDBusMessage::createMethodCall(portalService, QStringLiteral("/org/freedesktop/portal/desktop"), interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(service(), objectPath(), interface, method);
     for (const QVariant& argument : arguments)
         message << argument;
     message << options;

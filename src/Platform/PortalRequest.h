@@ -14,6 +14,9 @@ class PortalRequest final : public QObject {
 public:
     using Answer = std::function<void(uint code, const QVariantMap& results)>;
 
+    // The portal's name on the session bus and the object its interfaces are on.
+    static const QString& service();
+    static const QString& objectPath();
     // Whether a portal answers on the session bus.
     static bool present();
     static void call(const QString& interface, const QString& method, QVariantMap options, QObject* context,
