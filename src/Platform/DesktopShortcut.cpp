@@ -106,8 +106,9 @@ QString cycleAdvice(Desktop desktop, const QString& command)
                                        "after the last press.");
     switch (desktop) {
     case Desktop::X11:
-    case Desktop::Portal: // the trigger is bound with the other keys
         return {};
+    case Desktop::Portal: // the trigger is bound with the other keys, and the steps rest as on any Wayland desktop
+        return QStringLiteral("Press Super+Shift+V") + how;
     case Desktop::Sway:
         return QStringLiteral("On Wayland the desktop owns global keys. Add `bindsym Mod4+Shift+v exec %1` to "
                               "sway's config")

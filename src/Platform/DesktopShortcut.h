@@ -40,7 +40,7 @@ struct Advice {
 };
 Advice advice(Desktop desktop, const QString& command);
 // The clip cycler's key on a desktop that owns the keys: the line that says how to bind it to
-// `command`; empty on X11.
+// `command`, or how it steps where the desktop's shortcuts portal binds it; empty on X11.
 QString cycleAdvice(Desktop desktop, const QString& command);
 
 // GNOME's custom keybindings: the list after adding `path`, from gsettings' printed list

@@ -114,6 +114,10 @@ private slots:
         QVERIFY(DesktopShortcut::cycleAdvice(Desktop::Sway, cycle)
                     .contains(QStringLiteral("`bindsym Mod4+Shift+v exec halvane halvane://cycle`")));
         QVERIFY(DesktopShortcut::cycleAdvice(Desktop::Gnome, cycle).contains(QStringLiteral("run `halvane halvane://cycle`")));
+        // Where the portal binds it there is nothing to bind, but the cycle still pastes once the steps rest.
+        QCOMPARE(DesktopShortcut::cycleAdvice(Desktop::Portal, cycle),
+                 QStringLiteral("Press Super+Shift+V: each press steps to an older item, and the item shown is pasted a "
+                                "moment after the last press."));
     }
 
     // GNOME's list of custom keybindings as gsettings prints it, empty or not.
