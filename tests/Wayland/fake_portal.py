@@ -72,9 +72,13 @@ class FakePortal:
         for interface in node.interfaces:
             bus.register_object(PATH, interface, self.call, self.get_property, None)
 
+    @staticmethod
+    def handle(kind, sender, token):
+        """A request's or session's object path, made from the caller's name and its token."""
+        return f"{PATH}/{kind}/{sender[1:].replace('.', '_')}/{token}"
+
     def request_path(self, sender, options):
-        token = options.get("handle_token", "t")
-        return f"/org/freedesktop/portal/desktop/request/{sender[1:].replace('.', '_')}/{token}"
+        return self.handle("request", sender, options.get("handle_token", "t"))
 
     def respond(self, sender, path, results):
         """The request's Response, after the call's own answer has gone out."""
@@ -87,8 +91,7 @@ class FakePortal:
     def call(self, bus, sender, path, interface, method, args, invocation):
         if method == "CreateSession":
             (options,) = args.unpack()
-            token = options.get("session_handle_token", "s")
-            self.session = f"/org/freedesktop/portal/desktop/session/{sender[1:].replace('.', '_')}/{token}"
+            self.session = self.handle("session", sender, options.get("session_handle_token", "s"))
             self.owner = sender
             request = self.request_path(sender, options)
             invocation.return_value(GLib.Variant("(o)", (request,)))

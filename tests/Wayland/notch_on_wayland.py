@@ -28,11 +28,17 @@ CENTRE = 960
 SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
 
 
-def ask_probe(path, request):
-    """One request to the app's test probe (a local socket), and its JSON answer."""
+def probe_socket(session):
+    """Where the app launched in `session` listens for its test probe."""
+    return os.path.join(session.runtime, "probe")
+
+
+def ask_probe(session, request):
+    """One request to the test probe (a local socket) of the app launched in `session`, and its
+    JSON answer."""
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
         s.settimeout(10)
-        s.connect(path)
+        s.connect(probe_socket(session))
         s.sendall(request.encode() + b"\n")
         answer = b""
         while not answer.endswith(b"\n"):
@@ -48,7 +54,7 @@ def shown_text(session, name, timeout=15):
     does."""
     def ask():
         try:
-            return ask_probe(os.path.join(session.runtime, "probe"), "text " + name).get("text")
+            return ask_probe(session, "text " + name).get("text")
         except OSError:
             return None
     return session.wait_for(ask, timeout=timeout)
@@ -113,7 +119,7 @@ class NotchOnSway:
 
     @staticmethod
     def probe_env(session):
-        return {"HALVANE_TEST_PROBE": os.path.join(session.runtime, "probe")}
+        return {"HALVANE_TEST_PROBE": probe_socket(session)}
 
     @classmethod
     def tearDownClass(cls):
@@ -174,15 +180,8 @@ class NotchOnSway:
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
 
-    def click(self, x, y):
-        self.sway.move_pointer(x - 2, y)
-        self.sway.move_pointer(x, y)
-        time.sleep(0.2)
-        self.sway.pointer.button(True)
-        self.sway.pointer.button(False)
-
     def probe(self, request):
-        return ask_probe(os.path.join(self.sway.runtime, "probe"), request)
+        return ask_probe(self.sway, request)
 
     # The open panel's menu opens inside the panel's own surface (no popup surface of its own,
     # which a layer surface's parent would have to place): it is drawn there, and a click on an
@@ -207,14 +206,14 @@ class NotchOnSway:
             return first is not None and first == button() and first
         at = self.sway.wait_for(settled)
         self.assertTrue(at, "no menu button in the open panel")
-        self.click(*point({"at": at}))
+        self.sway.click(*point({"at": at}))
         entries = self.sway.wait_for(lambda: [i for i in self.probe("items")["items"]
                                               if i["kind"] == "menuitem" and i["text"].startswith("Settings")])
         self.assertTrue(entries and "at" in entries[0], "the menu didn't open, or nothing reaches its entries")
         x, y = point(entries[0])
         self.assertGreater(self.sway.screenshot().dark_share(x - 40, y - 6, x + 40, y + 6), 0.6,
                            "the menu isn't drawn where its entry is")
-        self.click(x, y)
+        self.sway.click(x, y)
         try:
             self.assertTrue(self.sway.wait_for(lambda: "settings" in [w["id"] for w in self.probe("items")["windows"]]),
                             "the menu's entry didn't open the settings")

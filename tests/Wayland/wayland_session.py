@@ -332,6 +332,14 @@ class SwaySession:
         self.pointer.move(x, y)
         return True
 
+    def click(self, x, y):
+        """Comes to rest at x, y (a move onto it, as a hand's last motion) and clicks the left button."""
+        self.move_pointer(x - 2, y)
+        self.move_pointer(x, y)
+        time.sleep(0.2)
+        self.pointer.button(True)
+        self.pointer.button(False)
+
     def drag(self, start, end, steps=8, pause=0.05):
         """Presses the left button at `start`, moves to `end` in steps and lets go there."""
         self.move_pointer(*start)

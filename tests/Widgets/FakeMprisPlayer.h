@@ -71,9 +71,10 @@ public:
         m_status = status;
         announce({{QStringLiteral("PlaybackStatus"), status}});
     }
-    void skip()
+    // To the next track, or back one with -1.
+    void skip(int by = 1)
     {
-        m_index = (m_index + 1) % m_tracks.size();
+        m_index = int((m_index + by + m_tracks.size()) % m_tracks.size());
         positionUs = 0;
         announce({{QStringLiteral("Metadata"), QVariant::fromValue(metadata())}});
     }
@@ -164,9 +165,7 @@ private:
         if (member == QLatin1String("Next")) {
             skip();
         } else if (member == QLatin1String("Previous")) {
-            m_index = int((m_index + m_tracks.size() - 1) % m_tracks.size());
-            positionUs = 0;
-            announce({{QStringLiteral("Metadata"), QVariant::fromValue(metadata())}});
+            skip(-1);
         } else if (member == QLatin1String("PlayPause")) {
             setStatus(m_status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing"));
         } else if (member == QLatin1String("SetPosition") && args.size() == 2) {
