@@ -26,6 +26,7 @@ constexpr double recentRollout = 10800; // a hosted Codex rollout counts while t
 constexpr qint64 settledAge = 10; // seconds a process is read whole before it may be passed over
 constexpr quint64 recheckTurns = 10; // one in a terminal is read again once in this many scans
 constexpr quint64 listingTurns = 10; // /proc is listed at least once in this many scans
+constexpr quint64 probeSpan = 512; // at most this many new ids are read one by one
 
 QString fileName(const QString& path) { return path.section(u'/', -1); }
 
@@ -188,6 +189,48 @@ void ProcessScanner::cachedActivity(Item& item)
         item.activity = settleCall(item.activity, item.activityAt, item.pid);
 }
 
+void ProcessScanner::updateListing(quint64 turn)
+{
+    // Listing /proc is most of a later scan's cost on a desktop of a thousand processes. While
+    // no process has started, the last listing still holds every process: one that has gone
+    // since reads as nothing in the scan and is dropped like one gone between listing and
+    // reading. The count is read before the newest id: a start counted is then one whose id
+    // is at most that newest id.
+    const std::optional<quint64> forks = m_forkCount();
+    if (forks && forks == m_listedForks && !m_listing.isEmpty() && turn % listingTurns != 0)
+        return;
+    const std::optional<qint32> newest = Processes::newestPid();
+    // After a few starts (the app's own widget scripts start some every few seconds), only the
+    // ids handed out since are read: the ids run upwards, and fewer starts than ids in the
+    // span rule out a wrap in between.
+    const bool fewStarted = forks && m_listedForks && *forks > *m_listedForks && newest && m_listedNewest
+        && *newest >= *m_listedNewest && *forks - *m_listedForks <= probeSpan && quint64(*newest - *m_listedNewest) <= probeSpan;
+    if (m_listing.isEmpty() || turn % listingTurns == 0 || !fewStarted) {
+        m_listing = Processes::list();
+        m_unanswered.clear();
+    } else {
+        QList<qint32> ids = std::exchange(m_unanswered, {});
+        for (qint32 pid = *m_listedNewest + 1; pid <= *newest; ++pid)
+            ids.append(pid);
+        for (const qint32 pid : std::as_const(ids)) {
+            const auto entry = Processes::listed(pid);
+            if (!entry) {
+                if (pid > *m_listedNewest)
+                    m_unanswered.append(pid);
+                continue;
+            }
+            const auto at = std::lower_bound(m_listing.begin(), m_listing.end(), pid,
+                                             [](const Processes::Listed& e, qint32 id) { return e.pid < id; });
+            if (at != m_listing.end() && at->pid == pid)
+                at->serial = entry->serial; // the id names another process now
+            else
+                m_listing.insert(at, *entry);
+        }
+    }
+    m_listedForks = forks;
+    m_listedNewest = newest;
+}
+
 QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
 {
     const uid_t me = ::getuid();
@@ -197,14 +240,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     const qint64 seconds = now.toSecsSinceEpoch();
     const QHash<qint32, PassedOver> before = std::exchange(m_passedOver, {});
     m_passedOver.reserve(before.size());
-    // Listing /proc is most of a later scan's cost on a desktop of a thousand processes. While
-    // no process has started, the last listing still holds every process: one that has gone
-    // since reads as nothing below and is dropped like one gone between listing and reading.
-    const std::optional<quint64> forks = m_forkCount();
-    if (!forks || forks != m_listedForks || m_listing.isEmpty() || turn % listingTurns == 0) {
-        m_listing = Processes::list();
-        m_listedForks = forks;
-    }
+    updateListing(turn);
     for (const auto& [pid, serial] : std::as_const(m_listing)) {
         if (pid < 1)
             continue;
@@ -233,8 +269,12 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
             continue;
         }
         const QString exe = Processes::executablePath(pid);
-        if (exe.isEmpty())
+        if (exe.isEmpty()) {
+            // A kernel thread or a zombie: neither runs a program again. Gone, it is dropped
+            // at the next listing.
+            passOver(true);
             continue;
+        }
         const QByteArray commandLine = Processes::commandLine(pid);
         // Empty for a zombie, and for a process caught inside exec: its executable is already
         // the new one while its arguments and environment are not yet in place. Such a

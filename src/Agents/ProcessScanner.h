@@ -159,10 +159,19 @@ private:
     QThreadPool m_queue;
     QHash<qint32, PassedOver> m_passedOver;
     quint64 m_scans = 0;
-    // The last listing of /proc and the machine's count of started processes when it was taken:
-    // a scan while no process has started since reads this instead of listing /proc again.
+    // Brings the listing of /proc up to date: again whole now and then, else by reading only the
+    // ids handed out since it was last brought up to date.
+    void updateListing(quint64 turn);
+
+    // The last listing of /proc, in id order, and the machine's count of started processes and
+    // newest id when it was brought up to date: a scan while no process has started since reads
+    // it as it is; after a few starts, only the new ids are read into it.
     QList<Processes::Listed> m_listing;
     std::optional<quint64> m_listedForks;
+    std::optional<qint32> m_listedNewest;
+    // Ids of the last update that named nothing: a process whose start was still under way
+    // then is read on the next update.
+    QList<qint32> m_unanswered;
     std::function<std::optional<quint64>()> m_forkCount = &Processes::forkCount;
     QHash<QString, CachedActivity> m_activityCache;
     QHash<QString, QString> m_transcriptCache;

@@ -117,6 +117,34 @@ std::optional<quint64> forkCount()
     return ok ? std::optional(count) : std::nullopt;
 }
 
+std::optional<qint32> newestPid()
+{
+    const QByteArray text = readAll("/proc/loadavg", 256).trimmed();
+    bool ok = false;
+    const qint32 pid = text.mid(text.lastIndexOf(' ') + 1).toInt(&ok);
+    return ok && pid >= 0 ? std::optional(pid) : std::nullopt;
+}
+
+std::optional<Listed> listed(qint32 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    struct stat st { };
+    if (::stat(procPath(pid, "").constData(), &st) != 0)
+        return std::nullopt;
+    // A thread answers under its own id with its process's files; its "Tgid" is another id.
+    const QByteArray status = readAll(procPath(pid, "status"), 4096);
+    const qsizetype at = status.indexOf("\nTgid:");
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype end = status.indexOf('\n', at + 1);
+    bool ok = false;
+    const qint32 group = status.mid(at + 6, end < 0 ? -1 : end - at - 6).trimmed().toInt(&ok);
+    if (!ok || group != pid)
+        return std::nullopt;
+    return Listed{pid, quint64(st.st_ino)};
+}
+
 namespace {
 
 // The fields of /proc/PID/stat after the name, from the state on: "pid (name) state ppid pgrp

@@ -38,6 +38,13 @@ QList<Listed> list();
 // taken earlier holds every process there is, and maybe some that have gone since. None when
 // unreadable.
 std::optional<quint64> forkCount();
+// The id the kernel handed out last in this pid namespace (the last field of /proc/loadavg).
+// Ids are handed out upwards until they wrap: a process started after an earlier reading has a
+// higher id, unless the ids wrapped in between. None when unreadable.
+std::optional<qint32> newestPid();
+// The entry list() would give for `pid`, read without listing /proc: none when no process has
+// that id. A thread's id names no process, though /proc answers for it too.
+std::optional<Listed> listed(qint32 pid);
 std::optional<Info> info(qint32 pid);
 // The executable's path, with a trailing " (deleted)" removed; empty when unreadable.
 QString executablePath(qint32 pid);

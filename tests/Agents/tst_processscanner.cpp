@@ -655,6 +655,26 @@ private slots:
         QCOMPARE(found.at(0).pid, reused);
     }
 
+    void aNewAgentsThreadsAreNotAgents()
+    {
+        // A later scan reads the ids handed out since the last one by themselves; /proc also
+        // answers for a thread's id, which must not read as a second agent.
+        ProcessScanner scanner;
+        const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+        scanner.scanNow(later);
+        const QString cwd = folder("threaded");
+        start("exec -a claude /usr/bin/python3 -c 'import threading, time\n"
+              "for _ in range(3): threading.Thread(target=time.sleep, args=(300,), daemon=True).start()\n"
+              "time.sleep(300)'",
+              cwd);
+        const qint32 pid = pidOf(cwd, "claude");
+        QVERIFY(pid);
+        QTRY_COMPARE(QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+        const QList<Item> found = scanIn(scanner, cwd, later);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).pid, pid);
+    }
+
     void anExitIsSeenWhileNoProcessStarts()
     {
         // A scan while no process has started since the last one reads the last listing of
