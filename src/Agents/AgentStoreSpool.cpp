@@ -32,9 +32,9 @@ std::optional<QString> nonEmptyString(const QJsonObject& object, const QString& 
 // and links are listed too, so that they can be removed.
 QStringList spoolNames(const QDir& dir)
 {
-    QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System | QDir::Hidden,
-                                      QDir::Unsorted);
-    // The folder filter ignores case; the writers' names end in lower-case ".json" exactly.
+    // No name filter: it would build a pattern on every read, and the tick reads every few
+    // seconds. The writers' names end in lower-case ".json" exactly.
+    QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
     names.removeIf([](const QString& name) {
         return name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".json"));
     });

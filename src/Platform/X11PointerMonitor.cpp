@@ -27,6 +27,8 @@ X11PointerMonitor::X11PointerMonitor(QObject* parent)
     connect(&m_rawQuiet, &QTimer::timeout, this, &X11PointerMonitor::quietEnded);
     if (!X11::available())
         return;
+    m_connection = X11::connection();
+    m_root = X11::root();
     if (selectRawEvents())
         QCoreApplication::instance()->installNativeEventFilter(this);
     reschedule();
@@ -120,7 +122,7 @@ void X11PointerMonitor::setClose(bool close)
     if (m_close == close)
         return;
     m_close = close;
-    if (X11::available())
+    if (m_connection)
         reschedule();
 }
 
@@ -139,10 +141,10 @@ bool X11PointerMonitor::dndSourceActive() const
 
 void X11PointerMonitor::poll()
 {
-    xcb_connection_t* c = X11::connection();
+    xcb_connection_t* c = m_connection;
     if (!c)
         return;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11::root()), nullptr);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, m_root), nullptr);
     if (!reply)
         return;
     const QPoint position = X11::toLogical(QPoint(reply->root_x, reply->root_y));

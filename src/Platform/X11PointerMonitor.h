@@ -5,6 +5,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 // Follows the pointer by asking the X server where it is, and only reports when something changed.
 // It asks when the pointer moved or a button changed (XInput2 raw events on the root window), often
 // while a button is held, and once a second besides, so an idle desktop and an open panel the
@@ -46,6 +48,10 @@ private:
     QTimer m_rawQuiet;
     bool m_rawMissed = false; // raw events came during the quiet span
     int m_xinputOpcode = -1; // set while raw events are selected
+    // Qt's connection to the X server and its root window, which live as long as the app:
+    // looked up once, not on every look.
+    xcb_connection_t* m_connection = nullptr;
+    uint32_t m_root = 0;
     QPoint m_position;
     uint16_t m_buttons = 0;
     bool m_dragging = false;

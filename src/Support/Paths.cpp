@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,11 +21,28 @@ QString join(const QString& folder, const QString& name) { return folder + QLati
 
 QString ownPid() { return QString::number(::getpid()); }
 
-// A read that fails, or bytes that aren't valid UTF-8, count as "different".
+// A read that fails counts as "different". Plain calls, and no more than one byte past what is
+// expected: the app checks its pid file this way every few seconds.
 bool fileHoldsExactly(const QString& path, const QByteArray& expected)
 {
-    const auto bytes = AtomicFile::read(path);
-    return bytes && *bytes == expected;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    QByteArray bytes(expected.size() + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0)
+                got = -1;
+            break;
+        }
+        got += n;
+    }
+    ::close(fd);
+    return got == expected.size() && QByteArrayView(bytes.constData(), got) == expected;
 }
 
 bool envPresent(const char* name) { return qEnvironmentVariableIsSet(name); }
