@@ -101,9 +101,6 @@ Fallback sessionFallback()
     return fallback(true, WaylandSession::offers("zwlr_screencopy_manager_v1"), tools);
 }
 
-namespace {
-
-// One program's standard output, or nothing when it failed or couldn't start.
 void runForOutput(const QString& program, const QStringList& arguments, QObject* context,
                   std::function<void(std::optional<QByteArray>)> done)
 {
@@ -125,8 +122,6 @@ void runForOutput(const QString& program, const QStringList& arguments, QObject*
     });
     process->start();
 }
-
-} // namespace
 
 void grimRegion(const QStringList& slurpArguments, const QStringList& grimArguments, QObject* context,
                 std::function<void(std::optional<QByteArray>)> done)
