@@ -4,10 +4,16 @@ headless sway, reached through its command bar as a user reaches it.
 - Without a desktop portal, the colour is picked at the point clicked in slurp: the app copies the
   pixel the screen shows there (grim's), told apart from its neighbour across a colour edge.
 - The text grab recognises the text in the region dragged in slurp and copies it.
+- With a desktop portal on the session bus (a fake of the test's own, fake_portal.py, as no
+  installed portal runs here), capture and colour go through its Screenshot interface first: the
+  picture saved is the portal's, the colour copied is the portal's. A cancel there ends the
+  capture or pick with nothing; a failure falls back to slurp and grim.
 
 usage: capture_on_wayland.py <halvane executable>
 """
 
+import glob
+import json
 import os
 import signal
 import sys
@@ -15,7 +21,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SKIP, SwaySession, Unavailable  # noqa: E402
+from wayland_session import SKIP, SwaySession, Unavailable, read_png  # noqa: E402
 
 HALVANE = None
 SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
@@ -24,6 +30,8 @@ SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
 class CaptureOnSway:
     """The app natively in one sway session; each test's window is closed at its end, so the next
     one's fills the output."""
+
+    portal = False  # the test's desktop portal runs on the session bus
 
     @classmethod
     def setUpClass(cls):
@@ -43,6 +51,8 @@ class CaptureOnSway:
     def startApp(cls):
         sway = cls.sway
         sway.make_file(".config/halvane/settings.json", SETTINGS)
+        if cls.portal and not sway.start_fake_portal():
+            raise unittest.SkipTest("the fake portal can't run here (it needs gdbus and python3-gi)")
         cls.app_log = os.path.join(sway.root, "halvane.log")
         cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software"}, log=cls.app_log)
         assert sway.wait_for(lambda: "the clipboard is watched through data control" in cls.log_text(), timeout=30), \
@@ -92,6 +102,11 @@ class CaptureOnSway:
         out = self.sway.run(["wl-paste", "-n"])
         return out.stdout if out.returncode == 0 else None
 
+    def pictures(self):
+        """The pictures in the session's home that have content (a capture claims its file empty)."""
+        found = glob.glob(os.path.join(self.sway.home, "**", "*.png"), recursive=True)
+        return {f for f in found if os.path.getsize(f) > 0}
+
     def copy(self, text):
         # wl-copy stays behind to serve the copy: its output mustn't keep the run waiting.
         self.assertEqual(self.sway.run(["sh", "-c", f"wl-copy '{text}' >/dev/null 2>&1"]).returncode, 0)
@@ -138,6 +153,89 @@ class GrimAndSlurp(CaptureOnSway, unittest.TestCase):
         self.sway.drag((max(left - 30, 0), max(top - 30, 0)), (right + 40, bottom + 40))
         self.assertTrue(self.sway.wait_for(lambda: (self.clipboard() or "").strip() == "HELLO WORLD", timeout=20),
                         f"the clipboard holds {self.clipboard()!r}: " + self.log_text())
+
+
+class ThroughThePortal(CaptureOnSway, unittest.TestCase):
+    portal = True
+    # The fake's picture (40×30, quarters red, green, blue and white) and colour.
+    QUARTERS = {(0, 0): (255, 0, 0), (39, 0): (0, 255, 0), (0, 29): (0, 0, 255), (39, 29): (255, 255, 255)}
+    COLOUR = "#336699"
+
+    def asked(self):
+        """The portal's Screenshot requests so far: [method, options]."""
+        return json.loads(self.sway.portal_call("halvane.test.FakeScreenshot.Asked")[2:-3])  # gdbus prints ('…',)
+
+    def refuse_next(self, code):
+        self.assertIsNotNone(self.sway.portal_call("halvane.test.FakeScreenshot.Refuse", str(code)))
+
+    def run_and_wait_for_request(self, title, method):
+        asked = len(self.asked())
+        self.command(title)
+        self.assertTrue(self.sway.wait_for(lambda: len(self.asked()) > asked, timeout=10),
+                        f"the portal wasn't asked: {self.asked()}\n" + self.log_text())
+        self.assertEqual(self.asked()[-1][0], method)
+        return self.asked()[-1][1]
+
+    def close_editor(self):
+        """Closes the editor a capture opens its picture in, so that the screen is the output's
+        white background again."""
+        self.sway.swaymsg('[title="^Screenshot "]', "kill")
+        self.assertTrue(self.sway.wait_for(lambda: self.sway.focused_node() is None
+                                           or not (self.sway.focused_node().get("name") or "").startswith("Screenshot ")),
+                        "the editor didn't close")
+
+    def test_capture_saves_the_portals_picture(self):
+        before = self.pictures()
+        options = self.run_and_wait_for_request("Capture screenshot", "Screenshot")
+        self.assertEqual(options, {"interactive": True})
+        shots = self.sway.wait_for(lambda: self.pictures() - before, timeout=10)
+        self.assertEqual(len(shots or ()), 1, "no picture was saved: " + self.log_text())
+        width, height, rows = read_png(shots.pop())
+        self.assertEqual((width, height), (40, 30))
+        self.assertEqual({at: rows[at[1]][at[0]] for at in self.QUARTERS}, self.QUARTERS)
+        self.assertFalse(self.slurp_running())
+        self.close_editor()
+
+    def test_colour_is_the_portals(self):
+        self.copy("before the pick")
+        self.run_and_wait_for_request("Pick a colour from the screen", "PickColor")
+        self.assertTrue(self.sway.wait_for(lambda: self.clipboard() == self.COLOUR, timeout=10),
+                        f"the clipboard holds {self.clipboard()!r}: " + self.log_text())
+        self.assertFalse(self.slurp_running())
+
+    # The user's cancel in the portal's dialog (1) ends it there; a portal that fails (2: no
+    # backend can take a screenshot) leaves it to slurp and grim, as if there were no portal.
+    def test_refusals(self):
+        for code in (1, 2):
+            with self.subTest(capture=code):
+                before = self.pictures()
+                self.refuse_next(code)
+                self.run_and_wait_for_request("Capture screenshot", "Screenshot")
+                if code == 1:
+                    time.sleep(2)
+                    self.assertFalse(self.slurp_running())
+                    self.assertEqual(self.pictures() - before, set())
+                else:
+                    self.wait_for_slurp()
+                    self.sway.drag((0, 0), (100, 50))
+                    shots = self.sway.wait_for(lambda: self.pictures() - before, timeout=10)
+                    self.assertEqual(len(shots or ()), 1, "no picture was saved: " + self.log_text())
+                    self.assertEqual(read_png(shots.pop())[:2], (101, 51))
+                    self.close_editor()
+            with self.subTest(pick=code):
+                self.copy("before the pick")
+                self.refuse_next(code)
+                self.run_and_wait_for_request("Pick a colour from the screen", "PickColor")
+                if code == 1:
+                    time.sleep(2)
+                    self.assertFalse(self.slurp_running())
+                    self.assertEqual(self.clipboard(), "before the pick")
+                else:
+                    # No window is open: the output's white background is under the point.
+                    self.wait_for_slurp()
+                    self.sway.click(400, 600)
+                    self.assertTrue(self.sway.wait_for(lambda: self.clipboard() == "#FFFFFF", timeout=10),
+                                    f"the clipboard holds {self.clipboard()!r}: " + self.log_text())
 
 
 if __name__ == "__main__":
