@@ -8,6 +8,8 @@ headless sway, reached through its command bar as a user reaches it.
   installed portal runs here), capture and colour go through its Screenshot interface first: the
   picture saved is the portal's, the colour copied is the portal's. A cancel there ends the
   capture or pick with nothing; a failure falls back to slurp and grim.
+- With neither a portal nor grim and slurp, the log names what to install, and none of the X11
+  capture tools runs (they see no Wayland window).
 
 usage: capture_on_wayland.py <halvane executable>
 """
@@ -32,6 +34,7 @@ class CaptureOnSway:
     one's fills the output."""
 
     portal = False  # the test's desktop portal runs on the session bus
+    app_env = {}
 
     @classmethod
     def setUpClass(cls):
@@ -54,7 +57,8 @@ class CaptureOnSway:
         if cls.portal and not sway.start_fake_portal():
             raise unittest.SkipTest("the fake portal can't run here (it needs gdbus and python3-gi)")
         cls.app_log = os.path.join(sway.root, "halvane.log")
-        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software"}, log=cls.app_log)
+        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.app_env},
+                            log=cls.app_log)
         assert sway.wait_for(lambda: "the clipboard is watched through data control" in cls.log_text(), timeout=30), \
             "the app didn't watch the clipboard: " + cls.log_text()
 
@@ -236,6 +240,37 @@ class ThroughThePortal(CaptureOnSway, unittest.TestCase):
                     self.sway.click(400, 600)
                     self.assertTrue(self.sway.wait_for(lambda: self.clipboard() == "#FFFFFF", timeout=10),
                                     f"the clipboard holds {self.clipboard()!r}: " + self.log_text())
+
+
+class NothingToCaptureWith(CaptureOnSway, unittest.TestCase):
+    X_TOOLS = ("gnome-screenshot", "spectacle", "maim", "scrot")
+
+    # The app finds programs only in a folder of stand-ins for the X11 capture tools, each noting
+    # that it ran: no grim, no slurp. The session bus has no portal.
+    @classmethod
+    def startApp(cls):
+        tools = os.path.join(cls.sway.root, "bin")
+        os.mkdir(tools, 0o755)
+        cls.ran = os.path.join(cls.sway.runtime, "x-tools-ran")
+        for name in cls.X_TOOLS:
+            path = os.path.join(tools, name)
+            with open(path, "w") as f:
+                f.write(f"#!/bin/sh\necho {name} >> {cls.ran}\n")
+            os.chmod(path, 0o755)
+        cls.app_env = {"PATH": tools}
+        super().startApp()
+
+    def test_log_names_what_to_install(self):
+        self.copy("before")
+        for title in ("Grab text from the screen", "Pick a colour from the screen"):
+            with self.subTest(title):
+                told = self.log_text().count("install grim and slurp")
+                self.command(title)
+                self.assertTrue(self.sway.wait_for(lambda: self.log_text().count("install grim and slurp") > told,
+                                                   timeout=10), self.log_text())
+                self.assertFalse(self.slurp_running())
+        self.assertFalse(os.path.exists(self.ran), "an X11 capture tool ran")
+        self.assertEqual(self.clipboard(), "before")
 
 
 if __name__ == "__main__":
