@@ -112,8 +112,11 @@ std::optional<QColor> portalColor(const QVariant& value)
     return QColor::fromRgbF(float(r), float(g), float(b));
 }
 
-// Without the portal's picker: on a Wayland compositor the pixel the user points at in slurp,
-// copied by grim (an overlay over an X grab would show no Wayland window); on X11 our overlay.
+// Without the portal's picker: on a Wayland compositor the pixel the user points at in slurp (an
+// overlay over an X grab would show no Wayland window), on X11 our overlay. The screen is copied
+// before the point is chosen, as the overlay's grab is: a compositor that draws the pointer into
+// the screen (a virtual machine's, or one without a hardware cursor) would otherwise give the
+// pointer's own colour, resting where the user just clicked.
 void pickWithoutPortal(QObject* context, std::function<void(std::optional<QColor>)> done)
 {
     if (!WaylandSession::isWaylandSession()) {
@@ -125,14 +128,41 @@ void pickWithoutPortal(QObject* context, std::function<void(std::optional<QColor
         done(std::nullopt);
         return;
     }
-    RegionCapture::grimRegion({QStringLiteral("-p")}, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("-")},
-                              context, [done](std::optional<QByteArray> png) {
-                                  const QImage image = png ? QImage::fromData(*png) : QImage();
-                                  done(image.isNull() ? std::nullopt : std::optional<QColor>(image.pixelColor(0, 0)));
-                              });
+    QRect layout;
+    for (const QScreen* screen : QGuiApplication::screens())
+        layout = layout.united(screen->geometry());
+    RegionCapture::runForOutput(
+        QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")}, context,
+        [context, layout, done](std::optional<QByteArray> ppm) {
+            const QImage grab = ppm ? QImage::fromData(*ppm, "PPM") : QImage();
+            if (grab.isNull()) {
+                Log::line(QStringLiteral("grim couldn't copy the screen to pick a colour from"));
+                done(std::nullopt);
+                return;
+            }
+            // slurp ends with an error when the user pressed Escape.
+            RegionCapture::runForOutput(QStringLiteral("slurp"), {QStringLiteral("-p")}, context,
+                                        [grab, layout, done](std::optional<QByteArray> answer) {
+                                            done(answer ? grabbedPixel(grab, layout, QString::fromUtf8(*answer))
+                                                        : std::nullopt);
+                                        });
+        });
 }
 
 } // namespace
+
+std::optional<QColor> grabbedPixel(const QImage& grab, const QRect& layout, const QString& slurpAnswer)
+{
+    const auto region = RegionCapture::slurpRegion(slurpAnswer);
+    if (!region || !region->endsWith(QLatin1String(" 1x1")) || layout.isEmpty())
+        return std::nullopt;
+    const QStringList at = region->section(QLatin1Char(' '), 0, 0).split(QLatin1Char(','));
+    const double scale = double(grab.width()) / layout.width();
+    const QPoint pixel(int((at[0].toInt() - layout.x()) * scale), int((at[1].toInt() - layout.y()) * scale));
+    if (!grab.valid(pixel))
+        return std::nullopt;
+    return grab.pixelColor(pixel);
+}
 
 void pickWithOverlay(QObject* context, std::function<void(std::optional<QColor>)> done)
 {

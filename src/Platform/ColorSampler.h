@@ -7,12 +7,18 @@
 #include <optional>
 
 // The colour the user picks anywhere on screen: the desktop portal's PickColor, else on a Wayland
-// compositor the point chosen in slurp as grim copies it, else, on X11, a full-screen overlay over a grab of the screen with a magnifier at the pointer (a click picks,
-// Escape or a right click cancels). `done` runs once on the context's thread, with nothing when
-// the user cancelled or no picker is available.
+// compositor the point chosen in slurp, read from grim's copy of the screen as it was when the pick
+// began, else, on X11, a full-screen overlay over a grab of the screen with a magnifier at the
+// pointer (a click picks, Escape or a right click cancels). `done` runs once on the context's
+// thread, with nothing when the user cancelled or no picker is available.
 namespace ColorSampler {
 
 void pick(QObject* context, std::function<void(std::optional<QColor>)> done);
+
+// The pixel of `grab` (grim's copy of every output: the layout's bounding box `layout`, in logical
+// pixels, drawn at the largest output scale) at the point slurp answered ("x,y 1x1"); none for an
+// answer that isn't a point or a point outside the grab.
+std::optional<QColor> grabbedPixel(const QImage& grab, const QRect& layout, const QString& slurpAnswer);
 
 // The overlay alone, for the X11 session and its tests.
 void pickWithOverlay(QObject* context, std::function<void(std::optional<QColor>)> done);

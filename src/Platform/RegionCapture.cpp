@@ -101,9 +101,6 @@ Fallback sessionFallback()
     return fallback(true, WaylandSession::offers("zwlr_screencopy_manager_v1"), tools);
 }
 
-namespace {
-
-// One program's standard output, or nothing when it failed or couldn't start.
 void runForOutput(const QString& program, const QStringList& arguments, QObject* context,
                   std::function<void(std::optional<QByteArray>)> done)
 {
@@ -126,32 +123,28 @@ void runForOutput(const QString& program, const QStringList& arguments, QObject*
     process->start();
 }
 
-} // namespace
-
-void grimRegion(const QStringList& slurpArguments, const QStringList& grimArguments, QObject* context,
-                std::function<void(std::optional<QByteArray>)> done)
-{
-    runForOutput(QStringLiteral("slurp"), slurpArguments, context,
-                 [grimArguments, context, done](std::optional<QByteArray> answer) {
-                     // slurp ends with an error when the user pressed Escape.
-                     const auto region = answer ? slurpRegion(QString::fromUtf8(*answer)) : std::nullopt;
-                     if (!region) {
-                         done(std::nullopt);
-                         return;
-                     }
-                     runForOutput(QStringLiteral("grim"), QStringList{QStringLiteral("-g"), *region} + grimArguments,
-                                  context, done);
-                 });
-}
-
 namespace {
+
+// Runs slurp and then grim on the region chosen, into `path`; `done` runs when grim finished or
+// the user cancelled (slurp ends with an error when the user pressed Escape).
+void grimRegion(const QString& path, QObject* context, std::function<void()> done)
+{
+    runForOutput(QStringLiteral("slurp"), {}, context, [path, context, done](std::optional<QByteArray> answer) {
+        const auto region = answer ? slurpRegion(QString::fromUtf8(*answer)) : std::nullopt;
+        if (!region) {
+            done();
+            return;
+        }
+        runForOutput(QStringLiteral("grim"), {QStringLiteral("-g"), *region, QStringLiteral("-t"), QStringLiteral("png"), path},
+                     context, [done](std::optional<QByteArray>) { done(); });
+    });
+}
 
 void captureWithTools(const QString& path, QObject* context, std::function<void()> done)
 {
     switch (sessionFallback()) {
     case Fallback::Grim:
-        grimRegion({}, {QStringLiteral("-t"), QStringLiteral("png"), path}, context,
-                   [done](std::optional<QByteArray>) { done(); });
+        grimRegion(path, context, std::move(done));
         return;
     case Fallback::None:
         Log::line(missingTools(true, WaylandSession::offers("zwlr_screencopy_manager_v1")));

@@ -41,10 +41,9 @@ std::optional<QString> slurpRegion(const QString& answer);
 // The fallback of the session this process runs in.
 Fallback sessionFallback();
 
-// Runs slurp (with `slurpArguments`, "-p" for a point) and then grim on the chosen region;
-// `done` gets grim's output file or standard output, or nothing when the user cancelled.
-void grimRegion(const QStringList& slurpArguments, const QStringList& grimArguments, QObject* context,
-                std::function<void(std::optional<QByteArray>)> done);
+// Runs a program and gives its standard output, or nothing when it failed or couldn't start.
+void runForOutput(const QString& program, const QStringList& arguments, QObject* context,
+                  std::function<void(std::optional<QByteArray>)> done);
 
 void capture(const QString& path, QObject* context, std::function<void()> done);
 

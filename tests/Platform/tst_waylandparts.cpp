@@ -1,7 +1,8 @@
 // The Wayland pieces that need no compositor: which type a copy's text is read as, the keys a
 // paste types on the virtual keyboard, what captures once the portal didn't, slurp's answer as
-// grim gets it, and the messages that ask sway to focus a process's window.
+// grim gets it, the pixel of grim's copy of the screen at the point picked in slurp, and the messages that ask sway to focus a process's window.
 
+#include "Platform/ColorSampler.h"
 #include "Platform/CompositorFocus.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/RegionCapture.h"
@@ -117,6 +118,42 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, region);
         QCOMPARE(RegionCapture::slurpRegion(answer).value_or(QString()), region);
+    }
+
+    // grim copies every output into one picture over the layout's bounding box, at the largest
+    // output's scale; slurp answers in the layout's logical pixels, left of or above 0 too.
+    void grabbedPixel_data()
+    {
+        QTest::addColumn<QRect>("layout");
+        QTest::addColumn<QSize>("grabSize");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QPoint>("pixel"); // where the grab has the colour picked; (-1, -1) for none
+        QTest::newRow("one output") << QRect(0, 0, 1920, 1080) << QSize(1920, 1080) << "289,96 1x1\n"
+                                    << QPoint(289, 96);
+        QTest::newRow("output left of the first")
+            << QRect(-1920, 0, 3840, 1080) << QSize(3840, 1080) << "-1000,5 1x1" << QPoint(920, 5);
+        QTest::newRow("scale 2") << QRect(0, 0, 100, 50) << QSize(200, 100) << "10,20 1x1" << QPoint(20, 40);
+        QTest::newRow("a region, not a point")
+            << QRect(0, 0, 100, 50) << QSize(100, 50) << "10,20 5x5" << QPoint(-1, -1);
+        QTest::newRow("cancelled") << QRect(0, 0, 100, 50) << QSize(100, 50) << "" << QPoint(-1, -1);
+        QTest::newRow("outside the grab") << QRect(0, 0, 100, 50) << QSize(100, 50) << "100,0 1x1" << QPoint(-1, -1);
+    }
+    void grabbedPixel()
+    {
+        QFETCH(QRect, layout);
+        QFETCH(QSize, grabSize);
+        QFETCH(QString, answer);
+        QFETCH(QPoint, pixel);
+        QImage grab(grabSize, QImage::Format_RGB32);
+        grab.fill(Qt::white);
+        const QColor picked(37, 150, 190);
+        if (pixel.x() >= 0) {
+            grab.setPixelColor(pixel, picked);
+            // A pick a pixel off either way gives white.
+            QCOMPARE(ColorSampler::grabbedPixel(grab, layout, answer), std::optional<QColor>(picked));
+        } else {
+            QCOMPARE(ColorSampler::grabbedPixel(grab, layout, answer), std::nullopt);
+        }
     }
 
     void focusMessages()

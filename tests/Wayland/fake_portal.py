@@ -1,4 +1,4 @@
-"""A desktop portal that offers only GlobalShortcuts, on the session bus it is started on, for tests
+"""A desktop portal that offers GlobalShortcuts, on the session bus it is started on, for tests
 of the hot keys where no installed portal has that interface. It speaks the portal's request
 pattern: each call answers at once with a request's object path (from the caller's name and its
 handle_token) and then sends that request's Response. It binds every shortcut asked for with its
@@ -7,11 +7,16 @@ preferred trigger. The test drives it through an interface of its own on the sam
     Activate(s id)  sends Activated (then Deactivated) for the id, to the last session's owner
     Bound() -> s    the shortcuts bound so far, as JSON: [[id, {description, preferred_trigger}], …]
 
+It offers the Screenshot interface too, for the capture tests: FakeScreenshot, below.
+
 Needs Python's GObject introspection (python3-gi); run with an interpreter that has it.
 """
 
 import json
+import os
+import struct
 import sys
+import zlib
 
 from gi.repository import Gio, GLib
 
@@ -130,6 +135,7 @@ class FakePortal:
 def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     FakePortal(bus)
+    FakeScreenshot(bus)
     loop = GLib.MainLoop()
 
     def lost(*_):
@@ -137,6 +143,103 @@ def main():
     Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", Gio.BusNameOwnerFlags.NONE,
                                    None, lost)
     loop.run()
+
+
+SCREENSHOT_XML = """
+<node>
+  <interface name="org.freedesktop.portal.Screenshot">
+    <method name="Screenshot">
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="PickColor">
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="halvane.test.FakeScreenshot">
+    <method name="Refuse">
+      <arg type="u" name="code" direction="in"/>
+    </method>
+    <method name="Asked">
+      <arg type="s" name="requests" direction="out"/>
+    </method>
+  </interface>
+</node>
+"""
+
+
+class FakeScreenshot:
+    """The portal's Screenshot interface: Screenshot answers with the URI of a PNG it writes (the
+    picture below), PickColor with the colour below. The test drives it through its own interface:
+
+        Refuse(u code)   the next request answers `code` (1 cancelled, 2 failed) with no results
+        Asked() -> s     the requests so far, as JSON: [[method, {option: value}], …]
+    """
+
+    PICTURE = (40, 30)  # quarters, left to right and top to bottom: red, green, blue, white
+    QUARTERS = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255))
+    COLOUR = (0.2, 0.4, 0.6)  # #336699
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.asked = []
+        self.refusal = 0
+        self.shots = 0
+        node = Gio.DBusNodeInfo.new_for_xml(SCREENSHOT_XML)
+        for interface in node.interfaces:
+            bus.register_object(PATH, interface, self.call, self.get_property, None)
+
+    @classmethod
+    def pixel(cls, x, y):
+        width, height = cls.PICTURE
+        return cls.QUARTERS[(2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)]
+
+    @classmethod
+    def png(cls):
+        width, height = cls.PICTURE
+        rows = b"".join(b"\0" + b"".join(bytes(cls.pixel(x, y)) for x in range(width)) for y in range(height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+    def call(self, bus, sender, path, interface, method, args, invocation):
+        if method in ("Screenshot", "PickColor"):
+            _parent, options = args.unpack()
+            self.asked.append([method, {k: v for k, v in options.items() if k != "handle_token"}])
+            request = FakePortal.handle("request", sender, options.get("handle_token", "t"))
+            invocation.return_value(GLib.Variant("(o)", (request,)))
+            code, self.refusal = self.refusal, 0
+            results = {}
+            if code == 0 and method == "Screenshot":
+                self.shots += 1
+                shot = os.path.join(os.environ.get("XDG_RUNTIME_DIR") or "/tmp", f"portal-shot-{self.shots}.png")
+                with open(shot, "wb") as f:
+                    f.write(self.png())
+                results["uri"] = GLib.Variant("s", "file://" + shot)
+            elif code == 0:
+                results["color"] = GLib.Variant("(ddd)", self.COLOUR)
+
+            def send():
+                bus.emit_signal(sender, request, "org.freedesktop.portal.Request", "Response",
+                                GLib.Variant("(ua{sv})", (code, results)))
+                return False
+            GLib.timeout_add(50, send)
+        elif method == "Refuse":
+            (self.refusal,) = args.unpack()
+            invocation.return_value(None)
+        elif method == "Asked":
+            invocation.return_value(GLib.Variant("(s)", (json.dumps(self.asked),)))
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
+
+    def get_property(self, bus, sender, path, interface, name):
+        return GLib.Variant("u", 2) if name == "version" else None
 
 
 if __name__ == "__main__":

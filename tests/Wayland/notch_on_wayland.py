@@ -14,7 +14,6 @@ usage: notch_on_wayland.py <halvane executable>
 
 import json
 import os
-import shutil
 import socket
 import sys
 import time
@@ -90,32 +89,12 @@ class NotchOnSway:
         sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
         assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
             "the terminal didn't start"
-        cls.portal_running = cls.portal and cls.start_portal()
+        cls.portal_running = cls.portal and sway.start_fake_portal()
         cls.app_log = os.path.join(sway.root, "halvane.log")
         cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.probe_env(sway), **cls.app_env},
                              log=cls.app_log)
         assert sway.wait_for(lambda: cls.closed_notch_shown(), timeout=30), \
             "no notch at the top centre: " + cls.log_text()
-
-    @classmethod
-    def start_portal(cls):
-        """Starts the fake portal as the session's user, with an interpreter that has GObject
-        introspection; False where there is none (or no gdbus to drive it)."""
-        if not shutil.which("gdbus"):
-            return False
-        for python in (sys.executable, "/usr/bin/python3"):
-            if cls.sway.run([python, "-c", "import gi"]).returncode == 0:
-                break
-        else:
-            return False
-        cls.sway.spawn([python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")])
-        return bool(cls.sway.wait_for(lambda: cls.portal_call("halvane.test.FakePortal.Bound") is not None))
-
-    @classmethod
-    def portal_call(cls, method, *args):
-        out = cls.sway.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
-                            "--object-path", "/org/freedesktop/portal/desktop", "--method", method, *args])
-        return out.stdout.strip() if out.returncode == 0 else None
 
     @staticmethod
     def probe_env(session):
@@ -280,7 +259,7 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
             self.skipTest("the fake portal can't run here (it needs gdbus and python3-gi)")
 
     def activate(self, shortcut):
-        self.assertIsNotNone(self.portal_call("halvane.test.FakePortal.Activate", shortcut))
+        self.assertIsNotNone(self.sway.portal_call("halvane.test.FakePortal.Activate", shortcut))
 
     # The app binds its three keys in one session at start, each with its purpose and its
     # combination as the preferred trigger, and says so; the toggle's activation opens the
@@ -289,7 +268,7 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
         self.need_portal()
         self.assertTrue(self.sway.wait_for(lambda: "through the desktop's shortcuts portal" in self.log_text()),
                         self.log_text())
-        bound = json.loads(self.portal_call("halvane.test.FakePortal.Bound")[2:-3])  # gdbus prints ('…',)
+        bound = json.loads(self.sway.portal_call("halvane.test.FakePortal.Bound")[2:-3])  # gdbus prints ('…',)
         self.assertEqual({i: p["preferred_trigger"] for i, p in bound},
                          {"ctrl-alt-space": "CTRL+ALT+space", "ctrl-alt-l": "CTRL+ALT+l", "logo-shift-v": "LOGO+SHIFT+v"})
         self.assertEqual(dict(bound)["ctrl-alt-space"]["description"], "Open or close the notch")

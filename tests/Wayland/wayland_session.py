@@ -22,8 +22,10 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+import zlib
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for tests that can't run here
 
@@ -155,6 +157,43 @@ def _read_ppm(path):
     if fields[0] != b"P6" or fields[3] != b"255":
         raise ValueError("not an 8-bit PPM picture")
     return Picture(int(fields[1]), int(fields[2]), data[pos + 1:])
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG, as grim writes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), f"a PNG of depth {depth}, colour type {colour}"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw, stride, rows, previous = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
 
 
 class SwaySession:
@@ -380,6 +419,27 @@ class SwaySession:
             for name in dirs + files:
                 os.chown(os.path.join(at, name), self.uid, self.uid)
         return path
+
+    def start_fake_portal(self):
+        """Starts the test's desktop portal (fake_portal.py) on the session's bus, as the session's
+        user, with an interpreter that has GObject introspection; False where there is none (or no
+        gdbus to drive it)."""
+        if not shutil.which("gdbus"):
+            return False
+        for python in (sys.executable, "/usr/bin/python3"):
+            if self.run([python, "-c", "import gi"]).returncode == 0:
+                break
+        else:
+            return False
+        self.spawn([python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")])
+        return bool(self.wait_for(lambda: self.portal_call("halvane.test.FakePortal.Bound") is not None))
+
+    def portal_call(self, method, *args):
+        """A method of the desktop portal on the session's bus, through gdbus: its answer as gdbus
+        prints it, or None when the call failed."""
+        out = self.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
+                        "--object-path", "/org/freedesktop/portal/desktop", "--method", method, *args])
+        return out.stdout.strip() if out.returncode == 0 else None
 
     # -- internals ------------------------------------------------------------------------
 
