@@ -156,14 +156,24 @@ void ClipCycler::commit()
 void ClipCycler::paste(PasteKeys::Stroke stroke)
 {
     if (!m_keyboard.canType()) {
-        m_model.flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), QStringLiteral("Press Ctrl+V"), 2.5);
+        tellToPaste();
         return;
     }
     QPointer<ClipCycler> self(this);
     QTimer::singleShot(pasteDelayMs, this, [self, stroke] {
-        if (self)
-            self->m_keyboard.typePaste(stroke);
+        if (!self)
+            return;
+        // A keyboard the user has to allow first answers later; one refused leaves the paste to them.
+        self->m_keyboard.typePaste(stroke, [self](bool typed) {
+            if (self && !typed)
+                self->tellToPaste();
+        });
     });
+}
+
+void ClipCycler::tellToPaste()
+{
+    m_model.flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), QStringLiteral("Press Ctrl+V"), 2.5);
 }
 
 void ClipCycler::end()

@@ -71,6 +71,8 @@ private:
     void checkModifiers();
     void commit();
     void paste(PasteKeys::Stroke stroke);
+    // The item is on the clipboard, and the keys couldn't be typed: the user is told to paste.
+    void tellToPaste();
     void end();
 
     History& m_history;

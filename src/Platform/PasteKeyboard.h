@@ -4,14 +4,31 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 // The keyboard as the clip cycler uses it while a cycle runs: whether Super and Shift are still
 // held, the window a paste goes to, the paste itself and the bell. On a Wayland compositor with a
-// virtual keyboard, that keyboard and the active window it tells; on X11 the core protocol and
-// XTest; without either nothing can be typed and nothing is held.
+// virtual keyboard, that keyboard and the active window it tells; on a Wayland desktop without
+// one, the desktop portal's remote-desktop keyboard once the user allows it; on X11 the core
+// protocol and XTest; without any nothing can be typed and nothing is held.
 class PasteKeyboard {
 public:
+    // Whether a paste was typed; false where it couldn't be, the user then pastes.
+    using Done = std::function<void(bool typed)>;
+
+    // The keyboards a paste can be typed on, in the order they are chosen.
+    enum class Kind { VirtualKeyboard,
+                      Portal,
+                      X11,
+                      Nothing };
+    struct Offers {
+        bool waylandSession = false;
+        bool virtualKeyboard = false; // the compositor's zwp_virtual_keyboard_v1
+        bool portalKeyboard = false; // the desktop portal's RemoteDesktop with a keyboard
+        bool x11 = false; // an X server, XWayland included
+    };
+
     virtual ~PasteKeyboard() = default;
 
     // Super and Shift are both down right now.
@@ -26,10 +43,22 @@ public:
     // A paste may follow soon: a keyboard that needs time to be ready gets ready.
     virtual void prepare() { }
     // Lets go of every modifier still held, so that nothing merges into the paste, then types
-    // `stroke`.
-    virtual void typePaste(PasteKeys::Stroke stroke) = 0;
+    // `stroke`; `done` (if any) learns whether it was typed, at once or once the keyboard the
+    // user has to allow is allowed or refused.
+    virtual void typePaste(PasteKeys::Stroke stroke, Done done) = 0;
     virtual void bell() = 0;
 
     // The display's keyboard.
     static PasteKeyboard& shared();
+    // Pure: the keyboard chosen for what the session offers. A compositor's own virtual keyboard
+    // asks no one; XTest reaches only X windows on a Wayland desktop, where the portal's keyboard
+    // reaches every window, with the user's consent.
+    static Kind choose(const Offers& offers);
+
+protected:
+    static void finish(const Done& done, bool typed)
+    {
+        if (done)
+            done(typed);
+    }
 };

@@ -1,5 +1,7 @@
 #include "Platform/PasteKeys.h"
 
+#include <X11/keysym.h>
+
 namespace PasteKeys {
 
 namespace {
@@ -77,6 +79,19 @@ QList<uint32_t> evdevKeys(Stroke stroke)
         break;
     }
     return {ctrl, v};
+}
+
+QList<uint32_t> keysyms(Stroke stroke)
+{
+    switch (stroke) {
+    case Stroke::CtrlShiftV:
+        return {XK_Control_L, XK_Shift_L, XK_v};
+    case Stroke::ShiftInsert:
+        return {XK_Shift_L, XK_Insert};
+    case Stroke::CtrlV:
+        break;
+    }
+    return {XK_Control_L, XK_v};
 }
 
 QString text(Stroke stroke)

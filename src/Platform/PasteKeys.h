@@ -23,6 +23,8 @@ Stroke forWindowClass(const QString& instance, const QString& className);
 
 // The stroke's keys by their Linux input codes, in the order they are pressed.
 QList<uint32_t> evdevKeys(Stroke stroke);
+// The same keys by their X keysyms (Control_L, Shift_L, v, Insert), whatever the layout puts them on.
+QList<uint32_t> keysyms(Stroke stroke);
 
 // The stroke in the desktop's words ("Ctrl+Shift+V").
 QString text(Stroke stroke);

@@ -36,9 +36,6 @@ Q_DECLARE_METATYPE(PortalGlobalKeys::Shortcut)
 namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-// Asking whether the portal has global shortcuts holds up the start: a portal that doesn't
-// answer by then has none for us.
-constexpr int kAskTimeoutMs = 2000;
 
 struct Modifier {
     Qt::KeyboardModifier qt;
@@ -65,17 +62,7 @@ QStringList words(quint32 keysym, Qt::KeyboardModifiers modifiers)
 
 bool portalHasShortcuts()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(PortalRequest::service(), PortalRequest::objectPath(),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    ask << kInterface << QStringLiteral("version");
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, kAskTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt() >= 1;
+    return PortalRequest::properties(kInterface).value(QStringLiteral("version")).toUInt() >= 1;
 }
 
 } // namespace
@@ -160,11 +147,7 @@ void PortalGlobalKeys::bind()
     const QString token = QStringLiteral("halvane") + QUuid::createUuid().toString(QUuid::Id128);
     PortalRequest::call(kInterface, QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), token}},
                         this, [this](uint code, const QVariantMap& results) {
-                            // The handle is a string in the interface's first version, an object path in some portals.
-                            const QVariant handle = results.value(QStringLiteral("session_handle"));
-                            const QString session = handle.canConvert<QDBusObjectPath>() && handle.typeId() != QMetaType::QString
-                                ? handle.value<QDBusObjectPath>().path()
-                                : handle.toString();
+                            const QString session = PortalRequest::sessionHandle(results);
                             if (code != 0 || session.isEmpty()) {
                                 refuse(QStringLiteral("no session (code %1)").arg(code));
                                 return;

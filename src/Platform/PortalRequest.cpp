@@ -1,8 +1,10 @@
 #include "Platform/PortalRequest.h"
 
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QUuid>
 
@@ -11,6 +13,9 @@ namespace {
 // later as the Response. One that hasn't answered by then (still starting its backends, or
 // stuck) counts as refusing, so the caller's fallback runs while the user still waits for it.
 constexpr int replyTimeoutMs = 3000;
+// Asking what the portal offers holds up the start: a portal that doesn't answer by then offers
+// nothing.
+constexpr int askTimeoutMs = 2000;
 } // namespace
 
 const QString& PortalRequest::service()
@@ -29,6 +34,29 @@ bool PortalRequest::present()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service()).value();
+}
+
+QVariantMap PortalRequest::properties(const QString& interface)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {};
+    QDBusMessage ask = QDBusMessage::createMethodCall(service(), objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("GetAll"));
+    ask << interface;
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, askTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    QVariantMap out;
+    reply.arguments().constFirst().value<QDBusArgument>() >> out;
+    return out;
+}
+
+QString PortalRequest::sessionHandle(const QVariantMap& results)
+{
+    const QVariant handle = results.value(QStringLiteral("session_handle"));
+    return handle.canConvert<QDBusObjectPath>() && handle.typeId() != QMetaType::QString ? handle.value<QDBusObjectPath>().path()
+                                                                                         : handle.toString();
 }
 
 PortalRequest::PortalRequest(QObject* context, Answer answer)

@@ -19,6 +19,12 @@ public:
     static const QString& objectPath();
     // Whether a portal answers on the session bus.
     static bool present();
+    // The properties of one of the portal's interfaces (its version, what it offers); none when
+    // the portal hasn't that interface or doesn't answer within a short wait, which blocks.
+    static QVariantMap properties(const QString& interface);
+    // The session a CreateSession's results name: a string in most interfaces, an object path in
+    // some portals; empty when none.
+    static QString sessionHandle(const QVariantMap& results);
     static void call(const QString& interface, const QString& method, QVariantMap options, QObject* context,
                      Answer answer);
     // A method whose arguments before the options aren't just the parent window's ("").

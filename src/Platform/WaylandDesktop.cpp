@@ -249,12 +249,12 @@ WaylandDesktop::WaylandDesktop(wl_display* display)
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandDesktop::dispatch);
     m_copies = 1; // the first selection event was the one that was there
-    Log::line(QStringLiteral("Wayland: the clipboard is %1; the active window is %2; pasting types %3")
+    Log::line(QStringLiteral("Wayland: the clipboard is %1; the active window is %2; %3")
                   .arg(hasDataControl() ? QStringLiteral("watched through data control")
                                         : QStringLiteral("not visible to other apps"),
                        hasToplevels() ? QStringLiteral("known") : QStringLiteral("unknown"),
-                       hasVirtualKeyboard() ? QStringLiteral("on a virtual keyboard")
-                                            : QStringLiteral("nothing (no virtual keyboard)")));
+                       hasVirtualKeyboard() ? QStringLiteral("pasting types on a virtual keyboard")
+                                            : QStringLiteral("the compositor offers no virtual keyboard to paste with")));
 }
 
 WaylandDesktop::~WaylandDesktop()

@@ -1,16 +1,18 @@
 #include "Platform/PasteKeyboard.h"
 
 #include "Platform/FrontApplication.h"
+#include "Platform/PortalPasteKeyboard.h"
 #include "Platform/WaylandDesktop.h"
 #include "Platform/WaylandSession.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
+#include "Support/Defaults.h"
+#include "Support/Log.h"
 
 #include <QList>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -50,27 +52,28 @@ public:
         return FrontApplication::windowClass(X11Ewmh::activeWindow()).value_or(std::pair<QString, QString>());
     }
 
-    void typePaste(PasteKeys::Stroke stroke) override
+    void typePaste(PasteKeys::Stroke stroke, Done done) override
     {
         xcb_connection_t* c = X11::connection();
         Display* display = X11::native() ? X11::native()->display() : nullptr;
-        if (!c || !display || !canType())
+        if (!c || !display || !canType()) {
+            finish(done, false);
             return;
+        }
         releaseHeldModifiers(c);
-        using PasteKeys::Stroke;
         QList<xcb_keycode_t> chord;
-        if (stroke != Stroke::ShiftInsert)
-            chord << XKeysymToKeycode(display, XK_Control_L);
-        if (stroke != Stroke::CtrlV)
-            chord << XKeysymToKeycode(display, XK_Shift_L);
-        chord << XKeysymToKeycode(display, stroke == Stroke::ShiftInsert ? XK_Insert : XK_v);
-        if (chord.contains(xcb_keycode_t(0)))
+        for (const uint32_t keysym : PasteKeys::keysyms(stroke))
+            chord << XKeysymToKeycode(display, keysym);
+        if (chord.contains(xcb_keycode_t(0))) {
+            finish(done, false);
             return;
+        }
         for (const xcb_keycode_t code : chord)
             key(c, XCB_KEY_PRESS, code);
         for (auto code = chord.crbegin(); code != chord.crend(); ++code)
             key(c, XCB_KEY_RELEASE, *code);
         xcb_flush(c);
+        finish(done, true);
     }
 
     void bell() override
@@ -126,7 +129,10 @@ public:
         return {id, id};
     }
     void prepare() override { m_desktop.prepareKeyboard(); }
-    void typePaste(PasteKeys::Stroke stroke) override { m_desktop.typeChord(PasteKeys::evdevKeys(stroke)); }
+    void typePaste(PasteKeys::Stroke stroke, Done done) override
+    {
+        finish(done, m_desktop.typeChord(PasteKeys::evdevKeys(stroke)));
+    }
     void bell() override { }
 
 private:
@@ -138,22 +144,70 @@ public:
     bool superAndShiftHeld() override { return false; }
     bool canType() override { return false; }
     std::pair<QString, QString> focusedWindowClass() override { return {}; }
-    void typePaste(PasteKeys::Stroke) override { }
+    void typePaste(PasteKeys::Stroke, Done done) override { finish(done, false); }
     void bell() override { }
 };
 
+// The focused window where the compositor tells it (foreign toplevels), else the X one XWayland
+// knows of; none on a desktop that tells neither.
+std::pair<QString, QString> focusedOnWaylandDesktop()
+{
+    if (WaylandDesktop* desktop = WaylandDesktop::shared(); desktop && desktop->hasToplevels()) {
+        const QString id = desktop->activeAppId().value_or(QString());
+        return {id, id};
+    }
+    if (X11::available())
+        return FrontApplication::windowClass(X11Ewmh::activeWindow()).value_or(std::pair<QString, QString>());
+    return {};
+}
+
 } // namespace
+
+PasteKeyboard::Kind PasteKeyboard::choose(const Offers& offers)
+{
+    if (offers.virtualKeyboard)
+        return Kind::VirtualKeyboard;
+    if (offers.waylandSession && offers.portalKeyboard)
+        return Kind::Portal;
+    if (offers.x11)
+        return Kind::X11;
+    return Kind::Nothing;
+}
 
 PasteKeyboard& PasteKeyboard::shared()
 {
-    // On a Wayland compositor XTest reaches only the X windows: its virtual keyboard comes first.
-    if (WaylandDesktop* desktop = WaylandDesktop::shared(); desktop && desktop->hasVirtualKeyboard()) {
+    WaylandDesktop* desktop = WaylandDesktop::shared();
+    Offers offers;
+    offers.waylandSession = WaylandSession::isWaylandSession();
+    offers.virtualKeyboard = desktop && desktop->hasVirtualKeyboard();
+    offers.x11 = X11::available();
+    // The portal is asked once (a short blocking call), and only where it would be chosen.
+    if (offers.waylandSession && !offers.virtualKeyboard) {
+        static const bool portal = [] {
+            const bool offered = PortalPasteKeyboard::offered();
+            if (offered)
+                Log::line(QStringLiteral("Wayland: pastes are typed on the desktop portal's remote-desktop keyboard, once "
+                                         "the user allows it"));
+            return offered;
+        }();
+        offers.portalKeyboard = portal;
+    }
+    switch (choose(offers)) {
+    case Kind::VirtualKeyboard: {
+        // On a Wayland compositor XTest reaches only the X windows: its virtual keyboard comes first.
         static WaylandPasteKeyboard keyboard(*desktop);
         return keyboard;
     }
-    if (X11::available()) {
+    case Kind::Portal: {
+        static PortalPasteKeyboard keyboard(Defaults::shared(), focusedOnWaylandDesktop);
+        return keyboard;
+    }
+    case Kind::X11: {
         static X11PasteKeyboard keyboard;
         return keyboard;
+    }
+    case Kind::Nothing:
+        break;
     }
     static NoKeyboard none;
     return none;

@@ -74,8 +74,9 @@ QString ClipboardPaneModel::historyNote() const
 QString ClipboardPaneModel::pasteSubtitle() const
 {
     if (WaylandSession::isWaylandSession())
-        return QStringLiteral("Needs a desktop that offers a virtual keyboard, used only to send Ctrl+V. Without it "
-                              "the item is copied and you press Ctrl+V.");
+        return QStringLiteral("Needs a desktop that offers a virtual keyboard, or its remote-desktop portal once you "
+                              "allow it, used only to send Ctrl+V. Without either the item is copied and you press "
+                              "Ctrl+V.");
     return QStringLiteral(
         "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and you press Ctrl+V.");
 }

@@ -104,6 +104,9 @@ HALVANE_SETTING(bool, peekOnApproval, true);
 HALVANE_SETTING(bool, answerFromNotch, true);
 HALVANE_SETTING(bool, claudeLiveLimits, false);
 HALVANE_SETTING(bool, clipCycleEnabled, true);
+// The desktop portal's token for the remote-desktop keyboard a paste was last allowed to type on,
+// handed back so that the desktop needn't ask again. Absent: none given yet.
+HALVANE_SETTING(QString, remoteDesktopToken);
 HALVANE_SETTING(bool, laterCloseTabs, true);
 HALVANE_SETTING(QString, feedbackEmail);
 HALVANE_SETTING(bool, screenshotsEnabled, false);

@@ -81,13 +81,23 @@ public:
     void prepare() override { ++prepared; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return focused; }
-    void typePaste(PasteKeys::Stroke stroke) override { pastes << PasteKeys::text(stroke); }
+    void typePaste(PasteKeys::Stroke stroke, Done done) override
+    {
+        pastes << PasteKeys::text(stroke);
+        if (answers)
+            finish(done, true);
+        else
+            answer = [done](bool typed) { finish(done, typed); };
+    }
     void bell() override { ++bells; }
 
     bool holding = true;
     bool tells = true;
     bool typing = true;
     std::pair<QString, QString> focused{"gedit", "Gedit"};
+    // Off: a paste waits for `answer`, as one waits for the user to allow the keyboard.
+    bool answers = true;
+    std::function<void(bool)> answer;
     QStringList pastes;
     int bells = 0;
     int prepared = 0;
@@ -300,6 +310,35 @@ private slots:
         QCOMPARE(noTyping.history.clipboard, QString("newest"));
         QVERIFY(noTyping.model.flashMessage().has_value());
         QCOMPARE(noTyping.model.flashMessage()->detail, QString("Press Ctrl+V"));
+    }
+
+    // A keyboard the user has to allow (the desktop portal's) answers after the paste was handed
+    // to it: allowed, the paste is typed and nothing is said; refused, the item stays on the
+    // clipboard and the user is told to paste, and only then.
+    void aKeyboardAnsweringLaterTellsOnlyARefusal_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void aKeyboardAnsweringLaterTellsOnlyARefusal()
+    {
+        QFETCH(bool, allowed);
+        Rig rig;
+        rig.keyboard.answers = false;
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.release();
+        QCOMPARE(rig.keyboard.pastes, QStringList{"Ctrl+V"});
+        QCOMPARE(rig.history.clipboard, QString("second"));
+        QVERIFY(!rig.model.flashMessage().has_value());
+        QVERIFY(rig.keyboard.answer);
+        rig.keyboard.answer(allowed);
+        QCOMPARE(rig.model.flashMessage().has_value(), !allowed);
+        if (!allowed)
+            QCOMPARE(rig.model.flashMessage()->detail, QString("Press Ctrl+V"));
+        QCOMPARE(rig.history.clipboard, QString("second"));
     }
 
     // Ways a cycle ends without a paste.

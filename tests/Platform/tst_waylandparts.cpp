@@ -1,9 +1,11 @@
 // The Wayland pieces that need no compositor: which type a copy's text is read as, the keys a
-// paste types on the virtual keyboard, what captures once the portal didn't, slurp's answer as
-// grim gets it, the pixel of grim's copy of the screen at the point picked in slurp, and the messages that ask sway to focus a process's window.
+// paste types and the keyboard it types them on, what captures once the portal didn't, slurp's
+// answer as grim gets it, the pixel of grim's copy of the screen at the point picked in slurp,
+// and the messages that ask sway to focus a process's window.
 
 #include "Platform/ColorSampler.h"
 #include "Platform/CompositorFocus.h"
+#include "Platform/PasteKeyboard.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/RegionCapture.h"
 #include "Platform/WaylandDesktop.h"
@@ -15,9 +17,11 @@
 using Fallback = RegionCapture::Fallback;
 using Stroke = PasteKeys::Stroke;
 using Keys = QList<uint32_t>;
+using Kind = PasteKeyboard::Kind;
 
 Q_DECLARE_METATYPE(Fallback)
 Q_DECLARE_METATYPE(Stroke)
+Q_DECLARE_METATYPE(Kind)
 
 class TestWaylandParts : public QObject {
     Q_OBJECT
@@ -50,22 +54,61 @@ private slots:
     }
 
     // The terminal table decides the stroke for a Wayland application id too, and each stroke
-    // is its keys in Linux input codes, modifiers first.
+    // is its keys in Linux input codes (the virtual keyboard) and in keysyms (the portal's),
+    // modifiers first.
     void waylandStrokes_data()
     {
         QTest::addColumn<QString>("appId");
         QTest::addColumn<Keys>("keys");
-        QTest::newRow("foot") << "foot" << Keys{29, 42, 47};
-        QTest::newRow("GNOME Terminal") << "org.gnome.Terminal" << Keys{29, 42, 47};
-        QTest::newRow("an X terminal through XWayland") << "XTerm" << Keys{42, 110};
-        QTest::newRow("an editor") << "org.gnome.TextEditor" << Keys{29, 47};
-        QTest::newRow("no window") << "" << Keys{29, 47};
+        QTest::addColumn<Keys>("keysyms");
+        const Keys ctrlShiftV{0xffe3, 0xffe1, 'v'};
+        QTest::newRow("foot") << "foot" << Keys{29, 42, 47} << ctrlShiftV;
+        QTest::newRow("GNOME Terminal") << "org.gnome.Terminal" << Keys{29, 42, 47} << ctrlShiftV;
+        QTest::newRow("an X terminal through XWayland") << "XTerm" << Keys{42, 110} << Keys{0xffe1, 0xff63};
+        QTest::newRow("an editor") << "org.gnome.TextEditor" << Keys{29, 47} << Keys{0xffe3, 'v'};
+        QTest::newRow("no window") << "" << Keys{29, 47} << Keys{0xffe3, 'v'};
     }
     void waylandStrokes()
     {
         QFETCH(QString, appId);
         QFETCH(Keys, keys);
-        QCOMPARE(PasteKeys::evdevKeys(PasteKeys::forWindowClass(appId, appId)), keys);
+        QFETCH(Keys, keysyms);
+        const Stroke stroke = PasteKeys::forWindowClass(appId, appId);
+        QCOMPARE(PasteKeys::evdevKeys(stroke), keys);
+        QCOMPARE(PasteKeys::keysyms(stroke), keysyms);
+    }
+
+    // The keyboard a paste is typed on: the compositor's own, else on a Wayland desktop the
+    // portal's, else XTest (on XWayland it reaches X windows only), else none.
+    void pasteKeyboardChoice_data()
+    {
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<bool>("virtualKeyboard");
+        QTest::addColumn<bool>("portal");
+        QTest::addColumn<bool>("x11");
+        QTest::addColumn<Kind>("chosen");
+        QTest::newRow("sway") << true << true << true << true << Kind::VirtualKeyboard;
+        QTest::newRow("sway without XWayland or portal") << true << true << false << false << Kind::VirtualKeyboard;
+        QTest::newRow("GNOME with XWayland") << true << false << true << true << Kind::Portal;
+        QTest::newRow("KDE without XWayland") << true << false << true << false << Kind::Portal;
+        QTest::newRow("portal without RemoteDesktop") << true << false << false << true << Kind::X11;
+        QTest::newRow("X11 session with a portal") << false << false << true << true << Kind::X11;
+        QTest::newRow("Wayland with nothing") << true << false << false << false << Kind::Nothing;
+        QTest::newRow("no display") << false << false << false << false << Kind::Nothing;
+    }
+    void pasteKeyboardChoice()
+    {
+        QFETCH(bool, wayland);
+        QFETCH(bool, virtualKeyboard);
+        QFETCH(bool, portal);
+        QFETCH(bool, x11);
+        QFETCH(Kind, chosen);
+        PasteKeyboard::Offers offers;
+        offers.waylandSession = wayland;
+        offers.virtualKeyboard = virtualKeyboard;
+        offers.portalKeyboard = portal;
+        offers.x11 = x11;
+        QCOMPARE(PasteKeyboard::choose(offers), chosen);
     }
 
     void captureFallback_data()

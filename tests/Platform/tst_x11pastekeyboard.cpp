@@ -84,7 +84,9 @@ private slots:
         fake(XCB_KEY_PRESS, XK_Super_L);
         fake(XCB_KEY_PRESS, XK_Shift_L);
         QTRY_VERIFY(PasteKeyboard::shared().superAndShiftHeld());
-        PasteKeyboard::shared().typePaste(stroke);
+        bool typed = false;
+        PasteKeyboard::shared().typePaste(stroke, [&typed](bool done) { typed = done; });
+        QVERIFY(typed);
         QTRY_COMPARE(m_window.keys, QStringList{received});
         QTRY_VERIFY(!PasteKeyboard::shared().superAndShiftHeld());
     }

@@ -31,7 +31,7 @@ public:
     bool superAndShiftHeld() override { return false; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return {}; }
-    void typePaste(PasteKeys::Stroke) override { }
+    void typePaste(PasteKeys::Stroke, Done) override { }
     void bell() override { }
     bool typing = true;
 };

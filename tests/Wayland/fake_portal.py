@@ -132,10 +132,141 @@ class FakePortal:
         return GLib.Variant("u", 1) if name == "version" else None
 
 
+REMOTE_DESKTOP_XML = """
+<node>
+  <interface name="org.freedesktop.portal.RemoteDesktop">
+    <method name="CreateSession">
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="SelectDevices">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="Start">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="NotifyKeyboardKeycode">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="i" name="keycode" direction="in"/>
+      <arg type="u" name="state" direction="in"/>
+    </method>
+    <method name="NotifyKeyboardKeysym">
+      <arg type="o" name="session_handle" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="i" name="keysym" direction="in"/>
+      <arg type="u" name="state" direction="in"/>
+    </method>
+    <property name="AvailableDeviceTypes" type="u" access="read"/>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="halvane.test.FakeRemoteDesktop">
+    <method name="Refuse">
+      <arg type="b" name="refuse" direction="in"/>
+    </method>
+    <method name="CloseSession"/>
+    <method name="Received">
+      <arg type="s" name="json" direction="out"/>
+    </method>
+  </interface>
+</node>
+"""
+
+
+class FakeRemoteDesktop:
+    """RemoteDesktop on the same object, with a keyboard (and a pointer) to offer. Start answers as
+    the user would: allowed, with the devices asked for and a new restore token each time
+    ("token-1", "token-2", …), or, once told to refuse, cancelled. It records what it is asked and
+    sent; the test drives it through its own interface:
+
+        Refuse(b)       the user allows (false) or cancels (true) the next Starts
+        CloseSession()  the desktop ends the started session (Session.Closed to its owner)
+        Received() -> s as JSON: {"sessions": [{options of SelectDevices, "parent_window"}, …],
+                        "keys": [[kind ("keysym" or "keycode"), value, state], …]}
+    """
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.refusing = False
+        self.sessions = []  # what each session was asked, in order
+        self.keys = []
+        self.started = None  # the session path that may type, and its owner
+        self.tokens = 0
+        node = Gio.DBusNodeInfo.new_for_xml(REMOTE_DESKTOP_XML)
+        for interface in node.interfaces:
+            bus.register_object(PATH, interface, self.call, self.get_property, None)
+
+    def respond(self, sender, path, code, results):
+        def send():
+            self.bus.emit_signal(sender, path, "org.freedesktop.portal.Request", "Response",
+                                 GLib.Variant("(ua{sv})", (code, results)))
+            return False
+        GLib.timeout_add(50, send)
+
+    def request(self, sender, options, invocation):
+        path = FakePortal.handle("request", sender, options.get("handle_token", "t"))
+        invocation.return_value(GLib.Variant("(o)", (path,)))
+        return path
+
+    def call(self, bus, sender, path, interface, method, args, invocation):
+        if method == "CreateSession":
+            (options,) = args.unpack()
+            session = FakePortal.handle("session", sender, options.get("session_handle_token", "s"))
+            self.sessions.append({"session": session})
+            request = self.request(sender, options, invocation)
+            self.respond(sender, request, 0, {"session_handle": GLib.Variant("s", session)})
+        elif method == "SelectDevices":
+            session, options = args.unpack()
+            self.sessions[-1].update({k: v for k, v in options.items() if k != "handle_token"})
+            self.respond(sender, self.request(sender, options, invocation), 0, {})
+        elif method == "Start":
+            session, parent, options = args.unpack()
+            self.sessions[-1]["parent_window"] = parent
+            request = self.request(sender, options, invocation)
+            if self.refusing:
+                self.respond(sender, request, 1, {})
+                return
+            self.tokens += 1
+            self.started = (session, sender)
+            self.respond(sender, request, 0, {"devices": GLib.Variant("u", self.sessions[-1].get("types", 0)),
+                                              "restore_token": GLib.Variant("s", f"token-{self.tokens}")})
+        elif method in ("NotifyKeyboardKeysym", "NotifyKeyboardKeycode"):
+            session, _options, value, state = args.unpack()
+            if not self.started or session != self.started[0]:
+                invocation.return_dbus_error("org.freedesktop.DBus.Error.AccessDenied", "no started session")
+                return
+            self.keys.append(["keysym" if method.endswith("Keysym") else "keycode", value, state])
+            invocation.return_value(None)
+        elif method == "Refuse":
+            (self.refusing,) = args.unpack()
+            invocation.return_value(None)
+        elif method == "CloseSession":
+            if self.started:
+                session, owner = self.started
+                self.started = None
+                bus.emit_signal(owner, session, "org.freedesktop.portal.Session", "Closed",
+                                GLib.Variant("(a{sv})", ({},)))
+            invocation.return_value(None)
+        elif method == "Received":
+            invocation.return_value(GLib.Variant("(s)", (json.dumps({"sessions": self.sessions, "keys": self.keys}),)))
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
+
+    def get_property(self, bus, sender, path, interface, name):
+        # Keyboard, pointer and touchscreen; the version that has restore tokens.
+        return {"version": GLib.Variant("u", 2), "AvailableDeviceTypes": GLib.Variant("u", 7)}.get(name)
+
+
 def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     FakePortal(bus)
     FakeScreenshot(bus)
+    FakeRemoteDesktop(bus)
     loop = GLib.MainLoop()
 
     def lost(*_):
