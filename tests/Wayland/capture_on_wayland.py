@@ -10,7 +10,7 @@ headless sway, reached through its command bar as a user reaches it.
   capture or pick with nothing; a failure falls back to slurp and grim.
 - With neither a portal nor grim and slurp, the grab, the pick and the screenshot each end with a
   flash beside the notch and the log naming what to install; none of the X11 capture tools runs
-  (they see no Wayland window).
+  (they see no Wayland window). The same behind a portal that refuses.
 
 usage: capture_on_wayland.py <halvane executable>
 """
@@ -262,6 +262,9 @@ class NothingToCaptureWith(CaptureOnSway, unittest.TestCase):
         cls.app_env = {"PATH": tools}
         super().startApp()
 
+    def before_command(self):
+        pass
+
     def flash_shown(self):
         """Whether the closed notch shows a live activity: its left wing, dark beside the notch,
         where the output's white background is otherwise."""
@@ -277,6 +280,7 @@ class NothingToCaptureWith(CaptureOnSway, unittest.TestCase):
                 self.assertTrue(self.sway.wait_for(lambda: not self.flash_shown(), timeout=15),
                                 "a flash stays beside the notch")
                 told = self.log_text().count("install grim and slurp")
+                self.before_command()
                 self.command(title)
                 self.assertTrue(self.sway.wait_for(lambda: self.log_text().count("install grim and slurp") > told,
                                                    timeout=10), self.log_text())
@@ -285,6 +289,22 @@ class NothingToCaptureWith(CaptureOnSway, unittest.TestCase):
         self.assertFalse(os.path.exists(self.ran), "an X11 capture tool ran")
         self.assertEqual(self.clipboard(), "before")
         self.assertEqual(self.pictures() - before, set())
+
+
+class RefusedWithNothingToCaptureWith(NothingToCaptureWith):
+    """The same behind a desktop portal that refuses each request (2: no backend can take a
+    screenshot): the capture falls back to the tools, and finds none."""
+
+    portal = True
+
+    def before_command(self):
+        self.assertIsNotNone(self.sway.portal_call("halvane.test.FakeScreenshot.Refuse", "2"))
+
+    def test_notch_says_what_to_install(self):
+        super().test_notch_says_what_to_install()
+        asked = json.loads(self.sway.portal_call("halvane.test.FakeScreenshot.Asked")[2:-3])  # gdbus prints ('…',)
+        self.assertEqual([method for method, _ in asked], ["Screenshot", "PickColor", "Screenshot"])
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
