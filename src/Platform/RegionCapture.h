@@ -21,7 +21,6 @@ namespace RegionCapture {
 struct Unavailable {
     QString hint; // "Install grim and slurp"
     QString reason; // missingTools()
-    bool operator==(const Unavailable&) const = default;
 };
 using Done = std::function<void(std::optional<Unavailable>)>;
 
