@@ -37,12 +37,12 @@ public:
     }
     void setClipboardImage(const QImage&) override { }
     void reveal(const QString&) override { }
-    void pickColor(QObject*, std::function<void(std::optional<QColor>)>) override { }
-    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    void pickColor(QObject*, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)>) override { }
+    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override
     {
         QFile::copy(source, path);
         sinceCapture.start();
-        QTimer::singleShot(0, context, done);
+        QTimer::singleShot(0, context, [done] { done(std::nullopt); });
     }
     QImage makeQr(const QString& text) const override { return QrCodes::make(text); }
     std::optional<QString> readQr(const QImage& image) const override { return QrCodes::read(image); }

@@ -209,6 +209,10 @@ void AppDelegate::wireCallbacks()
     });
     connect(&store<ScreenshotStore>(), &ScreenshotStore::editorRequested, this,
             [this](const QString& file) { openEditor(file); });
+    connect(&store<ScreenshotStore>(), &ScreenshotStore::captureUnavailable, &store<NotchModel>(), [this](const QString& hint) {
+        store<NotchModel>().flash(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Can’t capture"), hint,
+                                  QuickToolsStore::unavailableSeconds);
+    });
     connect(&store<EditorControls>(), &EditorControls::copiedForClose, &store<NotchModel>(), [this] {
         store<NotchModel>().flash(QStringLiteral("doc.on.clipboard.fill"), QStringLiteral("Copied"), QStringLiteral("Image"), 2);
     });

@@ -52,24 +52,24 @@ public:
         return image;
     }
 
-    void capture(const QString& target, std::function<void()> done) override
+    void capture(const QString& target, RegionCapture::Done done) override
     {
         picture().save(target, "PNG");
-        QTimer::singleShot(0, qApp, std::move(done));
+        QTimer::singleShot(0, qApp, [done] { done(std::nullopt); });
     }
 
     std::optional<QString> clipboardText() const override { return m_desktop.clipboardText(); }
     void setClipboardText(const QString& text) override { m_desktop.setClipboardText(text); }
     void setClipboardImage(const QImage& image) override { m_desktop.setClipboardImage(image); }
     void reveal(const QString& path) override { m_probe.opened(QUrl::fromLocalFile(path)); }
-    void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) override
+    void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) override
     {
-        QTimer::singleShot(0, context, [done] { done(QColor(40, 110, 220)); });
+        QTimer::singleShot(0, context, [done] { done(QColor(40, 110, 220), std::nullopt); });
     }
-    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override
     {
         picture().save(path, "PNG");
-        QTimer::singleShot(0, context, std::move(done));
+        QTimer::singleShot(0, context, [done] { done(std::nullopt); });
     }
     QImage makeQr(const QString& text) const override { return m_desktop.makeQr(text); }
     std::optional<QString> readQr(const QImage& image) const override { return m_desktop.readQr(image); }

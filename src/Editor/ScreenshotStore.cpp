@@ -26,7 +26,7 @@ namespace {
 // The desktop's own region capture: its portal, else an installed capture tool.
 class DesktopCapture final : public ShotCapture {
 public:
-    void capture(const QString& target, std::function<void()> done) override
+    void capture(const QString& target, RegionCapture::Done done) override
     {
         RegionCapture::capture(target, QCoreApplication::instance(), std::move(done));
     }
@@ -224,17 +224,19 @@ void ScreenshotStore::capture()
         // Known before the watcher can see it, so a capture is never announced.
         m_known.insert(target);
         QPointer<ScreenshotStore> guard(this);
-        layer->capture(target, [guard, target] {
+        layer->capture(target, [guard, target](std::optional<RegionCapture::Unavailable> unavailable) {
             if (guard)
-                guard->captureFinished(target);
+                guard->captureFinished(target, unavailable);
         });
     });
 }
 
-void ScreenshotStore::captureFinished(const QString& target)
+void ScreenshotStore::captureFinished(const QString& target, const std::optional<RegionCapture::Unavailable>& unavailable)
 {
     if (QFileInfo(target).size() == 0) {
         QFile::remove(target); // cancelled: the claim goes, nothing changes
+        if (unavailable)
+            emit captureUnavailable(unavailable->hint);
         return;
     }
     reload(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RegionCapture.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -17,11 +19,12 @@ class Defaults;
 class QFileSystemWatcher;
 
 // Takes an interactive picture of a screen region into a file. `done` runs once on the main
-// thread when the user finished or cancelled; a cancelled capture leaves the file as it was.
+// thread when the user finished or cancelled, or with why nothing here can capture; a cancelled
+// capture leaves the file as it was.
 class ShotCapture {
 public:
     virtual ~ShotCapture() = default;
-    virtual void capture(const QString& target, std::function<void()> done) = 0;
+    virtual void capture(const QString& target, RegionCapture::Done done) = 0;
 };
 
 // One recent screenshot.
@@ -106,13 +109,15 @@ signals:
     // A capture asks the notch to close first, and opens the editor on what it wrote.
     void collapseRequested();
     void editorRequested(const QString& path);
+    // Nothing on this desktop can capture: the few words that say what to install.
+    void captureUnavailable(const QString& hint);
 
 private:
     Defaults& defaults() const;
     void announceFresh(const Shot& shot);
     void loadThumbnail(const QString& path);
     QString claimCaptureTarget(const QDateTime& now) const;
-    void captureFinished(const QString& target);
+    void captureFinished(const QString& target, const std::optional<RegionCapture::Unavailable>& unavailable);
 
     Options m_options;
     QList<Shot> m_shots;

@@ -117,15 +117,16 @@ std::optional<QColor> portalColor(const QVariant& value)
 // before the point is chosen, as the overlay's grab is: a compositor that draws the pointer into
 // the screen (a virtual machine's, or one without a hardware cursor) would otherwise give the
 // pointer's own colour, resting where the user just clicked.
-void pickWithoutPortal(QObject* context, std::function<void(std::optional<QColor>)> done)
+void pickWithoutPortal(QObject* context, Done done)
 {
     if (!WaylandSession::isWaylandSession()) {
-        pickWithOverlay(context, std::move(done));
+        pickWithOverlay(context, [done](std::optional<QColor> color) { done(color, std::nullopt); });
         return;
     }
     if (RegionCapture::sessionFallback() != RegionCapture::Fallback::Grim) {
-        Log::line(RegionCapture::missingTools(true, WaylandSession::offers("zwlr_screencopy_manager_v1")));
-        done(std::nullopt);
+        const auto why = RegionCapture::unavailable(true, WaylandSession::offers("zwlr_screencopy_manager_v1"));
+        Log::line(why.reason);
+        done(std::nullopt, why);
         return;
     }
     QRect layout;
@@ -137,14 +138,15 @@ void pickWithoutPortal(QObject* context, std::function<void(std::optional<QColor
             const QImage grab = ppm ? QImage::fromData(*ppm, "PPM") : QImage();
             if (grab.isNull()) {
                 Log::line(QStringLiteral("grim couldn't copy the screen to pick a colour from"));
-                done(std::nullopt);
+                done(std::nullopt, std::nullopt);
                 return;
             }
             // slurp ends with an error when the user pressed Escape.
             RegionCapture::runForOutput(QStringLiteral("slurp"), {QStringLiteral("-p")}, context,
                                         [grab, layout, done](std::optional<QByteArray> answer) {
                                             done(answer ? grabbedPixel(grab, layout, QString::fromUtf8(*answer))
-                                                        : std::nullopt);
+                                                        : std::nullopt,
+                                                 std::nullopt);
                                         });
         });
 }
@@ -181,7 +183,7 @@ void pickWithOverlay(QObject* context, std::function<void(std::optional<QColor>)
     overlay->start();
 }
 
-void pick(QObject* context, std::function<void(std::optional<QColor>)> done)
+void pick(QObject* context, Done done)
 {
     if (PortalRequest::present()) {
         PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("PickColor"), {},
@@ -191,7 +193,8 @@ void pick(QObject* context, std::function<void(std::optional<QColor>)> done)
                                     pickWithoutPortal(context, done);
                                     return;
                                 }
-                                done(code == 0 ? portalColor(results.value(QStringLiteral("color"))) : std::nullopt);
+                                done(code == 0 ? portalColor(results.value(QStringLiteral("color"))) : std::nullopt,
+                                     std::nullopt);
                             });
         return;
     }

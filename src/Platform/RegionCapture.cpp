@@ -14,7 +14,7 @@ namespace RegionCapture {
 
 namespace {
 
-void runTool(const Tool& tool, QObject* context, std::function<void()> done)
+void runTool(const Tool& tool, QObject* context, Done done)
 {
     auto* process = new QProcess(context);
     process->setProgram(tool.program);
@@ -24,13 +24,13 @@ void runTool(const Tool& tool, QObject* context, std::function<void()> done)
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, context, [process, done] {
         process->deleteLater();
-        done();
+        done(std::nullopt);
     });
     QObject::connect(process, &QProcess::errorOccurred, context, [process, done](QProcess::ProcessError error) {
         // A tool that can't start ends the capture silently, as no region chosen does.
         if (error == QProcess::FailedToStart) {
             process->deleteLater();
-            done();
+            done(std::nullopt);
         }
     });
     process->start();
@@ -82,6 +82,14 @@ QString missingTools(bool waylandSession, bool screencopy)
                           "desktop portal, and none answered (install xdg-desktop-portal and the desktop's backend)");
 }
 
+Unavailable unavailable(bool waylandSession, bool screencopy)
+{
+    QString hint = !waylandSession ? QStringLiteral("Install maim or scrot")
+        : screencopy               ? QStringLiteral("Install grim and slurp")
+                                   : QStringLiteral("Install a desktop portal");
+    return {std::move(hint), missingTools(waylandSession, screencopy)};
+}
+
 std::optional<QString> slurpRegion(const QString& answer)
 {
     static const QRegularExpression form(QStringLiteral("^-?\\d+,-?\\d+ \\d+x\\d+$"));
@@ -127,28 +135,36 @@ namespace {
 
 // Runs slurp and then grim on the region chosen, into `path`; `done` runs when grim finished or
 // the user cancelled (slurp ends with an error when the user pressed Escape).
-void grimRegion(const QString& path, QObject* context, std::function<void()> done)
+void grimRegion(const QString& path, QObject* context, Done done)
 {
     runForOutput(QStringLiteral("slurp"), {}, context, [path, context, done](std::optional<QByteArray> answer) {
         const auto region = answer ? slurpRegion(QString::fromUtf8(*answer)) : std::nullopt;
         if (!region) {
-            done();
+            done(std::nullopt);
             return;
         }
         runForOutput(QStringLiteral("grim"), {QStringLiteral("-g"), *region, QStringLiteral("-t"), QStringLiteral("png"), path},
-                     context, [done](std::optional<QByteArray>) { done(); });
+                     context, [done](std::optional<QByteArray>) { done(std::nullopt); });
     });
 }
 
-void captureWithTools(const QString& path, QObject* context, std::function<void()> done)
+// Ends the capture with why nothing could take it; the caller's claim on the path is let go as
+// for a cancel.
+void endUnavailable(const Unavailable& why, QObject* context, Done done)
+{
+    Log::line(why.reason);
+    QMetaObject::invokeMethod(
+        context, [why, done] { done(why); }, Qt::QueuedConnection);
+}
+
+void captureWithTools(const QString& path, QObject* context, Done done)
 {
     switch (sessionFallback()) {
     case Fallback::Grim:
         grimRegion(path, context, std::move(done));
         return;
     case Fallback::None:
-        Log::line(missingTools(true, WaylandSession::offers("zwlr_screencopy_manager_v1")));
-        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+        endUnavailable(unavailable(true, WaylandSession::offers("zwlr_screencopy_manager_v1")), context, std::move(done));
         return;
     case Fallback::X11Tools:
         break;
@@ -157,14 +173,12 @@ void captureWithTools(const QString& path, QObject* context, std::function<void(
         runTool(*tool, context, std::move(done));
         return;
     }
-    Log::line(missingTools(false, false));
-    // Ended as a cancelled capture: the caller's claim on the path is let go.
-    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    endUnavailable(unavailable(false, false), context, std::move(done));
 }
 
 } // namespace
 
-void capture(const QString& path, QObject* context, std::function<void()> done)
+void capture(const QString& path, QObject* context, Done done)
 {
     if (!PortalRequest::present()) {
         captureWithTools(path, context, std::move(done));
@@ -189,7 +203,7 @@ void capture(const QString& path, QObject* context, std::function<void()> done)
                                 if (!QFile::rename(file, path) && QFile::copy(file, path))
                                     QFile::remove(file);
                             }
-                            done();
+                            done(std::nullopt);
                         });
 }
 

@@ -12,8 +12,17 @@
 // region chosen in slurp where the compositor lets clients copy the screen (wlr-screencopy), as
 // the X11 tools see no Wayland window there; else, on X11, the first installed of
 // gnome-screenshot, spectacle, maim and scrot. `done` runs once on the context's thread when the
-// user finished or cancelled; the file exists only when a region was captured.
+// user finished or cancelled, or with why nothing could capture; the file exists only when a
+// region was captured.
 namespace RegionCapture {
+
+// Why nothing on this session can capture, for the user: a few words for the notch and the whole
+// sentence.
+struct Unavailable {
+    QString hint; // "Install grim and slurp"
+    QString reason; // missingTools()
+};
+using Done = std::function<void(std::optional<Unavailable>)>;
 
 struct Tool {
     QString program;
@@ -34,6 +43,8 @@ enum class Fallback {
 Fallback fallback(bool waylandSession, bool screencopy, bool grimAndSlurp);
 // The line that tells the user why nothing could capture, and what to install.
 QString missingTools(bool waylandSession, bool screencopy);
+// That line with its few words.
+Unavailable unavailable(bool waylandSession, bool screencopy);
 
 // slurp's answer ("x,y wxh"), checked before it goes to grim; none for anything else.
 std::optional<QString> slurpRegion(const QString& answer);
@@ -45,6 +56,6 @@ Fallback sessionFallback();
 void runForOutput(const QString& program, const QStringList& arguments, QObject* context,
                   std::function<void(std::optional<QByteArray>)> done);
 
-void capture(const QString& path, QObject* context, std::function<void()> done);
+void capture(const QString& path, QObject* context, Done done);
 
 } // namespace RegionCapture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RegionCapture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -23,11 +25,12 @@ public:
     // Shows the file in the file manager.
     virtual void reveal(const QString& path) = 0;
 
-    // The colour the user picks on screen, or nothing when cancelled.
-    virtual void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) = 0;
+    // The colour the user picks on screen, or nothing when cancelled; with why when nothing on
+    // this desktop can pick.
+    virtual void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) = 0;
     // An interactive region capture written as a PNG to `path`; `done` when the user finished or
-    // cancelled (the file then may not exist).
-    virtual void captureRegion(const QString& path, QObject* context, std::function<void()> done) = 0;
+    // cancelled (the file then may not exist), or with why nothing on this desktop can capture.
+    virtual void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) = 0;
 
     // The text's UTF-8 bytes as a QR code (level M, 12-pixel modules, one module of margin), or a
     // null image. Callable from any thread.

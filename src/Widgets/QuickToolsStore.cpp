@@ -166,7 +166,9 @@ void QuickToolsStore::pickColor()
     if (m_notch)
         m_notch->collapse();
     QTimer::singleShot(screenDelayMs, this, [this] {
-        m_services.pickColor(this, [this](std::optional<QColor> color) {
+        m_services.pickColor(this, [this](std::optional<QColor> color, std::optional<RegionCapture::Unavailable> unavailable) {
+            if (unavailable)
+                tellUnavailable(*unavailable);
             if (!color || !color->isValid())
                 return;
             const QString text = hex(*color);
@@ -184,7 +186,11 @@ void QuickToolsStore::captureRegion(std::function<void(const QImage&)> done)
         m_notch->collapse();
     const QString path = scratchFolder() + QStringLiteral("/halvane-grab-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
     QTimer::singleShot(screenDelayMs, this, [this, path, done] {
-        m_services.captureRegion(path, this, [this, path, done] {
+        m_services.captureRegion(path, this, [this, path, done](std::optional<RegionCapture::Unavailable> unavailable) {
+            if (unavailable) {
+                tellUnavailable(*unavailable);
+                return; // nothing was written
+            }
             WorkPool::inBackground(
                 this,
                 [path] {
@@ -198,6 +204,14 @@ void QuickToolsStore::captureRegion(std::function<void(const QImage&)> done)
                 });
         });
     });
+}
+
+void QuickToolsStore::tellUnavailable(const RegionCapture::Unavailable& why)
+{
+    // The wings hold a few words only; the whole sentence is in the log.
+    if (m_notch)
+        m_notch->flash(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Can’t capture"), why.hint,
+                       unavailableSeconds);
 }
 
 int QuickToolsStore::wordCount(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/RegionCapture.h"
 #include "Widgets/Currency.h"
 #include "Widgets/QuickToolsHistory.h"
 #include "Widgets/Translation.h"
@@ -36,6 +37,7 @@ public:
     static constexpr int colorLimit = 10;
     static constexpr int statusMs = 2200;
     static constexpr int screenDelayMs = 300; // the notch's closing, before the screen is read
+    static constexpr double unavailableSeconds = 6; // how long the notch says what to install
 
     // `notch` may be null (the command line). The services outlive the store.
     QuickToolsStore(Defaults& defaults, QuickToolsServices& services, QuickToolsNotch* notch,
@@ -105,6 +107,8 @@ private:
     void setStatus(const QString& status);
     void addColor(const QString& hex);
     void captureRegion(std::function<void(const QImage&)> done);
+    // The notch says that nothing here can read the screen, and what to install.
+    void tellUnavailable(const RegionCapture::Unavailable& why);
     void applyText(const QString& text);
     void applyQr(const std::optional<QString>& payload);
 

@@ -62,11 +62,11 @@ public:
     QImage shot;
     int calls = 0;
 
-    void capture(const QString& target, std::function<void()> done) override
+    void capture(const QString& target, RegionCapture::Done done) override
     {
         ++calls;
         shot.save(target, "PNG");
-        QTimer::singleShot(0, qApp, std::move(done));
+        QTimer::singleShot(0, qApp, [done] { done(std::nullopt); });
     }
 };
 
@@ -81,14 +81,14 @@ public:
     void setClipboardText(const QString& text) override { desktop.setClipboardText(text); }
     void setClipboardImage(const QImage& image) override { desktop.setClipboardImage(image); }
     void reveal(const QString& path) override { desktop.reveal(path); }
-    void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) override
+    void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) override
     {
-        QTimer::singleShot(0, context, [this, done] { done(color); });
+        QTimer::singleShot(0, context, [this, done] { done(color, std::nullopt); });
     }
-    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override
     {
         region.save(path, "PNG");
-        QTimer::singleShot(0, context, std::move(done));
+        QTimer::singleShot(0, context, [done] { done(std::nullopt); });
     }
     QImage makeQr(const QString& text) const override { return desktop.makeQr(text); }
     std::optional<QString> readQr(const QImage& image) const override { return desktop.readQr(image); }

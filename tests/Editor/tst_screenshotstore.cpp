@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include <QFileSystemWatcher>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -27,13 +28,14 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 class FakeCapture final : public ShotCapture {
 public:
     bool writes = true;
+    std::optional<RegionCapture::Unavailable> unavailable; // nothing here can capture
     int calls = 0;
-    void capture(const QString& target, std::function<void()> done) override
+    void capture(const QString& target, RegionCapture::Done done) override
     {
         ++calls;
         if (writes)
             writePng(target, Qt::blue);
-        QTimer::singleShot(0, [done] { done(); });
+        QTimer::singleShot(0, [this, done] { done(unavailable); });
     }
 };
 
@@ -211,26 +213,30 @@ private slots:
         f.store->reload(false);
         f.capture.writes = false;
         QSignalSpy editor(f.store.get(), &ScreenshotStore::editorRequested);
+        QSignalSpy unavailable(f.store.get(), &ScreenshotStore::captureUnavailable);
         f.store->capture();
         QTRY_COMPARE(f.capture.calls, 1);
         QTest::qWait(20);
         QCOMPARE(editor.size(), 0);
+        QCOMPARE(unavailable.size(), 0); // the user's own cancel says nothing
         QCOMPARE(QDir(f.folder).entryList(QDir::Files).size(), 1);
         QCOMPARE(f.store->shots().size(), 1);
     }
 
-    // The desktop's capture with no capture tool installed ends as a cancelled one: the name it
-    // claimed in the folder is let go.
+    // The desktop's capture with no capture tool installed lets go of the name it claimed in the
+    // folder, as a cancelled one does, and says what to install.
     void aCaptureWithoutAnyToolLeavesNothing()
     {
         Fixture f(8000, Fixture::Layer::desktop);
         QTemporaryDir noTools;
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(noTools.path()));
+        const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
         QSignalSpy editor(f.store.get(), &ScreenshotStore::editorRequested);
+        QSignalSpy unavailable(f.store.get(), &ScreenshotStore::captureUnavailable);
         f.store->capture();
-        QTest::qWait(200);
-        qputenv("PATH", path);
+        QTRY_COMPARE(unavailable.size(), 1);
+        QCOMPARE(unavailable.first().first().toString(), QStringLiteral("Install maim or scrot"));
         QCOMPARE(editor.size(), 0);
         QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList());
     }

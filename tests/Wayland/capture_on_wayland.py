@@ -8,8 +8,9 @@ headless sway, reached through its command bar as a user reaches it.
   installed portal runs here), capture and colour go through its Screenshot interface first: the
   picture saved is the portal's, the colour copied is the portal's. A cancel there ends the
   capture or pick with nothing; a failure falls back to slurp and grim.
-- With neither a portal nor grim and slurp, the log names what to install, and none of the X11
-  capture tools runs (they see no Wayland window).
+- With neither a portal nor grim and slurp, the grab, the pick and the screenshot each end with a
+  flash beside the notch and the log naming what to install; none of the X11 capture tools runs
+  (they see no Wayland window). The same behind a portal that refuses.
 
 usage: capture_on_wayland.py <halvane executable>
 """
@@ -26,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wayland_session import SKIP, SwaySession, Unavailable, read_png  # noqa: E402
 
 HALVANE = None
+CENTRE = 960  # the notch's middle on the session's output
 SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
 
 
@@ -260,17 +262,48 @@ class NothingToCaptureWith(CaptureOnSway, unittest.TestCase):
         cls.app_env = {"PATH": tools}
         super().startApp()
 
-    def test_log_names_what_to_install(self):
+    def before_command(self):
+        pass
+
+    def flash_shown(self):
+        """Whether the closed notch shows a live activity: its left wing, dark beside the notch,
+        where the output's white background is otherwise."""
+        return self.sway.screenshot().dark_share(CENTRE - 190, 4, CENTRE - 110, 16) > 0.6
+
+    # What the flash says can't be read from outside (the test probe would stand in for the very
+    # capture tested), so the screen shows that a flash is up and the log names what to install.
+    def test_notch_says_what_to_install(self):
         self.copy("before")
-        for title in ("Grab text from the screen", "Pick a colour from the screen"):
+        before = self.pictures()
+        for title in ("Grab text from the screen", "Pick a colour from the screen", "Capture screenshot"):
             with self.subTest(title):
+                self.assertTrue(self.sway.wait_for(lambda: not self.flash_shown(), timeout=15),
+                                "a flash stays beside the notch")
                 told = self.log_text().count("install grim and slurp")
+                self.before_command()
                 self.command(title)
                 self.assertTrue(self.sway.wait_for(lambda: self.log_text().count("install grim and slurp") > told,
                                                    timeout=10), self.log_text())
+                self.assertTrue(self.sway.wait_for(self.flash_shown, timeout=5), "no flash beside the notch")
                 self.assertFalse(self.slurp_running())
         self.assertFalse(os.path.exists(self.ran), "an X11 capture tool ran")
         self.assertEqual(self.clipboard(), "before")
+        self.assertEqual(self.pictures() - before, set())
+
+
+class RefusedWithNothingToCaptureWith(NothingToCaptureWith):
+    """The same behind a desktop portal that refuses each request (2: no backend can take a
+    screenshot): the capture falls back to the tools, and finds none."""
+
+    portal = True
+
+    def before_command(self):
+        self.assertIsNotNone(self.sway.portal_call("halvane.test.FakeScreenshot.Refuse", "2"))
+
+    def test_notch_says_what_to_install(self):
+        super().test_notch_says_what_to_install()
+        asked = json.loads(self.sway.portal_call("halvane.test.FakeScreenshot.Asked")[2:-3])  # gdbus prints ('…',)
+        self.assertEqual([method for method, _ in asked], ["Screenshot", "PickColor", "Screenshot"])
 
 
 if __name__ == "__main__":

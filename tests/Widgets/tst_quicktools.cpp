@@ -28,6 +28,8 @@ public:
     QImage captured; // null: the user pressed Escape
     QByteArray capturedBytes; // written as they are when set: a file that isn't a picture
     std::optional<QColor> picked;
+    std::optional<RegionCapture::Unavailable> unavailable; // nothing on this desktop can read the screen
+    int picks = 0;
     QStringList capturePaths;
     QImage clipboardImage;
     QStringList revealed;
@@ -36,11 +38,12 @@ public:
     void setClipboardText(const QString& text) override { clipboard = text; }
     void setClipboardImage(const QImage& image) override { clipboardImage = image; }
     void reveal(const QString& path) override { revealed << path; }
-    void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) override
+    void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) override
     {
-        QTimer::singleShot(0, context, [this, done] { done(picked); });
+        ++picks;
+        QTimer::singleShot(0, context, [this, done] { done(picked, unavailable); });
     }
-    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override
+    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override
     {
         capturePaths << path;
         if (!captured.isNull())
@@ -50,7 +53,7 @@ public:
             if (file.open(QIODevice::WriteOnly))
                 file.write(capturedBytes);
         }
-        QTimer::singleShot(0, context, done);
+        QTimer::singleShot(0, context, [this, done] { done(unavailable); });
     }
     QImage makeQr(const QString& text) const override { return QrCodes::make(text); }
     std::optional<QString> readQr(const QImage& image) const override { return QrCodes::read(image); }
@@ -376,6 +379,56 @@ private slots:
         QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
         QCOMPARE(store.scanned(), scan ? clipboard : QString());
         QVERIFY(!QFile::exists(lastCapture()));
+    }
+
+    // Each tool that reads the screen: the user's cancel says nothing, a desktop where nothing can
+    // read it says in the notch what to install, and a capture goes on as before.
+    void screenOutcomes_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("steps");
+        const QString install = QStringLiteral("flash exclamationmark.triangle.fill Can’t capture Install grim and slurp 6");
+        for (const char* tool : {"pick", "grab", "scan"}) {
+            QTest::addRow("%s cancelled", tool) << tool << "cancelled" << QString() << QStringList({"collapse"});
+            QTest::addRow("%s unavailable", tool) << tool << "unavailable" << QString() << QStringList({"collapse", install});
+        }
+        QTest::newRow("pick captured") << "pick"
+                                       << "captured"
+                                       << "#1E90FF"
+                                       << QStringList({"collapse", "flash eyedropper #1E90FF Copied 2.5"});
+        QTest::newRow("grab captured") << "grab"
+                                       << "captured"
+                                       << "hello world"
+                                       << QStringList({"collapse", "flash text.viewfinder Text copied 2 words 2.5"});
+        QTest::newRow("scan captured") << "scan"
+                                       << "captured"
+                                       << "hello world" << QStringList({"collapse", "tools"});
+    }
+
+    void screenOutcomes()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, outcome);
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, steps);
+        QuickToolsStore& store = fresh();
+        if (outcome == "unavailable")
+            m_services.unavailable = RegionCapture::unavailable(true, true);
+        if (outcome == "captured") {
+            m_services.picked = QColor(30, 144, 255);
+            m_services.captured = tool == "scan" ? QrCodes::make("hello world") : textImage("hello world");
+        }
+        tool == "pick" ? store.pickColor() : tool == "scan" ? store.scanQR()
+                                                            : store.grabText();
+        QTRY_COMPARE(m_services.picks + m_services.capturePaths.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_notch.steps, steps, 20000);
+        QTest::qWait(100);
+        QCOMPARE(m_notch.steps, steps);
+        QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
+        if (tool != "pick")
+            QVERIFY(!QFile::exists(lastCapture()));
     }
 
     // A capture that can't be read changes nothing and still leaves no file behind.

@@ -31,12 +31,12 @@ void DesktopQuickTools::setClipboardImage(const QImage& image) { QGuiApplication
 
 void DesktopQuickTools::reveal(const QString& path) { FileManager::reveal(path); }
 
-void DesktopQuickTools::pickColor(QObject* context, std::function<void(std::optional<QColor>)> done)
+void DesktopQuickTools::pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done)
 {
     ColorSampler::pick(context, std::move(done));
 }
 
-void DesktopQuickTools::captureRegion(const QString& path, QObject* context, std::function<void()> done)
+void DesktopQuickTools::captureRegion(const QString& path, QObject* context, RegionCapture::Done done)
 {
     RegionCapture::capture(path, context, std::move(done));
 }

@@ -10,8 +10,8 @@ public:
     void setClipboardText(const QString& text) override;
     void setClipboardImage(const QImage& image) override;
     void reveal(const QString& path) override;
-    void pickColor(QObject* context, std::function<void(std::optional<QColor>)> done) override;
-    void captureRegion(const QString& path, QObject* context, std::function<void()> done) override;
+    void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) override;
+    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override;
     QImage makeQr(const QString& text) const override;
     std::optional<QString> readQr(const QImage& image) const override;
 };
