@@ -1,5 +1,7 @@
 #include "Platform/CompositorFocus.h"
 
+#include "Platform/KWinFocus.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,7 +114,7 @@ bool focusFirst(const QList<qint32>& pids)
 {
     const auto path = socketPath();
     if (!path)
-        return false;
+        return KWinFocus::activateFirst(pids);
     const int fd = connectTo(*path);
     if (fd < 0)
         return false;

@@ -7,8 +7,9 @@
 #include <optional>
 
 // Focusing a window by the process that owns it, where the Wayland compositor lets a client ask:
-// sway (and i3 on X11) through their IPC socket, with the command `[pid=N] focus`. A compositor
-// that offers no such way (GNOME, KDE) answers false, and the caller does what it does on X11.
+// sway (and i3 on X11) through their IPC socket, with the command `[pid=N] focus`; elsewhere in
+// a Wayland session KDE's KWin through a script it runs (KWinFocus). A compositor that offers no
+// such way (GNOME) answers false, and the caller does what it does on X11.
 namespace CompositorFocus {
 
 // The socket of the compositor's IPC (SWAYSOCK, else I3SOCK); none outside such a session.
@@ -23,8 +24,8 @@ QByteArray message(quint32 type, const QByteArray& payload);
 // Pure: whether the reply to a command (a JSON list of results) says the first one succeeded.
 bool succeeded(const QByteArray& replyPayload);
 
-// Focuses the window of the first process of `pids` that has one; false when none has or the
-// compositor can't be asked.
+// Focuses the window of the first process of `pids` that has one, through sway's IPC where its
+// socket is set, else through KWin; false when none has or the compositor can't be asked.
 bool focusFirst(const QList<qint32>& pids);
 
 } // namespace CompositorFocus

@@ -5,11 +5,17 @@
 
 #include "Platform/ColorSampler.h"
 #include "Platform/CompositorFocus.h"
+#include "Platform/KWinFocus.h"
 #include "Platform/PasteKeyboard.h"
 #include "Platform/PasteKeys.h"
 #include "Platform/RegionCapture.h"
 #include "Platform/WaylandDesktop.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstring>
@@ -235,6 +241,82 @@ private slots:
         qunsetenv("I3SOCK");
         QVERIFY(!CompositorFocus::socketPath());
         QVERIFY(!CompositorFocus::focusFirst({1}));
+    }
+
+    // KWin's script is handed our connection's unique name, the one string in it: nothing else
+    // passes as one.
+    void kwinCallerName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unique");
+        QTest::newRow("unique") << ":1.42" << true;
+        QTest::newRow("well-known") << "org.kde.KWin" << false;
+        QTest::newRow("a quote") << ":1.42\", \"x" << false;
+        QTest::newRow("a line") << ":1.42\n"
+                                << false;
+        QTest::newRow("colon alone") << ":" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void kwinCallerName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, unique);
+        QCOMPARE(KWinFocus::isUniqueName(name), unique);
+        QCOMPARE(KWinFocus::script({7}, name, 1).isEmpty(), !unique);
+    }
+
+    // The script run as KWin runs it, against a workspace of KWin 6's shape or KWin 5's, in
+    // node: which window it activates and what it calls back.
+    void kwinScript_data()
+    {
+        QTest::addColumn<int>("kwin");
+        QTest::addColumn<QList<qint32>>("pids");
+        QTest::addColumn<QList<qint32>>("windows");
+        QTest::addColumn<qint32>("activated"); // 0: none
+        QTest::newRow("KWin 6: the nearest process with a window") << 6 << QList<qint32>{10, 20, 30}
+                                                                   << QList<qint32>{30, 20, 99} << 20;
+        QTest::newRow("KWin 5") << 5 << QList<qint32>{10, 20} << QList<qint32>{20, 10} << 10;
+        QTest::newRow("no window of ours") << 6 << QList<qint32>{10, 20} << QList<qint32>{5} << 0;
+        QTest::newRow("KWin 5, no windows at all") << 5 << QList<qint32>{10} << QList<qint32>{} << 0;
+        // KWin's own windows have no process: no pid of ours may match them.
+        QTest::newRow("no process") << 6 << QList<qint32>{0, -1, 10} << QList<qint32>{0, -1, 10} << 10;
+    }
+    void kwinScript()
+    {
+        QFETCH(int, kwin);
+        QFETCH(QList<qint32>, pids);
+        QFETCH(QList<qint32>, windows);
+        QFETCH(qint32, activated);
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty())
+            QSKIP("node isn't installed");
+        static const char* harness = R"(
+            const six = process.argv[1] === "6";
+            const windows = JSON.parse(process.argv[2]).map(pid => ({pid}));
+            let active = null;
+            const calls = [];
+            const workspace = six
+                ? {windowList: () => windows, set activeWindow(w) { active = w.pid; }}
+                : {clientList: () => windows, set activeClient(w) { active = w.pid; }};
+            require("vm").runInNewContext(require("fs").readFileSync(0, "utf8"),
+                {workspace, callDBus: (...args) => calls.push(args)});
+            console.log(JSON.stringify({active, calls}));
+        )";
+        QJsonArray windowList;
+        for (const qint32 pid : windows)
+            windowList.append(pid);
+        QProcess run;
+        run.start(node, {QStringLiteral("-e"), QString::fromLatin1(harness), QString::number(kwin), QString::fromUtf8(QJsonDocument(windowList).toJson(QJsonDocument::Compact))});
+        QVERIFY(run.waitForStarted());
+        run.write(KWinFocus::script(pids, QStringLiteral(":1.42"), 18446744073709551615ULL));
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(10000));
+        QCOMPARE(run.exitCode(), 0);
+        const QJsonObject out = QJsonDocument::fromJson(run.readAllStandardOutput()).object();
+        QCOMPARE(out.value("active").toInt(0), activated);
+        const QJsonArray expected{":1.42", KWinFocus::callbackPath, KWinFocus::callbackInterface, "Done",
+                                  "18446744073709551615", activated != 0};
+        QCOMPARE(out.value("calls").toArray(), QJsonArray{expected});
     }
 };
 
