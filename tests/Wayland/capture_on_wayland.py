@@ -24,7 +24,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SKIP, SwaySession, Unavailable, read_png  # noqa: E402
+from wayland_session import SwaySession, read_png, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 CENTRE = 960  # the notch's middle on the session's output
@@ -41,16 +41,7 @@ class CaptureOnSway:
     @classmethod
     def setUpClass(cls):
         cls.sway = SwaySession()
-        try:
-            cls.sway.start()
-        except Unavailable as e:
-            cls.sway.stop()
-            raise unittest.SkipTest(f"sway can't run here: {e}")
-        try:
-            cls.startApp()
-        except BaseException:
-            cls.sway.stop()  # unittest skips tearDownClass when setUpClass fails
-            raise
+        start_for_class(cls.sway, cls.startApp)
 
     @classmethod
     def startApp(cls):
@@ -70,11 +61,7 @@ class CaptureOnSway:
 
     @classmethod
     def log_text(cls):
-        try:
-            with open(cls.app_log, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return read_text(cls.app_log)
 
     def window(self, command, title):
         """Starts `command` (its window titled `title`), waits until it has the focus and has drawn,
@@ -310,12 +297,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     HALVANE = os.path.abspath(sys.argv.pop(1))
-    probe = SwaySession()
-    try:
-        probe.start()
-    except Unavailable as e:
-        print(f"SKIP: sway can't start here, so capture on Wayland isn't tested: {e}")
-        sys.exit(SKIP)
-    finally:
-        probe.stop()
-    unittest.main(verbosity=2)
+    run_tests(SwaySession, "capture on Wayland", HALVANE)

@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SKIP, SwaySession, Unavailable, read_png  # noqa: E402
+from wayland_session import SwaySession, read_png, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 
@@ -33,16 +33,7 @@ class ClipboardOnSway:
         # The user's binding of the cycler's key, as the Clipboard settings page gives it.
         binding = f"bindsym Mod4+Shift+v exec {shlex.quote(HALVANE)} halvane://cycle"
         cls.sway = SwaySession(xwayland=True, config=[binding])
-        try:
-            cls.sway.start()
-        except Unavailable as e:
-            cls.sway.stop()
-            raise unittest.SkipTest(f"sway can't run here: {e}")
-        try:
-            cls.startApp()
-        except BaseException:
-            cls.sway.stop()
-            raise
+        start_for_class(cls.sway, cls.startApp)
 
     @classmethod
     def startApp(cls):
@@ -60,11 +51,7 @@ class ClipboardOnSway:
 
     @classmethod
     def log_text(cls):
-        try:
-            with open(cls.app_log, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return read_text(cls.app_log)
 
     def focused_app(self):
         node = self.sway.focused_node()
@@ -208,12 +195,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     HALVANE = os.path.abspath(sys.argv.pop(1))
-    probe = SwaySession()
-    try:
-        probe.start()
-    except Unavailable as e:
-        print(f"SKIP: sway can't start here, so the Wayland clipboard isn't tested: {e}")
-        sys.exit(SKIP)
-    finally:
-        probe.stop()
-    unittest.main(verbosity=2)
+    run_tests(SwaySession, "the Wayland clipboard", HALVANE)

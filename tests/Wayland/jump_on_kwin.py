@@ -23,7 +23,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SKIP, SwaySession, Unavailable  # noqa: E402
+from wayland_session import SwaySession, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_kwin.py")
@@ -33,16 +33,7 @@ class JumpOnKWin(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.sway = SwaySession()
-        try:
-            cls.sway.start()
-        except Unavailable as e:
-            cls.sway.stop()
-            raise unittest.SkipTest(f"sway can't run here: {e}")
-        try:
-            cls.start()
-        except BaseException:
-            cls.sway.stop()
-            raise
+        start_for_class(cls.sway, cls.start)
 
     @classmethod
     def start(cls):
@@ -50,10 +41,8 @@ class JumpOnKWin(unittest.TestCase):
         for tool in ("gdbus", "dbus-monitor", "node", "foot"):
             if not shutil.which(tool):
                 raise unittest.SkipTest(f"{tool} isn't installed")
-        for python in (sys.executable, "/usr/bin/python3"):
-            if sway.run([python, "-c", "import gi"]).returncode == 0:
-                break
-        else:
+        python = sway.python_with_gi()
+        if python is None:
             raise unittest.SkipTest("no Python with GObject introspection (python3-gi) for the fake KWin")
         cls.record = os.path.join(sway.runtime, "kwin-calls.json")
         sway.spawn([python, FAKE, cls.record])
@@ -68,8 +57,8 @@ class JumpOnKWin(unittest.TestCase):
         cls.app_log = os.path.join(sway.root, "halvane.log")
         sway.spawn(["env", "-u", "SWAYSOCK", "-u", "I3SOCK", HALVANE],
                    env={"QT_QUICK_BACKEND": "software", "XDG_CURRENT_DESKTOP": "KDE"}, log=cls.app_log)
-        assert sway.wait_for(lambda: "the clipboard is watched" in cls.text(cls.app_log), timeout=30), \
-            "the app didn't start: " + cls.text(cls.app_log)
+        assert sway.wait_for(lambda: "the clipboard is watched" in read_text(cls.app_log), timeout=30), \
+            "the app didn't start: " + read_text(cls.app_log)
 
         # An agent runs in one terminal while another has the focus.
         sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
@@ -82,14 +71,6 @@ class JumpOnKWin(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.sway.stop()
-
-    @staticmethod
-    def text(path):
-        try:
-            with open(path, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
 
     @staticmethod
     def agent_pid():
@@ -114,13 +95,13 @@ class JumpOnKWin(unittest.TestCase):
         return out.stdout.strip() if out.returncode == 0 else None
 
     def calls(self):
-        return json.loads(self.text(self.record) or "[]")
+        return json.loads(read_text(self.record) or "[]")
 
     def jump(self):
         self.assertEqual(self.sway.run([HALVANE, f"halvane://jump?pid={self.agent}"]).returncode, 0)
 
     def kwin_lookups(self):
-        return len(re.findall(r'member=NameHasOwner\n\s+string "org\.kde\.KWin"', self.text(self.monitor_log)))
+        return len(re.findall(r'member=NameHasOwner\n\s+string "org\.kde\.KWin"', read_text(self.monitor_log)))
 
     # Named for their order: the first runs before the fake takes KWin's name.
     def test_1_without_kwin_nothing_is_asked(self):
@@ -129,8 +110,8 @@ class JumpOnKWin(unittest.TestCase):
         while time.monotonic() < deadline and self.kwin_lookups() == 0:
             self.jump()
             time.sleep(1)
-        self.assertGreater(self.kwin_lookups(), 0, "the jump didn't look for KWin: " + self.text(self.app_log))
-        self.assertNotIn("destination=org.kde.KWin", self.text(self.monitor_log))
+        self.assertGreater(self.kwin_lookups(), 0, "the jump didn't look for KWin: " + read_text(self.app_log))
+        self.assertNotIn("destination=org.kde.KWin", read_text(self.monitor_log))
         self.assertEqual(self.calls(), [])
 
     def jump_through_kwin(self, version, windows, run_path):
@@ -182,12 +163,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     HALVANE = os.path.abspath(sys.argv.pop(1))
-    probe = SwaySession()
-    try:
-        probe.start()
-    except Unavailable as e:
-        print(f"SKIP: sway can't start here, so the jump through KWin isn't tested: {e}")
-        sys.exit(SKIP)
-    finally:
-        probe.stop()
-    unittest.main(verbosity=2)
+    run_tests(SwaySession, "the jump through KWin", HALVANE)

@@ -20,7 +20,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SKIP, MutterSession, SwaySession, Unavailable, x_window_pixels  # noqa: E402
+from wayland_session import MutterSession, SwaySession, read_text, run_tests, start_for_class, x_window_pixels  # noqa: E402
 
 HALVANE = None
 CENTRE = 960
@@ -69,16 +69,7 @@ class NotchOnSway:
     @classmethod
     def setUpClass(cls):
         cls.sway = SwaySession(xwayland=cls.xwayland)
-        try:
-            cls.sway.start()
-        except Unavailable as e:
-            cls.sway.stop()
-            raise unittest.SkipTest(f"sway can't run here: {e}")
-        try:
-            cls.startApp()
-        except BaseException:
-            cls.sway.stop()  # unittest skips tearDownClass when setUpClass fails
-            raise
+        start_for_class(cls.sway, cls.startApp)
 
     @classmethod
     def startApp(cls):
@@ -106,8 +97,7 @@ class NotchOnSway:
 
     @classmethod
     def log_text(cls):
-        with open(cls.app_log, errors="replace") as f:
-            return f.read()
+        return read_text(cls.app_log)
 
     @classmethod
     def focused_app(cls):
@@ -296,15 +286,14 @@ class GnomeXWaylandNotch(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.mutter = MutterSession()
-        try:
-            cls.mutter.start()
-        except Unavailable as e:
-            cls.mutter.stop()
-            raise unittest.SkipTest(f"mutter can't run here: {e}")
-        cls.mutter.make_file(".config/halvane/settings.json", SETTINGS)
-        cls.app_log = os.path.join(cls.mutter.root, "halvane.log")
-        cls.mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **NotchOnSway.probe_env(cls.mutter)},
-                         log=cls.app_log)
+        start_for_class(cls.mutter, cls.startApp)
+
+    @classmethod
+    def startApp(cls):
+        mutter = cls.mutter
+        mutter.make_file(".config/halvane/settings.json", SETTINGS)
+        cls.app_log = os.path.join(mutter.root, "halvane.log")
+        mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **NotchOnSway.probe_env(mutter)}, log=cls.app_log)
 
     @classmethod
     def tearDownClass(cls):
@@ -376,14 +365,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     HALVANE = os.path.abspath(sys.argv.pop(1))
-    probe = SwaySession()
-    try:
-        probe.start()
-        if probe.run(["test", "-x", HALVANE]).returncode != 0:
-            raise Unavailable(f"the session's user (uid {probe.uid}) can't run {HALVANE}")
-    except Unavailable as e:
-        print(f"SKIP: sway can't start here, so the Wayland notch isn't tested: {e}")
-        sys.exit(SKIP)
-    finally:
-        probe.stop()
-    unittest.main(verbosity=2)
+    run_tests(SwaySession, "the Wayland notch", HALVANE)

@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from notch_on_wayland import ask_probe, probe_socket  # noqa: E402
-from wayland_session import SKIP, MutterSession, Unavailable  # noqa: E402
+from wayland_session import MutterSession, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 CTRL, SHIFT, V, INSERT = 0xFFE3, 0xFFE1, 0x76, 0xFF63
@@ -36,22 +36,12 @@ class PasteThroughPortal(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.mutter = MutterSession()
-        try:
-            cls.mutter.start()
-        except Unavailable as e:
-            cls.mutter.stop()
-            raise unittest.SkipTest(f"mutter can't run here: {e}")
-        try:
-            cls.start()
-        except BaseException:
-            cls.mutter.stop()
-            raise
+        start_for_class(cls.mutter, cls.start)
 
     @classmethod
     def start(cls):
         m = cls.mutter
-        python = next((p for p in (sys.executable, "/usr/bin/python3")
-                       if m.run([p, "-c", "import gi"]).returncode == 0), None)
+        python = m.python_with_gi()
         if python is None or not shutil.which("gdbus") or not shutil.which("xclip"):
             raise unittest.SkipTest("the fake portal needs python3-gi and gdbus, the clipboard xclip")
         m.spawn([python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")])
@@ -70,11 +60,7 @@ class PasteThroughPortal(unittest.TestCase):
 
     @classmethod
     def log_text(cls):
-        try:
-            with open(cls.app_log, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return read_text(cls.app_log)
 
     @classmethod
     def portal(cls, method, *args):
@@ -182,14 +168,4 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     HALVANE = os.path.abspath(sys.argv.pop(1))
-    probe = MutterSession()
-    try:
-        probe.start()
-        if probe.run(["test", "-x", HALVANE]).returncode != 0:
-            raise Unavailable(f"the session's user (uid {probe.uid}) can't run {HALVANE}")
-    except Unavailable as e:
-        print(f"SKIP: mutter can't start here, so the paste through the portal isn't tested: {e}")
-        sys.exit(SKIP)
-    finally:
-        probe.stop()
-    unittest.main(verbosity=2)
+    run_tests(MutterSession, "the paste through the portal", HALVANE)

@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import zlib
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for tests that can't run here
@@ -143,6 +144,47 @@ class Picture:
         return self.share(self.is_light, left, top, right, bottom)
 
 
+def read_text(path):
+    """A log or record file's text; empty while it doesn't exist."""
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def start_for_class(session, start_app):
+    """Starts a test class's session and then `start_app`; the class is skipped where the session
+    can't run, and the session ends when starting the app fails (unittest skips tearDownClass when
+    setUpClass fails)."""
+    try:
+        session.start()
+    except Unavailable as e:
+        session.stop()
+        raise unittest.SkipTest(f"{session.name} can't run here: {e}")
+    try:
+        start_app()
+    except BaseException:
+        session.stop()
+        raise
+
+
+def run_tests(session_class, what, app):
+    """A test file's main: its tests, or the skip code where the session can't start or its user
+    can't run the app."""
+    probe = session_class()
+    try:
+        probe.start()
+        if probe.run(["test", "-x", app]).returncode != 0:
+            raise Unavailable(f"the session's user (uid {probe.uid}) can't run {app}")
+    except Unavailable as e:
+        print(f"SKIP: {probe.name} can't start here, so {what} isn't tested: {e}")
+        sys.exit(SKIP)
+    finally:
+        probe.stop()
+    unittest.main(verbosity=2)
+
+
 def _read_ppm(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -197,6 +239,8 @@ def read_png(path):
 
 
 class SwaySession:
+    name = "sway"
+
     def __init__(self, xwayland=False, size=(1920, 1080), uid=None, config=()):
         self.xwayland = xwayland
         self.config = list(config)  # more lines for sway's config: the user's own bindings
@@ -424,15 +468,19 @@ class SwaySession:
         """Starts the test's desktop portal (fake_portal.py) on the session's bus, as the session's
         user, with an interpreter that has GObject introspection; False where there is none (or no
         gdbus to drive it)."""
-        if not shutil.which("gdbus"):
-            return False
-        for python in (sys.executable, "/usr/bin/python3"):
-            if self.run([python, "-c", "import gi"]).returncode == 0:
-                break
-        else:
+        python = self.python_with_gi()
+        if python is None or not shutil.which("gdbus"):
             return False
         self.spawn([python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")])
         return bool(self.wait_for(lambda: self.portal_call("halvane.test.FakePortal.Bound") is not None))
+
+    def python_with_gi(self):
+        """An interpreter the session's user can run that has GObject introspection (python3-gi),
+        for the tests' stand-ins on the session bus; None where there is none."""
+        for python in (sys.executable, "/usr/bin/python3"):
+            if self.run([python, "-c", "import gi"]).returncode == 0:
+                return python
+        return None
 
     def portal_call(self, method, *args):
         """A method of the desktop portal on the session's bus, through gdbus: its answer as gdbus
@@ -514,6 +562,8 @@ def x_window_pixels(env, window, points):
 class MutterSession(SwaySession):
     """GNOME's compositor, headless on a virtual monitor, with XWayland. It has no layer shell and no
     screenshot protocol for clients: tests read the X side (xdotool) instead of the screen."""
+
+    name = "mutter"
 
     def start(self, timeout=30):
         self._make_folders("mutter", ("mutter", "setpriv", "dbus-run-session"))
