@@ -616,7 +616,9 @@ private slots:
             ++scans;
         QVERIFY2(scans < 20, "not found in 20 scans");
 
-        // A pid that another process took over is read again at once.
+        // A pid that another process took over is read again: at once where the ids ran on as
+        // the kernel hands them out, else (the next id set by hand, as here, while other
+        // processes kept starting) at the latest when /proc is listed whole again, once in 10 scans.
         if (::getuid() != 0)
             QSKIP("giving a new process a chosen pid needs root");
         const QString before = folder("pid-before");
@@ -650,7 +652,9 @@ private slots:
         }
         if (!taken)
             QSKIP("other processes kept taking the pid first");
-        const QList<Item> found = scanIn(scanner, after, later);
+        QList<Item> found;
+        for (int turn = 0; turn < 11 && found.isEmpty(); ++turn)
+            found = scanIn(scanner, after, later);
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.at(0).pid, reused);
     }
