@@ -171,11 +171,14 @@ class ThroughThePortal(CaptureOnSway, unittest.TestCase):
 
     def close_editor(self):
         """Closes the editor a capture opens its picture in, so that the screen is the output's
-        white background again."""
+        white background again. The picture is saved before the editor's window shows: it is
+        waited for first, as a kill sent before would find nothing to close."""
+        def editor_focused():
+            node = self.sway.focused_node()
+            return node is not None and (node.get("name") or "").startswith("Screenshot ")
+        self.assertTrue(self.sway.wait_for(editor_focused, timeout=15), "the editor didn't open: " + self.log_text())
         self.sway.swaymsg('[title="^Screenshot "]', "kill")
-        self.assertTrue(self.sway.wait_for(lambda: self.sway.focused_node() is None
-                                           or not (self.sway.focused_node().get("name") or "").startswith("Screenshot ")),
-                        "the editor didn't close")
+        self.assertTrue(self.sway.wait_for(lambda: not editor_focused()), "the editor didn't close")
 
     def test_capture_saves_the_portals_picture(self):
         before = self.pictures()
