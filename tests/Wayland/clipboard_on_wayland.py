@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SwaySession, read_png, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import SwaySession, agent_pid, read_png, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 
@@ -163,16 +163,6 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
     def test_jump_focuses_the_agents_wayland_terminal(self):
         self.sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
         self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "agent-terminal", timeout=15))
-
-        def agent_pid():
-            for entry in os.listdir("/proc"):
-                try:
-                    with open(f"/proc/{entry}/cmdline", "rb") as f:
-                        if f.read().split(b"\0")[0] == b"claude":
-                            return int(entry)
-                except (OSError, ValueError):
-                    continue
-            return None
         pid = self.sway.wait_for(agent_pid, timeout=5)
         self.assertTrue(pid, "the fake agent didn't start")
         self.sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])

@@ -23,7 +23,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SwaySession, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import SwaySession, agent_pid, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_kwin.py")
@@ -62,7 +62,7 @@ class JumpOnKWin(unittest.TestCase):
 
         # An agent runs in one terminal while another has the focus.
         sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
-        cls.agent = sway.wait_for(cls.agent_pid, timeout=15)
+        cls.agent = sway.wait_for(agent_pid, timeout=15)
         assert cls.agent, "the fake agent didn't start"
         cls.terminal = cls.parent(cls.agent)
         other = sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])
@@ -71,17 +71,6 @@ class JumpOnKWin(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.sway.stop()
-
-    @staticmethod
-    def agent_pid():
-        for entry in os.listdir("/proc"):
-            try:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    if f.read().split(b"\0")[0] == b"claude":
-                        return int(entry)
-            except (OSError, ValueError):
-                continue
-        return None
 
     @staticmethod
     def parent(pid):

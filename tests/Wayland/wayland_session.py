@@ -153,6 +153,18 @@ def read_text(path):
         return ""
 
 
+def agent_pid():
+    """The pid of the tests' fake agent (a process run as `exec -a claude …`); None before it runs."""
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                if f.read().split(b"\0")[0] == b"claude":
+                    return int(entry)
+        except (OSError, ValueError):
+            continue
+    return None
+
+
 def start_for_class(session, start_app):
     """Starts a test class's session and then `start_app`; the class is skipped where the session
     can't run, and the session ends when starting the app fails (unittest skips tearDownClass when
