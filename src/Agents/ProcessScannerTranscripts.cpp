@@ -79,6 +79,13 @@ std::optional<QString> callCommand(const QJsonObject& payload)
     return command->simplified();
 }
 
+// The hook script (or the script that chains it) that an agent runs while it asks.
+bool isHookRun(qint32 pid)
+{
+    const QByteArray line = Processes::commandLine(pid);
+    return line.contains("brask-hook") || line.contains("codex-notify-chain");
+}
+
 QList<QByteArray> nonEmptyLines(const QByteArray& data)
 {
     QList<QByteArray> lines = data.split('\n');
@@ -277,17 +284,29 @@ std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJso
 }
 
 std::optional<ProcessScanner::Activity> ProcessScanner::settleCall(const std::optional<Activity>& activity,
-                                                                   const std::optional<QDateTime>& at, qint32 pid)
+                                                                   const std::optional<QDateTime>& at, qint32 pid,
+                                                                   qint32 server, const QString& cwd)
 {
     if (!activity || !activity->call || !at || pid < 1)
         return activity;
     // The kernel's start times are exact to the boot time's second: a child that started up to
     // two seconds before the call's line still counts as the call's command.
     const QDateTime since = at->addSecs(-2);
-    for (const qint32 child : Processes::children(pid)) {
+    const auto startedSince = [&](qint32 child) {
         const auto started = Processes::startTime(child);
-        if (!started || *started >= since)
+        return !started || *started >= since;
+    };
+    for (const qint32 child : Processes::children(pid))
+        if (startedSince(child))
             return activity; // the command (or something it started for the call) runs
+    if (server > 0 && server != pid) {
+        for (const qint32 child : Processes::children(server)) {
+            if (!startedSince(child) || isHookRun(child))
+                continue;
+            const std::optional<QString> folder = Processes::cwd(child);
+            if (cwd.isEmpty() || !folder || *folder == cwd || folder->startsWith(cwd + u'/'))
+                return activity;
+        }
     }
     return Activity::approval(*activity->call);
 }
