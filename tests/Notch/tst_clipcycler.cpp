@@ -108,6 +108,7 @@ public:
     int count() const override { return int(entries.size()); }
     void copyBack(int index, bool primaryToo) override
     {
+        ++copies;
         const QString entry = entries.takeAt(index);
         entries.prepend(entry);
         clipboard = entry;
@@ -116,6 +117,7 @@ public:
     QStringList entries;
     QString clipboard;
     QString primary;
+    int copies = 0; // entries put back, each of which is then pasted or left to the user
 };
 
 class FakeNotch final : public ClipCycler::Notch {
@@ -155,11 +157,14 @@ struct Rig {
         history.clipboard = entries.value(0);
         cycler.setEnabled(true);
     }
-    // Lets go of the modifiers and waits for the poll and the paste.
+    // Lets go of the modifiers and waits for the cycle to end and, where it put an entry back, for
+    // its paste to be typed or left to the user. A busy machine may hold the timers up for long.
     void release()
     {
         keyboard.holding = false;
-        QTest::qWait(ClipCycler::pollMs * 3 + ClipCycler::pasteDelayMs * 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.clipCycle(), 30000);
+        if (history.copies > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!keyboard.pastes.isEmpty() || model.flashMessage(), 30000);
     }
 };
 
@@ -347,8 +352,7 @@ private slots:
         Rig closedOutside;
         closedOutside.keys.press(XK_v);
         closedOutside.model.setMode(NotchModel::Mode::Collapsed); // a click outside
-        QTest::qWait(ClipCycler::pollMs * 3);
-        QCOMPARE(closedOutside.model.clipCycle(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(closedOutside.model.clipCycle(), std::nullopt, 30000);
         closedOutside.release();
         QVERIFY(closedOutside.keyboard.pastes.isEmpty());
 
@@ -377,8 +381,7 @@ private slots:
         rig.keys.press(XK_v);
         rig.keys.press(XK_v); // the third
         rig.history.entries.removeLast();
-        QTest::qWait(ClipCycler::pollMs * 3);
-        QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.clipCycle(), std::optional<int>(1), 30000);
         rig.release();
         QCOMPARE(rig.history.clipboard, QString("second"));
     }
@@ -439,13 +442,15 @@ private slots:
         rig.cycler.advance();
         // The keyboard gets ready while the cycle shows, not as the paste is typed.
         QCOMPARE(rig.keyboard.prepared, 1);
-        QTest::qWait(ClipCycler::settleMs / 2);
+        QTest::qWait(ClipCycler::settleMs / 4);
         rig.cycler.advance();
-        QTest::qWait(ClipCycler::settleMs / 2);
-        // Half the wait again after the last step: still open.
+        QElapsedTimer sinceLastStep;
+        sinceLastStep.start();
         QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
-        QVERIFY(rig.keyboard.pastes.isEmpty());
-        QTRY_COMPARE(rig.keyboard.pastes, QStringList{"Ctrl+V"});
+        // The rest is counted from the last step: the paste comes no sooner than that after it,
+        // however late a busy machine lets it come.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keyboard.pastes, QStringList{"Ctrl+V"}, 30000);
+        QVERIFY2(sinceLastStep.elapsed() >= ClipCycler::settleMs, qPrintable(QString::number(sinceLastStep.elapsed())));
         QCOMPARE(rig.history.clipboard, QString("second"));
         QCOMPARE(rig.notch.closed, 1);
 

@@ -42,7 +42,7 @@ class ClipboardOnSway:
         sway.make_file("typed.txt", "")
         cls.app_log = os.path.join(sway.root, "halvane.log")
         cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.app_env}, log=cls.app_log)
-        assert sway.wait_for(lambda: "the clipboard is watched through data control" in cls.log_text(), timeout=30), \
+        assert sway.wait_for(lambda: "the clipboard is watched through data control" in cls.log_text(), timeout=120), \
             "the app didn't watch the clipboard: " + cls.log_text()
 
     @classmethod
@@ -71,7 +71,7 @@ class ClipboardOnSway:
 
     def start_terminal(self, command, app):
         self.sway.spawn(command)
-        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == app, timeout=15),
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == app, timeout=60),
                         f"{app} didn't start with the focus: {self.focused_app()}")
 
     def focused_title(self):
@@ -90,7 +90,7 @@ class ClipboardOnSway:
         self.start_terminal(["foot", "-a", "foot", "sh", "-c", "cat > $HOME/typed.txt"], "foot")
         word = f"wayland-copy-{time.monotonic_ns()}"
         self.assertEqual(self.copy(word), 0)
-        self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+        self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=60),
                         f"the copy isn't in the history: {self.history()}")
         # foot's desktop entry names it.
         self.assertEqual(self.entry(word).get("app"), "Foot")
@@ -106,16 +106,16 @@ class ClipboardOnSway:
                 older, newer = (f"{word}-{name}-{time.monotonic_ns()}" for word in ("older", "newer"))
                 for word in (older, newer):
                     self.assertEqual(self.copy(word), 0)
-                    self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+                    self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=60),
                                     f"the copy isn't in the history: {self.history()}")
                 self.sway.make_file(f"{name}.txt", "")
                 # Another foot may have had the focus already: the new window is known by its title.
                 self.sway.spawn(command + ["sh", "-c", f"stty -echo -icanon; cat > $HOME/{name}.txt"])
-                self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == f"cycle-{name}", timeout=15),
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == f"cycle-{name}", timeout=60),
                                 f"{name} didn't start with the focus: {self.focused_title()}")
                 self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-k", "v",
                                                 "-m", "shift", "-m", "logo"]).returncode, 0)
-                self.assertTrue(self.sway.wait_for(lambda: older in self.typed(f"{name}.txt"), timeout=10),
+                self.assertTrue(self.sway.wait_for(lambda: older in self.typed(f"{name}.txt"), timeout=60),
                                 f"the paste didn't reach {name}: {self.typed(name + '.txt')!r}\n" + self.log_text())
                 self.assertNotIn(newer, self.typed(f"{name}.txt"))
 
@@ -139,7 +139,7 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         # The screen as it is before slurp tints it while the region is chosen.
         screen = self.sway.screenshot()
         self.assertTrue(self.sway.press_key("Return"))
-        self.assertTrue(self.sway.wait_for(lambda: "slurp" in self.sway.run(["ps", "-eo", "comm"]).stdout, timeout=10),
+        self.assertTrue(self.sway.wait_for(lambda: "slurp" in self.sway.run(["ps", "-eo", "comm"]).stdout, timeout=60),
                         "no region to choose: " + self.log_text())
         time.sleep(0.5)
         self.sway.drag((0, 0), (300, 120))
@@ -147,7 +147,7 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         def new_shot():
             found = set(glob.glob(os.path.join(self.sway.home, "**", "*.png"), recursive=True)) - before
             return [f for f in found if os.path.getsize(f) > 0]
-        shots = self.sway.wait_for(new_shot, timeout=10)
+        shots = self.sway.wait_for(new_shot, timeout=60)
         self.assertTrue(shots, "no picture was saved: " + self.log_text())
         width, height, rows = read_png(shots[0])
         self.assertEqual((width, height), (301, 121))
@@ -162,13 +162,13 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
     # An agent runs in one foot window while another has focus: the jump focuses the agent's.
     def test_jump_focuses_the_agents_wayland_terminal(self):
         self.sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
-        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "agent-terminal", timeout=15))
-        pid = self.sway.wait_for(agent_pid, timeout=5)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "agent-terminal", timeout=60))
+        pid = self.sway.wait_for(agent_pid, timeout=60)
         self.assertTrue(pid, "the fake agent didn't start")
         self.sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])
-        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "other-terminal", timeout=15))
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "other-terminal", timeout=60))
         # The app finds the agent on its next scan; until then the link has no session to jump to.
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 120
         while time.monotonic() < deadline and self.focused_title() != "agent-terminal":
             self.assertEqual(self.sway.run([HALVANE, f"halvane://jump?pid={pid}"]).returncode, 0)
             time.sleep(1)

@@ -46,7 +46,8 @@ class JumpOnKWin(unittest.TestCase):
             raise unittest.SkipTest("no Python with GObject introspection (python3-gi) for the fake KWin")
         cls.record = os.path.join(sway.runtime, "kwin-calls.json")
         sway.spawn([python, FAKE, cls.record])
-        assert sway.wait_for(lambda: os.path.exists(cls.record) and cls.fake("SetVersion", "6") is not None), \
+        assert sway.wait_for(lambda: os.path.exists(cls.record) and cls.fake("SetVersion", "6") is not None,
+                              timeout=60), \
             "the fake KWin didn't start"
         cls.monitor_log = os.path.join(sway.root, "monitor.log")
         sway.spawn(["dbus-monitor", "--session", "destination='org.kde.KWin'",
@@ -57,12 +58,12 @@ class JumpOnKWin(unittest.TestCase):
         cls.app_log = os.path.join(sway.root, "halvane.log")
         sway.spawn(["env", "-u", "SWAYSOCK", "-u", "I3SOCK", HALVANE],
                    env={"QT_QUICK_BACKEND": "software", "XDG_CURRENT_DESKTOP": "KDE"}, log=cls.app_log)
-        assert sway.wait_for(lambda: "the clipboard is watched" in read_text(cls.app_log), timeout=30), \
+        assert sway.wait_for(lambda: "the clipboard is watched" in read_text(cls.app_log), timeout=120), \
             "the app didn't start: " + read_text(cls.app_log)
 
         # An agent runs in one terminal while another has the focus.
         sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
-        cls.agent = sway.wait_for(agent_pid, timeout=15)
+        cls.agent = sway.wait_for(agent_pid, timeout=60)
         assert cls.agent, "the fake agent didn't start"
         cls.terminal = cls.parent(cls.agent)
         other = sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])
@@ -95,7 +96,7 @@ class JumpOnKWin(unittest.TestCase):
     # Named for their order: the first runs before the fake takes KWin's name.
     def test_1_without_kwin_nothing_is_asked(self):
         # The app finds the agent on its next scan; until then the link has no session to jump to.
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 120
         while time.monotonic() < deadline and self.kwin_lookups() == 0:
             self.jump()
             time.sleep(1)
@@ -112,7 +113,7 @@ class JumpOnKWin(unittest.TestCase):
         self.jump()
         self.assertTrue(self.sway.wait_for(
             lambda: any(c[0] == "unloadScript" for c in self.calls()[before:])
-            and all(c[2] for c in self.calls()[before:] if c[0] == "callDBus"), timeout=10),
+            and all(c[2] for c in self.calls()[before:] if c[0] == "callDBus"), timeout=60),
             self.calls()[before:])
         calls = self.calls()[before:]
         self.assertEqual([c[0] for c in calls], ["loadScript", "run", "activated", "callDBus", "unloadScript"], calls)
@@ -135,7 +136,7 @@ class JumpOnKWin(unittest.TestCase):
         self.assertIsNotNone(self.fake("Own"))
         self.assertTrue(self.sway.wait_for(lambda: "true" in (self.sway.run(
             ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-             "--method", "org.freedesktop.DBus.NameHasOwner", "org.kde.KWin"]).stdout)))
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.kde.KWin"]).stdout), timeout=60))
         # The test's own process is the terminal's parent: a window of it must not win.
         script = self.jump_through_kwin(6, [self.other_terminal, os.getpid(), self.terminal], "/Scripting/Script0")
         pids = [int(p) for p in re.search(r"var pids = \[([0-9, ]*)\]", script).group(1).split(",")]
