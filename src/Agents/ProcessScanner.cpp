@@ -187,6 +187,8 @@ void ProcessScanner::cachedActivity(Item& item)
     // The file stays the same while Codex waits for an approval: its process decides each time.
     if (item.kind == AgentKind::codex)
         item.activity = settleCall(item.activity, item.activityAt, item.pid);
+    if (item.kind == AgentKind::claude)
+        item.activity = settleClaudeCall(item.activity, item.activityAt, item.pid);
 }
 
 void ProcessScanner::updateListing(quint64 turn)

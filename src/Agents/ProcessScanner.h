@@ -119,6 +119,13 @@ public:
     // its child. Anything else is returned as it is.
     static std::optional<Activity> settleCall(const std::optional<Activity>& activity,
                                               const std::optional<QDateTime>& at, qint32 pid);
+    // Claude Code writes a tool call before it asks the user about it, and the result only once
+    // the tool ran. A Bash call that has stood for a few seconds while nothing started under
+    // the process since, or a file edit (done at once when allowed) that has stood as long,
+    // waits for the user's approval. Anything else is returned as it is.
+    static std::optional<Activity> settleClaudeCall(const std::optional<Activity>& activity,
+                                                    const std::optional<QDateTime>& at, qint32 pid,
+                                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);
