@@ -261,15 +261,29 @@ void print(const char* label, const Memory& m, bool smaps, qint64 pid)
 
 } // namespace
 
+constexpr char usage[] = "Usage: bench_memory_outside [cycles] [--smaps]\n"
+                         "The app's resident memory, measured from outside on a private Xvfb with openbox and xcompmgr:\n"
+                         "after every tab, its growth over open/close cycles, and what the screenshot editor keeps.\n"
+                         "  cycles   open/close cycles over every tab (at least 6, default 30)\n"
+                         "  --smaps  where the resident memory lies at each figure\n"
+                         "Run it under dbus-run-session, so links reach the app over its own session bus.\n";
+
 int main(int argc, char** argv)
 {
+    if (Started::askedForHelp(argc, argv, usage))
+        return 0;
     int cycles = 30;
     bool smaps = false;
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--smaps") == 0)
+        bool number = false;
+        if (qstrcmp(argv[i], "--smaps") == 0) {
             smaps = true;
-        else
-            cycles = std::max(6, atoi(argv[i]));
+        } else if (const int given = QByteArray(argv[i]).toInt(&number); number) {
+            cycles = std::max(6, given);
+        } else {
+            std::fprintf(stderr, "bench_memory_outside: unknown argument %s\n%s", argv[i], usage);
+            return 2;
+        }
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Started::endWithTheBench();

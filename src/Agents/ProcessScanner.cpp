@@ -206,6 +206,8 @@ void ProcessScanner::cachedActivity(Item& item, qint32 server)
     // The file stays the same while Codex waits for an approval: its process decides each time.
     if (item.kind == AgentKind::codex)
         item.activity = settleCall(item.activity, item.activityAt, item.pid, server, item.cwd);
+    if (item.kind == AgentKind::claude)
+        item.activity = settleClaudeCall(item.activity, item.activityAt, item.pid);
 }
 
 void ProcessScanner::updateListing(quint64 turn)

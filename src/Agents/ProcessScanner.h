@@ -125,6 +125,13 @@ public:
                                               const QString& cwd = {});
     // When a thread was started, from its id where that is time-ordered (a UUID of version 7).
     static std::optional<qint64> codexThreadStart(const QString& threadId);
+    // Claude Code writes a tool call before it asks the user about it, and the result only once
+    // the tool ran. A Bash call that has stood for a few seconds while nothing started under
+    // the process since, or a file edit (done at once when allowed) that has stood as long,
+    // waits for the user's approval. Anything else is returned as it is.
+    static std::optional<Activity> settleClaudeCall(const std::optional<Activity>& activity,
+                                                    const std::optional<QDateTime>& at, qint32 pid,
+                                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);

@@ -7,6 +7,9 @@
 #include "Platform/Processes.h"
 #include "TestHome.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -507,6 +510,75 @@ private slots:
         QCOMPARE(item->sessionId, QString("sess-42"));
         QCOMPARE(item->title, QString("Fix the flaky login test please"));
         QCOMPARE(item->activity, ProcessScanner::Activity::of(ProcessScanner::Activity::Kind::replied));
+    }
+
+    // Claude Code without hooks, asking the user whether it may run a tool: its transcript ends
+    // with the call and no result, and nothing was started for it. The store shows it waiting
+    // for approval; a command that runs, or the result written, show it working.
+    void claudeCallWaitingForApproval_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a command asked about") << "exec -a claude @idle@"
+                                               << "Bash" << false << int(AgentState::needsApproval)
+                                               << "Wants to run git push origin main";
+        QTest::newRow("an edit asked about") << "exec -a claude @idle@"
+                                             << "Edit" << false << int(AgentState::needsApproval)
+                                             << "Wants to run Edit";
+        QTest::newRow("the command runs in a shell") << "bash -c 'sleep 300' & exec -a claude @idle@"
+                                                     << "Bash" << false
+                                                     << int(AgentState::working) << "Running Bash";
+        QTest::newRow("the result came") << "exec -a claude @idle@"
+                                         << "Bash" << true << int(AgentState::working) << "Thinking…";
+        QTest::newRow("a search, which runs without a process") << "exec -a claude @idle@"
+                                                                << "WebSearch" << false
+                                                                << int(AgentState::working) << "Running WebSearch";
+    }
+
+    void claudeCallWaitingForApproval()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, tool);
+        QFETCH(bool, answered);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        const QString cwd = folder("claude-approval");
+        const QString id = "5b0f3c1e-8d2a-4f6b-9c7e-1a2b3c4d5e6f";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString projects = TestHome::path() + "/.claude/projects/claude-approval";
+        QDir(projects).removeRecursively();
+        QDir().mkpath(projects);
+        const QJsonObject input = tool == "Bash" ? QJsonObject{{"command", "git push  origin main"}} : QJsonObject{{"file_path", cwd + "/a.txt"}};
+        QList<QJsonObject> lines{
+            {{"type", "user"}, {"timestamp", now.addSecs(-9).toString(Qt::ISODateWithMs)}, {"message", QJsonObject{{"role", "user"}, {"content", "ship it"}}}},
+            {{"type", "assistant"},
+             {"timestamp", now.addSecs(-6).toString(Qt::ISODateWithMs)},
+             {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{QJsonObject{{"type", "tool_use"}, {"id", "toolu_1"}, {"name", tool}, {"input", input}}}}}}}};
+        if (answered)
+            lines << QJsonObject{{"type", "user"},
+                                 {"timestamp", now.addSecs(-5).toString(Qt::ISODateWithMs)},
+                                 {"message", QJsonObject{{"role", "user"}, {"content", QJsonArray{QJsonObject{{"type", "tool_result"}, {"tool_use_id", "toolu_1"}}}}}}};
+        QFile file(projects + "/" + id + ".jsonl");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QJsonObject& line : lines)
+            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        file.close();
+        start(command + " --session-id " + id, cwd);
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        std::optional<AgentSession> found;
+        for (int i = 0; i < 100 && !(found && found->pid && int(found->state) == state); ++i) {
+            store.tick();
+            QTest::qWait(50);
+            found = store.session("claude:" + id);
+        }
+        QVERIFY(found);
+        QCOMPARE(int(found->state), state);
+        QCOMPARE(found->message, message);
     }
 
     void withoutTerminalOnlyUnderADesktopApp()

@@ -215,7 +215,7 @@ Result<void> installCodex(bool chain)
     if (!arguments)
         return std::unexpected(arguments.error());
     QDir().mkpath(Paths::bin());
-    if (!AtomicFile::write(chainScriptPath(), chainScript(*arguments), 0755))
+    if (!AtomicFile::replace(chainScriptPath(), chainScript(*arguments), 0755))
         return std::unexpected(ConfigFile::failure(QStringLiteral("write"), chainScriptPath()));
 
     // The user's lines stay, as they stood, in the comments that uninstalling turns back into them.
