@@ -166,6 +166,8 @@ private:
     void writeAnswer(const QString& requestId, const QByteArray& data);
     void startScan();
     void systemJump(const AgentSession& session);
+    // The jump's X11 way: the first window of the agent's ancestors, else a terminal's window.
+    void jumpByWindows(const AgentSession& session, const QList<qint32>& ancestors);
 
     QList<AgentSession> unseenDoneNow() const;
 

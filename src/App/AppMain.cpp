@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 
+#include "App/QtNoise.h"
 #include "App/SceneGraphChoice.h"
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
@@ -105,6 +106,7 @@ int run(int argc, char** argv)
     // stay resident there once freed: every editor opening kept another megabyte.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    QtNoise::install();
     QString platformLine;
     const bool chosePlatform = choosePlatform(&platformLine);
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))

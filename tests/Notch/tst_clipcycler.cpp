@@ -81,6 +81,13 @@ public:
     void prepare() override { ++prepared; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return focused; }
+    void whenFocusSettles(QObject*, std::function<void()> then) override
+    {
+        if (settlesLater)
+            settled = std::move(then);
+        else
+            then();
+    }
     void typePaste(PasteKeys::Stroke stroke, Done done) override
     {
         pastes << PasteKeys::text(stroke);
@@ -95,6 +102,10 @@ public:
     bool tells = true;
     bool typing = true;
     std::pair<QString, QString> focused{"gedit", "Gedit"};
+    // On: the window that has the keyboard is known only once `settled` runs, as a compositor
+    // tells it a moment after the notch let go.
+    bool settlesLater = false;
+    std::function<void()> settled;
     // Off: a paste waits for `answer`, as one waits for the user to allow the keyboard.
     bool answers = true;
     std::function<void(bool)> answer;
@@ -302,6 +313,25 @@ private slots:
         QCOMPARE(rig.keyboard.pastes, QStringList{keys});
         QCOMPARE(rig.history.clipboard, QString("second"));
         QCOMPARE(rig.history.primary, primary ? QString("second") : QString());
+    }
+
+    // The window that had the keyboard while the notch was open isn't the one pasted into: the keys
+    // are those of the program that has it once the notch closed and the desktop has said which.
+    void pastesWithTheKeysOfTheWindowFocusedOnceTheNotchClosed()
+    {
+        Rig rig;
+        rig.keyboard.settlesLater = true;
+        rig.keyboard.focused = {};
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.release();
+        QCOMPARE(rig.notch.closed, 1);
+        QVERIFY(rig.keyboard.pastes.isEmpty());
+        QVERIFY(rig.keyboard.settled);
+        rig.keyboard.focused = {"foot", "foot"};
+        rig.keyboard.settled();
+        QTRY_COMPARE(rig.keyboard.pastes, QStringList{"Ctrl+Shift+V"});
+        QCOMPARE(rig.history.clipboard, QString("second"));
     }
 
     // Without XTest the user is told to paste.

@@ -121,6 +121,30 @@ class ClipboardOnSway:
 
 
 class NativeApp(ClipboardOnSway, unittest.TestCase):
+    # The cycle starts while the open panel has the keyboard (the toggle's opening took it from
+    # foot): the notch lets it go, foot has it again when the keys rest, and the paste is typed
+    # with foot's keys, not a raw Ctrl+V.
+    def test_cycler_after_the_panel_had_the_keyboard(self):
+        older, newer = (f"{word}-{time.monotonic_ns()}" for word in ("older", "newer"))
+        for word in (older, newer):
+            self.assertEqual(self.copy(word), 0)
+            self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+                            f"the copy isn't in the history: {self.history()}")
+        self.sway.make_file("after-panel.txt", "")
+        self.sway.spawn(["foot", "-a", "foot", "-T", "after-panel", "sh", "-c",
+                         "stty -echo -icanon; cat > $HOME/after-panel.txt"])
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "after-panel", timeout=15),
+                        f"foot didn't start with the focus: {self.focused_title()}")
+        self.assertEqual(self.sway.run([HALVANE, "halvane://toggle"]).returncode, 0)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() != "after-panel"),
+                        "the open panel didn't take the keyboard")
+        self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-k", "v",
+                                        "-m", "shift", "-m", "logo"]).returncode, 0)
+        self.assertTrue(self.sway.wait_for(lambda: older in self.typed("after-panel.txt"), timeout=10),
+                        f"the paste didn't reach foot: {self.typed('after-panel.txt')!r}\n" + self.log_text())
+        self.assertNotIn("\x16", self.typed("after-panel.txt"))
+        self.assertEqual(self.focused_title(), "after-panel")
+
     # The command bar's capture: the region dragged in slurp is saved with the screen's own
     # pixels, the same grim gives for that region. A terminal with coloured text fills it, so
     # that a blank or white picture can't pass.
