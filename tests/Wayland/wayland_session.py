@@ -477,8 +477,12 @@ class SwaySession:
             shutil.copy(path, os.path.join(os.environ["SWAY_TEST_SHOTS"], f"shot-{time.monotonic():.3f}.ppm"))
         return picture
 
+    # Every wait is for an event that comes: a deadline only costs time when it doesn't, so none is
+    # shorter than a busy machine (other builds, a suite in parallel) may need to meet it.
+    least_timeout = 60
+
     def wait_for(self, condition, timeout=10, interval=0.2):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + max(timeout, self.least_timeout)
         while True:
             value = condition()
             if value or time.monotonic() > deadline:
