@@ -42,9 +42,9 @@ struct PendingPermission {
     Detail detail;
     std::optional<QString> alwaysLabel;
     std::optional<QString> alwaysJSON; // the first permission suggestion, compact JSON
-    std::optional<QString> description; // the agent's own words for why it asks (Codex)
     QDateTime at;
     QJsonObject input; // the whole tool input
+    std::optional<QString> description; // the agent's own words for why it asks (Codex)
 
     bool operator==(const PendingPermission&) const = default;
 

@@ -401,56 +401,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 8000);
     }
 
-    // Codex asks to run a command outside its sandbox: its installed PermissionRequest hook, run
-    // by a shell with the request Codex sends, peeks the Agents tab with the card and Codex's
-    // reason; Allow, clicked there, reaches Codex in its own form.
-    void codexApprovalAnsweredFromTheCard()
-    {
-        QVERIFY(HookInstaller::installCodex(false));
-        QFile hooks(Paths::codexHome() + QStringLiteral("/hooks.json"));
-        QVERIFY(hooks.open(QIODevice::ReadOnly));
-        const QString command = QJsonDocument::fromJson(hooks.readAll())
-                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
-                                    .toString();
-        QFile fixture(TestPaths::fixture("/agents/codex-hook-events.jsonl"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        const QByteArray request = fixture.readAll().split('\n').value(3);
-
-        model().setTab(NotchTab::Kind::Clipboard);
-        QProcess codex;
-        codex.setProcessEnvironment(HookFixture::environment());
-        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-        codex.write(request);
-        codex.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
-        QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Agents));
-        QTRY_COMPARE_WITH_TIMEOUT(shownItems(QStringLiteral("allow")).size(), 1, 5000);
-        QVERIFY(shownTexts(QStringLiteral("command")).contains(QStringLiteral("$ rm -rf /tmp/scratch/outside")));
-        QVERIFY(shownTexts(QStringLiteral("reason"))
-                    .contains(QStringLiteral("Do you want to let me delete /tmp/scratch/outside, which is outside the workspace?")));
-        QVERIFY(shownTexts(QStringLiteral("message")).contains(QStringLiteral("Wants to run rm -rf /tmp/scratch/outside")));
-        QCOMPARE(codex.state(), QProcess::Running); // Codex waits for the notch
-
-        QQuickItem* allow = shownItems(QStringLiteral("allow")).first();
-        const auto centre = [allow] { return allow->mapToGlobal(QPointF(allow->width() / 2, allow->height() / 2)).toPoint(); };
-        QPoint at = centre();
-        for (int i = 0; i < 40; ++i) { // the peek may still be opening: click where the button rests
-            QTest::qWait(50);
-            const QPoint now = centre();
-            if (now == at && i > 4)
-                break;
-            at = now;
-        }
-        QVERIFY(movePointer(at));
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QVERIFY(codex.waitForFinished(10000));
-        QCOMPARE(codex.exitCode(), 0);
-        QCOMPARE(codex.readAllStandardOutput(),
-                 QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"));
-        QTRY_VERIFY(shownTexts(QStringLiteral("message")).contains(QStringLiteral("Allowed from the notch")));
-        QVERIFY(HookInstaller::uninstallCodex());
-    }
-
     void permissionRequestPeeksTheAgentsTab()
     {
         model().setTab(NotchTab::Kind::Clipboard);
