@@ -40,6 +40,10 @@ public:
 
     static constexpr double noLimit = std::numeric_limits<double>::infinity();
 
+    // How long the hook script waits for the notch's answer to a permission request: Claude Code
+    // lets its hook run ten minutes, Codex's hook must be gone before its 600 s timeout.
+    static constexpr double answerWait(AgentKind kind) { return kind == AgentKind::codex ? 590 : 600; }
+
     // Brings a session's window forward. The default does nothing.
     using JumpFunction = std::function<void(const AgentSession&)>;
     // One process scan. The tick starts it when none is running; it must call `done` once, on

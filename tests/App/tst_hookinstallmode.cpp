@@ -65,7 +65,9 @@ private slots:
         QTest::addColumn<int>("status");
 
         const QString claude = "Claude Code: installed (%h/.claude/settings.json)\n";
-        const QString codex = "Codex: installed (%h/.codex/config.toml)\n";
+        // Codex's hooks beside its notify command, with what Codex asks of the user before it runs them.
+        const QString codex = "Codex: installed (%h/.codex/config.toml)\nCodex hooks: installed (%h/.codex/hooks.json)\n"
+                              "  Codex runs the new hooks once you trust them in its “Hooks need review” screen.\n";
         const QString opencode = "OpenCode: installed (%h/.config/opencode/plugins/halvane.js)\n";
         QTest::newRow("flag alone: all agents, OpenCode said to be missing")
             << QStringList{"--install-hooks"} << Files{}
@@ -97,6 +99,7 @@ private slots:
             << QStringList{"--uninstall-hooks", "codex"}
             << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
             << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n"
+               "Codex hooks: not installed (%h/.codex/hooks.json)\n"
             << "" << 0;
         QTest::newRow("another notify command without chain")
             << QStringList{"--install-hooks", "all"}
@@ -190,8 +193,10 @@ private slots:
         QVERIFY(bytesOf(home.path() + "/.claude/settings.json").contains("\"'" + hook + "' claude\""));
         QCOMPARE(bytesOf(home.path() + "/.codex/config.toml"),
                  "# Added by Halvane: tells the notch when Codex finishes a turn.\nnotify = [\"" + hook + "\", \"codex\"]\n\n");
+        QVERIFY(bytesOf(home.path() + "/.codex/hooks.json").contains("\"'" + hook + "' codex\""));
         QCOMPARE(runBinary({"--uninstall-hooks"}, home.path()).out,
                  QByteArray("Claude Code: not installed (%h/.claude/settings.json)\nCodex: notInstalled (%h/.codex/config.toml)\n"
+                            "Codex hooks: not installed (%h/.codex/hooks.json)\n"
                             "OpenCode: not installed (no ~/.config/opencode)\n")
                      .replace("%h", home.path().toUtf8()));
     }
