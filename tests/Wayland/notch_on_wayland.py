@@ -167,7 +167,7 @@ class NotchOnSway:
         def point(item):
             return item["at"][0] + left, item["at"][1]
         def button():
-            found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/Item")]
+            found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/headerMenuButton")]
             return found[0] if found else None
         # The panel's spring has come to rest when the button stays where it is.
         def settled():
