@@ -88,7 +88,11 @@ private slots:
         QDir().mkpath(home + QStringLiteral("/.config/halvane"));
         QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"), "{\"onboarded\": true}\n"));
 
+        // `script` runs its command in $SHELL (else /bin/sh), and `exec -a` needs bash.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
         const QString own = folder(QStringLiteral("own-project"));
+        m_own.setProcessEnvironment(env);
         m_own.setWorkingDirectory(own);
         m_own.start(QStringLiteral("script"), {QStringLiteral("-qfec"), QStringLiteral("exec -a claude sleep 300"), QStringLiteral("/dev/null")});
         QVERIFY(m_own.waitForStarted());
@@ -96,6 +100,7 @@ private slots:
         // and handed to an ancestor of the test, as the machine's other sessions are.
         const QString machine = folder(QStringLiteral("machine-project"));
         QProcess detach;
+        detach.setProcessEnvironment(env);
         detach.setWorkingDirectory(machine);
         detach.setStandardInputFile(QProcess::nullDevice());
         detach.setStandardOutputFile(QProcess::nullDevice());
