@@ -6,6 +6,7 @@
 #include "Platform/DesktopShortcut.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
+#include "Platform/WaylandSession.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
 #include "Support/UserSettings.h"
@@ -119,9 +120,10 @@ void AppDelegate::registerHotKeys()
     m_clipCycler->setEnabled(Defaults::shared().get(Settings::clipCycleEnabled));
     // An X11 grab through XWayland fires only while an X window has focus, and a Wayland client
     // can grab nothing: the desktop binds the keys there, through its shortcuts portal (which
-    // logs what it bound) or in its own settings.
-    if (const auto desktop = DesktopShortcut::current();
-        desktop != DesktopShortcut::Desktop::X11 && desktop != DesktopShortcut::Desktop::Portal)
+    // logs what it bound) or in its own settings. With no display at all there is neither a notch
+    // nor a key to bind, which the log has already said.
+    if (const auto desktop = DesktopShortcut::current(); WaylandSession::isWaylandSession()
+        && desktop != DesktopShortcut::Desktop::X11 && desktop != DesktopShortcut::Desktop::Portal)
         Log::line(QStringLiteral("on Wayland the desktop owns global keys: bind a key to `%1` in its shortcut "
                                  "settings (Settings › General shows how)")
                       .arg(DesktopShortcut::toggleCommand()));

@@ -167,6 +167,9 @@ private Q_SLOTS:
         QByteArray err;
         QTRY_VERIFY_WITH_TIMEOUT((err += app.readAllStandardError()).contains("Halvane: no display: the notch isn't available"), 30000);
         QCOMPARE(terminate(app), 0);
+        // With no notch and no desktop there are no keys to bind: the log names no desktop's keys.
+        err += app.readAllStandardError();
+        QVERIFY2(!err.contains("global keys"), err.constData());
     }
 
     void foreignPidFileIsKept()
