@@ -93,15 +93,17 @@ class TestLeftMenusOnScreen : public QObject {
         return out;
     }
 
-    // The open panel on screen: the notch window less the room for its shadow on three sides.
-    QRect panel()
+    // Where a menu of the window must lie: the open panel, which is the notch window less the room
+    // for its shadow on three sides, or all of another window.
+    QRect panel(const QString& window = QStringLiteral("notch"))
     {
         for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("windows")).toArray()) {
             const QJsonObject w = v.toObject();
-            if (w.value(QStringLiteral("id")).toString() != QLatin1String("notch"))
+            if (w.value(QStringLiteral("id")).toString() != window)
                 continue;
             const QJsonArray r = w.value(QStringLiteral("rect")).toArray();
-            return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt()).adjusted(40, 0, -40, -50);
+            const QRect rect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
+            return window == QLatin1String("notch") ? rect.adjusted(40, 0, -40, -50) : rect;
         }
         return {};
     }
@@ -126,15 +128,16 @@ class TestLeftMenusOnScreen : public QObject {
     // The first item of the notch that `matches`, once it shows where a press reaches it and has
     // come to rest: the opening panel grows and its content scales in, and a small control moves
     // out from under a press aimed at it while they do.
-    std::optional<Item> waitFor(const Match& matches, int ms = 10000)
+    std::optional<Item> waitFor(const Match& matches, int ms = 10000, const QString& window = QStringLiteral("notch"))
     {
+        const QString prefix = window + QLatin1Char('/');
         QElapsedTimer clock;
         clock.start();
         std::optional<Item> before;
         do {
             std::optional<Item> now;
             for (const Item& c : items())
-                if (c.at && c.path.startsWith(QLatin1String("notch/")) && matches(c)) {
+                if (c.at && c.path.startsWith(prefix) && matches(c)) {
                     now = c;
                     break;
                 }
@@ -182,12 +185,12 @@ class TestLeftMenusOnScreen : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(notchOpen(), 10000);
     }
 
-    // The items of the menu open in the notch.
-    QList<Item> menu()
+    // The items of the menu open in the window.
+    QList<Item> menu(const QString& window = QStringLiteral("notch"))
     {
         QList<Item> out;
         for (const Item& c : items())
-            if (c.kind == QLatin1String("menuitem") && c.path.startsWith(QLatin1String("notch/Overlay/")))
+            if (c.kind == QLatin1String("menuitem") && c.path.startsWith(window + QStringLiteral("/Overlay/")))
                 out << c;
         return out;
     }
@@ -195,18 +198,18 @@ class TestLeftMenusOnScreen : public QObject {
     // Opens a menu with a click of `button` on the item that `opener` matches, checks that every
     // item of it lies where a press reaches it on the open panel, and clicks the last one whose
     // text ends with `item` (the lowest, where a menu holds it twice).
-    void pick(const Match& opener, unsigned int button, const QString& item)
+    void pick(const Match& opener, unsigned int button, const QString& item, const QString& window = QStringLiteral("notch"))
     {
-        const auto control = waitFor(opener);
+        const auto control = waitFor(opener, 10000, window);
         QVERIFY2(control, qPrintable(QStringLiteral("no opener among:\n") + describe(items())));
         press(*control, button);
         QList<Item> shown;
         const auto hasItem = [&] {
-            shown = menu();
+            shown = menu(window);
             return std::any_of(shown.begin(), shown.end(), [&](const Item& c) { return c.text.endsWith(item); });
         };
         QTRY_VERIFY2_WITH_TIMEOUT(hasItem(), qPrintable(QStringLiteral("no \"%1\" among:\n").arg(item) + describe(shown)), 10000);
-        const QRect onPanel = panel();
+        const QRect onPanel = panel(window);
         std::optional<Item> chosen;
         for (const Item& c : shown) {
             QVERIFY2(onPanel.contains(c.rect),
@@ -340,6 +343,29 @@ private slots:
         STEP(pick(field, 1, QStringLiteral("NHL")));
         QTRY_VERIFY_WITH_TIMEOUT(menu().isEmpty(), 10000);
         STEP(pick(field, 1, QStringLiteral("✓ NHL")));
+        noFaults();
+    }
+
+    // The screenshot editor's stroke width menu, in the editor opened on a picture of the Shelf:
+    // the width picked is the one the menu ticks when opened again. Right clicks about the
+    // editor (which has no menu of its own there) leave the log clean.
+    void editorStrokeWidthMenu()
+    {
+        STEP(openTab(QStringLiteral("shelf")));
+        STEP(pick(pathEnds(QStringLiteral("shelfTile"), QStringLiteral("one.png")), 3, QStringLiteral("Edit")));
+        const QString editor = QStringLiteral("editor");
+        const Match widths = pathEnds(QStringLiteral("strokeWidth/MouseArea"));
+        QVERIFY2(waitFor(widths, 15000, editor), "the editor shows no picture to draw on");
+        STEP(pick(widths, 1, QStringLiteral("Bold"), editor));
+        QTRY_VERIFY_WITH_TIMEOUT(menu(editor).isEmpty(), 10000);
+        STEP(pick(widths, 1, QStringLiteral("✓ Bold"), editor));
+        m_hand->key(QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(menu(editor).isEmpty(), 10000);
+        const QRect window = panel(editor);
+        for (const QPoint at : {window.center(), window.topLeft() + QPoint(300, 80), window.bottomRight() - QPoint(200, 100)}) {
+            m_hand->click(at.x(), at.y(), 3);
+            QTest::qWait(300);
+        }
         noFaults();
     }
 
