@@ -164,6 +164,8 @@ private:
     void resolveCodex(QList<Item>& items, QList<CodexWaiting> waiting, const Served& served, QSet<QString>& taken,
                       const QDateTime& now);
     void cachedActivity(Item& item, qint32 server = 0);
+    // A Codex session whose thread has a turn in progress, started at `startedMs`.
+    static void inTurn(Item& item, qint64 startedMs);
     std::optional<Item> appHostedClaude(qint32 pid, const QStringList& args, const QList<qint32>& ancestors);
     QList<Item> appHostedCodex(qint32 pid, const QList<qint32>& ancestors, const QDateTime& now);
     std::optional<QString> sessionForClaude(qint32 pid, const QStringList& args) const;

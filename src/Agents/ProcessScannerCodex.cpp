@@ -120,6 +120,7 @@ void ProcessScanner::resolveCodex(QList<Item>& items, QList<CodexWaiting> waitin
         }
     }
 
+    std::optional<QHash<QString, qint64>> turns;
     for (const CodexWaiting& w : std::as_const(waiting)) {
         Item& item = items[w.index];
         qint32 server = 0;
@@ -149,5 +150,25 @@ void ProcessScanner::resolveCodex(QList<Item>& items, QList<CodexWaiting> waitin
         const auto fromRollout = this->title(*item.transcript, item.kind);
         item.title = title ? title : fromRollout;
         cachedActivity(item, server);
+        if (!item.sessionId)
+            continue;
+        if (!turns)
+            turns = CodexThreads::turnsInProgress(Paths::codexHome());
+        if (const auto turn = turns->constFind(*item.sessionId); turn != turns->cend())
+            inTurn(item, *turn);
     }
+}
+
+void ProcessScanner::inTurn(Item& item, qint64 startedMs)
+{
+    // Codex records a turn as started before its rollout says anything of it, and the rollout
+    // may still end with the turn before it: while the rollout says nothing newer than the
+    // turn's start, the session works on that turn. Codex dates the turn to the second.
+    using Kind = Activity::Kind;
+    const bool quiet = !item.activity || item.activity->kind == Kind::finished || item.activity->kind == Kind::interrupted;
+    if (!quiet || (item.activityAt && startedMs + 1000 <= item.activityAt->toMSecsSinceEpoch()))
+        return;
+    item.activity = Activity::of(Kind::thinking);
+    if (startedMs > 0)
+        item.activityAt = QDateTime::fromMSecsSinceEpoch(startedMs, Qt::UTC);
 }

@@ -96,3 +96,31 @@ QHash<QString, QString> CodexThreads::names(const QString& codexHome)
     }
     return names;
 }
+
+QHash<QString, qint64> CodexThreads::turnsInProgress(const QString& codexHome)
+{
+    QHash<QString, qint64> turns;
+    const QString path = codexHome + QStringLiteral("/thread_history_1.sqlite");
+    if (!QFileInfo(path).isFile())
+        return turns;
+    sqlite3* db = open(path);
+    if (!db)
+        return turns;
+    // Only a thread's latest turn counts: one that Codex left in progress when it ended stays
+    // so, under the turns of a later session that resumed the thread.
+    sqlite3_stmt* statement = nullptr;
+    const char* query = "SELECT thread_id, started_at FROM thread_turns AS t WHERE status = 'inProgress'"
+                        " AND rollout_ordinal = (SELECT MAX(rollout_ordinal) FROM thread_turns WHERE thread_id = t.thread_id)";
+    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QString id = text(statement, 0).value_or(QString());
+            // Codex dates a turn in seconds.
+            const qint64 started = sqlite3_column_int64(statement, 1);
+            if (!id.isEmpty())
+                turns.insert(id, started > 0 ? started * 1000 : 0);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return turns;
+}

@@ -7,8 +7,9 @@
 #include <optional>
 
 // What Codex keeps about its threads beside their rollouts: the table `threads` of its state
-// database (state_5.sqlite) and the names of session_index.jsonl. Read only, and never in a way
-// that could hold Codex up: the database is opened read-only and a busy one reads as empty.
+// database (state_5.sqlite), the names of session_index.jsonl and the turns of its thread
+// history (thread_history_1.sqlite). Read only, and never in a way that could hold Codex up: the
+// databases are opened read-only and a busy one reads as empty.
 namespace CodexThreads {
 
 struct Thread {
@@ -28,5 +29,10 @@ QList<Thread> recent(const QString& codexHome, int limit = 200);
 
 // The name each thread was last given in session_index.jsonl, by thread id.
 QHash<QString, QString> names(const QString& codexHome);
+
+// The threads whose latest turn is still in progress in thread_history_1.sqlite, each with the
+// time that turn started (ms since the epoch, 0 when unknown). A turn stays in progress while
+// Codex waits for an approval, and before the rollout says anything of it.
+QHash<QString, qint64> turnsInProgress(const QString& codexHome);
 
 } // namespace CodexThreads

@@ -77,6 +77,27 @@ bool writeThreads(const QString& codexHome, const QList<ThreadRow>& rows)
     return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
 }
 
+// Codex's thread history with one turn of `thread` in progress since `started`, as Codex keeps
+// it while the turn runs or waits for an approval; no database when `started` is invalid.
+bool writeTurnInProgress(const QString& codexHome, const QString& thread, const QDateTime& started)
+{
+    QFile::remove(codexHome + "/thread_history_1.sqlite");
+    if (!started.isValid())
+        return true;
+    const QString sql = QString("PRAGMA journal_mode=WAL;\n"
+                                "CREATE TABLE thread_turns (thread_id TEXT NOT NULL, turn_id TEXT NOT NULL,"
+                                " rollout_ordinal INTEGER NOT NULL, status TEXT NOT NULL, error_json TEXT, started_at INTEGER,"
+                                " completed_at INTEGER, duration_ms INTEGER, PRIMARY KEY (thread_id, turn_id));\n"
+                                "INSERT INTO thread_turns VALUES ('%1', 'turn-1', 1, 'completed', NULL, %2, %2, 0);\n"
+                                "INSERT INTO thread_turns VALUES ('%1', 'turn-2', 14, 'inProgress', NULL, %3, NULL, NULL);\n")
+                            .arg(thread, QString::number(started.toSecsSinceEpoch() - 60), QString::number(started.toSecsSinceEpoch()));
+    QProcess sqlite;
+    sqlite.start("sqlite3", {codexHome + "/thread_history_1.sqlite"});
+    sqlite.write(sql.toUtf8());
+    sqlite.closeWriteChannel();
+    return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
+}
+
 } // namespace
 
 class TestProcessScanner : public QObject {
@@ -341,28 +362,38 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("held"); // the process keeps its rollout open, as older Codex did
-        QTest::addColumn<bool>("answered"); // the call's output follows it
+        QTest::addColumn<QString>("written"); // how far the rollout goes: "call", "output", "turn done"
+        QTest::addColumn<bool>("turn"); // Codex's thread history has a turn in progress since just now
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("message");
         const QString waits = "Wants to run rm -rf /tmp/scratch/outside";
-        QTest::newRow("nothing runs for the call") << "exec -a codex @idle@" << false << false
+        QTest::newRow("nothing runs for the call") << "exec -a codex @idle@" << false << "call" << false
                                                    << int(AgentState::needsApproval) << waits;
-        QTest::newRow("nothing runs, rollout held open") << "exec -a codex @idle@" << true << false
+        QTest::newRow("nothing runs, rollout held open") << "exec -a codex @idle@" << true << "call" << false
                                                          << int(AgentState::needsApproval) << waits;
         QTest::newRow("a launcher and the Codex it started")
-            << "exec -a codex bash -c \"exec -a codex @idle@ & wait\"" << false << false << int(AgentState::needsApproval)
-            << waits;
-        QTest::newRow("the command runs") << "sleep 300 & exec -a codex @idle@" << false << false
+            << "exec -a codex bash -c \"exec -a codex @idle@ & wait\"" << false << "call" << false
+            << int(AgentState::needsApproval) << waits;
+        QTest::newRow("the command runs") << "sleep 300 & exec -a codex @idle@" << false << "call" << false
                                           << int(AgentState::working) << "Running exec_command";
-        QTest::newRow("the output came") << "exec -a codex @idle@" << false << true << int(AgentState::working)
-                                         << "Thinking…";
+        QTest::newRow("the output came") << "exec -a codex @idle@" << false << "output" << false
+                                         << int(AgentState::working) << "Thinking…";
+        // The turn stays in progress while the approval waits: the call still tells what waits.
+        QTest::newRow("the call waits in a turn in progress") << "exec -a codex @idle@" << false << "call" << true
+                                                              << int(AgentState::needsApproval) << waits;
+        QTest::newRow("the turn done, no other") << "exec -a codex @idle@" << false << "turn done" << false
+                                                 << int(AgentState::done) << "Finished. Your turn.";
+        // The next prompt's turn runs before the rollout says anything of it.
+        QTest::newRow("a turn in progress after the one done") << "exec -a codex @idle@" << false << "turn done" << true
+                                                               << int(AgentState::working) << "Thinking…";
     }
 
     void codexCallWaitingForApproval()
     {
         QFETCH(QString, command);
         QFETCH(bool, held);
-        QFETCH(bool, answered);
+        QFETCH(QString, written);
+        QFETCH(bool, turn);
         QFETCH(int, state);
         QFETCH(QString, message);
         const QString cwd = folder("codex-approval");
@@ -374,10 +405,15 @@ private slots:
         QDir().mkpath(day);
         QFile file(rollout);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const bool answered = written != "call";
         file.write(redated("codex-approval-waiting.jsonl", now.addSecs(answered ? -8 : -5), cwd));
         if (answered)
             file.write(redated("codex-approval-answered.jsonl", now.addSecs(-5), cwd));
+        if (written == "turn done")
+            file.write("{\"timestamp\":\"" + now.addSecs(-4).toString(Qt::ISODateWithMs).toUtf8()
+                       + "\",\"type\":\"event_msg\",\"payload\":{\"type\":\"task_complete\",\"turn_id\":\"turn-1\"}}\n");
         file.close();
+        QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, turn ? now.addSecs(-1) : QDateTime()));
         start(held ? command + " 3<" + sh(rollout) : command, cwd);
 
         AgentStore store;

@@ -1,0 +1,138 @@
+// Codex's permission request answered in the launched app: the app runs as its own process on a
+// private Xvfb with openbox and its test probe on, Codex's hooks are installed with the app's own
+// command, and the installed PermissionRequest hook is run by a shell as Codex runs it, with the
+// request Codex sends. The notch peeks with the card; Allow, clicked with the X server's pointer,
+// reaches Codex in its own form.
+#include "ProbedApp.h"
+#include "Support/AtomicFile.h"
+#include "TestPaths.h"
+#include "XvfbTest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+class TestCodexApprovalOnScreen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QProcess m_wm;
+    ProbedApp m_app;
+    std::unique_ptr<Hand> m_hand;
+
+    // Where a press reaches each shown control named `name` (or inside an item of that name)
+    // in the open notch; none for one that is covered.
+    QList<std::optional<QPoint>> shown(const QString& name)
+    {
+        QList<std::optional<QPoint>> out;
+        for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("items")).toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString path = o.value(QStringLiteral("path")).toString() + QLatin1Char('/');
+            if (!path.contains(QLatin1Char('/') + name + QLatin1Char('/')))
+                continue;
+            const QJsonArray at = o.value(QStringLiteral("at")).toArray();
+            out << (at.size() == 2 ? std::optional(QPoint(at.at(0).toInt(), at.at(1).toInt())) : std::nullopt);
+        }
+        return out;
+    }
+
+    // The text of the first shown item named `name`.
+    QString text(const QString& name)
+    {
+        return m_app.ask("text " + name.toUtf8()).value(QStringLiteral("text")).toString();
+    }
+
+    static QByteArray request()
+    {
+        QFile fixture(TestPaths::fixture("/agents/codex-hook-events.jsonl"));
+        if (!fixture.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : fixture.readAll().split('\n'))
+            if (line.contains("\"hook_event_name\":\"PermissionRequest\""))
+                return line;
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_wm.waitForStarted());
+        m_hand = std::make_unique<Hand>();
+        QVERIFY(m_hand->ok());
+        const QString home = QDir::homePath();
+        QDir().mkpath(home + QStringLiteral("/.config/halvane"));
+        QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"), "{\"onboarded\": true}\n"));
+        QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        m_wm.terminate();
+        m_wm.waitForFinished(5000);
+    }
+
+    void allowClickedOnTheCardReachesCodex()
+    {
+        QProcess install;
+        install.start(TestPaths::binary(), {QStringLiteral("--install-hooks"), QStringLiteral("codex")});
+        QVERIFY(install.waitForFinished(30000));
+        QCOMPARE(install.exitCode(), 0);
+        QFile hooks(QDir::homePath() + QStringLiteral("/.codex/hooks.json"));
+        QVERIFY(hooks.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(hooks.readAll())
+                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
+                                    .toString();
+        QVERIFY(!command.isEmpty());
+        const QByteArray asked = request();
+        QVERIFY(!asked.isEmpty());
+
+        QProcess codex;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WINDOWID", "TERM_PROGRAM"})
+            env.remove(QLatin1String(name));
+        codex.setProcessEnvironment(env);
+        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QVERIFY(codex.waitForStarted());
+        codex.write(asked);
+        codex.closeWriteChannel();
+
+        // The notch peeks with the card. The pointer comes onto it, as the user's does, which
+        // keeps the notch open past the peek; it may still be opening, so the click goes where
+        // Allow rests.
+        std::optional<QPoint> at;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<std::optional<QPoint>> allow = shown(QStringLiteral("allow"));
+                const std::optional<QPoint> now = allow.size() == 1 ? allow.first() : std::nullopt;
+                if (now)
+                    m_hand->move(now->x(), now->y());
+                const bool still = now && now == at;
+                at = now;
+                return still;
+            }(),
+            30000);
+        QCOMPARE(text(QStringLiteral("command")), QStringLiteral("$ rm -rf /tmp/scratch/outside"));
+        QCOMPARE(text(QStringLiteral("reason")),
+                 QStringLiteral("Do you want to let me delete /tmp/scratch/outside, which is outside the workspace?"));
+        QCOMPARE(codex.state(), QProcess::Running); // Codex waits for the notch
+
+        m_hand->click(at->x(), at->y());
+        QVERIFY(codex.waitForFinished(30000));
+        QCOMPARE(codex.exitCode(), 0);
+        const QJsonObject answer = QJsonDocument::fromJson(codex.readAllStandardOutput()).object();
+        const QJsonObject expected{
+            {QStringLiteral("hookSpecificOutput"),
+             QJsonObject{{QStringLiteral("hookEventName"), QStringLiteral("PermissionRequest")},
+                         {QStringLiteral("decision"), QJsonObject{{QStringLiteral("behavior"), QStringLiteral("allow")}}}}}};
+        QCOMPARE(answer, expected);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).isEmpty(), 30000);
+        const QStringList faults = ProbedApp::faults(m_app.newLog());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+HALVANE_XVFB_TEST_MAIN(QCoreApplication, TestCodexApprovalOnScreen)
+#include "tst_codexapprovalonscreen.moc"
