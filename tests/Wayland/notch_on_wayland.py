@@ -10,7 +10,7 @@ Through XWayland on sway the session has a desktop portal with global shortcuts 
 test's own: no installed portal offers them here): the app binds its keys there, a shortcut's
 activation toggles the notch, and the keys page says the keys work through the desktop.
 
-usage: notch_on_wayland.py <halvane executable>
+usage: notch_on_wayland.py <halvane executable> [test class …]   (all classes without one)
 """
 
 import json
