@@ -51,13 +51,14 @@ def ask_probe(session, request):
 
 def shown_text(session, name, timeout=15):
     """The text of the app's item `name` (a field, a note), once a window shows it; None while none
-    does."""
+    does. With no timeout it asks once, for an item that should be gone: waiting for it to appear
+    would only wait out the session's least deadline."""
     def ask():
         try:
             return ask_probe(session, "text " + name).get("text")
         except OSError:
             return None
-    return session.wait_for(ask, timeout=timeout)
+    return session.wait_for(ask, timeout=timeout) if timeout else ask()
 
 
 class NotchOnSway:
