@@ -1,6 +1,6 @@
 """The editor and settings windows in a tiling compositor: the launched app in a headless sway,
 natively and through XWayland. However sway tiles them (one window over the whole output, two side
-by side, three in a row), each window takes its tile's size and lays its content out at that size,
+by side, three in a row, three in a column), each window takes its tile's size and lays its content out at that size,
 down to the content's minimum; in a tile narrower than that the content keeps its minimum and
 scrolls. Where the tile holds the content, every control the window shows lies inside it, and the
 editor's tile shows no band of the output's white background around the window.
@@ -104,9 +104,10 @@ class WindowsInTiles:
                                  [max(tile[2], minimum[0]), max(tile[3], minimum[1])],
                                  "the content isn't laid out at the window's size (or its minimum)")
                 x, y, width, height = shown["window"]
-                if tile[2] < minimum[0]:
-                    self.assertIsNotNone((self.probe("text windowScrollHorizontal") or {}).get("rect"),
-                                         "content wider than its tile shows no scroll bar")
+                if tile[2] < minimum[0] or tile[3] < minimum[1]:
+                    for bar, short in (("Horizontal", tile[2] < minimum[0]), ("Vertical", tile[3] < minimum[1])):
+                        self.assertEqual(bool((self.probe("text windowScroll" + bar) or {}).get("rect")), short,
+                                         f"the {bar.lower()} scroll bar isn't shown just when the content needs it")
                     continue
                 self.assertGreater(len(shown["items"]), 10, "the window shows too few controls")
                 # Whole across the window; a row at the foot of a scrolled list may run past the
@@ -140,6 +141,8 @@ class WindowsInTiles:
         self.check({"editor": (width // 2, height), "settings": (width // 2, height)})
         self.sway.spawn(["foot", "sleep", "600"])
         self.check({"editor": (width // 3, height), "settings": (width // 3, height)})
+        self.assertTrue(self.sway.swaymsg("layout", "splitv"))  # the three one above another
+        self.check({"editor": (width, height // 3), "settings": (width, height // 3)})
 
 
 class NativeWindows(WindowsInTiles, unittest.TestCase):
