@@ -352,6 +352,7 @@ void AppDelegate::openWindow(AppWindow which)
     });
     if (which == AppWindow::Editor)
         releaseWithEditor(window);
+    WindowPlacement::followCompositorSize(window);
     WindowPlacement::placeInside(window);
     window->show();
     window->requestActivate();

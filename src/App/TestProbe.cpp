@@ -437,14 +437,19 @@ QByteArray TestProbe::answer(const QByteArray& request)
         if (row != rows.end() && m_app)
             QTimer::singleShot(0, m_app, [app = m_app, action = row->action] { app->perform(action); });
     } else if (request.startsWith("text ")) {
-        // The first shown item of that name in a shown window, with the text it shows.
+        // The first shown item of that name in a shown window, with the text it shows and its
+        // rectangle on screen (a view's root: the size the window lays it out at).
         const QString name = QString::fromUtf8(request.mid(5));
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             auto* quick = qobject_cast<QQuickWindow*>(window);
             if (!shown(window) || !quick || out.contains(QStringLiteral("text")))
                 continue;
-            if (const QQuickItem* item = shownNamed(quick->contentItem(), name))
+            if (const QQuickItem* item = shownNamed(quick->contentItem(), name)) {
                 out.insert(QStringLiteral("text"), item->property("text").toString());
+                const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                const QPoint topLeft = window->mapToGlobal(scene.topLeft().toPoint());
+                out.insert(QStringLiteral("rect"), QJsonArray{topLeft.x(), topLeft.y(), qRound(scene.width()), qRound(scene.height())});
+            }
         }
     } else if (request == "close" || request.startsWith("close ")) {
         const QByteArray only = request.mid(6);

@@ -25,7 +25,8 @@ class QLocalSocket;
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
 //   perform <action>  → runs an app action by its link key, as the tray menu does
-//   text <name>       → {"text": …} of the first shown item of that object name, {} if none is
+//   text <name>       → {"text": …, "rect": […]} of the first shown item of that object name,
+//                       {} if none is
 //   close [id]        → closes the settings, welcome, feedback and editor windows, or the one
 //                       of that id
 //   reset             → leaves the notch's full-area screens (the command bar, the widget studio

@@ -1,6 +1,7 @@
 #include "App/WindowPlacement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QScreen>
 #include <QWindow>
@@ -63,6 +64,13 @@ void placeInside(QWindow* window)
         return;
     window->setGeometry(fit(window->size(), window->minimumSize(), s_frame, screen->availableGeometry()));
     new FramedPlacement(window);
+}
+
+void followCompositorSize(QWindow* window)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && window->minimumSize() != window->maximumSize())
+        window->setMinimumSize(QSize());
 }
 
 } // namespace WindowPlacement

@@ -21,4 +21,11 @@ QRect fit(QSize size, QSize minimum, QMargins frame, QRect available);
 // got doesn't fit.
 void placeInside(QWindow* window);
 
+// On Wayland, drops the minimum size of a resizable `window`, not yet shown: Qt there clamps the
+// size the compositor configures to the window's minimum, so in a tile narrower than that the
+// window draws past its tile, which the compositor crops or centres. The window's content keeps
+// its own minimum and scrolls in such a tile. Elsewhere the minimum stays: X11 window managers
+// read it as a hint, which tiling ones overrule, and Qt follows the size they give.
+void followCompositorSize(QWindow* window);
+
 } // namespace WindowPlacement

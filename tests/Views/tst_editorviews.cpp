@@ -113,7 +113,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->title(), QStringLiteral("Screenshot Editor"));
         QCOMPARE(w->size(), QSize(1180, 760));
-        QCOMPARE(w->minimumSize(), QSize(980, 640));
+        QCOMPARE(w->minimumSize(), QSize(900, 640));
         QVERIFY(shown("emptyState"));
         QVERIFY(!shown("toolPalette"));
         QVERIFY(!shown("dragOut"));

@@ -10,7 +10,7 @@ Through XWayland on sway the session has a desktop portal with global shortcuts 
 test's own: no installed portal offers them here): the app binds its keys there, a shortcut's
 activation toggles the notch, and the keys page says the keys work through the desktop.
 
-usage: notch_on_wayland.py <halvane executable>
+usage: notch_on_wayland.py <halvane executable> [test class …]   (all classes without one)
 """
 
 import json
@@ -51,13 +51,14 @@ def ask_probe(session, request):
 
 def shown_text(session, name, timeout=15):
     """The text of the app's item `name` (a field, a note), once a window shows it; None while none
-    does."""
+    does. With no timeout it asks once, for an item that should be gone: waiting for it to appear
+    would only wait out the session's least deadline."""
     def ask():
         try:
             return ask_probe(session, "text " + name).get("text")
         except OSError:
             return None
-    return session.wait_for(ask, timeout=timeout)
+    return session.wait_for(ask, timeout=timeout) if timeout else ask()
 
 
 class NotchOnSway:

@@ -133,6 +133,7 @@ Item {
 
         ToolPalette {
             visible: view.hasImage
+            maximumWidth: preview.width - 28
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             anchors.topMargin: 14
