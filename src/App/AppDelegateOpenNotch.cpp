@@ -8,7 +8,7 @@
 #include "Platform/PasteKeyboard.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ClipboardSettings.h"
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
@@ -26,6 +26,7 @@
 #include "Notch/HotKey.h"
 #include "Notch/NotchInput.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchUrl.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/FileManager.h"

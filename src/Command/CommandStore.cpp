@@ -5,7 +5,7 @@
 #include "Command/CommandResultList.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/CommandSettings.h"
 #include "Widgets/Calc.h"
 #include "Widgets/Currency.h"
 

@@ -4,7 +4,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/StoredList.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/LaterSettings.h"
 #include "Support/WorkPool.h"
 
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "Widgets/ShelfStore.h"
 
 #include "Support/Defaults.h"
+#include "Support/Settings/ShelfSettings.h"
 
 #include <QFileInfo>
 

@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Widgets/ClipboardStore.h"
+#include "Notch/NotchTabKind.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

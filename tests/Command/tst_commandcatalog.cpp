@@ -10,6 +10,7 @@
 #include "Views/OpenNotchStores.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
+#include "Notch/NotchTabKind.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -3,6 +3,8 @@
 
 #include "Command/CommandRanking.h"
 #include "CommandFixtures.h"
+#include "Notch/NotchTabKind.h"
+#include "Support/Settings/CommandSettings.h"
 #include "TestHome.h"
 
 #include <QJsonArray>

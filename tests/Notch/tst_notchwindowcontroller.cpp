@@ -1,4 +1,5 @@
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFakes.h"
 #include "Support/Defaults.h"

@@ -1,7 +1,10 @@
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Onboarding/MiniNotchStages.h"
 #include "Onboarding/Pack.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/NotchSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
 
 namespace {

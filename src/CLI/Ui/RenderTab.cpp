@@ -17,6 +17,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewStores.h"
