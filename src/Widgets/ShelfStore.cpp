@@ -11,11 +11,6 @@ ShelfStore::ShelfStore(Defaults& defaults, QObject* parent)
 {
 }
 
-ShelfStore::ShelfStore(QObject* parent)
-    : ShelfStore(Defaults::shared(), parent)
-{
-}
-
 void ShelfStore::setFiles(QList<QUrl> files)
 {
     if (files == m_files)

@@ -11,6 +11,7 @@
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
 #include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -25,7 +26,7 @@ class StoresHost : public ModelHost {
 public:
     OpenNotchStores stores;
     ClipboardStore clips;
-    LaterStore laterStore;
+    LaterStore laterStore{Defaults::shared()};
     WidgetBuilder widgetBuilder;
     bool focus = false;
 

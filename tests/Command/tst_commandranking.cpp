@@ -4,6 +4,7 @@
 #include "Command/CommandRanking.h"
 #include "CommandFixtures.h"
 #include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
 #include "Support/Settings/CommandSettings.h"
 #include "TestHome.h"
 
@@ -36,7 +37,8 @@ class TestCommandRanking : public QObject {
 
     std::unique_ptr<CommandStore> makeStore()
     {
-        return std::make_unique<CommandStore>([this] { return &m_host; }, [] { return fixedNow(); });
+        return std::make_unique<CommandStore>(
+            Defaults::shared(), [this] { return &m_host; }, [] { return fixedNow(); });
     }
 
 private slots:
@@ -300,7 +302,7 @@ private slots:
 
     void noApplicationNoCatalogue()
     {
-        CommandStore store;
+        CommandStore store{Defaults::shared()};
         store.setQuery("settings");
         QCOMPARE(store.count(), 0);
         store.setQuery("2*21");

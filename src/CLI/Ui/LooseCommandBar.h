@@ -8,6 +8,7 @@
 #include "Custom/WidgetBuilder.h"
 #include "Notch/AppActions.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/RemindersStore.h"
@@ -20,7 +21,7 @@ struct LooseCommandBar {
     AgentStore agents;
     CustomWidgetStore custom;
     ClipboardStore clipboard;
-    LaterStore later;
+    LaterStore later{Defaults::shared()};
     RemindersStore reminders;
     FileActions fileActions;
     WidgetBuilder builder;
@@ -37,7 +38,7 @@ struct LooseCommandBar {
         .focus = nullptr, // no timer runs
         .notch = {},
     }};
-    CommandStore bar{[this]() -> CommandHost* { return &host; }};
+    CommandStore bar{Defaults::shared(), [this]() -> CommandHost* { return &host; }};
 
     LooseCommandBar() { custom.scan(); }
 };

@@ -18,6 +18,7 @@
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewStores.h"
@@ -55,10 +56,10 @@ struct TabStores final : RenderOptions {
     CustomWidgetStore custom; // empty, never scanned
     RemindersStore reminders;
     WidgetBuilder builder;
-    CommandStore command;
+    CommandStore command{Defaults::shared()};
     CommandStore* bar = &command; // the bar the view reads; "command" lists an application's
     ClipboardStore clipboard;
-    LaterStore later;
+    LaterStore later{Defaults::shared()};
     MediaStore media;
     FileActions fileActions;
     AlertCenter alerts;
