@@ -16,6 +16,8 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/NotchSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "Support/Paths.h"
 #include "PrivateDisplay.h"
 

@@ -11,6 +11,7 @@
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Onboarding/OnboardingSession.h"
+#include "Support/Defaults.h"
 #include "Views/ViewSingletons.h"
 #include "PrivateDisplay.h"
 #include "PrivateHome.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
 
     NotchModel model;
-    CommandStore command;
+    CommandStore command{Defaults::shared()};
     NotchGeometry geometry;
     OnboardingSession session(model);
     session.setCommand(&command);

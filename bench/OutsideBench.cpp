@@ -14,6 +14,7 @@
 // Run: build/bench/bench_notch_outside [--busy] [seconds per CPU figure, default 30]
 
 #include "App/SceneGraphChoice.h"
+#include "Notch/NotchTab.h"
 #include "OutsideProcess.h"
 #include "PrivateDisplay.h"
 
@@ -317,9 +318,8 @@ int main(int argc, char** argv)
     std::printf("after two tabs, closed:    RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", closed.rssMB,
                 verdict(closed.rssMB < 90), closed.pssMB);
 
-    for (const char* key : {"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots", "tools",
-                            "focus", "today", "system"}) {
-        openTab(key);
+    for (const NotchTab& tab : NotchTab::builtIns()) {
+        openTab(tab.record()->key);
         sleepMs(1500);
     }
     pointerTo(display, away[0], away[1]);

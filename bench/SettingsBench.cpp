@@ -12,7 +12,7 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
 #include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
 #include "PrivateDisplay.h"

@@ -16,6 +16,7 @@
 #include "Notch/NotchModel.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
@@ -196,7 +197,7 @@ public:
     NotchModel notch;
     AppActions appActions;
     ClipboardStore clips;
-    LaterStore laterStore;
+    LaterStore laterStore{Defaults::shared()};
     CustomWidgetStore widgets;
     RemindersStore remindersStore;
     NotchModel* model() override { return &notch; }
@@ -306,7 +307,7 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < 60; ++i)
         host.laterStore.add(phrase(rng, 5) + QStringLiteral(" #") + kWords.at(i % 10), QStringLiteral("bench"));
-    CommandStore store([&] { return &host; });
+    CommandStore store(Defaults::shared(), [&] { return &host; });
     store.setQuery(QStringLiteral("a"));
     const QList<CommandItem> real = CommandCatalog::catalog(&host, true);
     const Timing realTiming = timing(typedReal(store));

@@ -5,6 +5,7 @@
 // Runs in its own temporary HOME.
 #include "Widgets/LaterStore.h"
 #include "PrivateHome.h"
+#include "Support/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QDir().mkpath(home.path() + QStringLiteral("/.halvane"));
 
-    LaterStore store;
+    LaterStore store{Defaults::shared()};
     store.start();
     int appAdds = 0;
     QTimer appTimer;
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
     }
     appTimer.stop();
 
-    LaterStore check;
+    LaterStore check{Defaults::shared()};
     check.load();
     const int expected = Calls + appAdds;
     const int lost = expected - int(check.items().size());

@@ -7,6 +7,7 @@
 #include "Widgets/LaterStore.h"
 #include "Widgets/LaterTabModel.h"
 #include "PrivateHome.h"
+#include "Support/Defaults.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
         return 1;
     file.close();
 
-    LaterStore store;
+    LaterStore store{Defaults::shared()};
     store.load();
     LaterTabModel tab;
     tab.setStore(&store);

@@ -7,6 +7,7 @@
 //    Playing tab (scrubber and equalizer); goals < 3 % and < 8 % of one core.
 // Runs in its own temporary HOME. Run: build/bench/bench_media [seconds per CPU figure, default 60]
 #include "Support/Defaults.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "Widgets/FakeMprisPlayer.h"
 #include "Widgets/MediaStore.h"
 #include "Widgets/PrivateBus.h"

@@ -7,6 +7,7 @@
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "Support/Paths.h"
 #include "Widgets/ClipboardStore.h"
 #include "PrivateDisplay.h"

@@ -9,7 +9,7 @@
 #include "Platform/WaylandSession.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ClipboardSettings.h"
 
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
@@ -27,6 +27,7 @@
 #include "Notch/HotKey.h"
 #include "Notch/NotchInput.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchUrl.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/FileManager.h"

@@ -24,6 +24,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/Diagnostics.h"
 #include "Onboarding/Feedback.h"
@@ -39,7 +40,6 @@
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
 #include "Usage/UsageStore.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Widgets/BrowserTabs.h"
@@ -447,7 +447,7 @@ std::vector<StoreRecord> makeTable()
             }),
         // The launch starts it between the global keys (AppDelegate::registerHotKeys).
         R::of<LaterStore, Defaults>([](AppStores&, Defaults& defaults) {
-            return std::make_unique<LaterStore>(LaterStore::Clock(), BrowserTabs::system(), defaults);
+            return std::make_unique<LaterStore>(defaults, LaterStore::Clock(), BrowserTabs::system());
         })
             .rendered<LaterStore>([](LaterStore& s, const RenderOptions&) { s.load(); }),
         R::of<WidgetBuilder::Host, CustomWidgetStore, NotchModel>(
@@ -489,7 +489,7 @@ std::vector<StoreRecord> makeTable()
         // lists nothing.
         R::of<CommandStore, Defaults, AppCommandHost>([](AppStores& s, Defaults& defaults, AppCommandHost& host) {
             return std::make_unique<CommandStore>(
-                [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; }, defaults);
+                defaults, [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; });
         }),
         R::of<ShotChooser>([](AppStores&) { return std::make_unique<ShotFileDialogs>(); }),
         R::of<ShotDocument, ShotChooser>([](AppStores&, ShotChooser& chooser) {

@@ -2,6 +2,7 @@
 
 #include "Notch/ClipCycler.h"
 #include "Notch/NotchTab.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Widgets/ClipboardStore.h"
 

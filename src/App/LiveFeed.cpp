@@ -8,7 +8,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/NotchSettings.h"
 #include "Widgets/MediaStore.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/PushStore.h"

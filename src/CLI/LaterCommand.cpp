@@ -1,4 +1,5 @@
 #include "CLI/LaterCommand.h"
+#include "Support/Defaults.h"
 
 #include "Support/StoredList.h"
 #include "Widgets/LaterStore.h"
@@ -94,7 +95,7 @@ int list(const LaterStore& store, const Args& args)
 
 int later(const Args& args)
 {
-    LaterStore store;
+    LaterStore store{Defaults::shared()};
     store.load();
     const QString sub = args.positional.value(0, QStringLiteral("list"));
     if (sub == QLatin1String("add"))

@@ -11,6 +11,7 @@
 #include "Notch/AppActions.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTab.h"
+#include "Notch/NotchTabKind.h"
 #include "Support/Fmt.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"

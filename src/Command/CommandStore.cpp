@@ -5,7 +5,7 @@
 #include "Command/CommandResultList.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/CommandSettings.h"
 #include "Widgets/Calc.h"
 #include "Widgets/Currency.h"
 
@@ -18,17 +18,7 @@ const QString kPending = QStringLiteral("\u2026");
 
 } // namespace
 
-CommandStore::CommandStore(QObject* parent)
-    : CommandStore(HostSource(), Clock(), parent)
-{
-}
-
-CommandStore::CommandStore(HostSource host, Clock clock, QObject* parent)
-    : CommandStore(std::move(host), Defaults::shared(), std::move(clock), parent)
-{
-}
-
-CommandStore::CommandStore(HostSource host, Defaults& defaults, Clock clock, QObject* parent)
+CommandStore::CommandStore(Defaults& defaults, HostSource host, Clock clock, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host))
     , m_clock(std::move(clock))

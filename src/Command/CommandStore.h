@@ -36,10 +36,8 @@ public:
     using HostSource = std::function<CommandHost*()>;
     using Clock = std::function<QDateTime()>;
 
-    explicit CommandStore(QObject* parent = nullptr);
-    explicit CommandStore(HostSource host, Clock clock = {}, QObject* parent = nullptr); // on the shared settings
     // Keeps how often each command was chosen in `defaults`.
-    CommandStore(HostSource host, Defaults& defaults, Clock clock = {}, QObject* parent = nullptr);
+    explicit CommandStore(Defaults& defaults, HostSource host = {}, Clock clock = {}, QObject* parent = nullptr);
     ~CommandStore() override;
 
     bool isOpen() const override { return m_isOpen; }

@@ -5,7 +5,7 @@
 #include "Custom/WidgetFit.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/CustomWidgetSettings.h"
 #include "Support/WorkPool.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/CustomWidgetSettings.h"
 #include "Support/WorkPool.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "Actions/FileOps.h"
 #include "Platform/RegionCapture.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 #include "Support/WorkPool.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "Platform/FileManager.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "Editor/ShotDocument.h"
 
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

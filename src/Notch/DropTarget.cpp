@@ -2,6 +2,7 @@
 
 #include "Notch/DragPayload.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,4 +1,5 @@
 #include "Notch/LiveActivity.h"
+#include "Notch/NotchTabKind.h"
 
 #include "Support/Color.h"
 

@@ -1,8 +1,9 @@
 #include "Notch/NotchModel.h"
 
 #include "Notch/NotchStyle.h"
+#include "Notch/NotchTabKind.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/NotchSettings.h"
 
 #include <QHash>
 #include <QTimer>

@@ -170,7 +170,7 @@ private:
     void applyDirection(const NotchTab& from, const NotchTab& to);
 
     Mode m_mode = Mode::Collapsed;
-    NotchTab m_tab = NotchTab::Kind::Agents;
+    NotchTab m_tab; // the first built-in
     int m_tabDirection = 1;
     QList<NotchTab> m_visibleTabs;
     QSizeF m_notchSize{200, 32};

@@ -1,6 +1,7 @@
 #include "Notch/NotchPeek.h"
 
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 
 NotchPeek::NotchPeek(NotchModel& model, NotchWindowController& notch, QObject* parent)

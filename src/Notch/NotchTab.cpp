@@ -1,4 +1,5 @@
 #include "Notch/NotchTab.h"
+#include "Notch/NotchTabKind.h"
 
 #include <QHash>
 #include <QObject>
@@ -168,7 +169,13 @@ const QLatin1String kCustomPrefix("custom:");
 
 } // namespace
 
+static_assert(NotchTab::Kind{} == NotchTab::Kind::Agents, "a tab made with no kind is the first built-in");
+
 const QList<NotchTab>& NotchTab::builtIns() { return registered(); }
+
+NotchTab NotchTab::custom(const QString& id) { return NotchTab(Kind::Custom, id); }
+
+bool NotchTab::isCustom() const { return m_kind == Kind::Custom; }
 
 NotchTab NotchTab::add(const TabRecord& record)
 {

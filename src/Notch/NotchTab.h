@@ -8,6 +8,8 @@
 
 #include <optional>
 
+enum class NotchTabKind : int;
+
 // One tab of the open notch: a tab of the registry (the built-ins, each one record of its table in
 // NotchTab.cpp, and any added with add()), or the tab of a custom widget (carrying its id).
 class NotchTab final {
@@ -20,28 +22,16 @@ class NotchTab final {
     Q_PROPERTY(QString customId READ customId CONSTANT)
 
 public:
-    enum class Kind {
-        Agents,
-        Usage,
-        Clipboard,
-        Later,
-        Reminders,
-        Media,
-        Shelf,
-        Screenshots,
-        Tools,
-        Focus,
-        Today,
-        System,
-        Custom
-    };
+    // The built-ins' enumerators, in NotchTabKind.h: only the code that names a tab includes them,
+    // so a new tab rebuilds little.
+    using Kind = NotchTabKind;
 
     NotchTab() = default;
     NotchTab(Kind kind)
         : m_kind(kind)
     {
     } // NOLINT: a built-in kind is a tab
-    static NotchTab custom(const QString& id) { return NotchTab(Kind::Custom, id); }
+    static NotchTab custom(const QString& id);
 
     // The tabs of the registry in their default order (also the order the URL handler matches
     // names): the twelve built-ins, then those added.
@@ -52,7 +42,7 @@ public:
     static std::optional<NotchTab> fromKey(const QString& key);
 
     Kind kind() const { return m_kind; }
-    bool isCustom() const { return m_kind == Kind::Custom; }
+    bool isCustom() const;
     QString customId() const { return m_id; }
     QString key() const;
     QString title() const;
@@ -64,7 +54,7 @@ public:
 
     bool operator==(const NotchTab& other) const
     {
-        return m_kind == other.m_kind && (m_kind != Kind::Custom || m_id == other.m_id);
+        return m_kind == other.m_kind && (!isCustom() || m_id == other.m_id);
     }
 
 private:
@@ -76,7 +66,7 @@ private:
 
     // A tab added to the registry has a kind past the enumerators: none of the built-ins' code
     // names it.
-    Kind m_kind = Kind::Agents;
+    Kind m_kind{}; // the first built-in
     QString m_id;
 };
 

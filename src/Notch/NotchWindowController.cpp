@@ -2,9 +2,10 @@
 
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Platform/DesktopWindows.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/NotchSettings.h"
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 

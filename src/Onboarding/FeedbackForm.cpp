@@ -2,7 +2,7 @@
 
 #include "Onboarding/Feedback.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 
 #include <QTimer>
 

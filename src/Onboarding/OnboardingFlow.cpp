@@ -2,7 +2,7 @@
 
 #include "Onboarding/OnboardingSession.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 
 OnboardingFlow::OnboardingFlow(QObject* parent)
     : QObject(parent)

@@ -2,7 +2,7 @@
 
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 
 #include <QMap>
 

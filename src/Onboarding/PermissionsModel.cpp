@@ -5,7 +5,7 @@
 #include "Support/Defaults.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 
 #include <QFile>
 #include <QStringDecoder>

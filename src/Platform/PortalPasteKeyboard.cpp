@@ -3,7 +3,7 @@
 #include "Platform/PortalRequest.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ClipboardSettings.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

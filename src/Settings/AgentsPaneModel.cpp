@@ -7,7 +7,7 @@
 #include "Settings/PaneSecrets.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AgentSettings.h"
 
 namespace {
 

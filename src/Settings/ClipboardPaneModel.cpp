@@ -8,7 +8,7 @@
 #include "Platform/X11.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ClipboardSettings.h"
 
 ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, PaneHost* host, QObject* parent)
     : QObject(parent)

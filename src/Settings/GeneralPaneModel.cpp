@@ -11,7 +11,7 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsServices.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/NotchSettings.h"
 
 GeneralPaneModel::GeneralPaneModel(QObject* parent)
     : GeneralPaneModel(Defaults::shared(), *new LoginItem, SettingsProbe::system(), parent)

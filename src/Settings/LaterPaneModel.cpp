@@ -4,7 +4,7 @@
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/LaterSettings.h"
 #include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterFile.h"
 

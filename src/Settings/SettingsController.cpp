@@ -3,7 +3,7 @@
 #include "CLI/BraskVersion.h"
 #include "Settings/SettingsServices.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "Settings/UsagePaneModel.h"
 
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AgentSettings.h"
 #include "Usage/ClaudeOAuth.h"
 #include "Usage/UsageStore.h"
 

@@ -3,7 +3,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/StoredList.h"
-#include "Support/UserSettings.h"
+#include "Support/Setting.h"
 
 #include <QCoreApplication>
 #include <QDir>

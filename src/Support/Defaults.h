@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/UserSettings.h"
+#include "Support/Setting.h"
 
 #include <QJsonObject>
 #include <QHash>
@@ -18,9 +18,9 @@ class QTimer;
 // by atomic writes (0600). Every read checks whether the file changed since it was last loaded,
 // so a value written by another process (or by hand) counts at once; there is no stale copy.
 // Arrays and dictionaries are written whole.
-// Code reads and writes a setting through its declaration (`Settings::…`, UserSettings.h): a stored
-// value that isn't good for it reads as the declared default, with one log line, and stays in the
-// file as it is until that setting is written. The untyped calls by key see the file as it is.
+// Code reads and writes a setting through its declaration (`Settings::…`, in its area's header
+// under Support/Settings): a stored value that isn't good for it reads as the declared default,
+// with one log line, and stays in the file as it is until that setting is written. The untyped calls by key see the file as it is.
 // A write that fails (a full disk, a link to a missing folder) keeps the change in memory, says
 // why through `saveFailure`, and is tried again every few seconds until it lands.
 class Defaults final : public QObject {

@@ -2,7 +2,7 @@
 
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AgentSettings.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>

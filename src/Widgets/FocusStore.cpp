@@ -4,7 +4,7 @@
 #include "Platform/SystemSound.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/FocusSettings.h"
 #include "Widgets/NoiseGenerator.h"
 #include "Widgets/NoiseOutput.h"
 #include "Support/WorkPool.h"

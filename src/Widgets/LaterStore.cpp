@@ -4,7 +4,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/StoredList.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/LaterSettings.h"
 #include "Support/WorkPool.h"
 
 #include <QFileInfo>
@@ -47,17 +47,12 @@ QString firstLine(const QString& text)
 
 } // namespace
 
-LaterStore::LaterStore(Clock clock, QObject* parent)
-    : LaterStore(std::move(clock), BrowserTabs::system(), parent)
+LaterStore::LaterStore(Defaults& defaults, Clock clock, QObject* parent)
+    : LaterStore(defaults, std::move(clock), BrowserTabs::system(), parent)
 {
 }
 
-LaterStore::LaterStore(Clock clock, BrowserTabs& browsers, QObject* parent)
-    : LaterStore(std::move(clock), browsers, Defaults::shared(), parent)
-{
-}
-
-LaterStore::LaterStore(Clock clock, BrowserTabs& browsers, Defaults& defaults, QObject* parent)
+LaterStore::LaterStore(Defaults& defaults, Clock clock, BrowserTabs& browsers, QObject* parent)
     : QObject(parent)
     , m_clock(std::move(clock))
     , m_browsers(browsers)

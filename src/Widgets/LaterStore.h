@@ -30,11 +30,10 @@ public:
     // The time items are stamped with; the wall clock when none is given.
     using Clock = std::function<QDateTime()>;
 
-    explicit LaterStore(Clock clock = {}, QObject* parent = nullptr);
-    // With the layer browser tabs are captured through (tests; the system's otherwise).
-    LaterStore(Clock clock, BrowserTabs& browsers, QObject* parent = nullptr);
-    // With that layer and the settings it reads (the process's own where not given).
-    LaterStore(Clock clock, BrowserTabs& browsers, Defaults& defaults, QObject* parent = nullptr);
+    // On the settings it reads; browser tabs are captured through the system's layer.
+    explicit LaterStore(Defaults& defaults, Clock clock = {}, QObject* parent = nullptr);
+    // With the layer browser tabs are captured through (tests).
+    LaterStore(Defaults& defaults, Clock clock, BrowserTabs& browsers, QObject* parent = nullptr);
 
     static const QString& file() { return LaterFile::path(); }
 

@@ -3,7 +3,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/LaterSettings.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/LaterText.h"
 

@@ -5,7 +5,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ToolSettings.h"
 #include "Widgets/Calc.h"
 #include "Widgets/Currency.h"
 #include "Widgets/QuickToolsServices.h"

@@ -1,17 +1,13 @@
 #include "Widgets/ShelfStore.h"
 
 #include "Support/Defaults.h"
+#include "Support/Settings/ShelfSettings.h"
 
 #include <QFileInfo>
 
 ShelfStore::ShelfStore(Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-{
-}
-
-ShelfStore::ShelfStore(QObject* parent)
-    : ShelfStore(Defaults::shared(), parent)
 {
 }
 

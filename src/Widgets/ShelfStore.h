@@ -15,7 +15,6 @@ class ShelfStore final : public QObject {
 
 public:
     explicit ShelfStore(Defaults& defaults, QObject* parent = nullptr);
-    explicit ShelfStore(QObject* parent = nullptr); // on the shared settings
 
     const QList<QUrl>& files() const { return m_files; }
     // Setting the list doesn't save it (the Shelf tab's Clear sets it, then calls save()).

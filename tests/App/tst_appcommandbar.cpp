@@ -7,6 +7,7 @@
 #include "Command/CommandStore.h"
 #include "Notch/AppActions.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 
 class TestAppCommandBar : public QObject {
@@ -31,7 +32,7 @@ private slots:
         parts.model = &app.store<NotchModel>();
         parts.actions = &app.store<AppActions>();
         AppCommandHost host(parts);
-        CommandStore bar([&]() -> CommandHost* { return &host; });
+        CommandStore bar(Defaults::shared(), [&]() -> CommandHost* { return &host; });
         bar.open("check for updates");
         QCOMPARE(bar.results().value(0).title, QString("Check for updates"));
         bar.runSelected();

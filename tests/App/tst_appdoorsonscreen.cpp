@@ -16,6 +16,7 @@
 #include "Editor/ShotDocument.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
 #include "Platform/Calendars.h"

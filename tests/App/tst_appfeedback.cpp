@@ -8,7 +8,7 @@
 #include "Onboarding/Diagnostics.h"
 #include "Onboarding/FeedbackState.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
 
 #include <QAction>

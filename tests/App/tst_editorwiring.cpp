@@ -5,6 +5,7 @@
 #include "Notch/LiveActivity.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchTab.h"
+#include "Notch/NotchTabKind.h"
 #include "TestHome.h"
 
 #include <QApplication>

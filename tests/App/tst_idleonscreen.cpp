@@ -6,6 +6,7 @@
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
 #include "Widgets/ClipboardStore.h"

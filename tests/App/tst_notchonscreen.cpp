@@ -10,6 +10,7 @@
 #include "App/AppDelegate.h"
 #include "App/AppMain.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/X11.h"
 #include "Platform/X11PointerMonitor.h"

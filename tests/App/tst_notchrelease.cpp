@@ -5,6 +5,7 @@
 #include "Agents/SpoolFixture.h"
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
 #include "TestHome.h"

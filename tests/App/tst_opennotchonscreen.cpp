@@ -8,6 +8,7 @@
 #include "App/SingleInstance.h"
 #include "Command/CommandStore.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"

@@ -2,6 +2,7 @@
 
 #include "RunningAppFixture.h"
 #include "Widgets/LaterStore.h"
+#include "Support/Defaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,7 +53,7 @@ private slots:
         QCOMPARE(brask({"later", "add", "https://qt.io/x", "#Docs", "--title", "Qt"}).out,
                  QStringLiteral("✓ saved link: Qt  #docs\n"));
 
-        LaterStore store;
+        LaterStore store{Defaults::shared()};
         store.load();
         QCOMPARE(store.items().size(), 4);
         for (const LaterItem& item : store.items())
@@ -221,7 +222,7 @@ private slots:
         QVERIFY(QFileInfo(LaterStore::file()).isSymLink());
         QCOMPARE(QFileInfo(LaterStore::file()).symLinkTarget(), synced);
         QCOMPARE(modeOf(synced), 0640);
-        LaterStore store;
+        LaterStore store{Defaults::shared()};
         store.load();
         QCOMPARE(store.items().size(), 2);
         QFile::remove(LaterStore::file());
@@ -247,7 +248,7 @@ private slots:
     void racingTheAppLosesNothing()
     {
         constexpr int rounds = 40;
-        LaterStore app;
+        LaterStore app{Defaults::shared()};
         app.start();
         QProcess loop;
         QStringList script;
@@ -263,7 +264,7 @@ private slots:
         QCOMPARE(loop.exitCode(), 0);
         QVERIFY(added > 1);
 
-        LaterStore check;
+        LaterStore check{Defaults::shared()};
         check.load();
         QCOMPARE(check.items().size(), rounds + added);
         app.checkFile(); // the app's 2-second check shows everything too

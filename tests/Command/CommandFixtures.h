@@ -5,7 +5,7 @@
 #include "Notch/AppActions.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/CommandSettings.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/RateServer.h"
+#include "Support/Defaults.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,7 +15,7 @@ namespace {
 // Lists a Later note that a currency query matches, so the answer has a row below it.
 class LaterHost : public ModelHost {
 public:
-    LaterStore notes;
+    LaterStore notes{Defaults::shared()};
     LaterStore* later() override { return &notes; }
 };
 
@@ -27,7 +28,8 @@ class TestCommandAnswer : public QObject {
 
     std::unique_ptr<CommandStore> makeStore()
     {
-        return std::make_unique<CommandStore>([this] { return &m_host; }, [] { return fixedNow(); });
+        return std::make_unique<CommandStore>(
+            Defaults::shared(), [this] { return &m_host; }, [] { return fixedNow(); });
     }
 
     static void serveRate(RateServer& server, double rate)

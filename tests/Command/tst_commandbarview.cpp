@@ -5,6 +5,8 @@
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Widgets/ClipboardStore.h"
+#include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,7 +27,7 @@ class TestCommandBarView : public QObject {
     Q_OBJECT
 
     ClipHost m_host;
-    CommandStore m_store{[this] { return &m_host; }, [] { return fixedNow(); }};
+    CommandStore m_store{Defaults::shared(), [this] { return &m_host; }, [] { return fixedNow(); }};
 
     std::unique_ptr<QQuickView> show(const QString& query)
     {
@@ -70,7 +72,7 @@ private slots:
         QVERIFY(texts(view->rootObject(), "sectionHeader").isEmpty());
 
         storeUsage(QJsonObject{{"action:settings", QJsonArray{9, fixedNowSeconds()}}});
-        CommandStore used{[this] { return &m_host; }, [] { return fixedNow(); }};
+        CommandStore used{Defaults::shared(), [this] { return &m_host; }, [] { return fixedNow(); }};
         used.setQuery("s");
         QStringList headers;
         for (int i = 0; i < used.count(); ++i)

@@ -10,6 +10,8 @@
 #include "Views/OpenNotchStores.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
+#include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -24,7 +26,7 @@ class StoresHost : public ModelHost {
 public:
     OpenNotchStores stores;
     ClipboardStore clips;
-    LaterStore laterStore;
+    LaterStore laterStore{Defaults::shared()};
     WidgetBuilder widgetBuilder;
     bool focus = false;
 

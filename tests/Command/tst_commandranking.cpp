@@ -3,6 +3,9 @@
 
 #include "Command/CommandRanking.h"
 #include "CommandFixtures.h"
+#include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
+#include "Support/Settings/CommandSettings.h"
 #include "TestHome.h"
 
 #include <QJsonArray>
@@ -34,7 +37,8 @@ class TestCommandRanking : public QObject {
 
     std::unique_ptr<CommandStore> makeStore()
     {
-        return std::make_unique<CommandStore>([this] { return &m_host; }, [] { return fixedNow(); });
+        return std::make_unique<CommandStore>(
+            Defaults::shared(), [this] { return &m_host; }, [] { return fixedNow(); });
     }
 
 private slots:
@@ -51,12 +55,17 @@ private slots:
         QTest::newRow("nothing used, nothing typed") << none << "" << QStringList() << true;
         QTest::newRow("the last run first") << QJsonObject{{"action:settings", used(1, 600)}, {"action:bug", used(1, 60)}}
                                             << "" << QStringList{"Report a bug", "Settings"} << true;
+        // Eight tabs of the registry, the nth run n times: the six run most, most first, where
+        // seven and eight runs both reach the boost's cap and keep the catalogue's order.
         QJsonObject eight;
-        const QStringList tabs{"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots"};
-        for (int i = 0; i < tabs.size(); ++i)
-            eight.insert("tab:" + tabs[i], used(i + 1, 60));
+        QStringList titles;
+        for (int i = 0; i < 8; ++i) {
+            const NotchTab tab = NotchTab::builtIns().at(i);
+            eight.insert("tab:" + tab.key(), used(i + 1, 60));
+            titles << tab.title();
+        }
         QTest::newRow("six at most") << eight << ""
-                                     << QStringList{"Shelf", "Screenshots", "Now Playing", "Reminders", "Later", "Clipboard"}
+                                     << QStringList{titles[6], titles[7], titles[5], titles[4], titles[3], titles[2]}
                                      << true;
         QTest::newRow("only tabs and actions without a query")
             << QJsonObject{{"gallery:weather", used(5, 60)}, {"agent:claude-1", used(5, 60)}, {"widget:w", used(5, 60)}, {"clip:0b4f0c55-6b1b-4a83-9ac4-2f5d6a1c9e21", used(5, 60)}, {"action:capture", used(1, 60)}}
@@ -298,7 +307,7 @@ private slots:
 
     void noApplicationNoCatalogue()
     {
-        CommandStore store;
+        CommandStore store{Defaults::shared()};
         store.setQuery("settings");
         QCOMPARE(store.count(), 0);
         store.setQuery("2*21");

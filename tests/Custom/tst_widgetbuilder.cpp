@@ -3,6 +3,7 @@
 #include "Custom/WidgetSecrets.h"
 #include "Custom/WidgetBuilder.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/CustomWidgetSettings.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 

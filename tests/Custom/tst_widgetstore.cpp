@@ -2,6 +2,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/Examples.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/CustomWidgetSettings.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 

@@ -1,6 +1,6 @@
 #include "Editor/ScreenshotStore.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 #include "TestHome.h"
 
 #include <QFileSystemWatcher>

@@ -1,7 +1,7 @@
 #include "Editor/EditorControls.h"
 #include "EditorFixture.h"
 
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

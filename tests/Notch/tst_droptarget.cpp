@@ -1,5 +1,6 @@
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "TestHome.h"
 
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "Notch/CommandBar.h"
 #include "Notch/NotchInput.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFakes.h"
 #include "TestHome.h"

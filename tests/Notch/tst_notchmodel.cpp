@@ -1,5 +1,6 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchStyle.h"
+#include "Notch/NotchTabKind.h"
 #include "Support/Defaults.h"
 #include "TestHome.h"
 

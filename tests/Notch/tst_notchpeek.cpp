@@ -1,5 +1,6 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchPeek.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFakes.h"
 #include "TestHome.h"

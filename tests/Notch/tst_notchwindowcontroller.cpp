@@ -1,4 +1,5 @@
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFakes.h"
 #include "Support/Defaults.h"
@@ -26,8 +27,9 @@ class TestNotchWindowController : public QObject {
 private slots:
     void init()
     {
-        for (const char* key : {"notchDisplay", "hideInFullScreen", "openOnHover", "hoverDelay", "notchScale"})
-            Defaults::shared().remove(QString::fromLatin1(key));
+        // Every setting the process declares, which holds each one the controller reads.
+        for (const AnySetting& setting : UserSettings::all())
+            Defaults::shared().remove(UserSettings::keyOf(setting).toString());
     }
 
     void placement_data()

@@ -5,11 +5,12 @@
 #include "Agents/Hooks/HookInstaller.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Onboarding/Diagnostics.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "Onboarding/FeedbackForm.h"
 #include "Onboarding/FeedbackState.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>

@@ -4,6 +4,7 @@
 
 #include "Notch/NotchFakes.h"
 #include "Notch/NotchInput.h"
+#include "Notch/NotchTabKind.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Onboarding/FeedbackState.h"
 #include "TestHome.h"

@@ -2,6 +2,8 @@
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/OnboardingSession.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/NotchSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>

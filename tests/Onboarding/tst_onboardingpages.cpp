@@ -5,6 +5,7 @@
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PageTasks.h"
 #include "Onboarding/WelcomeBeats.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 
 #include <QPointer>
@@ -187,7 +188,7 @@ private slots:
         QFETCH(bool, answered);
         QFETCH(int, ticks);
         NotchModel model;
-        CommandStore command;
+        CommandStore command{Defaults::shared()};
         if (notchOpenOnArrival)
             model.setMode(NotchModel::Mode::Expanded);
         if (barOpenOnArrival)

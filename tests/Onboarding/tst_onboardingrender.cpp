@@ -7,6 +7,7 @@
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PermissionsModel.h"
 #include "Platform/LoginItem.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Views/OffscreenRenderer.h"
@@ -98,7 +99,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(QStringList, packs);
         NotchModel model;
-        CommandStore command;
+        CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
         OnboardingSession session(model);
@@ -153,7 +154,7 @@ private slots:
         QFETCH(bool, hasTray);
         QFETCH(QStringList, shown);
         NotchModel model;
-        CommandStore command;
+        CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
         OnboardingSession session(model, nullptr, hasTray);
@@ -181,7 +182,7 @@ private slots:
     void loginSwitch()
     {
         NotchModel model;
-        CommandStore command;
+        CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         CountingLoginItem item;
         OnboardingSession session(model);

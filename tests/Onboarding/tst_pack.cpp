@@ -1,7 +1,10 @@
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTabKind.h"
 #include "Onboarding/MiniNotchStages.h"
 #include "Onboarding/Pack.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/NotchSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
 
 namespace {
@@ -27,6 +30,17 @@ void clearSettings()
 {
     for (const char* key : {"packs", "hiddenTabs", "tabOrder"})
         Defaults::shared().remove(QString::fromLatin1(key));
+}
+
+// The packs' tabs in that order, each once: what choosing them brings, read from the records.
+QStringList joined(std::initializer_list<Pack> packs)
+{
+    QStringList out;
+    for (Pack pack : packs)
+        for (const QString& key : keys(Packs::tabs(pack)))
+            if (!out.contains(key))
+                out << key;
+    return out;
 }
 
 QColor alpha(QColor c, float a)
@@ -57,12 +71,22 @@ private slots:
         QTest::newRow("developer leads everyday")
             << PackSet{Pack::Everyday, Pack::Developer}
             << QStringList{"agents", "usage", "system", "clipboard", "tools", "media", "shelf", "today"};
-        QTest::newRow("developer leads work")
-            << PackSet{Pack::Work, Pack::Developer}
-            << QStringList{"agents", "usage", "system", "clipboard", "tools", "today", "reminders", "later", "focus"};
+        QTest::newRow("developer leads work") << PackSet{Pack::Work, Pack::Developer}
+                                              << joined({Pack::Developer, Pack::Work});
         QTest::newRow("all four") << PackSet{Pack::Everyday, Pack::Creative, Pack::Work, Pack::Developer}
-                                  << QStringList{"agents", "usage", "system", "clipboard", "tools", "media",
-                                                 "shelf", "today", "screenshots", "reminders", "later", "focus"};
+                                  << joined({Pack::Developer, Pack::Everyday, Pack::Creative, Pack::Work});
+    }
+    // Every tab some pack brings, as the tabs' records say, comes with all four, once.
+    void allFourBringEveryPackedTab()
+    {
+        QStringList packed;
+        for (const NotchTab& tab : NotchTab::builtIns())
+            if (tab.record()->packs[0].list)
+                packed << tab.key();
+        QStringList all = keys(Packs::tabsFor({Pack::Everyday, Pack::Creative, Pack::Work, Pack::Developer}));
+        all.sort();
+        packed.sort();
+        QCOMPARE(all, packed);
     }
     void tabsFor()
     {

@@ -10,6 +10,7 @@
 #include "Platform/PasteKeys.h"
 #include "Platform/RegionCapture.h"
 #include "Platform/WaylandDesktop.h"
+#include "TestPaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -290,23 +291,11 @@ private slots:
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty())
             QSKIP("node isn't installed");
-        static const char* harness = R"(
-            const six = process.argv[1] === "6";
-            const windows = JSON.parse(process.argv[2]).map(pid => ({pid}));
-            let active = null;
-            const calls = [];
-            const workspace = six
-                ? {windowList: () => windows, set activeWindow(w) { active = w.pid; }}
-                : {clientList: () => windows, set activeClient(w) { active = w.pid; }};
-            require("vm").runInNewContext(require("fs").readFileSync(0, "utf8"),
-                {workspace, callDBus: (...args) => calls.push(args)});
-            console.log(JSON.stringify({active, calls}));
-        )";
         QJsonArray windowList;
         for (const qint32 pid : windows)
             windowList.append(pid);
         QProcess run;
-        run.start(node, {QStringLiteral("-e"), QString::fromLatin1(harness), QString::number(kwin), QString::fromUtf8(QJsonDocument(windowList).toJson(QJsonDocument::Compact))});
+        run.start(node, {TestPaths::fixture("/kwin-script-engine.js"), QString::number(kwin), QString::fromUtf8(QJsonDocument(windowList).toJson(QJsonDocument::Compact))});
         QVERIFY(run.waitForStarted());
         run.write(KWinFocus::script(pids, QStringLiteral(":1.42"), 18446744073709551615ULL));
         run.closeWriteChannel();

@@ -8,7 +8,7 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
 #include "TestHome.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"

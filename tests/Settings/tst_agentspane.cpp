@@ -6,7 +6,7 @@
 #include "Settings/AgentsPaneModel.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AgentSettings.h"
 #include "Support/WorkPool.h"
 #include "TestHome.h"
 

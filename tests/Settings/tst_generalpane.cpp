@@ -9,7 +9,8 @@
 #include "Settings/SettingsHost.h"
 #include "SettingsFakes.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
+#include "Support/Settings/NotchSettings.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>

@@ -13,7 +13,7 @@
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
 #include "TestHome.h"
 #include "Usage/ClaudeOAuth.h"
 #include "Usage/UsageStore.h"

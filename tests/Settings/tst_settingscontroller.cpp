@@ -5,7 +5,7 @@
 #include "Settings/SettingsController.h"
 #include "SettingsFakes.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>

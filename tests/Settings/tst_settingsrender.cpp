@@ -7,7 +7,6 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
 #include "TestHome.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"

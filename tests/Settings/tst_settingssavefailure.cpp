@@ -8,7 +8,6 @@
 #include "SettingsFakes.h"
 #include "SmallDisk.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "Settings/TabsPaneModel.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/NotchSettings.h"
 #include "TestHome.h"
 
 #include <QAbstractItemModelTester>

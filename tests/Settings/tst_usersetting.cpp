@@ -2,7 +2,7 @@
 // file by another process, reaches both.
 
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/NotchSettings.h"
 #include "TestHome.h"
 #include "Views/ViewSingletons.h"
 

@@ -1,6 +1,11 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AgentSettings.h"
+#include "Support/Settings/ClipboardSettings.h"
+#include "Support/Settings/FocusSettings.h"
+#include "Support/Settings/NotchSettings.h"
+#include "Support/Settings/OnboardingSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 #include "TestHome.h"
 
 #include <QJsonDocument>

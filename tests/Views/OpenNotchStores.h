@@ -7,6 +7,7 @@
 #include "Custom/WidgetBuilder.h"
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "SetUpAgents.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
@@ -20,7 +21,7 @@ struct OpenNotchStores {
     CustomWidgetStore custom;
     RemindersStore reminders{TestHome::path() + "/calendars"};
     FileActions fileActions;
-    CommandStore command;
+    CommandStore command{Defaults::shared()};
     DropTarget drop{model};
     WidgetBuilder builder;
     SetUpAgents agentSetup;

@@ -1,4 +1,5 @@
 #include "OpenNotchStores.h"
+#include "Notch/NotchTabKind.h"
 
 namespace {
 

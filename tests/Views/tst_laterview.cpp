@@ -1,6 +1,7 @@
 // The Later tab off screen: the empty state, rows pinned, tagged and expanded, no matches,
 // saving what is typed, and the hot key's request to focus the field.
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
@@ -48,7 +49,7 @@ private slots:
     {
         QDir().mkpath(Paths::root());
         QFile::remove(LaterStore::file());
-        m_store = std::make_unique<LaterStore>([this] { return m_now; });
+        m_store = std::make_unique<LaterStore>(Defaults::shared(), [this] { return m_now; });
         m_store->load();
         ViewHarness::stores() = {m_store.get(), &m_model};
         m_model.setFocusLaterInput(false);

@@ -5,7 +5,7 @@
 #include "Editor/ScreenshotsTab.h"
 #include "Notch/LiveActivity.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ScreenshotSettings.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Views/Editor/ShotImageProvider.h"

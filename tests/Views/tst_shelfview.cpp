@@ -3,6 +3,7 @@
 #include "Actions/FileActions.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/ShelfSettings.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Widgets/ShelfStore.h"

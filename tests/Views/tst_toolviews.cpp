@@ -2,7 +2,7 @@
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/ToolSettings.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/Tools/QrImageProvider.h"

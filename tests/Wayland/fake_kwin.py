@@ -73,20 +73,8 @@ CONTROL_XML = """
 </node>
 """
 
-# KWin's script globals as far as the jump's script uses them, with the workspace of either major
-# release: what the script set active and the calls it made come back as JSON.
-ENGINE = r"""
-const six = process.argv[1] === "6";
-const windows = JSON.parse(process.argv[2]).map(pid => ({pid}));
-let active = null;
-const calls = [];
-const workspace = six
-    ? {windowList: () => windows, set activeWindow(w) { active = w.pid; }}
-    : {clientList: () => windows, set activeClient(w) { active = w.pid; }};
-require("vm").runInNewContext(require("fs").readFileSync(0, "utf8"),
-    {workspace, callDBus: (...args) => calls.push(args), print: () => {}});
-console.log(JSON.stringify({active, calls}));
-"""
+# KWin's script globals, the same stand-in the platform tests run the jump's script in.
+ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "kwin-script-engine.js")
 
 
 def variant_of(value):
@@ -185,7 +173,7 @@ class FakeKWin:
         except OSError as e:
             self.add(["unreadable", str(e)])
             return f"Could not open {file_path}"
-        out = subprocess.run(["node", "-e", ENGINE, str(self.version), json.dumps(self.windows)], input=text,
+        out = subprocess.run(["node", ENGINE, str(self.version), json.dumps(self.windows)], input=text,
                              capture_output=True, timeout=10)
         if out.returncode != 0:
             self.add(["script error", out.stderr.decode(errors="replace")])

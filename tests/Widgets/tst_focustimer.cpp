@@ -2,7 +2,7 @@
 
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/FocusSettings.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/NoiseGenerator.h"
 #include "Widgets/NoiseOutput.h"

@@ -3,6 +3,7 @@
 #include "Support/Paths.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/LaterTitle.h"
+#include "Support/Defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ private slots:
 
     void addsNotesAndLinks()
     {
-        LaterStore store;
+        LaterStore store{Defaults::shared()};
         store.load();
         QVERIFY(!store.add(QStringLiteral("  \n "), QStringLiteral("typed")));
 
@@ -143,7 +144,7 @@ private slots:
     void filtersAndOrders()
     {
         QDateTime now(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
-        LaterStore store([&] { return now; });
+        LaterStore store(Defaults::shared(), [&] { return now; });
         store.load();
         const auto old = store.add(QStringLiteral("old note #work"), QStringLiteral("typed"));
         now = now.addMSecs(5);
@@ -178,7 +179,7 @@ private slots:
 
     void fileFormat()
     {
-        LaterStore store;
+        LaterStore store{Defaults::shared()};
         store.load();
         store.addLink(QStringLiteral("https://example.com/a/b"), QStringLiteral("T"), {QStringLiteral("x")},
                       QStringLiteral("cli"));
@@ -217,7 +218,7 @@ private slots:
         QFETCH(QByteArray, element);
         const QByteArray good = R"({"id":"0b1c2d3e-0000-4000-8000-000000000001","kind":"link","title":"a","url":"https://a.io","tags":["x"],"pinned":true,"created":"2024-01-02T03:04:05Z"})";
         writeFile("[" + good + "]");
-        LaterStore store;
+        LaterStore store{Defaults::shared()};
         store.load();
         QCOMPARE(store.items().size(), 1);
         QCOMPARE(store.items()[0].created, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
@@ -237,12 +238,12 @@ private slots:
 
     void picksUpAnotherWritersChanges()
     {
-        LaterStore app;
+        LaterStore app{Defaults::shared()};
         app.load();
         app.add(QStringLiteral("from the app"), QStringLiteral("typed"));
         QSignalSpy changed(&app, &LaterStore::itemsChanged);
 
-        LaterStore cli; // another process's store on the same file
+        LaterStore cli{Defaults::shared()}; // another process's store on the same file
         cli.load();
         cli.add(QStringLiteral("from the tool"), QStringLiteral("cli"));
         app.checkFile();
@@ -253,7 +254,7 @@ private slots:
         cli.add(QStringLiteral("second from the tool"), QStringLiteral("cli"));
         app.add(QStringLiteral("second from the app"), QStringLiteral("typed"));
         QCOMPARE(app.items().size(), 4);
-        LaterStore check;
+        LaterStore check{Defaults::shared()};
         check.load();
         QCOMPARE(check.items().size(), 4);
     }
@@ -262,20 +263,20 @@ private slots:
     {
         constexpr int perWriter = 150;
         auto writer = [](const QString& name) {
-            LaterStore store;
+            LaterStore store{Defaults::shared()};
             store.load();
             for (int i = 0; i < perWriter; ++i)
                 store.add(QStringLiteral("%1 %2").arg(name).arg(i), QStringLiteral("cli"));
         };
         std::thread a(writer, QStringLiteral("a"));
         std::thread b(writer, QStringLiteral("b"));
-        LaterStore app;
+        LaterStore app{Defaults::shared()};
         app.load();
         for (int i = 0; i < perWriter; ++i)
             app.add(QStringLiteral("app %1").arg(i), QStringLiteral("typed"));
         a.join();
         b.join();
-        LaterStore check;
+        LaterStore check{Defaults::shared()};
         check.load();
         QCOMPARE(check.items().size(), 3 * perWriter);
     }
@@ -307,7 +308,7 @@ private slots:
     void fetchesTitlesOfBareLinks()
     {
         PageServer server("<html><title>Served page</title></html>");
-        LaterStore store;
+        LaterStore store{Defaults::shared()};
         store.start(); // only a started store fetches
         const LaterItem link = store.addLink(server.url(), std::nullopt, {}, QStringLiteral("drop"));
         QCOMPARE(link.title, server.url());

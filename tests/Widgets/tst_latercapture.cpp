@@ -92,7 +92,7 @@ private slots:
     {
         FakeBrowser browser;
         browser.tabs = {{"https://a.example/", "A"}, {"chrome://settings", "Settings"}, {"about:blank", ""}, {"https://b.example/", ""}};
-        LaterStore store({}, browser);
+        LaterStore store(Defaults::shared(), {}, browser);
         store.addLink("https://b.example/", QStringLiteral("B before"), {}, "typed");
         store.add("a note", "typed");
 
@@ -113,7 +113,7 @@ private slots:
         FakeBrowser keep;
         keep.tabs = {{"https://a.example/", "A"}};
         Defaults::shared().setValue(QStringLiteral("laterCloseTabs"), false);
-        LaterStore kept({}, keep);
+        LaterStore kept(Defaults::shared(), {}, keep);
         QCOMPARE(capture(kept, false).count, 1);
         QCOMPARE(urls(kept), QStringList{"https://a.example/"});
         QTest::qWait(50);
@@ -122,7 +122,7 @@ private slots:
 
         FakeBrowser readOnly;
         readOnly.tabs = {{"https://b.example/", "B"}};
-        LaterStore store({}, readOnly);
+        LaterStore store(Defaults::shared(), {}, readOnly);
         store.add("first", "typed");
         QVERIFY(QFile::setPermissions(LaterStore::file(), QFile::ReadOwner));
         const LaterStore::Capture result = capture(store, false);
@@ -136,16 +136,16 @@ private slots:
     {
         FakeBrowser refusing;
         refusing.failure = QStringLiteral("Firefox refused.");
-        LaterStore store({}, refusing);
+        LaterStore store(Defaults::shared(), {}, refusing);
         QCOMPARE(capture(store, false).error, QString("Firefox refused."));
 
         FakeBrowser none;
         none.name.reset();
-        LaterStore alone({}, none);
+        LaterStore alone(Defaults::shared(), {}, none);
         QCOMPARE(capture(alone, false).error, QString("No supported browser is running."));
 
         // The system's own layer: no browser's tabs can be read here.
-        LaterStore system;
+        LaterStore system{Defaults::shared()};
         QVERIFY(!system.canCaptureTabs());
         const LaterStore::Capture result = capture(system, true);
         QCOMPARE(result.count, 0);
@@ -162,7 +162,7 @@ private slots:
         FakeBrowser browser;
         browser.hang = true;
         browser.tabs = {{"https://a.example/", "A"}};
-        LaterStore store({}, browser);
+        LaterStore store(Defaults::shared(), {}, browser);
         const LaterStore::Capture result = capture(store, false, LaterStore::CaptureTimeoutMs + 2000);
         QCOMPARE(result.error, QString("Firefox didn't answer."));
         browser.gate.release();

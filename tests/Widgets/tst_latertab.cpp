@@ -8,6 +8,7 @@
 #include "Widgets/LaterTabModel.h"
 #include "Widgets/LaterText.h"
 #include "Widgets/TransientText.h"
+#include "Support/Defaults.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -74,7 +75,7 @@ private slots:
     {
         QDir().mkpath(Paths::root());
         QFile::remove(LaterStore::file());
-        m_store = std::make_unique<LaterStore>([this] { return m_now; });
+        m_store = std::make_unique<LaterStore>(Defaults::shared(), [this] { return m_now; });
         m_store->load();
         m_model = std::make_unique<LaterTabModel>();
         m_model->setStore(m_store.get());
@@ -338,7 +339,8 @@ private slots:
         QTRY_COMPARE(m_model->status(), "Browser tabs can't be read on this system.");
 
         TwoTabs browsers;
-        LaterStore store([this] { return m_now; }, browsers);
+        LaterStore store(
+            Defaults::shared(), [this] { return m_now; }, browsers);
         store.load();
         LaterTabModel model;
         model.setStore(&store);

@@ -3,7 +3,6 @@
 #include "Widgets/RateServer.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/UserSettings.h"
 #include "Widgets/Currency.h"
 #include "Widgets/QuickToolsServices.h"
 #include "Widgets/QuickToolsStore.h"

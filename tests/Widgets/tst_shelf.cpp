@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "Support/Defaults.h"
+#include "Support/Settings/ShelfSettings.h"
 #include "Widgets/ShelfStore.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 
 #include "Actions/FileActions.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/ShelfSettings.h"
 #include "Widgets/ShelfStore.h"
 #include "Widgets/ShelfTabModel.h"
 

@@ -84,7 +84,7 @@ private slots:
             clipboard->start();
             started = std::move(clipboard);
         } else if (store == "later") {
-            auto later = std::make_unique<LaterStore>(LaterStore::Clock());
+            auto later = std::make_unique<LaterStore>(Defaults::shared(), LaterStore::Clock());
             later->start();
             started = std::move(later);
         } else {

@@ -49,7 +49,7 @@ class StoredListsTest : public QObject {
     static std::pair<qsizetype, qsizetype> startAndChange(const QString& store, const QString& shelfFile)
     {
         if (store == QLatin1String("later")) {
-            LaterStore later;
+            LaterStore later{Defaults::shared()};
             later.start();
             const qsizetype before = later.items().size();
             later.add(QStringLiteral("after"), QStringLiteral("typed"));

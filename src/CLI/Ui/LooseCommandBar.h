@@ -1,43 +1,27 @@
 #pragma once
 
-#include "Actions/FileActions.h"
-#include "Agents/AgentStore.h"
-#include "App/AppCommandHost.h"
+#include "App/AppStores.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
-#include "Custom/WidgetBuilder.h"
-#include "Notch/AppActions.h"
 #include "Notch/NotchModel.h"
-#include "Widgets/ClipboardStore.h"
-#include "Widgets/LaterStore.h"
-#include "Widgets/RemindersStore.h"
 
-// A command bar over stores of its own, as an application that starts nothing would list them:
-// the user's widgets are read, nothing else is started, and there is no notch to open.
-struct LooseCommandBar {
-    NotchModel model;
-    AppActions actions;
-    AgentStore agents;
-    CustomWidgetStore custom;
-    ClipboardStore clipboard;
-    LaterStore later;
-    RemindersStore reminders;
-    FileActions fileActions;
-    WidgetBuilder builder;
-    AppCommandHost host{AppCommandHost::Parts{
-        .model = &model,
-        .actions = &actions,
-        .agents = &agents,
-        .custom = &custom,
-        .clipboard = &clipboard,
-        .later = &later,
-        .reminders = &reminders,
-        .fileActions = &fileActions,
-        .builder = &builder,
-        .focus = nullptr, // no timer runs
-        .notch = {},
-    }};
-    CommandStore bar{[this]() -> CommandHost* { return &host; }};
+// A command bar over stores of its own, made from the store table as the application makes them,
+// as an application that starts nothing would list them: the user's widgets are read, nothing
+// else is started, and there is no notch to open.
+class LooseCommandBar final : private AppShell {
+public:
+    LooseCommandBar() { stores.get<CustomWidgetStore>().scan(); }
 
-    LooseCommandBar() { custom.scan(); }
+private:
+    // A launched application without a notch window: the bar lists what it reaches.
+    bool launched() const override { return true; }
+    NotchWindowController* notch() override { return nullptr; }
+    ClipCycler* clipCycler() override { return nullptr; }
+    void showWelcome() override { }
+    void newWidget() override { }
+
+public:
+    AppStores stores{*this, AppDesktop{}};
+    NotchModel& model = stores.get<NotchModel>();
+    CommandStore& bar = stores.get<CommandStore>();
 };

@@ -5,6 +5,7 @@
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PermissionsModel.h"
+#include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
 
 namespace BraskCLI {
@@ -29,7 +30,7 @@ int renderOnboarding(const Args& args)
     for (int step = 0; step <= 5; ++step) {
         // Fresh stores for every page, as each opening of the window has.
         NotchModel model;
-        CommandStore command;
+        CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         RenderPermissions permissions;
         OnboardingSession session(model);

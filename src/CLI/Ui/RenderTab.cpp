@@ -3,30 +3,18 @@
 #include "App/AppStores.h"
 
 #include "CLI/Ui/Snapshot.h"
-#include "CLI/Ui/ToolTabsRender.h"
 
-#include "Actions/FileActions.h"
-#include "Agents/AgentSetup.h"
 #include "CLI/Ui/LooseCommandBar.h"
-#include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
-#include "Notch/AlertCenter.h"
 #include "Notch/DropTarget.h"
-#include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
-#include "Usage/UsageStore.h"
+#include "Notch/NotchTabKind.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewStores.h"
 #include "Views/Widgets/WidgetTabSupport.h"
-#include "Widgets/CalendarStore.h"
-#include "Widgets/ClipboardStore.h"
-#include "Widgets/LaterStore.h"
-#include "Widgets/MediaStore.h"
-#include "Widgets/RemindersStore.h"
-#include "Widgets/SystemStore.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -36,46 +24,41 @@ namespace BraskCLI {
 
 namespace {
 
-// Every store the open notch reads, fresh in this process; nothing is started until the tab's
-// preparation asks for it.
-struct TabStores final : RenderOptions {
+// Every store of the application, made fresh in this process from the store table as the app
+// makes them; nothing is started until the tab's preparation asks for it. The render never
+// launches, so it makes the two stores its views read that the app makes as it launches.
+struct TabStores final : RenderOptions, AppShell {
     explicit TabStores(const Args& args)
         : args(args)
     {
     }
+    // An application that never launched and has no notch window.
+    bool launched() const override { return false; }
+    NotchWindowController* notch() override { return nullptr; }
+    ClipCycler* clipCycler() override { return nullptr; }
+    void showWelcome() override { }
+    void newWidget() override { }
+
     const Args& args;
     std::unique_ptr<LooseCommandBar> loose; // "command" only; outlives the view that reads its bar
-    NotchModel model;
-    AgentStore agents;
-    AgentSetup agentSetup;
-    UsageStore usage;
-    SystemStore system;
-    CalendarStore calendar;
-    CustomWidgetStore custom; // empty, never scanned
-    RemindersStore reminders;
-    WidgetBuilder builder;
-    CommandStore command;
-    CommandStore* bar = &command; // the bar the view reads; "command" lists an application's
-    ClipboardStore clipboard;
-    LaterStore later;
-    MediaStore media;
-    FileActions fileActions;
-    AlertCenter alerts;
+    AppStores app{*this, AppDesktop{}};
+    NotchModel& model = app.get<NotchModel>();
+    WidgetBuilder& builder = app.get<WidgetBuilder>();
+    CommandStore* bar = &app.get<CommandStore>(); // the bar the view reads; "command" lists an application's
     DropTarget drop{model};
-    LiveActivitySource live;
-    NotchGeometry geometry;
-    WidgetTabSupport widgetTabs{&custom};
-    ToolTabStores tools;
-    // The stores a tab's record names that the render doesn't hold, each made fresh by its type.
+    WidgetTabSupport widgetTabs{&app.get<CustomWidgetStore>()};
+    // The stores a tab's record names that the table doesn't offer, each made fresh by its type.
     QObject madeByName;
     QList<ViewStores::Store> made;
 
     ViewStores view()
     {
-        ViewStores stores{&model, &agents, &agentSetup, &usage, &clipboard, &later, &system,
-                          &calendar, &custom, &reminders, &builder, &fileActions, &alerts, bar,
-                          &media, &drop, &live, &geometry, &widgetTabs};
-        tools.addTo(stores);
+        ViewStores stores;
+        // The command bar's render reads the loose bar in place of the table's.
+        for (const ViewStores::Store& store : app.views().singletons())
+            if (store.instance != &app.get<CommandStore>())
+                stores.add(store);
+        stores.add(bar).add(&drop).add(&widgetTabs);
         for (const ViewStores::Store& store : made)
             stores.add(store);
         return stores;

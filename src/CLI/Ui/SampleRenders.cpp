@@ -5,6 +5,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
 #include "Widgets/LaterStore.h"
 
@@ -62,7 +63,7 @@ int renderLater(const Args& args)
         BraskCLI::fail(QStringLiteral("Usage: brask _render-later FILE.png"));
         return 2;
     }
-    LaterStore later;
+    LaterStore later{Defaults::shared()};
     later.load(); // no timers: the list as it is on disk
     NotchModel model;
     OffscreenRenderer::Options options;

@@ -3,7 +3,6 @@
 #include "CLI/Ui/OnboardingRender.h"
 #include "CLI/Ui/AgentRenders.h"
 #include "CLI/Ui/CommandCheck.h"
-#include "CLI/Ui/ToolTabsRender.h"
 #include "CLI/Ui/RenderTab.h"
 #include "CLI/Ui/WidgetPreview.h"
 #include "CLI/Ui/RenderSettings.h"

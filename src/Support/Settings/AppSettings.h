@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Support/Setting.h"
+
+// The settings window and the application itself.
+namespace Settings {
+
+HALVANE_SETTING(QString, settingsPage, u"general"); // a SettingsPage raw value
+HALVANE_SETTING(QString, updateReminderForBuild); // absent: none announced
+
+} // namespace Settings

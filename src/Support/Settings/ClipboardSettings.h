@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Support/Setting.h"
+
+// The clipboard and pasting.
+namespace Settings {
+
+HALVANE_SETTING(bool, clipCycleEnabled, true);
+// The desktop portal's token for the remote-desktop keyboard a paste was last allowed to type on,
+// handed back so that the desktop needn't ask again. Absent: none given yet.
+HALVANE_SETTING(QString, remoteDesktopToken);
+
+} // namespace Settings
