@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,45 @@ class TestProcessScanner : public QObject {
             QThread::msleep(40);
         }
         return std::nullopt;
+    }
+
+    // Today's folder of Codex rollouts, emptied, so that a case's rollouts meet no earlier one's.
+    static QString freshCodexDay()
+    {
+        const QString day = TestHome::path() + "/.codex/sessions/" + QDate::currentDate().toString("yyyy/MM/dd");
+        QDir(day).removeRecursively();
+        QDir().mkpath(day);
+        return day;
+    }
+
+    // A stand-in agent: its transcript written at `transcript` (the folder made), then `command`
+    // started in `cwd` under a terminal, holding the transcript open as descriptor 3 when `held`.
+    QProcess* startAgent(const QString& command, const QString& cwd, const QString& transcript, const QByteArray& lines,
+                         bool held = false)
+    {
+        QDir().mkpath(QFileInfo(transcript).path());
+        QFile file(transcript);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(lines) != lines.size())
+            return nullptr;
+        file.close();
+        return start(held ? command + " 3<" + sh(transcript) : command, cwd);
+    }
+
+    // Ticks `store` until its session `key` has a process and `reached` holds for it: a launcher's
+    // child is a copy of the shell until its exec, so one scan may see a command running and the
+    // next the agent it became. The session as last seen.
+    static std::optional<AgentSession> tickUntil(AgentStore& store, const QString& key,
+                                                 const std::function<bool(const AgentSession&)>& reached)
+    {
+        std::optional<AgentSession> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                store.tick();
+                found = store.session(key);
+                return found && found->pid && reached(*found);
+            },
+            30000);
+        return found;
     }
 
 private slots:
@@ -399,33 +439,20 @@ private slots:
         const QString cwd = folder("codex-approval");
         const QString id = "01a270ca-af27-7da0-ac32-7916cb623ded";
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QString day = TestHome::path() + "/.codex/sessions/" + now.toLocalTime().toString("yyyy/MM/dd");
-        QDir(day).removeRecursively();
-        const QString rollout = day + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
-        QDir().mkpath(day);
-        QFile file(rollout);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString rollout = freshCodexDay() + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
         const bool answered = written != "call";
-        file.write(redated("codex-approval-waiting.jsonl", now.addSecs(answered ? -8 : -5), cwd));
+        QByteArray lines = redated("codex-approval-waiting.jsonl", now.addSecs(answered ? -8 : -5), cwd);
         if (answered)
-            file.write(redated("codex-approval-answered.jsonl", now.addSecs(-5), cwd));
+            lines += redated("codex-approval-answered.jsonl", now.addSecs(-5), cwd);
         if (written == "turn done")
-            file.write("{\"timestamp\":\"" + now.addSecs(-4).toString(Qt::ISODateWithMs).toUtf8()
-                       + "\",\"type\":\"event_msg\",\"payload\":{\"type\":\"task_complete\",\"turn_id\":\"turn-1\"}}\n");
-        file.close();
+            lines += "{\"timestamp\":\"" + now.addSecs(-4).toString(Qt::ISODateWithMs).toUtf8()
+                + "\",\"type\":\"event_msg\",\"payload\":{\"type\":\"task_complete\",\"turn_id\":\"turn-1\"}}\n";
         QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, turn ? now.addSecs(-1) : QDateTime()));
-        start(held ? command + " 3<" + sh(rollout) : command, cwd);
+        QVERIFY(startAgent(command, cwd, rollout, lines, held));
 
         AgentStore store;
         store.connectSystem(std::make_shared<NoWindows>());
-        std::optional<AgentSession> found;
-        // A launcher's child is a copy of the shell until its exec: a scan in that moment sees a
-        // command running, and the next one the Codex it became. Scan until the state is reached.
-        for (int i = 0; i < 100 && !(found && found->pid && int(found->state) == state); ++i) {
-            store.tick();
-            QTest::qWait(50);
-            found = store.session("codex:" + id);
-        }
+        const auto found = tickUntil(store, "codex:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
         QVERIFY(found);
         QCOMPARE(int(found->state), state);
         QCOMPARE(found->message, message);
@@ -439,9 +466,7 @@ private slots:
     {
         const QString cwd = folder("codex-shared");
         const QString home = TestHome::path() + "/.codex";
-        const QString day = home + "/sessions/" + QDate::currentDate().toString("yyyy/MM/dd");
-        QDir(day).removeRecursively();
-        QDir().mkpath(day);
+        const QString day = freshCodexDay();
         const QString first = "01b3e5a0-1111-7aaa-8000-000000000001";
         const QString second = "01b3e5a0-2222-7bbb-8000-000000000002";
         const QString firstRollout = day + "/rollout-2026-12-13T19-04-21-" + first + ".jsonl";
@@ -501,13 +526,9 @@ private slots:
 
         AgentStore store;
         store.connectSystem(std::make_shared<NoWindows>());
-        std::optional<AgentSession> waiting, working;
-        for (int i = 0; i < 100 && !(waiting && waiting->pid && working && working->pid); ++i) {
-            store.tick();
-            QTest::qWait(50);
-            waiting = store.session("codex:" + first);
-            working = store.session("codex:" + second);
-        }
+        const auto any = [](const AgentSession&) { return true; };
+        const auto waiting = tickUntil(store, "codex:" + first, any);
+        const auto working = tickUntil(store, "codex:" + second, any);
         QVERIFY(waiting && working);
         QCOMPARE(waiting->pid, terminal);
         QCOMPARE(waiting->state, AgentState::needsApproval);
@@ -586,7 +607,6 @@ private slots:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QString projects = TestHome::path() + "/.claude/projects/claude-approval";
         QDir(projects).removeRecursively();
-        QDir().mkpath(projects);
         const QJsonObject input = tool == "Bash" ? QJsonObject{{"command", "git push  origin main"}} : QJsonObject{{"file_path", cwd + "/a.txt"}};
         QList<QJsonObject> lines{
             {{"type", "user"}, {"timestamp", now.addSecs(-9).toString(Qt::ISODateWithMs)}, {"message", QJsonObject{{"role", "user"}, {"content", "ship it"}}}},
@@ -597,21 +617,14 @@ private slots:
             lines << QJsonObject{{"type", "user"},
                                  {"timestamp", now.addSecs(-5).toString(Qt::ISODateWithMs)},
                                  {"message", QJsonObject{{"role", "user"}, {"content", QJsonArray{QJsonObject{{"type", "tool_result"}, {"tool_use_id", "toolu_1"}}}}}}};
-        QFile file(projects + "/" + id + ".jsonl");
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray transcript;
         for (const QJsonObject& line : lines)
-            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-        file.close();
-        start(command + " --session-id " + id, cwd);
+            transcript += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+        QVERIFY(startAgent(command + " --session-id " + id, cwd, projects + "/" + id + ".jsonl", transcript));
 
         AgentStore store;
         store.connectSystem(std::make_shared<NoWindows>());
-        std::optional<AgentSession> found;
-        for (int i = 0; i < 100 && !(found && found->pid && int(found->state) == state); ++i) {
-            store.tick();
-            QTest::qWait(50);
-            found = store.session("claude:" + id);
-        }
+        const auto found = tickUntil(store, "claude:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
         QVERIFY(found);
         QCOMPARE(int(found->state), state);
         QCOMPARE(found->message, message);

@@ -549,12 +549,19 @@ private slots:
         QQuickItem* text = shownItems(QStringLiteral("translated")).first();
         QTRY_COMPARE(text->property("text").toString(), note);
         QVERIFY(text->property("truncated").toBool());
-        const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-        const QPointF top = text->window()->mapToGlobal(shown.topLeft().toPoint());
-        const double bottom = top.y() + shown.height();
         const QRect screen = text->window()->screen()->geometry();
-        QVERIFY2(bottom <= screen.top() + NotchGeometry::openHeight(),
-                 qPrintable(QStringLiteral("%1 below %2").arg(bottom).arg(NotchGeometry::openHeight())));
+        // The popup places itself by its height, which a busy machine lays out a moment after
+        // the text shows: wait for the place, with time to spare.
+        QPointF top;
+        double bottom = 0;
+        const auto placed = [&] {
+            const QRectF shown = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+            top = text->window()->mapToGlobal(shown.topLeft().toPoint());
+            bottom = top.y() + shown.height();
+            return bottom <= screen.top() + NotchGeometry::openHeight();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(QStringLiteral("%1 below %2").arg(bottom).arg(NotchGeometry::openHeight())),
+                                  30000);
         // The whole popup too, the language pair under the text included.
         QQuickItem* popup = text->parentItem()->parentItem();
         const QRectF box = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));

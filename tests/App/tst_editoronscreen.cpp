@@ -13,6 +13,7 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "PointerGrab.h"
 #include "QuickItems.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
@@ -328,7 +329,7 @@ private slots:
         const QStringList before = QDir(folder).entryList(QDir::Files);
         m_app->store<ScreenshotStore>().capture();
         // The notch closes first, then the tool starts and takes the pointer.
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(pointerGrabbedElsewhere(), 30000);
         QVERIFY(drag(QPoint(200, 200), QPoint(520, 400)));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 10000);
         QStringList added = QDir(folder).entryList(QDir::Files);

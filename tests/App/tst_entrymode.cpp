@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QSysInfo>
 
 #include <csignal>
@@ -176,9 +177,18 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         QProcess app;
-        QVERIFY(startApp(app, home.path()));
-        // Let the launch finish: the agent store restores its own pid once as it starts.
-        QTest::qWait(700);
+        // The app's test probe answers once the launch is over and the event loop runs; until
+        // then the agent store, which restores its own pid as it starts, may write over ours.
+        QProcessEnvironment env = binaryEnvironment(home.path());
+        const QString probe = home.path() + QStringLiteral("/probe");
+        env.insert(QStringLiteral("HALVANE_TEST_PROBE"), probe);
+        QVERIFY(startApp(app, home.path(), env));
+        QLocalSocket link;
+        link.connectToServer(probe);
+        QVERIFY(link.waitForConnected(30000));
+        link.write("ping\n");
+        link.flush();
+        QTRY_VERIFY_WITH_TIMEOUT(link.canReadLine(), 30000);
         QFile pidFile(home.path() + "/.halvane/app.pid");
         QVERIFY(pidFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
         pidFile.write("1");

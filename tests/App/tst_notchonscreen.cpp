@@ -157,14 +157,17 @@ private slots:
         // And the platform layer reads it back as Qt placed it (as it reads full-screen windows).
         QCOMPARE(X11::rootGeometry(X11::Window(window->winId())), std::optional<QRect>(frame));
 
-        // And a screenshot of the screen shows the black notch at the top centre, nothing below.
-        QTest::qWait(300);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (qEnvironmentVariableIsSet("HALVANE_SCREENSHOT"))
-            shot.save(qEnvironmentVariable("HALVANE_SCREENSHOT"));
+        // And a screenshot of the screen, once the notch's frame has reached it, shows the black
+        // notch at the top centre, nothing below.
         const int height = int(model().notchSize().height());
         const int centre = screenRect().width() / 2;
+        QImage shot;
         const auto colourAt = [&shot](int x, int y) { return QColor(shot.pixel(device({x, y}))); };
+        QTRY_VERIFY_WITH_TIMEOUT((shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                                  colourAt(centre, height / 2) == QColor(Qt::black)),
+                                 30000);
+        if (qEnvironmentVariableIsSet("HALVANE_SCREENSHOT"))
+            shot.save(qEnvironmentVariable("HALVANE_SCREENSHOT"));
         QCOMPARE(colourAt(centre, height / 2), QColor(Qt::black));
         QCOMPARE(colourAt(centre - 70, 2), QColor(Qt::black));
         QCOMPARE(colourAt(centre, height + 40), QColor(Qt::white));

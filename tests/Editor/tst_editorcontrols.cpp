@@ -370,23 +370,24 @@ private slots:
     void toasts()
     {
         DocFixture f(false);
-        EditorControls controls(*f.doc, nullptr, 200);
+        // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
+        EditorControls controls(*f.doc, nullptr, 2000);
         // Two different toasts: the second keeps its full time.
         controls.flash(QStringLiteral("one"));
-        QTest::qWait(120);
+        QTest::qWait(1200);
         controls.flash(QStringLiteral("two"));
-        QTest::qWait(120); // the first timer has fired
+        QTest::qWait(1200); // the first timer has fired
         QCOMPARE(controls.toast(), QStringLiteral("two"));
-        QTRY_COMPARE_WITH_TIMEOUT(controls.toast(), QString(), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(controls.toast(), QString(), 10000);
 
         // The same text twice: gone with the first timer.
         QElapsedTimer clock;
         clock.start();
         controls.flash(QStringLiteral("same"));
-        QTest::qWait(120);
+        QTest::qWait(1200);
         controls.flash(QStringLiteral("same"));
-        QTRY_COMPARE_WITH_TIMEOUT(controls.toast(), QString(), 1000);
-        QVERIFY(clock.elapsed() < 300);
+        QTRY_COMPARE_WITH_TIMEOUT(controls.toast(), QString(), 10000);
+        QVERIFY(clock.elapsed() < 3000); // the second flash's own timer would end at 3.2 s
     }
 
     void drops()

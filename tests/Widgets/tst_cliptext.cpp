@@ -156,16 +156,17 @@ private slots:
         model.setStore(store.get());
         QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        model.setCopiedLife(150);
+        // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
+        model.setCopiedLife(1500);
         model.copy(items[2].idText());
         QCOMPARE(texts(model), QStringList({"c", "a", "b"}));
         QCOMPARE(moves.size(), 1);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(model.copied(), items[2].idText());
-        QTest::qWait(100);
+        QTest::qWait(1000);
         model.copy(items[1].idText());
         QCOMPARE(model.copied(), items[1].idText());
-        QTest::qWait(80); // the first timer has fired
+        QTest::qWait(800); // the first timer has fired
         QCOMPARE(model.copied(), items[1].idText());
         QTRY_COMPARE(model.copied(), QString());
     }

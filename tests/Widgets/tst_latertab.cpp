@@ -318,18 +318,19 @@ private slots:
     // is cleared by the earlier timer.
     void statusTimer()
     {
-        TransientText status(150);
+        // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
+        TransientText status(1500);
         status.show(QStringLiteral("Saved"));
-        QTest::qWait(100);
+        QTest::qWait(1000);
         status.show(QStringLiteral("Saved link"));
-        QTest::qWait(80);
+        QTest::qWait(800);
         QCOMPARE(status.text(), "Saved link");
         QTRY_COMPARE(status.text(), QString());
 
         status.show(QStringLiteral("Saved"));
-        QTest::qWait(100);
+        QTest::qWait(1000);
         status.show(QStringLiteral("Saved"));
-        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QString(), 120);
+        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QString(), 1200);
     }
 
     void capture()
