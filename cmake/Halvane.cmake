@@ -50,6 +50,7 @@ endfunction()
 function(halvane_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   # Each test links the libraries it needs whole, and their debug information is most of its
   # size: kept in all of them, a build fills gigabytes. A crash still names its functions.
