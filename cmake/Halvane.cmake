@@ -54,8 +54,11 @@ function(halvane_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   # Each test links the libraries it needs whole, and their debug information is most of its
   # size: kept in all of them, a build fills gigabytes. A crash still names its functions.
+  # The test's own objects then aren't given any: the link would drop it, and writing it costs
+  # about a quarter of each test object's compile.
   if(NOT HALVANE_TEST_DEBUG_INFO)
     target_link_options(${name} PRIVATE "LINKER:--strip-debug")
+    target_compile_options(${name} PRIVATE -g0)
   endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE halvane_testpaths)
