@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <unistd.h>
+
 class TestCodexApprovalOnScreen : public QObject {
     Q_OBJECT
 
@@ -128,6 +131,38 @@ private slots:
              QJsonObject{{QStringLiteral("hookEventName"), QStringLiteral("PermissionRequest")},
                          {QStringLiteral("decision"), QJsonObject{{QStringLiteral("behavior"), QStringLiteral("allow")}}}}}};
         QCOMPARE(answer, expected);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).isEmpty(), 30000);
+        const QStringList faults = ProbedApp::faults(m_app.newLog());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Codex kills a hook it stops waiting for (the user pressed Esc while it ran): the card of
+    // that request leaves the notch instead of offering an Allow that nobody would read.
+    void aKilledHookTakesItsCardAlong()
+    {
+        QFile hooks(QDir::homePath() + QStringLiteral("/.codex/hooks.json"));
+        QVERIFY(hooks.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(hooks.readAll())
+                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
+                                    .toString();
+        QVERIFY(!command.isEmpty());
+        QProcess codex;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WINDOWID", "TERM_PROGRAM"})
+            env.remove(QLatin1String(name));
+        codex.setProcessEnvironment(env);
+        // A group of its own, so the shell and the hook it runs are killed together.
+        codex.setChildProcessModifier([] { ::setpgid(0, 0); });
+        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QVERIFY(codex.waitForStarted());
+        codex.write(request());
+        codex.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).size() == 1, 30000);
+        QCOMPARE(codex.state(), QProcess::Running);
+
+        QVERIFY(codex.processId() > 1);
+        QCOMPARE(::kill(-pid_t(codex.processId()), SIGKILL), 0);
+        QVERIFY(codex.waitForFinished(30000));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).isEmpty(), 30000);
         const QStringList faults = ProbedApp::faults(m_app.newLog());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
