@@ -106,7 +106,9 @@ private slots:
         // keeps the notch open past the peek; it may still be opening, so the click goes where
         // Allow rests.
         std::optional<QPoint> at;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        // Waited for with qWaitFor: the check moves the pointer and compares with the last look,
+        // so it must not be evaluated twice as a QTRY does after success.
+        QVERIFY(QTest::qWaitFor(
             [&] {
                 const QList<std::optional<QPoint>> allow = shown(QStringLiteral("allow"));
                 const std::optional<QPoint> now = allow.size() == 1 ? allow.first() : std::nullopt;
@@ -115,8 +117,8 @@ private slots:
                 const bool still = now && now == at;
                 at = now;
                 return still;
-            }(),
-            30000);
+            },
+            30000));
         QCOMPARE(text(QStringLiteral("command")), QStringLiteral("$ rm -rf /tmp/scratch/outside"));
         QCOMPARE(text(QStringLiteral("reason")),
                  QStringLiteral("Do you want to let me delete /tmp/scratch/outside, which is outside the workspace?"));
