@@ -116,7 +116,11 @@ void AgentStore::prune(const QDateTime& now)
         }
         // The hook stopped waiting and gave the question back to the agent's own prompt: an
         // answer from the card would reach nobody.
-        if (session.pending && secondsBetween(session.pending->at, now) >= answerWait(session.kind)) {
+        // So did a hook that was stopped early: a shortened wait, the user interrupting the agent,
+        // or the agent killing it.
+        if (session.pending
+            && (secondsBetween(session.pending->at, now) >= answerWait(session.kind)
+                || hookGone(session.pending->requestId))) {
             session.pending.reset();
             changed = true;
         }

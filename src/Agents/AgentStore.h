@@ -119,6 +119,11 @@ public:
     // so nothing outside the data folder is ever deleted through it.
     static void clearAnswers();
 
+    // Whether the hook that asked has gone: the process named by the request id's last part
+    // ("<time>-<pid>") no longer exists. An id without a usable process number counts as
+    // still waiting, and the expiry alone ends its card.
+    static bool hookGone(const QString& requestId);
+
     // Claude Code's permission decision for an answer, compact with sorted keys; empty when it
     // can't be written (an empty answer leaves the decision to the terminal).
     static QByteArray decisionJSON(Answer answer, const PendingPermission& request);

@@ -10,10 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -121,11 +124,33 @@ void AgentStore::clearAnswers()
     ::closedir(dir);
 }
 
+bool AgentStore::hookGone(const QString& requestId)
+{
+    const qsizetype dash = requestId.lastIndexOf(QLatin1Char('-'));
+    const QStringView digits = QStringView(requestId).mid(dash + 1);
+    if (dash < 0 || digits.isEmpty()
+        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    bool ok = false;
+    const qlonglong pid = digits.toLongLong(&ok);
+    // 0, -1 and negative numbers would signal a whole group or every process; 1 is always there.
+    if (!ok || pid <= 1 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; // EPERM: alive, someone else's
+}
+
 void AgentStore::answer(const AgentSession& session, Answer answer, const QDateTime& now)
 {
     const auto it = m_dict.find(session.id);
     if (it == m_dict.end() || !it->pending)
         return; // the store's own record decides, not the caller's copy
+    if (hookGone(it->pending->requestId)) {
+        // Nobody would read the answer; the agent asks in its own prompt, or stopped asking.
+        it->pending.reset();
+        it->message = QStringLiteral("Nothing was sent: the agent stopped waiting");
+        publish();
+        return;
+    }
     writeAnswer(it->pending->requestId, decisionJSON(answer, *it->pending));
     it->pending.reset();
     it->state = AgentState::working;

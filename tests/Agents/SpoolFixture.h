@@ -4,6 +4,7 @@
 
 #include "Support/Paths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,12 @@ namespace SpoolFixture {
 // A fixed "now" for tests: 2024-03-01 12:00:00 UTC.
 inline QDateTime now() { return QDateTime::fromSecsSinceEpoch(1709294400, Qt::UTC); }
 
+// The process id an event names by default: the test's own, alive as long as the test, since
+// the store drops a request whose hook has gone.
+inline qint64 livePid() { return QCoreApplication::applicationPid(); }
+
 // An event name as the tool writes it: microseconds since 1970, a hyphen, a process id.
-inline QString eventName(const QDateTime& at, int pid = 4242, int micros = 0)
+inline QString eventName(const QDateTime& at, qint64 pid = livePid(), int micros = 0)
 {
     return QStringLiteral("%1%2-%3").arg(at.toSecsSinceEpoch()).arg(micros, 6, 10, QLatin1Char('0')).arg(pid);
 }
@@ -34,7 +39,7 @@ inline void writeRaw(const QString& fileName, const QByteArray& bytes)
 }
 
 // Writes one event under its hidden temporary name, then renames it into place.
-inline QString write(const QJsonObject& event, const QDateTime& at, int pid = 4242, int micros = 0)
+inline QString write(const QJsonObject& event, const QDateTime& at, qint64 pid = livePid(), int micros = 0)
 {
     const QString name = eventName(at, pid, micros);
     const QString folder = Paths::events();

@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <unistd.h>
+
 class TestCodexApprovalOnScreen : public QObject {
     Q_OBJECT
 
@@ -103,7 +106,9 @@ private slots:
         // keeps the notch open past the peek; it may still be opening, so the click goes where
         // Allow rests.
         std::optional<QPoint> at;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        // Waited for with qWaitFor: the check moves the pointer and compares with the last look,
+        // so it must not be evaluated twice as a QTRY does after success.
+        QVERIFY(QTest::qWaitFor(
             [&] {
                 const QList<std::optional<QPoint>> allow = shown(QStringLiteral("allow"));
                 const std::optional<QPoint> now = allow.size() == 1 ? allow.first() : std::nullopt;
@@ -112,8 +117,8 @@ private slots:
                 const bool still = now && now == at;
                 at = now;
                 return still;
-            }(),
-            30000);
+            },
+            30000));
         QCOMPARE(text(QStringLiteral("command")), QStringLiteral("$ rm -rf /tmp/scratch/outside"));
         QCOMPARE(text(QStringLiteral("reason")),
                  QStringLiteral("Do you want to let me delete /tmp/scratch/outside, which is outside the workspace?"));
@@ -128,6 +133,38 @@ private slots:
              QJsonObject{{QStringLiteral("hookEventName"), QStringLiteral("PermissionRequest")},
                          {QStringLiteral("decision"), QJsonObject{{QStringLiteral("behavior"), QStringLiteral("allow")}}}}}};
         QCOMPARE(answer, expected);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).isEmpty(), 30000);
+        const QStringList faults = ProbedApp::faults(m_app.newLog());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Codex kills a hook it stops waiting for (the user pressed Esc while it ran): the card of
+    // that request leaves the notch instead of offering an Allow that nobody would read.
+    void aKilledHookTakesItsCardAlong()
+    {
+        QFile hooks(QDir::homePath() + QStringLiteral("/.codex/hooks.json"));
+        QVERIFY(hooks.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(hooks.readAll())
+                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
+                                    .toString();
+        QVERIFY(!command.isEmpty());
+        QProcess codex;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WINDOWID", "TERM_PROGRAM"})
+            env.remove(QLatin1String(name));
+        codex.setProcessEnvironment(env);
+        // A group of its own, so the shell and the hook it runs are killed together.
+        codex.setChildProcessModifier([] { ::setpgid(0, 0); });
+        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QVERIFY(codex.waitForStarted());
+        codex.write(request());
+        codex.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).size() == 1, 30000);
+        QCOMPARE(codex.state(), QProcess::Running);
+
+        QVERIFY(codex.processId() > 1);
+        QCOMPARE(::kill(-pid_t(codex.processId()), SIGKILL), 0);
+        QVERIFY(codex.waitForFinished(30000));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).isEmpty(), 30000);
         const QStringList faults = ProbedApp::faults(m_app.newLog());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

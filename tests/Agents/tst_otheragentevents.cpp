@@ -436,7 +436,7 @@ private slots:
         for (int i = 0; i < count; ++i) {
             // The server that runs Codex's hooks has the first session's terminal, not this one's.
             const QString name = write({{"agent", "codex"}, {"bundle", "x11:0x400007"}, {"term", "kitty"}, {"payload", parse(recorded.at(i))}},
-                                       now().addSecs(i - count), 7, ++m_micros);
+                                       now().addSecs(i - count), livePid(), ++m_micros);
             if (i == 3)
                 asked = name;
             store.processEvents(AgentStore::noLimit, now());

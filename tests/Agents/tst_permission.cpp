@@ -6,6 +6,8 @@
 #include "Support/AtomicFile.h"
 #include "TestHome.h"
 
+#include <QProcess>
+
 using namespace SpoolFixture;
 using Diff = PendingPermission::Diff;
 using Line = PendingPermission::DiffLine;
@@ -45,14 +47,14 @@ class TestPermission : public QObject {
         p.insert("session_id", "s");
         p.insert("hook_event_name", "PermissionRequest");
         p.insert("cwd", "/work/proj");
-        const QString name = write(claude(p), now().addSecs(-age), 1, ++m_micros);
+        const QString name = write(claude(p), now().addSecs(-age), livePid(), ++m_micros);
         store.processEvents(AgentStore::noLimit, now());
         return name;
     }
 
     void event(AgentStore& store, const QString& name)
     {
-        write(claude({{"session_id", "s"}, {"hook_event_name", name}}), now().addSecs(-1), 1, ++m_micros);
+        write(claude({{"session_id", "s"}, {"hook_event_name", name}}), now().addSecs(-1), livePid(), ++m_micros);
         store.processEvents(AgentStore::noLimit, now());
     }
 
@@ -369,7 +371,7 @@ private slots:
         payload.insert("session_id", "t");
         payload.insert("hook_event_name", "PermissionRequest");
         payload.insert("tool_input", object("{'command':'touch /etc/x','description':'Create a file outside the sandbox?'}"));
-        const QString name = write({{"agent", "codex"}, {"payload", payload}}, now().addSecs(-2), 1, ++m_micros);
+        const QString name = write({{"agent", "codex"}, {"payload", payload}}, now().addSecs(-2), livePid(), ++m_micros);
         store.processEvents(AgentStore::noLimit, now());
 
         const auto asked = store.session("codex:t");
@@ -407,7 +409,7 @@ private slots:
         QJsonObject payload = bashRequest();
         payload.insert("session_id", "s");
         payload.insert("hook_event_name", "PermissionRequest");
-        write({{"agent", agent}, {"payload", payload}}, now().addSecs(-2), 1, ++m_micros);
+        write({{"agent", agent}, {"payload", payload}}, now().addSecs(-2), livePid(), ++m_micros);
         store.processEvents(AgentStore::noLimit, now());
         QVERIFY(store.sessions().first().pending);
 
@@ -416,6 +418,48 @@ private slots:
         const AgentSession s = store.sessions().first();
         QTEST(bool(s.pending), "pending");
         QCOMPARE(s.state, AgentState::needsApproval);
+        QVERIFY(answerFiles().isEmpty());
+    }
+
+    // A hook stopped before its time (a shortened wait, the agent interrupted, or killing it)
+    // takes its question along: the card goes at the next prune, and an answer given meanwhile
+    // says nothing reached the agent rather than that it was allowed.
+    void requestGoesWithItsHook_data()
+    {
+        QTest::addColumn<bool>("answered"); // after the hook has gone; else pruned
+        QTest::newRow("at the next prune") << false;
+        QTest::newRow("answered from the card") << true;
+    }
+
+    void requestGoesWithItsHook()
+    {
+        QFETCH(bool, answered);
+        QProcess hook;
+        hook.start("sleep", {"600"});
+        QVERIFY(hook.waitForStarted());
+        AgentStore store;
+        QJsonObject payload = bashRequest();
+        payload.insert("session_id", "s");
+        payload.insert("hook_event_name", "PermissionRequest");
+        write(claude(payload), now().addSecs(-2), hook.processId(), ++m_micros);
+        store.processEvents(AgentStore::noLimit, now());
+        store.prune(now());
+        store.publish();
+        QVERIFY(store.sessions().first().pending); // a hook still waiting keeps its card
+        const QString before = store.sessions().first().message;
+
+        hook.kill();
+        QVERIFY(hook.waitForFinished(10000));
+        if (answered) {
+            store.answer(store.sessions().first(), AgentStore::Answer::allow, now());
+        } else {
+            store.prune(now());
+            store.publish();
+        }
+        const AgentSession s = store.sessions().first();
+        QVERIFY(!s.pending);
+        QCOMPARE(s.state, AgentState::needsApproval);
+        QCOMPARE(s.message, answered ? QString("Nothing was sent: the agent stopped waiting") : before);
         QVERIFY(answerFiles().isEmpty());
     }
 

@@ -94,6 +94,33 @@ private slots:
         QVERIFY(HookInstaller::uninstallCodex());
     }
 
+    // A hook whose wait was shortened gives up long before the notch's own expiry: its card goes
+    // at the next prune, with nothing written for it.
+    void aHookThatStoppedWaitingTakesItsCard()
+    {
+        SpoolFixture::clearFolders();
+        QVERIFY(HookInstaller::installCodex(false));
+        QFile file(Paths::codexHome() + "/hooks.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject entry = QJsonDocument::fromJson(file.readAll())["hooks"]["PermissionRequest"][0]["hooks"][0].toObject();
+        QProcess codex;
+        codex.setProcessEnvironment(HookFixture::environment({{"HALVANE_ANSWER_WAIT", "1"}}));
+        codex.start("/bin/sh", {"-c", entry["command"].toString()});
+        codex.write(R"({"session_id":"t2","cwd":"/w/p","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
+                    R"("tool_input":{"command":"touch /etc/x"}})");
+        codex.closeWriteChannel();
+        AgentStore store;
+        QTRY_VERIFY_WITH_TIMEOUT((store.processEvents(AgentStore::noLimit), store.session("codex:t2").has_value()), 10000);
+        QVERIFY(store.session("codex:t2")->pending);
+
+        QVERIFY(codex.waitForFinished(10000));
+        QCOMPARE(codex.readAllStandardOutput(), QByteArray()); // the question is back with Codex
+        store.prune();
+        QVERIFY(!store.session("codex:t2")->pending);
+        QVERIFY(QDir(Paths::answers()).isEmpty(QDir::Files | QDir::Hidden));
+        QVERIFY(HookInstaller::uninstallCodex());
+    }
+
     void otherAgentsFindTheScriptToo()
     {
         SpoolFixture::clearFolders();

@@ -29,7 +29,7 @@ class TestAgentsView : public QObject {
         extra.insert("hook_event_name", event);
         extra.insert("cwd", "/home/me/src/" + session);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        write(claude(extra), now.addSecs(-ageSeconds), 4242, ++m_micros % 1000000);
+        write(claude(extra), now.addSecs(-ageSeconds), livePid(), ++m_micros % 1000000);
         m_store->processEvents(AgentStore::noLimit, now);
     }
 
