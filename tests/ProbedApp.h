@@ -54,6 +54,18 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // Every message on standard error, which goes to the file, never to the journal.
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        // A runtime folder of its own, as a desktop session gives one.
+        const QString runtime = folder + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // Each warning of Qt's (a QML one too) says so in front, so none reads as a line of the
+        // app's own log.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                   QStringLiteral("%{if-warning}Qt warning: %{endif}%{if-critical}Qt critical: %{endif}"
+                                  "%{if-fatal}Qt fatal: %{endif}%{message}"));
+        // WIRE-ISOLATION: the app's scan of coding agents limited to the processes the test gives
+        // it is set here; until then the walker leaves the rows of agents it didn't start alone.
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
         m_process.setStandardErrorFile(m_logPath, QIODevice::Append);
@@ -147,17 +159,33 @@ public:
         return QString::fromUtf8(data.left(end)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // The lines of those that tell of a fault in a view: a script error, a binding loop, a
-    // property or type the view couldn't reach, any message of the QML engine about a file.
+    // The lines of those that tell of a fault: any warning of Qt's or of the QML engine, a
+    // script error, a binding loop, a property or type a view couldn't reach; but those of
+    // kExpectedWarnings.
     static QStringList faults(const QStringList& lines)
     {
-        static const QRegularExpression fault(
-            QStringLiteral(R"(TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml:\d+|QML \w+:)"));
+        static const QRegularExpression fault(QStringLiteral(
+            R"(^Qt (warning|critical|fatal): |TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml:\d+|QML \w+:)"));
         QStringList out;
         for (const QString& line : lines)
-            if (fault.match(line).hasMatch())
+            if (fault.match(line).hasMatch() && !expected(line))
                 out << line;
         return out;
+    }
+
+    // The warnings the app under test gives for the test's own stand-ins, not for a fault, and
+    // why; none of a view's.
+    static inline const QList<std::pair<QRegularExpression, const char*>> kExpectedWarnings{
+        {QRegularExpression(QStringLiteral("^Qt warning: PulseAudioService: pa_context_connect\\(\\) failed")),
+         "Qt Multimedia finds no sound server: the test's machine runs none"},
+    };
+
+    static const char* expected(const QString& line)
+    {
+        for (const auto& [pattern, reason] : kExpectedWarnings)
+            if (pattern.match(line).hasMatch())
+                return reason;
+        return nullptr;
     }
 
     static constexpr double kFrameBudgetMs = 100;

@@ -21,7 +21,13 @@ class QLocalSocket;
 //                       whether the notch is open; an item that is the choice already made (a
 //                       segment or swatch selected, the current tool) says "chosen", a slider
 //                       gives its handle's "position" from 0 to 1, an item shown in part only
-//                       says "clipped"
+//                       says "clipped"; one of a set of choices not made says "choice"; an
+//                       item in a coding agent's row gives its "session"; what answers a double
+//                       click or a right click (tap handlers, a MouseArea's double click) is an
+//                       item of its own, its path the item's with "#double" or "#menuarea" after;
+//                       and the "shortcuts" the shown windows answer, each with its "keys"
+//   stores            → a digest of what the settings, Later, clipboard, reminders, shelf and
+//                       agent stores hold, read through each, so a control's effect can be seen
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
 //   perform <action>  → runs an app action by its link key, as the tray menu does

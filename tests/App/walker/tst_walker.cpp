@@ -1,34 +1,39 @@
 // Every control a user can reach, driven as a user drives it: the app runs as its own process on
-// a private Xvfb with openbox, with its test probe on (src/App/TestProbe.h), so its stores start
-// as they always do and the desktop's capture, colour picker, file manager and mail are fakes at
-// their seams. Area by area (each tab's content, the notch's header and tab bar, its command bar,
-// the widget studio and its gallery, the settings, welcome, feedback and editor windows) the walk
-// opens the area afresh (the probe resets the notch's full-area screens, a link or an app action
-// opens it), asks the probe for every item a user can act on in it, and activates each with a
-// real pointer click through XTEST (a field gets text and Return, a context area a right click, a
-// slider a click off its middle). The pointer rests on each control first: what shows only under
-// the pointer (a row's buttons) joins the walk, and so does what a click shows (a page, a menu),
-// each reached again by the same hovers and clicks after the area is opened afresh when a click
-// closed or moved it.
-// A menu left open by an earlier click is closed before a control outside it is clicked, as a
-// user clicks it away. A control first seen where the area opened that isn't there when it opens
-// again (the settings open on the page last shown) is sought through the clicks of the area's
-// first listing; one the walk couldn't get back to is a finding the report lists.
-// After each activation: no message of the QML engine in the app's log, the process alive, the
-// UI thread answering within 100 ms, a press reaching the control, and the wheel bringing in a
-// control scrolled away; and that something changed (a window, the scene, the clipboard, a file
+// a private Xvfb with openbox, a private session bus and HOME, with its test probe on
+// (src/App/TestProbe.h), so its stores start as they always do and the desktop's capture, colour
+// picker, file manager and mail are fakes at their seams. Each area (a tab's content, the notch's
+// header and tab bar, its command bar, the widget studio and its gallery, the settings, welcome,
+// feedback and editor windows) is a test of its own (`tst_walker walk:<area>`, one CTest entry
+// each, run side by side), walked whole: no time budget skips a control.
+// The walk opens the area afresh (the probe resets the notch's full-area screens, a link or an
+// app action opens it), asks the probe for every item a user can act on in it, and activates each
+// with a real pointer click through XTEST (a field gets text and Return, a context area a right
+// click, a double-click target two clicks, a slider a click off its middle, a shortcut its keys).
+// The pointer rests on each control first: what shows only under the pointer (a row's buttons)
+// joins the walk, and so does what a click shows (a page, a menu), each reached again by the same
+// hovers and clicks after the area is opened afresh when a click closed or moved it. An item of a
+// menu is a control of its own for each control that opens the menu, named by it.
+// After each activation: no Qt or QML warning and no script error in the app's log, the process
+// alive, the UI thread answering within 100 ms, a press reaching the control, the wheel bringing
+// in a control scrolled away; that something changed (a window, the scene, the clipboard, a file
 // in HOME, what the app asked the desktop to open), unless the control is the choice already made
-// (the probe marks it chosen) or one of the few whose job shows nowhere (kQuiet). Each of these
-// fails the walk, naming the control by its scene path. The report prints, per area, how many
-// controls it activated of how many it found.
-// The tabs have something to show: a player on the session bus, a file parked on the shelf, a
-// meeting later today in a calendar, a note, a reminder and two clips.
+// or one of the few whose job shows nowhere (kQuiet); that a choice clicked became the choice;
+// and, where the control's effect is known (kEffects), that it reached its store, read back
+// through the store by the probe. Each of these fails the walk, naming the control; so does a
+// control found that the walk can't get back to, unless kLeftAlone names it with its reason.
+// The report prints how many controls it activated of how many it found.
+// The tabs have something to show: a player on the session bus, a video and a text file parked
+// on the shelf, a meeting later today in a calendar, a note, a reminder, two clips, and coding
+// agents of its own, one Claude Code request and one Codex request waiting for approval.
+#include "Agents/SpoolFixture.h"
 #include "ProbedApp.h"
 #include "TestPaths.h"
+#include "Widgets/PrivateBus.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 #include "Widgets/FakeMprisPlayer.h"
-#include "XvfbTest.h"
+#include "TestHome.h"
+#include "Xvfb.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -51,7 +56,10 @@ struct Control {
     bool scrolledAway = false;
     bool clipped = false; // shown in part only, at the edge of its list or window
     bool chosen = false; // the choice already made: picking it again changes nothing
+    bool choice = false; // one of a set of choices, not the one made: a click makes it the one
     double position = 0; // a slider's handle, 0 to 1
+    QString session; // the coding agent's session whose row it is in
+    QString keys; // a shortcut's keys, as Qt writes them ("Ctrl+Shift+Z")
 };
 
 struct Step {
@@ -59,6 +67,8 @@ struct Step {
     // What showed it after the area opened: the controls clicked, in order, and "hover:" ones the
     // pointer rested on (a row's buttons show while the pointer is over the row).
     QStringList route;
+    QString key; // the control once in the walk: a menu's item once for each control opening it
+    QString label; // its name in a report
 };
 
 const QString kHover = QStringLiteral("hover:");
@@ -68,8 +78,13 @@ int clicks(const QStringList& route)
     return int(std::count_if(route.begin(), route.end(), [](const QString& s) { return !s.startsWith(kHover); }));
 }
 
+// The menus and popups of a window show in its overlay: the same item path in every menu.
+bool inPopup(const QString& path) { return path.contains(QLatin1String("/Overlay/")); }
+
+using Reasons = QList<std::pair<QRegularExpression, const char*>>;
+
 // Controls whose job shows nowhere the walk looks, matched on their path or text, and why.
-const QList<std::pair<QRegularExpression, const char*>> kQuiet{
+const Reasons kQuiet{
     {QRegularExpression(QStringLiteral("^notch/.*HoverRow")), "a row's hover backdrop: it only lights under the pointer"},
     {QRegularExpression(QStringLiteral("^welcome/OnboardingView/Item\\[1\\]/Row/Rectangle")),
      "a page dot of the welcome: it goes back to a page seen, and a dot ahead or of this page does nothing"},
@@ -78,16 +93,35 @@ const QList<std::pair<QRegularExpression, const char*>> kQuiet{
 
 // Faults the walk found whose cause isn't known yet: printed as such on every walk, and not
 // failing it, so the rest of the walk still guards what it reaches.
-const QList<std::pair<QRegularExpression, const char*>> kKnown{
+const Reasons kKnown{
     {QRegularExpression(QStringLiteral("^editor/.*/windowFrame$")),
      "the editor's Window frame switch: the walk's two presses on it change nothing, yet scrolled into view and "
      "clicked it toggles the frame (tst_editorviews): the walk's scrolling of the inspector, not yet found why"},
 };
 
-// Controls the walk leaves alone, and why.
-const QList<std::pair<QRegularExpression, const char*>> kGuarded{
+// The one list of controls the walk finds and leaves unwalked, and why; any other control it
+// can't reach or get back to fails it.
+const Reasons kLeftAlone{
     {QRegularExpression(QStringLiteral("^Quit")), "ends the app, which the walk drives (the tray test covers it)"},
 };
+
+// Where a control's effect is known: the store (as the probe's "stores" names it) that must read
+// differently after it, matched on "<area>:<kind>:<label>" (a label is the control's path and
+// text, or for a menu's item the control that opened it › the item's text).
+const QList<std::pair<QRegularExpression, QString>> kEffects{
+    // Every switch and slider of the settings writes its setting.
+    {QRegularExpression(QStringLiteral("^settings:(switch|slider):")), QStringLiteral("settings")},
+    {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin|Delete)\"$|› \"(Pin|Unpin|Delete)\")")), QStringLiteral("later")},
+    {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\"|/clipboardClear)")), QStringLiteral("clipboard")},
+    {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete|Snooze)[^\"]*\")")),
+     QStringLiteral("reminders")},
+    {QRegularExpression(QStringLiteral("^shelf:.*(shelfRemove|shelfClear|› \"Remove\")")), QStringLiteral("shelf")},
+    // The approval card's answers reach the agent's session.
+    {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
+};
+
+// The sessions of coding agents the walk starts: rows of any other agent are not its own.
+const QStringList kOwnSessions{QStringLiteral("walk-claude"), QStringLiteral("walk-codex")};
 
 // Controls whose job destroys what later controls act on, by their text or their object's name
 // (the shelf's "shelfClear"): run last in their area.
@@ -140,19 +174,19 @@ const QStringList kTabs{QStringLiteral("agents"), QStringLiteral("usage"), QStri
                         QStringLiteral("shelf"), QStringLiteral("screenshots"), QStringLiteral("tools"),
                         QStringLiteral("focus"), QStringLiteral("today"), QStringLiteral("system")};
 
-// The settings, with the most to walk, last: the time the others leave goes to it.
 const QStringList kWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                            QStringLiteral("settings")};
 
+// Every area, by the name its CTest entry gives (tests/App/CMakeLists.txt lists the same).
 QList<Area> areas()
 {
     QList<Area> out;
     for (const QString& tab : kTabs)
         out << Area{tab, Area::Tab, tab};
     // Opened on the last tab, so each tab button but the last goes to another tab.
-    out << Area{QStringLiteral("header and tabs"), Area::Chrome, kTabs.last()}
-        << Area{QStringLiteral("command bar"), Area::Command, QStringLiteral("later")}
-        << Area{QStringLiteral("widget studio"), Area::Studio, {}}
+    out << Area{QStringLiteral("chrome"), Area::Chrome, kTabs.last()}
+        << Area{QStringLiteral("command"), Area::Command, QStringLiteral("later")}
+        << Area{QStringLiteral("studio"), Area::Studio, {}}
         << Area{QStringLiteral("gallery"), Area::Gallery, {}};
     for (const QString& window : kWindows)
         out << Area{window, Area::Window, window};
@@ -160,8 +194,6 @@ QList<Area> areas()
 }
 
 constexpr int kMaxRoute = 3; // clicks deep a control may be found
-constexpr qint64 kWalkMs = 268000; // the whole walk's time, so the test stays within five minutes
-constexpr qint64 kReserveMs = 20000; // what an area leaves for each area after it
 
 Control controlFrom(const QJsonObject& o)
 {
@@ -177,21 +209,42 @@ Control controlFrom(const QJsonObject& o)
     c.clipped = o.value(QStringLiteral("clipped")).toBool();
     // A menu item ticked is the choice already made too.
     c.chosen = o.value(QStringLiteral("chosen")).toBool() || c.text.startsWith(QStringLiteral("✓"));
+    c.choice = o.value(QStringLiteral("choice")).toBool();
     c.position = o.value(QStringLiteral("position")).toDouble();
+    c.session = o.value(QStringLiteral("session")).toString();
     return c;
 }
 
-const char* reasonIn(const QList<std::pair<QRegularExpression, const char*>>& list, const Control& c)
+const char* reasonIn(const Reasons& list, const QString& path, const QString& text)
 {
     for (const auto& [pattern, reason] : list)
-        if (pattern.match(c.path).hasMatch() || pattern.match(c.text).hasMatch())
+        if (pattern.match(path).hasMatch() || pattern.match(text).hasMatch())
             return reason;
     return nullptr;
 }
 
+const char* reasonIn(const Reasons& list, const Control& c) { return reasonIn(list, c.path, c.text); }
+
 QString name(const Control& c)
 {
     return c.text.isEmpty() ? c.path : c.path + QStringLiteral(" \"") + c.text + QLatin1Char('"');
+}
+
+// A shortcut's keys as Qt writes them, in the X key names the hand presses ("ctrl+bracketleft").
+QString xKeys(const QString& sequence)
+{
+    static const QHash<QString, QString> names{{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
+                                               {QStringLiteral("Shift"), QStringLiteral("shift")},
+                                               {QStringLiteral("Alt"), QStringLiteral("alt")},
+                                               {QStringLiteral("["), QStringLiteral("bracketleft")},
+                                               {QStringLiteral("]"), QStringLiteral("bracketright")},
+                                               {QStringLiteral("Space"), QStringLiteral("space")},
+                                               {QStringLiteral("Enter"), QStringLiteral("KP_Enter")},
+                                               {QStringLiteral("Esc"), QStringLiteral("Escape")}};
+    QStringList out;
+    for (const QString& part : sequence.split(QLatin1Char('+')))
+        out << names.value(part, part.size() == 1 ? part.toLower() : part);
+    return out.join(QLatin1Char('+'));
 }
 
 void wait(int ms) { QTest::qWait(ms); }
@@ -205,11 +258,8 @@ class TestWalker : public QObject {
     QTemporaryDir m_folder;
     ProbedApp m_app;
     std::unique_ptr<Hand> m_hand;
-    QSet<QString> m_done; // activated already, in this area or an earlier one
+    QSet<QString> m_done; // steps' keys activated already
     QStringList m_faults;
-    QStringList m_findings;
-    QElapsedTimer m_walkClock; // since the first area opened
-    QStringList m_coverage;
     QString m_area;
     QStringList m_openers; // the area's controls of its first listing that were clicked, which may lead to a page
     const bool m_trace = qEnvironmentVariableIsSet("HALVANE_WALK_TRACE"); // prints each activation
@@ -223,29 +273,32 @@ class TestWalker : public QObject {
         std::fprintf(stderr, "FAULT %s: %s\n", qPrintable(m_area), qPrintable(text));
     }
 
-    // What the walk saw but can't tell from its own limits: a control it couldn't get back to
-    // after opening the area afresh (what an earlier click did lasts: a row completed, a list
-    // cleared). Printed, listed at the end, and not failing the walk.
-    void finding(const QString& text)
-    {
-        m_findings << m_area + QStringLiteral(": ") + text;
-        std::fprintf(stderr, "FINDING %s: %s\n", qPrintable(m_area), qPrintable(text));
-    }
-
     QJsonObject items() { return m_app.ask("items"); }
 
+    // What a user can act on now: the items, and the shortcuts the shown windows answer.
     QList<Control> controls()
     {
+        const QJsonObject all = items();
         QList<Control> out;
-        for (const QJsonValue& v : items().value(QStringLiteral("items")).toArray())
+        for (const QJsonValue& v : all.value(QStringLiteral("items")).toArray())
             out << controlFrom(v.toObject());
+        for (const QJsonValue& v : all.value(QStringLiteral("shortcuts")).toArray()) {
+            Control c;
+            c.path = v.toObject().value(QStringLiteral("path")).toString();
+            c.keys = v.toObject().value(QStringLiteral("keys")).toString();
+            c.kind = QStringLiteral("key");
+            c.text = c.keys;
+            out << c;
+        }
         return out;
     }
 
-    std::optional<Control> find(const QString& path)
+    // The control of that path; in a menu, the one of that text too, as each menu's items share
+    // their paths.
+    std::optional<Control> find(const QString& path, const QString& text = {})
     {
         for (const Control& c : controls())
-            if (c.path == path)
+            if (c.path == path && (text.isEmpty() || !inPopup(path) || c.text == text))
                 return c;
         return std::nullopt;
     }
@@ -396,20 +449,28 @@ class TestWalker : public QObject {
         return QTest::qWaitFor([&] { return showing(area); }, area.kind == Area::Tab ? 1200 : 5000) || area.kind == Area::Tab;
     }
 
-    static QString stepPath(const QString& step) { return step.startsWith(kHover) ? step.mid(kHover.size()) : step; }
+    // A step of a route: the control's path, and for an item of a menu its text after a tab.
+    static QString routeStep(const Control& c) { return inPopup(c.path) ? c.path + QLatin1Char('\t') + c.text : c.path; }
 
-    static bool ready(const std::optional<Control>& c) { return c && (c->at || c->scrolledAway); }
+    std::optional<Control> findStep(const QString& step)
+    {
+        const QString path = step.startsWith(kHover) ? step.mid(kHover.size()) : step;
+        const qsizetype tab = path.indexOf(QLatin1Char('\t'));
+        return tab < 0 ? find(path) : find(path.left(tab), path.mid(tab + 1));
+    }
 
-    // Does the route again: hovers and clicks, until `target` shows before a click. A step that
-    // doesn't show is passed over, as what it did may have lasted (a page picked, a feature
-    // turned on); false when the target isn't there at the end.
+    static bool ready(const std::optional<Control>& c) { return c && (c->at || c->scrolledAway || c->kind == QLatin1String("key")); }
+
+    // Does the route again: hovers and clicks, until `target` (a route step) shows before a
+    // click. A step that doesn't show is passed over, as what it did may have lasted (a page
+    // picked, a feature turned on); false when the target isn't there at the end.
     bool replay(const QStringList& route, const QString& target)
     {
         for (const QString& step : route) {
             const bool hover = step.startsWith(kHover);
-            if (!hover && ready(find(target)))
+            if (!hover && ready(findStep(target)))
                 return true;
-            std::optional<Control> c = find(stepPath(step));
+            std::optional<Control> c = findStep(step);
             if (c && c->scrolledAway)
                 c = scrollTo(*c);
             if (!c || !c->at)
@@ -418,35 +479,41 @@ class TestWalker : public QObject {
                 m_hand->move(c->at->x(), c->at->y());
                 wait(200);
             } else {
+                // The pointer rests on it first, as in the walk.
+                m_hand->move(c->at->x(), c->at->y());
+                wait(100);
                 activate(*c);
                 wait(400);
             }
         }
-        return ready(find(target)) || (wait(400), ready(find(target)));
+        return ready(findStep(target)) || (wait(400), ready(findStep(target)));
     }
 
     // Shown, and a press reaches it: from where the walk stands when the route's last click (a
-    // page's row, a tab) and the hovers after it show it, else after opening the area afresh and
-    // doing its route again.
+    // page's row, a tab, the control opening a menu) and the hovers after it show it, else after
+    // opening the area afresh and doing its route again. An item of a menu is sought in the menu
+    // its own control opens: the menus open are closed first.
     std::optional<Control> reach(const Area& area, const Step& step)
     {
-        const QString& target = step.control.path;
-        if (std::optional<Control> c = find(target); ready(c))
+        const QString target = routeStep(step.control);
+        if (inPopup(step.control.path) && m_app.ask("closePopups").value(QStringLiteral("closed")).toInt() > 0)
+            wait(300);
+        if (std::optional<Control> c = findStep(target); ready(c))
             return c;
         qsizetype last = step.route.size() - 1;
         while (last >= 0 && step.route.at(last).startsWith(kHover))
             --last;
         const QStringList tail = step.route.mid(std::max<qsizetype>(last, 0));
         const bool tailShows = last < 0 ? !tail.isEmpty() : [&] {
-            const auto first = find(tail.first());
+            const auto first = findStep(tail.first());
             return first && first->at;
         }();
         if (tailShows && replay(tail, target))
-            return find(target);
+            return findStep(target);
         if (!open(area))
             return std::nullopt;
         if (replay(step.route, target))
-            return find(target);
+            return findStep(target);
         // The area may open where it was left (the settings on the page last shown): the clicks
         // of its first listing that may lead back, the one that did last time first.
         for (int i = 0; i < std::min<int>(6, int(m_openers.size())); ++i) {
@@ -457,7 +524,7 @@ class TestWalker : public QObject {
             wait(400);
             if (replay(step.route, target)) {
                 m_openers.move(i, 0);
-                return find(target);
+                return findStep(target);
             }
         }
         return std::nullopt;
@@ -465,8 +532,16 @@ class TestWalker : public QObject {
 
     void activate(const Control& c)
     {
+        if (c.kind == QLatin1String("key")) {
+            m_hand->key(xKeys(c.keys));
+            return;
+        }
         const QPoint at = *c.at;
-        if (c.kind == QLatin1String("menuarea")) {
+        if (c.kind == QLatin1String("double")) {
+            m_hand->click(at.x(), at.y());
+            wait(60);
+            m_hand->click(at.x(), at.y());
+        } else if (c.kind == QLatin1String("menuarea")) {
             m_hand->click(at.x(), at.y(), 3);
         } else if (c.kind == QLatin1String("slider")) {
             // Away from the handle, so the value moves: the middle, or off it when the handle is
@@ -514,8 +589,20 @@ class TestWalker : public QObject {
         return find(c.path);
     }
 
+    QJsonObject stores() { return m_app.ask("stores"); }
+
+    // The store a control's known effect lands in; empty when none is known.
+    static QString effectOf(const QString& area, const Control& c, const QString& label)
+    {
+        const QString line = area + QLatin1Char(':') + c.kind + QLatin1Char(':') + label;
+        for (const auto& [pattern, store] : kEffects)
+            if (pattern.match(line).hasMatch())
+                return store;
+        return {};
+    }
+
     // Walks the area: every control it shows, and what hovering and clicking them shows.
-    void walk(const Area& area, int areasLeft)
+    void walk(const Area& area)
     {
         m_area = area.name;
         m_openers.clear();
@@ -523,7 +610,6 @@ class TestWalker : public QObject {
         clock.start();
         if (!open(area)) {
             fault(QStringLiteral("the area didn't open"));
-            m_coverage << area.name + QStringLiteral(": didn't open");
             return;
         }
         if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
@@ -531,115 +617,155 @@ class TestWalker : public QObject {
 
         QList<Step> queue;
         QSet<QString> queued;
-        int found = 0, activated = 0, guarded = 0;
+        int found = 0, activated = 0, leftAlone = 0;
         const auto enqueue = [&](const QList<Control>& list, const QStringList& route) {
-            QList<Step> later;
+            QList<Step> later, keys;
+            // What opened a menu shown now: the route's last click.
+            QString opener;
+            for (auto it = route.rbegin(); it != route.rend() && opener.isEmpty(); ++it)
+                if (!it->startsWith(kHover))
+                    opener = *it;
             for (const Control& c : list) {
                 // Another area's controls are walked there.
-                if (!area.holds(c.path) || queued.contains(c.path) || m_done.contains(c.path))
+                if (!area.holds(c.path))
                     continue;
-                queued.insert(c.path);
+                Step step{c, route, c.path, name(c)};
+                if (inPopup(c.path)) {
+                    const QString by = opener.section(QLatin1Char('\t'), 0, 0);
+                    const QString byText = opener.section(QLatin1Char('\t'), 1);
+                    step.key = opener + QStringLiteral(" › ") + routeStep(c);
+                    step.label = (by.isEmpty() ? QStringLiteral("a menu") : by) + (byText.isEmpty() ? QString() : QStringLiteral(" \"") + byText + QLatin1Char('"'))
+                        + QStringLiteral(" › \"") + c.text + QStringLiteral("\" (") + c.path + QLatin1Char(')');
+                }
+                if (queued.contains(step.key) || m_done.contains(step.key))
+                    continue;
+                queued.insert(step.key);
                 ++found;
-                if (const char* reason = reasonIn(kGuarded, c)) {
-                    ++guarded;
-                    std::printf("  left alone: %s (%s)\n", qPrintable(name(c)), reason);
+                // Until the app under test scans only the processes the test gives it
+                // (WIRE-ISOLATION in ProbedApp.h), the machine's own coding agents show too.
+                const bool othersAgent = !c.session.isEmpty() && !kOwnSessions.contains(c.session.section(QLatin1Char(':'), -1));
+                if (const char* reason = othersAgent ? "a coding agent of the machine the test runs on, not one the walk started" : reasonIn(kLeftAlone, c)) {
+                    ++leftAlone;
+                    std::printf("  left alone: %s (%s)\n", qPrintable(step.label), reason);
                     continue;
                 }
-                (kDestructive.match(c.text).hasMatch() || kDestructiveName.match(c.path).hasMatch() ? later : queue) << Step{c, route};
+                if (c.kind == QLatin1String("key"))
+                    keys << step;
+                else
+                    (kDestructive.match(c.text).hasMatch() || kDestructiveName.match(c.path).hasMatch() ? later : queue) << step;
             }
+            // The shortcuts after the clicks (an undo has something to undo), the destructive last.
+            queue += keys;
             queue += later;
         };
         enqueue(controls(), {});
 
-        // The area's share of the walk's time left, so that no area goes without.
-        if (!m_walkClock.isValid())
-            m_walkClock.start();
-        const qint64 left = kWalkMs - m_walkClock.elapsed();
-        const qint64 share = std::max(left / std::max(areasLeft, 1), left - kReserveMs * (areasLeft - 1));
-        while (!queue.isEmpty() && clock.elapsed() < share) {
+        while (!queue.isEmpty()) {
             const Step step = queue.takeFirst();
+            const bool key = step.control.kind == QLatin1String("key");
             std::optional<Control> c = reach(area, step);
+            if (!c && findStep(routeStep(step.control))) {
+                const auto shown = findStep(routeStep(step.control));
+                fault(QStringLiteral("%1: shown at %2,%3 %4×%5, but no press reaches it")
+                          .arg(step.label)
+                          .arg(shown->rect.x())
+                          .arg(shown->rect.y())
+                          .arg(shown->rect.width())
+                          .arg(shown->rect.height()));
+                continue;
+            }
             if (!c) {
-                finding(QStringLiteral("%1: not shown again after opening the area%2")
-                            .arg(name(step.control),
-                                 step.route.isEmpty() ? QString() : QStringLiteral(" and doing ") + step.route.join(QStringLiteral(", "))));
+                fault(QStringLiteral("%1: not shown again after opening the area%2")
+                          .arg(step.label,
+                               step.route.isEmpty() ? QString() : QStringLiteral(" and doing ") + step.route.join(QStringLiteral(", "))));
                 m_app.newLog();
                 continue;
             }
             // A menu or popup left open by an earlier click is closed first, as a user clicks it
             // away, when the control isn't in one.
-            if (!c->path.contains(QLatin1String("/Overlay/"))) {
+            if (!inPopup(c->path)) {
                 const QList<Control> now = controls();
-                if (std::any_of(now.begin(), now.end(), [](const Control& o) { return o.path.contains(QLatin1String("/Overlay/")); })
+                if (std::any_of(now.begin(), now.end(), [](const Control& o) { return inPopup(o.path); })
                     && m_app.ask("closePopups").value(QStringLiteral("closed")).toInt() > 0) {
                     wait(300);
-                    c = find(c->path);
+                    c = findStep(routeStep(*c));
                 }
             }
-            // A slider shown in part is brought in whole: its track, not its edge, takes a press.
-            if (c && (c->scrolledAway || (c->clipped && c->kind == QLatin1String("slider"))))
-                c = scrollTo(*c);
-            if (c && c->scrolledAway) {
-                fault(name(*c) + QStringLiteral(": scrolled out of view, and the wheel doesn't bring it in"));
-                continue;
+            if (!key) {
+                // A slider shown in part is brought in whole: its track, not its edge, takes a press.
+                if (c && (c->scrolledAway || (c->clipped && c->kind == QLatin1String("slider"))))
+                    c = scrollTo(*c);
+                if (c && c->scrolledAway) {
+                    fault(step.label + QStringLiteral(": scrolled out of view, and the wheel doesn't bring it in"));
+                    continue;
+                }
+                if (!c || !c->at) {
+                    fault(step.label + QStringLiteral(": shown, but covered: no press reaches it"));
+                    continue;
+                }
+                // The pointer on it first: what shows only under the pointer (a row's buttons)
+                // joins the walk.
+                m_hand->move(c->at->x(), c->at->y());
+                wait(100);
+                const QList<Control> hovered = controls();
+                if (clicks(step.route) < kMaxRoute)
+                    enqueue(hovered, step.route + QStringList{kHover + routeStep(*c)});
+                for (const Control& now : hovered)
+                    if (now.path == c->path && now.text == c->text && now.at)
+                        c = now;
             }
-            if (!c || !c->at) {
-                fault(name(c ? *c : step.control) + QStringLiteral(": shown, but covered: no press reaches it"));
-                continue;
-            }
-            // The pointer on it first: what shows only under the pointer (a row's buttons) joins
-            // the walk.
-            m_hand->move(c->at->x(), c->at->y());
-            wait(100);
-            const QList<Control> hovered = controls();
-            if (clicks(step.route) < kMaxRoute)
-                enqueue(hovered, step.route + QStringList{kHover + c->path});
-            for (const Control& now : hovered)
-                if (now.path == c->path && now.at)
-                    c = now;
             m_app.newLog();
             const QByteArray before = seen();
+            const QString effect = effectOf(area.name, *c, step.label);
+            const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
             if (m_trace)
-                std::printf("  %s %s\n", qPrintable(c->kind), qPrintable(name(*c)));
+                std::printf("  %s %s\n", qPrintable(c->kind), qPrintable(step.label));
             activate(*c);
-            m_done.insert(c->path);
-            if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch"))
+            m_done.insert(step.key);
+            if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch") && !key)
                 m_openers << c->path;
             ++activated;
             wait(200);
 
             if (!m_app.alive()) {
-                fault(name(*c) + QStringLiteral(": the app ") + m_app.exitDescription());
+                fault(step.label + QStringLiteral(": the app ") + m_app.exitDescription());
                 m_app.newLog();
                 QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
                 continue;
             }
             const auto ms = m_app.responsiveMs();
             if (!ms || *ms > ProbedApp::kFrameBudgetMs)
-                fault(name(*c) + QStringLiteral(": the UI thread took %1 to answer").arg(ms ? QString::number(*ms, 'f', 0) + QStringLiteral(" ms") : QStringLiteral("over 5 s")));
+                fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ms ? QString::number(*ms, 'f', 0) + QStringLiteral(" ms") : QStringLiteral("over 5 s")));
             QByteArray after = seen();
             if (after == before && !reasonIn(kQuiet, *c) && !c->chosen) {
                 wait(350);
                 after = seen();
                 // Once more from a fresh listing, in case the press came while the scene moved.
-                if (const auto again = find(c->path); after == before && again && again->at) {
+                if (const auto again = findStep(routeStep(*c)); after == before && again && (again->at || key)) {
                     activate(*again);
                     wait(500);
                     after = seen();
                 }
-                // A popup's item has the same path in every menu of its window, so the walk can't
-                // be sure which menu it reached: a finding there, a fault anywhere else.
-                if (after == before && c->path.contains(QLatin1String("/Overlay/")))
-                    finding(name(*c) + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
-                else if (after == before && reasonIn(kKnown, *c))
-                    finding(QStringLiteral("KNOWN FAULT ") + name(*c) + QStringLiteral(": ") + QLatin1String(reasonIn(kKnown, *c)));
+                if (after == before && reasonIn(kKnown, *c))
+                    std::printf("  KNOWN FAULT %s: %s\n", qPrintable(step.label), reasonIn(kKnown, *c));
                 else if (after == before)
-                    fault(name(*c) + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
+                    fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
+            }
+            // A choice picked is the choice made.
+            if (c->choice && !inPopup(c->path)) {
+                const auto now = find(c->path);
+                if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
+                    fault(step.label + QStringLiteral(": picked, but not made the choice"));
+            }
+            if (!effect.isEmpty()) {
+                const bool reached = QTest::qWaitFor([&] { return stores().value(effect) != storesBefore.value(effect); }, 5000);
+                if (!reached)
+                    fault(step.label + QStringLiteral(": the ") + effect + QStringLiteral(" store reads the same after it"));
             }
             if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
-                fault(name(*c) + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
-            if (clicks(step.route) < kMaxRoute)
-                enqueue(controls(), step.route + QStringList{c->path});
+                fault(step.label + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+            if (clicks(step.route) < kMaxRoute && !key)
+                enqueue(controls(), step.route + QStringList{routeStep(*c)});
             // A dialog of the desktop's kind (a file chooser, a question) is closed as a user would,
             // and so is a window of the app the click opened over the area (the welcome shown
             // from the settings), which would take the clicks meant for the area.
@@ -654,23 +780,39 @@ class TestWalker : public QObject {
             if (closed)
                 wait(250);
         }
-        const int over = int(queue.size());
-        const QString line = QStringLiteral("%1: activated %2 of %3 reachable controls found (%4 left alone, %5 over "
-                                            "the limits), %6 s")
-                                 .arg(area.name)
-                                 .arg(activated)
-                                 .arg(found - guarded)
-                                 .arg(guarded)
-                                 .arg(over)
-                                 .arg(double(clock.elapsed()) / 1000, 0, 'f', 1);
-        m_coverage << line;
-        std::printf("%s\n", qPrintable(line));
+        std::printf("%s: activated %d of %d controls found (%d left alone), %.1f s\n", qPrintable(area.name), activated,
+                    found, leftAlone, double(clock.elapsed()) / 1000);
+        std::printf("controls meant to show nothing:\n");
+        for (const auto& [pattern, reason] : kQuiet)
+            std::printf("  %s: %s\n", qPrintable(pattern.pattern()), reason);
         std::fflush(stdout);
     }
 
+    // A Codex session waiting for approval, as its hook drops the event into the spool.
+    static void seedCodexApproval()
+    {
+        QVERIFY(!SpoolFixture::write({{"agent", "codex"},
+                                      {"payload", QJsonObject{{"type", "exec-approval-request"}, {"thread-id", "walk-codex"}, {"cwd", QDir::homePath() + QStringLiteral("/walk-codex")}, {"message", "Run make in walk-codex"}}}},
+                                     QDateTime::currentDateTimeUtc(), 4243)
+                     .isEmpty());
+    }
+
+    // A Claude Code session waiting for approval of a command, as its hook drops the request.
+    static void seedClaudeApproval()
+    {
+        QVERIFY(!SpoolFixture::write(SpoolFixture::claude({{"session_id", "walk-claude"},
+                                                           {"hook_event_name", "PermissionRequest"},
+                                                           {"tool_name", "Bash"},
+                                                           {"tool_input", QJsonObject{{"command", "make walk"}}},
+                                                           {"cwd", QDir::homePath() + QStringLiteral("/walk-claude")}}),
+                                     QDateTime::currentDateTimeUtc(), 4242)
+                     .isEmpty());
+    }
+
     // What the tabs read from HOME as the app's stores read it, so each has something to act on:
-    // a file parked on the shelf, and a meeting with a link later today in a calendar. (The
-    // player is on the session bus, the note, reminder and clips come in as a user adds them.)
+    // a text file and a video parked on the shelf, a meeting with a link later today in a
+    // calendar, and the agents' requests in the spool. (The player is on the session bus, the
+    // note, reminder and clips come in as a user adds them.)
     static void seedHome()
     {
         const QString home = QDir::homePath();
@@ -679,7 +821,12 @@ class TestWalker : public QObject {
         QDir().mkpath(home + QStringLiteral("/Documents"));
         const QString parked = home + QStringLiteral("/Documents/walk plan.txt");
         QVERIFY(AtomicFile::write(parked, "a file parked on the shelf\n"));
-        const QJsonObject settings{{"onboarded", true}, {"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked}}};
+        // A video's first box, enough for its type: the video actions (Trim among them) apply.
+        const QString video = home + QStringLiteral("/Documents/walk clip.mp4");
+        QVERIFY(AtomicFile::write(video, QByteArray("\0\0\0\x18"
+                                                    "ftypisom\0\0\x02\0isomiso2",
+                                                    24)));
+        const QJsonObject settings{{"onboarded", true}, {"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked, video}}};
         QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"),
                                   QJsonDocument(settings).toJson()));
         const QString calendar = home + QStringLiteral("/.halvane/calendars/walk");
@@ -707,6 +854,8 @@ private slots:
         QVERIFY(m_hand->ok());
         Paths::ensureDirectories();
         seedHome();
+        seedClaudeApproval();
+        seedCodexApproval();
         m_player = std::make_unique<FakeMprisPlayer>(
             QStringLiteral("walk"), QList<FakeMprisPlayer::Track>{{QStringLiteral("Walk Song"), QStringLiteral("Walker"), QStringLiteral("Walks"), 180'000'000, {}}, {QStringLiteral("Second Walk"), QStringLiteral("Walker"), QStringLiteral("Walks"), 200'000'000, {}}});
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
@@ -738,39 +887,51 @@ private slots:
         m_wm.waitForFinished(3000);
     }
 
+    // The areas, one a test row: `tst_walker walk:<area>` walks one (each CTest entry does).
     void walk_data()
     {
         QTest::addColumn<int>("area");
         const QList<Area> all = areas();
         for (int i = 0; i < all.size(); ++i)
             QTest::newRow(qPrintable(all.at(i).name)) << i;
+        // The build runs one CTest entry for each area it lists, so an area missing there would
+        // go unwalked.
+        QStringList names;
+        for (const Area& area : all)
+            names << area.name;
+        QCOMPARE(names.join(QLatin1Char(',')), QStringLiteral(HALVANE_WALK_AREAS));
     }
 
-    // Each area walked on its own: a fault in one is reported and the next starts afresh.
     void walk()
     {
         QFETCH(int, area);
+        QVERIFY2(m_startFaults.isEmpty(), qPrintable(QStringLiteral("starting logged: ") + m_startFaults.join(QStringLiteral(" | "))));
         const qsizetype before = m_faults.size();
-        walk(areas().at(area), int(areas().size()) - area);
+        walk(areas().at(area));
         const QStringList mine = m_faults.mid(before);
         if (!mine.isEmpty())
             QFAIL(qPrintable(QStringLiteral("\n") + mine.join(QLatin1Char('\n'))));
     }
-
-    void coverage()
-    {
-        std::printf("coverage:\n");
-        for (const QString& line : m_coverage)
-            std::printf("  %s\n", qPrintable(line));
-        std::printf("findings:\n");
-        for (const QString& line : m_findings)
-            std::printf("  %s\n", qPrintable(line));
-        std::printf("controls meant to show nothing:\n");
-        for (const auto& [pattern, reason] : kQuiet)
-            std::printf("  %s: %s\n", qPrintable(pattern.pattern()), reason);
-        QVERIFY2(m_startFaults.isEmpty(), qPrintable(QStringLiteral("starting logged: ") + m_startFaults.join(QStringLiteral(" | "))));
-    }
 };
 
-HALVANE_XVFB_TEST_MAIN(QCoreApplication, TestWalker)
+// A HOME, a session bus and an X server of its own, so the areas' walks run side by side.
+int main(int argc, char** argv)
+{
+    TestHome::setUp();
+    PrivateBus bus;
+    if (!bus.ok()) {
+        std::fprintf(stderr, "couldn't start a session bus\n");
+        return 1;
+    }
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "couldn't start Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication app(argc, argv);
+    TestWalker test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_walker.moc"
