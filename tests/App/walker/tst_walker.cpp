@@ -109,7 +109,11 @@ const Reasons kLeftAlone{
 // differently after it, matched on "<area>:<kind>:<label>" (a label is the control's path and
 // text, or for a menu's item the control that opened it › the item's text).
 const QList<std::pair<QRegularExpression, QString>> kEffects{
-    // Every switch and slider of the settings writes its setting.
+    // Starting at login writes the desktop's autostart entry, not a setting (the files in HOME
+    // show it).
+    {QRegularExpression(QStringLiteral("^settings:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
+     QString()},
+    // Every other switch and slider of the settings writes its setting.
     {QRegularExpression(QStringLiteral("^settings:(switch|slider):")), QStringLiteral("settings")},
     {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin|Delete)\"$|› \"(Pin|Unpin|Delete)\")")), QStringLiteral("later")},
     {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\"|/clipboardClear)")), QStringLiteral("clipboard")},
@@ -230,6 +234,12 @@ QString name(const Control& c)
     return c.text.isEmpty() ? c.path : c.path + QStringLiteral(" \"") + c.text + QLatin1Char('"');
 }
 
+// A menu item's text without the tick of the choice made, which moves as the choice does.
+QString unticked(const QString& text)
+{
+    return text.startsWith(QStringLiteral("✓")) ? text.mid(1).trimmed() : text;
+}
+
 // A shortcut's keys as Qt writes them, in the X key names the hand presses ("ctrl+bracketleft").
 QString xKeys(const QString& sequence)
 {
@@ -298,7 +308,7 @@ class TestWalker : public QObject {
     std::optional<Control> find(const QString& path, const QString& text = {})
     {
         for (const Control& c : controls())
-            if (c.path == path && (text.isEmpty() || !inPopup(path) || c.text == text))
+            if (c.path == path && (text.isEmpty() || !inPopup(path) || unticked(c.text) == text))
                 return c;
         return std::nullopt;
     }
@@ -387,12 +397,12 @@ class TestWalker : public QObject {
         return QTest::qWaitFor([&] { return shownWindows().contains(id) && !windowRect(id).isEmpty(); }, 8000);
     }
 
-    // Some control of the area shows.
+    // Some control of the area shows (a shortcut alone answers before the view has loaded).
     bool showing(const Area& area)
     {
         const QList<Control> all = controls();
         return std::any_of(all.begin(), all.end(), [&](const Control& c) {
-            return area.holds(c.path) && !c.path.startsWith(QLatin1String("notch/Overlay/"));
+            return area.holds(c.path) && !c.path.startsWith(QLatin1String("notch/Overlay/")) && c.kind != QLatin1String("key");
         });
     }
 
@@ -450,7 +460,7 @@ class TestWalker : public QObject {
     }
 
     // A step of a route: the control's path, and for an item of a menu its text after a tab.
-    static QString routeStep(const Control& c) { return inPopup(c.path) ? c.path + QLatin1Char('\t') + c.text : c.path; }
+    static QString routeStep(const Control& c) { return inPopup(c.path) ? c.path + QLatin1Char('\t') + unticked(c.text) : c.path; }
 
     std::optional<Control> findStep(const QString& step)
     {
@@ -597,7 +607,7 @@ class TestWalker : public QObject {
         const QString line = area + QLatin1Char(':') + c.kind + QLatin1Char(':') + label;
         for (const auto& [pattern, store] : kEffects)
             if (pattern.match(line).hasMatch())
-                return store;
+                return store; // the first that matches: empty for a named exception
         return {};
     }
 
