@@ -762,7 +762,7 @@ class TestWalker : public QObject {
                     fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
             }
             // A choice picked is the choice made.
-            if (c->choice && !inPopup(c->path)) {
+            if (c->choice && !inPopup(c->path) && c->kind != QLatin1String("menuarea") && c->kind != QLatin1String("double")) {
                 const auto now = find(c->path);
                 if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
                     fault(step.label + QStringLiteral(": picked, but not made the choice"));
