@@ -27,6 +27,7 @@
 #include "Notch/NotchWindowController.h"
 #include "Notch/SymbolImageProvider.h"
 #include "Views/AgentImageProvider.h"
+#include "Views/ScenePopups.h"
 #include "Platform/FrontApplication.h"
 #include "Platform/LayerShellPanel.h"
 #include "Platform/NotchWindowLayer.h"
@@ -62,7 +63,7 @@
 #include <malloc.h>
 
 // What the notch's controller asks of the running app: the tab its live activities prefer, the
-// drag over the notch window, and the app's other windows.
+// drag over the notch window, its menus, and the app's other windows.
 class AppDelegate::NotchHost final : public NotchWindowController::Host {
 public:
     NotchHost(QQuickWindow* window, LiveFeed& feed)
@@ -80,6 +81,7 @@ public:
                 return true;
         return false;
     }
+    bool popupOpen() override { return ScenePopups::anyOpen(m_window); }
 
 private:
     QPointer<QQuickWindow> m_window;

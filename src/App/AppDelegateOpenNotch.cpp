@@ -290,6 +290,8 @@ void AppDelegate::tabAction(AppActions::AppAction action, const QString& tabKey)
         return;
     if (action == A::RunNow) {
         widget->run();
+        // Its output shows in its own tab, which may not be the one shown: say that it runs.
+        store<NotchModel>().flash(QStringLiteral("arrow.clockwise"), widget->title(), QStringLiteral("Running…"), 2.0);
     } else if (action == A::DismissAlert) {
         widget->setLiveDismissed(true);
     } else if (action == A::EditWithAgent) {

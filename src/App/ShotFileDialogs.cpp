@@ -1,10 +1,12 @@
 #include "App/ShotFileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 std::optional<QString> ShotFileDialogs::openImage()
 {
-    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Choose a background picture"), QString(),
+    // At home, not in the folder the app was started from.
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Choose a background picture"), QDir::homePath(),
                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tiff *.tif *.webp *.bmp *.gif)"));
     if (path.isEmpty())
         return std::nullopt;

@@ -26,6 +26,7 @@ class NotchGeometry final : public QObject {
     Q_PROPERTY(double bannerInset READ bannerInset CONSTANT)
     Q_PROPERTY(double ear READ ear CONSTANT)
     Q_PROPERTY(double liveSide READ liveSide CONSTANT)
+    Q_PROPERTY(QSizeF windowMargin READ windowMargin CONSTANT)
 
 public:
     using QObject::QObject;
@@ -60,6 +61,7 @@ public:
     // The window around the open panel holds its shadow: this much wider and taller.
     static constexpr double windowMarginWidth = 80;
     static constexpr double windowMarginHeight = 50;
+    static constexpr QSizeF windowMargin() { return {windowMarginWidth, windowMarginHeight}; }
     // The area over the closed notch that opens it: this much wider and taller than the notch.
     static constexpr double hoverMarginWidth = 40;
     static constexpr double hoverMarginHeight = 6;

@@ -56,6 +56,9 @@ class NotchModel final : public QObject {
     // focus sets it, so that typing isn't cut off by a move of the pointer.
     Q_PROPERTY(bool openedByHotkey READ openedByHotkey WRITE setOpenedByHotkey NOTIFY openedByHotkeyChanged)
     Q_PROPERTY(QVariant flashMessage READ flashVariant NOTIFY flashMessageChanged)
+    // The same notice for the views: the open notch shows it too, as a result seen at once.
+    Q_PROPERTY(bool hasFlash READ hasFlash NOTIFY flashMessageChanged)
+    Q_PROPERTY(NotchFlash flash READ flashValue NOTIFY flashMessageChanged)
     Q_PROPERTY(bool bannerShowing READ bannerShowing WRITE setBannerShowing NOTIFY bannerShowingChanged)
     Q_PROPERTY(QStringList builtInKeys READ builtInKeys CONSTANT)
 
@@ -117,6 +120,8 @@ public:
     std::optional<int> clipCycle() const { return m_clipCycle; }
     void setClipCycle(std::optional<int> index);
     std::optional<NotchFlash> flashMessage() const { return m_flash; }
+    bool hasFlash() const { return m_flash.has_value(); }
+    NotchFlash flashValue() const { return m_flash.value_or(NotchFlash{}); }
     bool bannerShowing() const { return m_bannerShowing; }
     void setBannerShowing(bool on);
 

@@ -220,11 +220,12 @@ void NotchWindowController::mouseMoved(bool dragging)
             m_model.setOpenedByHotkey(false);
             return;
         }
-        // A hot-key opening stays open until the pointer has engaged and left.
-        if (m_model.openedByHotkey() || m_collapseWork.isPending())
+        // A hot-key opening stays open until the pointer has engaged and left; an open menu
+        // keeps it open until the menu closes (a click elsewhere closes both).
+        if (m_model.openedByHotkey() || m_collapseWork.isPending() || popupOpen())
             return;
         m_collapseWork.schedule(dragging ? kCollapseWhileDraggingMs : kCollapseMs, [this] {
-            if (!pointerInside(expandedRect()))
+            if (!pointerInside(expandedRect()) && !popupOpen())
                 collapse();
         });
         return;

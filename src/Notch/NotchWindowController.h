@@ -36,6 +36,9 @@ public:
         // Whether one of this application's own windows (not the panel) is at a global point:
         // clicks there don't close the notch.
         virtual bool ownWindowAt(QPoint) { return false; }
+        // Whether a menu or popup of the open panel shows: it holds the notch open though the
+        // pointer leaves, as a menu holds the pointer until it closes.
+        virtual bool popupOpen() { return false; }
     };
 
     // `host`, when given, outlives the controller.
@@ -94,6 +97,7 @@ private:
     void trackCloseness();
     std::optional<ScreenFacts> builtIn() const;
     bool followsPointer() const;
+    bool popupOpen() const { return m_host && m_host->popupOpen(); }
 
     NotchModel& m_model;
     NotchPanel& m_panel;

@@ -117,4 +117,11 @@ Item {
         path: DropTarget.showActions ? "Actions/DropActionsGrid.qml" : ""
         properties: ({ "actions": DropTarget.actions, "summary": DropTarget.summary })
     }
+
+    FlashNotice {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        maxWidth: parent.width - 60
+    }
 }

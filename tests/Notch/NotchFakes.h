@@ -84,7 +84,9 @@ struct FakeControllerHost : NotchWindowController::Host {
     std::optional<NotchTab> preferred;
     bool dragFiles = false;
     bool ownWindow = false;
+    bool popup = false;
     std::optional<NotchTab> preferredTab() override { return preferred; }
+    bool popupOpen() override { return popup; }
     bool dragHoldsFiles() override { return dragFiles; }
     bool ownWindowAt(QPoint) override { return ownWindow; }
 };

@@ -204,6 +204,26 @@ private slots:
         QVERIFY(!rig.model.expanded());
     }
 
+    // A menu drawn over the panel holds the notch open wherever the pointer goes, also when the
+    // closing was already on its way; once the menu closes, leaving closes the notch again.
+    void openMenuHoldsItOpen()
+    {
+        Rig rig;
+        rig.controller->expand(std::nullopt, false);
+        rig.pointer.moveTo(rig.notchCentre());
+        rig.pointer.moveTo({100, 900});
+        QVERIFY(rig.controller->collapseWork().isPending());
+        rig.host.popup = true;
+        rig.controller->runCollapseWork();
+        QVERIFY(rig.model.expanded());
+        rig.pointer.moveTo({120, 900});
+        QVERIFY(!rig.controller->collapseWork().isPending());
+        rig.host.popup = false;
+        rig.pointer.moveTo({140, 900});
+        rig.controller->runCollapseWork();
+        QVERIFY(!rig.model.expanded());
+    }
+
     void returningWithinDelayKeepsItOpen()
     {
         Rig rig;

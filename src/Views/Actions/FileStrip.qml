@@ -51,23 +51,23 @@ ListView {
             acceptedButtons: Qt.RightButton
             onTapped: menu.popup()
         }
-        Menu {
+        NotchMenu {
             id: menu
-            MenuItem {
+            NotchMenuItem {
                 visible: strip.ordered
                 height: visible ? implicitHeight : 0
                 text: "Move earlier"
                 enabled: cell.index > 0
                 onTriggered: FileActions.move(cell.index, -1)
             }
-            MenuItem {
+            NotchMenuItem {
                 visible: strip.ordered
                 height: visible ? implicitHeight : 0
                 text: "Move later"
                 enabled: cell.index < strip.count - 1
                 onTriggered: FileActions.move(cell.index, 1)
             }
-            MenuItem {
+            NotchMenuItem {
                 text: "Remove from list"
                 onTriggered: FileActions.remove(cell.modelData)
             }

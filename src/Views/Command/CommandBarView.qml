@@ -194,6 +194,9 @@ Item {
                 objectName: "commandList"
                 anchors.fill: parent
                 clip: true
+                // Each key replaces the rows: a row made ahead of the viewport in the background
+                // would be cancelled by a place that no longer exists, so none is made ahead.
+                cacheBuffer: 0
                 spacing: 1
                 boundsBehavior: Flickable.StopAtBounds
                 model: CommandStore.rows

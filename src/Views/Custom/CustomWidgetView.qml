@@ -278,6 +278,7 @@ Item {
             }
             FooterIcon {
                 id: menuButton
+                objectName: "widgetMenuButton"
                 symbol: "ellipsis.circle"
                 help: ""
                 onClicked: menu.popup(menuButton, 0, menuButton.height + 4)

@@ -94,6 +94,7 @@ Rectangle {
             }
         }
         Item {
+            objectName: "strokeWidth"
             anchors.verticalCenter: parent.verticalCenter
             width: 26
             height: 26

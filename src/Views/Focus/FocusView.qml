@@ -284,21 +284,18 @@ Item {
                     onClicked: soundMenu.popup()
                     NotchMenu {
                         id: soundMenu
-                        Column {
-                            Repeater {
-                                model: FocusStore.soundNames
-                                delegate: NotchMenuItem {
-                                    id: soundItem
-                                    required property string modelData
-                                    required property int index
-                                    width: 190
-                                    text: (soundItem.index === FocusStore.sound ? "✓ " : "") + soundItem.modelData
-                                    onTriggered: {
-                                        FocusStore.sound = soundItem.index
-                                        soundMenu.close()
-                                    }
-                                }
+                        // Items of the menu itself, which closes as one is picked.
+                        Instantiator {
+                            model: FocusStore.soundNames
+                            delegate: NotchMenuItem {
+                                id: soundItem
+                                required property string modelData
+                                required property int index
+                                text: (soundItem.index === FocusStore.sound ? "✓ " : "") + soundItem.modelData
+                                onTriggered: FocusStore.sound = soundItem.index
                             }
+                            onObjectAdded: (index, object) => soundMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => soundMenu.removeItem(object)
                         }
                     }
                 }

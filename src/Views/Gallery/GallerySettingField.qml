@@ -53,17 +53,20 @@ Column {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: menu.popup(0, parent.height + 2)
             }
-            Menu {
+            NotchMenu {
                 id: menu
-                Repeater {
+                Instantiator {
                     model: setting.hasOptions ? setting.param.options : []
-                    delegate: MenuItem {
+                    delegate: NotchMenuItem {
+                        id: option
                         required property string modelData
                         // The current choice ticked, as the notch's other menus tick theirs.
-                        text: (modelData === (setting.value.length ? setting.value : setting.param.value) ? "✓ " : "")
-                              + modelData
-                        onTriggered: setting.edited(modelData)
+                        text: (option.modelData === (setting.value.length ? setting.value : setting.param.value) ? "✓ " : "")
+                              + option.modelData
+                        onTriggered: setting.edited(option.modelData)
                     }
+                    onObjectAdded: (index, object) => menu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => menu.removeItem(object)
                 }
             }
         }

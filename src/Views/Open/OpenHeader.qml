@@ -100,6 +100,7 @@ Item {
         // The menu.
         Item {
             id: menuButton
+            objectName: "headerMenuButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16

@@ -68,40 +68,29 @@ Item {
 
     NotchMenu {
         id: menu
-        Column {
-            Repeater {
-                id: fileActions
-                model: tile.shelf.actionsFor(tile.path)
-                delegate: NotchMenuItem {
-                    id: actionItem
-                    required property string modelData
-                    width: 190
-                    text: FileActionViews.title(actionItem.modelData)
-                    icon.name: FileActionViews.symbol(actionItem.modelData)
-                    onTriggered: {
-                        menu.close()
-                        tile.shelf.run(actionItem.modelData, tile.path)
-                    }
-                }
+        // The file's actions first, as items of the menu itself, which closes as one is picked.
+        Instantiator {
+            id: fileActions
+            model: tile.shelf.actionsFor(tile.path)
+            delegate: NotchMenuItem {
+                id: actionItem
+                required property string modelData
+                text: FileActionViews.title(actionItem.modelData)
+                icon.name: FileActionViews.symbol(actionItem.modelData)
+                onTriggered: tile.shelf.run(actionItem.modelData, tile.path)
             }
-            MenuSeparator { visible: fileActions.count > 0; width: 190 }
-            NotchMenuItem {
-                width: 190
-                text: "Show in Files"
-                onTriggered: {
-                    menu.close()
-                    tile.shelf.reveal(tile.path)
-                }
-            }
-            NotchMenuItem {
-                objectName: "shelfRemove"
-                width: 190
-                text: "Remove"
-                onTriggered: {
-                    menu.close()
-                    tile.shelf.remove(tile.path)
-                }
-            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+        MenuSeparator { visible: fileActions.count > 0 }
+        NotchMenuItem {
+            text: "Show in Files"
+            onTriggered: tile.shelf.reveal(tile.path)
+        }
+        NotchMenuItem {
+            objectName: "shelfRemove"
+            text: "Remove"
+            onTriggered: tile.shelf.remove(tile.path)
         }
     }
 }

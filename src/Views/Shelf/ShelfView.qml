@@ -130,21 +130,18 @@ Item {
                         PanelToolTip { text: "Do something with all of these" }
                         NotchMenu {
                             id: actionsMenu
-                            Column {
-                                Repeater {
-                                    model: shelfModel.allActions
-                                    delegate: NotchMenuItem {
-                                        id: allItem
-                                        required property string modelData
-                                        width: 190
-                                        text: FileActionViews.title(allItem.modelData)
-                                        icon.name: FileActionViews.symbol(allItem.modelData)
-                                        onTriggered: {
-                                            actionsMenu.close()
-                                            shelfModel.run(allItem.modelData)
-                                        }
-                                    }
+                            // Items of the menu itself, which closes as one is picked.
+                            Instantiator {
+                                model: shelfModel.allActions
+                                delegate: NotchMenuItem {
+                                    id: allItem
+                                    required property string modelData
+                                    text: FileActionViews.title(allItem.modelData)
+                                    icon.name: FileActionViews.symbol(allItem.modelData)
+                                    onTriggered: shelfModel.run(allItem.modelData)
                                 }
+                                onObjectAdded: (index, object) => actionsMenu.insertItem(index, object)
+                                onObjectRemoved: (index, object) => actionsMenu.removeItem(object)
                             }
                         }
                     }

@@ -34,6 +34,7 @@ ColumnLayout {
 
         Button {
             id: more
+            objectName: "tabRowMenu"
             visible: tabRow.isWidget
             flat: true
             padding: 2
