@@ -233,10 +233,23 @@ private:
 
 } // namespace
 
+constexpr char usage[] = "Usage: bench_monkey [minutes] [seed]\n"
+                         "A seeded monkey on the app, run as its own process on a private Xvfb with openbox: random input\n"
+                         "through XTEST, checked after every step; RSS and CPU sampled from outside.\n"
+                         "  minutes  how long it runs (at least 0.1, default 20)\n"
+                         "  seed     replays the choices of an earlier run (default: a new one, printed first)\n";
+
 int main(int argc, char** argv)
 {
-    const double minutes = argc > 1 ? std::max(0.1, atof(argv[1])) : 20.0;
-    const quint32 seed = argc > 2 ? quint32(strtoul(argv[2], nullptr, 10)) : QRandomGenerator::system()->generate();
+    if (Started::askedForHelp(argc, argv, usage))
+        return 0;
+    bool minutesOk = true, seedOk = true;
+    const double minutes = argc > 1 ? std::max(0.1, QByteArray(argv[1]).toDouble(&minutesOk)) : 20.0;
+    const quint32 seed = argc > 2 ? QByteArray(argv[2]).toUInt(&seedOk) : QRandomGenerator::system()->generate();
+    if (!minutesOk || !seedOk || argc > 3) {
+        std::fprintf(stderr, "bench_monkey: unknown arguments\n%s", usage);
+        return 2;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Started::endWithTheBench();
     std::printf("seed %u (replay: bench_monkey %g %u)\n", seed, minutes, seed);

@@ -273,6 +273,8 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
+    // The app scans only this benchmark's processes, not the agents running on the machine.
+    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
     Xvfb xvfb;

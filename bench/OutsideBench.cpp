@@ -192,6 +192,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
     qputenv("HOME", h);
+    // The app scans only this benchmark's processes, not the agents running on the machine.
+    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
     QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));

@@ -261,15 +261,29 @@ void print(const char* label, const Memory& m, bool smaps, qint64 pid)
 
 } // namespace
 
+constexpr char usage[] = "Usage: bench_memory_outside [cycles] [--smaps]\n"
+                         "The app's resident memory, measured from outside on a private Xvfb with openbox and xcompmgr:\n"
+                         "after every tab, its growth over open/close cycles, and what the screenshot editor keeps.\n"
+                         "  cycles   open/close cycles over every tab (at least 6, default 30)\n"
+                         "  --smaps  where the resident memory lies at each figure\n"
+                         "Run it under dbus-run-session, so links reach the app over its own session bus.\n";
+
 int main(int argc, char** argv)
 {
+    if (Started::askedForHelp(argc, argv, usage))
+        return 0;
     int cycles = 30;
     bool smaps = false;
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--smaps") == 0)
+        bool number = false;
+        if (qstrcmp(argv[i], "--smaps") == 0) {
             smaps = true;
-        else
-            cycles = std::max(6, atoi(argv[i]));
+        } else if (const int given = QByteArray(argv[i]).toInt(&number); number) {
+            cycles = std::max(6, given);
+        } else {
+            std::fprintf(stderr, "bench_memory_outside: unknown argument %s\n%s", argv[i], usage);
+            return 2;
+        }
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Started::endWithTheBench();
@@ -277,6 +291,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
     qputenv("HOME", h);
+    // The app scans only this benchmark's processes, not the agents running on the machine.
+    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_PICTURES_DIR"})
         qunsetenv(name);
     QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));

@@ -10,11 +10,17 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 struct Memory {
     double rssMB = 0;
@@ -49,13 +55,20 @@ inline const char* verdict(bool ok) { return ok ? "ok" : "OVER"; }
 
 // The processes a bench started and hasn't stopped. A return from main stops them through
 // their QProcess objects; these end them too when the bench ends otherwise: through exit()
-// (which Xlib's fatal error handlers call) or a signal that stops it.
+// (which Xlib's fatal error handlers call), a signal that stops it, or the reader of its output
+// going away (`bench | head -5`).
 namespace Started {
 
 inline std::atomic<pid_t> pids[16];
+inline std::atomic<bool> ending{false};
 
 inline void add(qint64 pid)
 {
+    // One started while the bench ends would outlive it.
+    if (ending.load()) {
+        ::kill(pid_t(pid), SIGTERM);
+        return;
+    }
     for (std::atomic<pid_t>& slot : pids) {
         pid_t none = 0;
         if (slot.compare_exchange_strong(none, pid_t(pid)))
@@ -74,6 +87,7 @@ inline void remove(qint64 pid)
 // Only async-signal-safe calls: it also runs inside a signal handler.
 inline void endAll()
 {
+    ending.store(true);
     for (std::atomic<pid_t>& slot : pids)
         if (const pid_t pid = slot.exchange(0); pid > 0)
             ::kill(pid, SIGTERM);
@@ -86,12 +100,48 @@ inline void onSignal(int signal)
     std::raise(signal);
 }
 
+// A write to a pipe whose reader has gone raises SIGPIPE, but Qt's sockets and D-Bus set that
+// signal to be ignored: the bench would then run on, unseen. So a thread waits for the reader of
+// the bench's output to go, and ends the bench, and what it started, as the signal would.
+inline void watchOutput()
+{
+    struct stat out { };
+    if (::fstat(STDOUT_FILENO, &out) != 0 || !(S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode)))
+        return;
+    std::thread([] {
+        pollfd reader{STDOUT_FILENO, 0, 0}; // no events asked: the error comes when the reader goes
+        for (;;) {
+            const int ready = ::poll(&reader, 1, -1);
+            if (ready > 0 && (reader.revents & (POLLERR | POLLHUP)))
+                break;
+            if (ready < 0 && errno != EINTR)
+                return;
+        }
+        endAll();
+        std::signal(SIGPIPE, SIG_DFL);
+        ::kill(::getpid(), SIGPIPE);
+    }).detach();
+}
+
 // Call once, first thing in main.
 inline void endWithTheBench()
 {
     std::atexit(endAll);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         std::signal(signal, onSignal);
+    watchOutput();
+}
+
+// Whether `argv` asks for the help (`--help`, `-h`); says `usage` on stdout when it does.
+inline bool askedForHelp(int argc, char** argv, const char* usage)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Started

@@ -4,6 +4,7 @@
 // the X server's pointer and keyboard: what the walker test and the monkey bench drive it with.
 // The app's messages go to a file, read from outside after each step.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,6 +53,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HALVANE_TEST_PROBE"), m_socket);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Only this process's own stand-ins are agents to the app, not those of the machine.
+        env.insert(QStringLiteral("HALVANE_PROCESS_TREE"), QString::number(QCoreApplication::applicationPid()));
         // Every message on standard error, which goes to the file, never to the journal.
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         // A runtime folder of its own, as a desktop session gives one.

@@ -28,6 +28,9 @@ inline void setUp()
     qputenv("XDG_DATA_HOME", h + "/.local/share");
     qputenv("XDG_CACHE_HOME", h + "/.cache");
     qputenv("XDG_STATE_HOME", h + "/.local/state");
+    // The app and the scans a test runs see only the test's own processes, never the agents and
+    // terminals that run beside the suite on the machine.
+    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
     for (const char* name : {"CLAUDE_CONFIG_DIR", "CODEX_HOME", "HALVANE_CLAUDE_SETTINGS",
                              "HALVANE_CODEX_CONFIG", "OPENCODE_CONFIG_DIR", "HALVANE_CALENDARS"})
         qunsetenv(name);

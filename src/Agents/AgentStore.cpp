@@ -114,6 +114,12 @@ void AgentStore::prune(const QDateTime& now)
             session.message = QStringLiteral("Waiting for your next prompt");
             changed = true;
         }
+        // The hook stopped waiting and gave the question back to the agent's own prompt: an
+        // answer from the card would reach nobody.
+        if (session.pending && secondsBetween(session.pending->at, now) >= answerWait(session.kind)) {
+            session.pending.reset();
+            changed = true;
+        }
         const double age = secondsBetween(session.updated, now);
         if (!session.pid
             && (age > staleRemoveAge || (before == AgentState::idle && age > idleRemoveAge))) {

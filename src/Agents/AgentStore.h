@@ -40,6 +40,10 @@ public:
 
     static constexpr double noLimit = std::numeric_limits<double>::infinity();
 
+    // How long the hook script waits for the notch's answer to a permission request: Claude Code
+    // lets its hook run ten minutes, Codex's hook must be gone before its 600 s timeout.
+    static constexpr double answerWait(AgentKind kind) { return kind == AgentKind::codex ? 590 : 600; }
+
     // Brings a session's window forward. The default does nothing.
     using JumpFunction = std::function<void(const AgentSession&)>;
     // One process scan. The tick starts it when none is running; it must call `done` once, on
@@ -166,6 +170,8 @@ private:
     void writeAnswer(const QString& requestId, const QByteArray& data);
     void startScan();
     void systemJump(const AgentSession& session);
+    // The jump's X11 way: the first window of the agent's ancestors, else a terminal's window.
+    void jumpByWindows(const AgentSession& session, const QList<qint32>& ancestors);
 
     QList<AgentSession> unseenDoneNow() const;
 

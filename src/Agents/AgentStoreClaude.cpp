@@ -13,7 +13,7 @@ using AgentText::stringOf;
 
 namespace {
 
-constexpr double requestMaxAge = 590; // the hook waits 600 s for an answer
+constexpr double answerMargin = 10; // a request attached this close to the end of the wait would go unanswered
 
 const QStringList& releasingEvents()
 {
@@ -108,7 +108,7 @@ void AgentStore::attachRequest(AgentSession& session, const QJsonObject& payload
     const auto tool = stringOf(payload, QStringLiteral("tool_name"));
     if (requestId.isEmpty() || !QFileInfo::exists(Paths::answerFlag()) || !tool
         || *tool == QLatin1String("AskUserQuestion") || *tool == QLatin1String("ExitPlanMode")
-        || at.msecsTo(now) / 1000.0 >= requestMaxAge)
+        || at.msecsTo(now) / 1000.0 >= answerWait(session.kind) - answerMargin)
         return;
 
     const QJsonObject input = payload.value(QStringLiteral("tool_input")).toObject();
@@ -116,7 +116,10 @@ void AgentStore::attachRequest(AgentSession& session, const QJsonObject& payload
     request.requestId = requestId;
     request.tool = *tool;
     request.detail = PendingPermission::detailFor(*tool, input, session.cwd);
-    if (const auto suggestion = firstSuggestion(payload)) {
+    if (session.kind == AgentKind::codex)
+        request.description = AgentText::cleanCut(stringOf(input, QStringLiteral("description")).value_or(QString()), 200);
+    // Codex offers no standing rules and refuses a decision that carries one.
+    if (const auto suggestion = session.kind == AgentKind::codex ? std::nullopt : firstSuggestion(payload)) {
         request.alwaysLabel = PendingPermission::label(*suggestion);
         request.alwaysJSON = QString::fromUtf8(QJsonDocument(*suggestion).toJson(QJsonDocument::Compact));
     }
@@ -176,7 +179,10 @@ void AgentStore::applyClaude(const QJsonObject& payload, AgentKind kind, const Q
         session.tool = tool;
     } else if (event == QLatin1String("PermissionRequest")) {
         session.state = AgentState::needsApproval;
-        session.message = QStringLiteral("Wants to use ") + describe(tool, input);
+        // Codex asks only to run commands, and says so in the words its own approvals use.
+        const auto command = AgentText::cleanCut(stringOf(input.toObject(), QStringLiteral("command")).value_or(QString()), 80);
+        session.message = kind == AgentKind::codex && command ? QStringLiteral("Wants to run ") + *command
+                                                              : QStringLiteral("Wants to use ") + describe(tool, input);
         session.tool = tool;
         attachRequest(session, payload, at, requestId, now);
     } else if (event == QLatin1String("Notification")) {

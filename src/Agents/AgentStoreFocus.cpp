@@ -101,14 +101,26 @@ void AgentStore::systemJump(const AgentSession& session)
         if (const auto info = Processes::info(*session.pid)) {
             const QList<qint32> ancestors = Processes::ancestors(info->parent);
             // sway focuses a window by its process, Wayland's or XWayland's, where an X11
-            // activation would only mark an X window urgent.
-            if (CompositorFocus::focusFirst(ancestors))
-                return;
-            if (const auto window = m_apps->firstWindowOf(ancestors)) {
-                m_apps->activate(window->id);
-                return;
-            }
+            // activation would only mark an X window urgent. The compositor (or KWin's script)
+            // may take up to a second to answer: the UI doesn't wait for it.
+            CompositorFocus::focusFirstInBackground(
+                ancestors, this, [store = QPointer<AgentStore>(this), session, ancestors](bool focused) {
+                    if (store && !focused)
+                        store->jumpByWindows(session, ancestors);
+                });
+            return;
         }
+    }
+    jumpByWindows(session, {});
+}
+
+void AgentStore::jumpByWindows(const AgentSession& session, const QList<qint32>& ancestors)
+{
+    if (!m_apps)
+        return;
+    if (const auto window = m_apps->firstWindowOf(ancestors)) {
+        m_apps->activate(window->id);
+        return;
     }
     QStringList candidates;
     if (session.bundleId && !AppWindows::x11Window(*session.bundleId))

@@ -218,6 +218,11 @@ void AgentStore::apply(const QJsonObject& event, const QDateTime& at, const QStr
         applyCursor(payload, at, now);
     } else if (agent == QLatin1String("opencode")) {
         applyOpenCode(payload, event, at, now);
+    } else if (agent == QLatin1String("codex") && payload.contains(QStringLiteral("hook_event_name"))) {
+        // Codex's hooks speak Claude Code's events. They run under Codex's shared background
+        // server, whose window and terminal are those of whichever session started it, so
+        // they name neither: the process scan finds the session's own.
+        applyClaude(payload, AgentKind::codex, at, std::nullopt, std::nullopt, name, now);
     } else if (agent == QLatin1String("codex")) {
         applyCodex(payload, at, bundle, term, now);
     } else {

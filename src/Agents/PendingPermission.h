@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-// One permission request of Claude Code waiting for an answer from the notch. Besides the
+// One permission request of Claude Code or Codex waiting for an answer from the notch. Besides the
 // short detail of the approval card it keeps the whole tool input, so the card can show the
 // full command or edit on demand.
 struct PendingPermission {
@@ -44,6 +44,7 @@ struct PendingPermission {
     std::optional<QString> alwaysJSON; // the first permission suggestion, compact JSON
     QDateTime at;
     QJsonObject input; // the whole tool input
+    std::optional<QString> description; // the agent's own words for why it asks (Codex)
 
     bool operator==(const PendingPermission&) const = default;
 

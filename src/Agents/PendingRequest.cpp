@@ -28,6 +28,7 @@ PendingRequest PendingRequest::of(const PendingPermission& pending, const QStrin
         PermissionDetail::of(pending.detail),
         PermissionDetail::of(PendingPermission::detailFor(pending.tool, pending.input, cwd, PendingPermission::allLines)),
         pending.alwaysLabel.value_or(QString()),
+        pending.description.value_or(QString()),
         pending.at,
     };
 }

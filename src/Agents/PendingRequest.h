@@ -41,7 +41,8 @@ public:
 };
 
 // A pending permission request as the approval card reads it: the short detail, the whole
-// command or diff for its "Show all", and the label of the Always choice (empty without one).
+// command or diff for its "Show all", the label of the Always choice and the agent's reason for
+// asking (each empty without one).
 struct PendingRequest {
     Q_GADGET
     Q_PROPERTY(QString requestId MEMBER requestId CONSTANT)
@@ -49,6 +50,7 @@ struct PendingRequest {
     Q_PROPERTY(PermissionDetail detail MEMBER detail CONSTANT)
     Q_PROPERTY(PermissionDetail fullDetail MEMBER fullDetail CONSTANT)
     Q_PROPERTY(QString alwaysLabel MEMBER alwaysLabel CONSTANT)
+    Q_PROPERTY(QString description MEMBER description CONSTANT)
     Q_PROPERTY(QDateTime at MEMBER at CONSTANT)
 
 public:
@@ -57,6 +59,7 @@ public:
     PermissionDetail detail;
     PermissionDetail fullDetail;
     QString alwaysLabel;
+    QString description;
     QDateTime at;
     bool operator==(const PendingRequest&) const = default;
 

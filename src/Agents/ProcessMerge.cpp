@@ -49,13 +49,22 @@ void ProcessMerge::writeDebug(const QList<ProcessScanner::Item>& items, const QD
     AtomicFile::write(Paths::root() + QStringLiteral("/debug-agents.txt"), lines.join(u'\n').toUtf8());
 }
 
-QString ProcessMerge::idFor(const AgentStore& store, const ProcessScanner::Item& item, const QString& key)
+QString ProcessMerge::idFor(const AgentStore& store, const ProcessScanner::Item& item, const QString& key,
+                            const QSet<QString>& claimed)
 {
     if (item.sessionId)
         return raw(item.kind) + u':' + *item.sessionId;
     for (const AgentSession& session : store.m_dict)
-        if (session.kind == item.kind && session.pid == item.pid)
+        if (session.kind == item.kind && session.pid == item.pid && session.id != key)
             return session.id;
+    // Codex reports from the app-server it shares between sessions (its hooks run there, and
+    // its notifications name no process), so a session it reported has no process: the
+    // terminal's Codex whose thread the scan couldn't tell is the one in the same folder.
+    if (item.kind == AgentKind::codex && !item.cwd.isEmpty())
+        for (const AgentSession& session : store.m_dict)
+            if (session.kind == AgentKind::codex && !session.pid && session.cwd == item.cwd
+                && session.id.startsWith(QLatin1String("codex:")) && !claimed.contains(session.id))
+                return session.id;
     return key;
 }
 
@@ -150,9 +159,12 @@ void ProcessMerge::merge(AgentStore& store, const QList<ProcessScanner::Item>& i
 {
     writeDebug(items, now);
     QSet<QString> seenIds;
+    for (const ProcessScanner::Item& item : items)
+        if (item.sessionId)
+            seenIds.insert(raw(item.kind) + u':' + *item.sessionId);
     for (const ProcessScanner::Item& item : items) {
         const QString key = processKey(item);
-        const QString id = idFor(store, item, key);
+        const QString id = idFor(store, item, key, seenIds);
         seenIds.insert(id);
         if (store.m_dismissed.contains(id))
             continue;

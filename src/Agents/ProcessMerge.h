@@ -3,6 +3,7 @@
 #include "Agents/ProcessScanner.h"
 
 #include <QDateTime>
+#include <QSet>
 
 class AgentStore;
 struct AgentSession;
@@ -22,7 +23,9 @@ public:
 
 private:
     static void writeDebug(const QList<ProcessScanner::Item>& items, const QDateTime& now);
-    static QString idFor(const AgentStore& store, const ProcessScanner::Item& item, const QString& processKey);
+    // The session an item belongs to; `claimed` holds the ids other items of the scan took.
+    static QString idFor(const AgentStore& store, const ProcessScanner::Item& item, const QString& processKey,
+                         const QSet<QString>& claimed);
     static void rekey(AgentStore& store, const QString& id, const QString& processKey, const ProcessScanner::Item& item);
     static AgentSession created(const QString& id, const ProcessScanner::Item& item, const QDateTime& now);
     static void deriveState(AgentStore& store, AgentSession session, const ProcessScanner::Item& item,

@@ -65,12 +65,31 @@ std::optional<AgentKind> scriptKind(const QString& script)
     return std::nullopt;
 }
 
-// A launcher (the npm package's Node script) whose child is the Codex that does the work.
+bool isCodex(qint32 pid, QStringList& args)
+{
+    args = Processes::arguments(pid);
+    return ProcessScanner::kindOf(Processes::executablePath(pid), args) == AgentKind::codex;
+}
+
+// A launcher (the npm package's Node script) whose child is the Codex that does the work. A
+// Codex whose child is the app-server it started for its home is the session itself.
 bool launchesCodex(qint32 pid)
 {
     for (const qint32 child : Processes::children(pid)) {
-        QStringList args = Processes::arguments(child);
-        if (ProcessScanner::kindOf(Processes::executablePath(child), args) == AgentKind::codex)
+        QStringList args;
+        if (isCodex(child, args) && !args.contains(QStringLiteral("app-server")))
+            return true;
+    }
+    return false;
+}
+
+// An app-server that a Codex session started: it serves the sessions in terminals, each of
+// which is a row of its own, even where an editor's terminal runs them.
+bool startedByCodex(const QList<qint32>& ancestors)
+{
+    for (const qint32 pid : ancestors) {
+        QStringList args;
+        if (isCodex(pid, args))
             return true;
     }
     return false;
@@ -170,7 +189,7 @@ std::optional<QString> ProcessScanner::sessionForClaude(qint32 pid, const QStrin
     return argValue(args, claudeSessionOptions);
 }
 
-void ProcessScanner::cachedActivity(Item& item)
+void ProcessScanner::cachedActivity(Item& item, qint32 server)
 {
     if (!item.transcript || !item.modified)
         return;
@@ -186,7 +205,9 @@ void ProcessScanner::cachedActivity(Item& item)
     }
     // The file stays the same while Codex waits for an approval: its process decides each time.
     if (item.kind == AgentKind::codex)
-        item.activity = settleCall(item.activity, item.activityAt, item.pid);
+        item.activity = settleCall(item.activity, item.activityAt, item.pid, server, item.cwd);
+    if (item.kind == AgentKind::claude)
+        item.activity = settleClaudeCall(item.activity, item.activityAt, item.pid);
 }
 
 void ProcessScanner::updateListing(quint64 turn)
@@ -236,6 +257,11 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     const uid_t me = ::getuid();
     QList<Item> items;
     QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
+    QList<CodexWaiting> codexWaiting;
+    Served served; // those of this Codex home: a server of another home serves other sessions
+    // As the kernel names the open files: with links resolved.
+    const QString codexHome = QFileInfo(Paths::codexHome()).canonicalFilePath();
+    const QString codexSessions = (codexHome.isEmpty() ? Paths::codexHome() : codexHome) + QStringLiteral("/sessions/");
     const quint64 turn = m_scans++;
     const qint64 seconds = now.toSecsSinceEpoch();
     const QHash<qint32, PassedOver> before = std::exchange(m_passedOver, {});
@@ -298,12 +324,22 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         const QList<qint32> ancestors = Processes::ancestors(info->parent);
         const bool hasTerminal = info->tty != 0 && info->tty != 0xFFFFFFFFu;
 
+        if (*kind == AgentKind::codex && args.contains(QStringLiteral("app-server"))) {
+            // Never a row itself: an editor's server stands for the sessions it holds, and the
+            // server shared by the terminal sessions of a home tells which rollouts are live.
+            if (!hasTerminal && hasAppAncestor(ancestors) && !startedByCodex(ancestors)) {
+                items += appHostedCodex(pid, ancestors, now);
+            } else {
+                for (const QString& path : Processes::openFiles(pid))
+                    if (isRollout(path) && path.startsWith(codexSessions))
+                        served.insert(path, pid);
+            }
+            continue;
+        }
         if (!hasTerminal) {
             if (!hasAppAncestor(ancestors))
                 continue;
-            if (*kind == AgentKind::codex && args.contains(QStringLiteral("app-server")))
-                items += appHostedCodex(pid, ancestors, now);
-            else if (*kind == AgentKind::claude && !containsAny(args, hostedClaudeExclusions))
+            if (*kind == AgentKind::claude && !containsAny(args, hostedClaudeExclusions))
                 if (auto item = appHostedClaude(pid, args, ancestors))
                     items.append(*item);
             continue;
@@ -329,8 +365,10 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
                     break;
                 }
             }
-            if (!item.transcript && !item.cwd.isEmpty() && !launchesCodex(pid))
-                item.transcript = newestCodexRollout(item.cwd, codexTaken, now);
+            if (!item.transcript && !item.cwd.isEmpty() && !launchesCodex(pid)) {
+                const auto started = Processes::startTime(pid);
+                codexWaiting.append({items.size(), started ? started->toMSecsSinceEpoch() : 0});
+            }
             if (item.transcript) {
                 item.sessionId = codexSessionId(*item.transcript);
                 codexTaken.insert(*item.transcript);
@@ -349,6 +387,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         item.branch = gitBranch(item.cwd);
         items.append(item);
     }
+    resolveCodex(items, codexWaiting, served, codexTaken, now);
     return settle(items);
 }
 

@@ -117,8 +117,21 @@ public:
     // A command call without output, seen in a Codex rollout, waits for approval in Codex's
     // terminal when the process started nothing since the call: a running command would be
     // its child. Anything else is returned as it is.
+    // Current Codex runs commands under its shared app-server (`server`), beside the other
+    // sessions it serves: there only a child in the session's folder `cwd` counts, and never the
+    // hook script that Codex runs while it asks.
     static std::optional<Activity> settleCall(const std::optional<Activity>& activity,
-                                              const std::optional<QDateTime>& at, qint32 pid);
+                                              const std::optional<QDateTime>& at, qint32 pid, qint32 server = 0,
+                                              const QString& cwd = {});
+    // When a thread was started, from its id where that is time-ordered (a UUID of version 7).
+    static std::optional<qint64> codexThreadStart(const QString& threadId);
+    // Claude Code writes a tool call before it asks the user about it, and the result only once
+    // the tool ran. A Bash call that has stood for a few seconds while nothing started under
+    // the process since, or a file edit (done at once when allowed) that has stood as long,
+    // waits for the user's approval. Anything else is returned as it is.
+    static std::optional<Activity> settleClaudeCall(const std::optional<Activity>& activity,
+                                                    const std::optional<QDateTime>& at, qint32 pid,
+                                                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);
@@ -137,7 +150,20 @@ public:
     static QList<Item> settle(const QList<Item>& items);
 
 private:
-    void cachedActivity(Item& item);
+    // A Codex process in a terminal that holds no rollout open: current Codex leaves its
+    // rollouts to one background app-server shared by the sessions of a Codex home.
+    struct CodexWaiting {
+        qsizetype index = 0; // of its item
+        qint64 startedMs = 0; // 0 when unknown
+    };
+    // The rollouts those app-servers hold open, each with the server's pid.
+    using Served = QHash<QString, qint32>;
+    // Gives each waiting process its own thread: the served thread of its folder started
+    // first after the process did, else the served one of its folder changed last (a resumed
+    // thread), else, where no app-server runs (older Codex), the newest rollout of its folder.
+    void resolveCodex(QList<Item>& items, QList<CodexWaiting> waiting, const Served& served, QSet<QString>& taken,
+                      const QDateTime& now);
+    void cachedActivity(Item& item, qint32 server = 0);
     std::optional<Item> appHostedClaude(qint32 pid, const QStringList& args, const QList<qint32>& ancestors);
     QList<Item> appHostedCodex(qint32 pid, const QList<qint32>& ancestors, const QDateTime& now);
     std::optional<QString> sessionForClaude(qint32 pid, const QStringList& args) const;

@@ -79,6 +79,35 @@ std::optional<QString> callCommand(const QJsonObject& payload)
     return command->simplified();
 }
 
+// The hook script (or the script that chains it) that an agent runs while it asks.
+bool isHookRun(qint32 pid)
+{
+    const QByteArray line = Processes::commandLine(pid);
+    return line.contains("brask-hook") || line.contains("codex-notify-chain");
+}
+
+// How long a Claude Code tool call stands without its result before it counts as a question to
+// the user: an allowed edit has its result within a moment, an allowed command its process.
+constexpr qint64 claudeAskQuietMs = 3000;
+constexpr int maxDescendants = 256;
+
+// Tools that Claude Code asks about and that, once allowed, finish at once in its own process.
+const QStringList claudeEditTools{"Edit", "MultiEdit", "Write", "NotebookEdit"};
+
+// Whether a process below `pid` (at any depth: a shell may run the command) started at `since`
+// or later.
+bool startedBelowSince(qint32 pid, const QDateTime& since)
+{
+    QList<qint32> queue = Processes::children(pid);
+    for (qsizetype i = 0; i < queue.size() && i < maxDescendants; ++i) {
+        const auto started = Processes::startTime(queue.at(i));
+        if (!started || *started >= since)
+            return true;
+        queue << Processes::children(queue.at(i));
+    }
+    return false;
+}
+
 QList<QByteArray> nonEmptyLines(const QByteArray& data)
 {
     QList<QByteArray> lines = data.split('\n');
@@ -209,6 +238,9 @@ std::optional<ProcessScanner::Activity> ProcessScanner::claudeActivity(const QJs
             if (blockType(*it) != QLatin1String("tool_use"))
                 continue;
             const QJsonValue name = it->value(QLatin1String("name"));
+            const QString command = it->value(QLatin1String("input")).toObject().value(QLatin1String("command")).toString().simplified();
+            if (name == QLatin1String("Bash") && !command.isEmpty())
+                return Activity::calling(name.toString(), command);
             return Activity::tool(name.isString() ? name.toString() : QStringLiteral("a tool"));
         }
         return Activity::of(hasBlock("text") ? Activity::Kind::replied : Activity::Kind::thinking);
@@ -277,19 +309,48 @@ std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJso
 }
 
 std::optional<ProcessScanner::Activity> ProcessScanner::settleCall(const std::optional<Activity>& activity,
-                                                                   const std::optional<QDateTime>& at, qint32 pid)
+                                                                   const std::optional<QDateTime>& at, qint32 pid,
+                                                                   qint32 server, const QString& cwd)
 {
     if (!activity || !activity->call || !at || pid < 1)
         return activity;
     // The kernel's start times are exact to the boot time's second: a child that started up to
     // two seconds before the call's line still counts as the call's command.
     const QDateTime since = at->addSecs(-2);
-    for (const qint32 child : Processes::children(pid)) {
+    const auto startedSince = [&](qint32 child) {
         const auto started = Processes::startTime(child);
-        if (!started || *started >= since)
+        return !started || *started >= since;
+    };
+    for (const qint32 child : Processes::children(pid))
+        if (startedSince(child))
             return activity; // the command (or something it started for the call) runs
+    if (server > 0 && server != pid) {
+        for (const qint32 child : Processes::children(server)) {
+            if (!startedSince(child) || isHookRun(child))
+                continue;
+            const std::optional<QString> folder = Processes::cwd(child);
+            if (cwd.isEmpty() || !folder || *folder == cwd || folder->startsWith(cwd + u'/'))
+                return activity;
+        }
     }
     return Activity::approval(*activity->call);
+}
+
+std::optional<ProcessScanner::Activity> ProcessScanner::settleClaudeCall(const std::optional<Activity>& activity,
+                                                                         const std::optional<QDateTime>& at, qint32 pid,
+                                                                         const QDateTime& now)
+{
+    if (!activity || activity->kind != Activity::Kind::tool || !at || pid < 1)
+        return activity;
+    const bool command = activity->call.has_value();
+    if (!command && !claudeEditTools.contains(activity->detail))
+        return activity;
+    if (at->msecsTo(now) < claudeAskQuietMs)
+        return activity;
+    // Start times are exact to the boot time's second, as for Codex's calls.
+    if (command && startedBelowSince(pid, at->addSecs(-2)))
+        return activity;
+    return Activity::approval(activity->call.value_or(activity->detail));
 }
 
 QString ProcessScanner::codexSessionId(const QString& rolloutPath)

@@ -149,8 +149,10 @@ bool AppDelegate::buildNotch()
 
     const bool layerShell = LayerShellPanel::available();
     if (!X11::available() && !layerShell) {
-        Log::line(QStringLiteral("no X11 display and no layer shell: the notch and pointer tracking aren't "
-                                 "available on this session; agents, hooks and the tray still run"));
+        // The platform's choice at start has said so already where it found neither.
+        if (WaylandSession::current() != WaylandSession::Notch::None)
+            Log::line(QStringLiteral("no X11 display and no layer shell: the notch and pointer tracking aren't "
+                                     "available on this session; agents, hooks and the tray still run"));
         return false;
     }
     m_engine->load(QUrl(kModule + QStringLiteral("NotchWindow.qml")));

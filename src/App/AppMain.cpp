@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 
+#include "App/QtNoise.h"
 #include "App/SceneGraphChoice.h"
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
@@ -87,6 +88,15 @@ void describeApplication()
 
 int run(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Said before anything starts: a link that can't be followed is the caller's mistake, and
+    // taking it for no link at all would start the app or say it already runs.
+    if (const auto invalid = SingleInstance::invalidLink(arguments)) {
+        Log::line(QStringLiteral("not a valid link: ") + *invalid);
+        return 2;
+    }
     const bool forLink = qEnvironmentVariableIsSet(startedForLink);
     qunsetenv(startedForLink);
 #ifdef __GLIBC__
@@ -96,6 +106,7 @@ int run(int argc, char** argv)
     // stay resident there once freed: every editor opening kept another megabyte.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    QtNoise::install();
     QString platformLine;
     const bool chosePlatform = choosePlatform(&platformLine);
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
@@ -110,8 +121,13 @@ int run(int argc, char** argv)
     Paths::ensureDirectories();
     SingleInstance instance;
     const auto url = SingleInstance::urlArgument(QCoreApplication::arguments());
-    if (!instance.acquire())
+    if (!instance.acquire()) {
+        if (!instance.failure().isEmpty()) {
+            Log::line(QStringLiteral("can't start: ") + instance.failure());
+            return 1;
+        }
         return instance.forward(url) ? 0 : 1;
+    }
     if (url && !forLink) {
         instance.release();
         return startInBackground(*url) ? 0 : 1;

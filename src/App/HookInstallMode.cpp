@@ -57,6 +57,10 @@ int run(const EntryMode::HookRequest& request)
         if (!done)
             return failed(done.error());
         say(QStringLiteral("Codex: %1 (%2)").arg(HookInstaller::codexStatus().description(), Paths::codexConfig()));
+        const bool hooks = HookInstaller::codexHooksInstalled();
+        say(QStringLiteral("Codex hooks: %1 (%2)").arg(installedWord(hooks), HookInstaller::codexHooksFile()));
+        if (request.install && hooks)
+            say(QStringLiteral("  ") + HookInstaller::codexTrustNote);
     }
     if (!all && target != QLatin1String("opencode"))
         return 0;

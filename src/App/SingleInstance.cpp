@@ -1,5 +1,6 @@
 #include "App/SingleInstance.h"
 
+#include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
@@ -8,7 +9,15 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +26,52 @@ bool isOurUrl(const QUrl& url) { return url.isValid() && url.scheme() == QLatin1
 // The app's own connection for the links. The shared session connection, made on the UI thread,
 // delivers nothing until the UI thread's event loop first runs; this one delivers at once.
 const QString linkConnection = QStringLiteral("halvane-links");
+
+// A link as typed, with what a terminal or a log would take as more than text (control
+// characters, blanks, bytes outside ASCII) percent-encoded.
+QString printable(const QString& link)
+{
+    QString out;
+    for (const char c : link.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte <= 0x20 || byte >= 0x7f ? QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper() : QString(QLatin1Char(c));
+    }
+    return out;
+}
+
+QString lockPath() { return Paths::root() + QStringLiteral("/app.lock"); }
+
+// Whether the lock is another app's that still runs, rather than one left behind that QLockFile
+// couldn't remove (its folder is read-only). A lock taken on another machine sharing this home
+// counts as held: its process can't be seen from here.
+bool heldByLiveApp(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return QFileInfo::exists(lockPath()); // it may have been let go a moment ago
+    if (host != QSysInfo::machineHostName())
+        return true;
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Why nothing can be written in `folder`, found by writing there: the lock file's own error
+// says no more than "permission" or "unknown".
+QString whyUnwritable(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+        return QStringLiteral("its folder %1 can't be made: %2").arg(folder, AtomicFile::reason(errno));
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.app.lock.probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return AtomicFile::reason(errno);
+    const char byte = 0;
+    const bool written = ::write(fd, &byte, 1) == 1;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return written ? QStringLiteral("it couldn't be written") : AtomicFile::reason(error);
+}
 
 } // namespace
 
@@ -48,7 +103,7 @@ private:
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent)
-    , m_lock(Paths::root() + QStringLiteral("/app.lock"))
+    , m_lock(lockPath())
 {
     // Never stale by age: a lock is stale only when the process that took it is gone.
     m_lock.setStaleLockTime(0);
@@ -64,7 +119,18 @@ SingleInstance::~SingleInstance()
     QDBusConnection::disconnectFromBus(linkConnection);
 }
 
-bool SingleInstance::acquire() { return m_lock.tryLock(0); }
+bool SingleInstance::acquire()
+{
+    m_failure.clear();
+    if (m_lock.tryLock(0))
+        return true;
+    if (m_lock.error() == QLockFile::LockFailedError && heldByLiveApp(m_lock))
+        return false;
+    m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(lockPath(), whyUnwritable(QFileInfo(lockPath()).path()));
+    if (m_lock.error() == QLockFile::LockFailedError)
+        m_failure += QStringLiteral(" (a lock left by an app that has ended can't be removed)");
+    return false;
+}
 
 void SingleInstance::release() { m_lock.unlock(); }
 
@@ -125,6 +191,16 @@ bool SingleInstance::forward(const std::optional<QUrl>& url) const
         }
         QThread::msleep(100);
     }
+}
+
+std::optional<QString> SingleInstance::invalidLink(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(QLatin1String("halvane:"), Qt::CaseInsensitive) && !isOurUrl(QUrl(argument, QUrl::StrictMode)))
+            return printable(argument);
+    }
+    return std::nullopt;
 }
 
 std::optional<QUrl> SingleInstance::urlArgument(const QStringList& arguments)

@@ -24,8 +24,12 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock; false when another live Halvane holds it.
+    // Takes the lock; false when another live Halvane holds it, or when it can't be taken at
+    // all, which `failure` then tells.
     bool acquire();
+    // Why the last `acquire` couldn't take the lock, when no other app holds it (a read-only or
+    // full disk, a lock left behind that can't be removed); empty otherwise.
+    QString failure() const { return m_failure; }
     // Lets the lock go again, for the app this launch starts in its place.
     void release();
     // Publishes this app on the session bus so later launches reach it.
@@ -36,6 +40,9 @@ public:
 
     // The first "halvane:" URL among the arguments (the program path at index 0 is skipped).
     static std::optional<QUrl> urlArgument(const QStringList& arguments);
+    // The first argument that names the "halvane:" scheme but isn't a valid link, made safe to
+    // print (control characters, blanks and other bytes outside a link percent-encoded).
+    static std::optional<QString> invalidLink(const QStringList& arguments);
 
 Q_SIGNALS:
     // A link a later launch handed over, on this object's thread.
@@ -43,5 +50,6 @@ Q_SIGNALS:
 
 private:
     QLockFile m_lock;
+    QString m_failure;
     std::unique_ptr<QThread> m_busThread; // the receiver of the calls lives there
 };

@@ -17,8 +17,8 @@ TrayMenu::TrayMenu(AppActions& actions, bool notchShown, QObject* parent)
     build();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         Log::line(notchShown ? QStringLiteral("no tray host is running; the menu opens from the open notch")
-                             : QStringLiteral("no tray host is running and the notch isn't shown: the settings "
-                                              "open with `halvane halvane://settings`"));
+                             : QStringLiteral("no tray host is running: the settings open with "
+                                              "`halvane halvane://settings`"));
         return;
     }
     m_tray = new QSystemTrayIcon(this);

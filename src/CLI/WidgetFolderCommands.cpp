@@ -155,6 +155,16 @@ QList<ListRow> widgetRows()
     return rows;
 }
 
+// An interval is written as typed, so it must mean what it says: one below the 2-second floor
+// (zero, negative, a fraction of a second) would be listed as typed and run every 2 seconds,
+// and an exponent ("1e3s") is not how anyone writes an interval and reads as a typo.
+bool writableInterval(const QString& typed)
+{
+    static const QRegularExpression plain(QStringLiteral("^[ \\t]*(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)[smhSMH]?[ \\t]*$"));
+    const auto stated = WidgetManifest::statedInterval(typed);
+    return stated && *stated >= 2.0 && plain.match(typed).hasMatch();
+}
+
 } // namespace
 
 int newWidget(const Args& args)
@@ -181,8 +191,7 @@ int newWidget(const Args& args)
         return 1;
     }
     const QString refresh = args.option(QStringLiteral("refresh")).value_or(QStringLiteral("1m"));
-    // A zero or negative interval would be written as typed and then run every 2 seconds.
-    if (const auto stated = WidgetManifest::statedInterval(refresh); !stated || *stated <= 0) {
+    if (!writableInterval(refresh)) {
         BraskCLI::fail(QStringLiteral("--refresh: use e.g. 30s, 5m, 1h"));
         return 2;
     }

@@ -146,11 +146,18 @@ void ClipCycler::commit()
         return;
     }
     end();
-    // The notch never took the keyboard: the focused window is the one the paste goes to.
-    const auto [instance, windowClass] = m_keyboard.focusedWindowClass();
-    const PasteKeys::Stroke stroke = PasteKeys::forWindowClass(instance, windowClass);
-    m_history.copyBack(*index, PasteKeys::readsPrimary(stroke));
-    paste(stroke);
+    // The paste goes to the window that has the keyboard now that the notch is closed, with the
+    // keys its program takes: the one the desktop tells once the keyboard has settled, not the
+    // one that had it while the notch was open.
+    QPointer<ClipCycler> self(this);
+    m_keyboard.whenFocusSettles(this, [self, chosen = *index] {
+        if (!self || chosen >= self->m_history.count())
+            return;
+        const auto [instance, windowClass] = self->m_keyboard.focusedWindowClass();
+        const PasteKeys::Stroke stroke = PasteKeys::forWindowClass(instance, windowClass);
+        self->m_history.copyBack(chosen, PasteKeys::readsPrimary(stroke));
+        self->paste(stroke);
+    });
 }
 
 void ClipCycler::paste(PasteKeys::Stroke stroke)

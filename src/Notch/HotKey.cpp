@@ -64,7 +64,10 @@ HotKey::HotKey(quint32 keysym, Qt::KeyboardModifiers modifiers, std::function<vo
         m_keys.describe(keysym, modifiers, purpose);
     m_registered = m_keys.grab(keysym, modifiers);
     if (!m_registered) {
-        Log::line(QStringLiteral("couldn't register the hot key %1: %2").arg(text(), m_keys.refusal()));
+        // A desktop with no global keys at all refuses every key alike: the start-up's one line
+        // says so, not one per key.
+        if (m_keys.available())
+            Log::line(QStringLiteral("couldn't register the hot key %1: %2").arg(text(), m_keys.refusal()));
         return;
     }
     registry().insert(m_id, this);

@@ -127,7 +127,7 @@ void forEachStart(icalcomponent* component, icalcomponent* calendar, const QDate
 }
 
 std::optional<QDateTime> nextStart(icalcomponent* component, icalcomponent* calendar,
-                                   icalproperty* base, const QDateTime& after)
+                                   icalproperty* base, const QDateTime& after, icaltimetype* wall)
 {
     icalproperty* rrule = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY);
     if (!rrule || !base)
@@ -145,8 +145,11 @@ std::optional<QDateTime> nextStart(icalcomponent* component, icalcomponent* cale
             return std::nullopt;
         const QDateTime s = zone.toDateTime(next);
         if (s.isValid() && s > after && !ex.contains(s.toMSecsSinceEpoch())
-            && !(next.is_date && exDays.contains(s.date())))
+            && !(next.is_date && exDays.contains(s.date()))) {
+            if (wall)
+                *wall = next;
             return s;
+        }
     }
     return std::nullopt;
 }

@@ -23,7 +23,8 @@ void forEachStart(icalcomponent* component, icalcomponent* calendar, const QDate
                   const std::function<void(const QDateTime& start, qint64 lengthSecs)>& onStart);
 
 // The first start of a recurring component strictly after `after`; nothing when the rule ends.
+// `wall`, when given, receives it as the rule gives it: in the value form and zone of `base`.
 std::optional<QDateTime> nextStart(icalcomponent* component, icalcomponent* calendar,
-                                   icalproperty* base, const QDateTime& after);
+                                   icalproperty* base, const QDateTime& after, icaltimetype* wall = nullptr);
 
 } // namespace CalendarRecurrence

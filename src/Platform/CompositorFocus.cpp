@@ -1,6 +1,8 @@
 #include "Platform/CompositorFocus.h"
 
 #include "Platform/KWinFocus.h"
+#include "Platform/WaylandSession.h"
+#include "Support/WorkPool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,6 +136,17 @@ bool focusFirst(const QList<qint32>& pids)
     }
     ::close(fd);
     return focused;
+}
+
+void focusFirstInBackground(const QList<qint32>& pids, QObject* context, std::function<void(bool focused)> done)
+{
+    // Outside sway, i3 and a Wayland session nobody is asked: the answer is known at once.
+    if (!socketPath() && !WaylandSession::isWaylandSession()) {
+        done(false);
+        return;
+    }
+    WorkPool::inBackground(
+        context, [pids] { return focusFirst(pids); }, std::move(done));
 }
 
 } // namespace CompositorFocus

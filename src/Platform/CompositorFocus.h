@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Focusing a window by the process that owns it, where the Wayland compositor lets a client ask:
@@ -25,7 +27,12 @@ QByteArray message(quint32 type, const QByteArray& payload);
 bool succeeded(const QByteArray& replyPayload);
 
 // Focuses the window of the first process of `pids` that has one, through sway's IPC where its
-// socket is set, else through KWin; false when none has or the compositor can't be asked.
+// socket is set, else through KWin; false when none has or the compositor can't be asked. Blocks
+// until the compositor answers (up to about a second): never on the UI thread.
 bool focusFirst(const QList<qint32>& pids);
+
+// focusFirst() on a worker thread; `done` learns on `context`'s thread whether a window came
+// forward, and never once `context` is gone.
+void focusFirstInBackground(const QList<qint32>& pids, QObject* context, std::function<void(bool focused)> done);
 
 } // namespace CompositorFocus

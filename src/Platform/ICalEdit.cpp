@@ -83,29 +83,107 @@ Result<QByteArray> revised(const QByteArray& ics, const QString& uid, ICalLines:
     return applied(ics, uid, swap);
 }
 
-// Where the DUE of a recurring to-do goes once this occurrence is done.
-std::optional<Due> nextDue(const QByteArray& ics, const QString& uid)
+// How far a recurring to-do's times move: whole days and seconds of wall time, so that a
+// 09:00 to-do stays at 09:00 in its own zone across a daylight-saving change.
+struct Step {
+    int days = 0;
+    int secs = 0;
+};
+
+QDateTime naive(const icaltimetype& t)
 {
-    const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(ics.constData()));
+    return QDateTime(QDate(t.year, t.month, t.day), t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second), QTimeZone::utc());
+}
+
+Step stepBetween(const icaltimetype& from, const icaltimetype& to)
+{
+    const qint64 secs = naive(from).secsTo(naive(to));
+    return {int(secs / 86400), int(secs % 86400)};
+}
+
+icaltimetype timeOf(icalproperty* p) { return icalvalue_get_datetime(icalproperty_get_value(p)); }
+
+// The property with its value moved by `step`, written as it stood: a floating time stays
+// floating, a TZID keeps its zone, UTC stays UTC and a date stays a date.
+QByteArray movedLine(icalproperty* p, const Step& step)
+{
+    icaltimetype t = timeOf(p);
+    icaltime_adjust(&t, step.days, 0, 0, t.is_date ? 0 : step.secs);
+    icalproperty* moved = icalproperty_new_clone(p);
+    icalproperty_set_value(moved, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
+    char* text = icalproperty_as_ical_string_r(moved);
+    icalproperty_free(moved);
+    QByteArray line(text);
+    free(text);
+    // One logical line: ICalLines folds nothing and takes the file's own line ending.
+    return line.replace("\r\n ", "").replace("\r\n\t", "").replace("\r\n", "").replace("\n", "");
+}
+
+struct Move {
+    Due due; // where DUE lands, as an instant
+    ICalLines::Swap swap; // DUE, and DTSTART when there is one, moved by the same step
+};
+
+// DUE and DTSTART (when there is one) moved by `step`.
+std::optional<Move> moveTo(icalcomponent* todo, icalcomponent* calendar, const Step& step)
+{
+    icalproperty* dueProp = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
+    if (!dueProp)
+        return std::nullopt;
+    Move move{{}, {"VTODO", {"DUE"}, false, {movedLine(dueProp, step)}}};
+    icaltimetype due = timeOf(dueProp);
+    icaltime_adjust(&due, step.days, 0, 0, due.is_date ? 0 : step.secs);
+    move.due = Due{ICalZone(dueProp, calendar).toDateTime(due), !due.is_date};
+    if (icalproperty* start = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY)) {
+        move.swap.drop.insert("DTSTART");
+        move.swap.add.prepend(movedLine(start, step));
+    }
+    return move;
+}
+
+using Root = std::unique_ptr<icalcomponent, Freer>;
+
+Root parsed(const QByteArray& ics)
+{
+    Root root(icalparser_parse_string(ics.constData()));
     ICalTime::boundZoneRules(root.get());
+    return root;
+}
+
+// Where a recurring to-do goes once this occurrence is done: the rule's next start after the
+// current one (DTSTART's, else DUE's), with DUE keeping its distance from it.
+std::optional<Move> nextMove(const QByteArray& ics, const QString& uid)
+{
+    const Root root = parsed(ics);
     icalcomponent* todo = root ? findTodo(root.get(), uid) : nullptr;
     if (!todo || !icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY))
         return std::nullopt;
     icalcomponent* calendar = icalcomponent_get_parent(todo);
     icalproperty* dueProp = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
-    const QDateTime due = ICalTime::read(dueProp, calendar);
-    if (!due.isValid())
+    if (!ICalTime::read(dueProp, calendar).isValid())
         return std::nullopt;
-    // The rule counts from DTSTART when there is one; DUE keeps its distance from it.
     icalproperty* base = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY);
-    const QDateTime start = ICalTime::read(base, calendar);
-    const qint64 offset = start.isValid() ? start.secsTo(due) : 0;
-    if (!start.isValid())
+    if (!ICalTime::read(base, calendar).isValid())
         base = dueProp;
-    const auto next = CalendarRecurrence::nextStart(todo, calendar, base, due.addSecs(-offset));
-    if (!next)
+    icaltimetype next = icaltime_null_time();
+    if (!CalendarRecurrence::nextStart(todo, calendar, base, ICalTime::read(base, calendar), &next))
         return std::nullopt;
-    return Due{next->addSecs(offset), !ICalTime::isDate(dueProp)};
+    return moveTo(todo, calendar, stepBetween(timeOf(base), next));
+}
+
+// The move that puts DUE back at `due`, DTSTART with it.
+std::optional<Move> moveBack(const QByteArray& ics, const QString& uid, const Due& due)
+{
+    const Root root = parsed(ics);
+    icalcomponent* todo = root ? findTodo(root.get(), uid) : nullptr;
+    icalproperty* dueProp = todo ? icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY) : nullptr;
+    if (!dueProp)
+        return std::nullopt;
+    icalcomponent* calendar = icalcomponent_get_parent(todo);
+    const icaltimetype now = timeOf(dueProp);
+    const icaltimetype target = icaltime_is_utc(now) ? ICalZone::utc().toWall(due.date, now.is_date)
+                                                     : ICalZone(dueProp, calendar).toWall(due.date, now.is_date);
+    return moveTo(todo, calendar, stepBetween(now, target));
 }
 
 } // namespace
@@ -113,10 +191,10 @@ std::optional<Due> nextDue(const QByteArray& ics, const QString& uid)
 Result<QByteArray> complete(const QByteArray& ics, const QString& uid, const QDateTime& now,
                             std::optional<Due>* movedTo)
 {
-    if (const auto next = nextDue(ics, uid)) {
+    if (const auto next = nextMove(ics, uid)) {
         if (movedTo)
-            *movedTo = next;
-        return revised(ics, uid, {"VTODO", {"DUE"}, false, {dueLine(*next)}}, now);
+            *movedTo = next->due;
+        return revised(ics, uid, next->swap, now);
     }
     if (movedTo)
         movedTo->reset();
@@ -133,8 +211,10 @@ Result<QByteArray> reopen(const QByteArray& ics, const QString& uid, const std::
 {
     ICalLines::Swap swap{"VTODO", {"STATUS", "COMPLETED", "PERCENT-COMPLETE"}, false, {"STATUS:NEEDS-ACTION"}};
     if (due) {
-        swap.drop.insert("DUE");
-        swap.add << dueLine(*due);
+        if (const auto back = moveBack(ics, uid, *due)) {
+            swap.drop.unite(back->swap.drop);
+            swap.add << back->swap.add;
+        }
     }
     return revised(ics, uid, swap, now);
 }

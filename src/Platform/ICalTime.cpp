@@ -56,6 +56,13 @@ ICalZone::ICalZone(icalproperty* property, icalcomponent* calendar)
         m_ical = icalcomponent_get_timezone(calendar, tzid);
 }
 
+ICalZone ICalZone::utc()
+{
+    ICalZone zone;
+    zone.m_qt = QTimeZone::utc();
+    return zone;
+}
+
 QDateTime ICalZone::toDateTime(icaltimetype t) const
 {
     if (icaltime_is_null_time(t))
@@ -77,10 +84,13 @@ QDateTime ICalZone::toDateTime(icaltimetype t) const
 icaltimetype ICalZone::toWall(const QDateTime& instant, bool isDate) const
 {
     QDateTime w = instant.toLocalTime();
-    if (m_qt.isValid())
+    if (m_qt.isValid()) {
         w = instant.toTimeZone(m_qt);
-    else if (m_ical)
-        w = instant.toUTC(); // close enough for choosing where iteration starts
+    } else if (m_ical) {
+        icaltimetype t = icaltime_from_timet_with_zone(time_t(instant.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+        icaltimezone_convert_time(&t, icaltimezone_get_utc_timezone(), m_ical);
+        w = QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), QTimeZone::utc());
+    }
     icaltimetype t = icaltime_null_time();
     t.year = w.date().year();
     t.month = w.date().month();

@@ -14,6 +14,7 @@ public:
     ICalZone() = default;
     // The zone of a date-time property (its TZID parameter), resolved against `calendar`.
     ICalZone(icalproperty* property, icalcomponent* calendar);
+    static ICalZone utc();
 
     QDateTime toDateTime(icaltimetype t) const;
     // The wall time in this zone of an instant, as libical iterates recurrences in it.

@@ -238,6 +238,10 @@ void LayerShellPanel::setOpen(bool open)
     if (open == m_open)
         return;
     m_open = open;
+    // A closed panel never keeps the keyboard, however it closed: an exclusive layer surface left
+    // behind would hold every key, and the compositor gives focus back only once it is dropped.
+    if (!open)
+        m_focus = false;
     applyState();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/PasteKeys.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,15 @@ public:
     virtual bool canType() = 0;
     // WM_CLASS (instance, class) of the focused window; empty strings when there is none.
     virtual std::pair<QString, QString> focusedWindowClass() = 0;
+    // Runs `then` (on `context`'s thread, never once `context` is gone) when focusedWindowClass()
+    // tells the window that has the keyboard now: a compositor tells another client which window
+    // is active only a moment after the keyboard moved, as when the notch has just let it go. At
+    // once where the answer is always current.
+    virtual void whenFocusSettles(QObject* context, std::function<void()> then)
+    {
+        Q_UNUSED(context)
+        then();
+    }
     // A paste may follow soon: a keyboard that needs time to be ready gets ready.
     virtual void prepare() { }
     // Lets go of every modifier still held, so that nothing merges into the paste, then types

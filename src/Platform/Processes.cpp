@@ -73,6 +73,68 @@ bool isCharDevice(const QByteArray& path, dev_t device)
     return ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
 }
 
+// The parent's id from /proc/PID/stat ("pid (name) state ppid ..."); none when unreadable.
+std::optional<qint32> parentOf(qint32 pid)
+{
+    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const qsizetype from = stat.indexOf(' ', close + 2);
+    const qsizetype to = from < 0 ? -1 : stat.indexOf(' ', from + 1);
+    bool ok = false;
+    const qint32 parent = stat.mid(from + 1, to < 0 ? -1 : to - from - 1).toInt(&ok);
+    return ok && from >= 0 ? std::optional(parent) : std::nullopt;
+}
+
+// The process whose tree alone is seen, from HALVANE_PROCESS_TREE; 0 when the whole machine is.
+// A test hands the app its own id, so the agents and terminals that run beside it on the machine
+// change nothing in what it scans. Read once: the scope can't change under a running scan.
+qint32 treeRoot()
+{
+    static const qint32 root = [] {
+        bool ok = false;
+        const int pid = qEnvironmentVariableIntValue("HALVANE_PROCESS_TREE", &ok);
+        return ok && pid > 0 ? qint32(pid) : 0;
+    }();
+    return root;
+}
+
+// Whether `pid` is the root or was started under it, at any depth. `known` keeps the answers of
+// one listing, whose processes mostly share their ancestors.
+bool inTree(qint32 pid, qint32 root, QHash<qint32, bool>& known)
+{
+    QList<qint32> path;
+    bool inside = false;
+    for (qint32 id = pid; path.size() < 256;) {
+        if (id == root) {
+            inside = true;
+            break;
+        }
+        if (const auto it = known.constFind(id); it != known.constEnd()) {
+            inside = *it;
+            break;
+        }
+        if (id <= 1)
+            break;
+        path.append(id);
+        const std::optional<qint32> parent = parentOf(id);
+        if (!parent)
+            break;
+        id = *parent;
+    }
+    for (const qint32 id : std::as_const(path))
+        known.insert(id, inside);
+    return inside;
+}
+
+bool inTree(qint32 pid)
+{
+    const qint32 root = treeRoot();
+    QHash<qint32, bool> known;
+    return root == 0 || inTree(pid, root, known);
+}
+
 } // namespace
 
 QList<qint32> allPids()
@@ -101,6 +163,10 @@ QList<Listed> list()
             out.append({qint32(pid), quint64(entry->d_ino)});
     }
     ::closedir(dir);
+    if (const qint32 root = treeRoot()) {
+        QHash<qint32, bool> known;
+        out.removeIf([&](const Listed& entry) { return !inTree(entry.pid, root, known); });
+    }
     return out;
 }
 
@@ -140,7 +206,7 @@ std::optional<Listed> listed(qint32 pid)
     const qsizetype end = status.indexOf('\n', at + 1);
     bool ok = false;
     const qint32 group = status.mid(at + 6, end < 0 ? -1 : end - at - 6).trimmed().toInt(&ok);
-    if (!ok || group != pid)
+    if (!ok || group != pid || !inTree(pid))
         return std::nullopt;
     return Listed{pid, quint64(st.st_ino)};
 }

@@ -21,6 +21,9 @@ struct Info {
     quint32 tty = 0; // the controlling terminal's device number; 0 when there is none
 };
 
+// With HALVANE_PROCESS_TREE set to a process id (as tests set it), list(), allPids() and listed()
+// see that process and those started under it only; everything else here reads any process.
+
 // Every process id, in the kernel's order.
 QList<qint32> allPids();
 

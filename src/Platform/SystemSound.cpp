@@ -46,7 +46,7 @@ void play(const QString& name)
         QProcess::startDetached(program, args);
         return;
     }
-    Log::limited(QStringLiteral("sound"), QStringLiteral("no sound player is installed (pw-play, paplay or ogg123): %1 stays silent").arg(name));
+    Log::once(QStringLiteral("sound"), QStringLiteral("no sound player is installed (pw-play, paplay or ogg123): sounds stay silent"));
 }
 
 } // namespace SystemSound

@@ -10,6 +10,7 @@
 #include "Support/Log.h"
 
 #include <QList>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
@@ -128,6 +129,29 @@ public:
         const QString id = m_desktop.activeAppId().value_or(QString());
         return {id, id};
     }
+    // While a layer surface (the notch) holds the keyboard, no window is active; once it lets go,
+    // the compositor activates the window that had it and tells so a moment later. A desktop
+    // with no active window at all answers when the wait is over.
+    void whenFocusSettles(QObject* context, std::function<void()> then) override
+    {
+        if (m_desktop.activeAppId()) {
+            then();
+            return;
+        }
+        auto* wait = new QObject(context);
+        const auto finish = [wait, then = std::move(then)] {
+            if (wait->property("done").toBool())
+                return;
+            wait->setProperty("done", true);
+            wait->deleteLater();
+            then();
+        };
+        QObject::connect(&m_desktop, &WaylandDesktop::activeChanged, wait, [this, finish] {
+            if (m_desktop.activeAppId())
+                finish();
+        });
+        QTimer::singleShot(kFocusSettleMs, wait, finish);
+    }
     void prepare() override { m_desktop.prepareKeyboard(); }
     void typePaste(PasteKeys::Stroke stroke, Done done) override
     {
@@ -136,6 +160,7 @@ public:
     void bell() override { }
 
 private:
+    static constexpr int kFocusSettleMs = 300;
     WaylandDesktop& m_desktop;
 };
 

@@ -78,8 +78,10 @@ void AgentsPaneModel::read()
         rows << row("claude", claude, claudeSub, "Connected", Tone::Green, "Disconnect");
 
     const QString codex = m_setup.codexStatus();
-    const QString codexSub = QStringLiteral("notify in ~/.codex/config.toml");
-    if (codex == QLatin1String("installed"))
+    const QString codexSub = QStringLiteral("notify and hooks in ~/.codex");
+    if (codex == QLatin1String("installed") && !HookInstaller::codexHooksInstalled())
+        rows << row("codex", "Codex", codexSub, "Update needed", Tone::Amber, "Update"); // notify alone
+    else if (codex == QLatin1String("installed"))
         rows << row("codex", "Codex", codexSub, "Connected", Tone::Green, "Disconnect");
     else if (codex == QLatin1String("conflict"))
         rows << row("codex", "Codex", codexSub, "Has its own notify", Tone::Amber, "Chain");
@@ -142,7 +144,7 @@ QString AgentsPaneModel::connectedToast(const QString& kind) const
             : QStringLiteral("Claude Code disconnected.");
     if (kind == QLatin1String("codex"))
         return m_setup.codexStatus() == QLatin1String("installed")
-            ? QStringLiteral("Codex connected (your existing notify command still runs).")
+            ? QStringLiteral("Codex connected (your existing notify command still runs). ") + HookInstaller::codexTrustNote
             : QStringLiteral("Codex disconnected; your original notify line is restored.");
     if (kind == QLatin1String("opencode"))
         return m_setup.openCodeInstalled()

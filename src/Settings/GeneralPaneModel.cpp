@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopShortcut.h"
 
+#include "Notch/ClipCycler.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchStyle.h"
 #include "Platform/DesktopShortcut.h"
@@ -158,11 +159,41 @@ QString GeneralPaneModel::styleName(const QString& id)
 
 QColor GeneralPaneModel::styleColor(const QString& id) { return NotchStyle::colorOf(id); }
 
-QString GeneralPaneModel::hoverSubtitle() const
+QString GeneralPaneModel::hoverSubtitle() const { return hoverSubtitle(openOnHover(), DesktopShortcut::current()); }
+
+QString GeneralPaneModel::cycleSubtitle() const { return cycleSubtitle(DesktopShortcut::current()); }
+
+namespace {
+
+// Whether the keys the pane shows are taken: by the app's own grabs, or bound by the desktop's
+// shortcuts portal. Elsewhere on Wayland nothing is bound until the user binds a key.
+bool keysTaken(DesktopShortcut::Desktop desktop)
 {
-    return openOnHover()
-        ? QStringLiteral("Or click it, or press Ctrl+Alt+Space")
-        : QStringLiteral("Click the notch or press Ctrl+Alt+Space to open it");
+    return desktop == DesktopShortcut::Desktop::X11 || desktop == DesktopShortcut::Desktop::Portal;
+}
+
+} // namespace
+
+QString GeneralPaneModel::hoverSubtitle(bool openOnHover, DesktopShortcut::Desktop desktop)
+{
+    if (!keysTaken(desktop))
+        return openOnHover ? QStringLiteral("Or click it, or press the key you bind below")
+                           : QStringLiteral("Click the notch, or press the key you bind below, to open it");
+    return openOnHover ? QStringLiteral("Or click it, or press Ctrl+Alt+Space")
+                       : QStringLiteral("Click the notch or press Ctrl+Alt+Space to open it");
+}
+
+QString GeneralPaneModel::cycleSubtitle(DesktopShortcut::Desktop desktop)
+{
+    if (desktop == DesktopShortcut::Desktop::X11)
+        return QStringLiteral("Hold Super+Shift and tap V; release to paste");
+    // The desktop's binding runs a command on each press; nothing tells when the keys are let go.
+    const QString steps = QStringLiteral("each press steps to an older item, and the item shown is pasted %1 s after "
+                                         "the last press")
+                              .arg(QString::number(ClipCycler::settleMs / 1000.0));
+    if (desktop == DesktopShortcut::Desktop::Portal)
+        return QStringLiteral("Press Super+Shift+V: ") + steps;
+    return QStringLiteral("Not bound until you bind it (see Clipboard); then ") + steps;
 }
 
 QString GeneralPaneModel::displaySubtitle() const

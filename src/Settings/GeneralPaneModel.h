@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchModel.h"
+#include "Platform/DesktopShortcut.h"
 #include "Settings/SettingsColor.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
@@ -35,6 +36,7 @@ class GeneralPaneModel : public QObject {
     Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY notchChanged)
     Q_PROPERTY(QStringList styles READ styles CONSTANT)
     Q_PROPERTY(QString hoverSubtitle READ hoverSubtitle NOTIFY settingsChanged)
+    Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle CONSTANT)
     Q_PROPERTY(QString displaySubtitle READ displaySubtitle NOTIFY settingsChanged)
     // Where the desktop owns the global keys (Wayland): what the keys group says, a line for the
     // desktop's configuration, and whether the app can add the binding itself.
@@ -85,6 +87,12 @@ public:
 
     QString hoverSubtitle() const;
     QString displaySubtitle() const;
+    // What the clipboard key does on this desktop.
+    QString cycleSubtitle() const;
+    // Pure: the same texts for a desktop, which decides whether the combinations shown are bound
+    // (the app's own grabs, the shortcuts portal) or wait for the user to bind a key.
+    static QString hoverSubtitle(bool openOnHover, DesktopShortcut::Desktop desktop);
+    static QString cycleSubtitle(DesktopShortcut::Desktop desktop);
 
     QString keysNote() const;
     QString keysBindLine() const;

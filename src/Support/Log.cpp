@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <cstdio>
 
 namespace Log {
@@ -32,6 +33,19 @@ void limited(const QString& key, const QString& text, int perMinute)
         }
         if (++w.count > perMinute)
             return;
+    }
+    line(text);
+}
+
+void once(const QString& key, const QString& text)
+{
+    static QMutex mutex;
+    static QSet<QString> said;
+    {
+        QMutexLocker lock(&mutex);
+        if (said.contains(key))
+            return;
+        said.insert(key);
     }
     line(text);
 }

@@ -12,4 +12,8 @@ void line(const QString& text);
 // (a broken file seen on every tick) can't fill the journal.
 void limited(const QString& key, const QString& text, int perMinute = 5);
 
+// Same, but only the first line per `key` in the life of the process: for a fact about the
+// machine (no sound player, no audio device) that stays true until the app restarts.
+void once(const QString& key, const QString& text);
+
 } // namespace Log

@@ -37,8 +37,27 @@ void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
     if (!record)
         return;
     const qint64 ms = record->ms.value_or(nowMs);
-    if (record->tokens > 0)
-        m_codexEntries.append(CodexEntry{ms, record->tokens});
+    CodexFile unlisted;
+    CodexFile& file = m_codexFile ? *m_codexFile : unlisted;
+    std::optional<CodexLine::Usage> usage;
+    if (record->kind == CodexLine::Kind::usageRecord) {
+        file.hasRecords = true;
+        usage = record->last;
+    } else {
+        // An event that repeats the running total reports nothing new; otherwise its last
+        // request counts, or without one, what the total grew by.
+        const bool repeated = record->total && file.total && *record->total == *file.total;
+        if (!repeated && !file.hasRecords)
+            usage = record->last ? record->last : record->total ? std::optional(record->total->since(file.total.value_or(CodexLine::Usage{})))
+                                                                : std::nullopt;
+        if (record->total)
+            file.total = record->total;
+    }
+    if (const qint64 tokens = usage ? usage->tokens() : 0; tokens > 0) {
+        const CodexEntry entry{ms, tokens, *usage};
+        if (m_codexSeen.insert(entry).second)
+            m_codexEntries.append(entry);
+    }
     if (!record->hasRateLimits)
         return;
     QList<LimitWindow> windows;
@@ -58,4 +77,10 @@ void UsageWorker::parseCodexLine(QByteArrayView line, qint64 nowMs)
     if (windows.isEmpty() || (m_codexLatestLimits && ms < m_codexLatestLimits->ms))
         return;
     m_codexLatestLimits = Snapshot{ms, windows, record->plan};
+}
+
+size_t UsageWorker::CodexEntryHash::operator()(const CodexEntry& entry) const noexcept
+{
+    const CodexLine::Usage& u = entry.usage;
+    return size_t(qHashMulti(0, entry.ms, u.input, u.cached, u.output, u.reasoning, u.total));
 }

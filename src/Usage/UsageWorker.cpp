@@ -458,13 +458,25 @@ CodexUsage UsageWorker::computeCodex()
     changedLogs(m_codexListings, used, sessions, readMs, found);
     m_codexListings = std::move(used);
     const IncrementalJSONL::LineHandler parse = [this, readMs](QByteArrayView line) { parseCodexLine(line, readMs); };
-    for (const LogListing::File& file : found)
-        if (unread(m_codexReader, file) > 0)
-            m_codexReader.readNewLines(file.path, file.size, parse);
+    for (const LogListing::File& file : found) {
+        if (unread(m_codexReader, file) <= 0)
+            continue;
+        CodexFile& state = m_codexFiles[file.path];
+        if (quint64(file.size) < m_codexReader.offset(file.path))
+            state = {}; // read again from its start
+        m_codexFile = &state;
+        m_codexReader.readNewLines(file.path, file.size, parse);
+    }
+    m_codexFile = nullptr;
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const qint64 cutoff = nowMs - daysMs(keepSeconds);
-    m_codexEntries.removeIf([cutoff](const CodexEntry& entry) { return entry.ms < cutoff; });
+    m_codexEntries.removeIf([this, cutoff](const CodexEntry& entry) {
+        if (entry.ms >= cutoff)
+            return false;
+        m_codexSeen.erase(entry);
+        return true;
+    });
 
     CodexUsage usage;
     const qint64 dayStart = startOfDay(nowMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Usage/ClaudeUsage.h"
+#include "Usage/CodexLine.h"
 #include "Usage/CodexUsage.h"
 #include "Usage/IncrementalJSONL.h"
 #include "Usage/LogListing.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Reads the coding agents' session logs and sums their token usage. All its state lives on its
@@ -25,7 +27,6 @@
 // each pass reads only what was appended since the last one. Nothing is written or logged;
 // unreadable files and lines are skipped.
 class ClaudeLine;
-class CodexLine;
 
 class UsageWorker final {
 public:
@@ -89,6 +90,19 @@ private:
     struct CodexEntry {
         qint64 ms;
         qint64 tokens;
+        CodexLine::Usage usage;
+        bool operator==(const CodexEntry&) const = default;
+    };
+    struct CodexEntryHash {
+        size_t operator()(const CodexEntry& entry) const noexcept;
+    };
+    // What a Codex log said so far that decides how its next line counts.
+    struct CodexFile {
+        // The session's running total at its last "token_count": an event that repeats it
+        // reports no new request.
+        std::optional<CodexLine::Usage> total;
+        // The log has per-request records: its "token_count" events only repeat them, later.
+        bool hasRecords = false;
     };
     struct Snapshot {
         qint64 ms;
@@ -148,5 +162,10 @@ private:
     QStringList m_models;
     QList<QByteArray> m_modelNames; // m_models as read, to find them without decoding
     QList<CodexEntry> m_codexEntries;
+    // The same request at the same moment in two logs (a forked session's log starts with a copy
+    // of its parent's) is one request.
+    std::unordered_set<CodexEntry, CodexEntryHash> m_codexSeen;
+    std::unordered_map<std::string, CodexFile> m_codexFiles; // by the log's path
+    CodexFile* m_codexFile = nullptr; // the log being read
     std::optional<Snapshot> m_codexLatestLimits;
 };

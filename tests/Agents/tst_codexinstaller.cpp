@@ -5,8 +5,11 @@
 #include "SpoolFixture.h"
 #include "TestHome.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -17,10 +20,14 @@ namespace {
 
 QByteArray bytesOf(const QString& path) { return AtomicFile::read(path).value_or("<missing>"); }
 
+QString hooksJson() { return Paths::codexHome() + "/hooks.json"; }
+
 void put(const QString& path, const QByteArray& bytes)
 {
-    QFile::remove(path);
-    QFile::remove(ConfigFile::backupPath(path));
+    for (const QString& file : {path, hooksJson()}) {
+        QFile::remove(file);
+        QFile::remove(ConfigFile::backupPath(file));
+    }
     QFile::remove(HookInstaller::chainScriptPath());
     if (bytes == "<missing>")
         return;
@@ -30,17 +37,74 @@ void put(const QString& path, const QByteArray& bytes)
 
 QString ourLine() { return "notify = [\"" + Paths::hook() + "\", \"codex\"]"; }
 
+// Python's TOML and JSON readers, asked one file at a time by one Python for the whole run:
+// starting an interpreter per check took most of this test's time.
+std::unique_ptr<QProcess>& pythonProcess()
+{
+    static std::unique_ptr<QProcess> python;
+    return python;
+}
+
+// Each question is a path and what to print of it: "notify" as json.dumps writes it ("null"
+// when there is none), or "hooks" compact with sorted keys; each answer one line, or the
+// reader's complaint.
+QByteArray askPython(const QString& path, const char* what)
+{
+    std::unique_ptr<QProcess>& python = pythonProcess();
+    if (!python) {
+        python = std::make_unique<QProcess>();
+        python->start("python3", {"-u", "-c", "import json, sys, tomllib\n"
+                                              "for line in sys.stdin:\n"
+                                              "    path, what = line.rstrip('\\n').split('\\t')\n"
+                                              "    try:\n"
+                                              "        with open(path, 'rb') as f:\n"
+                                              "            d = tomllib.load(f) if path.endswith('.toml') else json.load(f)\n"
+                                              "        print(json.dumps(d.get('notify')) if what == 'notify' else\n"
+                                              "              json.dumps(d.get(what), sort_keys=True, separators=(',', ':')))\n"
+                                              "    except Exception as e:\n"
+                                              "        print('not readable: ' + repr(e))\n"});
+    }
+    python->write((path + u'\t' + QLatin1String(what) + u'\n').toUtf8());
+    while (!python->canReadLine())
+        if (!python->waitForReadyRead(20000))
+            return "Python didn't answer: " + python->readAllStandardError();
+    return python->readLine().trimmed();
+}
+
+void stopPython()
+{
+    if (std::unique_ptr<QProcess>& python = pythonProcess()) {
+        python->closeWriteChannel();
+        python->waitForFinished(20000);
+        python.reset();
+    }
+}
+
 // The file as Python's TOML reader reads it: its top-level notify as JSON ("null" when there is
 // none), or the reader's complaint.
-QByteArray tomlNotify(const QString& path)
+QByteArray tomlNotify(const QString& path) { return askPython(path, "notify"); }
+
+// The hooks of a file as Python reads it (TOML or JSON), as compact JSON with sorted keys.
+QByteArray pythonHooks(const QString& path) { return askPython(path, "hooks"); }
+
+// Whether the hooks Python read hold ours last for every event the notch follows, after the
+// user's own Stop group when there is one. Says what differs.
+QString oursAreLast(const QByteArray& read, const QByteArray& userStop)
 {
-    QProcess python;
-    python.start("python3", {"-c", "import json, sys, tomllib\n"
-                                   "print(json.dumps(tomllib.load(open(sys.argv[1], 'rb')).get('notify')))",
-                             path});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0)
-        return "not TOML: " + python.readAllStandardError();
-    return python.readAllStandardOutput().trimmed();
+    const QJsonObject hooks = QJsonDocument::fromJson(read).object();
+    const QStringList tools{"PreToolUse", "PostToolUse", "PermissionRequest"};
+    for (const QString& event : tools + QStringList{"SessionStart", "SessionEnd", "UserPromptSubmit", "Stop"}) {
+        QJsonObject group{{"hooks", QJsonArray{QJsonObject{{"type", "command"}, {"command", "'" + Paths::hook() + "' codex"}, {"timeout", event == "PermissionRequest" ? 600 : 5}}}}};
+        if (tools.contains(event))
+            group.insert("matcher", "*");
+        const QJsonArray groups = hooks[event].toArray();
+        if (groups.isEmpty() || groups.last().toObject() != group)
+            return event + ": " + QString::fromUtf8(read);
+    }
+    const QJsonArray stop = hooks["Stop"].toArray();
+    if (!userStop.isEmpty() && (stop.size() != 2 || stop.first().toObject() != QJsonDocument::fromJson(userStop).object()))
+        return "the user's Stop: " + QString::fromUtf8(read);
+    return {};
 }
 
 QByteArray jsonList(const QStringList& strings)
@@ -75,6 +139,7 @@ class TestCodexInstaller : public QObject {
 
 private slots:
     void initTestCase() { HookFixture::pretendRunning(); }
+    void cleanupTestCase() { stopPython(); }
 
     void installsAndGivesBackTheFile_data()
     {
@@ -211,6 +276,66 @@ private slots:
         QCOMPARE(bytesOf(config()), original);
         QVERIFY(!QFile::exists(HookInstaller::chainScriptPath()));
     }
+    // Codex's hooks go where the user keeps theirs, and come out again leaving every byte of the
+    // user's files as it was.
+    void hooksRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("json"); // hooks.json
+        QTest::addColumn<bool>("inConfig"); // ours in config.toml, else in hooks.json
+        QTest::addColumn<QByteArray>("userStop"); // the user's Stop group, as Python reads it
+
+        const QByteArray stopTables = "[[hooks.Stop]]\n[[hooks.Stop.hooks]]\ntype = \"command\"\ncommand = \"say done\" # aloud\ntimeout = 30\n";
+        const QByteArray userStop = R"({"hooks":[{"command":"say done","timeout":30,"type":"command"}]})";
+        QTest::newRow("no hooks yet: hooks.json is made and goes again")
+            << QByteArray("model = \"o3\"\n") << QByteArray("<missing>") << false << QByteArray();
+        QTest::newRow("the user's own hooks.json, as they wrote it")
+            << QByteArray("<missing>")
+            << QByteArray("{\"hooks\": {\"Stop\": [{\"hooks\": [{\"type\": \"command\", \"command\": \"say done\", \"timeout\": 30}]}],\n\t\"PreCompact\": []}}")
+            << false << userStop;
+        QTest::newRow("hooks.json with an empty list of an event we use")
+            << QByteArray("") << QByteArray("{\n  \"hooks\": {\n    \"PermissionRequest\": []\n  },\n  \"x\": 1\n}\n") << false << QByteArray();
+        QTest::newRow("config.toml's hook tables")
+            << "model = \"o3\"\n\n" + stopTables << QByteArray("<missing>") << true << userStop;
+        QTest::newRow("config.toml's hook tables under [hooks], no final line feed")
+            << "# mine\n[hooks]\n\n" + stopTables.chopped(1) << QByteArray("<missing>") << true << userStop;
+        QTest::newRow("config.toml's hooks written inline can't take tables: hooks.json")
+            << QByteArray("[hooks]\nPermissionRequest = [{ hooks = [{ type = \"command\", command = \"x\" }] }]\n")
+            << QByteArray("<missing>") << false << QByteArray();
+    }
+
+    void hooksRoundTrip()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, json);
+        QFETCH(bool, inConfig);
+        QFETCH(QByteArray, userStop);
+        put(this->config(), config);
+        if (json != "<missing>")
+            QVERIFY(AtomicFile::write(hooksJson(), json));
+        QVERIFY(!HookInstaller::codexHooksInstalled());
+
+        QVERIFY(HookInstaller::installCodex(false));
+        QVERIFY(HookInstaller::codexHooksInstalled());
+        QCOMPARE(HookInstaller::codexHooksFile(), inConfig ? this->config() : hooksJson());
+        if (inConfig) {
+            QCOMPARE(bytesOf(hooksJson()), json);
+            QCOMPARE(oursAreLast(pythonHooks(this->config()), userStop), QString());
+        } else {
+            QVERIFY(!bytesOf(this->config()).contains("[[hooks."));
+            QCOMPARE(oursAreLast(pythonHooks(hooksJson()), userStop), QString());
+            QCOMPARE(tomlNotify(this->config()), jsonList({Paths::hook(), "codex"}));
+        }
+        const QByteArray installed = bytesOf(this->config());
+        QVERIFY(HookInstaller::installCodex(false)); // in place: nothing is written
+        QCOMPARE(bytesOf(this->config()), installed);
+
+        QVERIFY(HookInstaller::uninstallCodex());
+        QVERIFY(!HookInstaller::codexHooksInstalled());
+        QCOMPARE(bytesOf(this->config()), config == "<missing>" ? QByteArray() : config);
+        QCOMPARE(bytesOf(hooksJson()), json);
+    }
+
     void chainScriptText()
     {
         const QByteArray expected = "#!/bin/zsh\n"

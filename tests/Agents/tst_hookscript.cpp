@@ -3,6 +3,7 @@
 #include "HookFixture.h"
 #include "SpoolFixture.h"
 #include "TestHome.h"
+#include "TestPaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,15 @@ using Env = QMap<QString, QString>;
 
 const QByteArray permissionRequest
     = R"({"session_id":"s","hook_event_name" : "PermissionRequest","tool_name":"Bash","tool_input":{"command":"ls"}})";
+
+// Codex's hook events as it sends them, one a line: a turn that asks to run a command.
+QList<QByteArray> codexEvents()
+{
+    QFile file(TestPaths::fixture("/agents/codex-hook-events.jsonl"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().split('\n') : QList<QByteArray>();
+}
+
+QByteArray codexRequest() { return codexEvents().value(3); }
 
 int modeOf(const QString& path)
 {
@@ -68,6 +78,10 @@ private slots:
         QTest::newRow("Claude Code on standard input")
             << QStringList{"claude"} << QByteArray(R"({"session_id":"s"})") << Env{{"TERM_PROGRAM", "kitty"}}
             << QByteArray(R"({"agent":"claude","bundle":"","payload":{"session_id":"s"},"term":"kitty"})");
+        QTest::newRow("Codex's hooks send the JSON on standard input")
+            << QStringList{"codex"} << codexEvents().value(2) << Env{}
+            << R"({"agent":"codex","bundle":"","payload":)" + QJsonDocument::fromJson(codexEvents().value(2)).toJson(QJsonDocument::Compact)
+                + R"(,"term":""})";
         QTest::newRow("Codex passes the JSON as argument; standard input isn't read")
             << QStringList{"codex", R"({"type":"agent-turn-complete"})"} << QByteArray("ignored") << Env{}
             << QByteArray(R"({"agent":"codex","bundle":"","payload":{"type":"agent-turn-complete"},"term":""})");
@@ -230,19 +244,26 @@ private slots:
 
     void printsTheAnswer_data()
     {
+        QTest::addColumn<QString>("agent");
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("decision") << QByteArray(
-            R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
-        QTest::newRow("empty: the terminal decides") << QByteArray();
-        QTest::newRow("bytes as they are") << QByteArray("line one\nline two\n\n");
+        const QByteArray allow = R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})";
+        QTest::newRow("decision") << "claude" << allow;
+        QTest::newRow("empty: the terminal decides") << "claude" << QByteArray();
+        QTest::newRow("bytes as they are") << "claude" << QByteArray("line one\nline two\n\n");
+        QTest::newRow("Codex, allowed") << "codex" << allow;
+        QTest::newRow("Codex, denied with the notch's reason")
+            << "codex"
+            << QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"deny","message":"The user denied this from the notch (Halvane)."},"hookEventName":"PermissionRequest"}})");
+        QTest::newRow("Codex, answered in the terminal") << "codex" << QByteArray();
     }
 
     void printsTheAnswer()
     {
+        QFETCH(QString, agent);
         QFETCH(QByteArray, answer);
         Paths::setAnswerFromNotch(true);
         QProcess hook;
-        start(hook, {"claude"}, permissionRequest);
+        start(hook, {agent}, agent == "codex" ? codexRequest() : permissionRequest);
         const QString name = awaitEvent();
         QVERIFY(!name.isEmpty());
         QTest::qWait(300); // at least one round of the wait
@@ -253,6 +274,30 @@ private slots:
         QCOMPARE(hook.exitCode(), 0);
         QCOMPARE(hook.readAllStandardOutput(), answer);
         QVERIFY(!QFile::exists(Paths::answers() + "/" + name + ".json"));
+    }
+
+    // Nobody answers in the notch: when its wait ends, the hook exits with no output and the
+    // agent asks in its own prompt. The test shortens the wait.
+    void givesTheQuestionBackWhenTheWaitEnds_data()
+    {
+        QTest::addColumn<QString>("agent");
+        QTest::newRow("Claude Code") << "claude";
+        QTest::newRow("Codex") << "codex";
+    }
+
+    void givesTheQuestionBackWhenTheWaitEnds()
+    {
+        QFETCH(QString, agent);
+        Paths::setAnswerFromNotch(true);
+        QProcess hook;
+        start(hook, {agent}, agent == "codex" ? codexRequest() : permissionRequest, Env{{"HALVANE_ANSWER_WAIT", "2"}});
+        QVERIFY(!awaitEvent().isEmpty());
+        QTest::qWait(300); // at least one round of the wait
+        QCOMPARE(hook.state(), QProcess::Running);
+        QVERIFY(hook.waitForFinished(20000));
+        QCOMPARE(hook.exitCode(), 0);
+        QCOMPARE(hook.readAllStandardOutput(), QByteArray());
+        QCOMPARE(hook.readAllStandardError(), QByteArray());
     }
 
     // These run to their end at once (the helper fails a run that waits).
@@ -269,6 +314,9 @@ private slots:
         QTest::newRow("another event") << QStringList{"claude"}
                                        << QByteArray(R"({"hook_event_name":"PreToolUse","tool_name":"Bash"})") << true;
         QTest::newRow("another agent") << QStringList{"cursor"} << permissionRequest << true;
+        QTest::newRow("Codex, no marker") << QStringList{"codex"} << codexRequest() << false;
+        QTest::newRow("Codex, another event") << QStringList{"codex"} << codexEvents().value(2) << true;
+        QTest::newRow("Codex's notify") << QStringList{"codex", R"({"type":"agent-turn-complete","thread-id":"t"})"} << QByteArray() << true;
     }
 
     void waitsOnlyForRequestsTheNotchAnswers()
@@ -310,7 +358,7 @@ private slots:
     {
         QCOMPARE(AtomicFile::read(Paths::hook()).value_or(""), HookScript::contents());
         QCOMPARE(modeOf(Paths::hook()), 0755);
-        QVERIFY(HookScript::contents().startsWith("#!/bin/zsh\n# Halvane agent hook v4. Installed and updated by Halvane.app.\n"));
+        QVERIFY(HookScript::contents().startsWith("#!/bin/zsh\n# Halvane agent hook v5. Installed and updated by Halvane.app.\n"));
 
         ::chmod(QFile::encodeName(Paths::hook()).constData(), 0700);
         HookScript::install();

@@ -11,6 +11,8 @@
 #include "XvfbTest.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <csignal>
@@ -118,6 +120,97 @@ private slots:
         m_store->tick();
         QTRY_VERIFY_WITH_TIMEOUT(!sessionIn(project(1)), 3000);
         QVERIFY(sessionIn(project(2)));
+    }
+
+    // Current Codex: the first session starts the app-server that holds every session's rollout
+    // and reports for them all, from the first terminal's environment. Two sessions in one folder
+    // each jump to their own terminal.
+    void codexSessionsJumpToTheirOwnTerminal()
+    {
+        const QString cwd = project(3);
+        QDir().mkpath(cwd);
+        const QString day = TestHome::path() + "/.codex/sessions/" + QDate::currentDate().toString("yyyy/MM/dd");
+        QDir().mkpath(day);
+        const QString firstHeld = day + "/held-1.jsonl", secondHeld = day + "/held-2.jsonl";
+        for (const QString& path : {firstHeld, secondHeld}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"timestamp\":\"2026-12-13T19:04:21.485Z\",\"type\":\"session_meta\",\"payload\":{\"cwd\":\"" + cwd.toUtf8() + "\"}}\n");
+        }
+        const QString idle = "/usr/bin/python3 -c 'import time; time.sleep(600)'";
+        const auto xterm = [&](const QString& command) {
+            auto* p = new QProcess(this);
+            p->setWorkingDirectory(cwd);
+            p->start("xterm", {"-e", "bash", "-c", command});
+            m_terminals.append(p);
+            return p;
+        };
+        QProcess* first = xterm("exec -a codex bash -c \"(exec -a codex " + idle + " app-server 3<" + firstHeld + " 4<" + secondHeld + ") & wait\"");
+        qint32 firstPid = 0, server = 0, secondPid = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (Processes::cwd(pid) == cwd && Processes::arguments(pid).value(0) == "codex")
+                        (Processes::arguments(pid).contains("app-server") ? server : firstPid) = pid;
+                return firstPid && server;
+            }(),
+            10000);
+        QProcess* second = xterm("exec -a codex sleep 600");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (pid != firstPid && pid != server && Processes::cwd(pid) == cwd && Processes::arguments(pid).value(0) == "codex")
+                        secondPid = pid;
+                return secondPid != 0;
+            }(),
+            10000);
+
+        // Each thread started just after its session (its id tells when); the rollouts are
+        // named after them once the app-server holds them open.
+        const auto threadId = [](qint64 ms, int n) {
+            const QString hex = QString::number(ms, 16).rightJustified(12, '0');
+            return hex.left(8) + "-" + hex.mid(8) + "-7000-8000-00000000000" + QString::number(n);
+        };
+        const qint64 firstStart = Processes::startTime(firstPid)->toMSecsSinceEpoch();
+        const qint64 secondStart = Processes::startTime(secondPid)->toMSecsSinceEpoch();
+        QVERIFY(secondStart > firstStart + 1);
+        const QString one = threadId(firstStart + (secondStart - firstStart) / 2, 1);
+        const QString two = threadId(secondStart + 40, 2);
+        QVERIFY(QFile::rename(firstHeld, day + "/rollout-2026-12-13T19-04-21-" + one + ".jsonl"));
+        QVERIFY(QFile::rename(secondHeld, day + "/rollout-2026-12-13T19-04-22-" + two + ".jsonl"));
+
+        const auto windowOf = [](QProcess* terminal) {
+            for (const AppWindows::Window& w : AppWindows().running("org.invisible-island.xterm"))
+                if (w.pid == qint32(terminal->processId()))
+                    return w.id;
+            return quint32(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(first) && windowOf(second), 10000);
+        for (const QString& thread : {one, two}) {
+            const QJsonObject payload{{"type", "agent-turn-complete"}, {"thread-id", thread}, {"cwd", cwd}};
+            const QJsonObject event{{"agent", "codex"}, {"bundle", "x11:" + QString::number(windowOf(first))}, {"payload", payload}};
+            QDir().mkpath(Paths::events());
+            QFile file(Paths::events() + "/" + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + "-4242.json");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(event).toJson(QJsonDocument::Compact));
+            file.close();
+            QTest::qWait(2);
+        }
+        std::optional<AgentSession> firstRow, secondRow;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                m_store->tick();
+                firstRow = m_store->session("codex:" + one);
+                secondRow = m_store->session("codex:" + two);
+                return firstRow && firstRow->pid && secondRow && secondRow->pid;
+            }(),
+            10000);
+        QCOMPARE(firstRow->pid, firstPid);
+        QCOMPARE(secondRow->pid, secondPid);
+        m_store->jump(*secondRow);
+        QTRY_COMPARE_WITH_TIMEOUT(X11Ewmh::activeWindow(), windowOf(second), 5000);
+        m_store->jump(*firstRow);
+        QTRY_COMPARE_WITH_TIMEOUT(X11Ewmh::activeWindow(), windowOf(first), 5000);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "Agents/AgentStore.h"
 #include "SpoolFixture.h"
 #include "TestHome.h"
+#include "TestPaths.h"
 
 #include <QJsonArray>
 
@@ -399,6 +400,69 @@ private slots:
             QCOMPARE(store.sessions().first().message, message);
         }
         QDir(Paths::codexHome() + "/sessions").removeRecursively();
+    }
+
+    // Codex's hooks, as it sent them through one turn with an approval: the session moves as
+    // Claude Code's does, reported by its agent, and the request waits for the notch.
+    void codexHooksDriveTheSession_data()
+    {
+        QTest::addColumn<int>("count"); // of the recorded events applied
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason"); // of the pending request; "-" for none
+        QTest::newRow("started") << 1 << int(AgentState::idle) << "Session started"
+                                 << "-";
+        QTest::newRow("prompted") << 2 << int(AgentState::working) << "Delete the folder /tmp/scratch/outside"
+                                  << "-";
+        QTest::newRow("about to run") << 3 << int(AgentState::working) << "Bash: rm -rf /tmp/scratch/outside"
+                                      << "-";
+        QTest::newRow("asks") << 4 << int(AgentState::needsApproval) << "Wants to run rm -rf /tmp/scratch/outside"
+                              << "Do you want to let me delete /tmp/scratch/outside, which is outside the workspace?";
+        QTest::newRow("answered in the terminal, ran") << 5 << int(AgentState::working) << "Bash: rm -rf /tmp/scratch/outside"
+                                                       << "-";
+        QTest::newRow("stopped") << 6 << int(AgentState::done) << "Finished. Your turn."
+                                 << "-";
+    }
+
+    void codexHooksDriveTheSession()
+    {
+        QFETCH(int, count);
+        Paths::setAnswerFromNotch(true);
+        QFile file(TestPaths::fixture("/agents/codex-hook-events.jsonl"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> recorded = file.readAll().trimmed().split('\n');
+        AgentStore store;
+        QString asked;
+        for (int i = 0; i < count; ++i) {
+            // The server that runs Codex's hooks has the first session's terminal, not this one's.
+            const QString name = write({{"agent", "codex"}, {"bundle", "x11:0x400007"}, {"term", "kitty"}, {"payload", parse(recorded.at(i))}},
+                                       now().addSecs(i - count), 7, ++m_micros);
+            if (i == 3)
+                asked = name;
+            store.processEvents(AgentStore::noLimit, now());
+        }
+
+        QCOMPARE(store.sessions().size(), 1);
+        const AgentSession s = store.sessions().first();
+        QCOMPARE(s.id, QString("codex:01a270ca-af27-7da0-ac32-7916cb623ded"));
+        QCOMPARE(s.kind, AgentKind::codex);
+        QTEST(int(s.state), "state");
+        QTEST(s.message, "message");
+        QVERIFY(s.viaHooks);
+        QCOMPARE(s.cwd, QString("/home/dev/proj"));
+        QCOMPARE(s.bundleId, std::nullopt);
+        QCOMPARE(s.term, std::nullopt);
+        QTEST(s.pending ? s.pending->description.value_or("") : QString("-"), "reason");
+        if (s.pending) {
+            QCOMPARE(s.pending->requestId, asked);
+            QVERIFY(s.pending->detail == PendingPermission::Detail(PendingPermission::Command{"rm -rf /tmp/scratch/outside"}));
+            QCOMPARE(s.pending->alwaysLabel, std::nullopt);
+        } else if (count > 4) { // the next event gave the question back to Codex's own prompt
+            QFile answer(Paths::answers() + "/" + asked + ".json");
+            QVERIFY(answer.open(QIODevice::ReadOnly));
+            QCOMPARE(answer.readAll(), QByteArray());
+        }
+        Paths::setAnswerFromNotch(false);
     }
 
     void needsUserCallbackForFreshStates()

@@ -345,6 +345,80 @@ private slots:
         QCOMPARE(called, alerts);
     }
 
+    // Codex's request: its decision reaches the hook in the form Codex reads, with no standing
+    // rule even when one is offered (Codex refuses a decision that carries one).
+    void codexReadsItsDecision_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: answer in the terminal
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("allow") << int(AgentStore::Answer::allow)
+                               << QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
+        QTest::newRow("always offered anyway") << int(AgentStore::Answer::always)
+                                               << QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
+        QTest::newRow("deny with the notch's reason")
+            << int(AgentStore::Answer::deny)
+            << QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"deny","message":"The user denied this from the notch (Halvane)."},"hookEventName":"PermissionRequest"}})");
+        QTest::newRow("answer in the terminal") << -1 << QByteArray();
+    }
+
+    void codexReadsItsDecision()
+    {
+        QFETCH(int, answer);
+        AgentStore store;
+        QJsonObject payload = bashRequest();
+        payload.insert("session_id", "t");
+        payload.insert("hook_event_name", "PermissionRequest");
+        payload.insert("tool_input", object("{'command':'touch /etc/x','description':'Create a file outside the sandbox?'}"));
+        const QString name = write({{"agent", "codex"}, {"payload", payload}}, now().addSecs(-2), 1, ++m_micros);
+        store.processEvents(AgentStore::noLimit, now());
+
+        const auto asked = store.session("codex:t");
+        QVERIFY(asked && asked->pending);
+        QCOMPARE(asked->pending->requestId, name);
+        QCOMPARE(asked->pending->description, std::optional<QString>("Create a file outside the sandbox?"));
+        QCOMPARE(asked->pendingRequest().description, QString("Create a file outside the sandbox?"));
+        QCOMPARE(asked->pending->alwaysJSON, std::nullopt);
+        if (answer < 0)
+            store.handBack(*asked);
+        else
+            store.answer(*asked, AgentStore::Answer(answer));
+        QTEST(answerBytes(name), "written");
+        QVERIFY(!store.session("codex:t")->pending);
+    }
+
+    // When the hook has stopped waiting, the agent asks in its own prompt: the card goes, and
+    // nothing is written for a hook that is no longer there.
+    void requestGoesWhenTheHookStopsWaiting_data()
+    {
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<int>("age"); // at the prune
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("Codex, still waiting") << "codex" << 589 << true;
+        QTest::newRow("Codex, under its 600 s timeout") << "codex" << 590 << false;
+        QTest::newRow("Claude Code, still waiting") << "claude" << 599 << true;
+        QTest::newRow("Claude Code, after ten minutes") << "claude" << 600 << false;
+    }
+
+    void requestGoesWhenTheHookStopsWaiting()
+    {
+        QFETCH(QString, agent);
+        QFETCH(int, age);
+        AgentStore store;
+        QJsonObject payload = bashRequest();
+        payload.insert("session_id", "s");
+        payload.insert("hook_event_name", "PermissionRequest");
+        write({{"agent", agent}, {"payload", payload}}, now().addSecs(-2), 1, ++m_micros);
+        store.processEvents(AgentStore::noLimit, now());
+        QVERIFY(store.sessions().first().pending);
+
+        store.prune(now().addSecs(age - 2));
+        store.publish();
+        const AgentSession s = store.sessions().first();
+        QTEST(bool(s.pending), "pending");
+        QCOMPARE(s.state, AgentState::needsApproval);
+        QVERIFY(answerFiles().isEmpty());
+    }
+
     void handBackLeavesItToTheTerminal()
     {
         AgentStore store;

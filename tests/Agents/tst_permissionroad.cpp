@@ -1,6 +1,6 @@
 // The whole road of a permission request, in a home folder whose name a shell would expand:
-// Claude Code's installed command run from Node by /bin/sh, the hook's event read by the
-// store, the answer from the notch printed back to Claude Code.
+// Claude Code's installed command run from Node by /bin/sh (and Codex's by a shell), the hook's
+// event read by the store, the answer from the notch printed back to the agent.
 #include "Agents/AgentStore.h"
 #include "Agents/Hooks/HookInstaller.h"
 #include "HookFixture.h"
@@ -58,6 +58,40 @@ private slots:
                  QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"deny","message":"The user denied this )"
                             R"(from the notch (Halvane)."},"hookEventName":"PermissionRequest"}})"));
         QVERIFY(QDir(Paths::answers()).isEmpty(QDir::Files | QDir::Hidden));
+    }
+
+    // Codex's hook, as installed, run by a shell with Codex's request on standard input: the
+    // notch's answer comes back in Codex's form, in good time before the hook's own timeout.
+    void answerFromTheNotchReachesCodex()
+    {
+        SpoolFixture::clearFolders();
+        QVERIFY(HookInstaller::installCodex(false));
+        QFile file(Paths::codexHome() + "/hooks.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject entry = QJsonDocument::fromJson(file.readAll())["hooks"]["PermissionRequest"][0]["hooks"][0].toObject();
+        QVERIFY(entry["timeout"].toInt() > AgentStore::answerWait(AgentKind::codex));
+        QProcess codex;
+        codex.setProcessEnvironment(HookFixture::environment());
+        codex.start("/bin/sh", {"-c", entry["command"].toString()});
+        codex.write(R"({"session_id":"t1","transcript_path":"/w/p/rollout.jsonl","cwd":"/w/p","hook_event_name":"PermissionRequest",)"
+                    R"("model":"gpt-5.3-codex","tool_name":"Bash","tool_input":{"command":"touch /etc/x","description":"Touch a file outside the sandbox?"}})");
+        codex.closeWriteChannel();
+
+        AgentStore store;
+        QTRY_VERIFY_WITH_TIMEOUT((store.processEvents(AgentStore::noLimit), store.session("codex:t1").has_value()), 10000);
+        const AgentSession session = *store.session("codex:t1");
+        QCOMPARE(session.state, AgentState::needsApproval);
+        QCOMPARE(session.message, QString("Wants to run touch /etc/x"));
+        QVERIFY(session.pending);
+        QCOMPARE(codex.state(), QProcess::Running); // waiting for the notch
+
+        store.answer(session, AgentStore::Answer::allow);
+        QVERIFY(codex.waitForFinished(10000));
+        QCOMPARE(codex.exitCode(), 0);
+        QCOMPARE(codex.readAllStandardOutput(),
+                 QByteArray(R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})"));
+        QVERIFY(QDir(Paths::answers()).isEmpty(QDir::Files | QDir::Hidden));
+        QVERIFY(HookInstaller::uninstallCodex());
     }
 
     void otherAgentsFindTheScriptToo()

@@ -169,6 +169,32 @@ private slots:
         QVERIFY(!m_store->session("claude:hk"));
     }
 
+    // Codex reports through the app-server its sessions share: its notifications and hooks name
+    // the thread and folder, never the terminal. The terminal's Codex joins the session it
+    // reported by thread, else by folder, so that the row (and its jump) has the terminal's
+    // process; it stays joined on later scans.
+    void codexReportsMeetTheirTerminal()
+    {
+        const auto notify = [](const char* thread, const char* cwd) {
+            return QJsonObject{{"agent", "codex"},
+                               {"payload", QJsonObject{{"type", "agent-turn-complete"}, {"thread-id", thread}, {"cwd", cwd}}}};
+        };
+        write(notify("t-one", "/home/dev/app"), now().addSecs(-3));
+        write(notify("t-two", "/home/dev/other"), now().addSecs(-2));
+        m_store->processEvents(AgentStore::noLimit, now());
+        QCOMPARE(m_store->sessions().size(), 2);
+        const Item byThread = item(AgentKind::codex, 4301, QString("t-one"));
+        Item byFolder = item(AgentKind::codex, 4302, std::nullopt);
+        byFolder.cwd = "/home/dev/other";
+        for (int scan = 0; scan < 2; ++scan) {
+            ProcessMerge::merge(*m_store, {byThread, byFolder}, now().addSecs(scan));
+            QCOMPARE(m_store->sessions().size(), 2);
+            QCOMPARE(m_store->session("codex:t-one")->pid, 4301);
+            QCOMPARE(m_store->session("codex:t-two")->pid, 4302);
+            QCOMPARE(m_store->session("codex:t-two")->state, AgentState::done);
+        }
+    }
+
     void endedAndDismissedProcesses()
     {
         ProcessMerge::merge(*m_store, {item(AgentKind::codex, 50, QString("a")), item(AgentKind::codex, 51, QString("b"))}, now());

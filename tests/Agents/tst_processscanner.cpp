@@ -7,6 +7,9 @@
 #include "Platform/Processes.h"
 #include "TestHome.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -45,6 +48,33 @@ QByteArray redated(const QString& fixture, const QDateTime& last, const QString&
         out += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     }
     return out;
+}
+
+// A Codex state database with the table of threads as Codex keeps it, made with sqlite3.
+struct ThreadRow {
+    QString id, rollout, cwd, title, branch;
+    qint64 createdMs = 0;
+};
+
+bool writeThreads(const QString& codexHome, const QList<ThreadRow>& rows)
+{
+    const auto quoted = [](const QString& text) { return "'" + QString(text).replace("'", "''") + "'"; };
+    QString sql = "PRAGMA journal_mode=WAL;\n"
+                  "CREATE TABLE threads (id TEXT PRIMARY KEY, rollout_path TEXT NOT NULL, created_at_ms INTEGER,"
+                  " updated_at_ms INTEGER, recency_at_ms INTEGER, source TEXT, cwd TEXT NOT NULL, title TEXT,"
+                  " first_user_message TEXT, tokens_used INTEGER NOT NULL DEFAULT 0, git_branch TEXT,"
+                  " archived INTEGER NOT NULL DEFAULT 0);\n";
+    for (const ThreadRow& row : rows)
+        sql += QString("INSERT INTO threads (id, rollout_path, created_at_ms, updated_at_ms, recency_at_ms, source, cwd,"
+                       " title, first_user_message, git_branch) VALUES (%1, %2, %3, %3, %3, 'cli', %4, %5, %5, %6);\n")
+                   .arg(quoted(row.id), quoted(row.rollout), QString::number(row.createdMs), quoted(row.cwd),
+                        quoted(row.title), quoted(row.branch));
+    QFile::remove(codexHome + "/state_5.sqlite");
+    QProcess sqlite;
+    sqlite.start("sqlite3", {codexHome + "/state_5.sqlite"});
+    sqlite.write(sql.toUtf8());
+    sqlite.closeWriteChannel();
+    return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
 }
 
 } // namespace
@@ -365,6 +395,101 @@ private slots:
         QCOMPARE(found->message, message);
     }
 
+    // Current Codex: the first session in a home starts one app-server that holds the rollouts
+    // of every session; the second session only talks to it. Each terminal session gets its own
+    // thread (by folder and start time, with its title and branch from Codex's database and
+    // index), its state from its rollout, and the app-server is no row.
+    void codexSessionsSharingAnAppServer()
+    {
+        const QString cwd = folder("codex-shared");
+        const QString home = TestHome::path() + "/.codex";
+        const QString day = home + "/sessions/" + QDate::currentDate().toString("yyyy/MM/dd");
+        QDir(day).removeRecursively();
+        QDir().mkpath(day);
+        const QString first = "01b3e5a0-1111-7aaa-8000-000000000001";
+        const QString second = "01b3e5a0-2222-7bbb-8000-000000000002";
+        const QString firstRollout = day + "/rollout-2026-12-13T19-04-21-" + first + ".jsonl";
+        const QString secondRollout = day + "/rollout-2026-12-13T19-04-22-" + second + ".jsonl";
+        for (const QString& path : {firstRollout, secondRollout}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        start("exec -a codex bash -c \"(exec -a codex @idle@ app-server --listen unix:// 3<" + firstRollout + " 4<"
+                  + secondRollout + ") & wait\"",
+              cwd);
+        qint32 terminal = 0, server = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint32 pid : Processes::allPids()) {
+                    const QStringList args = Processes::arguments(pid);
+                    if (Processes::cwd(pid) == cwd && args.value(0) == "codex")
+                        (args.contains("app-server") ? server : terminal) = pid;
+                }
+                return terminal && server && Processes::startTime(server);
+            }(),
+            5000);
+        start("exec -a codex @idle@", cwd);
+        qint32 other = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (pid != terminal && pid != server && Processes::cwd(pid) == cwd
+                        && Processes::arguments(pid).value(0) == "codex")
+                        other = pid;
+                return other != 0;
+            }(),
+            5000);
+        const qint64 firstStart = Processes::startTime(terminal)->toMSecsSinceEpoch();
+        const qint64 otherStart = Processes::startTime(other)->toMSecsSinceEpoch();
+        QVERIFY(otherStart > firstStart + 1);
+
+        // Each thread started just after its session. The first session waits for its approval
+        // (its call came well after the app-server started); the second works. The first
+        // session's rollout changed last.
+        const QDateTime call = Processes::startTime(server)->addSecs(5);
+        QFile secondFile(secondRollout);
+        QVERIFY(secondFile.open(QIODevice::Append));
+        secondFile.write(redated("codex-approval-waiting.jsonl", call.addSecs(-3), cwd)
+                         + redated("codex-approval-answered.jsonl", call.addSecs(-2), cwd));
+        secondFile.close();
+        QFile firstFile(firstRollout);
+        QVERIFY(firstFile.open(QIODevice::Append));
+        firstFile.write(redated("codex-approval-waiting.jsonl", call, cwd));
+        firstFile.close();
+        QVERIFY(writeThreads(home, {{first, firstRollout, cwd, "Clean the scratch folder", "feature/scratch", firstStart + (otherStart - firstStart) / 2}, {second, secondRollout, cwd, "Thread title from the database", "main", otherStart + 40}}));
+        QFile index(home + "/session_index.jsonl");
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write("{\"id\":\"" + second.toUtf8() + "\",\"thread_name\":\"Old name\",\"updated_at\":\"2026-12-13T19:04:30Z\"}\n"
+                    + "{\"id\":\"" + second.toUtf8() + "\",\"thread_name\":\"Rename the second session\",\"updated_at\":\"2026-12-13T19:05:30Z\"}\n");
+        index.close();
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        std::optional<AgentSession> waiting, working;
+        for (int i = 0; i < 100 && !(waiting && waiting->pid && working && working->pid); ++i) {
+            store.tick();
+            QTest::qWait(50);
+            waiting = store.session("codex:" + first);
+            working = store.session("codex:" + second);
+        }
+        QVERIFY(waiting && working);
+        QCOMPARE(waiting->pid, terminal);
+        QCOMPARE(waiting->state, AgentState::needsApproval);
+        QCOMPARE(waiting->message, QString("Wants to run rm -rf /tmp/scratch/outside"));
+        QCOMPARE(waiting->title, QString("Clean the scratch folder"));
+        QCOMPARE(waiting->branch, QString("feature/scratch"));
+        QCOMPARE(working->pid, other);
+        QCOMPARE(working->state, AgentState::working);
+        QCOMPARE(working->title, QString("Rename the second session"));
+        QCOMPARE(working->branch, QString("main"));
+        int rows = 0;
+        for (const AgentSession& session : store.sessions()) {
+            QVERIFY(session.pid != server);
+            rows += session.cwd == cwd;
+        }
+        QCOMPARE(rows, 2);
+    }
+
     void claudeRegistryGivesSessionAndTranscript()
     {
         const QString cwd = folder("registry");
@@ -385,6 +510,75 @@ private slots:
         QCOMPARE(item->sessionId, QString("sess-42"));
         QCOMPARE(item->title, QString("Fix the flaky login test please"));
         QCOMPARE(item->activity, ProcessScanner::Activity::of(ProcessScanner::Activity::Kind::replied));
+    }
+
+    // Claude Code without hooks, asking the user whether it may run a tool: its transcript ends
+    // with the call and no result, and nothing was started for it. The store shows it waiting
+    // for approval; a command that runs, or the result written, show it working.
+    void claudeCallWaitingForApproval_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a command asked about") << "exec -a claude @idle@"
+                                               << "Bash" << false << int(AgentState::needsApproval)
+                                               << "Wants to run git push origin main";
+        QTest::newRow("an edit asked about") << "exec -a claude @idle@"
+                                             << "Edit" << false << int(AgentState::needsApproval)
+                                             << "Wants to run Edit";
+        QTest::newRow("the command runs in a shell") << "bash -c 'sleep 300' & exec -a claude @idle@"
+                                                     << "Bash" << false
+                                                     << int(AgentState::working) << "Running Bash";
+        QTest::newRow("the result came") << "exec -a claude @idle@"
+                                         << "Bash" << true << int(AgentState::working) << "Thinking…";
+        QTest::newRow("a search, which runs without a process") << "exec -a claude @idle@"
+                                                                << "WebSearch" << false
+                                                                << int(AgentState::working) << "Running WebSearch";
+    }
+
+    void claudeCallWaitingForApproval()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, tool);
+        QFETCH(bool, answered);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        const QString cwd = folder("claude-approval");
+        const QString id = "5b0f3c1e-8d2a-4f6b-9c7e-1a2b3c4d5e6f";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString projects = TestHome::path() + "/.claude/projects/claude-approval";
+        QDir(projects).removeRecursively();
+        QDir().mkpath(projects);
+        const QJsonObject input = tool == "Bash" ? QJsonObject{{"command", "git push  origin main"}} : QJsonObject{{"file_path", cwd + "/a.txt"}};
+        QList<QJsonObject> lines{
+            {{"type", "user"}, {"timestamp", now.addSecs(-9).toString(Qt::ISODateWithMs)}, {"message", QJsonObject{{"role", "user"}, {"content", "ship it"}}}},
+            {{"type", "assistant"},
+             {"timestamp", now.addSecs(-6).toString(Qt::ISODateWithMs)},
+             {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{QJsonObject{{"type", "tool_use"}, {"id", "toolu_1"}, {"name", tool}, {"input", input}}}}}}}};
+        if (answered)
+            lines << QJsonObject{{"type", "user"},
+                                 {"timestamp", now.addSecs(-5).toString(Qt::ISODateWithMs)},
+                                 {"message", QJsonObject{{"role", "user"}, {"content", QJsonArray{QJsonObject{{"type", "tool_result"}, {"tool_use_id", "toolu_1"}}}}}}};
+        QFile file(projects + "/" + id + ".jsonl");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QJsonObject& line : lines)
+            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        file.close();
+        start(command + " --session-id " + id, cwd);
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        std::optional<AgentSession> found;
+        for (int i = 0; i < 100 && !(found && found->pid && int(found->state) == state); ++i) {
+            store.tick();
+            QTest::qWait(50);
+            found = store.session("claude:" + id);
+        }
+        QVERIFY(found);
+        QCOMPARE(int(found->state), state);
+        QCOMPARE(found->message, message);
     }
 
     void withoutTerminalOnlyUnderADesktopApp()

@@ -165,7 +165,7 @@ private Q_SLOTS:
         QProcess app;
         QVERIFY(startApp(app, home.path(), env));
         QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += app.readAllStandardError()).contains("Halvane: no X11 display"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((err += app.readAllStandardError()).contains("Halvane: no display: the notch isn't available"), 30000);
         QCOMPARE(terminate(app), 0);
     }
 

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -14,6 +15,39 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The executable's run under strace: its fsync and rename calls, one a line, with the paths of
+// the descriptors synced. Empty where strace can't run here.
+QStringList diskCalls(const QStringList& arguments, const QString& home)
+{
+    const QString trace = home + "/strace.out";
+    QProcess strace;
+    strace.setProcessEnvironment(binaryEnvironment(home));
+    strace.start("strace", QStringList{"-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", TestPaths::binary()} + arguments);
+    if (!strace.waitForFinished(60000) || strace.exitStatus() != QProcess::NormalExit || strace.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(bytesOf(trace)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Whether the file last renamed to `name` was synced to the disk before that rename: after a
+// power cut the name then never points at bytes that never reached the disk.
+bool flushedBeforeNamed(const QStringList& calls, const QString& name)
+{
+    static const QRegularExpression renamed(R"re(rename\w*\(.*"([^"]*)",.*"([^"]*)")re");
+    static const QRegularExpression synced(R"re(f(?:data)?sync\(\d+<([^>]*)>)re");
+    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch r = renamed.match(calls[i]);
+        if (!r.hasMatch() || QFileInfo(r.captured(2)).fileName() != name)
+            continue;
+        for (qsizetype j = 0; j < i; ++j) {
+            const QRegularExpressionMatch s = synced.match(calls[j]);
+            if (s.hasMatch() && s.captured(1) == r.captured(1))
+                return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -31,7 +65,9 @@ private slots:
         QTest::addColumn<int>("status");
 
         const QString claude = "Claude Code: installed (%h/.claude/settings.json)\n";
-        const QString codex = "Codex: installed (%h/.codex/config.toml)\n";
+        // Codex's hooks beside its notify command, with what Codex asks of the user before it runs them.
+        const QString codex = "Codex: installed (%h/.codex/config.toml)\nCodex hooks: installed (%h/.codex/hooks.json)\n"
+                              "  Codex runs the new hooks once you trust them in its “Hooks need review” screen.\n";
         const QString opencode = "OpenCode: installed (%h/.config/opencode/plugins/halvane.js)\n";
         QTest::newRow("flag alone: all agents, OpenCode said to be missing")
             << QStringList{"--install-hooks"} << Files{}
@@ -63,6 +99,7 @@ private slots:
             << QStringList{"--uninstall-hooks", "codex"}
             << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
             << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n"
+               "Codex hooks: not installed (%h/.codex/hooks.json)\n"
             << "" << 0;
         QTest::newRow("another notify command without chain")
             << QStringList{"--install-hooks", "all"}
@@ -112,6 +149,41 @@ private slots:
         }
     }
 
+    // The files an installation writes beside the agents' own settings are on the disk before
+    // their names point at them, as those settings are: a settings file that names the chain
+    // script must not outlive the script's bytes in a power cut.
+    void writtenFilesAreOnTheDiskBeforeTheyAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Codex chained with the user's notify command")
+            << QStringList{"--install-hooks", "codex", "--chain"} << Files{{".codex/config.toml", otherNotify}}
+            << QStringList{"config.toml", "codex-notify-chain"};
+        QTest::newRow("Claude Code beside settings whose hooks stood empty")
+            << QStringList{"--install-hooks", "claude"} << Files{{".claude/settings.json", "{\"model\":\"opus\",\"hooks\":{\"Stop\":[]}}"}}
+            << QStringList{"settings.json", "claude-empty-before.json"};
+    }
+
+    void writtenFilesAreOnTheDiskBeforeTheyAreNamed()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Files, files);
+        QFETCH(QStringList, names);
+        QTemporaryDir home;
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QDir().mkpath(QFileInfo(home.path() + "/" + it.key()).path());
+            QFile file(home.path() + "/" + it.key());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(it.value());
+        }
+        const QStringList calls = diskCalls(arguments, home.path());
+        if (calls.isEmpty())
+            QSKIP("strace can't trace the executable here");
+        for (const QString& name : names)
+            QVERIFY2(flushedBeforeNamed(calls, name), qPrintable(name + ":\n" + calls.join(u'\n')));
+    }
+
     void installedFilesAreRight()
     {
         QTemporaryDir home;
@@ -121,8 +193,10 @@ private slots:
         QVERIFY(bytesOf(home.path() + "/.claude/settings.json").contains("\"'" + hook + "' claude\""));
         QCOMPARE(bytesOf(home.path() + "/.codex/config.toml"),
                  "# Added by Halvane: tells the notch when Codex finishes a turn.\nnotify = [\"" + hook + "\", \"codex\"]\n\n");
+        QVERIFY(bytesOf(home.path() + "/.codex/hooks.json").contains("\"'" + hook + "' codex\""));
         QCOMPARE(runBinary({"--uninstall-hooks"}, home.path()).out,
                  QByteArray("Claude Code: not installed (%h/.claude/settings.json)\nCodex: notInstalled (%h/.codex/config.toml)\n"
+                            "Codex hooks: not installed (%h/.codex/hooks.json)\n"
                             "OpenCode: not installed (no ~/.config/opencode)\n")
                      .replace("%h", home.path().toUtf8()));
     }

@@ -139,6 +139,10 @@ void WidgetCommandsTest::newRefusals_data()
     // Written as typed, a negative or zero interval would be listed as such and run every 2 s.
     QTest::newRow("negative refresh") << QStringList{"new", "x", "--refresh", "-5m"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
     QTest::newRow("zero refresh") << QStringList{"new", "x", "--refresh", "0s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    // The same below the 2-second floor, and in a number's exponent form, however large.
+    QTest::newRow("a thousandth") << QStringList{"new", "x", "--refresh", "0.001s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("tiny exponent") << QStringList{"new", "x", "--refresh", "1e-9"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("exponent") << QStringList{"new", "x", "--refresh", "1e3s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
     // Past a year the milliseconds the scheduler waits would overflow.
     QTest::newRow("20 digits") << QStringList{"new", "x", "--refresh", "99999999999999999999s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
     QTest::newRow("past a year") << QStringList{"new", "x", "--refresh", "8761h"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");

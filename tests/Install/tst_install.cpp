@@ -1,7 +1,8 @@
-// The installed app, as a user's machine gets it: `cmake --install` into a temporary DESTDIR and
-// the Debian package unpacked into a throwaway root, each run with the checkout (and so the build
-// tree) hidden behind an empty folder, so nothing may reach back into it.
+// The installed app, as a user's machine gets it from `cmake --install` into a temporary DESTDIR,
+// run with the checkout (and so the build tree) hidden behind an empty folder, so nothing may
+// reach back into it. The Debian package is checked on its own (tst_package).
 
+#include "InstallRun.h"
 #include "TestHome.h"
 
 #include <QColor>
@@ -17,59 +18,9 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace InstallRun;
+
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run run(const QString& program, const QStringList& arguments, const QStringList& extraEnv = {}, int timeoutMs = 300000)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& pair : extraEnv)
-        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(QDir::tempPath());
-    process.start(program, arguments);
-    Run result;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = "timed out";
-        return result;
-    }
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
-// unshare's arguments that run `program` in a mount namespace where the checkout and the build
-// tree are empty folders. A user without the right to mount gets the namespace inside one of
-// their own user namespace.
-QStringList withoutCheckout(const QString& program, const QStringList& arguments)
-{
-    const QString script = QStringLiteral("mount -t tmpfs none \"$1\" && mount -t tmpfs none \"$2\" && shift 2 && exec \"$@\"");
-    const QStringList privileged{QStringLiteral("--mount")};
-    const QStringList unprivileged{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")};
-    return (::geteuid() == 0 ? privileged : unprivileged)
-        + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(HALVANE_BUILD_DIR),
-                      QStringLiteral(HALVANE_SOURCE_DIR), program}
-    + arguments;
-}
-
-Run runWithoutCheckout(const QString& program, const QStringList& arguments)
-{
-    return run(QStringLiteral("unshare"), withoutCheckout(program, arguments));
-}
-
-bool canHideCheckout()
-{
-    return runWithoutCheckout(QStringLiteral("true"), {}).status == 0;
-}
 
 // The share of the icon's pixels that stand out from `background` once drawn over it.
 double standsOut(const QImage& icon, const QColor& background)
@@ -222,43 +173,6 @@ private slots:
             const double share = standsOut(icon, background);
             QVERIFY2(share > 0.25, qPrintable(QStringLiteral("%1 of the icon stands out from %2").arg(share).arg(background.name())));
         }
-    }
-
-    // The package: lintian finds no error, everything lies under /usr, and the unpacked tool runs.
-    void packageInstallsAndRuns()
-    {
-        QTemporaryDir out(QDir::tempPath() + QStringLiteral("/halvane-package-XXXXXX"));
-        const Run pack = run(QStringLiteral("cpack"), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"), QStringLiteral(HALVANE_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
-        QVERIFY2(pack.status == 0, pack.out.constData());
-        const QStringList debs = QDir(out.path()).entryList({QStringLiteral("halvane_*.deb")});
-        QCOMPARE(debs.size(), 1);
-        const QString deb = out.path() + QLatin1Char('/') + debs.first();
-
-        const Run lintian = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), QStringLiteral("--suppress-tags-from-file"), QStringLiteral(HALVANE_SOURCE_DIR "/src/App/Package/lintian-kept"), deb});
-        QVERIFY2(lintian.status == 0, lintian.out.constData());
-
-        const Run fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends"), QStringLiteral("Suggests"), QStringLiteral("Description")});
-        QVERIFY(fields.out.contains("Package: halvane"));
-        // The long description keeps its lines as written, each continued with one space.
-        QVERIFY2(fields.out.contains("notch panel.\n At rest it shows one live activity"), fields.out.constData());
-        QVERIFY2(fields.out.contains("libqt6core6") && fields.out.contains("zsh") && fields.out.contains("qml6-module-qtquick"), fields.out.constData());
-        QVERIFY(fields.out.contains("Suggests: apertium"));
-
-        const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
-        for (const QByteArray& line : contents.out.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            const QList<QByteArray> words = line.simplified().split(' ');
-            QVERIFY2(words.size() >= 6, line.constData());
-            QVERIFY2(words.at(5) == "./" || words.at(5).startsWith("./usr/"), line.constData());
-        }
-
-        const QString root = out.path() + QStringLiteral("/root");
-        QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root}).status == 0);
-        const Run version = canHideCheckout() ? runWithoutCheckout(root + QStringLiteral("/usr/bin/brask"), {QStringLiteral("version")})
-                                              : run(root + QStringLiteral("/usr/bin/brask"), {QStringLiteral("version")});
-        QVERIFY2(version.status == 0, version.err.constData());
-        QVERIFY(version.out.startsWith("brask (Halvane "));
     }
 };
 

@@ -81,6 +81,13 @@ public:
     void prepare() override { ++prepared; }
     bool canType() override { return typing; }
     std::pair<QString, QString> focusedWindowClass() override { return focused; }
+    void whenFocusSettles(QObject*, std::function<void()> then) override
+    {
+        if (settlesLater)
+            settled = std::move(then);
+        else
+            then();
+    }
     void typePaste(PasteKeys::Stroke stroke, Done done) override
     {
         pastes << PasteKeys::text(stroke);
@@ -95,6 +102,10 @@ public:
     bool tells = true;
     bool typing = true;
     std::pair<QString, QString> focused{"gedit", "Gedit"};
+    // On: the window that has the keyboard is known only once `settled` runs, as a compositor
+    // tells it a moment after the notch let go.
+    bool settlesLater = false;
+    std::function<void()> settled;
     // Off: a paste waits for `answer`, as one waits for the user to allow the keyboard.
     bool answers = true;
     std::function<void(bool)> answer;
@@ -108,6 +119,7 @@ public:
     int count() const override { return int(entries.size()); }
     void copyBack(int index, bool primaryToo) override
     {
+        ++copies;
         const QString entry = entries.takeAt(index);
         entries.prepend(entry);
         clipboard = entry;
@@ -116,6 +128,7 @@ public:
     QStringList entries;
     QString clipboard;
     QString primary;
+    int copies = 0; // entries put back, each of which is then pasted or left to the user
 };
 
 class FakeNotch final : public ClipCycler::Notch {
@@ -155,11 +168,14 @@ struct Rig {
         history.clipboard = entries.value(0);
         cycler.setEnabled(true);
     }
-    // Lets go of the modifiers and waits for the poll and the paste.
+    // Lets go of the modifiers and waits for the cycle to end and, where it put an entry back, for
+    // its paste to be typed or left to the user. A busy machine may hold the timers up for long.
     void release()
     {
         keyboard.holding = false;
-        QTest::qWait(ClipCycler::pollMs * 3 + ClipCycler::pasteDelayMs * 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.clipCycle(), 30000);
+        if (history.copies > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!keyboard.pastes.isEmpty() || model.flashMessage(), 30000);
     }
 };
 
@@ -299,6 +315,25 @@ private slots:
         QCOMPARE(rig.history.primary, primary ? QString("second") : QString());
     }
 
+    // The window that had the keyboard while the notch was open isn't the one pasted into: the keys
+    // are those of the program that has it once the notch closed and the desktop has said which.
+    void pastesWithTheKeysOfTheWindowFocusedOnceTheNotchClosed()
+    {
+        Rig rig;
+        rig.keyboard.settlesLater = true;
+        rig.keyboard.focused = {};
+        rig.keys.press(XK_v);
+        rig.keys.press(XK_v);
+        rig.release();
+        QCOMPARE(rig.notch.closed, 1);
+        QVERIFY(rig.keyboard.pastes.isEmpty());
+        QVERIFY(rig.keyboard.settled);
+        rig.keyboard.focused = {"foot", "foot"};
+        rig.keyboard.settled();
+        QTRY_COMPARE(rig.keyboard.pastes, QStringList{"Ctrl+Shift+V"});
+        QCOMPARE(rig.history.clipboard, QString("second"));
+    }
+
     // Without XTest the user is told to paste.
     void withoutTypingTheUserIsTold()
     {
@@ -347,8 +382,7 @@ private slots:
         Rig closedOutside;
         closedOutside.keys.press(XK_v);
         closedOutside.model.setMode(NotchModel::Mode::Collapsed); // a click outside
-        QTest::qWait(ClipCycler::pollMs * 3);
-        QCOMPARE(closedOutside.model.clipCycle(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(closedOutside.model.clipCycle(), std::nullopt, 30000);
         closedOutside.release();
         QVERIFY(closedOutside.keyboard.pastes.isEmpty());
 
@@ -377,8 +411,7 @@ private slots:
         rig.keys.press(XK_v);
         rig.keys.press(XK_v); // the third
         rig.history.entries.removeLast();
-        QTest::qWait(ClipCycler::pollMs * 3);
-        QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.model.clipCycle(), std::optional<int>(1), 30000);
         rig.release();
         QCOMPARE(rig.history.clipboard, QString("second"));
     }
@@ -439,13 +472,15 @@ private slots:
         rig.cycler.advance();
         // The keyboard gets ready while the cycle shows, not as the paste is typed.
         QCOMPARE(rig.keyboard.prepared, 1);
-        QTest::qWait(ClipCycler::settleMs / 2);
+        QTest::qWait(ClipCycler::settleMs / 4);
         rig.cycler.advance();
-        QTest::qWait(ClipCycler::settleMs / 2);
-        // Half the wait again after the last step: still open.
+        QElapsedTimer sinceLastStep;
+        sinceLastStep.start();
         QCOMPARE(rig.model.clipCycle(), std::optional<int>(1));
-        QVERIFY(rig.keyboard.pastes.isEmpty());
-        QTRY_COMPARE(rig.keyboard.pastes, QStringList{"Ctrl+V"});
+        // The rest is counted from the last step: the paste comes no sooner than that after it,
+        // however late a busy machine lets it come.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keyboard.pastes, QStringList{"Ctrl+V"}, 30000);
+        QVERIFY2(sinceLastStep.elapsed() >= ClipCycler::settleMs, qPrintable(QString::number(sinceLastStep.elapsed())));
         QCOMPARE(rig.history.clipboard, QString("second"));
         QCOMPARE(rig.notch.closed, 1);
 

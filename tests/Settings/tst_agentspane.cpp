@@ -118,11 +118,23 @@ private slots:
         write(Paths::codexConfig(), original);
         Pane pane;
         QCOMPARE(pane.row("codex"), QString("Has its own notify / Chain"));
-        QCOMPARE(pane.act("codex"), QString("Codex connected (your existing notify command still runs)."));
+        const QString connected = "Codex connected (your existing notify command still runs). Codex runs the new hooks "
+                                  "once you trust them in its “Hooks need review” screen.";
+        QCOMPARE(pane.act("codex"), connected);
         QCOMPARE(pane.row("codex"), QString("Connected / Disconnect"));
+        QVERIFY(read(Paths::codexHome() + "/hooks.json").contains("brask-hook"));
         QCOMPARE(pane.act("codex"), QString("Codex disconnected; your original notify line is restored."));
         QCOMPARE(pane.row("codex"), QString("Has its own notify / Chain"));
         QVERIFY(read(Paths::codexConfig()).contains("notify-send"));
+        QVERIFY(!QFile::exists(Paths::codexHome() + "/hooks.json"));
+
+        // Connected before Codex had hooks: the notify command alone asks for the update.
+        QCOMPARE(pane.act("codex"), connected);
+        QFile::remove(Paths::codexHome() + "/hooks.json");
+        Pane reopened;
+        QCOMPARE(reopened.row("codex"), QString("Update needed / Update"));
+        QCOMPARE(reopened.act("codex"), connected);
+        QCOMPARE(reopened.row("codex"), QString("Connected / Disconnect"));
     }
 
     void openCodeAndCursorRowsShowWhenTheyCouldBeUsed()

@@ -179,6 +179,40 @@ private slots:
         Defaults::shared().reset(Settings::notchDisplay);
     }
 
+    // Where the desktop binds the keys and nothing is bound yet, no text offers a combination
+    // that does nothing; the clipboard key says how a desktop's binding steps and pastes.
+    void keyTextsFollowTheDesktop_data()
+    {
+        QTest::addColumn<DesktopShortcut::Desktop>("desktop");
+        QTest::addColumn<QString>("hover");
+        QTest::addColumn<QString>("noHover");
+        QTest::addColumn<QString>("cycle");
+        using D = DesktopShortcut::Desktop;
+        const QString steps = "each press steps to an older item, and the item shown is pasted 0.8 s after the last press";
+        QTest::newRow("X11") << D::X11 << "Or click it, or press Ctrl+Alt+Space"
+                             << "Click the notch or press Ctrl+Alt+Space to open it"
+                             << "Hold Super+Shift and tap V; release to paste";
+        QTest::newRow("shortcuts portal") << D::Portal << "Or click it, or press Ctrl+Alt+Space"
+                                          << "Click the notch or press Ctrl+Alt+Space to open it"
+                                          << "Press Super+Shift+V: " + steps;
+        const std::pair<const char*, D> bindYourOwn[] = {{"sway", D::Sway}, {"GNOME", D::Gnome}, {"KDE", D::Kde}, {"other", D::Other}};
+        for (const auto& [name, desktop] : bindYourOwn)
+            QTest::newRow(name) << desktop << "Or click it, or press the key you bind below"
+                                << "Click the notch, or press the key you bind below, to open it"
+                                << "Not bound until you bind it (see Clipboard); then " + steps;
+    }
+
+    void keyTextsFollowTheDesktop()
+    {
+        QFETCH(DesktopShortcut::Desktop, desktop);
+        QFETCH(QString, hover);
+        QFETCH(QString, noHover);
+        QFETCH(QString, cycle);
+        QCOMPARE(GeneralPaneModel::hoverSubtitle(true, desktop), hover);
+        QCOMPARE(GeneralPaneModel::hoverSubtitle(false, desktop), noHover);
+        QCOMPARE(GeneralPaneModel::cycleSubtitle(desktop), cycle);
+    }
+
     void overviewPills()
     {
         Pane pane(TestHome::path() + QStringLiteral("/overview/io.halvane.Halvane.desktop"));

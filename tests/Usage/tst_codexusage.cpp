@@ -22,16 +22,46 @@ QJsonObject window(double used, const QJsonValue& minutes, const QJsonValue& res
 
 QByteArray tokenCount(const QJsonValue& timestamp, qint64 tokens, const QJsonValue& rateLimits = QJsonValue::Undefined)
 {
+    // The session's running total grows with every request.
+    static qint64 running = 999999;
     QJsonObject payload{{"type", "token_count"}};
     if (tokens >= 0)
         payload["info"] = QJsonObject{{"last_token_usage", QJsonObject{{"total_tokens", tokens}}},
-                                      {"total_token_usage", QJsonObject{{"total_tokens", 999999}}}};
+                                      {"total_token_usage", QJsonObject{{"total_tokens", running += tokens + 1}}}};
     if (!rateLimits.isUndefined())
         payload["rate_limits"] = rateLimits;
     QJsonObject line{{"type", "event_msg"}, {"payload", payload}};
     if (!timestamp.isUndefined())
         line["timestamp"] = timestamp;
     return json(line);
+}
+
+// A usage object: input (cached among them), output (reasoning among them) and the total, -1
+// leaving the total out.
+QJsonObject usage(qint64 input, qint64 cached, qint64 output, qint64 reasoning, qint64 total)
+{
+    QJsonObject u{{"input_tokens", input}, {"cached_input_tokens", cached}, {"output_tokens", output}, {"reasoning_output_tokens", reasoning}};
+    if (total >= 0)
+        u["total_tokens"] = total;
+    return u;
+}
+
+// A "token_count" event with its last request and the session's running total (either may be
+// left out as an empty object).
+QByteArray tokenEvent(const QDateTime& at, const QJsonObject& last, const QJsonObject& total)
+{
+    QJsonObject info;
+    if (!last.isEmpty())
+        info["last_token_usage"] = last;
+    if (!total.isEmpty())
+        info["total_token_usage"] = total;
+    return json(QJsonObject{{"timestamp", iso(at)}, {"type", "event_msg"}, {"payload", QJsonObject{{"type", "token_count"}, {"info", info}, {"rate_limits", QJsonValue::Null}}}});
+}
+
+// The record of one model request, as newer Codex writes it when the request ends.
+QByteArray record(const QDateTime& at, const QJsonObject& usage)
+{
+    return json(QJsonObject{{"timestamp", iso(at)}, {"type", "token_usage_record"}, {"payload", QJsonObject{{"thread_id", "t"}, {"response_id", "resp"}, {"usage", usage}}}});
 }
 
 } // namespace
@@ -111,6 +141,67 @@ private slots:
         QCOMPARE(usage.weekTokens, 125);
         QVERIFY(usage.limits.isEmpty());
         QVERIFY(!usage.limitsUpdated);
+    }
+
+    // Each request counts once, as ccusage counts Codex's events (its figures for the rows of
+    // events alone were checked against it): a repeated running total adds nothing, a total alone
+    // adds what it grew by. Where a log has per-request records they count, and its later events
+    // (which repeat them once an approval is answered) don't; a session waiting for its approval
+    // has counted its tokens already.
+    void requestsCountOnce_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<qint64>("today");
+        const QDateTime at = m_now.addSecs(-600);
+        const QJsonObject ten = usage(8, 2, 2, 1, 10), fifteen = usage(10, 4, 5, 2, 15);
+        QTest::newRow("events") << QList<QByteArray>{tokenEvent(at, ten, ten), tokenEvent(at, fifteen, usage(18, 6, 7, 3, 25))}
+                                << qint64(25);
+        QTest::newRow("an event repeats the running total")
+            << QList<QByteArray>{tokenEvent(at, ten, ten), tokenEvent(at.addSecs(1), ten, ten), tokenEvent(at.addSecs(2), fifteen, usage(18, 6, 7, 3, 25))}
+            << qint64(25);
+        QTest::newRow("the running total alone")
+            << QList<QByteArray>{tokenEvent(at, {}, ten), tokenEvent(at, {}, usage(18, 6, 7, 3, 25)), tokenEvent(at, {}, usage(18, 6, 7, 3, 25))}
+            << qint64(25);
+        QTest::newRow("a request without its total") << QList<QByteArray>{tokenEvent(at, usage(10, 4, 5, 2, -1), {})} << qint64(15);
+        QTest::newRow("waiting for approval: a record alone") << QList<QByteArray>{record(at, fifteen)} << qint64(15);
+        QTest::newRow("records, then the events that repeat them")
+            << QList<QByteArray>{record(at, ten), record(at.addSecs(1), fifteen), tokenEvent(at.addSecs(5), ten, ten),
+                                 tokenEvent(at.addSecs(5), fifteen, usage(18, 6, 7, 3, 25))}
+            << qint64(25);
+        QTest::newRow("an event before the first record")
+            << QList<QByteArray>{tokenEvent(at, ten, ten), record(at.addSecs(1), fifteen), tokenEvent(at.addSecs(5), fifteen, usage(18, 6, 7, 3, 25))}
+            << qint64(25);
+    }
+
+    void requestsCountOnce()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(qint64, today);
+        appendLines(log(), lines);
+        // Another session's log is counted on its own: its running total starts anew.
+        appendLines(log("rollout-b.jsonl"), {tokenEvent(m_now.addSecs(-60), usage(8, 2, 2, 1, 10), usage(8, 2, 2, 1, 10))});
+        const auto reader = worker();
+        QCOMPARE(reader->computeCodex().todayTokens, today + 10);
+        // Read in two passes, line by line as Codex appends them: the same.
+        reset();
+        const auto twoPasses = worker();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            append(log(), lines.at(i));
+            if (i == 0)
+                twoPasses->computeCodex();
+        }
+        QCOMPARE(twoPasses->computeCodex().todayTokens, today);
+    }
+
+    void aForkCountsItsParentOnce()
+    {
+        // A forked session's log starts with a copy of its parent's lines.
+        const QDateTime at = m_now.addSecs(-600);
+        const QList<QByteArray> parent{tokenEvent(at, usage(8, 2, 2, 1, 10), usage(8, 2, 2, 1, 10)),
+                                       tokenEvent(at.addSecs(1), usage(10, 4, 5, 2, 15), usage(18, 6, 7, 3, 25))};
+        appendLines(log("rollout-parent.jsonl"), parent);
+        appendLines(log("rollout-fork.jsonl"), parent + QList<QByteArray>{tokenEvent(at.addSecs(5), usage(3, 0, 2, 0, 5), usage(21, 6, 9, 3, 30))});
+        QCOMPARE(worker()->computeCodex().todayTokens, 30);
     }
 
     void snapshot()

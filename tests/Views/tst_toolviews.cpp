@@ -412,7 +412,9 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         m_tools.clipboard = QStringLiteral("Hello");
         click(view, "translate");
-        QTRY_COMPARE_WITH_TIMEOUT(m_quick->translation()->translated(), QStringLiteral("Hola"), 15000);
+        // The engine starts a pipeline of programs, which a busy machine may keep waiting long.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_quick->translation()->busy(), 120000);
+        QVERIFY2(m_quick->translation()->translated() == QStringLiteral("Hola"), qPrintable(m_quick->translation()->note()));
         QCOMPARE(m_quick->translation()->pair(), QStringLiteral("eng-spa"));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }

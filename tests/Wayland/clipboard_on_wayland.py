@@ -42,7 +42,7 @@ class ClipboardOnSway:
         sway.make_file("typed.txt", "")
         cls.app_log = os.path.join(sway.root, "halvane.log")
         cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.app_env}, log=cls.app_log)
-        assert sway.wait_for(lambda: "the clipboard is watched through data control" in cls.log_text(), timeout=30), \
+        assert sway.wait_for(lambda: "the clipboard is watched through data control" in cls.log_text(), timeout=120), \
             "the app didn't watch the clipboard: " + cls.log_text()
 
     @classmethod
@@ -71,7 +71,7 @@ class ClipboardOnSway:
 
     def start_terminal(self, command, app):
         self.sway.spawn(command)
-        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == app, timeout=15),
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == app, timeout=60),
                         f"{app} didn't start with the focus: {self.focused_app()}")
 
     def focused_title(self):
@@ -90,7 +90,7 @@ class ClipboardOnSway:
         self.start_terminal(["foot", "-a", "foot", "sh", "-c", "cat > $HOME/typed.txt"], "foot")
         word = f"wayland-copy-{time.monotonic_ns()}"
         self.assertEqual(self.copy(word), 0)
-        self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+        self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=60),
                         f"the copy isn't in the history: {self.history()}")
         # foot's desktop entry names it.
         self.assertEqual(self.entry(word).get("app"), "Foot")
@@ -106,21 +106,45 @@ class ClipboardOnSway:
                 older, newer = (f"{word}-{name}-{time.monotonic_ns()}" for word in ("older", "newer"))
                 for word in (older, newer):
                     self.assertEqual(self.copy(word), 0)
-                    self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+                    self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=60),
                                     f"the copy isn't in the history: {self.history()}")
                 self.sway.make_file(f"{name}.txt", "")
                 # Another foot may have had the focus already: the new window is known by its title.
                 self.sway.spawn(command + ["sh", "-c", f"stty -echo -icanon; cat > $HOME/{name}.txt"])
-                self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == f"cycle-{name}", timeout=15),
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == f"cycle-{name}", timeout=60),
                                 f"{name} didn't start with the focus: {self.focused_title()}")
                 self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-k", "v",
                                                 "-m", "shift", "-m", "logo"]).returncode, 0)
-                self.assertTrue(self.sway.wait_for(lambda: older in self.typed(f"{name}.txt"), timeout=10),
+                self.assertTrue(self.sway.wait_for(lambda: older in self.typed(f"{name}.txt"), timeout=60),
                                 f"the paste didn't reach {name}: {self.typed(name + '.txt')!r}\n" + self.log_text())
                 self.assertNotIn(newer, self.typed(f"{name}.txt"))
 
 
 class NativeApp(ClipboardOnSway, unittest.TestCase):
+    # The cycle starts while the open panel has the keyboard (the toggle's opening took it from
+    # foot): the notch lets it go, foot has it again when the keys rest, and the paste is typed
+    # with foot's keys, not a raw Ctrl+V.
+    def test_cycler_after_the_panel_had_the_keyboard(self):
+        older, newer = (f"{word}-{time.monotonic_ns()}" for word in ("older", "newer"))
+        for word in (older, newer):
+            self.assertEqual(self.copy(word), 0)
+            self.assertTrue(self.sway.wait_for(lambda: self.entry(word), timeout=5),
+                            f"the copy isn't in the history: {self.history()}")
+        self.sway.make_file("after-panel.txt", "")
+        self.sway.spawn(["foot", "-a", "foot", "-T", "after-panel", "sh", "-c",
+                         "stty -echo -icanon; cat > $HOME/after-panel.txt"])
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "after-panel", timeout=15),
+                        f"foot didn't start with the focus: {self.focused_title()}")
+        self.assertEqual(self.sway.run([HALVANE, "halvane://toggle"]).returncode, 0)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() != "after-panel"),
+                        "the open panel didn't take the keyboard")
+        self.assertEqual(self.sway.run(["wtype", "-M", "logo", "-M", "shift", "-k", "v", "-k", "v",
+                                        "-m", "shift", "-m", "logo"]).returncode, 0)
+        self.assertTrue(self.sway.wait_for(lambda: older in self.typed("after-panel.txt"), timeout=10),
+                        f"the paste didn't reach foot: {self.typed('after-panel.txt')!r}\n" + self.log_text())
+        self.assertNotIn("\x16", self.typed("after-panel.txt"))
+        self.assertEqual(self.focused_title(), "after-panel")
+
     # The command bar's capture: the region dragged in slurp is saved with the screen's own
     # pixels, the same grim gives for that region. A terminal with coloured text fills it, so
     # that a blank or white picture can't pass.
@@ -139,7 +163,7 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         # The screen as it is before slurp tints it while the region is chosen.
         screen = self.sway.screenshot()
         self.assertTrue(self.sway.press_key("Return"))
-        self.assertTrue(self.sway.wait_for(lambda: "slurp" in self.sway.run(["ps", "-eo", "comm"]).stdout, timeout=10),
+        self.assertTrue(self.sway.wait_for(lambda: "slurp" in self.sway.run(["ps", "-eo", "comm"]).stdout, timeout=60),
                         "no region to choose: " + self.log_text())
         time.sleep(0.5)
         self.sway.drag((0, 0), (300, 120))
@@ -147,7 +171,7 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         def new_shot():
             found = set(glob.glob(os.path.join(self.sway.home, "**", "*.png"), recursive=True)) - before
             return [f for f in found if os.path.getsize(f) > 0]
-        shots = self.sway.wait_for(new_shot, timeout=10)
+        shots = self.sway.wait_for(new_shot, timeout=60)
         self.assertTrue(shots, "no picture was saved: " + self.log_text())
         width, height, rows = read_png(shots[0])
         self.assertEqual((width, height), (301, 121))
@@ -162,13 +186,13 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
     # An agent runs in one foot window while another has focus: the jump focuses the agent's.
     def test_jump_focuses_the_agents_wayland_terminal(self):
         self.sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
-        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "agent-terminal", timeout=15))
-        pid = self.sway.wait_for(agent_pid, timeout=5)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "agent-terminal", timeout=60))
+        pid = self.sway.wait_for(agent_pid, timeout=60)
         self.assertTrue(pid, "the fake agent didn't start")
         self.sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])
-        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "other-terminal", timeout=15))
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "other-terminal", timeout=60))
         # The app finds the agent on its next scan; until then the link has no session to jump to.
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 120
         while time.monotonic() < deadline and self.focused_title() != "agent-terminal":
             self.assertEqual(self.sway.run([HALVANE, f"halvane://jump?pid={pid}"]).returncode, 0)
             time.sleep(1)

@@ -12,6 +12,7 @@ happened from the file named by the fake's argument:
                           .activeWindow, run() answered once the script ran; 5: scripts at
                           /<id>, workspace.clientList() and .activeClient, run() answered at once
                           and the script run a moment later, as older releases do
+    SetSilent(b silent)   run() is never answered and the script never runs, as a KWin that hangs
 
 The file holds what happened, in order, as JSON (rewritten on each change):
 
@@ -65,6 +66,9 @@ CONTROL_XML = """
     <method name="SetVersion">
       <arg type="i" name="major" direction="in"/>
     </method>
+    <method name="SetSilent">
+      <arg type="b" name="silent" direction="in"/>
+    </method>
   </interface>
 </node>
 """
@@ -103,6 +107,8 @@ class FakeKWin:
         self.save()
         self.windows = []
         self.version = 6
+        self.silent = False
+        self.held = []  # the calls a silent KWin never answers
         self.scripts = {}  # plugin name: (id, file path, registration id, object path)
         self.next_id = 0
         self.script_interface = Gio.DBusNodeInfo.new_for_xml(SCRIPT_XML).interfaces[0]
@@ -154,6 +160,9 @@ class FakeKWin:
             invocation.return_value(None)
             return
         file_path = self.scripts[plugin][1]
+        if self.silent:
+            self.held.append(invocation)
+            return
         if self.version >= 6:
             error = self.evaluate(file_path)
             if error:
@@ -213,6 +222,9 @@ class FakeKWin:
             invocation.return_value(None)
         elif method == "SetVersion":
             (self.version,) = args.unpack()
+            invocation.return_value(None)
+        elif method == "SetSilent":
+            (self.silent,) = args.unpack()
             invocation.return_value(None)
 
 

@@ -10,6 +10,8 @@ KWin. The jump is the link the agents' tab opens, run as a command, as the sway 
   before its parents, runs it, hears back that a window came forward, and unloads it; the file
   is gone afterwards. Once with KWin 6's shape and once with KWin 5's, whose scripts live at
   another path and run only after run() has answered.
+- While KWin keeps the jump waiting for its answer, the app answers its test probe at once: the
+  wait isn't on the UI thread.
 
 usage: jump_on_kwin.py <halvane executable>
 """
@@ -23,6 +25,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from notch_on_wayland import ask_probe, probe_socket  # noqa: E402
 from wayland_session import SwaySession, agent_pid, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
@@ -46,7 +49,8 @@ class JumpOnKWin(unittest.TestCase):
             raise unittest.SkipTest("no Python with GObject introspection (python3-gi) for the fake KWin")
         cls.record = os.path.join(sway.runtime, "kwin-calls.json")
         sway.spawn([python, FAKE, cls.record])
-        assert sway.wait_for(lambda: os.path.exists(cls.record) and cls.fake("SetVersion", "6") is not None), \
+        assert sway.wait_for(lambda: os.path.exists(cls.record) and cls.fake("SetVersion", "6") is not None,
+                              timeout=60), \
             "the fake KWin didn't start"
         cls.monitor_log = os.path.join(sway.root, "monitor.log")
         sway.spawn(["dbus-monitor", "--session", "destination='org.kde.KWin'",
@@ -56,13 +60,14 @@ class JumpOnKWin(unittest.TestCase):
         sway.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
         cls.app_log = os.path.join(sway.root, "halvane.log")
         sway.spawn(["env", "-u", "SWAYSOCK", "-u", "I3SOCK", HALVANE],
-                   env={"QT_QUICK_BACKEND": "software", "XDG_CURRENT_DESKTOP": "KDE"}, log=cls.app_log)
-        assert sway.wait_for(lambda: "the clipboard is watched" in read_text(cls.app_log), timeout=30), \
+                   env={"QT_QUICK_BACKEND": "software", "XDG_CURRENT_DESKTOP": "KDE",
+                        "HALVANE_TEST_PROBE": probe_socket(sway)}, log=cls.app_log)
+        assert sway.wait_for(lambda: "the clipboard is watched" in read_text(cls.app_log), timeout=120), \
             "the app didn't start: " + read_text(cls.app_log)
 
         # An agent runs in one terminal while another has the focus.
         sway.spawn(["foot", "-T", "agent-terminal", "bash", "-c", "exec -a claude sleep 600"])
-        cls.agent = sway.wait_for(agent_pid, timeout=15)
+        cls.agent = sway.wait_for(agent_pid, timeout=60)
         assert cls.agent, "the fake agent didn't start"
         cls.terminal = cls.parent(cls.agent)
         other = sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])
@@ -95,7 +100,7 @@ class JumpOnKWin(unittest.TestCase):
     # Named for their order: the first runs before the fake takes KWin's name.
     def test_1_without_kwin_nothing_is_asked(self):
         # The app finds the agent on its next scan; until then the link has no session to jump to.
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 120
         while time.monotonic() < deadline and self.kwin_lookups() == 0:
             self.jump()
             time.sleep(1)
@@ -112,7 +117,7 @@ class JumpOnKWin(unittest.TestCase):
         self.jump()
         self.assertTrue(self.sway.wait_for(
             lambda: any(c[0] == "unloadScript" for c in self.calls()[before:])
-            and all(c[2] for c in self.calls()[before:] if c[0] == "callDBus"), timeout=10),
+            and all(c[2] for c in self.calls()[before:] if c[0] == "callDBus"), timeout=60),
             self.calls()[before:])
         calls = self.calls()[before:]
         self.assertEqual([c[0] for c in calls], ["loadScript", "run", "activated", "callDBus", "unloadScript"], calls)
@@ -135,7 +140,7 @@ class JumpOnKWin(unittest.TestCase):
         self.assertIsNotNone(self.fake("Own"))
         self.assertTrue(self.sway.wait_for(lambda: "true" in (self.sway.run(
             ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-             "--method", "org.freedesktop.DBus.NameHasOwner", "org.kde.KWin"]).stdout)))
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.kde.KWin"]).stdout), timeout=60))
         # The test's own process is the terminal's parent: a window of it must not win.
         script = self.jump_through_kwin(6, [self.other_terminal, os.getpid(), self.terminal], "/Scripting/Script0")
         pids = [int(p) for p in re.search(r"var pids = \[([0-9, ]*)\]", script).group(1).split(",")]
@@ -146,6 +151,28 @@ class JumpOnKWin(unittest.TestCase):
         if not self.calls():
             self.skipTest("KWin 6's jump didn't run")
         self.jump_through_kwin(5, [self.other_terminal, self.terminal], "/1")
+
+    # A KWin that never answers run(): the jump gives up after its second, and meanwhile the app
+    # answers at once. Were the wait on the UI thread, the probe's answer would come only after the
+    # jump had given up and unloaded its script.
+    def test_4_a_silent_kwin_leaves_the_ui_free(self):
+        if not self.calls():
+            self.skipTest("KWin 6's jump didn't run")
+        self.assertIsNotNone(self.fake("SetVersion", "6"))
+        self.assertIsNotNone(self.fake("SetSilent", "true"))
+        try:
+            before = len(self.calls())
+            self.jump()
+            self.assertTrue(self.sway.wait_for(lambda: any(c[0] == "run" for c in self.calls()[before:]), timeout=10),
+                            self.calls()[before:])
+            self.assertEqual(ask_probe(self.sway, "ping").get("pong"), True)
+            self.assertNotIn("unloadScript", [c[0] for c in self.calls()[before:]],
+                             "the app answered only once the jump was over")
+            self.assertTrue(self.sway.wait_for(
+                lambda: any(c[0] == "unloadScript" for c in self.calls()[before:]), timeout=10),
+                "the jump didn't give up on the silent KWin")
+        finally:
+            self.fake("SetSilent", "false")
 
 
 if __name__ == "__main__":

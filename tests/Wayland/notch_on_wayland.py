@@ -2,8 +2,9 @@
 Wayland desktop runs it. Natively it is a layer surface at the top centre; forced onto XWayland it
 is an X window the app places there itself. Either way it doesn't take the keyboard at start
 (a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
-opens it. Natively the panel opened by the toggle link takes the keys, and gives them back. The
-settings' keys page tells how to bind the toggle on sway, and on GNOME (mutter, through XWayland).
+opens it. Natively the panel opened by the toggle link takes the keys, and gives them back
+however it closes. The settings' keys page tells how to bind the toggle on sway, and on GNOME
+(mutter, through XWayland), and the log says each fact once.
 On sway the open panel's menu opens inside the panel and its entries take clicks.
 Through XWayland on sway the session has a desktop portal with global shortcuts (a fake of the
 test's own: no installed portal offers them here): the app binds its keys there, a shortcut's
@@ -166,7 +167,7 @@ class NotchOnSway:
         def point(item):
             return item["at"][0] + left, item["at"][1]
         def button():
-            found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/Item")]
+            found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/headerMenuButton")]
             return found[0] if found else None
         # The panel's spring has come to rest when the button stays where it is.
         def settled():
@@ -201,12 +202,17 @@ class NotchOnSway:
 class NativeNotch(NotchOnSway, unittest.TestCase):
     xwayland = False
 
+    # One line per fact. Run after the tests that type through many keyboards (each wtype is a
+    # new one), over which Qt would warn of a keyboard leave each time.
     def test_log_tells_the_choice(self):
         log = self.log_text()
         self.assertEqual(log.count("the notch is a layer surface"), 1, log)
         self.assertNotIn("is taken by another app", log)
-        # No portal binds keys here: the log says the desktop owns them.
-        self.assertIn("on Wayland the desktop owns global keys", log)
+        # No portal binds keys here: the log says the desktop owns them, once, and no key is
+        # said to be refused.
+        self.assertEqual(log.count("on Wayland the desktop owns global keys"), 1, log)
+        self.assertNotIn("couldn't register the hot key", log)
+        self.assertLessEqual(log.count("wl_keyboard.leave"), 1, log)
 
     # The toggle link opens the panel with the keyboard (as the hot key does): what is typed goes
     # to its command bar, Escape closes the bar and then the panel, and the terminal has the keys
@@ -226,14 +232,83 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "Escape didn't reach the open panel")
         self.type_into_terminal("back")
 
+    def open_with_keyboard(self, url):
+        """Opens the panel by `url`, as the hot key does: it takes the keyboard from the terminal."""
+        self.link(url)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() != "foot"),
+                        f"{url}: the open panel didn't take the keyboard")
+
+    # However the notch closes (a link, the pointer leaving, the hot key's toggle, a command-bar
+    # action), the window that had the keyboard has it again: sway's tree shows it focused and
+    # typing reaches it; at the output's scale 2 and 1. Then the command bar opens again, and a
+    # window opened next takes the keyboard.
+    def test_keyboard_comes_back_however_the_notch_closes(self):
+        def by_link():
+            self.link("halvane://close")
+
+        def by_pointer():
+            # The pointer engages the open panel, then leaves it.
+            self.sway.move_pointer(CENTRE, 100)
+            self.sway.move_pointer(CENTRE + 2, 102)
+            time.sleep(0.3)
+            self.sway.move_pointer(CENTRE, 1000)
+
+        def by_toggle():
+            self.link("halvane://toggle")
+
+        def by_action():
+            self.assertTrue(self.sway.type_text("Pick a colour"))
+            self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "Pick a colour",
+                             "the command bar didn't take the typing")
+            self.assertTrue(self.sway.press_key("Return"))
+
+        closes = (("open?tab=later", by_link), ("toggle", by_pointer), ("toggle", by_toggle), ("toggle", by_action))
+        try:
+            for scale in ("2", "1"):
+                self.assertTrue(self.sway.swaymsg("output", "HEADLESS-1", "scale", scale))
+                for url, close in closes:
+                    with self.subTest(scale=scale, close=close.__name__):
+                        self.open_with_keyboard("halvane://" + url)
+                        close()
+                        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"),
+                                        f"the terminal didn't get the keyboard back: {self.focused_app()}")
+                        self.type_into_terminal(f"back-{scale}-{close.__name__}")
+        finally:
+            self.sway.swaymsg("output", "HEADLESS-1", "scale", "1")
+            self.sway.move_pointer(CENTRE, 900)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the notch didn't close")
+        # The command bar opens again after an action closed the notch.
+        self.open_with_keyboard("halvane://toggle")
+        self.assertTrue(self.sway.type_text("Grab text"))
+        self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "Grab text")
+        self.link("halvane://close")
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"))
+        # A window opened next takes the keyboard; once it is gone the terminal has it again.
+        other = self.sway.spawn(["foot", "-a", "next-window", "sleep", "600"])
+        try:
+            self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "next-window"),
+                            f"a new window didn't take the keyboard: {self.focused_app()}")
+        finally:
+            os.killpg(other.pid, 15)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"))
+        self.type_into_terminal("last")
+
     # sway binds the keys: the keys page gives the line for sway's config, with the command
-    # that toggles the notch. Run last: the settings window then has the keyboard.
+    # that toggles the notch, and offers no combination as bound. Run last: the settings window
+    # then has the keyboard.
     def test_z_keys_page_gives_the_bindsym_line(self):
         self.link("halvane://settings")
         line = shown_text(self.sway, "desktopKeysLine")
         self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
         self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
+        # No key is bound until the user binds one, and the desktop's binding steps and pastes
+        # as the page says.
+        self.assertEqual(shown_text(self.sway, "openOnHoverRowSubtitle"), "Or click it, or press the key you bind below")
+        self.assertEqual(shown_text(self.sway, "cycleKeyRowSubtitle"),
+                         "Not bound until you bind it (see Clipboard); then each press steps to an older item, and "
+                         "the item shown is pasted 0.8 s after the last press")
+
 
 class XWaylandNotch(NotchOnSway, unittest.TestCase):
     xwayland = True

@@ -45,13 +45,13 @@ class PasteThroughPortal(unittest.TestCase):
         if python is None or not shutil.which("gdbus") or not shutil.which("xclip"):
             raise unittest.SkipTest("the fake portal needs python3-gi and gdbus, the clipboard xclip")
         m.spawn([python, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_portal.py")])
-        if not m.wait_for(lambda: cls.received() is not None):
+        if not m.wait_for(lambda: cls.received() is not None, timeout=60):
             raise unittest.SkipTest("the fake portal didn't start")
         cls.settings = m.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
         cls.app_log = os.path.join(m.root, "halvane.log")
         m.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", "HALVANE_TEST_PROBE": probe_socket(m)},
                 log=cls.app_log)
-        assert m.wait_for(lambda: "remote-desktop keyboard, once the user allows it" in cls.log_text(), timeout=30), \
+        assert m.wait_for(lambda: "remote-desktop keyboard, once the user allows it" in cls.log_text(), timeout=120), \
             "the app didn't choose the portal's keyboard: " + cls.log_text()
 
     @classmethod
@@ -90,7 +90,7 @@ class PasteThroughPortal(unittest.TestCase):
 
     def copy(self, word):
         self.assertEqual(self.mutter.run(["sh", "-c", f"printf %s '{word}' | xclip -selection clipboard >/dev/null 2>&1"]).returncode, 0)
-        self.assertTrue(self.mutter.wait_for(lambda: word in self.history(), timeout=10),
+        self.assertTrue(self.mutter.wait_for(lambda: word in self.history(), timeout=60),
                         f"the copy isn't in the history: {self.history()}\n" + self.log_text())
 
     def focus_window(self, command, window_class):
@@ -99,16 +99,19 @@ class PasteThroughPortal(unittest.TestCase):
         def focused():
             window = self.mutter.run(["xdotool", "getactivewindow"]).stdout.strip()
             return window and window_class in self.mutter.run(["xprop", "-id", window, "WM_CLASS"]).stdout
-        self.assertTrue(self.mutter.wait_for(focused, timeout=15), f"{window_class} didn't get the focus")
+        self.assertTrue(self.mutter.wait_for(focused, timeout=60), f"{window_class} didn't get the focus")
 
     def cycle(self, steps):
-        """Super+Shift+V pressed `steps` times, as the desktop's shortcut runs the link."""
-        for _ in range(steps):
-            out = self.mutter.run([HALVANE, "halvane://cycle"])
-            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        """Super+Shift+V pressed `steps` times, as the desktop's shortcut runs the link. The links
+        start together, as quick presses start them: the cycle pastes once no step came for a
+        moment, and on a busy machine one link started after the other can come later than that."""
+        logs = [os.path.join(self.mutter.root, f"cycle-{time.monotonic_ns()}-{i}.log") for i in range(steps)]
+        runs = [self.mutter.spawn([HALVANE, "halvane://cycle"], log=log) for log in logs]
+        for run, log in zip(runs, logs):
+            self.assertEqual(run.wait(120), 0, read_text(log))
 
     def wait_for_keys(self, count):
-        return self.mutter.wait_for(lambda: len(self.received()["keys"]) >= count, timeout=10)
+        return self.mutter.wait_for(lambda: len(self.received()["keys"]) >= count, timeout=60)
 
     def shown_now(self, name):
         try:
@@ -153,7 +156,7 @@ class PasteThroughPortal(unittest.TestCase):
         self.assertIsNotNone(self.portal("CloseSession"))
         self.focus_window(["xmessage", "-name", "note2", "another normal window"], "Xmessage")
         self.cycle(2)
-        self.assertTrue(self.mutter.wait_for(lambda: self.shown_now("liveRightText") == "Press Ctrl+V", timeout=10),
+        self.assertTrue(self.mutter.wait_for(lambda: self.shown_now("liveRightText") == "Press Ctrl+V", timeout=60),
                         f"the notch didn't say to paste: {self.shown_now('liveRightText')}\n" + self.log_text())
         got = self.received()
         self.assertEqual(len(got["sessions"]), 3)

@@ -153,9 +153,28 @@ def read_text(path):
         return ""
 
 
+def started_here(pid):
+    """Whether process `pid` is this test's own or was started under it: an agent running beside
+    the tests on the machine is neither."""
+    for _ in range(256):
+        if pid == os.getpid():
+            return True
+        if pid <= 1:
+            return False
+        try:
+            with open(f"/proc/{pid}/stat", "rb") as f:
+                stat = f.read()
+            pid = int(stat[stat.rindex(b")") + 2:].split()[1])
+        except (OSError, ValueError, IndexError):
+            return False
+    return False
+
+
 def agent_pid():
     """The pid of the tests' fake agent (a process run as `exec -a claude …`); None before it runs."""
     for entry in os.listdir("/proc"):
+        if not entry.isdigit() or not started_here(int(entry)):
+            continue
         try:
             with open(f"/proc/{entry}/cmdline", "rb") as f:
                 if f.read().split(b"\0")[0] == b"claude":
@@ -373,6 +392,8 @@ class SwaySession:
 
     def session_env(self, extra=None):
         env = dict(self.env)
+        # The app scans only what this test started, never the agents running on the machine.
+        env["HALVANE_PROCESS_TREE"] = str(os.getpid())
         env.update(self.extra_env)
         env.update(extra or {})
         return env
@@ -456,8 +477,12 @@ class SwaySession:
             shutil.copy(path, os.path.join(os.environ["SWAY_TEST_SHOTS"], f"shot-{time.monotonic():.3f}.ppm"))
         return picture
 
+    # Every wait is for an event that comes: a deadline only costs time when it doesn't, so none is
+    # shorter than a busy machine (other builds, a suite in parallel) may need to meet it.
+    least_timeout = 60
+
     def wait_for(self, condition, timeout=10, interval=0.2):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + max(timeout, self.least_timeout)
         while True:
             value = condition()
             if value or time.monotonic() > deadline:

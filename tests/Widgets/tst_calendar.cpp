@@ -167,10 +167,10 @@ private slots:
         const auto todos = ICalRead::todos(*bytes);
         QCOMPARE(todos.size(), 1);
         QCOMPARE(todos[0].due.value_or(QDateTime()), QDateTime(QDate(2025, 3, 11), QTime(8, 0), Qt::UTC));
-        // Completing the daily to-do moves it on in the same zone.
+        // Completing the daily to-do moves it on in the same zone, which it keeps.
         const auto done = ICalEdit::complete(*bytes, todos[0].uid, fixedNow());
         QVERIFY(done);
-        QVERIFY(done->contains("DUE:20250312T080000Z\r\n"));
+        QVERIFY2(done->contains("DUE;TZID=Spinning Standard Time:20250312T090000\r\n"), done->constData());
     }
 
     void joinURL_data()

@@ -280,9 +280,11 @@ private slots:
         const QByteArray moved = *AtomicFile::read(file("home", "weekly.ics"));
         QVERIFY(moved.contains("DUE;VALUE=DATE:20250312\r\n"));
         QVERIFY(!moved.contains("STATUS:COMPLETED"));
-        QVERIFY(moved.contains("DTSTART;VALUE=DATE:20250305\r\n"));
+        QVERIFY(moved.contains("DTSTART;VALUE=DATE:20250312\r\n")); // the start moves with it
         store.undoComplete();
-        QVERIFY(AtomicFile::read(file("home", "weekly.ics"))->contains("DUE;VALUE=DATE:20250305\r\n"));
+        const QByteArray undone = *AtomicFile::read(file("home", "weekly.ics"));
+        QVERIFY(undone.contains("DUE;VALUE=DATE:20250305\r\n"));
+        QVERIFY(undone.contains("DTSTART;VALUE=DATE:20250305\r\n"));
     }
 
     // A file that holds several calendars (as some exports and merges write them) is edited

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTimeZone>
 
 #include <ctime>
 #include <sys/stat.h>
@@ -210,6 +212,85 @@ private slots:
             QVERIFY(after.contains("SEQUENCE:4\r\n"));
             QVERIFY2(after.indexOf("END:VALARM\r\nEND:VTODO") > 0, after.constData()); // nothing after the alarm
         }
+    }
+
+    // Completing a recurring to-do moves DUE and DTSTART on by the same step, each written as it
+    // was: floating stays floating, a TZID keeps its zone (and its wall time across a change to
+    // summer time), UTC stays UTC and a date stays a date; undo puts both back. Checked as
+    // todoman and Python's icalendar read the file, in the zone the row names.
+    void completingARecurringOneKeepsItsTimesForm_data()
+    {
+        QTest::addColumn<QString>("zone"); // the local time zone
+        QTest::addColumn<QByteArray>("times"); // DTSTART and DUE lines, before
+        QTest::addColumn<QByteArray>("moved"); // after completing
+        QTest::addColumn<QDateTime>("due"); // the moved DUE as an instant
+        QTest::addColumn<QString>("python"); // the moved values as Python reads them
+
+        const QTimeZone berlin("Europe/Berlin");
+        QTest::newRow("floating, in Berlin")
+            << "Europe/Berlin" << QByteArray("DTSTART:20261208T090000\r\nDUE:20261215T090000\r\n")
+            << QByteArray("DTSTART:20261215T090000\r\nDUE:20261222T090000\r\n") << QDateTime(QDate(2026, 12, 22), QTime(8, 0), QTimeZone::utc())
+            << "2026-12-15T09:00:00 None|2026-12-22T09:00:00 None";
+        QTest::newRow("in its zone, over the change to summer time")
+            << "America/New_York" << QByteArray("DTSTART;TZID=Europe/Berlin:20270320T090000\r\nDUE;TZID=Europe/Berlin:20270327T090000\r\n")
+            << QByteArray("DTSTART;TZID=Europe/Berlin:20270327T090000\r\nDUE;TZID=Europe/Berlin:20270403T090000\r\n")
+            << QDateTime(QDate(2027, 4, 3), QTime(9, 0), berlin)
+            << "2027-03-27T09:00:00+01:00 Europe/Berlin|2027-04-03T09:00:00+02:00 Europe/Berlin";
+        QTest::newRow("UTC") << "Europe/Berlin" << QByteArray("DTSTART:20261208T090000Z\r\nDUE:20261215T170000Z\r\n")
+                             << QByteArray("DTSTART:20261215T090000Z\r\nDUE:20261222T170000Z\r\n")
+                             << QDateTime(QDate(2026, 12, 22), QTime(17, 0), QTimeZone::utc())
+                             << "2026-12-15T09:00:00+00:00 UTC|2026-12-22T17:00:00+00:00 UTC";
+        QTest::newRow("dates") << "Europe/Berlin" << QByteArray("DTSTART;VALUE=DATE:20261208\r\nDUE;VALUE=DATE:20261215\r\n")
+                               << QByteArray("DTSTART;VALUE=DATE:20261215\r\nDUE;VALUE=DATE:20261222\r\n")
+                               << QDateTime(QDate(2026, 12, 22), QTime(0, 0), berlin) << "2026-12-15 None|2026-12-22 None";
+        QTest::newRow("floating DUE alone") << "Europe/Berlin" << QByteArray("DUE:20261215T090000\r\n")
+                                            << QByteArray("DUE:20261222T090000\r\n")
+                                            << QDateTime(QDate(2026, 12, 22), QTime(8, 0), QTimeZone::utc())
+                                            << "-|2026-12-22T09:00:00 None";
+    }
+
+    void completingARecurringOneKeepsItsTimesForm()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QByteArray, times);
+        QFETCH(QByteArray, moved);
+        QFETCH(QDateTime, due);
+        QFETCH(QString, python);
+        qputenv("TZ", zone.toLatin1());
+        tzset();
+        const auto restore = qScopeGuard([] {
+            qputenv("TZ", "America/New_York");
+            tzset();
+        });
+        const QString path = root() + "/home/weekly.ics";
+        QVERIFY(AtomicFile::write(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//Tasks 1.0//EN\r\nBEGIN:VTODO\r\n"
+                                        "UID:weekly\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Bins out\r\n"
+                                      + times + "RRULE:FREQ=WEEKLY\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"));
+        RemindersStore store(root());
+        loadInto(store);
+        QCOMPARE(store.items().size(), 1);
+        QVERIFY(store.complete(store.items().first()));
+
+        const QByteArray after = *AtomicFile::read(path);
+        QVERIFY2(after.contains(moved), after.constData());
+        QVERIFY2(after.count("DTSTART") == moved.count("DTSTART") && after.count("DUE") == moved.count("DUE"), after.constData());
+        const QJsonObject peer = peerTodos().value("Bins out");
+        QCOMPARE(peer["completed"].toBool(), false);
+        QCOMPARE(peer["due"].toInteger(), due.toSecsSinceEpoch());
+        QProcess reader;
+        reader.start("/usr/bin/python3", {"-c", "import icalendar, sys\n"
+                                                "todo = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read()).walk('VTODO')[0]\n"
+                                                "shown = lambda v: v.dt.isoformat() + ' ' + str(getattr(v.dt, 'tzinfo', None)) if v else '-'\n"
+                                                "print(shown(todo.get('DTSTART')) + '|' + shown(todo.get('DUE')))\n",
+                                          path});
+        QVERIFY(reader.waitForFinished(30000));
+        if (reader.exitCode() != 0 && reader.readAllStandardError().contains("No module named 'icalendar'"))
+            QSKIP("python3-icalendar is not installed (scripts/deps installs it)");
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput().trimmed()), python);
+
+        store.undoComplete();
+        const QByteArray undone = *AtomicFile::read(path);
+        QVERIFY2(undone.contains(times), undone.constData());
     }
 
     // A synced folder whose items are links to files kept elsewhere, written by a program

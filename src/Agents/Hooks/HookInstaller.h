@@ -9,8 +9,10 @@
 // tells whether it is there, brings old entries up to date and takes everything out again,
 // leaving the user's own entries, comments and order as they were. Every entry it adds is
 // recognisable: a command containing `marker`, a top-level Codex notify entry whose command is
-// exactly the hook's or the chain script's, and the Codex comment lines beginning
-// "# Added by Halvane" or "# halvane-original: " that stand right above that entry.
+// exactly the hook's or the chain script's, the Codex comment lines beginning
+// "# Added by Halvane" or "# halvane-original: " that stand right above that entry, and the
+// lines of Codex hooks between "# Added by Halvane: Codex's hooks…" and "# End of Halvane's
+// Codex hooks." at the end of config.toml.
 // A configuration file is copied beside itself with ".halvane-backup" added just before a
 // change; a call that changes nothing writes neither. Every call reads the files; the one thing
 // kept between calls is a record of which Claude Code lists it added to were empty before, so
@@ -45,10 +47,18 @@ Result<void> upgradeClaude();
 bool claudeInstalled(); // the settings text contains the marker
 
 // Codex (`Paths::codexConfig()`), with the chain script that keeps a notify command of the
-// user's own.
+// user's own. The status is the notify command's. Installing also adds Codex's hooks for the
+// events the notch follows (`~/.codex/hooks.json`, or config.toml's `[[hooks.<Event>]]` tables
+// when the user keeps hooks there, between two comment lines of ours); uninstalling takes them
+// out again.
 CodexStatus codexStatus();
 Result<void> installCodex(bool chain);
 Result<void> uninstallCodex();
+bool codexHooksInstalled();
+QString codexHooksFile(); // the file that holds our hooks, or would
+// Codex runs new or changed hooks only once the user has trusted them in its own screen.
+inline const QString codexTrustNote
+    = QStringLiteral("Codex runs the new hooks once you trust them in its “Hooks need review” screen.");
 QString chainScriptPath();
 QString codexLine(); // our notify line
 

@@ -132,7 +132,7 @@ void save(const QString& settings, const QStringList& names)
         record.remove(settings);
     else
         record.insert(settings, QJsonArray::fromStringList(names));
-    if (!AtomicFile::write(file(), QJsonDocument(record).toJson(), 0600))
+    if (!AtomicFile::replace(file(), QJsonDocument(record).toJson(), 0600))
         Log::line(QStringLiteral("couldn't write %1: ").arg(file()) + QString::fromLocal8Bit(std::strerror(errno)));
 }
 

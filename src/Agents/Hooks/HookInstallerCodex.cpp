@@ -1,7 +1,8 @@
 // Codex: one top-level notify command in config.toml, edited as text lines so that comments
-// and layout stay exactly as the user wrote them.
+// and layout stay exactly as the user wrote them, and the hooks beside it (CodexHooks).
 #include "Agents/Hooks/HookInstaller.h"
 
+#include "Agents/Hooks/CodexHooks.h"
 #include "Agents/Hooks/ConfigFile.h"
 #include "Agents/Hooks/HookScript.h"
 #include "Agents/Hooks/TomlDocument.h"
@@ -28,22 +29,7 @@ QString trimBlanks(const QString& text)
     return text.mid(start, end - start);
 }
 
-// A TOML basic string.
-QString tomlString(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
-            out += u'\\' + QString(c);
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + u'"';
-}
-
-QString chainedLine() { return QStringLiteral("notify = [") + tomlString(chainScriptPath()) + u']'; }
+QString chainedLine() { return QStringLiteral("notify = [") + TomlDocument::quoted(chainScriptPath()) + u']'; }
 
 // The configuration as text: empty when there is no file. A file that exists but can't be read
 // as UTF-8 is an error, so it is never replaced by our lines alone.
@@ -70,6 +56,17 @@ Result<void> writeConfig(const std::optional<QString>& before, const QString& af
         if (auto saved = ConfigFile::backup(path, before->toUtf8()); !saved)
             return saved;
     return ConfigFile::write(path, after.toUtf8(), 0600);
+}
+
+// The configuration with our hooks: in it when they are there already or the user keeps hooks
+// there, else in hooks.json.
+Result<void> withHooks(const std::optional<QString>& before, QString after)
+{
+    if (CodexHooks::inConfig(after) || (!CodexHooks::inJson() && CodexHooks::belongInConfig(after)))
+        after = CodexHooks::addedToConfig(after);
+    else if (auto hooks = CodexHooks::installJson(); !hooks)
+        return hooks;
+    return writeConfig(before, after);
 }
 
 QString escapedForDescription(const QString& text)
@@ -149,7 +146,7 @@ QString chainScriptPath() { return Paths::bin() + QStringLiteral("/codex-notify-
 
 QString codexLine()
 {
-    return QStringLiteral("notify = [") + tomlString(Paths::hook()) + QStringLiteral(", \"codex\"]");
+    return QStringLiteral("notify = [") + TomlDocument::quoted(Paths::hook()) + QStringLiteral(", \"codex\"]");
 }
 
 Result<QStringList> parseStringArray(const QString& line)
@@ -190,6 +187,21 @@ CodexStatus codexStatus()
     return statusOf(**text);
 }
 
+bool codexHooksInstalled()
+{
+    const auto text = readConfig();
+    return (text && *text && CodexHooks::inConfig(**text)) || CodexHooks::inJson();
+}
+
+QString codexHooksFile()
+{
+    const auto text = readConfig();
+    const QString config = text && *text ? **text : QString();
+    if (CodexHooks::inConfig(config) || (!CodexHooks::inJson() && CodexHooks::belongInConfig(config)))
+        return Paths::codexConfig();
+    return CodexHooks::jsonPath();
+}
+
 Result<void> installCodex(bool chain)
 {
     installScript();
@@ -202,9 +214,9 @@ Result<void> installCodex(bool chain)
         return std::unexpected(document.error());
     const TomlDocument::Entry* entry = notifyEntry(*document);
     if (!entry)
-        return writeConfig(*before, addedMarker + QStringLiteral(": tells the notch when Codex finishes a turn.\n") + codexLine() + QStringLiteral("\n\n") + text);
+        return withHooks(*before, addedMarker + QStringLiteral(": tells the notch when Codex finishes a turn.\n") + codexLine() + QStringLiteral("\n\n") + text);
     if (isOurs(*entry))
-        return {};
+        return withHooks(*before, text);
 
     QStringList lines = text.split(u'\n');
     const QString theirs = entryText(lines, *entry);
@@ -215,7 +227,7 @@ Result<void> installCodex(bool chain)
     if (!arguments)
         return std::unexpected(arguments.error());
     QDir().mkpath(Paths::bin());
-    if (!AtomicFile::write(chainScriptPath(), chainScript(*arguments), 0755))
+    if (!AtomicFile::replace(chainScriptPath(), chainScript(*arguments), 0755))
         return std::unexpected(ConfigFile::failure(QStringLiteral("write"), chainScriptPath()));
 
     // The user's lines stay, as they stood, in the comments that uninstalling turns back into them.
@@ -226,7 +238,7 @@ Result<void> installCodex(bool chain)
     lines.remove(entry->firstLine, entry->lastLine - entry->firstLine + 1);
     for (qsizetype i = 0; i < replacement.size(); ++i)
         lines.insert(entry->firstLine + i, replacement.at(i));
-    return writeConfig(*before, lines.join(u'\n'));
+    return withHooks(*before, lines.join(u'\n'));
 }
 
 Result<void> uninstallCodex()
@@ -235,12 +247,13 @@ Result<void> uninstallCodex()
     if (!before)
         return std::unexpected(before.error());
     if (!*before)
-        return {};
+        return CodexHooks::uninstallJson();
     const QString& text = **before;
     const auto document = TomlDocument::read(text, Paths::codexConfig());
     if (!document)
         return std::unexpected(document.error());
     const TomlDocument::Entry* entry = notifyEntry(*document);
+    QString after = text;
     if (entry && isOurs(*entry)) {
         QStringList lines = text.split(u'\n');
         // Our block: the comment, the user's commented-out lines when chained, our notify entry.
@@ -258,9 +271,12 @@ Result<void> uninstallCodex()
         lines.remove(first, last - first + 1);
         for (qsizetype i = 0; i < restored.size(); ++i)
             lines.insert(first + i, restored.at(i));
-        if (auto written = writeConfig(*before, lines.join(u'\n')); !written)
-            return written;
+        after = lines.join(u'\n');
     }
+    if (auto written = writeConfig(*before, CodexHooks::removedFromConfig(after)); !written)
+        return written;
+    if (auto hooks = CodexHooks::uninstallJson(); !hooks)
+        return hooks;
     QFile::remove(chainScriptPath());
     return {};
 }

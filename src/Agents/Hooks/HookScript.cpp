@@ -19,11 +19,12 @@ namespace {
 // `$(<file)` reads a file without a fork. Values put into the JSON are escaped; the payload is
 // the agent's own JSON, as it is.
 constexpr char script[] = R"ZSH(#!/bin/zsh
-# Halvane agent hook v4. Installed and updated by Halvane.app.
+# Halvane agent hook v5. Installed and updated by Halvane.app.
 # Usage: brask-hook <agent> [json]
-#   Claude Code sends the event JSON on stdin; Codex passes it as the last argument.
-# Drops one event into ~/.halvane/events for the notch. For a Claude Code permission request
-# that the notch may answer, waits for the answer and prints it. Always exits 0.
+#   Claude Code and Codex's hooks send the event JSON on stdin; Codex's notify passes it as the
+#   last argument.
+# Drops one event into ~/.halvane/events for the notch. For a Claude Code or Codex permission
+# request that the notch may answer, waits for the answer and prints it. Always exits 0.
 
 # Whatever the user's .zshenv set, this runs with zsh's own options.
 emulate -R zsh
@@ -107,13 +108,20 @@ fi
 
 asks='"hook_event_name"[[:space:]]*:[[:space:]]*"PermissionRequest"'
 own='"tool_name"[[:space:]]*:[[:space:]]*"(AskUserQuestion|ExitPlanMode)"'
-[[ $agent == claude && -e $root/answer-from-notch && $payload =~ $asks && ! $payload =~ $own ]] || exit 0
+[[ ($agent == claude || $agent == codex) && -e $root/answer-from-notch && $payload =~ $asks && ! $payload =~ $own ]] || exit 0
 
-# Wait up to ten minutes for the answer file named after this event; an empty one leaves the
-# decision to the agent's own prompt.
+# Wait for the answer file named after this event; an empty one leaves the decision to the
+# agent's own prompt, and so does the end of the wait. Claude Code allows its hook ten minutes.
+# Codex gives up on a hook that outlives its timeout (600 s as installed) and must find this one
+# gone before then, so that it asks in its own prompt. HALVANE_ANSWER_WAIT (seconds) only
+# shortens the wait.
+limit=600
+[[ $agent == codex ]] && limit=590
+[[ $HALVANE_ANSWER_WAIT == <1-> ]] && (( HALVANE_ANSWER_WAIT < limit )) && limit=$HALVANE_ANSWER_WAIT
+(( deadline = EPOCHREALTIME + limit ))
 zmodload zsh/zselect
 answer=$root/answers/$name.json
-repeat 2400; do
+while (( EPOCHREALTIME < deadline )); do
   if [[ -e $answer ]]; then
     command cat -- $answer
     zf_rm -f $answer

@@ -316,8 +316,10 @@ Result<TomlDocument> TomlDocument::read(const QString& text, const QString& path
             inTable = true;
             const bool arrayOfTables = scan.peek(1) == u'[';
             scan.at += arrayOfTables ? 2 : 1;
-            if (!scan.key() || !scan.lookingAt(arrayOfTables ? u"]]" : u"]"))
+            const auto header = scan.key();
+            if (!header || !scan.lookingAt(arrayOfTables ? u"]]" : u"]"))
                 return refuse();
+            document.m_tables.append({*header, arrayOfTables, {}});
             scan.at += arrayOfTables ? 2 : 1;
             if (!scan.lineEnd())
                 return refuse();
@@ -334,7 +336,9 @@ Result<TomlDocument> TomlDocument::read(const QString& text, const QString& path
         const qsizetype valueEnd = scan.at;
         if (!scan.lineEnd())
             return refuse();
-        if (!inTable)
+        if (inTable)
+            document.m_tables.last().keys.append(*key);
+        else
             document.m_topLevel.append(
                 {*key, text.mid(valueStart, valueEnd - valueStart), lineOf(statement), lineOf(valueEnd)});
     }
@@ -368,4 +372,18 @@ std::optional<QStringList> TomlDocument::stringArray(const QString& value)
     if (!scan.atEnd())
         return std::nullopt;
     return strings;
+}
+
+QString TomlDocument::quoted(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + u'"';
 }

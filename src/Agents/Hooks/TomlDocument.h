@@ -24,8 +24,21 @@ public:
     // Fails with a sentence naming `path` and the first line that can't be read.
     static Result<TomlDocument> read(const QString& text, const QString& path);
 
+    // A table header and the keys of the entries under it.
+    struct Table {
+        QStringList key;
+        bool array = false; // [[…]]
+        QList<QStringList> keys;
+    };
+
     // The key/value entries before the first table header, in file order.
     const QList<Entry>& topLevel() const { return m_topLevel; }
+
+    // The table headers, in file order.
+    const QList<Table>& tables() const { return m_tables; }
+
+    // A TOML basic string of `text`.
+    static QString quoted(const QString& text);
 
     // The strings of a value that is an array of strings (empty for `[]`); nothing for any
     // other value.
@@ -33,4 +46,5 @@ public:
 
 private:
     QList<Entry> m_topLevel;
+    QList<Table> m_tables;
 };

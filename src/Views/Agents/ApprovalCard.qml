@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Halvane
 
-// The answer to a permission request, under the row of the session that asks: what the agent
-// wants to run or change, then Allow, Always (when the agent offered a standing rule), Deny and
+// The answer to a permission request, under the row of the session that asks: the agent's reason
+// when it gives one, what it wants to run or change, then Allow, Always (when the agent offered a standing rule), Deny and
 // Terminal (hand the question back). A command or diff cut for space says so, and "Show all"
 // expands the card in place to the whole of it before the user answers.
 //
@@ -118,6 +118,20 @@ Column {
         target: card.viewport
         function onContentHeightChanged() { revealSoon.restart() }
         function onHeightChanged() { revealSoon.restart() }
+    }
+
+    // The agent's own words for why it asks, when it gives them (Codex does).
+    Text {
+        objectName: "reason"
+        visible: text.length > 0
+        width: card.width - card.leftPadding
+        text: card.pending.description
+        textFormat: Text.PlainText
+        color: card.muted
+        font.pixelSize: 11
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        maximumLineCount: 3
+        elide: Text.ElideRight
     }
 
     Flickable {

@@ -51,6 +51,8 @@ Item {
             color: SettingsColor.text
         }
         Text {
+            // A named row's subtitle is found by the row's name (tests read it).
+            objectName: row.objectName.length > 0 ? row.objectName + "Subtitle" : ""
             width: parent.width
             visible: row.subtitle.length > 0
             text: row.subtitle

@@ -58,7 +58,7 @@ bool play(const QString& file)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        Log::limited(QStringLiteral("chime"), QStringLiteral("no audio output device: the chime can't play"));
+        Log::once(QStringLiteral("chime"), QStringLiteral("no audio output device: the chime can't play"));
         return false;
     }
     std::optional<Pcm> pcm = decode(file);

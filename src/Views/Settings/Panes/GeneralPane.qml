@@ -112,6 +112,7 @@ ColumnLayout {
         }
         SettingsDivider { }
         SettingsRow {
+            objectName: "openOnHoverRow"
             title: "Open on hover"
             subtitle: general.hoverSubtitle
             ComboBox {
@@ -166,8 +167,9 @@ ColumnLayout {
         }
         SettingsDivider { }
         SettingsRow {
+            objectName: "cycleKeyRow"
             title: "Paste from clipboard history"
-            subtitle: "Hold Super+Shift and tap V; release to paste"
+            subtitle: general.cycleSubtitle
             KeyCombo { keys: ["Super", "Shift", "V"] }
         }
         SettingsDivider { }

@@ -1,0 +1,147 @@
+// The launched app beside an agent that runs on the machine, outside the test: the notch's agents
+// tab lists the test's own stand-in and nothing of the machine's, as the test environment asks.
+// Both stand-ins are `sleep` run as "claude" in a terminal (a pty of `script`); the machine's one
+// is left by a parent that has gone, as a session started from another terminal is.
+#include "ProbedApp.h"
+#include "Support/AtomicFile.h"
+#include "TestPaths.h"
+#include "XvfbTest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// The process whose first argument is `name` and whose working folder is `cwd`; 0 when none.
+qint32 processIn(const QString& name, const QString& cwd)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint32 pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || cmdline.readAll().split('\0').value(0) != name.toUtf8())
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == cwd)
+            return pid;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestAgentsBeside : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QProcess m_wm;
+    QProcess m_own; // the test's stand-in, a child of the test
+    qint32 m_machine = 0; // the machine's stand-in, no descendant of the test
+    ProbedApp m_app;
+    std::unique_ptr<Hand> m_hand;
+
+    QString folder(const QString& name) const
+    {
+        const QString path = m_folder.path() + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // The agent rows the open notch shows, each by the path of its item.
+    QSet<QString> agentRows()
+    {
+        QSet<QString> rows;
+        for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("items")).toArray()) {
+            const QString path = v.toObject().value(QStringLiteral("path")).toString();
+            const qsizetype at = path.indexOf(QLatin1String("AgentRow"));
+            if (at >= 0)
+                rows.insert(path.left(path.indexOf(QLatin1Char('/'), at)));
+        }
+        return rows;
+    }
+
+    QString agentTexts()
+    {
+        QStringList texts;
+        for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("items")).toArray())
+            if (v.toObject().value(QStringLiteral("path")).toString().contains(QLatin1String("AgentRow")))
+                texts << v.toObject().value(QStringLiteral("path")).toString() + QLatin1Char('=')
+                        + v.toObject().value(QStringLiteral("text")).toString();
+        return texts.join(QLatin1String(" | "));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_wm.waitForStarted());
+        m_hand = std::make_unique<Hand>();
+        QVERIFY(m_hand->ok());
+        const QString home = QDir::homePath();
+        QDir().mkpath(home + QStringLiteral("/.config/halvane"));
+        QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"), "{\"onboarded\": true}\n"));
+
+        // `script` runs its command in $SHELL (else /bin/sh), and `exec -a` needs bash.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+        const QString own = folder(QStringLiteral("own-project"));
+        m_own.setProcessEnvironment(env);
+        m_own.setWorkingDirectory(own);
+        m_own.start(QStringLiteral("script"), {QStringLiteral("-qfec"), QStringLiteral("exec -a claude sleep 300"), QStringLiteral("/dev/null")});
+        QVERIFY(m_own.waitForStarted());
+        // setsid forks and its first process ends at once: the stand-in's terminal is orphaned
+        // and handed to an ancestor of the test, as the machine's other sessions are.
+        const QString machine = folder(QStringLiteral("machine-project"));
+        QProcess detach;
+        detach.setProcessEnvironment(env);
+        detach.setWorkingDirectory(machine);
+        detach.setStandardInputFile(QProcess::nullDevice());
+        detach.setStandardOutputFile(QProcess::nullDevice());
+        detach.setStandardErrorFile(QProcess::nullDevice());
+        detach.start(QStringLiteral("setsid"), {QStringLiteral("-f"), QStringLiteral("script"), QStringLiteral("-qfec"), QStringLiteral("exec -a claude sleep 300"), QStringLiteral("/dev/null")});
+        QVERIFY(detach.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(processIn(QStringLiteral("claude"), own) != 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((m_machine = processIn(QStringLiteral("claude"), machine)) != 0, 30000);
+
+        QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        if (m_machine > 0)
+            ::kill(m_machine, SIGTERM);
+        m_own.kill();
+        m_own.waitForFinished(5000);
+        m_wm.terminate();
+        m_wm.waitForFinished(5000);
+    }
+
+    void onlyTheTestsOwnAgentIsListed()
+    {
+        QProcess link;
+        link.start(TestPaths::binary(), {QStringLiteral("halvane://open?tab=agents")});
+        QVERIFY(link.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("items").value(QStringLiteral("notchOpen")).toBool(), 30000);
+        // The pointer over the open notch keeps it open.
+        const QJsonArray windows = m_app.ask("items").value(QStringLiteral("windows")).toArray();
+        for (const QJsonValue& w : windows) {
+            const QJsonArray r = w.toObject().value(QStringLiteral("rect")).toArray();
+            if (r.at(1).toInt() == 0 && r.at(2).toInt() < 1900)
+                m_hand->move(r.at(0).toInt() + r.at(2).toInt() / 2, 60);
+        }
+        // Both stand-ins ran before the app started, so the scan that lists one lists the other.
+        QTRY_VERIFY_WITH_TIMEOUT(!agentRows().isEmpty(), 60000);
+        QVERIFY2(agentRows().size() == 1, qPrintable(agentTexts()));
+    }
+};
+
+HALVANE_XVFB_TEST_MAIN(QCoreApplication, TestAgentsBeside)
+#include "tst_agentsbeside.moc"
