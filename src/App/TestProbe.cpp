@@ -489,7 +489,9 @@ QJsonObject storeDigests(AppDelegate& app)
     for (const AgentSession& session : app.store<AgentStore>().sessions())
         agents << session.sessionId + QLatin1Char('|') + QString::number(int(session.state)) + QLatin1Char('|')
                 + (session.pending ? QStringLiteral("pending") : QString()) + session.message;
-    return {{"settings", hashed(settings)},
+    const qsizetype pending = std::count_if(agents.begin(), agents.end(), [](const QString& s) { return s.contains(QLatin1String("|pending")); });
+    return {{"sizes", QJsonObject{{"later", later.size()}, {"clipboard", clips.size()}, {"reminders", reminders.size()}, {"shelf", shelf.size()}, {"agents", pending}}},
+            {"settings", hashed(settings)},
             {"later", hashed(later)},
             {"clipboard", hashed(clips)},
             {"reminders", hashed(reminders)},
@@ -590,8 +592,12 @@ QByteArray TestProbe::answer(const QByteArray& request)
                                            .left(16)));
         out.insert(QStringLiteral("opened"), QJsonArray::fromStringList(m_opened));
     } else if (request == "stores") {
-        if (m_app)
+        if (m_app) {
             out = storeDigests(*m_app);
+            QJsonObject sizes = out.value(QStringLiteral("sizes")).toObject();
+            sizes.insert(QStringLiteral("hiddenTabs"), int(m_app->store<NotchModel>().hiddenTabList().size()));
+            out.insert(QStringLiteral("sizes"), sizes);
+        }
     } else if (request.startsWith("perform ")) {
         const QString key = QString::fromUtf8(request.mid(8));
         const auto& rows = AppActions::table();
@@ -644,6 +650,21 @@ QByteArray TestProbe::answer(const QByteArray& request)
                             }
         }
         out.insert(QStringLiteral("closed"), closed);
+    } else if (request.startsWith("shelve ")) {
+        // A file put on the shelf, as a drop on it puts one: the walk puts back what its
+        // shelf's Remove and Clear took away.
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app)
+            m_app->store<ShelfStore>().add({QUrl::fromLocalFile(QString::fromUtf8(request.mid(7)))});
+    } else if (request == "showTabs") {
+        // Every tab hidden shown again, as the settings' Tabs pane shows one: the walk puts back
+        // the tabs its Hide Tab took away.
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app) {
+            auto& notch = m_app->store<NotchModel>();
+            for (const QString& key : notch.hiddenTabList())
+                notch.setHiddenKey(key, false);
+        }
     } else if (request == "dismiss") {
         QWidget* modal = QApplication::activeModalWidget();
         out.insert(QStringLiteral("ok"), modal != nullptr);

@@ -111,10 +111,10 @@ const Reasons kLeftAlone{
 const QList<std::pair<QRegularExpression, QString>> kEffects{
     // Starting at login writes the desktop's autostart entry, not a setting (the files in HOME
     // show it).
-    {QRegularExpression(QStringLiteral("^settings:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
+    {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
      QString()},
     // Every other switch and slider of the settings writes its setting.
-    {QRegularExpression(QStringLiteral("^settings:(switch|slider):")), QStringLiteral("settings")},
+    {QRegularExpression(QStringLiteral("^settings_\\w+:(switch|slider):")), QStringLiteral("settings")},
     {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin|Delete)\"$|› \"(Pin|Unpin|Delete)\")")), QStringLiteral("later")},
     {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\"|/clipboardClear)")), QStringLiteral("clipboard")},
     {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete|Snooze)[^\"]*\")")),
@@ -127,14 +127,18 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
 // The sessions of coding agents the walk starts: rows of any other agent are not its own.
 const QStringList kOwnSessions{QStringLiteral("walk-claude"), QStringLiteral("walk-codex")};
 
-// Controls whose job destroys what later controls act on, by their text or their object's name
-// (the shelf's "shelfClear"): run last in their area.
-const QRegularExpression kDestructive(QStringLiteral("^(Delete|Remove|Clear|Move to Trash|Reset)"));
-const QRegularExpression kDestructiveName(QStringLiteral("/[a-z]*(Delete|Remove|Clear|Trash)[A-Za-z]*(/MouseArea)?$"));
+// Controls whose job takes away what other controls act on, by their text or their object's name
+// (the shelf's "shelfClear", an approval's answers): run once nothing else is left to walk in
+// their area, the last found first, and what they took away is put back for the next.
+const QRegularExpression kDestructive(QStringLiteral("^(Delete|Remove|Clear|Move to Trash|Reset|Hide this session|Hide Tab)"));
+const QRegularExpression kDestructiveName(
+    QStringLiteral("/[a-z]*(Delete|Remove|Clear|Trash)[A-Za-z]*(/MouseArea)?$|/answerRow/(allow|always|deny)/"));
 
 // One place of the app the walk opens afresh and walks on its own: a tab's content, the notch's
 // header and tab bar, a full-area screen of the notch, or a window. Its controls are those whose
 // scene path lies in it, and the menus and popups the notch's window shows over it.
+constexpr int kTabBarHalf = 7; // the tab bar's buttons the first of its entries walks
+
 struct Area {
     enum Kind { Tab,
                 Chrome,
@@ -145,10 +149,18 @@ struct Area {
     QString name;
     Kind kind;
     QString key; // the tab, or the window's id
+    // A pane of the settings: its view's type and its row's text in the sidebar; the general
+    // pane's entry walks the sidebar and the window's own controls too.
+    QString pane = {};
+    QString paneTitle = {};
 
     bool holds(const QString& path) const
     {
         const auto has = [&](const char* part) { return path.contains(QLatin1String(part)); };
+        if (kind == Window && !pane.isEmpty())
+            return path.startsWith(key + QLatin1Char('/'))
+                && (path.startsWith(key + QStringLiteral("/Overlay/")) || path.contains(QLatin1Char('/') + pane + QLatin1Char('/'))
+                    || (pane == QLatin1String("GeneralPane") && !has("Pane/")));
         if (kind == Window)
             return path.startsWith(key + QLatin1Char('/'));
         if (!path.startsWith(QLatin1String("notch/")))
@@ -158,8 +170,14 @@ struct Area {
         switch (kind) {
         case Tab:
             return has("/TabHost/");
-        case Chrome:
-            return has("/openHeader/") || has("/TabBar/");
+        case Chrome: {
+            // The tab bar's buttons (and the menus they open) in halves by their place, each
+            // half an entry of its own; the header with the first.
+            static const QRegularExpression tabRow(QStringLiteral("/TabBar/ListView/Item/Row(\\[(\\d+)\\])?/"));
+            if (const QRegularExpressionMatch row = tabRow.match(path); row.hasMatch())
+                return (row.captured(2).toInt() < kTabBarHalf) == (key == QLatin1String("first"));
+            return (has("/openHeader/") || has("/TabBar/")) && key == QLatin1String("first");
+        }
         case Command:
             return has("/CommandBarView/");
         case Studio:
@@ -181,19 +199,33 @@ const QStringList kTabs{QStringLiteral("agents"), QStringLiteral("usage"), QStri
 const QStringList kWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                            QStringLiteral("settings")};
 
+// The settings' panes, each walked by an entry of its own: the entry's name, the pane's view and
+// its row in the sidebar.
+const QList<std::array<const char*, 3>> kPanes{{"general", "GeneralPane", "General"},
+                                               {"tabs", "TabsPane", "Tabs & Widgets"},
+                                               {"agents", "AgentsPane", "Agents"},
+                                               {"usage", "UsagePane", "AI Usage"},
+                                               {"clipboard", "ClipboardPane", "Clipboard"},
+                                               {"later", "LaterPane", "Later & Reminders"},
+                                               {"about", "AboutPane", "About"}};
+
 // Every area, by the name its CTest entry gives (tests/App/CMakeLists.txt lists the same).
 QList<Area> areas()
 {
     QList<Area> out;
     for (const QString& tab : kTabs)
         out << Area{tab, Area::Tab, tab};
-    // Opened on the last tab, so each tab button but the last goes to another tab.
-    out << Area{QStringLiteral("chrome"), Area::Chrome, kTabs.last()}
+    out << Area{QStringLiteral("chrome_first"), Area::Chrome, QStringLiteral("first")}
+        << Area{QStringLiteral("chrome_second"), Area::Chrome, QStringLiteral("second")}
         << Area{QStringLiteral("command"), Area::Command, QStringLiteral("later")}
         << Area{QStringLiteral("studio"), Area::Studio, {}}
         << Area{QStringLiteral("gallery"), Area::Gallery, {}};
     for (const QString& window : kWindows)
-        out << Area{window, Area::Window, window};
+        if (window != QLatin1String("settings"))
+            out << Area{window, Area::Window, window};
+    for (const auto& [name, pane, title] : kPanes)
+        out << Area{QStringLiteral("settings_") + QLatin1String(name), Area::Window, QStringLiteral("settings"),
+                    QLatin1String(pane), QString::fromUtf8(title)};
     return out;
 }
 
@@ -271,6 +303,8 @@ class TestWalker : public QObject {
     QSet<QString> m_done; // steps' keys activated already
     QStringList m_faults;
     QString m_area;
+    QString m_lastClicked; // the route step of the control the walk last clicked, while nothing else came between
+    int m_stocked = 0; // the rows the area's list held as its walk began
     QStringList m_openers; // the area's controls of its first listing that were clicked, which may lead to a page
     const bool m_trace = qEnvironmentVariableIsSet("HALVANE_WALK_TRACE"); // prints each activation
     QStringList m_startFaults; // what the app logged as it started
@@ -284,6 +318,13 @@ class TestWalker : public QObject {
     }
 
     QJsonObject items() { return m_app.ask("items"); }
+
+    // What the app logged since the last look: a warning fails the walk, named by what it did.
+    void checkLog(const QString& during)
+    {
+        if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
+            fault(during + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+    }
 
     // What a user can act on now: the items, and the shortcuts the shown windows answer.
     QList<Control> controls()
@@ -421,7 +462,7 @@ class TestWalker : public QObject {
     bool open(const Area& area)
     {
         settle();
-        m_app.newLog();
+        checkLog(QStringLiteral("closing what the walk opened"));
         if (area.kind == Area::Window) {
             const QHash<QString, QByteArray> actions{{QStringLiteral("settings"), "settings"},
                                                      {QStringLiteral("welcome"), "welcome"},
@@ -430,12 +471,36 @@ class TestWalker : public QObject {
             m_app.ask("perform " + actions.value(area.key));
             if (!waitForWindow(area.key))
                 return false;
-            return QTest::qWaitFor([&] { return showing(area); }, 5000);
+            // The settings open on the page last shown: the pane's row in the sidebar picks it.
+            if (!area.paneTitle.isEmpty()
+                && !QTest::qWaitFor(
+                    [&] {
+                        for (const Control& c : controls())
+                            if (c.path.contains(QLatin1String("/SidebarRow")) && c.text == area.paneTitle && c.at) {
+                                if (c.chosen)
+                                    return true;
+                                m_hand->click(c.at->x(), c.at->y());
+                                wait(200);
+                            }
+                        return false;
+                    },
+                    8000))
+                return false;
+            return QTest::qWaitFor(
+                [&] {
+                    if (area.pane.isEmpty())
+                        return showing(area);
+                    const QList<Control> all = controls();
+                    return std::any_of(all.begin(), all.end(), [&](const Control& c) { return c.path.contains(QLatin1Char('/') + area.pane + QLatin1Char('/')); });
+                },
+                5000);
         }
         if (area.kind == Area::Studio || area.kind == Area::Gallery)
             m_app.ask("perform newWidget");
         else
-            link(QStringLiteral("halvane://open?tab=") + area.key);
+            // The notch's header and tab bar are walked on the last tab, so each tab button but
+            // the last goes to another tab.
+            link(QStringLiteral("halvane://open?tab=") + (area.kind == Area::Chrome ? kTabs.last() : area.key));
         if (!QTest::qWaitFor([&] { return notchOpen(); }, 8000))
             return false;
         // The pointer over the open notch keeps it open.
@@ -473,30 +538,46 @@ class TestWalker : public QObject {
 
     // Does the route again: hovers and clicks, until `target` (a route step) shows before a
     // click. A step that doesn't show is passed over, as what it did may have lasted (a page
-    // picked, a feature turned on); false when the target isn't there at the end.
+    // picked, a feature turned on), and so is one whose next step shows already (a note typed
+    // in the field stays in the list: typing it again would add another); false when the
+    // target isn't there at the end.
     bool replay(const QStringList& route, const QString& target)
     {
-        for (const QString& step : route) {
+        for (qsizetype i = 0; i < route.size(); ++i) {
+            const QString& step = route.at(i);
             const bool hover = step.startsWith(kHover);
             if (!hover && ready(findStep(target)))
                 return true;
+            if (i + 1 < route.size() && ready(findStep(route.at(i + 1))))
+                continue;
             std::optional<Control> c = findStep(step);
             if (c && c->scrolledAway)
                 c = scrollTo(*c);
             if (!c || !c->at)
                 continue;
-            if (hover) {
-                m_hand->move(c->at->x(), c->at->y());
-                wait(200);
-            } else {
-                // The pointer rests on it first, as in the walk.
-                m_hand->move(c->at->x(), c->at->y());
-                wait(100);
+            // The pointer rests on it first, as in the walk.
+            m_hand->move(c->at->x(), c->at->y());
+            wait(100);
+            if (!hover)
                 activate(*c);
-                wait(400);
-            }
+            // Until what it shows is there (what moves in settles a moment more).
+            const QString next = i + 1 < route.size() ? route.at(i + 1) : target;
+            if (QTest::qWaitFor([&] { return ready(findStep(next)) || ready(findStep(target)); }, 1500))
+                wait(100);
         }
-        return ready(findStep(target)) || (wait(400), ready(findStep(target)));
+        return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1000);
+    }
+
+    // Closes the open menus and popups, as a click outside does, and waits until they're gone.
+    void closePopups()
+    {
+        if (m_app.ask("closePopups").value(QStringLiteral("closed")).toInt() > 0)
+            (void)QTest::qWaitFor(
+                [&] {
+                    const QList<Control> all = controls();
+                    return std::none_of(all.begin(), all.end(), [](const Control& o) { return inPopup(o.path); });
+                },
+                3000);
     }
 
     // Shown, and a press reaches it: from where the walk stands when the route's last click (a
@@ -506,8 +587,10 @@ class TestWalker : public QObject {
     std::optional<Control> reach(const Area& area, const Step& step)
     {
         const QString target = routeStep(step.control);
-        if (inPopup(step.control.path) && m_app.ask("closePopups").value(QStringLiteral("closed")).toInt() > 0)
-            wait(300);
+        // Unless the menu open is the one the control just walked opened.
+        if (inPopup(step.control.path) && (step.route.isEmpty() || step.route.last() != m_lastClicked))
+            closePopups();
+        m_lastClicked.clear();
         if (std::optional<Control> c = findStep(target); ready(c))
             return c;
         qsizetype last = step.route.size() - 1;
@@ -624,12 +707,14 @@ class TestWalker : public QObject {
         }
         if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
             fault(QStringLiteral("opening it logged: ") + faults.join(QStringLiteral(" | ")));
+        m_stocked = stores().value(QStringLiteral("sizes")).toObject().value(area.key).toInt();
 
         QList<Step> queue;
+        QList<Step> destructive; // taken from the back once the queue is empty
         QSet<QString> queued;
         int found = 0, activated = 0, leftAlone = 0;
         const auto enqueue = [&](const QList<Control>& list, const QStringList& route) {
-            QList<Step> later, keys;
+            QList<Step> menu, keys, gone;
             // What opened a menu shown now: the route's last click.
             QString opener;
             for (auto it = route.rbegin(); it != route.rend() && opener.isEmpty(); ++it)
@@ -662,18 +747,31 @@ class TestWalker : public QObject {
                 if (c.kind == QLatin1String("key"))
                     keys << step;
                 else
-                    (kDestructive.match(c.text).hasMatch() || kDestructiveName.match(c.path).hasMatch() ? later : queue) << step;
+                    (kDestructive.match(c.text).hasMatch() || kDestructiveName.match(c.path).hasMatch() ? gone
+                         : inPopup(c.path)                                                              ? menu
+                                                                                                        : queue)
+                        << step;
             }
-            // The shortcuts after the clicks (an undo has something to undo), the destructive last.
+            // The items of a menu a click opened are walked next, while it shows and before a
+            // later control changes what leads to it (a switch that turns its row's choices off).
+            queue = menu + queue;
+            // Taken from the back: those of one listing in the order found (a menu's Hide
+            // before its Remove).
+            std::reverse(gone.begin(), gone.end());
+            destructive += gone;
+            // The shortcuts after the clicks (an undo has something to undo).
             queue += keys;
-            queue += later;
         };
         enqueue(controls(), {});
 
-        while (!queue.isEmpty()) {
-            const Step step = queue.takeFirst();
+        while (!queue.isEmpty() || !destructive.isEmpty()) {
+            const Step step = queue.isEmpty() ? destructive.takeLast() : queue.takeFirst();
             const bool key = step.control.kind == QLatin1String("key");
             std::optional<Control> c = reach(area, step);
+            // Gone with what an earlier control took away (a row deleted, a request answered):
+            // put back as a user adds it again, then sought afresh.
+            if (!c && !findStep(routeStep(step.control)) && restock(area))
+                c = reach(area, step);
             if (!c && findStep(routeStep(step.control))) {
                 const auto shown = findStep(routeStep(step.control));
                 fault(QStringLiteral("%1: shown at %2,%3 %4×%5, but no press reaches it")
@@ -685,19 +783,21 @@ class TestWalker : public QObject {
                 continue;
             }
             if (!c) {
+                if (m_trace)
+                    for (const Control& o : controls())
+                        std::printf("    shown instead: %s \"%s\"%s\n", qPrintable(o.path), qPrintable(o.text), o.at ? "" : " (covered)");
                 fault(QStringLiteral("%1: not shown again after opening the area%2")
                           .arg(step.label,
                                step.route.isEmpty() ? QString() : QStringLiteral(" and doing ") + step.route.join(QStringLiteral(", "))));
-                m_app.newLog();
+                checkLog(step.label + QStringLiteral(", sought"));
                 continue;
             }
             // A menu or popup left open by an earlier click is closed first, as a user clicks it
             // away, when the control isn't in one.
             if (!inPopup(c->path)) {
                 const QList<Control> now = controls();
-                if (std::any_of(now.begin(), now.end(), [](const Control& o) { return inPopup(o.path); })
-                    && m_app.ask("closePopups").value(QStringLiteral("closed")).toInt() > 0) {
-                    wait(300);
+                if (std::any_of(now.begin(), now.end(), [](const Control& o) { return inPopup(o.path); })) {
+                    closePopups();
                     c = findStep(routeStep(*c));
                 }
             }
@@ -709,6 +809,14 @@ class TestWalker : public QObject {
                     fault(step.label + QStringLiteral(": scrolled out of view, and the wheel doesn't bring it in"));
                     continue;
                 }
+                // Covered for a moment (a menu or a notice going away) is not covered.
+                if (c && !c->at)
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            c = findStep(routeStep(*c));
+                            return !c || c->at;
+                        },
+                        3000);
                 if (!c || !c->at) {
                     fault(step.label + QStringLiteral(": shown, but covered: no press reaches it"));
                     continue;
@@ -724,13 +832,15 @@ class TestWalker : public QObject {
                     if (now.path == c->path && now.text == c->text && now.at)
                         c = now;
             }
-            m_app.newLog();
+            checkLog(step.label + QStringLiteral(", reached"));
             const QByteArray before = seen();
             const QString effect = effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
             if (m_trace)
-                std::printf("  %s %s\n", qPrintable(c->kind), qPrintable(step.label));
+                std::printf("  %s %s %s\n", qPrintable(c->kind), qPrintable(step.label),
+                            QJsonDocument(stores().value(QStringLiteral("sizes")).toObject()).toJson(QJsonDocument::Compact).constData());
             activate(*c);
+            m_lastClicked = key ? QString() : routeStep(*c);
             m_done.insert(step.key);
             if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch") && !key)
                 m_openers << c->path;
@@ -739,7 +849,7 @@ class TestWalker : public QObject {
 
             if (!m_app.alive()) {
                 fault(step.label + QStringLiteral(": the app ") + m_app.exitDescription());
-                m_app.newLog();
+                checkLog(step.label);
                 QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
                 continue;
             }
@@ -761,8 +871,11 @@ class TestWalker : public QObject {
                 else if (after == before)
                     fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
             }
-            // A choice picked is the choice made.
-            if (c->choice && !inPopup(c->path) && c->kind != QLatin1String("menuarea") && c->kind != QLatin1String("double")) {
+            // A choice picked is the choice made; a control that opened a menu (its "on" a state
+            // of what the menu sets) is none.
+            const QList<Control> shownNow = controls();
+            const bool openedMenu = std::any_of(shownNow.begin(), shownNow.end(), [](const Control& o) { return inPopup(o.path); });
+            if (c->choice && !openedMenu && !inPopup(c->path) && c->kind != QLatin1String("menuarea") && c->kind != QLatin1String("double")) {
                 const auto now = find(c->path);
                 if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
                     fault(step.label + QStringLiteral(": picked, but not made the choice"));
@@ -798,6 +911,82 @@ class TestWalker : public QObject {
         std::fflush(stdout);
     }
 
+    // The files parked on the shelf.
+    static QStringList shelved()
+    {
+        return {QDir::homePath() + QStringLiteral("/Documents/walk plan.txt"),
+                QDir::homePath() + QStringLiteral("/Documents/walk clip.mp4")};
+    }
+
+    // Runs `brask <words>` as a user does in a terminal.
+    static bool brask(const QStringList& words)
+    {
+        QProcess brask;
+        brask.start(TestPaths::binary(), QStringList{QStringLiteral("brask")} + words);
+        return brask.waitForFinished(20000) && brask.exitCode() == 0;
+    }
+
+    // Adds the rows of a store's list the walk acts on (as a user adds them, or for the agents
+    // as their hooks do); true once the store, read back, holds what was added. The walk calls it
+    // again for a control gone with what an earlier one took away.
+    bool stock(const QString& store)
+    {
+        const QString before = stores().value(store).toString();
+        if (store == QLatin1String("later")) {
+            brask({QStringLiteral("later"), QStringLiteral("add"), QStringLiteral("walk note https://example.com/walk #walk")});
+        } else if (store == QLatin1String("reminders")) {
+            brask({QStringLiteral("remind"), QStringLiteral("Walk the dog tomorrow 10am")});
+        } else if (store == QLatin1String("clipboard")) {
+            // Two clips copied in another program, each taken in before the next.
+            for (const char* clip : {"first walked clip", "second walked clip"}) {
+                const QString was = stores().value(store).toString();
+                m_clips.emplace_back(std::make_unique<QProcess>());
+                m_clips.back()->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+                if (!m_clips.back()->waitForStarted())
+                    return false;
+                m_clips.back()->write(clip);
+                m_clips.back()->closeWriteChannel();
+                (void)QTest::qWaitFor([&] { return stores().value(store).toString() != was; }, 10000);
+            }
+        } else if (store == QLatin1String("shelf")) {
+            for (const QString& file : shelved())
+                m_app.ask("shelve " + file.toUtf8());
+        } else if (store == QLatin1String("agents")) {
+            seedClaudeApproval();
+            seedCodexApproval();
+        } else {
+            return false;
+        }
+        return QTest::qWaitFor([&] { return stores().value(store).toString() != before; }, 10000);
+    }
+
+    // Puts back the rows of the area's list, when what takes them away was walked.
+    bool restock(const Area& area)
+    {
+        // Only what was taken away: a row gone for another reason (moved, scrolled) isn't one to
+        // add again, and more rows would be more to walk.
+        const auto size = [&] { return stores().value(QStringLiteral("sizes")).toObject().value(area.key).toInt(-1); };
+        // The tab bar's Hide Tab takes a tab away: shown again as the settings show one.
+        if (area.kind == Area::Chrome) {
+            const auto hidden = [&] { return stores().value(QStringLiteral("sizes")).toObject().value(QStringLiteral("hiddenTabs")).toInt(); };
+            if (hidden() == 0)
+                return false;
+            m_app.ask("showTabs");
+            const bool shown = QTest::qWaitFor([&] { return hidden() == 0; }, 5000);
+            checkLog(QStringLiteral("showing the hidden tabs again"));
+            return shown;
+        }
+        if (area.kind != Area::Tab || size() < 0 || size() >= m_stocked)
+            return false;
+        bool stocked = false;
+        for (int i = 0; i < 3 && size() < m_stocked; ++i)
+            stocked = stock(area.key);
+        if (m_trace)
+            std::printf("  put back the rows of %s\n", qPrintable(area.key));
+        checkLog(QStringLiteral("putting back the rows of ") + area.key);
+        return stocked;
+    }
+
     // A Codex session waiting for approval, as its hook drops the event into the spool.
     static void seedCodexApproval()
     {
@@ -829,10 +1018,10 @@ class TestWalker : public QObject {
         QDir().mkpath(home + QStringLiteral("/.config/halvane"));
         QDir().mkpath(home + QStringLiteral("/Pictures/Screenshots"));
         QDir().mkpath(home + QStringLiteral("/Documents"));
-        const QString parked = home + QStringLiteral("/Documents/walk plan.txt");
+        const QString parked = shelved().at(0);
         QVERIFY(AtomicFile::write(parked, "a file parked on the shelf\n"));
         // A video's first box, enough for its type: the video actions (Trim among them) apply.
-        const QString video = home + QStringLiteral("/Documents/walk clip.mp4");
+        const QString video = shelved().at(1);
         QVERIFY(AtomicFile::write(video, QByteArray("\0\0\0\x18"
                                                     "ftypisom\0\0\x02\0isomiso2",
                                                     24)));
@@ -869,24 +1058,10 @@ private slots:
         m_player = std::make_unique<FakeMprisPlayer>(
             QStringLiteral("walk"), QList<FakeMprisPlayer::Track>{{QStringLiteral("Walk Song"), QStringLiteral("Walker"), QStringLiteral("Walks"), 180'000'000, {}}, {QStringLiteral("Second Walk"), QStringLiteral("Walker"), QStringLiteral("Walks"), 200'000'000, {}}});
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
-        wait(2000);
         // Something in the lists, so their rows and row actions are there to walk: a note in
         // Later, a reminder, two clips copied in another program.
-        for (const QStringList& words : {QStringList{QStringLiteral("later"), QStringLiteral("add"),
-                                                     QStringLiteral("walk note https://example.com/walk #walk")},
-                                         QStringList{QStringLiteral("remind"), QStringLiteral("Walk the dog tomorrow 10am")}}) {
-            QProcess brask;
-            brask.start(TestPaths::binary(), QStringList{QStringLiteral("brask")} + words);
-            QVERIFY(brask.waitForFinished(20000));
-        }
-        for (const char* clip : {"first walked clip", "second walked clip"}) {
-            m_clips.emplace_back(std::make_unique<QProcess>());
-            m_clips.back()->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
-            QVERIFY(m_clips.back()->waitForStarted());
-            m_clips.back()->write(clip);
-            m_clips.back()->closeWriteChannel();
-            wait(1500);
-        }
+        for (const QString& store : {QStringLiteral("later"), QStringLiteral("reminders"), QStringLiteral("clipboard")})
+            QVERIFY2(stock(store), qPrintable(store));
         m_startFaults = ProbedApp::faults(m_app.newLog());
     }
 
