@@ -67,8 +67,6 @@ public:
         env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                    QStringLiteral("%{if-warning}Qt warning: %{endif}%{if-critical}Qt critical: %{endif}"
                                   "%{if-fatal}Qt fatal: %{endif}%{message}"));
-        // WIRE-ISOLATION: the app's scan of coding agents limited to the processes the test gives
-        // it is set here; until then the walker leaves the rows of agents it didn't start alone.
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
         m_process.setStandardErrorFile(m_logPath, QIODevice::Append);

@@ -124,7 +124,8 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
     {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
 };
 
-// The sessions of coding agents the walk starts: rows of any other agent are not its own.
+// The sessions of coding agents the walk starts: the app scans only the walk's own processes,
+// so a row of any other agent (one running on the machine beside the test) is a fault.
 const QStringList kOwnSessions{QStringLiteral("walk-claude"), QStringLiteral("walk-codex")};
 
 // Controls whose job takes away what other controls act on, by their text or their object's name
@@ -736,10 +737,12 @@ class TestWalker : public QObject {
                     continue;
                 queued.insert(step.key);
                 ++found;
-                // Until the app under test scans only the processes the test gives it
-                // (WIRE-ISOLATION in ProbedApp.h), the machine's own coding agents show too.
-                const bool othersAgent = !c.session.isEmpty() && !kOwnSessions.contains(c.session.section(QLatin1Char(':'), -1));
-                if (const char* reason = othersAgent ? "a coding agent of the machine the test runs on, not one the walk started" : reasonIn(kLeftAlone, c)) {
+                if (!c.session.isEmpty() && !kOwnSessions.contains(c.session.section(QLatin1Char(':'), -1))) {
+                    fault(step.label + QStringLiteral(": a row of a coding agent the walk didn't start (") + c.session
+                          + QStringLiteral("): the app sees beyond the test's processes"));
+                    continue;
+                }
+                if (const char* reason = reasonIn(kLeftAlone, c)) {
                     ++leftAlone;
                     std::printf("  left alone: %s (%s)\n", qPrintable(step.label), reason);
                     continue;
