@@ -37,6 +37,7 @@
 #undef Above
 #undef Below
 
+#include <memory>
 #include <optional>
 
 class ProbedApp {
@@ -285,4 +286,46 @@ public:
 
 private:
     Display* m_display;
+};
+
+// The desktop a launched app meets in these tests: openbox on the test's X server, a hand on its
+// pointer and keyboard, and the app's settings file in HOME as the test seeds it.
+class ProbedDesktop {
+public:
+    ~ProbedDesktop() { stop(); }
+
+    // Starts the window manager and the hand; false when either isn't there.
+    bool start()
+    {
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_wm.waitForStarted())
+            return false;
+        m_hand = std::make_unique<Hand>();
+        return m_hand->ok();
+    }
+
+    void stop()
+    {
+        if (m_wm.state() == QProcess::NotRunning)
+            return;
+        m_wm.terminate();
+        m_wm.waitForFinished(5000);
+    }
+
+    Hand& hand() { return *m_hand; }
+
+    // The app's settings as it finds them when it starts, the welcome done.
+    static bool writeSettings(QJsonObject settings)
+    {
+        settings.insert(QStringLiteral("onboarded"), true);
+        const QString folder = QDir::homePath() + QStringLiteral("/.config/halvane");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/settings.json"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(QJsonDocument(settings).toJson()) > 0;
+    }
+
+private:
+    QProcess m_wm;
+    std::unique_ptr<Hand> m_hand;
 };

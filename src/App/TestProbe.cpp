@@ -407,9 +407,11 @@ const QQuickItem* shownNamed(const QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-void hashScene(QQuickItem* item, QCryptographicHash& hash)
+// The scene as drawn; without its menus and popups when `popups` is false, so what an item of a
+// menu did shows apart from the menu closing.
+void hashScene(QQuickItem* item, QCryptographicHash& hash, bool popups = true)
 {
-    if (!item->isVisible() || item->opacity() < 0.02)
+    if (!item->isVisible() || item->opacity() < 0.02 || (!popups && item->inherits("QQuickPopupItem")))
         return;
     const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     hash.addData(item->metaObject()->className());
@@ -424,7 +426,7 @@ void hashScene(QQuickItem* item, QCryptographicHash& hash)
     if (const QObject* border = item->property("border").value<QObject*>())
         hash.addData(border->property("color").toString().toUtf8() + border->property("width").toString().toUtf8());
     for (QQuickItem* child : item->childItems())
-        hashScene(child, hash);
+        hashScene(child, hash, popups);
 }
 
 bool shown(const QWindow* window) { return window->isVisible() && window->width() > 0; }
@@ -570,7 +572,7 @@ QByteArray TestProbe::answer(const QByteArray& request)
         out.insert(QStringLiteral("items"), items);
         out.insert(QStringLiteral("shortcuts"), shortcuts);
         out.insert(QStringLiteral("notchOpen"), m_app && m_app->store<NotchModel>().expanded());
-    } else if (request == "digest") {
+    } else if (request == "digest" || request == "digest beneath") {
         QCryptographicHash scene(QCryptographicHash::Sha1);
         QStringList windows;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -579,7 +581,7 @@ QByteArray TestProbe::answer(const QByteArray& request)
             windows << windowId(window);
             scene.addData(windowId(window).toUtf8());
             if (auto* quick = qobject_cast<QQuickWindow*>(window))
-                hashScene(quick->contentItem(), scene);
+                hashScene(quick->contentItem(), scene, request == "digest");
         }
         const QClipboard* clipboard = QGuiApplication::clipboard();
         out.insert(QStringLiteral("windows"), QJsonArray::fromStringList(windows));

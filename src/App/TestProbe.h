@@ -32,6 +32,7 @@ class QLocalSocket;
 //                       requests wait for an answer; "hiddenTabs": how many tabs are hidden)
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
+//   digest beneath    → the same, with the scenes' menus and popups left out
 //   perform <action>  → runs an app action by its link key, as the tray menu does
 //   text <name>       → {"text": …} of the first shown item of that object name, {} if none is
 //   close [id]        → closes the settings, welcome, feedback and editor windows, or the one

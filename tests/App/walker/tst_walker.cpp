@@ -2,9 +2,10 @@
 // a private Xvfb with openbox, a private session bus and HOME, with its test probe on
 // (src/App/TestProbe.h), so its stores start as they always do and the desktop's capture, colour
 // picker, file manager and mail are fakes at their seams. Each area (a tab's content, the notch's
-// header and tab bar, its command bar, the widget studio and its gallery, the settings, welcome,
-// feedback and editor windows) is a test of its own (`tst_walker walk:<area>`, one CTest entry
-// each, run side by side), walked whole: no time budget skips a control.
+// header and tab bar in two halves, its command bar, the widget studio and its gallery, each pane
+// of the settings, the welcome, feedback and editor windows) is a test of its own (`tst_walker
+// walk:<area>`, one CTest entry each, run side by side), walked whole: no time budget skips a
+// control.
 // The walk opens the area afresh (the probe resets the notch's full-area screens, a link or an
 // app action opens it), asks the probe for every item a user can act on in it, and activates each
 // with a real pointer click through XTEST (a field gets text and Return, a context area a right
@@ -12,7 +13,10 @@
 // The pointer rests on each control first: what shows only under the pointer (a row's buttons)
 // joins the walk, and so does what a click shows (a page, a menu), each reached again by the same
 // hovers and clicks after the area is opened afresh when a click closed or moved it. An item of a
-// menu is a control of its own for each control that opens the menu, named by it.
+// menu is a control of its own for each control that opens the menu, named by it, and is walked
+// while that menu is open. A control that takes away what others act on (a Delete, a Clear, a
+// Hide, an approval's answer) is walked once nothing else is left, and what it took away is put
+// back (as a user adds it again) when a later one needs it.
 // After each activation: no Qt or QML warning and no script error in the app's log, the process
 // alive, the UI thread answering within 100 ms, a press reaching the control, the wheel bringing
 // in a control scrolled away; that something changed (a window, the scene, the clipboard, a file
@@ -27,6 +31,7 @@
 // agents of its own, one Claude Code request and one Codex request waiting for approval.
 #include "Agents/SpoolFixture.h"
 #include "ProbedApp.h"
+#include "ProbedControls.h"
 #include "TestPaths.h"
 #include "Widgets/PrivateBus.h"
 #include "Support/AtomicFile.h"
@@ -46,21 +51,6 @@
 #include <cstdio>
 
 namespace {
-
-struct Control {
-    QString path;
-    QString kind;
-    QString text;
-    QRect rect;
-    std::optional<QPoint> at; // where a press reaches it; none when covered
-    bool scrolledAway = false;
-    bool clipped = false; // shown in part only, at the edge of its list or window
-    bool chosen = false; // the choice already made: picking it again changes nothing
-    bool choice = false; // one of a set of choices, not the one made: a click makes it the one
-    double position = 0; // a slider's handle, 0 to 1
-    QString session; // the coding agent's session whose row it is in
-    QString keys; // a shortcut's keys, as Qt writes them ("Ctrl+Shift+Z")
-};
 
 struct Step {
     Control control;
@@ -91,18 +81,13 @@ const Reasons kQuiet{
     {QRegularExpression(QStringLiteral("^Run All$")), "runs every widget again; their output the same as before"},
 };
 
-// Faults the walk found whose cause isn't known yet: printed as such on every walk, and not
-// failing it, so the rest of the walk still guards what it reaches.
-const Reasons kKnown{
-    {QRegularExpression(QStringLiteral("^editor/.*/windowFrame$")),
-     "the editor's Window frame switch: the walk's two presses on it change nothing, yet scrolled into view and "
-     "clicked it toggles the frame (tst_editorviews): the walk's scrolling of the inspector, not yet found why"},
-};
-
 // The one list of controls the walk finds and leaves unwalked, and why; any other control it
 // can't reach or get back to fails it.
 const Reasons kLeftAlone{
     {QRegularExpression(QStringLiteral("^Quit")), "ends the app, which the walk drives (the tray test covers it)"},
+    {QRegularExpression(QStringLiteral("^notch/.*/AgentRow(\\[\\d+\\])?/Column/Item/MouseArea$")),
+     "a row's jump brings the agent's terminal to the front: the walk's agents are requests in the spool, with no "
+     "terminal to bring, so nothing can show"},
 };
 
 // Where a control's effect is known: the store (as the probe's "stores" names it) that must read
@@ -232,26 +217,6 @@ QList<Area> areas()
 
 constexpr int kMaxRoute = 3; // clicks deep a control may be found
 
-Control controlFrom(const QJsonObject& o)
-{
-    Control c;
-    c.path = o.value(QStringLiteral("path")).toString();
-    c.kind = o.value(QStringLiteral("kind")).toString();
-    c.text = o.value(QStringLiteral("text")).toString();
-    const QJsonArray r = o.value(QStringLiteral("rect")).toArray();
-    c.rect = QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
-    if (const QJsonArray at = o.value(QStringLiteral("at")).toArray(); at.size() == 2)
-        c.at = QPoint(at.at(0).toInt(), at.at(1).toInt());
-    c.scrolledAway = o.value(QStringLiteral("scrolledAway")).toBool();
-    c.clipped = o.value(QStringLiteral("clipped")).toBool();
-    // A menu item ticked is the choice already made too.
-    c.chosen = o.value(QStringLiteral("chosen")).toBool() || c.text.startsWith(QStringLiteral("✓"));
-    c.choice = o.value(QStringLiteral("choice")).toBool();
-    c.position = o.value(QStringLiteral("position")).toDouble();
-    c.session = o.value(QStringLiteral("session")).toString();
-    return c;
-}
-
 const char* reasonIn(const Reasons& list, const QString& path, const QString& text)
 {
     for (const auto& [pattern, reason] : list)
@@ -297,10 +262,10 @@ void wait(int ms) { QTest::qWait(ms); }
 class TestWalker : public QObject {
     Q_OBJECT
 
-    QProcess m_wm;
+    ProbedDesktop m_desktop;
     QTemporaryDir m_folder;
     ProbedApp m_app;
-    std::unique_ptr<Hand> m_hand;
+    Hand* m_hand = nullptr;
     QSet<QString> m_done; // steps' keys activated already
     QStringList m_faults;
     QString m_area;
@@ -331,9 +296,7 @@ class TestWalker : public QObject {
     QList<Control> controls()
     {
         const QJsonObject all = items();
-        QList<Control> out;
-        for (const QJsonValue& v : all.value(QStringLiteral("items")).toArray())
-            out << controlFrom(v.toObject());
+        QList<Control> out = ProbedControls::controls(all);
         for (const QJsonValue& v : all.value(QStringLiteral("shortcuts")).toArray()) {
             Control c;
             c.path = v.toObject().value(QStringLiteral("path")).toString();
@@ -358,20 +321,16 @@ class TestWalker : public QObject {
     QStringList shownWindows()
     {
         QStringList out;
-        for (const QJsonValue& v : items().value(QStringLiteral("windows")).toArray())
-            out << v.toObject().value(QStringLiteral("id")).toString();
+        for (const auto& [id, rect] : ProbedControls::windows(items()))
+            out << id;
         return out;
     }
 
     QRect windowRect(const QString& id)
     {
-        for (const QJsonValue& v : items().value(QStringLiteral("windows")).toArray()) {
-            const QJsonObject w = v.toObject();
-            if (w.value(QStringLiteral("id")).toString() == id) {
-                const QJsonArray r = w.value(QStringLiteral("rect")).toArray();
-                return QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
-            }
-        }
+        for (const auto& [shown, rect] : ProbedControls::windows(items()))
+            if (shown == id)
+                return rect;
         return {};
     }
 
@@ -390,9 +349,11 @@ class TestWalker : public QObject {
         return hash.result().toHex();
     }
 
-    QByteArray seen()
+    // What the user sees; `beneath` leaves the menus out, so an item of a menu that does
+    // nothing reads the same once its menu has closed.
+    QByteArray seen(bool beneath = false)
     {
-        const QJsonObject d = m_app.ask("digest");
+        const QJsonObject d = m_app.ask(beneath ? "digest beneath" : "digest");
         return QJsonDocument(d).toJson(QJsonDocument::Compact) + files();
     }
 
@@ -413,7 +374,7 @@ class TestWalker : public QObject {
         return {};
     }
 
-    bool notchOpen() { return items().value(QStringLiteral("notchOpen")).toBool(); }
+    bool notchOpen() { return ProbedControls::notchOpen(items()); }
 
     // No window open but the notch, closed, on its tabs, and the pointer away from it.
     void settle()
@@ -836,7 +797,9 @@ class TestWalker : public QObject {
                         c = now;
             }
             checkLog(step.label + QStringLiteral(", reached"));
-            const QByteArray before = seen();
+            // An item of a menu: what shows beneath the menu, which closes as the item is picked.
+            const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
+            const QByteArray before = seen(menuItem);
             const QString effect = effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
             if (m_trace)
@@ -859,19 +822,23 @@ class TestWalker : public QObject {
             const auto ms = m_app.responsiveMs();
             if (!ms || *ms > ProbedApp::kFrameBudgetMs)
                 fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ms ? QString::number(*ms, 'f', 0) + QStringLiteral(" ms") : QStringLiteral("over 5 s")));
-            QByteArray after = seen();
+            QByteArray after = seen(menuItem);
             if (after == before && !reasonIn(kQuiet, *c) && !c->chosen) {
-                wait(350);
-                after = seen();
+                // What a busy machine is slow to show: waited for, as long as it may take.
+                const auto changes = [&](int ms) {
+                    return QTest::qWaitFor(
+                        [&] {
+                            after = seen(menuItem);
+                            return after != before;
+                        },
+                        ms);
+                };
                 // Once more from a fresh listing, in case the press came while the scene moved.
-                if (const auto again = findStep(routeStep(*c)); after == before && again && (again->at || key)) {
+                if (const auto again = findStep(routeStep(*c)); !changes(2000) && again && (again->at || key)) {
                     activate(*again);
-                    wait(500);
-                    after = seen();
+                    changes(3000);
                 }
-                if (after == before && reasonIn(kKnown, *c))
-                    std::printf("  KNOWN FAULT %s: %s\n", qPrintable(step.label), reasonIn(kKnown, *c));
-                else if (after == before)
+                if (after == before)
                     fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
             }
             // A choice picked is the choice made; a control that opened a menu (its "on" a state
@@ -1018,7 +985,6 @@ class TestWalker : public QObject {
     static void seedHome()
     {
         const QString home = QDir::homePath();
-        QDir().mkpath(home + QStringLiteral("/.config/halvane"));
         QDir().mkpath(home + QStringLiteral("/Pictures/Screenshots"));
         QDir().mkpath(home + QStringLiteral("/Documents"));
         const QString parked = shelved().at(0);
@@ -1028,9 +994,7 @@ class TestWalker : public QObject {
         QVERIFY(AtomicFile::write(video, QByteArray("\0\0\0\x18"
                                                     "ftypisom\0\0\x02\0isomiso2",
                                                     24)));
-        const QJsonObject settings{{"onboarded", true}, {"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked, video}}};
-        QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"),
-                                  QJsonDocument(settings).toJson()));
+        QVERIFY(ProbedDesktop::writeSettings({{"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked, video}}}));
         const QString calendar = home + QStringLiteral("/.halvane/calendars/walk");
         QDir().mkpath(calendar);
         QVERIFY(AtomicFile::write(calendar + QStringLiteral("/displayname"), "Walk\n"));
@@ -1050,10 +1014,8 @@ private slots:
     {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         QVERIFY(m_folder.isValid());
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        m_hand = std::make_unique<Hand>();
-        QVERIFY(m_hand->ok());
+        QVERIFY(m_desktop.start());
+        m_hand = &m_desktop.hand();
         Paths::ensureDirectories();
         seedHome();
         seedClaudeApproval();
@@ -1071,8 +1033,7 @@ private slots:
     void cleanupTestCase()
     {
         m_app.stop();
-        m_wm.terminate();
-        m_wm.waitForFinished(3000);
+        m_desktop.stop();
     }
 
     // The areas, one a test row: `tst_walker walk:<area>` walks one (each CTest entry does).
