@@ -492,7 +492,10 @@ QJsonObject storeDigests(AppDelegate& app)
         agents << session.sessionId + QLatin1Char('|') + QString::number(int(session.state)) + QLatin1Char('|')
                 + (session.pending ? QStringLiteral("pending") : QString()) + session.message;
     const qsizetype pending = std::count_if(agents.begin(), agents.end(), [](const QString& s) { return s.contains(QLatin1String("|pending")); });
-    return {{"sizes", QJsonObject{{"later", later.size()}, {"clipboard", clips.size()}, {"reminders", reminders.size()}, {"shelf", shelf.size()}, {"agents", pending}}},
+    const FileActions& actions = app.store<FileActions>();
+    const QStringList job{actions.hasJob() ? actions.jobActionRaw() : QString(), actions.jobFiles().join(QLatin1Char('|'))};
+    return {{"fileActions", hashed(job)},
+            {"sizes", QJsonObject{{"later", later.size()}, {"clipboard", clips.size()}, {"reminders", reminders.size()}, {"shelf", shelf.size()}, {"agents", pending}}},
             {"settings", hashed(settings)},
             {"later", hashed(later)},
             {"clipboard", hashed(clips)},

@@ -27,7 +27,7 @@ class QLocalSocket;
 //                       item of its own, its path the item's with "#double" or "#menuarea" after;
 //                       and the "shortcuts" the shown windows answer, each with its "keys"
 //   stores            → a digest of what the settings, Later, clipboard, reminders, shelf and
-//                       agent stores hold, read through each, so a control's effect can be seen,
+//                       agent stores hold and of the file action's job, read through each, so a control's effect can be seen,
 //                       and their "sizes": how many rows each holds (for the agents, how many
 //                       requests wait for an answer; "hiddenTabs": how many tabs are hidden)
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)

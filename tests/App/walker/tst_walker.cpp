@@ -105,6 +105,9 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
     {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete|Snooze)[^\"]*\")")),
      QStringLiteral("reminders")},
     {QRegularExpression(QStringLiteral("^shelf:.*(shelfRemove|shelfClear|› \"Remove\")")), QStringLiteral("shelf")},
+    // A file's actions in its tile's menu open their job.
+    {QRegularExpression(QStringLiteral("^shelf:menuitem:.*/shelfTile#menuarea › \"(?!Show in Files\"|Remove\")")),
+     QStringLiteral("fileActions")},
     // The approval card's answers reach the agent's session.
     {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
 };
