@@ -4,10 +4,11 @@
 // drags, files dropped from another program, the wheel, keys and key combinations, halvane: links
 // and the tray's actions. Most of it lands on the app's windows and the controls the probe lists,
 // the rest anywhere on the screen, the notch's hot edge included. After every step the same checks
-// as the walker test's: no message of the QML engine in the app's log, the process alive (a crash
-// is counted and the app started again), the UI thread answering within 100 ms. The app's RSS and
-// CPU are sampled from outside every 10 s (a rise of 10 MB or more is printed with the steps that
-// came before it). The seed is printed first; the same seed replays the same choices.
+// as the walker test's: no Qt or QML warning and no script error in the app's log (any one makes
+// the run exit with 1), the process alive (a crash is counted and the app started again), the UI
+// thread answering within 100 ms. The app's RSS and CPU are sampled from outside every 10 s (a
+// rise of 10 MB or more is printed with the steps that came before it). The seed is printed
+// first; the same seed replays the same choices.
 // Run: build/bench/bench_monkey [minutes, default 20] [seed]
 
 #include "OutsideProcess.h"
@@ -386,11 +387,13 @@ int main(int argc, char** argv)
                 worstMs);
     std::printf("RSS: first sample %.1f MB, peak %.1f MB, last %.1f MB; CPU %.0f %% of a core on average\n", rssFirst, rssPeak,
                 rssLast, cpuWall ? cpuSum / double(cpuWall) : 0.0);
-    std::printf("faults logged: %d kinds\n", int(faults.size()));
+    // Any warning of Qt's or the QML engine's fails the run (ProbedApp::faults names the few
+    // expected of the test's stand-ins), as a script error does.
+    std::printf("faults and warnings logged: %d kinds\n", int(faults.size()));
     for (auto it = faults.begin(); it != faults.end(); ++it)
         std::printf("  %d× (first at step %lld) %s\n", it.value(), firstStep.value(it.key()), qPrintable(it.key()));
     std::printf("load at end: %s\n", qPrintable(load()));
     app.stop();
     stop(wm);
-    return 0;
+    return faults.isEmpty() ? 0 : 1;
 }

@@ -37,6 +37,7 @@
 #undef Above
 #undef Below
 
+#include <memory>
 #include <optional>
 
 class ProbedApp {
@@ -57,6 +58,16 @@ public:
         env.insert(QStringLiteral("HALVANE_PROCESS_TREE"), QString::number(QCoreApplication::applicationPid()));
         // Every message on standard error, which goes to the file, never to the journal.
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        // A runtime folder of its own, as a desktop session gives one.
+        const QString runtime = folder + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // Each warning of Qt's (a QML one too) says so in front, so none reads as a line of the
+        // app's own log.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                   QStringLiteral("%{if-warning}Qt warning: %{endif}%{if-critical}Qt critical: %{endif}"
+                                  "%{if-fatal}Qt fatal: %{endif}%{message}"));
         m_process.setProcessEnvironment(env);
         m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
         m_process.setStandardErrorFile(m_logPath, QIODevice::Append);
@@ -150,17 +161,33 @@ public:
         return QString::fromUtf8(data.left(end)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // The lines of those that tell of a fault in a view: a script error, a binding loop, a
-    // property or type the view couldn't reach, any message of the QML engine about a file.
+    // The lines of those that tell of a fault: any warning of Qt's or of the QML engine, a
+    // script error, a binding loop, a property or type a view couldn't reach; but those of
+    // kExpectedWarnings.
     static QStringList faults(const QStringList& lines)
     {
-        static const QRegularExpression fault(
-            QStringLiteral(R"(TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml:\d+|QML \w+:)"));
+        static const QRegularExpression fault(QStringLiteral(
+            R"(^Qt (warning|critical|fatal): |TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml:\d+|QML \w+:)"));
         QStringList out;
         for (const QString& line : lines)
-            if (fault.match(line).hasMatch())
+            if (fault.match(line).hasMatch() && !expected(line))
                 out << line;
         return out;
+    }
+
+    // The warnings the app under test gives for the test's own stand-ins, not for a fault, and
+    // why; none of a view's.
+    static inline const QList<std::pair<QRegularExpression, const char*>> kExpectedWarnings{
+        {QRegularExpression(QStringLiteral("^Qt warning: PulseAudioService: pa_context_connect\\(\\) failed")),
+         "Qt Multimedia finds no sound server: the test's machine runs none"},
+    };
+
+    static const char* expected(const QString& line)
+    {
+        for (const auto& [pattern, reason] : kExpectedWarnings)
+            if (pattern.match(line).hasMatch())
+                return reason;
+        return nullptr;
     }
 
     static constexpr double kFrameBudgetMs = 100;
@@ -259,4 +286,46 @@ public:
 
 private:
     Display* m_display;
+};
+
+// The desktop a launched app meets in these tests: openbox on the test's X server, a hand on its
+// pointer and keyboard, and the app's settings file in HOME as the test seeds it.
+class ProbedDesktop {
+public:
+    ~ProbedDesktop() { stop(); }
+
+    // Starts the window manager and the hand; false when either isn't there.
+    bool start()
+    {
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_wm.waitForStarted())
+            return false;
+        m_hand = std::make_unique<Hand>();
+        return m_hand->ok();
+    }
+
+    void stop()
+    {
+        if (m_wm.state() == QProcess::NotRunning)
+            return;
+        m_wm.terminate();
+        m_wm.waitForFinished(5000);
+    }
+
+    Hand& hand() { return *m_hand; }
+
+    // The app's settings as it finds them when it starts, the welcome done.
+    static bool writeSettings(QJsonObject settings)
+    {
+        settings.insert(QStringLiteral("onboarded"), true);
+        const QString folder = QDir::homePath() + QStringLiteral("/.config/halvane");
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/settings.json"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(QJsonDocument(settings).toJson()) > 0;
+    }
+
+private:
+    QProcess m_wm;
+    std::unique_ptr<Hand> m_hand;
 };

@@ -1,13 +1,20 @@
 #include "App/TestProbe.h"
 
 #include "Actions/FileActions.h"
+#include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Notch/AppActions.h"
 #include "Platform/FileManager.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
+#include "Support/UserSettings.h"
 #include "Views/AppWindow.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/RemindersStore.h"
+#include "Widgets/ShelfStore.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 
 #include <QApplication>
@@ -20,6 +27,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -122,12 +130,37 @@ QString scenePath(QQuickItem* item)
     return windowId(item->window()) + QLatin1Char('/') + steps.join(QLatin1Char('/'));
 }
 
+// QObject's own test of a signal's handlers, which it offers its subclasses only.
+struct SignalPeek : QObject {
+    static constexpr auto test = &SignalPeek::isSignalConnected;
+};
+
+// Whether the object's signal of that name, in any of its signatures, has a handler (in QML or C++).
+bool connected(const QObject* object, const char* signal)
+{
+    const QMetaObject* meta = object->metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i)
+        if (const QMetaMethod m = meta->method(i); m.methodType() == QMetaMethod::Signal && m.name() == signal
+            && (object->*SignalPeek::test)(m))
+            return true;
+    return false;
+}
+
+// The item's enabled tap handlers that take `button`.
+QList<QObject*> tapHandlers(const QQuickItem* item, Qt::MouseButton button)
+{
+    QList<QObject*> out;
+    for (QObject* child : item->children())
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
+            && (child->property("acceptedButtons").toInt() & button))
+            out << child;
+    return out;
+}
+
 QObject* tapHandler(const QQuickItem* item)
 {
-    for (QObject* child : item->children())
-        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
-            return child;
-    return nullptr;
+    const QList<QObject*> left = tapHandlers(item, Qt::LeftButton);
+    return left.isEmpty() ? tapHandlers(item, Qt::RightButton).value(0) : left.first();
 }
 
 bool takesPress(const QQuickItem* item)
@@ -159,9 +192,27 @@ QString kind(const QQuickItem* item)
             return QStringLiteral("mouse");
         return buttons & Qt::RightButton ? QStringLiteral("menuarea") : QString();
     }
-    if (tapHandler(item))
-        return QStringLiteral("tap");
+    // A tap handler that only answers a double tap, or takes the right button only, is walked by
+    // its gesture (gestures() below), not by a single left click.
+    for (const QObject* tap : tapHandlers(item, Qt::LeftButton))
+        if (connected(tap, "tapped") || connected(tap, "singleTapped") || connected(tap, "pressedChanged"))
+            return QStringLiteral("tap");
     return {};
+}
+
+// What else than a plain click the item answers: a double click, a right click that opens a
+// menu. Each is walked as a control of its own, its path the item's with the gesture after "#".
+QStringList gestures(const QQuickItem* item)
+{
+    QStringList out;
+    bool twice = item->inherits("QQuickMouseArea") && connected(item, "doubleClicked");
+    for (const QObject* tap : tapHandlers(item, Qt::LeftButton))
+        twice = twice || connected(tap, "doubleTapped");
+    if (twice)
+        out << QStringLiteral("double");
+    if (!tapHandlers(item, Qt::RightButton).isEmpty())
+        out << QStringLiteral("menuarea");
+    return out;
 }
 
 QString textOf(const QQuickItem* item, int depth = 0)
@@ -261,15 +312,43 @@ std::optional<QPoint> reachablePoint(QQuickItem* item)
     return std::nullopt;
 }
 
-// Whether the item, or the item it is part of, is the choice already made: a segment, swatch or
+// Whether the item, or the item it is part of, is the choice already made: a segment, chip, swatch or
 // tool marked selected or current, where picking it again changes nothing.
 bool chosen(const QQuickItem* item)
 {
     for (int depth = 0; item && depth < 3; ++depth, item = item->parentItem())
-        for (const char* name : {"selected", "current"})
+        for (const char* name : {"selected", "current", "on"})
             if (const QVariant value = item->property(name); value.typeId() == QMetaType::Bool && value.toBool())
                 return true;
     return false;
+}
+
+// Whether the item is one of a set of choices (it, or the item it is part of, says whether it is
+// the one selected or current), so a click on it must make it the choice.
+bool choice(const QQuickItem* item)
+{
+    for (int depth = 0; item && depth < 3; ++depth, item = item->parentItem())
+        for (const char* name : {"selected", "current", "on"})
+            if (item->property(name).typeId() == QMetaType::Bool)
+                return true;
+    return false;
+}
+
+// The coding agent's session the item shows a row of, if any: the walker acts only on the
+// sessions it started itself.
+QString sessionOf(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem()) {
+        const QVariant session = item->property("session");
+        if (!session.isValid())
+            continue;
+        if (const QMetaObject* meta = session.metaType().metaObject()) {
+            const int index = meta->indexOfProperty("sessionId");
+            if (index >= 0)
+                return meta->property(index).readOnGadget(session.constData()).toString();
+        }
+    }
+    return {};
 }
 
 void collect(QQuickItem* item, QJsonArray& out)
@@ -277,15 +356,25 @@ void collect(QQuickItem* item, QJsonArray& out)
     if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0
         || shownOpacity(item) < 0.02)
         return;
-    if (const QString k = kind(item); !k.isEmpty()) {
+    QStringList kinds = gestures(item);
+    if (const QString k = kind(item); !k.isEmpty())
+        kinds.prepend(k);
+    for (const QString& k : kinds) {
         const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QPoint topLeft = item->window()->mapToGlobal(scene.topLeft().toPoint());
-        QJsonObject entry{{"path", scenePath(item)},
+        const bool gesture = k == QLatin1String("double") || (k == QLatin1String("menuarea") && !item->inherits("QQuickMouseArea"));
+        QJsonObject entry{{"path", scenePath(item) + (gesture ? QStringLiteral("#") + k : QString())},
                           {"kind", k},
                           {"text", textOf(item)},
                           {"rect", QJsonArray{topLeft.x(), topLeft.y(), qRound(scene.width()), qRound(scene.height())}}};
-        if (chosen(item))
+        // A switch is on or off, never the choice among others.
+        const bool choosable = k != QLatin1String("switch");
+        if (choosable && chosen(item))
             entry.insert(QStringLiteral("chosen"), true);
+        else if (choosable && choice(item))
+            entry.insert(QStringLiteral("choice"), true);
+        if (const QString session = sessionOf(item); !session.isEmpty())
+            entry.insert(QStringLiteral("session"), session);
         // Where a slider's handle is, 0 to 1, so a click can land away from it.
         if (k == QLatin1String("slider"))
             entry.insert(QStringLiteral("position"), item->property("position").toDouble());
@@ -318,9 +407,11 @@ const QQuickItem* shownNamed(const QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-void hashScene(QQuickItem* item, QCryptographicHash& hash)
+// The scene as drawn; without its menus and popups when `popups` is false, so what an item of a
+// menu did shows apart from the menu closing.
+void hashScene(QQuickItem* item, QCryptographicHash& hash, bool popups = true)
 {
-    if (!item->isVisible() || item->opacity() < 0.02)
+    if (!item->isVisible() || item->opacity() < 0.02 || (!popups && item->inherits("QQuickPopupItem")))
         return;
     const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     hash.addData(item->metaObject()->className());
@@ -335,10 +426,83 @@ void hashScene(QQuickItem* item, QCryptographicHash& hash)
     if (const QObject* border = item->property("border").value<QObject*>())
         hash.addData(border->property("color").toString().toUtf8() + border->property("width").toString().toUtf8());
     for (QQuickItem* child : item->childItems())
-        hashScene(child, hash);
+        hashScene(child, hash, popups);
 }
 
 bool shown(const QWindow* window) { return window->isVisible() && window->width() > 0; }
+
+// The keyboard shortcuts the window answers now: those enabled whose item shows.
+void collectShortcuts(QQuickWindow* window, QJsonArray& out)
+{
+    for (QObject* shortcut : window->findChildren<QObject*>()) {
+        if (!shortcut->inherits("QQuickShortcut") || !shortcut->property("enabled").toBool())
+            continue;
+        auto* item = qobject_cast<QQuickItem*>(shortcut->parent());
+        if (!item || !item->isVisible() || item->window() != window)
+            continue;
+        QStringList keys;
+        for (const QVariant& sequence : shortcut->property("sequences").toList())
+            keys << sequence.toString();
+        if (const QString one = shortcut->property("sequence").toString(); !one.isEmpty())
+            keys.prepend(one);
+        if (keys.isEmpty() || keys.first().isEmpty())
+            continue;
+        out << QJsonObject{{"path", scenePath(item) + QStringLiteral("#key:") + keys.first()}, {"keys", keys.first()}};
+    }
+}
+
+QString hashed(const QStringList& parts)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// A gadget's properties as one line.
+template <class T>
+QString gadgetText(const T& value)
+{
+    const QMetaObject& meta = T::staticMetaObject;
+    QStringList parts;
+    for (int i = 0; i < meta.propertyCount(); ++i)
+        parts << meta.property(i).readOnGadget(&value).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+// What the stores a user's controls change hold now, each read through its store: the walker
+// compares them around a control whose effect is known.
+QJsonObject storeDigests(AppDelegate& app)
+{
+    QStringList settings;
+    QFile file(Defaults::shared().filePath());
+    if (file.open(QIODevice::ReadOnly))
+        for (const QString& key : QJsonDocument::fromJson(file.readAll()).object().keys())
+            // The page the settings window shows is where it stands, not something the user set.
+            if (key != Settings::settingsPage.key)
+                settings << key + QLatin1Char('=') + QJsonDocument(QJsonArray{QJsonValue::fromVariant(Defaults::shared().value(key))}).toJson(QJsonDocument::Compact);
+    QStringList later, clips, reminders, shelf, agents;
+    for (const LaterItem& item : app.store<LaterStore>().items())
+        later << gadgetText(item);
+    for (const ClipItem& item : app.store<ClipboardStore>().items())
+        clips << gadgetText(item);
+    for (const RemindersStore::Item& item : app.store<RemindersStore>().items())
+        reminders << item.id + item.title + (item.due ? item.due->toString(Qt::ISODate) : QString());
+    for (const QUrl& url : app.store<ShelfStore>().files())
+        shelf << url.toString();
+    for (const AgentSession& session : app.store<AgentStore>().sessions())
+        agents << session.sessionId + QLatin1Char('|') + QString::number(int(session.state)) + QLatin1Char('|')
+                + (session.pending ? QStringLiteral("pending") : QString()) + session.message;
+    const qsizetype pending = std::count_if(agents.begin(), agents.end(), [](const QString& s) { return s.contains(QLatin1String("|pending")); });
+    const FileActions& actions = app.store<FileActions>();
+    const QStringList job{actions.hasJob() ? actions.jobActionRaw() : QString(), actions.jobFiles().join(QLatin1Char('|'))};
+    return {{"fileActions", hashed(job)},
+            {"sizes", QJsonObject{{"later", later.size()}, {"clipboard", clips.size()}, {"reminders", reminders.size()}, {"shelf", shelf.size()}, {"agents", pending}}},
+            {"settings", hashed(settings)},
+            {"later", hashed(later)},
+            {"clipboard", hashed(clips)},
+            {"reminders", hashed(reminders)},
+            {"shelf", hashed(shelf)},
+            {"agents", hashed(agents)}};
+}
 
 } // namespace
 
@@ -393,7 +557,7 @@ QByteArray TestProbe::answer(const QByteArray& request)
     if (request == "ping") {
         out.insert(QStringLiteral("pong"), true);
     } else if (request == "items") {
-        QJsonArray windows, items;
+        QJsonArray windows, items, shortcuts;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (!shown(window))
                 continue;
@@ -402,13 +566,16 @@ QByteArray TestProbe::answer(const QByteArray& request)
             windows << QJsonObject{{"id", windowId(window)},
                                    {"quick", quick != nullptr},
                                    {"rect", QJsonArray{g.x(), g.y(), g.width(), g.height()}}};
-            if (quick)
+            if (quick) {
                 collect(quick->contentItem(), items);
+                collectShortcuts(quick, shortcuts);
+            }
         }
         out.insert(QStringLiteral("windows"), windows);
         out.insert(QStringLiteral("items"), items);
+        out.insert(QStringLiteral("shortcuts"), shortcuts);
         out.insert(QStringLiteral("notchOpen"), m_app && m_app->store<NotchModel>().expanded());
-    } else if (request == "digest") {
+    } else if (request == "digest" || request == "digest beneath") {
         QCryptographicHash scene(QCryptographicHash::Sha1);
         QStringList windows;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -417,7 +584,7 @@ QByteArray TestProbe::answer(const QByteArray& request)
             windows << windowId(window);
             scene.addData(windowId(window).toUtf8());
             if (auto* quick = qobject_cast<QQuickWindow*>(window))
-                hashScene(quick->contentItem(), scene);
+                hashScene(quick->contentItem(), scene, request == "digest");
         }
         const QClipboard* clipboard = QGuiApplication::clipboard();
         out.insert(QStringLiteral("windows"), QJsonArray::fromStringList(windows));
@@ -429,6 +596,13 @@ QByteArray TestProbe::answer(const QByteArray& request)
                                            .toHex()
                                            .left(16)));
         out.insert(QStringLiteral("opened"), QJsonArray::fromStringList(m_opened));
+    } else if (request == "stores") {
+        if (m_app) {
+            out = storeDigests(*m_app);
+            QJsonObject sizes = out.value(QStringLiteral("sizes")).toObject();
+            sizes.insert(QStringLiteral("hiddenTabs"), int(m_app->store<NotchModel>().hiddenTabList().size()));
+            out.insert(QStringLiteral("sizes"), sizes);
+        }
     } else if (request.startsWith("perform ")) {
         const QString key = QString::fromUtf8(request.mid(8));
         const auto& rows = AppActions::table();
@@ -486,6 +660,21 @@ QByteArray TestProbe::answer(const QByteArray& request)
                             }
         }
         out.insert(QStringLiteral("closed"), closed);
+    } else if (request.startsWith("shelve ")) {
+        // A file put on the shelf, as a drop on it puts one: the walk puts back what its
+        // shelf's Remove and Clear took away.
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app)
+            m_app->store<ShelfStore>().add({QUrl::fromLocalFile(QString::fromUtf8(request.mid(7)))});
+    } else if (request == "showTabs") {
+        // Every tab hidden shown again, as the settings' Tabs pane shows one: the walk puts back
+        // the tabs its Hide Tab took away.
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app) {
+            auto& notch = m_app->store<NotchModel>();
+            for (const QString& key : notch.hiddenTabList())
+                notch.setHiddenKey(key, false);
+        }
     } else if (request == "dismiss") {
         QWidget* modal = QApplication::activeModalWidget();
         out.insert(QStringLiteral("ok"), modal != nullptr);

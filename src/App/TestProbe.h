@@ -21,9 +21,18 @@ class QLocalSocket;
 //                       whether the notch is open; an item that is the choice already made (a
 //                       segment or swatch selected, the current tool) says "chosen", a slider
 //                       gives its handle's "position" from 0 to 1, an item shown in part only
-//                       says "clipped"
+//                       says "clipped"; one of a set of choices not made says "choice"; an
+//                       item in a coding agent's row gives its "session"; what answers a double
+//                       click or a right click (tap handlers, a MouseArea's double click) is an
+//                       item of its own, its path the item's with "#double" or "#menuarea" after;
+//                       and the "shortcuts" the shown windows answer, each with its "keys"
+//   stores            → a digest of what the settings, Later, clipboard, reminders, shelf and
+//                       agent stores hold and of the file action's job, read through each, so a control's effect can be seen,
+//                       and their "sizes": how many rows each holds (for the agents, how many
+//                       requests wait for an answer; "hiddenTabs": how many tabs are hidden)
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
+//   digest beneath    → the same, with the scenes' menus and popups left out
 //   perform <action>  → runs an app action by its link key, as the tray menu does
 //   text <name>       → {"text": …, "rect": […]} of the first shown item of that object name,
 //                       {} if none is
@@ -34,6 +43,8 @@ class QLocalSocket;
 //                       notch closing, so the next open shows its tabs
 //   closePopups       → closes the open menus and popups of the scenes, {"closed": how many}
 //   dismiss           → closes the modal dialog in front, if any
+//   shelve <file>     → puts the file on the shelf, as dropping it there does
+//   showTabs          → shows every tab hidden
 // With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
 // at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,
 // and what would open in another program (a link, mail, a file shown in the file manager) is only

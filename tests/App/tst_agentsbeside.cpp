@@ -3,7 +3,7 @@
 // Both stand-ins are `sleep` run as "claude" in a terminal (a pty of `script`); the machine's one
 // is left by a parent that has gone, as a session started from another terminal is.
 #include "ProbedApp.h"
-#include "Support/AtomicFile.h"
+#include "ProbedControls.h"
 #include "TestPaths.h"
 #include "XvfbTest.h"
 
@@ -40,11 +40,10 @@ class TestAgentsBeside : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    QProcess m_wm;
+    ProbedDesktop m_desktop;
     QProcess m_own; // the test's stand-in, a child of the test
     qint32 m_machine = 0; // the machine's stand-in, no descendant of the test
     ProbedApp m_app;
-    std::unique_ptr<Hand> m_hand;
 
     QString folder(const QString& name) const
     {
@@ -80,13 +79,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        m_hand = std::make_unique<Hand>();
-        QVERIFY(m_hand->ok());
-        const QString home = QDir::homePath();
-        QDir().mkpath(home + QStringLiteral("/.config/halvane"));
-        QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"), "{\"onboarded\": true}\n"));
+        QVERIFY(m_desktop.start());
+        QVERIFY(ProbedDesktop::writeSettings({}));
 
         // `script` runs its command in $SHELL (else /bin/sh), and `exec -a` needs bash.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -120,8 +114,7 @@ private slots:
             ::kill(m_machine, SIGTERM);
         m_own.kill();
         m_own.waitForFinished(5000);
-        m_wm.terminate();
-        m_wm.waitForFinished(5000);
+        m_desktop.stop();
     }
 
     void onlyTheTestsOwnAgentIsListed()
@@ -129,14 +122,11 @@ private slots:
         QProcess link;
         link.start(TestPaths::binary(), {QStringLiteral("halvane://open?tab=agents")});
         QVERIFY(link.waitForFinished(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("items").value(QStringLiteral("notchOpen")).toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProbedControls::notchOpen(m_app.ask("items")), 30000);
         // The pointer over the open notch keeps it open.
-        const QJsonArray windows = m_app.ask("items").value(QStringLiteral("windows")).toArray();
-        for (const QJsonValue& w : windows) {
-            const QJsonArray r = w.toObject().value(QStringLiteral("rect")).toArray();
-            if (r.at(1).toInt() == 0 && r.at(2).toInt() < 1900)
-                m_hand->move(r.at(0).toInt() + r.at(2).toInt() / 2, 60);
-        }
+        for (const auto& [id, r] : ProbedControls::windows(m_app.ask("items")))
+            if (r.y() == 0 && r.width() < 1900)
+                m_desktop.hand().move(r.center().x(), 60);
         // Both stand-ins ran before the app started, so the scan that lists one lists the other.
         QTRY_VERIFY_WITH_TIMEOUT(!agentRows().isEmpty(), 60000);
         QVERIFY2(agentRows().size() == 1, qPrintable(agentTexts()));

@@ -8,6 +8,7 @@
 // Typing into the Later field and the command bar must leave the log free of the delegate
 // model's complaints about rows that went away under it.
 #include "ProbedApp.h"
+#include "ProbedControls.h"
 #include "TestPaths.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
@@ -22,27 +23,6 @@
 #include <functional>
 
 namespace {
-
-struct Control {
-    QString path;
-    QString kind;
-    QString text;
-    QRect rect;
-    std::optional<QPoint> at; // where a press reaches it; none when covered
-};
-
-Control controlFrom(const QJsonObject& o)
-{
-    Control c;
-    c.path = o.value(QStringLiteral("path")).toString();
-    c.kind = o.value(QStringLiteral("kind")).toString();
-    c.text = o.value(QStringLiteral("text")).toString();
-    const QJsonArray r = o.value(QStringLiteral("rect")).toArray();
-    c.rect = QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
-    if (const QJsonArray at = o.value(QStringLiteral("at")).toArray(); at.size() == 2)
-        c.at = QPoint(at.at(0).toInt(), at.at(1).toInt());
-    return c;
-}
 
 const QStringList kOtherWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                                 QStringLiteral("settings")};
@@ -77,10 +57,10 @@ QString readFile(const QString& path)
 class TestMenusOnScreen : public QObject {
     Q_OBJECT
 
-    QProcess m_wm;
+    ProbedDesktop m_desktop;
     QTemporaryDir m_folder;
     ProbedApp m_app;
-    std::unique_ptr<Hand> m_hand;
+    Hand* m_hand = nullptr;
 
     static QString home() { return QDir::homePath(); }
     static QString settingsFile() { return home() + QStringLiteral("/.config/halvane/settings.json"); }
@@ -92,27 +72,19 @@ class TestMenusOnScreen : public QObject {
 
     QList<Control> controls()
     {
-        QList<Control> out;
-        for (const QJsonValue& v : items().value(QStringLiteral("items")).toArray())
-            out << controlFrom(v.toObject());
-        return out;
+        return ProbedControls::controls(items());
     }
 
     // The open panel on screen: the notch window less the room for its shadow on three sides.
     QRect panel()
     {
-        for (const QJsonValue& v : items().value(QStringLiteral("windows")).toArray()) {
-            const QJsonObject w = v.toObject();
-            if (kOtherWindows.contains(w.value(QStringLiteral("id")).toString()))
-                continue;
-            const QJsonArray r = w.value(QStringLiteral("rect")).toArray();
-            const QRect window(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
-            return window.adjusted(40, 0, -40, -50);
-        }
+        for (const auto& [id, window] : ProbedControls::windows(items()))
+            if (!kOtherWindows.contains(id))
+                return window.adjusted(40, 0, -40, -50);
         return {};
     }
 
-    bool notchOpen() { return items().value(QStringLiteral("notchOpen")).toBool(); }
+    bool notchOpen() { return ProbedControls::notchOpen(items()); }
 
     static void link(const QString& url)
     {
@@ -230,12 +202,9 @@ class TestMenusOnScreen : public QObject {
                       QStringLiteral("1"), pictures() + QStringLiteral("/photo.png")});
         QVERIFY(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
-        QDir().mkpath(home() + QStringLiteral("/.config/halvane"));
-        const QJsonObject settings{
-            {"onboarded", true},
-            {"peekOnApproval", false},
-            {"shelfFiles", QJsonArray{videos() + QStringLiteral("/clip.mp4"), pictures() + QStringLiteral("/photo.png")}}};
-        QVERIFY(AtomicFile::write(settingsFile(), QJsonDocument(settings).toJson()));
+        QVERIFY(ProbedDesktop::writeSettings(
+            {{"peekOnApproval", false},
+             {"shelfFiles", QJsonArray{videos() + QStringLiteral("/clip.mp4"), pictures() + QStringLiteral("/photo.png")}}}));
 
         const QString widget = Paths::widgets() + QStringLiteral("/counter");
         QDir().mkpath(widget);
@@ -250,10 +219,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        m_hand = std::make_unique<Hand>();
-        QVERIFY(m_hand->ok());
+        QVERIFY(m_desktop.start());
+        m_hand = &m_desktop.hand();
         Paths::ensureDirectories();
         seedHome();
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
@@ -265,8 +232,7 @@ private slots:
     void cleanupTestCase()
     {
         m_app.stop();
-        m_wm.terminate();
-        m_wm.waitForFinished(3000);
+        m_desktop.stop();
     }
 
     // A Shelf tile's actions open their job in the notch, and it runs: the video's muted copy

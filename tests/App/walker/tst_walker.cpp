@@ -1,0 +1,1089 @@
+// Every control a user can reach, driven as a user drives it: the app runs as its own process on
+// a private Xvfb with openbox, a private session bus and HOME, with its test probe on
+// (src/App/TestProbe.h), so its stores start as they always do and the desktop's capture, colour
+// picker, file manager and mail are fakes at their seams. Each area (a tab's content, the notch's
+// header and tab bar in two halves, its command bar, the widget studio and its gallery, each pane
+// of the settings, the welcome, feedback and editor windows) is a test of its own (`tst_walker
+// walk:<area>`, one CTest entry each, run side by side), walked whole: no time budget skips a
+// control.
+// The walk opens the area afresh (the probe resets the notch's full-area screens, a link or an
+// app action opens it), asks the probe for every item a user can act on in it, and activates each
+// with a real pointer click through XTEST (a field gets text and Return, a context area a right
+// click, a double-click target two clicks, a slider a click off its middle, a shortcut its keys).
+// The pointer rests on each control first: what shows only under the pointer (a row's buttons)
+// joins the walk, and so does what a click shows (a page, a menu), each reached again by the same
+// hovers and clicks after the area is opened afresh when a click closed or moved it. An item of a
+// menu is a control of its own for each control that opens the menu, named by it, and is walked
+// while that menu is open. A control that takes away what others act on (a Delete, a Clear, a
+// Hide, an approval's answer) is walked once nothing else is left, and what it took away is put
+// back (as a user adds it again) when a later one needs it.
+// After each activation: no Qt or QML warning and no script error in the app's log, the process
+// alive, the UI thread answering within 100 ms, a press reaching the control, the wheel bringing
+// in a control scrolled away; that something changed (a window, the scene, the clipboard, a file
+// in HOME, what the app asked the desktop to open), unless the control is the choice already made
+// or one of the few whose job shows nowhere (kQuiet); that a choice clicked became the choice;
+// and, where the control's effect is known (kEffects), that it reached its store, read back
+// through the store by the probe. Each of these fails the walk, naming the control; so does a
+// control found that the walk can't get back to, unless kLeftAlone names it with its reason.
+// The report prints how many controls it activated of how many it found.
+// The tabs have something to show: a player on the session bus, a video and a text file parked
+// on the shelf, a meeting later today in a calendar, a note, a reminder, two clips, and coding
+// agents of its own, one Claude Code request and one Codex request waiting for approval.
+#include "Agents/SpoolFixture.h"
+#include "ProbedApp.h"
+#include "ProbedControls.h"
+#include "TestPaths.h"
+#include "Widgets/PrivateBus.h"
+#include "Support/AtomicFile.h"
+#include "Support/Paths.h"
+#include "Widgets/FakeMprisPlayer.h"
+#include "TestHome.h"
+#include "Xvfb.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRect>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+struct Step {
+    Control control;
+    // What showed it after the area opened: the controls clicked, in order, and "hover:" ones the
+    // pointer rested on (a row's buttons show while the pointer is over the row).
+    QStringList route;
+    QString key; // the control once in the walk: a menu's item once for each control opening it
+    QString label; // its name in a report
+};
+
+const QString kHover = QStringLiteral("hover:");
+
+int clicks(const QStringList& route)
+{
+    return int(std::count_if(route.begin(), route.end(), [](const QString& s) { return !s.startsWith(kHover); }));
+}
+
+// The menus and popups of a window show in its overlay: the same item path in every menu.
+bool inPopup(const QString& path) { return path.contains(QLatin1String("/Overlay/")); }
+
+using Reasons = QList<std::pair<QRegularExpression, const char*>>;
+
+// Controls whose job shows nowhere the walk looks, matched on their path or text, and why.
+const Reasons kQuiet{
+    {QRegularExpression(QStringLiteral("^notch/.*HoverRow")), "a row's hover backdrop: it only lights under the pointer"},
+    {QRegularExpression(QStringLiteral("^welcome/OnboardingView/Item\\[1\\]/Row/Rectangle")),
+     "a page dot of the welcome: it goes back to a page seen, and a dot ahead or of this page does nothing"},
+    {QRegularExpression(QStringLiteral("^Run All$")), "runs every widget again; their output the same as before"},
+};
+
+// The one list of controls the walk finds and leaves unwalked, and why; any other control it
+// can't reach or get back to fails it.
+const Reasons kLeftAlone{
+    {QRegularExpression(QStringLiteral("^Quit")), "ends the app, which the walk drives (the tray test covers it)"},
+    {QRegularExpression(QStringLiteral("^notch/.*/AgentRow(\\[\\d+\\])?/Column/Item/MouseArea$")),
+     "a row's jump brings the agent's terminal to the front: the walk's agents are requests in the spool, with no "
+     "terminal to bring, so nothing can show"},
+};
+
+// Where a control's effect is known: the store (as the probe's "stores" names it) that must read
+// differently after it, matched on "<area>:<kind>:<label>" (a label is the control's path and
+// text, or for a menu's item the control that opened it › the item's text).
+const QList<std::pair<QRegularExpression, QString>> kEffects{
+    // Starting at login writes the desktop's autostart entry, not a setting (the files in HOME
+    // show it).
+    {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
+     QString()},
+    // Every other switch and slider of the settings writes its setting.
+    {QRegularExpression(QStringLiteral("^settings_\\w+:(switch|slider):")), QStringLiteral("settings")},
+    {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin|Delete)\"$|› \"(Pin|Unpin|Delete)\")")), QStringLiteral("later")},
+    {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\"|/clipboardClear)")), QStringLiteral("clipboard")},
+    {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete|Snooze)[^\"]*\")")),
+     QStringLiteral("reminders")},
+    {QRegularExpression(QStringLiteral("^shelf:.*(shelfRemove|shelfClear|› \"Remove\")")), QStringLiteral("shelf")},
+    // A file's actions in its tile's menu open their job.
+    {QRegularExpression(QStringLiteral("^shelf:menuitem:.*/shelfTile#menuarea › \"(?!Show in Files\"|Remove\")")),
+     QStringLiteral("fileActions")},
+    // The approval card's answers reach the agent's session.
+    {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
+};
+
+// The sessions of coding agents the walk starts: the app scans only the walk's own processes,
+// so a row of any other agent (one running on the machine beside the test) is a fault.
+const QStringList kOwnSessions{QStringLiteral("walk-claude"), QStringLiteral("walk-codex")};
+
+// Controls whose job takes away what other controls act on, by their text or their object's name
+// (the shelf's "shelfClear", an approval's answers): run once nothing else is left to walk in
+// their area, the last found first, and what they took away is put back for the next.
+const QRegularExpression kDestructive(QStringLiteral("^(Delete|Remove|Clear|Move to Trash|Reset|Hide this session|Hide Tab)"));
+const QRegularExpression kDestructiveName(
+    QStringLiteral("/[a-z]*(Delete|Remove|Clear|Trash)[A-Za-z]*(/MouseArea)?$|/answerRow/(allow|always|deny)/"));
+
+// One place of the app the walk opens afresh and walks on its own: a tab's content, the notch's
+// header and tab bar, a full-area screen of the notch, or a window. Its controls are those whose
+// scene path lies in it, and the menus and popups the notch's window shows over it.
+constexpr int kTabBarHalf = 7; // the tab bar's buttons the first of its entries walks
+
+struct Area {
+    enum Kind { Tab,
+                Chrome,
+                Command,
+                Studio,
+                Gallery,
+                Window };
+    QString name;
+    Kind kind;
+    QString key; // the tab, or the window's id
+    // A pane of the settings: its view's type and its row's text in the sidebar; the general
+    // pane's entry walks the sidebar and the window's own controls too.
+    QString pane = {};
+    QString paneTitle = {};
+
+    bool holds(const QString& path) const
+    {
+        const auto has = [&](const char* part) { return path.contains(QLatin1String(part)); };
+        if (kind == Window && !pane.isEmpty())
+            return path.startsWith(key + QLatin1Char('/'))
+                && (path.startsWith(key + QStringLiteral("/Overlay/")) || path.contains(QLatin1Char('/') + pane + QLatin1Char('/'))
+                    || (pane == QLatin1String("GeneralPane") && !has("Pane/")));
+        if (kind == Window)
+            return path.startsWith(key + QLatin1Char('/'));
+        if (!path.startsWith(QLatin1String("notch/")))
+            return false;
+        if (path.startsWith(QLatin1String("notch/Overlay/")))
+            return true;
+        switch (kind) {
+        case Tab:
+            return has("/TabHost/");
+        case Chrome: {
+            // The tab bar's buttons (and the menus they open) in halves by their place, each
+            // half an entry of its own; the header with the first.
+            static const QRegularExpression tabRow(QStringLiteral("/TabBar/ListView/Item/Row(\\[(\\d+)\\])?/"));
+            if (const QRegularExpressionMatch row = tabRow.match(path); row.hasMatch())
+                return (row.captured(2).toInt() < kTabBarHalf) == (key == QLatin1String("first"));
+            return (has("/openHeader/") || has("/TabBar/")) && key == QLatin1String("first");
+        }
+        case Command:
+            return has("/CommandBarView/");
+        case Studio:
+            return has("/WidgetStudioView/") && !has("/GalleryView/");
+        case Gallery:
+            return has("/GalleryView/");
+        case Window:
+            break;
+        }
+        return false;
+    }
+};
+
+const QStringList kTabs{QStringLiteral("agents"), QStringLiteral("usage"), QStringLiteral("clipboard"),
+                        QStringLiteral("later"), QStringLiteral("reminders"), QStringLiteral("media"),
+                        QStringLiteral("shelf"), QStringLiteral("screenshots"), QStringLiteral("tools"),
+                        QStringLiteral("focus"), QStringLiteral("today"), QStringLiteral("system")};
+
+const QStringList kWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
+                           QStringLiteral("settings")};
+
+// The settings' panes, each walked by an entry of its own: the entry's name, the pane's view and
+// its row in the sidebar.
+const QList<std::array<const char*, 3>> kPanes{{"general", "GeneralPane", "General"},
+                                               {"tabs", "TabsPane", "Tabs & Widgets"},
+                                               {"agents", "AgentsPane", "Agents"},
+                                               {"usage", "UsagePane", "AI Usage"},
+                                               {"clipboard", "ClipboardPane", "Clipboard"},
+                                               {"later", "LaterPane", "Later & Reminders"},
+                                               {"about", "AboutPane", "About"}};
+
+// Every area, by the name its CTest entry gives (tests/App/CMakeLists.txt lists the same).
+QList<Area> areas()
+{
+    QList<Area> out;
+    for (const QString& tab : kTabs)
+        out << Area{tab, Area::Tab, tab};
+    out << Area{QStringLiteral("chrome_first"), Area::Chrome, QStringLiteral("first")}
+        << Area{QStringLiteral("chrome_second"), Area::Chrome, QStringLiteral("second")}
+        << Area{QStringLiteral("command"), Area::Command, QStringLiteral("later")}
+        << Area{QStringLiteral("studio"), Area::Studio, {}}
+        << Area{QStringLiteral("gallery"), Area::Gallery, {}};
+    for (const QString& window : kWindows)
+        if (window != QLatin1String("settings"))
+            out << Area{window, Area::Window, window};
+    for (const auto& [name, pane, title] : kPanes)
+        out << Area{QStringLiteral("settings_") + QLatin1String(name), Area::Window, QStringLiteral("settings"),
+                    QLatin1String(pane), QString::fromUtf8(title)};
+    return out;
+}
+
+constexpr int kMaxRoute = 3; // clicks deep a control may be found
+
+const char* reasonIn(const Reasons& list, const QString& path, const QString& text)
+{
+    for (const auto& [pattern, reason] : list)
+        if (pattern.match(path).hasMatch() || pattern.match(text).hasMatch())
+            return reason;
+    return nullptr;
+}
+
+const char* reasonIn(const Reasons& list, const Control& c) { return reasonIn(list, c.path, c.text); }
+
+QString name(const Control& c)
+{
+    return c.text.isEmpty() ? c.path : c.path + QStringLiteral(" \"") + c.text + QLatin1Char('"');
+}
+
+// A menu item's text without the tick of the choice made, which moves as the choice does.
+QString unticked(const QString& text)
+{
+    return text.startsWith(QStringLiteral("✓")) ? text.mid(1).trimmed() : text;
+}
+
+// A shortcut's keys as Qt writes them, in the X key names the hand presses ("ctrl+bracketleft").
+QString xKeys(const QString& sequence)
+{
+    static const QHash<QString, QString> names{{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
+                                               {QStringLiteral("Shift"), QStringLiteral("shift")},
+                                               {QStringLiteral("Alt"), QStringLiteral("alt")},
+                                               {QStringLiteral("["), QStringLiteral("bracketleft")},
+                                               {QStringLiteral("]"), QStringLiteral("bracketright")},
+                                               {QStringLiteral("Space"), QStringLiteral("space")},
+                                               {QStringLiteral("Enter"), QStringLiteral("KP_Enter")},
+                                               {QStringLiteral("Esc"), QStringLiteral("Escape")}};
+    QStringList out;
+    for (const QString& part : sequence.split(QLatin1Char('+')))
+        out << names.value(part, part.size() == 1 ? part.toLower() : part);
+    return out.join(QLatin1Char('+'));
+}
+
+void wait(int ms) { QTest::qWait(ms); }
+
+} // namespace
+
+class TestWalker : public QObject {
+    Q_OBJECT
+
+    ProbedDesktop m_desktop;
+    QTemporaryDir m_folder;
+    ProbedApp m_app;
+    Hand* m_hand = nullptr;
+    QSet<QString> m_done; // steps' keys activated already
+    QStringList m_faults;
+    QString m_area;
+    QString m_lastClicked; // the route step of the control the walk last clicked, while nothing else came between
+    int m_stocked = 0; // the rows the area's list held as its walk began
+    QStringList m_openers; // the area's controls of its first listing that were clicked, which may lead to a page
+    const bool m_trace = qEnvironmentVariableIsSet("HALVANE_WALK_TRACE"); // prints each activation
+    QStringList m_startFaults; // what the app logged as it started
+    std::vector<std::unique_ptr<QProcess>> m_clips; // the other program's copies, kept while it owns the clipboard
+    std::unique_ptr<FakeMprisPlayer> m_player; // a player on the session bus, for the media tab
+
+    void fault(const QString& text)
+    {
+        m_faults << m_area + QStringLiteral(": ") + text;
+        std::fprintf(stderr, "FAULT %s: %s\n", qPrintable(m_area), qPrintable(text));
+    }
+
+    QJsonObject items() { return m_app.ask("items"); }
+
+    // What the app logged since the last look: a warning fails the walk, named by what it did.
+    void checkLog(const QString& during)
+    {
+        if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
+            fault(during + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+    }
+
+    // What a user can act on now: the items, and the shortcuts the shown windows answer.
+    QList<Control> controls()
+    {
+        const QJsonObject all = items();
+        QList<Control> out = ProbedControls::controls(all);
+        for (const QJsonValue& v : all.value(QStringLiteral("shortcuts")).toArray()) {
+            Control c;
+            c.path = v.toObject().value(QStringLiteral("path")).toString();
+            c.keys = v.toObject().value(QStringLiteral("keys")).toString();
+            c.kind = QStringLiteral("key");
+            c.text = c.keys;
+            out << c;
+        }
+        return out;
+    }
+
+    // The control of that path; in a menu, the one of that text too, as each menu's items share
+    // their paths.
+    std::optional<Control> find(const QString& path, const QString& text = {})
+    {
+        for (const Control& c : controls())
+            if (c.path == path && (text.isEmpty() || !inPopup(path) || unticked(c.text) == text))
+                return c;
+        return std::nullopt;
+    }
+
+    QStringList shownWindows()
+    {
+        QStringList out;
+        for (const auto& [id, rect] : ProbedControls::windows(items()))
+            out << id;
+        return out;
+    }
+
+    QRect windowRect(const QString& id)
+    {
+        for (const auto& [shown, rect] : ProbedControls::windows(items()))
+            if (shown == id)
+                return rect;
+        return {};
+    }
+
+    // The files in HOME by name, size and time, so a control that writes one changes it.
+    static QByteArray files()
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.filePath().contains(QLatin1String("/.cache/")))
+                continue;
+            hash.addData(it.filePath().toUtf8() + QByteArray::number(it.fileInfo().size())
+                         + QByteArray::number(it.fileInfo().lastModified().toMSecsSinceEpoch()));
+        }
+        return hash.result().toHex();
+    }
+
+    // What the user sees; `beneath` leaves the menus out, so an item of a menu that does
+    // nothing reads the same once its menu has closed.
+    QByteArray seen(bool beneath = false)
+    {
+        const QJsonObject d = m_app.ask(beneath ? "digest beneath" : "digest");
+        return QJsonDocument(d).toJson(QJsonDocument::Compact) + files();
+    }
+
+    // Runs `halvane <link>` as another program would; the running app takes it.
+    static void link(const QString& url)
+    {
+        QProcess second;
+        second.start(TestPaths::binary(), {url});
+        second.waitForFinished(10000);
+    }
+
+    // The notch's window: the shown one that is none of the app's other windows.
+    QString notchWindow()
+    {
+        for (const QString& id : shownWindows())
+            if (!kWindows.contains(id))
+                return id;
+        return {};
+    }
+
+    bool notchOpen() { return ProbedControls::notchOpen(items()); }
+
+    // No window open but the notch, closed, on its tabs, and the pointer away from it.
+    void settle()
+    {
+        m_hand->move(300, 900);
+        m_app.ask("dismiss");
+        m_app.ask("reset");
+        m_app.ask("close");
+        if (notchOpen())
+            link(QStringLiteral("halvane://close"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList shown = shownWindows();
+                return !notchOpen()
+                    && std::none_of(kWindows.begin(), kWindows.end(), [&](const QString& id) { return shown.contains(id); });
+            }(),
+            5000);
+        wait(150);
+    }
+
+    bool waitForWindow(const QString& id)
+    {
+        return QTest::qWaitFor([&] { return shownWindows().contains(id) && !windowRect(id).isEmpty(); }, 8000);
+    }
+
+    // Some control of the area shows (a shortcut alone answers before the view has loaded).
+    bool showing(const Area& area)
+    {
+        const QList<Control> all = controls();
+        return std::any_of(all.begin(), all.end(), [&](const Control& c) {
+            return area.holds(c.path) && !c.path.startsWith(QLatin1String("notch/Overlay/")) && c.kind != QLatin1String("key");
+        });
+    }
+
+    // Clicks the control whose path holds `part` and not `not`; false when none shows.
+    bool clickOn(const QString& part, const QString& other = {})
+    {
+        for (const Control& c : controls())
+            if (c.path.contains(part) && (other.isEmpty() || !c.path.contains(other)) && c.at) {
+                m_hand->click(c.at->x(), c.at->y());
+                return true;
+            }
+        return false;
+    }
+
+    // Opens the area afresh, as a user reaches it; false when it didn't show.
+    bool open(const Area& area)
+    {
+        settle();
+        checkLog(QStringLiteral("closing what the walk opened"));
+        if (area.kind == Area::Window) {
+            const QHash<QString, QByteArray> actions{{QStringLiteral("settings"), "settings"},
+                                                     {QStringLiteral("welcome"), "welcome"},
+                                                     {QStringLiteral("feedback"), "sendFeedback"},
+                                                     {QStringLiteral("editor"), "capture"}};
+            m_app.ask("perform " + actions.value(area.key));
+            if (!waitForWindow(area.key))
+                return false;
+            // The settings open on the page last shown: the pane's row in the sidebar picks it.
+            if (!area.paneTitle.isEmpty()
+                && !QTest::qWaitFor(
+                    [&] {
+                        for (const Control& c : controls())
+                            if (c.path.contains(QLatin1String("/SidebarRow")) && c.text == area.paneTitle && c.at) {
+                                if (c.chosen)
+                                    return true;
+                                m_hand->click(c.at->x(), c.at->y());
+                                wait(200);
+                            }
+                        return false;
+                    },
+                    8000))
+                return false;
+            return QTest::qWaitFor(
+                [&] {
+                    if (area.pane.isEmpty())
+                        return showing(area);
+                    const QList<Control> all = controls();
+                    return std::any_of(all.begin(), all.end(), [&](const Control& c) { return c.path.contains(QLatin1Char('/') + area.pane + QLatin1Char('/')); });
+                },
+                5000);
+        }
+        if (area.kind == Area::Studio || area.kind == Area::Gallery)
+            m_app.ask("perform newWidget");
+        else
+            // The notch's header and tab bar are walked on the last tab, so each tab button but
+            // the last goes to another tab.
+            link(QStringLiteral("halvane://open?tab=") + (area.kind == Area::Chrome ? kTabs.last() : area.key));
+        if (!QTest::qWaitFor([&] { return notchOpen(); }, 8000))
+            return false;
+        // The pointer over the open notch keeps it open.
+        const QRect r = windowRect(notchWindow());
+        m_hand->move(r.center().x(), r.top() + 60);
+        wait(300);
+        if (area.kind == Area::Command) {
+            m_hand->key(QStringLiteral("ctrl+k"));
+        } else if ((area.kind == Area::Studio || area.kind == Area::Gallery) && !QTest::qWaitFor([&] { return showing(area); }, 1500)) {
+            // The studio's mode buttons switch between the gallery and building with AI.
+            const bool clicked = QTest::qWaitFor(
+                [&] {
+                    return area.kind == Area::Studio ? clickOn(QStringLiteral("/buildWithAI/"))
+                                                     : clickOn(QStringLiteral("/StudioModeButton/"), QStringLiteral("/buildWithAI/"));
+                },
+                5000);
+            if (!clicked)
+                return false;
+        }
+        // A tab may show nothing to act on (no player, an empty shelf): open is open.
+        return QTest::qWaitFor([&] { return showing(area); }, area.kind == Area::Tab ? 1200 : 5000) || area.kind == Area::Tab;
+    }
+
+    // A step of a route: the control's path, and for an item of a menu its text after a tab.
+    static QString routeStep(const Control& c) { return inPopup(c.path) ? c.path + QLatin1Char('\t') + unticked(c.text) : c.path; }
+
+    std::optional<Control> findStep(const QString& step)
+    {
+        const QString path = step.startsWith(kHover) ? step.mid(kHover.size()) : step;
+        const qsizetype tab = path.indexOf(QLatin1Char('\t'));
+        return tab < 0 ? find(path) : find(path.left(tab), path.mid(tab + 1));
+    }
+
+    static bool ready(const std::optional<Control>& c) { return c && (c->at || c->scrolledAway || c->kind == QLatin1String("key")); }
+
+    // Does the route again: hovers and clicks, until `target` (a route step) shows before a
+    // click. A step that doesn't show is passed over, as what it did may have lasted (a page
+    // picked, a feature turned on), and so is one whose next step shows already (a note typed
+    // in the field stays in the list: typing it again would add another); false when the
+    // target isn't there at the end.
+    bool replay(const QStringList& route, const QString& target)
+    {
+        for (qsizetype i = 0; i < route.size(); ++i) {
+            const QString& step = route.at(i);
+            const bool hover = step.startsWith(kHover);
+            if (!hover && ready(findStep(target)))
+                return true;
+            if (i + 1 < route.size() && ready(findStep(route.at(i + 1))))
+                continue;
+            std::optional<Control> c = findStep(step);
+            if (c && c->scrolledAway)
+                c = scrollTo(*c);
+            if (!c || !c->at)
+                continue;
+            // The pointer rests on it first, as in the walk.
+            m_hand->move(c->at->x(), c->at->y());
+            wait(100);
+            if (!hover)
+                activate(*c);
+            // Until what it shows is there (what moves in settles a moment more).
+            const QString next = i + 1 < route.size() ? route.at(i + 1) : target;
+            if (QTest::qWaitFor([&] { return ready(findStep(next)) || ready(findStep(target)); }, 1500))
+                wait(100);
+        }
+        return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1000);
+    }
+
+    // Closes the open menus and popups, as a click outside does, and waits until they're gone.
+    void closePopups()
+    {
+        if (m_app.ask("closePopups").value(QStringLiteral("closed")).toInt() > 0)
+            (void)QTest::qWaitFor(
+                [&] {
+                    const QList<Control> all = controls();
+                    return std::none_of(all.begin(), all.end(), [](const Control& o) { return inPopup(o.path); });
+                },
+                3000);
+    }
+
+    // Shown, and a press reaches it: from where the walk stands when the route's last click (a
+    // page's row, a tab, the control opening a menu) and the hovers after it show it, else after
+    // opening the area afresh and doing its route again. An item of a menu is sought in the menu
+    // its own control opens: the menus open are closed first.
+    std::optional<Control> reach(const Area& area, const Step& step)
+    {
+        const QString target = routeStep(step.control);
+        // Unless the menu open is the one the control just walked opened.
+        if (inPopup(step.control.path) && (step.route.isEmpty() || step.route.last() != m_lastClicked))
+            closePopups();
+        m_lastClicked.clear();
+        if (std::optional<Control> c = findStep(target); ready(c))
+            return c;
+        qsizetype last = step.route.size() - 1;
+        while (last >= 0 && step.route.at(last).startsWith(kHover))
+            --last;
+        const QStringList tail = step.route.mid(std::max<qsizetype>(last, 0));
+        const bool tailShows = last < 0 ? !tail.isEmpty() : [&] {
+            const auto first = findStep(tail.first());
+            return first && first->at;
+        }();
+        if (tailShows && replay(tail, target))
+            return findStep(target);
+        if (!open(area))
+            return std::nullopt;
+        if (replay(step.route, target))
+            return findStep(target);
+        // The area may open where it was left (the settings on the page last shown): the clicks
+        // of its first listing that may lead back, the one that did last time first.
+        for (int i = 0; i < std::min<int>(6, int(m_openers.size())); ++i) {
+            const std::optional<Control> opener = find(m_openers.at(i));
+            if (!opener || !opener->at)
+                continue;
+            activate(*opener);
+            wait(400);
+            if (replay(step.route, target)) {
+                m_openers.move(i, 0);
+                return findStep(target);
+            }
+        }
+        return std::nullopt;
+    }
+
+    void activate(const Control& c)
+    {
+        if (c.kind == QLatin1String("key")) {
+            m_hand->key(xKeys(c.keys));
+            return;
+        }
+        const QPoint at = *c.at;
+        if (c.kind == QLatin1String("double")) {
+            m_hand->click(at.x(), at.y());
+            wait(60);
+            m_hand->click(at.x(), at.y());
+        } else if (c.kind == QLatin1String("menuarea")) {
+            m_hand->click(at.x(), at.y(), 3);
+        } else if (c.kind == QLatin1String("slider")) {
+            // Away from the handle, so the value moves: the middle, or off it when the handle is
+            // there.
+            const QPoint off = std::abs(c.position - 0.5) > 0.15 ? at : QPoint(c.rect.x() + c.rect.width() * 4 / 5, at.y());
+            m_hand->click(off.x(), off.y());
+        } else if (c.kind == QLatin1String("field")) {
+            m_hand->click(at.x(), at.y());
+            wait(80);
+            m_hand->type(QStringLiteral("walk 7"));
+            m_hand->key(QStringLiteral("Return"));
+        } else {
+            m_hand->click(at.x(), at.y());
+        }
+    }
+
+    // A control scrolled out of its list, or shown in part at its edge: the wheel over the list's
+    // shown part brings it in.
+    std::optional<Control> scrollTo(const Control& c)
+    {
+        const QRect notch = windowRect(notchWindow());
+        for (int i = 0; i < 8; ++i) {
+            const auto now = find(c.path);
+            if (!now || !(now->scrolledAway || (now->clipped && i < 3)))
+                return now;
+            // The pointer over the window's middle row, the wheel toward the control.
+            const QRect window = [&] {
+                for (const QString& id : shownWindows())
+                    if (const QRect r = windowRect(id); r.contains(c.rect.center().x(), r.center().y()))
+                        return r;
+                return notch;
+            }();
+            m_hand->move(c.rect.center().x(), std::clamp(c.rect.center().y(), window.top() + 80, window.bottom() - 40));
+            wait(50);
+            const int notches = (c.rect.center().y() > window.center().y() ? 1 : -1) * (now->scrolledAway ? 3 : 1);
+            m_hand->wheel(notches);
+            wait(250);
+            // Brought under something that covers it (a bar over the list's edge): back as it was.
+            if (const auto moved = find(c.path); now->at && moved && !moved->scrolledAway && !moved->at) {
+                m_hand->wheel(-notches);
+                wait(250);
+                return find(c.path);
+            }
+        }
+        return find(c.path);
+    }
+
+    QJsonObject stores() { return m_app.ask("stores"); }
+
+    // The store a control's known effect lands in; empty when none is known.
+    static QString effectOf(const QString& area, const Control& c, const QString& label)
+    {
+        const QString line = area + QLatin1Char(':') + c.kind + QLatin1Char(':') + label;
+        for (const auto& [pattern, store] : kEffects)
+            if (pattern.match(line).hasMatch())
+                return store; // the first that matches: empty for a named exception
+        return {};
+    }
+
+    // Walks the area: every control it shows, and what hovering and clicking them shows.
+    void walk(const Area& area)
+    {
+        m_area = area.name;
+        m_openers.clear();
+        QElapsedTimer clock;
+        clock.start();
+        if (!open(area)) {
+            fault(QStringLiteral("the area didn't open"));
+            return;
+        }
+        if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
+            fault(QStringLiteral("opening it logged: ") + faults.join(QStringLiteral(" | ")));
+        m_stocked = stores().value(QStringLiteral("sizes")).toObject().value(area.key).toInt();
+
+        QList<Step> queue;
+        QList<Step> destructive; // taken from the back once the queue is empty
+        QSet<QString> queued;
+        int found = 0, activated = 0, leftAlone = 0;
+        const auto enqueue = [&](const QList<Control>& list, const QStringList& route) {
+            QList<Step> menu, keys, gone;
+            // What opened a menu shown now: the route's last click.
+            QString opener;
+            for (auto it = route.rbegin(); it != route.rend() && opener.isEmpty(); ++it)
+                if (!it->startsWith(kHover))
+                    opener = *it;
+            for (const Control& c : list) {
+                // Another area's controls are walked there.
+                if (!area.holds(c.path))
+                    continue;
+                Step step{c, route, c.path, name(c)};
+                if (inPopup(c.path)) {
+                    const QString by = opener.section(QLatin1Char('\t'), 0, 0);
+                    const QString byText = opener.section(QLatin1Char('\t'), 1);
+                    step.key = opener + QStringLiteral(" › ") + routeStep(c);
+                    step.label = (by.isEmpty() ? QStringLiteral("a menu") : by) + (byText.isEmpty() ? QString() : QStringLiteral(" \"") + byText + QLatin1Char('"'))
+                        + QStringLiteral(" › \"") + c.text + QStringLiteral("\" (") + c.path + QLatin1Char(')');
+                }
+                if (queued.contains(step.key) || m_done.contains(step.key))
+                    continue;
+                queued.insert(step.key);
+                ++found;
+                if (!c.session.isEmpty() && !kOwnSessions.contains(c.session.section(QLatin1Char(':'), -1))) {
+                    fault(step.label + QStringLiteral(": a row of a coding agent the walk didn't start (") + c.session
+                          + QStringLiteral("): the app sees beyond the test's processes"));
+                    continue;
+                }
+                if (const char* reason = reasonIn(kLeftAlone, c)) {
+                    ++leftAlone;
+                    std::printf("  left alone: %s (%s)\n", qPrintable(step.label), reason);
+                    continue;
+                }
+                if (c.kind == QLatin1String("key"))
+                    keys << step;
+                else
+                    (kDestructive.match(c.text).hasMatch() || kDestructiveName.match(c.path).hasMatch() ? gone
+                         : inPopup(c.path)                                                              ? menu
+                                                                                                        : queue)
+                        << step;
+            }
+            // The items of a menu a click opened are walked next, while it shows and before a
+            // later control changes what leads to it (a switch that turns its row's choices off).
+            queue = menu + queue;
+            // Taken from the back: those of one listing in the order found (a menu's Hide
+            // before its Remove).
+            std::reverse(gone.begin(), gone.end());
+            destructive += gone;
+            // The shortcuts after the clicks (an undo has something to undo).
+            queue += keys;
+        };
+        enqueue(controls(), {});
+
+        while (!queue.isEmpty() || !destructive.isEmpty()) {
+            const Step step = queue.isEmpty() ? destructive.takeLast() : queue.takeFirst();
+            const bool key = step.control.kind == QLatin1String("key");
+            std::optional<Control> c = reach(area, step);
+            // Gone with what an earlier control took away (a row deleted, a request answered):
+            // put back as a user adds it again, then sought afresh.
+            if (!c && !findStep(routeStep(step.control)) && restock(area))
+                c = reach(area, step);
+            if (!c && findStep(routeStep(step.control))) {
+                const auto shown = findStep(routeStep(step.control));
+                fault(QStringLiteral("%1: shown at %2,%3 %4×%5, but no press reaches it")
+                          .arg(step.label)
+                          .arg(shown->rect.x())
+                          .arg(shown->rect.y())
+                          .arg(shown->rect.width())
+                          .arg(shown->rect.height()));
+                continue;
+            }
+            if (!c) {
+                if (m_trace)
+                    for (const Control& o : controls())
+                        std::printf("    shown instead: %s \"%s\"%s\n", qPrintable(o.path), qPrintable(o.text), o.at ? "" : " (covered)");
+                fault(QStringLiteral("%1: not shown again after opening the area%2")
+                          .arg(step.label,
+                               step.route.isEmpty() ? QString() : QStringLiteral(" and doing ") + step.route.join(QStringLiteral(", "))));
+                checkLog(step.label + QStringLiteral(", sought"));
+                continue;
+            }
+            // A menu or popup left open by an earlier click is closed first, as a user clicks it
+            // away, when the control isn't in one.
+            if (!inPopup(c->path)) {
+                const QList<Control> now = controls();
+                if (std::any_of(now.begin(), now.end(), [](const Control& o) { return inPopup(o.path); })) {
+                    closePopups();
+                    c = findStep(routeStep(*c));
+                }
+            }
+            if (!key) {
+                // A slider shown in part is brought in whole: its track, not its edge, takes a press.
+                if (c && (c->scrolledAway || (c->clipped && c->kind == QLatin1String("slider"))))
+                    c = scrollTo(*c);
+                if (c && c->scrolledAway) {
+                    fault(step.label + QStringLiteral(": scrolled out of view, and the wheel doesn't bring it in"));
+                    continue;
+                }
+                // Covered for a moment (a menu or a notice going away) is not covered.
+                if (c && !c->at)
+                    (void)QTest::qWaitFor(
+                        [&] {
+                            c = findStep(routeStep(*c));
+                            return !c || c->at;
+                        },
+                        3000);
+                if (!c || !c->at) {
+                    fault(step.label + QStringLiteral(": shown, but covered: no press reaches it"));
+                    continue;
+                }
+                // The pointer on it first: what shows only under the pointer (a row's buttons)
+                // joins the walk.
+                m_hand->move(c->at->x(), c->at->y());
+                wait(100);
+                const QList<Control> hovered = controls();
+                if (clicks(step.route) < kMaxRoute)
+                    enqueue(hovered, step.route + QStringList{kHover + routeStep(*c)});
+                for (const Control& now : hovered)
+                    if (now.path == c->path && now.text == c->text && now.at)
+                        c = now;
+            }
+            checkLog(step.label + QStringLiteral(", reached"));
+            // An item of a menu: what shows beneath the menu, which closes as the item is picked.
+            const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
+            const QByteArray before = seen(menuItem);
+            const QString effect = effectOf(area.name, *c, step.label);
+            const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
+            if (m_trace)
+                std::printf("  %s %s %s\n", qPrintable(c->kind), qPrintable(step.label),
+                            QJsonDocument(stores().value(QStringLiteral("sizes")).toObject()).toJson(QJsonDocument::Compact).constData());
+            activate(*c);
+            m_lastClicked = key ? QString() : routeStep(*c);
+            m_done.insert(step.key);
+            if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch") && !key)
+                m_openers << c->path;
+            ++activated;
+            wait(200);
+
+            if (!m_app.alive()) {
+                fault(step.label + QStringLiteral(": the app ") + m_app.exitDescription());
+                checkLog(step.label);
+                QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+                continue;
+            }
+            const auto ms = m_app.responsiveMs();
+            if (!ms || *ms > ProbedApp::kFrameBudgetMs)
+                fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ms ? QString::number(*ms, 'f', 0) + QStringLiteral(" ms") : QStringLiteral("over 5 s")));
+            QByteArray after = seen(menuItem);
+            if (after == before && !reasonIn(kQuiet, *c) && !c->chosen) {
+                // What a busy machine is slow to show: waited for, as long as it may take.
+                const auto changes = [&](int ms) {
+                    return QTest::qWaitFor(
+                        [&] {
+                            after = seen(menuItem);
+                            return after != before;
+                        },
+                        ms);
+                };
+                // Once more from a fresh listing, in case the press came while the scene moved.
+                if (const auto again = findStep(routeStep(*c)); !changes(2000) && again && (again->at || key)) {
+                    activate(*again);
+                    changes(3000);
+                }
+                if (after == before)
+                    fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
+            }
+            // A choice picked is the choice made; a control that opened a menu (its "on" a state
+            // of what the menu sets) is none.
+            const QList<Control> shownNow = controls();
+            const bool openedMenu = std::any_of(shownNow.begin(), shownNow.end(), [](const Control& o) { return inPopup(o.path); });
+            if (c->choice && !openedMenu && !inPopup(c->path) && c->kind != QLatin1String("menuarea") && c->kind != QLatin1String("double")) {
+                const auto now = find(c->path);
+                if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
+                    fault(step.label + QStringLiteral(": picked, but not made the choice"));
+            }
+            if (!effect.isEmpty()) {
+                const bool reached = QTest::qWaitFor([&] { return stores().value(effect) != storesBefore.value(effect); }, 5000);
+                if (!reached)
+                    fault(step.label + QStringLiteral(": the ") + effect + QStringLiteral(" store reads the same after it"));
+            }
+            if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
+                fault(step.label + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+            if (clicks(step.route) < kMaxRoute && !key)
+                enqueue(controls(), step.route + QStringList{routeStep(*c)});
+            // A dialog of the desktop's kind (a file chooser, a question) is closed as a user would,
+            // and so is a window of the app the click opened over the area (the welcome shown
+            // from the settings), which would take the clicks meant for the area.
+            if (m_app.ask("dismiss").value(QStringLiteral("ok")).toBool())
+                wait(200);
+            bool closed = false;
+            for (const QString& id : shownWindows())
+                if (kWindows.contains(id) && !(area.kind == Area::Window && id == area.key)) {
+                    m_app.ask("close " + id.toUtf8());
+                    closed = true;
+                }
+            if (closed)
+                wait(250);
+        }
+        std::printf("%s: activated %d of %d controls found (%d left alone), %.1f s\n", qPrintable(area.name), activated,
+                    found, leftAlone, double(clock.elapsed()) / 1000);
+        std::printf("controls meant to show nothing:\n");
+        for (const auto& [pattern, reason] : kQuiet)
+            std::printf("  %s: %s\n", qPrintable(pattern.pattern()), reason);
+        std::fflush(stdout);
+    }
+
+    // The files parked on the shelf.
+    static QStringList shelved()
+    {
+        return {QDir::homePath() + QStringLiteral("/Documents/walk plan.txt"),
+                QDir::homePath() + QStringLiteral("/Documents/walk clip.mp4")};
+    }
+
+    // Runs `brask <words>` as a user does in a terminal.
+    static bool brask(const QStringList& words)
+    {
+        QProcess brask;
+        brask.start(TestPaths::binary(), QStringList{QStringLiteral("brask")} + words);
+        return brask.waitForFinished(20000) && brask.exitCode() == 0;
+    }
+
+    // Adds the rows of a store's list the walk acts on (as a user adds them, or for the agents
+    // as their hooks do); true once the store, read back, holds what was added. The walk calls it
+    // again for a control gone with what an earlier one took away.
+    bool stock(const QString& store)
+    {
+        const QString before = stores().value(store).toString();
+        if (store == QLatin1String("later")) {
+            brask({QStringLiteral("later"), QStringLiteral("add"), QStringLiteral("walk note https://example.com/walk #walk")});
+        } else if (store == QLatin1String("reminders")) {
+            brask({QStringLiteral("remind"), QStringLiteral("Walk the dog tomorrow 10am")});
+        } else if (store == QLatin1String("clipboard")) {
+            // Two clips copied in another program, each taken in before the next.
+            for (const char* clip : {"first walked clip", "second walked clip"}) {
+                const QString was = stores().value(store).toString();
+                m_clips.emplace_back(std::make_unique<QProcess>());
+                m_clips.back()->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+                if (!m_clips.back()->waitForStarted())
+                    return false;
+                m_clips.back()->write(clip);
+                m_clips.back()->closeWriteChannel();
+                (void)QTest::qWaitFor([&] { return stores().value(store).toString() != was; }, 10000);
+            }
+        } else if (store == QLatin1String("shelf")) {
+            for (const QString& file : shelved())
+                m_app.ask("shelve " + file.toUtf8());
+        } else if (store == QLatin1String("agents")) {
+            seedClaudeApproval();
+            seedCodexApproval();
+        } else {
+            return false;
+        }
+        return QTest::qWaitFor([&] { return stores().value(store).toString() != before; }, 10000);
+    }
+
+    // Puts back the rows of the area's list, when what takes them away was walked.
+    bool restock(const Area& area)
+    {
+        // Only what was taken away: a row gone for another reason (moved, scrolled) isn't one to
+        // add again, and more rows would be more to walk.
+        const auto size = [&] { return stores().value(QStringLiteral("sizes")).toObject().value(area.key).toInt(-1); };
+        // The tab bar's Hide Tab takes a tab away: shown again as the settings show one.
+        if (area.kind == Area::Chrome) {
+            const auto hidden = [&] { return stores().value(QStringLiteral("sizes")).toObject().value(QStringLiteral("hiddenTabs")).toInt(); };
+            if (hidden() == 0)
+                return false;
+            m_app.ask("showTabs");
+            const bool shown = QTest::qWaitFor([&] { return hidden() == 0; }, 5000);
+            checkLog(QStringLiteral("showing the hidden tabs again"));
+            return shown;
+        }
+        if (area.kind != Area::Tab || size() < 0 || size() >= m_stocked)
+            return false;
+        bool stocked = false;
+        for (int i = 0; i < 3 && size() < m_stocked; ++i)
+            stocked = stock(area.key);
+        if (m_trace)
+            std::printf("  put back the rows of %s\n", qPrintable(area.key));
+        checkLog(QStringLiteral("putting back the rows of ") + area.key);
+        return stocked;
+    }
+
+    // A Codex session waiting for approval, as its hook drops the event into the spool.
+    static void seedCodexApproval()
+    {
+        QVERIFY(!SpoolFixture::write({{"agent", "codex"},
+                                      {"payload", QJsonObject{{"type", "exec-approval-request"}, {"thread-id", "walk-codex"}, {"cwd", QDir::homePath() + QStringLiteral("/walk-codex")}, {"message", "Run make in walk-codex"}}}},
+                                     QDateTime::currentDateTimeUtc(), 4243)
+                     .isEmpty());
+    }
+
+    // A Claude Code session waiting for approval of a command, as its hook drops the request.
+    static void seedClaudeApproval()
+    {
+        QVERIFY(!SpoolFixture::write(SpoolFixture::claude({{"session_id", "walk-claude"},
+                                                           {"hook_event_name", "PermissionRequest"},
+                                                           {"tool_name", "Bash"},
+                                                           {"tool_input", QJsonObject{{"command", "make walk"}}},
+                                                           {"cwd", QDir::homePath() + QStringLiteral("/walk-claude")}}),
+                                     QDateTime::currentDateTimeUtc(), 4242)
+                     .isEmpty());
+    }
+
+    // What the tabs read from HOME as the app's stores read it, so each has something to act on:
+    // a text file and a video parked on the shelf, a meeting with a link later today in a
+    // calendar, and the agents' requests in the spool. (The player is on the session bus, the
+    // note, reminder and clips come in as a user adds them.)
+    static void seedHome()
+    {
+        const QString home = QDir::homePath();
+        QDir().mkpath(home + QStringLiteral("/Pictures/Screenshots"));
+        QDir().mkpath(home + QStringLiteral("/Documents"));
+        const QString parked = shelved().at(0);
+        QVERIFY(AtomicFile::write(parked, "a file parked on the shelf\n"));
+        // A video's first box, enough for its type: the video actions (Trim among them) apply.
+        const QString video = shelved().at(1);
+        QVERIFY(AtomicFile::write(video, QByteArray("\0\0\0\x18"
+                                                    "ftypisom\0\0\x02\0isomiso2",
+                                                    24)));
+        QVERIFY(ProbedDesktop::writeSettings({{"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked, video}}}));
+        const QString calendar = home + QStringLiteral("/.halvane/calendars/walk");
+        QDir().mkpath(calendar);
+        QVERIFY(AtomicFile::write(calendar + QStringLiteral("/displayname"), "Walk\n"));
+        const auto stamp = [](const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toUtf8(); };
+        const QDateTime start = QDateTime::currentDateTime().addSecs(20 * 60);
+        QVERIFY(AtomicFile::write(calendar + QStringLiteral("/walk-standup.ics"),
+                                  "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//walk//EN\r\nBEGIN:VEVENT\r\n"
+                                  "UID:walk-standup\r\nDTSTAMP:"
+                                      + stamp(start) + "\r\nDTSTART:" + stamp(start)
+                                      + "\r\nDTEND:" + stamp(start.addSecs(3600))
+                                      + "\r\nSUMMARY:Walk stand-up\r\nURL:https://meet.google.com/walk-abcd-efg\r\n"
+                                        "END:VEVENT\r\nEND:VCALENDAR\r\n"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        QVERIFY(m_folder.isValid());
+        QVERIFY(m_desktop.start());
+        m_hand = &m_desktop.hand();
+        Paths::ensureDirectories();
+        seedHome();
+        seedClaudeApproval();
+        seedCodexApproval();
+        m_player = std::make_unique<FakeMprisPlayer>(
+            QStringLiteral("walk"), QList<FakeMprisPlayer::Track>{{QStringLiteral("Walk Song"), QStringLiteral("Walker"), QStringLiteral("Walks"), 180'000'000, {}}, {QStringLiteral("Second Walk"), QStringLiteral("Walker"), QStringLiteral("Walks"), 200'000'000, {}}});
+        QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+        // Something in the lists, so their rows and row actions are there to walk: a note in
+        // Later, a reminder, two clips copied in another program.
+        for (const QString& store : {QStringLiteral("later"), QStringLiteral("reminders"), QStringLiteral("clipboard")})
+            QVERIFY2(stock(store), qPrintable(store));
+        m_startFaults = ProbedApp::faults(m_app.newLog());
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        m_desktop.stop();
+    }
+
+    // The areas, one a test row: `tst_walker walk:<area>` walks one (each CTest entry does).
+    void walk_data()
+    {
+        QTest::addColumn<int>("area");
+        const QList<Area> all = areas();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(qPrintable(all.at(i).name)) << i;
+        // The build runs one CTest entry for each area it lists, so an area missing there would
+        // go unwalked.
+        QStringList names;
+        for (const Area& area : all)
+            names << area.name;
+        QCOMPARE(names.join(QLatin1Char(',')), QStringLiteral(HALVANE_WALK_AREAS));
+    }
+
+    void walk()
+    {
+        QFETCH(int, area);
+        QVERIFY2(m_startFaults.isEmpty(), qPrintable(QStringLiteral("starting logged: ") + m_startFaults.join(QStringLiteral(" | "))));
+        const qsizetype before = m_faults.size();
+        walk(areas().at(area));
+        const QStringList mine = m_faults.mid(before);
+        if (!mine.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("\n") + mine.join(QLatin1Char('\n'))));
+    }
+};
+
+// A HOME, a session bus and an X server of its own, so the areas' walks run side by side.
+int main(int argc, char** argv)
+{
+    TestHome::setUp();
+    PrivateBus bus;
+    if (!bus.ok()) {
+        std::fprintf(stderr, "couldn't start a session bus\n");
+        return 1;
+    }
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "couldn't start Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QCoreApplication app(argc, argv);
+    TestWalker test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_walker.moc"
