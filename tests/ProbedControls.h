@@ -74,6 +74,10 @@ inline QList<std::pair<QString, QRect>> windows(const QJsonObject& items)
     return out;
 }
 
+// The path of the item itself: the probe lists a gesture an item takes besides its click (a right
+// click, a double click) as a control of its own, named by the item's path, "#" and the gesture.
+inline QString itemPath(const Control& c) { return c.path.section(QLatin1Char('#'), 0, 0); }
+
 inline bool notchOpen(const QJsonObject& items) { return items.value(QStringLiteral("notchOpen")).toBool(); }
 
 } // namespace ProbedControls

@@ -7,6 +7,7 @@
 // probe. Then no message of the QML engine, and no complaint of a delegate model, may be in the
 // app's log.
 #include "ProbedApp.h"
+#include "ProbedControls.h"
 #include "TestPaths.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
@@ -21,46 +22,25 @@
 
 namespace {
 
-struct Item {
-    QString path;
-    QString kind;
-    QString text;
-    QRect rect;
-    std::optional<QPoint> at; // where a press reaches it; none when covered
-};
-
-Item itemFrom(const QJsonObject& o)
-{
-    Item c;
-    c.path = o.value(QStringLiteral("path")).toString();
-    c.kind = o.value(QStringLiteral("kind")).toString();
-    c.text = o.value(QStringLiteral("text")).toString();
-    const QJsonArray r = o.value(QStringLiteral("rect")).toArray();
-    c.rect = QRect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
-    if (const QJsonArray at = o.value(QStringLiteral("at")).toArray(); at.size() == 2)
-        c.at = QPoint(at.at(0).toInt(), at.at(1).toInt());
-    return c;
-}
-
 QString readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString describe(const QList<Item>& items)
+QString describe(const QList<Control>& items)
 {
     QStringList texts;
-    for (const Item& c : items)
+    for (const Control& c : items)
         texts << c.path + QStringLiteral(" \"") + c.text + QLatin1Char('"');
     return texts.join(QLatin1Char('\n'));
 }
 
-using Match = std::function<bool(const Item&)>;
+using Match = std::function<bool(const Control&)>;
 
 Match pathEnds(const QString& end, const QString& text = {})
 {
-    return [=](const Item& c) { return c.path.endsWith(end) && c.text.contains(text); };
+    return [=](const Control& c) { return ProbedControls::itemPath(c).endsWith(end) && c.text.contains(text); };
 }
 
 } // namespace
@@ -85,11 +65,11 @@ class TestLeftMenusOnScreen : public QObject {
     static QString settingsFile() { return home() + QStringLiteral("/.config/halvane/settings.json"); }
     static QString pictures() { return home() + QStringLiteral("/Pictures"); }
 
-    QList<Item> items()
+    QList<Control> items()
     {
-        QList<Item> out;
+        QList<Control> out;
         for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("items")).toArray())
-            out << itemFrom(v.toObject());
+            out << ProbedControls::controlFrom(v.toObject());
         return out;
     }
 
@@ -128,15 +108,15 @@ class TestLeftMenusOnScreen : public QObject {
     // The first item of the notch that `matches`, once it shows where a press reaches it and has
     // come to rest: the opening panel grows and its content scales in, and a small control moves
     // out from under a press aimed at it while they do.
-    std::optional<Item> waitFor(const Match& matches, int ms = 10000, const QString& window = QStringLiteral("notch"))
+    std::optional<Control> waitFor(const Match& matches, int ms = 10000, const QString& window = QStringLiteral("notch"))
     {
         const QString prefix = window + QLatin1Char('/');
         QElapsedTimer clock;
         clock.start();
-        std::optional<Item> before;
+        std::optional<Control> before;
         do {
-            std::optional<Item> now;
-            for (const Item& c : items())
+            std::optional<Control> now;
+            for (const Control& c : items())
                 if (c.at && c.path.startsWith(prefix) && matches(c)) {
                     now = c;
                     break;
@@ -152,12 +132,12 @@ class TestLeftMenusOnScreen : public QObject {
     // Whether the notch shows an item that `matches` now.
     bool shows(const Match& matches)
     {
-        const QList<Item> all = items();
+        const QList<Control> all = items();
         return std::any_of(all.begin(), all.end(),
-                           [&](const Item& c) { return c.path.startsWith(QLatin1String("notch/")) && matches(c); });
+                           [&](const Control& c) { return c.path.startsWith(QLatin1String("notch/")) && matches(c); });
     }
 
-    void press(const Item& c, unsigned int button = 1)
+    void press(const Control& c, unsigned int button = 1)
     {
         m_hand->move(c.at->x(), c.at->y());
         QTest::qWait(150); // what shows under the pointer settles
@@ -186,10 +166,10 @@ class TestLeftMenusOnScreen : public QObject {
     }
 
     // The items of the menu open in the window.
-    QList<Item> menu(const QString& window = QStringLiteral("notch"))
+    QList<Control> menu(const QString& window = QStringLiteral("notch"))
     {
-        QList<Item> out;
-        for (const Item& c : items())
+        QList<Control> out;
+        for (const Control& c : items())
             if (c.kind == QLatin1String("menuitem") && c.path.startsWith(window + QStringLiteral("/Overlay/")))
                 out << c;
         return out;
@@ -203,15 +183,17 @@ class TestLeftMenusOnScreen : public QObject {
         const auto control = waitFor(opener, 10000, window);
         QVERIFY2(control, qPrintable(QStringLiteral("no opener among:\n") + describe(items())));
         press(*control, button);
-        QList<Item> shown;
+        QList<Control> shown;
         const auto hasItem = [&] {
             shown = menu(window);
-            return std::any_of(shown.begin(), shown.end(), [&](const Item& c) { return c.text.endsWith(item); });
+            // The menu has come to rest once its list clips none of its items.
+            return std::any_of(shown.begin(), shown.end(), [&](const Control& c) { return c.text.endsWith(item); })
+                && std::all_of(shown.begin(), shown.end(), [](const Control& c) { return c.at.has_value(); });
         };
         QTRY_VERIFY2_WITH_TIMEOUT(hasItem(), qPrintable(QStringLiteral("no \"%1\" among:\n").arg(item) + describe(shown)), 10000);
         const QRect onPanel = panel(window);
-        std::optional<Item> chosen;
-        for (const Item& c : shown) {
+        std::optional<Control> chosen;
+        for (const Control& c : shown) {
             QVERIFY2(onPanel.contains(c.rect),
                      qPrintable(QStringLiteral("\"%1\" at %2,%3 %4×%5 leaves the panel")
                                     .arg(c.text)
@@ -219,7 +201,7 @@ class TestLeftMenusOnScreen : public QObject {
                                     .arg(c.rect.y())
                                     .arg(c.rect.width())
                                     .arg(c.rect.height())));
-            QVERIFY2(c.at, qPrintable(QStringLiteral("\"%1\" is covered").arg(c.text)));
+            QVERIFY2(c.at, qPrintable(QStringLiteral("\"%1\" is covered: %2").arg(c.text, c.path)));
             if (c.text.endsWith(item))
                 chosen = c;
         }
@@ -321,7 +303,7 @@ private slots:
         STEP(openTab(QStringLiteral("shelf")));
         STEP(pick(pathEnds(QStringLiteral("shelfActions")), 1, QStringLiteral("Make PDF")));
         QVERIFY2(waitFor(pathEnds(QStringLiteral("/later"))), "the job shows no two files in order");
-        STEP(pick([](const Item& c) { return c.path.contains(QLatin1String("FileStrip/")) && c.kind == QLatin1String("tap"); }, 3,
+        STEP(pick([](const Control& c) { return c.path.contains(QLatin1String("FileStrip/")) && c.kind == QLatin1String("tap"); }, 3,
                   QStringLiteral("Remove from list")));
         // One file left: nothing to order.
         QTRY_VERIFY_WITH_TIMEOUT(!shows(pathEnds(QStringLiteral("/later"))), 10000);
@@ -337,7 +319,7 @@ private slots:
         const auto card = waitFor(pathEnds(QStringLiteral("card-sports/MouseArea")));
         QVERIFY2(card, qPrintable(describe(items())));
         STEP(press(*card));
-        const Match field = [](const Item& c) {
+        const Match field = [](const Control& c) {
             return c.path.contains(QLatin1String("GallerySettingField")) && c.kind == QLatin1String("mouse");
         };
         STEP(pick(field, 1, QStringLiteral("NHL")));

@@ -143,7 +143,7 @@ class TestMenusOnScreen : public QObject {
     {
         const QString prefix = window + QLatin1Char('/');
         const auto control = waitFor([&](const Control& c) {
-            return c.path.startsWith(prefix) && c.path.endsWith(opener) && c.text.contains(openerText);
+            return c.path.startsWith(prefix) && ProbedControls::itemPath(c).endsWith(opener) && c.text.contains(openerText);
         });
         QVERIFY2(control, qPrintable(QStringLiteral("no ") + opener));
         press(*control, button);
