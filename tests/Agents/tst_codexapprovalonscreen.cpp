@@ -4,7 +4,6 @@
 // request Codex sends. The notch peeks with the card; Allow, clicked with the X server's pointer,
 // reaches Codex in its own form.
 #include "ProbedApp.h"
-#include "Support/AtomicFile.h"
 #include "TestPaths.h"
 #include "XvfbTest.h"
 
@@ -19,9 +18,9 @@ class TestCodexApprovalOnScreen : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    QProcess m_wm;
+    ProbedDesktop m_desktop;
     ProbedApp m_app;
-    std::unique_ptr<Hand> m_hand;
+    Hand* m_hand = nullptr;
 
     // Where a press reaches each shown control named `name` (or inside an item of that name)
     // in the open notch; none for one that is covered.
@@ -60,21 +59,16 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        m_hand = std::make_unique<Hand>();
-        QVERIFY(m_hand->ok());
-        const QString home = QDir::homePath();
-        QDir().mkpath(home + QStringLiteral("/.config/halvane"));
-        QVERIFY(AtomicFile::write(home + QStringLiteral("/.config/halvane/settings.json"), "{\"onboarded\": true}\n"));
+        QVERIFY(m_desktop.start());
+        m_hand = &m_desktop.hand();
+        QVERIFY(ProbedDesktop::writeSettings({}));
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
     }
 
     void cleanupTestCase()
     {
         m_app.stop();
-        m_wm.terminate();
-        m_wm.waitForFinished(5000);
+        m_desktop.stop();
     }
 
     void allowClickedOnTheCardReachesCodex()

@@ -56,10 +56,10 @@ Match pathEnds(const QString& end, const QString& text = {})
 class TestLeftMenusOnScreen : public QObject {
     Q_OBJECT
 
-    QProcess m_wm;
+    ProbedDesktop m_desktop;
     QTemporaryDir m_folder;
     ProbedApp m_app;
-    std::unique_ptr<Hand> m_hand;
+    Hand* m_hand = nullptr;
 
     static QString home() { return QDir::homePath(); }
     static QString settingsFile() { return home() + QStringLiteral("/.config/halvane/settings.json"); }
@@ -256,10 +256,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        m_hand = std::make_unique<Hand>();
-        QVERIFY(m_hand->ok());
+        QVERIFY(m_desktop.start());
+        m_hand = &m_desktop.hand();
         Paths::ensureDirectories();
         seedHome();
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
@@ -270,8 +268,7 @@ private slots:
     void cleanupTestCase()
     {
         m_app.stop();
-        m_wm.terminate();
-        m_wm.waitForFinished(3000);
+        m_desktop.stop();
     }
 
     // The header's menu: "Check for Updates…" says what it found at the foot of the open panel,
