@@ -311,6 +311,30 @@ class TestWalker : public QObject {
         return out;
     }
 
+    // The controls once what a change set moving has come to rest: rows that slide to their new
+    // places or fade out (a reminder completed, a note deleted) are listed where they end, so a
+    // row on its way out isn't taken for one still to walk.
+    QList<Control> restingControls()
+    {
+        const auto places = [](const QList<Control>& list) {
+            QStringList out;
+            for (const Control& c : list)
+                out << QStringLiteral("%1\t%2\t%3,%4,%5,%6\t%7").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height()).arg(c.at ? 1 : 0);
+            return out;
+        };
+        QList<Control> last = controls();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4000) {
+            wait(100);
+            QList<Control> now = controls();
+            if (places(now) == places(last))
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
     // The control of that path; in a menu, the one of that text too, as each menu's items share
     // their paths.
     std::optional<Control> find(const QString& path, const QString& text = {})
@@ -545,6 +569,38 @@ class TestWalker : public QObject {
                 3000);
     }
 
+    // What shows only under the pointer (a row's open button) shows when the pointer rests on
+    // its row: on the shown control that shares the most of its path, within the same row. Its
+    // route may not say so: a row that slid under the pointer as another went showed it.
+    bool hoverRow(const QString& target)
+    {
+        const QString path = findStep(target) ? QString() : target.section(QLatin1Char('\t'), 0, 0);
+        const QStringList parts = path.split(QLatin1Char('/'));
+        if (path.isEmpty() || parts.size() < 3)
+            return false;
+        std::optional<Control> best;
+        qsizetype shared = parts.size() - 3; // no nearer than a sibling of the control's parent
+        for (const Control& c : controls()) {
+            if (!c.at || inPopup(c.path) || c.kind == QLatin1String("key"))
+                continue;
+            const QStringList theirs = c.path.split(QLatin1Char('/'));
+            qsizetype n = 0;
+            while (n < std::min(parts.size(), theirs.size()) && parts.at(n) == theirs.at(n))
+                ++n;
+            if (n > shared) {
+                shared = n;
+                best = c;
+            }
+        }
+        if (!best)
+            return false;
+        // Moved onto from beside it, so the window sees the pointer arrive.
+        m_hand->move(best->at->x() + 3, best->at->y());
+        wait(50);
+        m_hand->move(best->at->x(), best->at->y());
+        return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1500);
+    }
+
     // Shown, and a press reaches it: from where the walk stands when the route's last click (a
     // page's row, a tab, the control opening a menu) and the hovers after it show it, else after
     // opening the area afresh and doing its route again. An item of a menu is sought in the menu
@@ -567,6 +623,8 @@ class TestWalker : public QObject {
             return first && first->at;
         }();
         if (tailShows && replay(tail, target))
+            return findStep(target);
+        if (!inPopup(step.control.path) && hoverRow(target))
             return findStep(target);
         if (!open(area))
             return std::nullopt;
@@ -861,7 +919,7 @@ class TestWalker : public QObject {
             if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
                 fault(step.label + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
             if (clicks(step.route) < kMaxRoute && !key)
-                enqueue(controls(), step.route + QStringList{routeStep(*c)});
+                enqueue(restingControls(), step.route + QStringList{routeStep(*c)});
             // A dialog of the desktop's kind (a file chooser, a question) is closed as a user would,
             // and so is a window of the app the click opened over the area (the welcome shown
             // from the settings), which would take the clicks meant for the area.
