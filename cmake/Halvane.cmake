@@ -49,52 +49,108 @@ endfunction()
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=gold" HALVANE_TESTS_LINK_GOLD)
 
-# halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])
-# One Qt Test executable registered with CTest; every test runs in its own temporary HOME
-# (TestHome.h sets it before the first path is computed).
-function(halvane_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${name})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+# The options every test executable is built with, whether it holds one test or a folder's.
+function(halvane_test_executable target)
+  set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${target})
+  target_link_libraries(${target} PRIVATE Qt6::Test ${ARGN})
   # Each test links the libraries it needs whole, and their debug information is most of its
   # size: kept in all of them, a build fills gigabytes. A crash still names its functions.
   # The test's own objects then aren't given any: the link would drop it, and writing it costs
   # about a quarter of each test object's compile.
   if(NOT HALVANE_TEST_DEBUG_INFO)
-    target_link_options(${name} PRIVATE "LINKER:--strip-debug")
-    target_compile_options(${name} PRIVATE -g0)
+    target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+    target_compile_options(${target} PRIVATE -g0)
   endif()
   if(HALVANE_TESTS_LINK_GOLD)
-    target_link_options(${name} PRIVATE -fuse-ld=gold)
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
   endif()
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${name} PRIVATE halvane_testpaths)
-  halvane_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
-  endif()
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${ARG_ENV}")
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PRIVATE halvane_testpaths)
+  halvane_warnings(${target})
 endfunction()
 
-# halvane_test_folder(LABEL <subsystem> LIBS ... [VIEW_TESTS tst_a tst_b ...])
-# Every tst_<name>.cpp in the calling folder becomes its own test executable tst_<name>,
-# so several people can add tests to one folder without touching this file. The sanitizer
-# build leaves out the tests that render views (VIEW_TESTS); the normal build runs them.
+# CTest's entry <name>, run by `command`; every test runs in its own temporary HOME (TestHome.h
+# sets it before the first path is computed).
+function(halvane_add_test name label timeout env)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  if(NOT timeout)
+    set(timeout 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${label}"
+    TIMEOUT ${timeout}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${env}")
+endfunction()
+
+# halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])
+# One Qt Test executable of its own, registered with CTest.
+function(halvane_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  halvane_test_executable(${name} ${ARG_LIBS})
+  halvane_add_test(${name} "${ARG_LABEL}" "${ARG_TIMEOUT}" "${ARG_ENV}" ${name})
+endfunction()
+
+# The main of every folder's test executable, compiled once.
+function(halvane_test_main)
+  if(TARGET halvane_testmain)
+    return()
+  endif()
+  add_library(halvane_testmain OBJECT "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp")
+  target_link_libraries(halvane_testmain PRIVATE Qt6::Test)
+  target_include_directories(halvane_testmain PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  if(NOT HALVANE_TEST_DEBUG_INFO)
+    target_compile_options(halvane_testmain PRIVATE -g0)
+  endif()
+  halvane_warnings(halvane_testmain)
+endfunction()
+
+# halvane_test_folder(LABEL <subsystem> LIBS ... [ENV ...] [VIEW_TESTS tst_a tst_b ...])
+# Every tst_<name>.cpp in the calling folder is a test, so several people can add tests to one
+# folder without touching this file. They are linked into one executable, tests_<folder>, which
+# runs the test its first argument names; each is CTest's entry tst_<name> of its own. The
+# sanitizer build leaves out the tests that render views (VIEW_TESTS); the normal build runs
+# them. Sets HALVANE_TEST_EXE, the executable's target, for the folder's further settings.
+# Where HALVANE_TEST_EXECUTABLE_PER_FILE is set, each file is an executable tst_<name> of its own.
 function(halvane_test_folder)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS;ENV;VIEW_TESTS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  set(files "")
+  set(names "")
   foreach(file IN LISTS tests)
     get_filename_component(name "${file}" NAME_WE)
     if(HALVANE_SANITIZE AND name IN_LIST ARG_VIEW_TESTS)
       continue()
     endif()
-    halvane_test(${name} SOURCES "${file}" LIBS ${ARG_LIBS} LABEL ${ARG_LABEL} ENV ${ARG_ENV})
+    list(APPEND files "${file}")
+    list(APPEND names ${name})
   endforeach()
+  if(HALVANE_TEST_EXECUTABLE_PER_FILE)
+    foreach(file IN LISTS files)
+      get_filename_component(name "${file}" NAME_WE)
+      halvane_test(${name} SOURCES "${file}" LIBS ${ARG_LIBS} LABEL ${ARG_LABEL} ENV ${ARG_ENV})
+    endforeach()
+    return()
+  endif()
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  string(TOLOWER "${folder}" lower)
+  set(target tests_${lower})
+  halvane_test_main()
+  add_executable(${target} ${files} $<TARGET_OBJECTS:halvane_testmain>)
+  target_compile_definitions(${target} PRIVATE HALVANE_TEST_FOLDER)
+  halvane_test_executable(${target} ${ARG_LIBS})
+  # The files share the executable's namespace: a class, or an inline or template function,
+  # defined at namespace scope under one name in two of them is one definition to the linker,
+  # which keeps either silently. Each link first checks the files for such a repeat; file-local
+  # helpers belong in an anonymous namespace.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/tests/one_definition.py" ${files}
+    VERBATIM)
+  foreach(name IN LISTS names)
+    halvane_add_test(${name} "${ARG_LABEL}" "" "${ARG_ENV}" ${target} ${name})
+  endforeach()
+  set(HALVANE_TEST_EXE ${target} PARENT_SCOPE)
 endfunction()
 
 # Sources of a folder shared by several subsystems: every .cpp/.h in it joins the library.

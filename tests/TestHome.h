@@ -1,12 +1,24 @@
 #pragma once
 
-// Every test executable runs in its own temporary HOME (and XDG folders), set before the first
-// path is computed. Use HALVANE_TEST_MAIN(Class) in place of QTEST_MAIN / QTEST_GUILESS_MAIN.
+// Every test runs in its own temporary HOME (and XDG folders), set before the first path is
+// computed. Use HALVANE_TEST_MAIN(Class) in place of QTEST_MAIN / QTEST_GUILESS_MAIN.
+//
+// The tests of a folder are linked into one executable: each file's entry (HALVANE_TEST_ENTRY,
+// which every main macro here uses) registers under the file's name, and the folder's main runs
+// the one its first argument names: `tests_agents tst_focus [Qt Test's own arguments]`. Alone
+// (no HALVANE_TEST_FOLDER), the entry is the executable's own main.
 
 #include <QByteArray>
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 
 #include "TestPaths.h"
 
@@ -36,11 +48,59 @@ inline void setUp()
         qunsetenv(name);
 }
 
+using Run = int (*)(int argc, char** argv);
+
+inline std::map<std::string, Run>& runs()
+{
+    static std::map<std::string, Run> table;
+    return table;
+}
+
+// The name of the test this process runs ("tst_focus"), where a folder's executable runs it.
+inline std::string& running()
+{
+    static std::string name;
+    return name;
+}
+
+// The arguments that run this same test again in a child process of the test's executable
+// (QCoreApplication::applicationFilePath()), followed by `more`.
+inline QStringList selfArguments(const QStringList& more = {})
+{
+    if (running().empty())
+        return more;
+    return QStringList{QString::fromStdString(running())} + more;
+}
+
+struct Registration {
+    Registration(const char* file, Run run)
+    {
+        // The file's own name, without its folder or extension.
+        const char* slash = std::strrchr(file, '/');
+        std::string name = slash ? slash + 1 : file;
+        name = name.substr(0, name.rfind('.'));
+        if (!runs().emplace(name, run).second) {
+            std::fprintf(stderr, "two tests named %s in one executable\n", name.c_str());
+            std::abort();
+        }
+    }
+};
+
 } // namespace TestHome
+
+// The test's entry: `HALVANE_TEST_ENTRY { ... return QTest::qExec(&tc, argc, argv); }`.
+#ifdef HALVANE_TEST_FOLDER
+#define HALVANE_TEST_ENTRY                                                                 \
+    static int halvaneTestRun(int argc, char** argv);                                      \
+    static const TestHome::Registration halvaneTestRegistration(__FILE__, halvaneTestRun); \
+    static int halvaneTestRun(int argc, char** argv)
+#else
+#define HALVANE_TEST_ENTRY int main(int argc, char** argv)
+#endif
 
 // `first` runs before anything else, the test home included.
 #define HALVANE_TEST_MAIN_FIRST(TestObject, AppClass, first) \
-    int main(int argc, char** argv)                          \
+    HALVANE_TEST_ENTRY                                       \
     {                                                        \
         first;                                               \
         TestHome::setUp();                                   \

@@ -13,7 +13,7 @@
 // test class run once the application object exists. A test whose windows load QML calls
 // QmlWarnings::failTest() in initTestCase() and init(), so any QML warning fails it.
 #define HALVANE_XVFB_TEST_MAIN(AppClass, TestClass, ...) \
-    int main(int argc, char** argv)                      \
+    HALVANE_TEST_ENTRY                                   \
     {                                                    \
         TestHome::setUp();                               \
         Xvfb xvfb;                                       \

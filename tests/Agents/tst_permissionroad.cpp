@@ -146,7 +146,7 @@ private slots:
 };
 
 // A home folder with every character that a careless quote lets a shell expand.
-int main(int argc, char** argv)
+HALVANE_TEST_ENTRY
 {
     TestHome::setUp();
     const QString home = TestHome::path() + "/it's $HOME `id` \"q\" \\x";

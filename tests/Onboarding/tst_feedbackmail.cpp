@@ -187,7 +187,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+HALVANE_TEST_ENTRY
 {
     TestHome::setUp();
     Xvfb xvfb;

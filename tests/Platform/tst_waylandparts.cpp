@@ -10,6 +10,7 @@
 #include "Platform/PasteKeys.h"
 #include "Platform/RegionCapture.h"
 #include "Platform/WaylandDesktop.h"
+#include "TestHome.h"
 #include "TestPaths.h"
 
 #include <QJsonArray>
@@ -309,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWaylandParts)
+HALVANE_TEST_MAIN(TestWaylandParts)
 #include "tst_waylandparts.moc"

@@ -4,6 +4,7 @@
 #include "Actions/FileActions.h"
 #include "Agents/AgentState.h"
 #include "Custom/BuilderPhase.h"
+#include "TestHome.h"
 #include "Views/ViewSingletons.h"
 
 #include <QMetaEnum>
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewEnums)
+HALVANE_TEST_GUI_MAIN(TestViewEnums)
 #include "tst_viewenums.moc"

@@ -69,7 +69,7 @@ private slots:
         env.insert(QStringLiteral("HALVANE_RENDER_WITHOUT_STORE"), QStringLiteral("1"));
         env.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("renderWithoutAgentStore")});
+        child.start(QCoreApplication::applicationFilePath(), TestHome::selfArguments({QStringLiteral("renderWithoutAgentStore")}));
         QVERIFY(child.waitForFinished(60000));
         const QString err = QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
         QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(err));

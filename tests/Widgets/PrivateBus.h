@@ -44,7 +44,7 @@ private:
 };
 
 #define HALVANE_BUS_TEST_MAIN(TestObject)                    \
-    int main(int argc, char** argv)                          \
+    HALVANE_TEST_ENTRY                                       \
     {                                                        \
         TestHome::setUp();                                   \
         PrivateBus bus;                                      \
