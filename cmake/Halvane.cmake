@@ -44,10 +44,26 @@ function(halvane_test_paths)
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defines}")
 endfunction()
 
-# The tests' links read every library they use whole: gold does that in about a third of the
-# default linker's time. Where the toolchain has no gold, the default linker stays.
+# The tests' and benchmarks' links read every library they use whole: gold does that in about a
+# third of the default linker's time. Where the toolchain has no gold, the default linker stays.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=gold" HALVANE_TESTS_LINK_GOLD)
+
+# halvane_lean_executable(<target>)
+# A test or benchmark executable links the libraries it needs whole, and their debug information
+# is most of its size: kept in all of them, a build fills gigabytes. A crash still names its
+# functions, and perf its symbols. The executable's own objects then aren't given any: the link
+# would drop it, and writing it costs about a quarter of each object's compile.
+# HALVANE_TEST_DEBUG_INFO keeps it for a debugger.
+function(halvane_lean_executable target)
+  if(NOT HALVANE_TEST_DEBUG_INFO)
+    target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
+  if(HALVANE_TESTS_LINK_GOLD)
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
+  endif()
+endfunction()
 
 # halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])
 # One Qt Test executable registered with CTest; every test runs in its own temporary HOME
@@ -57,17 +73,7 @@ function(halvane_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  # Each test links the libraries it needs whole, and their debug information is most of its
-  # size: kept in all of them, a build fills gigabytes. A crash still names its functions.
-  # The test's own objects then aren't given any: the link would drop it, and writing it costs
-  # about a quarter of each test object's compile.
-  if(NOT HALVANE_TEST_DEBUG_INFO)
-    target_link_options(${name} PRIVATE "LINKER:--strip-debug")
-    target_compile_options(${name} PRIVATE -g0)
-  endif()
-  if(HALVANE_TESTS_LINK_GOLD)
-    target_link_options(${name} PRIVATE -fuse-ld=gold)
-  endif()
+  halvane_lean_executable(${name})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE halvane_testpaths)
   halvane_warnings(${name})
