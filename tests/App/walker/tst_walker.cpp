@@ -88,6 +88,10 @@ const Reasons kLeftAlone{
     {QRegularExpression(QStringLiteral("^notch/.*/AgentRow(\\[\\d+\\])?/Column/Item/MouseArea$")),
      "a row's jump brings the agent's terminal to the front: the walk's agents are requests in the spool, with no "
      "terminal to bring, so nothing can show"},
+    {QRegularExpression(QStringLiteral("^editor/Overlay/PopupItem[^/]*/(ColumnLayout/|RowLayout\\[1\\]/eyeDropperButton)")),
+     "Qt's own colour dialog, which stands in for the desktop's colour chooser: its picker, sliders, inputs and eye "
+     "dropper change only the dialog's colour, as a file chooser's folders only its listing; the walk takes its OK and "
+     "Cancel, which reach the editor (a focused test closes the editor with the eye dropper taking the pointer)"},
 };
 
 // Where a control's effect is known: the store (as the probe's "stores" names it) that must read
@@ -142,10 +146,15 @@ struct Area {
     // pane's entry walks the sidebar and the window's own controls too.
     QString pane = {};
     QString paneTitle = {};
+    // A part of the editor's window: the paths of its controls.
+    QString section = {};
 
     bool holds(const QString& path) const
     {
         const auto has = [&](const char* part) { return path.contains(QLatin1String(part)); };
+        if (kind == Window && !section.isEmpty())
+            return path.startsWith(key + QLatin1Char('/'))
+                && (path.startsWith(key + QStringLiteral("/Overlay/")) || QRegularExpression(section).match(path).hasMatch());
         if (kind == Window && !pane.isEmpty())
             return path.startsWith(key + QLatin1Char('/'))
                 && (path.startsWith(key + QStringLiteral("/Overlay/")) || path.contains(QLatin1Char('/') + pane + QLatin1Char('/'))
@@ -198,6 +207,15 @@ const QList<std::array<const char*, 3>> kPanes{{"general", "GeneralPane", "Gener
                                                {"later", "LaterPane", "Later & Reminders"},
                                                {"about", "AboutPane", "About"}};
 
+// The editor's window in parts, each walked by an entry of its own: the canvas with its toolbar,
+// palette and keys; the inspector's Size and Background; its Headline; the rest of it (Screenshot,
+// Export, a selected mark's card).
+const QList<std::array<const char*, 2>> kEditorParts{
+    {"canvas", "^editor/(?!.*/inspector/)"},
+    {"background", "/inspector/.*/InspectorSection(\\[1\\])?/"},
+    {"headline", "/inspector/.*/InspectorSection\\[3\\]/"},
+    {"style", "/inspector/(?!.*/InspectorSection(\\[1\\]|\\[3\\])?/)"}};
+
 // Every area, by the name its CTest entry gives (tests/App/CMakeLists.txt lists the same).
 QList<Area> areas()
 {
@@ -210,7 +228,10 @@ QList<Area> areas()
         << Area{QStringLiteral("studio"), Area::Studio, {}}
         << Area{QStringLiteral("gallery"), Area::Gallery, {}};
     for (const QString& window : kWindows)
-        if (window != QLatin1String("settings"))
+        if (window == QLatin1String("editor"))
+            for (const auto& [name, part] : kEditorParts)
+                out << Area{QStringLiteral("editor_") + QLatin1String(name), Area::Window, window, {}, {}, QLatin1String(part)};
+        else if (window != QLatin1String("settings"))
             out << Area{window, Area::Window, window};
     for (const auto& [name, pane, title] : kPanes)
         out << Area{QStringLiteral("settings_") + QLatin1String(name), Area::Window, QStringLiteral("settings"),
@@ -402,6 +423,13 @@ class TestWalker : public QObject {
     }
 
     bool notchOpen() { return ProbedControls::notchOpen(items()); }
+
+    // A window of the desktop's kind shows (a file chooser is no scene of the app's).
+    bool askedForFile()
+    {
+        const QJsonArray windows = items().value(QStringLiteral("windows")).toArray();
+        return std::any_of(windows.begin(), windows.end(), [](const QJsonValue& w) { return !w.toObject().value(QStringLiteral("quick")).toBool(); });
+    }
 
     // No window open but the notch, closed, on its tabs, and the pointer away from it.
     void settle()
@@ -906,7 +934,10 @@ class TestWalker : public QObject {
             // of what the menu sets) is none.
             const QList<Control> shownNow = controls();
             const bool openedMenu = std::any_of(shownNow.begin(), shownNow.end(), [](const Control& o) { return inPopup(o.path); });
-            if (c->choice && !openedMenu && !inPopup(c->path) && c->kind != QLatin1String("menuarea") && c->kind != QLatin1String("double")) {
+            // One that asks the desktop for a file first (the background's own picture) is made by
+            // the file picked, and the walk cancels the chooser.
+            if (c->choice && !openedMenu && !askedForFile() && !inPopup(c->path) && c->kind != QLatin1String("menuarea")
+                && c->kind != QLatin1String("double")) {
                 const auto now = find(c->path);
                 if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
                     fault(step.label + QStringLiteral(": picked, but not made the choice"));
