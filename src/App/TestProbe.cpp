@@ -312,6 +312,18 @@ std::optional<QPoint> reachablePoint(QQuickItem* item)
     return std::nullopt;
 }
 
+// What takes a press meant for the middle of the item, when none reaches it: said beside a
+// control found covered, so its fault names what is in the way.
+QQuickItem* coverOf(QQuickItem* item)
+{
+    QList<QQuickItem*> hits;
+    itemsAt(item->window()->contentItem(), shownRect(item).center(), hits);
+    for (QQuickItem* hit : hits)
+        if (hit != item && !item->isAncestorOf(hit) && stopsPress(hit))
+            return hit;
+    return nullptr;
+}
+
 // Whether the item, or the item it is part of, is the choice already made: a segment, chip, swatch or
 // tool marked selected or current, where picking it again changes nothing.
 bool chosen(const QQuickItem* item)
@@ -385,6 +397,8 @@ void collect(QQuickItem* item, QJsonArray& out)
             entry.insert(QStringLiteral("scrolledAway"), true);
         else if (const auto at = reachablePoint(item))
             entry.insert(QStringLiteral("at"), QJsonArray{at->x(), at->y()});
+        else if (QQuickItem* over = coverOf(item))
+            entry.insert(QStringLiteral("coveredBy"), scenePath(over));
         if (!shownPart.isEmpty() && shownPart.height() < scene.height() * 0.8)
             entry.insert(QStringLiteral("clipped"), true);
         out << entry;

@@ -924,7 +924,8 @@ class TestWalker : public QObject {
                         },
                         3000);
                 if (!c || !c->at) {
-                    fault(step.label + QStringLiteral(": shown, but covered: no press reaches it"));
+                    fault(step.label + QStringLiteral(": shown, but covered: no press reaches it")
+                          + (c && !c->coveredBy.isEmpty() ? QStringLiteral(" (") + c->coveredBy + QStringLiteral(" takes it)") : QString()));
                     continue;
                 }
                 // The pointer on it first: what shows only under the pointer (a row's buttons)
