@@ -313,15 +313,16 @@ std::optional<QPoint> reachablePoint(QQuickItem* item)
 }
 
 // What takes a press meant for the middle of the item, when none reaches it: said beside a
-// control found covered, so its fault names what is in the way.
-QQuickItem* coverOf(QQuickItem* item)
+// control found covered, so its fault names what is in the way (a part of its own that acts, or
+// nothing at all when the press finds no taker there).
+QString coverOf(QQuickItem* item)
 {
     QList<QQuickItem*> hits;
     itemsAt(item->window()->contentItem(), shownRect(item).center(), hits);
     for (QQuickItem* hit : hits)
-        if (hit != item && !item->isAncestorOf(hit) && stopsPress(hit))
-            return hit;
-    return nullptr;
+        if (hit != item && stopsPress(hit))
+            return scenePath(hit);
+    return hits.contains(item) ? QString() : QStringLiteral("nothing: no item under its middle takes a press");
 }
 
 // Whether the item, or the item it is part of, is the choice already made: a segment, chip, swatch or
@@ -397,8 +398,8 @@ void collect(QQuickItem* item, QJsonArray& out)
             entry.insert(QStringLiteral("scrolledAway"), true);
         else if (const auto at = reachablePoint(item))
             entry.insert(QStringLiteral("at"), QJsonArray{at->x(), at->y()});
-        else if (QQuickItem* over = coverOf(item))
-            entry.insert(QStringLiteral("coveredBy"), scenePath(over));
+        else if (const QString over = coverOf(item); !over.isEmpty())
+            entry.insert(QStringLiteral("coveredBy"), over);
         if (!shownPart.isEmpty() && shownPart.height() < scene.height() * 0.8)
             entry.insert(QStringLiteral("clipped"), true);
         out << entry;

@@ -18,13 +18,12 @@ Item {
         onAccepted: picker.picked(selectedColor)
     }
 
-    Connections {
-        target: picker.Window.window
-        function onVisibleChanged() {
-            if (picker.Window.window.visible || !dialog.visible)
-                return
-            EditorKeys.endPointerPick(picker.Window.window)
-            dialog.reject()
-        }
+    // The window's own state, read through the attached Window object so the handler compiles.
+    readonly property bool windowShown: Window.visibility !== Window.Hidden
+    onWindowShownChanged: {
+        if (windowShown || !dialog.visible)
+            return
+        EditorKeys.endPointerPick(Window.window)
+        dialog.reject()
     }
 }
