@@ -916,13 +916,22 @@ class TestWalker : public QObject {
                     continue;
                 }
                 // Covered for a moment (a menu or a notice going away) is not covered.
-                if (c && !c->at)
-                    (void)QTest::qWaitFor(
-                        [&] {
-                            c = findStep(routeStep(*c));
-                            return !c || c->at;
-                        },
-                        3000);
+                const auto uncovered = [&] {
+                    if (c && !c->at)
+                        (void)QTest::qWaitFor(
+                            [&] {
+                                c = findStep(routeStep(*c));
+                                return !c || c->at;
+                            },
+                            3000);
+                };
+                uncovered();
+                // Gone while it was waited for: a row's pointer-only button whose row slid from under
+                // the pointer as rows came in above it. Sought again on its row.
+                if (!c) {
+                    c = reach(area, step);
+                    uncovered();
+                }
                 if (!c || !c->at) {
                     fault(step.label + QStringLiteral(": shown, but covered: no press reaches it")
                           + (c && !c->coveredBy.isEmpty() ? QStringLiteral(" (") + c->coveredBy + QStringLiteral(" takes it)") : QString()));
