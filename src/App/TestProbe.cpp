@@ -319,10 +319,13 @@ QString coverOf(QQuickItem* item)
 {
     QList<QQuickItem*> hits;
     itemsAt(item->window()->contentItem(), shownRect(item).center(), hits);
-    for (QQuickItem* hit : hits)
-        if (hit != item && stopsPress(hit))
+    for (QQuickItem* hit : hits) {
+        if (hit == item)
+            return {};
+        if (stopsPress(hit))
             return scenePath(hit);
-    return hits.contains(item) ? QString() : QStringLiteral("nothing: no item under its middle takes a press");
+    }
+    return QStringLiteral("nothing: no item under its middle takes a press");
 }
 
 // Whether the item, or the item it is part of, is the choice already made: a segment, chip, swatch or
