@@ -443,8 +443,15 @@ void hashScene(QQuickItem* item, QCryptographicHash& hash, bool popups = true)
     // A rectangle's border marks a choice (the picked colour of a palette).
     if (const QObject* border = item->property("border").value<QObject*>())
         hash.addData(border->property("color").toString().toUtf8() + border->property("width").toString().toUtf8());
+    // A button's background only answers the pointer and the keyboard focus (pressed, hovered,
+    // focused): the press it takes is no change it makes. Nor is a scroll bar's handle, which
+    // shows while the list moves and fades after; its position is read above.
+    if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
+        return;
+    const QQuickItem* feedback = item->inherits("QQuickAbstractButton") ? item->property("background").value<QQuickItem*>() : nullptr;
     for (QQuickItem* child : item->childItems())
-        hashScene(child, hash, popups);
+        if (child != feedback)
+            hashScene(child, hash, popups);
 }
 
 bool shown(const QWindow* window) { return window->isVisible() && window->width() > 0; }

@@ -951,7 +951,7 @@ class TestWalker : public QObject {
             checkLog(step.label + QStringLiteral(", reached"));
             // An item of a menu: what shows beneath the menu, which closes as the item is picked.
             const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
-            const QByteArray before = seen(menuItem);
+            QByteArray before = seen(menuItem);
             const QString effect = effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
             if (m_trace)
@@ -990,6 +990,29 @@ class TestWalker : public QObject {
                 if (const auto again = findStep(routeStep(*c)); !changes(2000) && again && (again->at || key)) {
                     activate(*again);
                     changes(3000);
+                }
+                // What an earlier click left in place may be what this one shows (the Studio opened
+                // by "Browse Gallery…" still up when "New Widget…" is pressed): pressed once more
+                // with the area opened afresh, where it must show something.
+                if (after == before && open(area)) {
+                    std::optional<Control> fresh = reach(area, step);
+                    if (fresh && !key && (fresh->scrolledAway || (fresh->clipped && fresh->kind == QLatin1String("slider"))))
+                        fresh = scrollTo(*fresh);
+                    // The pointer on it and the scene at rest (a list still gliding from the wheel)
+                    // before the scene is read.
+                    if (fresh && fresh->at && !key) {
+                        m_hand->move(fresh->at->x(), fresh->at->y());
+                        (void)restingControls();
+                        fresh = findStep(routeStep(*fresh));
+                    }
+                    if (fresh && (fresh->at || key)) {
+                        if (m_trace)
+                            std::printf("    pressed again in the area opened afresh\n");
+                        before = seen(menuItem);
+                        activate(*fresh);
+                        wait(100);
+                        changes(5000);
+                    }
                 }
                 if (after == before)
                     fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
