@@ -13,6 +13,7 @@
 // The machine's load is printed first and last.
 // Run: dbus-run-session -- build/bench/bench_memory_outside [cycles, default 30] [--smaps]
 
+#include "Notch/NotchTab.h"
 #include "OutsideProcess.h"
 #include "PrivateDisplay.h"
 
@@ -240,9 +241,8 @@ public:
     // Every tab once, then the pointer leaves and the notch closes.
     void everyTab(int settleMs, int closedMs)
     {
-        for (const char* key : {"agents", "usage", "clipboard", "later", "reminders", "media", "shelf", "screenshots",
-                                "tools", "focus", "today", "system"})
-            openTab(key, settleMs);
+        for (const NotchTab& tab : NotchTab::builtIns())
+            openTab(tab.record()->key, settleMs);
         pointerTo(m_display, 200, 900);
         sleepMs(closedMs);
     }

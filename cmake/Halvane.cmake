@@ -44,19 +44,18 @@ function(halvane_test_paths)
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defines}")
 endfunction()
 
-# The tests' links read every library they use whole: gold does that in about a third of the
-# default linker's time. Where the toolchain has no gold, the default linker stays.
+# The tests' and benchmarks' links read every library they use whole: gold does that in about a
+# third of the default linker's time. Where the toolchain has no gold, the default linker stays.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=gold" HALVANE_TESTS_LINK_GOLD)
 
-# The options every test executable is built with, whether it holds one test or a folder's.
-function(halvane_test_executable target)
-  set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${target})
-  target_link_libraries(${target} PRIVATE Qt6::Test ${ARGN})
-  # Each test links the libraries it needs whole, and their debug information is most of its
-  # size: kept in all of them, a build fills gigabytes. A crash still names its functions.
-  # The test's own objects then aren't given any: the link would drop it, and writing it costs
-  # about a quarter of each test object's compile.
+# halvane_lean_executable(<target>)
+# A test or benchmark executable links the libraries it needs whole, and their debug information
+# is most of its size: kept in all of them, a build fills gigabytes. A crash still names its
+# functions, and perf its symbols. The executable's own objects then aren't given any: the link
+# would drop it, and writing it costs about a quarter of each object's compile.
+# HALVANE_TEST_DEBUG_INFO keeps it for a debugger.
+function(halvane_lean_executable target)
   if(NOT HALVANE_TEST_DEBUG_INFO)
     target_link_options(${target} PRIVATE "LINKER:--strip-debug")
     target_compile_options(${target} PRIVATE -g0)
@@ -64,6 +63,13 @@ function(halvane_test_executable target)
   if(HALVANE_TESTS_LINK_GOLD)
     target_link_options(${target} PRIVATE -fuse-ld=gold)
   endif()
+endfunction()
+
+# The options every test executable is built with, whether it holds one test or a folder's.
+function(halvane_test_executable target)
+  set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${target})
+  target_link_libraries(${target} PRIVATE Qt6::Test ${ARGN})
+  halvane_lean_executable(${target})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PRIVATE halvane_testpaths)
   halvane_warnings(${target})

@@ -27,6 +27,7 @@ struct Control {
     double position = 0; // a slider's handle, 0 to 1
     QString session; // the coding agent's session whose row it is in
     QString keys; // a shortcut's keys, as Qt writes them ("Ctrl+Shift+Z")
+    QString coveredBy; // what takes a press meant for it, when none reaches it
 };
 
 namespace ProbedControls {
@@ -43,6 +44,7 @@ inline Control controlFrom(const QJsonObject& o)
     c.path = o.value(QStringLiteral("path")).toString();
     c.kind = o.value(QStringLiteral("kind")).toString();
     c.text = o.value(QStringLiteral("text")).toString();
+    c.coveredBy = o.value(QStringLiteral("coveredBy")).toString();
     c.rect = rectFrom(o.value(QStringLiteral("rect")));
     if (const QJsonArray at = o.value(QStringLiteral("at")).toArray(); at.size() == 2)
         c.at = QPoint(at.at(0).toInt(), at.at(1).toInt());

@@ -5,7 +5,6 @@
 #include "Agents/FocusRunner.h"
 #include "Agents/ProcessMerge.h"
 #include "Agents/ProcessScanner.h"
-#include "Platform/CompositorFocus.h"
 #include "Platform/AppIds.h"
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
@@ -100,14 +99,12 @@ void AgentStore::systemJump(const AgentSession& session)
     if (session.pid) {
         if (const auto info = Processes::info(*session.pid)) {
             const QList<qint32> ancestors = Processes::ancestors(info->parent);
-            // sway focuses a window by its process, Wayland's or XWayland's, where an X11
-            // activation would only mark an X window urgent. The compositor (or KWin's script)
-            // may take up to a second to answer: the UI doesn't wait for it.
-            CompositorFocus::focusFirstInBackground(
-                ancestors, this, [store = QPointer<AgentStore>(this), session, ancestors](bool focused) {
-                    if (store && !focused)
-                        store->jumpByWindows(session, ancestors);
-                });
+            // A compositor that focuses a window by its process comes first; it may take up to a
+            // second to answer: the UI doesn't wait for it.
+            m_apps->bringForward(ancestors, this, [store = QPointer<AgentStore>(this), session, ancestors](bool brought) {
+                if (store && !brought)
+                    store->jumpByWindows(session, ancestors);
+            });
             return;
         }
     }

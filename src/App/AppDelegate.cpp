@@ -30,14 +30,9 @@
 #include "Views/AgentImageProvider.h"
 #include "Views/ScenePopups.h"
 #include "Platform/FrontApplication.h"
-#include "Platform/LayerShellPanel.h"
-#include "Platform/NotchWindowLayer.h"
+#include "Platform/NotchSurface.h"
 #include "Platform/ScreenInfo.h"
 #include "Platform/SystemSound.h"
-#include "Platform/WaylandSession.h"
-#include "Platform/X11.h"
-#include "Platform/X11Ewmh.h"
-#include "Platform/X11PointerMonitor.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/AgentSettings.h"
 #include "Support/Settings/AppSettings.h"
@@ -122,7 +117,8 @@ void AppDelegate::launch()
     AgentStore::clearAnswers();
     AudioChime::install(); // the chimes through the audio output the noise uses
     Paths::setAnswerFromNotch(Defaults::shared().get(Settings::answerFromNotch));
-    // The notch views and their controller; without an X11 display only the stores run.
+    // The notch views and their controller; where the session has nowhere to show the notch, only
+    // the stores run.
     buildNotch();
     wireCallbacks();
     m_stores->start(); // in the store table's order
@@ -150,14 +146,8 @@ bool AppDelegate::buildNotch()
     // Every store a view may read: one left out stops the app here, naming it.
     m_stores->views().provideAll(*m_engine);
 
-    const bool layerShell = LayerShellPanel::available();
-    if (!X11::available() && !layerShell) {
-        // The platform's choice at start has said so already where it found neither.
-        if (WaylandSession::current() != WaylandSession::Notch::None)
-            Log::line(QStringLiteral("no X11 display and no layer shell: the notch and pointer tracking aren't "
-                                     "available on this session; agents, hooks and the tray still run"));
+    if (!NotchSurface::available())
         return false;
-    }
     m_engine->load(QUrl(kModule + QStringLiteral("NotchWindow.qml")));
     m_window
         = m_engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
@@ -167,20 +157,10 @@ bool AppDelegate::buildNotch()
     }
     m_window->setObjectName(QStringLiteral("notch"));
     m_screens = std::make_unique<QtScreenInfo>();
-    if (layerShell) {
-        // On Wayland the compositor places the layer surface.
-        m_layer = std::make_unique<LayerShellPanel>(m_window);
-        m_desktop = std::make_unique<NoDesktopWindows>();
-    } else {
-        m_desktop = std::make_unique<X11DesktopWindows>();
-        m_layer = std::make_unique<NotchWindowLayer>(m_window);
-    }
-    // A Wayland client knows the pointer only while it is over its own surface; through XWayland
-    // the X server's pointer stops where it left the X windows.
-    if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland)
-        m_pointer = std::make_unique<SurfacePointerMonitor>(m_window, [p = m_layer.get()] { return p->frame().topLeft(); });
-    else
-        m_pointer = std::make_unique<X11PointerMonitor>();
+    NotchSurface::Parts surface = NotchSurface::make(m_window);
+    m_layer = std::move(surface.panel);
+    m_desktop = std::move(surface.desktop);
+    m_pointer = std::move(surface.pointer);
     m_notchHost = std::make_unique<NotchHost>(m_window, store<LiveFeed>());
     m_notch = std::make_unique<NotchWindowController>(store<NotchModel>(), *m_layer, *m_screens, *m_pointer, *m_desktop,
                                                       m_notchHost.get());

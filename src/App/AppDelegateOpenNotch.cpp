@@ -6,7 +6,6 @@
 #include "Platform/DesktopShortcut.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
-#include "Platform/WaylandSession.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
 #include "Support/Settings/ClipboardSettings.h"
@@ -123,8 +122,7 @@ void AppDelegate::registerHotKeys()
     // can grab nothing: the desktop binds the keys there, through its shortcuts portal (which
     // logs what it bound) or in its own settings. With no display at all there is neither a notch
     // nor a key to bind, which the log has already said.
-    if (const auto desktop = DesktopShortcut::current(); WaylandSession::isWaylandSession()
-        && desktop != DesktopShortcut::Desktop::X11 && desktop != DesktopShortcut::Desktop::Portal)
+    if (DesktopShortcut::userBindsKeys())
         Log::line(QStringLiteral("on Wayland the desktop owns global keys: bind a key to `%1` in its shortcut "
                                  "settings (Settings › General shows how)")
                       .arg(DesktopShortcut::toggleCommand()));

@@ -25,32 +25,6 @@ namespace AppMain {
 
 namespace {
 
-// The platform the notch can live on: a layer surface where the Wayland compositor offers a layer
-// shell, else an X window (X11, or XWayland beside a compositor without one); without either the
-// app still runs its stores, hooks and tray, through Wayland where it can and else with no screen.
-// HALVANE_PLATFORM=x11|wayland forces the choice. Gives whether it chose, so the choice can be
-// taken back before any child inherits it, and the line that tells the user what it chose.
-bool choosePlatform(QString* line)
-{
-    const QByteArray given = qgetenv("QT_QPA_PLATFORM");
-    WaylandSession::Choice choice;
-    if (given.isEmpty()) {
-        choice = WaylandSession::choose(WaylandSession::facts());
-        *line = choice.line;
-        qputenv("QT_QPA_PLATFORM", choice.qpa);
-    } else if (given.startsWith("wayland")) {
-        choice.notch = WaylandSession::Notch::LayerShell;
-    } else {
-        choice.notch = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? WaylandSession::Notch::X11
-                                                                      : WaylandSession::Notch::XWayland;
-    }
-    WaylandSession::setCurrent(choice.notch);
-    // Qt then gives a window with the bypass hint no shell role: the notch takes the layer role.
-    if (choice.notch == WaylandSession::Notch::LayerShell)
-        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
-    return given.isEmpty();
-}
-
 // Set on the app a link starts, so that it takes the link itself instead of starting another.
 constexpr char startedForLink[] = "HALVANE_STARTED_FOR_LINK";
 
@@ -108,7 +82,7 @@ int run(int argc, char** argv)
 #endif
     QtNoise::install();
     QString platformLine;
-    const bool chosePlatform = choosePlatform(&platformLine);
+    const bool chosePlatform = WaylandSession::chooseAtStart(&platformLine);
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         SceneGraphChoice::applyBeforeApplication();
     QApplication app(argc, argv);

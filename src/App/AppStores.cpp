@@ -31,6 +31,7 @@
 #include "Onboarding/FeedbackState.h"
 #include "Onboarding/MailComposer.h"
 #include "Onboarding/OnboardingSession.h"
+#include "Platform/ClipboardService.h"
 #include "Platform/FrontApplication.h"
 #include "Platform/LoginItem.h"
 #include "Platform/PasteKeyboard.h"
@@ -392,7 +393,7 @@ std::vector<StoreRecord> makeTable()
             .starts<UsageStore>([](UsageStore& s) { s.start(); })
             .rendered<UsageStore>(&startForRender<UsageStore>),
         R::of<ClipboardStore>([](AppStores&) {
-            return std::make_unique<ClipboardStore>([] { return FrontApplication::name(); });
+            return std::make_unique<ClipboardStore>(ClipboardService::shared(), [] { return FrontApplication::name(); });
         })
             .starts<ClipboardStore>([](ClipboardStore& s) { s.start(); }) // reads clipboard.json, then follows the copies
             .rendered<ClipboardStore>(&startLookingOnly<ClipboardStore>),
@@ -413,7 +414,7 @@ std::vector<StoreRecord> makeTable()
         R::of<QuickToolsServices>([](AppStores& s) -> std::shared_ptr<QuickToolsServices> {
             if (s.desktop.tools)
                 return seenAs<QuickToolsServices>(*s.desktop.tools);
-            return std::make_unique<DesktopQuickTools>();
+            return std::make_unique<DesktopQuickTools>(ClipboardService::shared());
         }),
         R::of<QuickToolsNotch, NotchModel>(
             [](AppStores& s, NotchModel& model) { return std::make_unique<ToolsNotch>(s.shell, model); }),
@@ -568,7 +569,7 @@ std::vector<StoreRecord> makeTable()
                AgentSetup& setup, PaneHost& host) {
                 return std::make_unique<SettingsPanes>(
                     SettingsPanes::Parts{model, custom, usage, setup, defaults, PaneSecrets::keyring(),
-                                         PasteKeyboard::shared(), BrowserTabs::system(), &host});
+                                         PasteKeyboard::shared(), ClipboardService::shared(), BrowserTabs::system(), &host});
             })
             .atLaunch(),
     };

@@ -312,6 +312,22 @@ std::optional<QPoint> reachablePoint(QQuickItem* item)
     return std::nullopt;
 }
 
+// What takes a press meant for the middle of the item, when none reaches it: said beside a
+// control found covered, so its fault names what is in the way (a part of its own that acts, or
+// nothing at all when the press finds no taker there).
+QString coverOf(QQuickItem* item)
+{
+    QList<QQuickItem*> hits;
+    itemsAt(item->window()->contentItem(), shownRect(item).center(), hits);
+    for (QQuickItem* hit : hits) {
+        if (hit == item)
+            return {};
+        if (stopsPress(hit))
+            return scenePath(hit);
+    }
+    return QStringLiteral("nothing: no item under its middle takes a press");
+}
+
 // Whether the item, or the item it is part of, is the choice already made: a segment, chip, swatch or
 // tool marked selected or current, where picking it again changes nothing.
 bool chosen(const QQuickItem* item)
@@ -385,6 +401,8 @@ void collect(QQuickItem* item, QJsonArray& out)
             entry.insert(QStringLiteral("scrolledAway"), true);
         else if (const auto at = reachablePoint(item))
             entry.insert(QStringLiteral("at"), QJsonArray{at->x(), at->y()});
+        else if (const QString over = coverOf(item); !over.isEmpty())
+            entry.insert(QStringLiteral("coveredBy"), over);
         if (!shownPart.isEmpty() && shownPart.height() < scene.height() * 0.8)
             entry.insert(QStringLiteral("clipped"), true);
         out << entry;
@@ -425,8 +443,15 @@ void hashScene(QQuickItem* item, QCryptographicHash& hash, bool popups = true)
     // A rectangle's border marks a choice (the picked colour of a palette).
     if (const QObject* border = item->property("border").value<QObject*>())
         hash.addData(border->property("color").toString().toUtf8() + border->property("width").toString().toUtf8());
+    // A button's background only answers the pointer and the keyboard focus (pressed, hovered,
+    // focused): the press it takes is no change it makes. Nor is a scroll bar's handle, which
+    // shows while the list moves and fades after; its position is read above.
+    if (item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
+        return;
+    const QQuickItem* feedback = item->inherits("QQuickAbstractButton") ? item->property("background").value<QQuickItem*>() : nullptr;
     for (QQuickItem* child : item->childItems())
-        hashScene(child, hash, popups);
+        if (child != feedback)
+            hashScene(child, hash, popups);
 }
 
 bool shown(const QWindow* window) { return window->isVisible() && window->width() > 0; }

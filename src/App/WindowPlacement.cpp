@@ -1,5 +1,7 @@
 #include "App/WindowPlacement.h"
 
+#include "Platform/PlatformInfo.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
@@ -68,8 +70,7 @@ void placeInside(QWindow* window)
 
 void followCompositorSize(QWindow* window)
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-        && window->minimumSize() != window->maximumSize())
+    if (PlatformInfo::compositorSizesWindows() && window->minimumSize() != window->maximumSize())
         window->setMinimumSize(QSize());
 }
 

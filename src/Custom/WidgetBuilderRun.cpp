@@ -24,14 +24,15 @@ namespace {
 constexpr qsizetype BufferCap = CommandRunner::OutputCap;
 constexpr int FindAgentsTimeoutMs = 15000;
 
-const QList<WidgetBuilder::Agent>& candidates()
+// Made afresh on each call: the search runs on a pooled thread that can outlive the exit
+// handlers, and a function-local static list made there would be freed before it finishes.
+QList<WidgetBuilder::Agent> candidates()
 {
-    static const QList<WidgetBuilder::Agent> list{
+    return {
         {AgentKind::claude, QStringLiteral("claude")},
         {AgentKind::codex, QStringLiteral("codex")},
         {AgentKind::opencode, QStringLiteral("opencode")},
     };
-    return list;
 }
 
 std::optional<QString> decodeUtf8(const QByteArray& bytes)

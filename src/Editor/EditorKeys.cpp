@@ -3,9 +3,11 @@
 #include "Editor/ShotDocument.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace {
@@ -35,6 +37,15 @@ EditorKeys::~EditorKeys()
 {
     if (m_installed && qApp)
         qApp->removeEventFilter(this);
+}
+
+void EditorKeys::endPointerPick(QWindow* window)
+{
+    if (!window)
+        return;
+    const QPointF at = window->mapFromGlobal(QCursor::pos());
+    QMouseEvent release(QEvent::MouseButtonRelease, at, QPointF(QCursor::pos()), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
 }
 
 void EditorKeys::install()

@@ -37,6 +37,11 @@ public:
 
     static bool isEditorWindow(const QWindow* window);
 
+    // Ends a pick of a colour dialog's eye dropper in the window, as a click does: Qt's dialog
+    // ends one only on a click or a key, so a window closed during a pick would leave the
+    // pointer grabbed and the cross cursor on. Nothing happens when no pick is going on.
+    Q_INVOKABLE static void endPointerPick(QWindow* window);
+
     // What the key does in an editor window, acting on the document; consumed unless `pass`.
     Outcome handleKey(const Key& key, QWindow* window);
 

@@ -1,6 +1,7 @@
 #include "Platform/AppWindows.h"
 
 #include "Platform/AppIds.h"
+#include "Platform/CompositorFocus.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/Processes.h"
 #include "Platform/X11Ewmh.h"
@@ -42,6 +43,11 @@ QList<AppWindows::Window> AppWindows::windows() const
 }
 
 void AppWindows::activate(quint32 window) const { X11Ewmh::activate(window); }
+
+void AppWindows::bringForward(const QList<qint32>& pids, QObject* context, std::function<void(bool brought)> done) const
+{
+    CompositorFocus::focusFirstInBackground(pids, context, std::move(done));
+}
 
 bool AppWindows::isInstalled(const QString& bundleId) const { return entryFor(bundleId).has_value(); }
 

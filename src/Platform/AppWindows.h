@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Running and installed desktop applications, their windows and their activation: what the
@@ -34,6 +36,11 @@ public:
     virtual QList<quint32> parents(quint32 window) const;
     // Asks the window manager to raise and focus `window`.
     virtual void activate(quint32 window) const;
+    // Brings forward the window of the first of `pids` that has one, where the compositor lets a
+    // client ask for that by process (sway, KWin): there an activation by window would only mark
+    // an X window urgent. `done` learns on `context`'s thread, never once it is gone, whether a
+    // window came forward; false at once where no compositor can be asked, as on X11.
+    virtual void bringForward(const QList<qint32>& pids, QObject* context, std::function<void(bool brought)> done) const;
 
     // A desktop file of one of the application's desktop ids exists.
     bool isInstalled(const QString& bundleId) const;

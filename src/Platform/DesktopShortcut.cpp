@@ -54,6 +54,12 @@ Desktop current()
     return detect(WaylandSession::current(), WaylandSession::isWaylandSession(), qgetenv("XDG_CURRENT_DESKTOP"));
 }
 
+bool userBindsKeys()
+{
+    const Desktop desktop = current();
+    return WaylandSession::isWaylandSession() && desktop != Desktop::X11 && desktop != Desktop::Portal;
+}
+
 QString linkCommand(const QString& host)
 {
     const QString self = Paths::executablePath();

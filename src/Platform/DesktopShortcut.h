@@ -26,6 +26,9 @@ enum class Desktop {
 Desktop detect(WaylandSession::Notch notch, bool waylandSession, const QByteArray& currentDesktop);
 // This session's: the portal's where it binds the keys, else the detected desktop.
 Desktop current();
+// Whether nothing takes the app's global keys in this session until the user binds a key in the
+// desktop's own settings: a Wayland desktop without a shortcuts portal that binds them.
+bool userBindsKeys();
 
 // The command a desktop runs to open the link halvane://<host>: by name when that name finds this
 // executable.

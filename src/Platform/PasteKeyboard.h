@@ -37,6 +37,10 @@ public:
     // Whether superAndShiftHeld() knows: a Wayland client is told nothing of the keys typed into
     // other applications.
     virtual bool tellsHeldKeys() { return true; }
+    // Typing into every window takes a keyboard the desktop offers (a Wayland compositor's
+    // virtual keyboard, or its remote-desktop portal once the user allows it), not XTest, which
+    // reaches only X windows there.
+    virtual bool typesThroughDesktop() { return false; }
     // Keys can be typed into other applications' windows (the display has XTest).
     virtual bool canType() = 0;
     // WM_CLASS (instance, class) of the focused window; empty strings when there is none.

@@ -1,6 +1,7 @@
 #include "Platform/PlatformInfo.h"
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -14,6 +15,8 @@
 #include <cstring>
 
 namespace PlatformInfo {
+
+bool compositorSizesWindows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 bool hasX11Display()
 {

@@ -12,6 +12,11 @@ namespace PlatformInfo {
 // True when an X11 (or XWayland) display is reachable.
 bool hasX11Display();
 
+// The app's windows are the Wayland compositor's to size (Qt runs on Wayland): Qt there clamps
+// the size the compositor configures to a window's minimum. X11 window managers read the minimum
+// as a hint instead, and Qt follows the size they give.
+bool compositorSizesWindows();
+
 // The sentence shown where a feature has no counterpart on this system.
 QString notAvailable(const QString& what);
 

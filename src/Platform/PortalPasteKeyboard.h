@@ -35,6 +35,7 @@ public:
 
     bool superAndShiftHeld() override { return false; }
     bool tellsHeldKeys() override { return false; }
+    bool typesThroughDesktop() override { return true; }
     bool canType() override { return m_state != State::Refused; }
     std::pair<QString, QString> focusedWindowClass() override { return m_focused ? m_focused() : std::pair<QString, QString>(); }
     void typePaste(PasteKeys::Stroke stroke, Done done) override;

@@ -91,6 +91,26 @@ Notch current() { return g_current; }
 
 void setCurrent(Notch notch) { g_current = notch; }
 
+bool chooseAtStart(QString* line)
+{
+    const QByteArray given = qgetenv("QT_QPA_PLATFORM");
+    Choice choice;
+    if (given.isEmpty()) {
+        choice = choose(facts());
+        *line = choice.line;
+        qputenv("QT_QPA_PLATFORM", choice.qpa);
+    } else if (given.startsWith("wayland")) {
+        choice.notch = Notch::LayerShell;
+    } else {
+        choice.notch = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? Notch::X11 : Notch::XWayland;
+    }
+    setCurrent(choice.notch);
+    // Qt then gives a window with the bypass hint no shell role: the notch takes the layer role.
+    if (choice.notch == Notch::LayerShell)
+        qputenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1");
+    return given.isEmpty();
+}
+
 bool isWaylandSession()
 {
     return g_current == Notch::XWayland || g_current == Notch::LayerShell

@@ -37,6 +37,15 @@ Facts facts();
 // Whether the compositor at WAYLAND_DISPLAY offers the global of that interface name.
 bool offers(const char* interfaceName);
 
+// The platform the notch can live on: a layer surface where the Wayland compositor offers a layer
+// shell, else an X window (X11, or XWayland beside a compositor without one); without either the
+// app still runs its stores, hooks and tray, through Wayland where it can and else with no screen.
+// HALVANE_PLATFORM=x11|wayland forces the choice, and a QT_QPA_PLATFORM already set stands. Called
+// once, before the application object exists: sets the Qt platform and current(). Gives whether
+// it chose, so the choice can be taken back before any child inherits it, and the line that tells
+// the user what it chose.
+bool chooseAtStart(QString* line);
+
 // The choice made at start (set by the start-up), X11 before any was made.
 Notch current();
 void setCurrent(Notch notch);

@@ -38,6 +38,8 @@ public:
 
     // XWayland hears only the keys typed into X windows, and none the desktop's binding took.
     bool tellsHeldKeys() override { return !WaylandSession::isWaylandSession(); }
+    // XTest reaches only the X windows of a Wayland desktop.
+    bool typesThroughDesktop() override { return WaylandSession::isWaylandSession(); }
 
     bool canType() override
     {
@@ -123,6 +125,7 @@ public:
     }
     bool superAndShiftHeld() override { return false; }
     bool tellsHeldKeys() override { return false; }
+    bool typesThroughDesktop() override { return true; }
     bool canType() override { return m_desktop.hasVirtualKeyboard(); }
     std::pair<QString, QString> focusedWindowClass() override
     {
@@ -167,6 +170,7 @@ private:
 class NoKeyboard final : public PasteKeyboard {
 public:
     bool superAndShiftHeld() override { return false; }
+    bool typesThroughDesktop() override { return WaylandSession::isWaylandSession(); }
     bool canType() override { return false; }
     std::pair<QString, QString> focusedWindowClass() override { return {}; }
     void typePaste(PasteKeys::Stroke, Done done) override { finish(done, false); }

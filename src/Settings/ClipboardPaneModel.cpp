@@ -1,19 +1,19 @@
 #include "Settings/ClipboardPaneModel.h"
 
 #include "Notch/ClipCycler.h"
+#include "Platform/ClipboardService.h"
 #include "Platform/DesktopShortcut.h"
 #include "Platform/PasteKeyboard.h"
-#include "Platform/WaylandDesktop.h"
-#include "Platform/WaylandSession.h"
-#include "Platform/X11.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/ClipboardSettings.h"
 
-ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, PaneHost* host, QObject* parent)
+ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, const ClipboardService& clipboard,
+                                       PaneHost* host, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_keyboard(keyboard)
+    , m_clipboard(clipboard)
     , m_host(host)
     , m_clipCycle(defaults.get(Settings::clipCycleEnabled))
 {
@@ -65,15 +65,12 @@ QString ClipboardPaneModel::historyNote(bool copiesSeen)
 
 QString ClipboardPaneModel::historyNote() const
 {
-    // A Wayland compositor hands copies to data control only; the X server sees those of XWayland.
-    const WaylandDesktop* desktop = WaylandDesktop::shared();
-    const bool seen = !WaylandSession::isWaylandSession() || X11::available() || (desktop && desktop->hasDataControl());
-    return historyNote(seen);
+    return historyNote(m_clipboard.seesOtherCopies());
 }
 
 QString ClipboardPaneModel::pasteSubtitle() const
 {
-    if (WaylandSession::isWaylandSession())
+    if (m_keyboard.typesThroughDesktop())
         return QStringLiteral("Needs a desktop that offers a virtual keyboard, or its remote-desktop portal once you "
                               "allow it, used only to send Ctrl+V. Without either the item is copied and you press "
                               "Ctrl+V.");

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 
+class ClipboardService;
 class Defaults;
 class PaneHost;
 class PasteKeyboard;
@@ -23,7 +24,8 @@ class ClipboardPaneModel final : public QObject {
 public:
     static constexpr int pollMs = 1500;
 
-    ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, PaneHost* host, QObject* parent = nullptr);
+    ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, const ClipboardService& clipboard, PaneHost* host,
+                       QObject* parent = nullptr);
 
     bool clipCycle() const { return m_clipCycle; }
     void setClipCycle(bool on);
@@ -54,6 +56,7 @@ private:
 
     Defaults& m_defaults;
     PasteKeyboard& m_keyboard;
+    const ClipboardService& m_clipboard;
     PaneHost* m_host;
     bool m_clipCycle;
     bool m_cycleTaken = false;

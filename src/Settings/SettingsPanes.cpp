@@ -3,6 +3,7 @@
 #include "Agents/AgentSetup.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
+#include "Platform/ClipboardService.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/PaneSecrets.h"
 #include "Support/Defaults.h"
@@ -29,7 +30,7 @@ UsagePaneModel* SettingsPanes::usage(QObject* owner) { return new UsagePaneModel
 
 ClipboardPaneModel* SettingsPanes::clipboard(QObject* owner)
 {
-    return new ClipboardPaneModel(m_parts.defaults, m_parts.keyboard, m_parts.host, owner);
+    return new ClipboardPaneModel(m_parts.defaults, m_parts.keyboard, m_parts.clipboard, m_parts.host, owner);
 }
 
 LaterPaneModel* SettingsPanes::later(QObject* owner)
@@ -53,7 +54,7 @@ SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* c
     if (!setup)
         setup = new AgentSetup(owned.get());
     auto* panes = new SettingsPanes({*model, *custom, *usage, *setup, Defaults::shared(), PaneSecrets::keyring(),
-                                     PasteKeyboard::shared(), BrowserTabs::system(), nullptr});
+                                     PasteKeyboard::shared(), ClipboardService::shared(), BrowserTabs::system(), nullptr});
     owned.release()->setParent(panes);
     return panes;
 }

@@ -10,6 +10,7 @@
 
 class AgentSetup;
 class BrowserTabs;
+class ClipboardService;
 class CustomWidgetStore;
 class Defaults;
 class NotchModel;
@@ -33,6 +34,7 @@ public:
         Defaults& defaults;
         PaneSecrets& secrets;
         PasteKeyboard& keyboard;
+        ClipboardService& clipboard;
         BrowserTabs& browserTabs;
         PaneHost* host = nullptr;
     };
@@ -40,8 +42,8 @@ public:
     explicit SettingsPanes(Parts parts, QObject* parent = nullptr);
 
     // For views drawn without the application (renders, tests of the window): the stores given
-    // are used, each one missing is made and owned here; the keyring, keyboard and browser
-    // layers are the system's, and there is no host.
+    // are used, each one missing is made and owned here; the keyring, keyboard, clipboard and
+    // browser layers are the system's, and there is no host.
     static SettingsPanes* withoutApp(NotchModel* model, CustomWidgetStore* custom, UsageStore* usage,
                                      AgentSetup* setup);
 

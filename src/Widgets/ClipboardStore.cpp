@@ -1,7 +1,6 @@
 #include "Widgets/ClipboardStore.h"
 
-#include "Platform/WaylandDesktop.h"
-#include "Platform/X11.h"
+#include "Platform/ClipboardService.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
@@ -26,7 +25,13 @@ const QSet<QString>& ClipboardStore::skipTypes()
 }
 
 ClipboardStore::ClipboardStore(FrontApp frontApp, Clock clock, QObject* parent)
+    : ClipboardStore(ClipboardService::shared(), std::move(frontApp), std::move(clock), parent)
+{
+}
+
+ClipboardStore::ClipboardStore(ClipboardService& service, FrontApp frontApp, Clock clock, QObject* parent)
     : QObject(parent)
+    , m_service(service)
     , m_frontApp(std::move(frontApp))
     , m_clock(std::move(clock))
 {
@@ -64,10 +69,10 @@ void ClipboardStore::start()
     }
     // A Wayland compositor with data control hands over every copy, whichever window has focus;
     // through XWayland the X server would see only those made while an X window has it.
-    if (WaylandDesktop* desktop = m_lookOnly ? nullptr : WaylandDesktop::shared(); desktop && desktop->hasDataControl()) {
+    if (!m_lookOnly && m_service.handsOverCopies()) {
         m_dataControl = true;
-        desktop->setTextWanted([](const QStringList& formats, const QByteArray& hint) { return !concealed(formats, hint); });
-        connect(desktop, &WaylandDesktop::copied, this, [this](const WaylandDesktop::Copy& copy) {
+        m_service.setTextWanted([](const QStringList& formats, const QByteArray& hint) { return !concealed(formats, hint); });
+        connect(&m_service, &ClipboardService::copied, this, [this](const ClipboardService::Copy& copy) {
             record(copy.formats, copy.passwordHint, copy.text, false);
         });
         return;
@@ -75,7 +80,7 @@ void ClipboardStore::start()
     // An X server with XFixes tells Qt of every new owner of the CLIPBOARD selection, whichever
     // program took it: each change is looked at as it is announced, and nothing runs meanwhile.
     // Elsewhere Qt may not hear of other programs' copies, and the poll looks every 0.6 s.
-    m_announced = X11::available() && X11::hasExtension("XFIXES");
+    m_announced = m_service.announcesChanges();
     if (m_announced)
         QMetaObject::invokeMethod(this, &ClipboardStore::poll, Qt::QueuedConnection);
     else
@@ -132,7 +137,7 @@ void ClipboardStore::copy(const ClipItem& item, bool primaryToo)
     m_ownText = item.text;
     if (m_dataControl) {
         // Qt's Wayland clipboard takes a copy only while one of our windows has focus.
-        WaylandDesktop::shared()->setText(item.text, primaryToo);
+        m_service.setText(item.text, primaryToo);
     } else {
         m_clipboard->setText(item.text, QClipboard::Clipboard);
         if (primaryToo && m_clipboard->supportsSelection())

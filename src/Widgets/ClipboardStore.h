@@ -10,12 +10,13 @@
 #include <functional>
 #include <optional>
 
+class ClipboardService;
 class QClipboard;
 
 // The clipboard history: plain-text copies of the CLIPBOARD selection (never the X11 PRIMARY
 // selection, which changes on every highlight), newest first, at most 50, kept in clipboard.json.
-// A copy is looked at when the Wayland compositor hands it over (data control, whatever window has
-// focus) or the X server announces it (XFixes); without either, every 0.6 s.
+// A copy is looked at when the desktop hands it over (whatever window has focus) or Qt hears of it
+// at once; without either, every 0.6 s.
 class ClipboardStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
@@ -33,12 +34,15 @@ public:
     // Marker types that keep a copy out of the history (password managers, transient data).
     static const QSet<QString>& skipTypes();
 
+    // Follows the desktop's clipboard.
     explicit ClipboardStore(FrontApp frontApp = {}, Clock clock = {}, QObject* parent = nullptr);
+    ClipboardStore(ClipboardService& service, FrontApp frontApp = {}, Clock clock = {}, QObject* parent = nullptr);
 
     const QList<ClipItem>& items() const { return m_items; }
 
-    // Loads clipboard.json and starts watching the clipboard: by the X server's announcements of
-    // each copy where it makes them, else by the poll. Called once.
+    // Loads clipboard.json and starts watching the clipboard: by the copies the desktop hands
+    // over, else by the announcements of each change where Qt hears of them, else by the poll.
+    // Called once.
     Q_INVOKABLE void start();
 
     // A store beside the running application (the command-line renders): it shows and follows
@@ -70,6 +74,7 @@ private:
     QDateTime now() const;
     static bool concealed(const QStringList& formats, const QByteArray& passwordHint);
 
+    ClipboardService& m_service;
     QClipboard* m_clipboard = nullptr;
     FrontApp m_frontApp;
     Clock m_clock;
@@ -78,8 +83,8 @@ private:
     qint64 m_lastChange = 0; // the change last looked at
     std::optional<QString> m_ownText; // what copy() last put on the clipboard
     QTimer m_timer{this}; // the poll, only where changes aren't announced
-    bool m_announced = false; // the X server announces each change of the selection
-    bool m_dataControl = false; // the Wayland compositor hands over every copy and takes ours
+    bool m_announced = false; // Qt hears of each change of the selection
+    bool m_dataControl = false; // the desktop hands over every copy and takes ours
     bool m_lookOnly = false;
     // Set for a history file that couldn't be read: the bytes it held, or none where it couldn't
     // be opened or read at all (then the file itself is kept aside).

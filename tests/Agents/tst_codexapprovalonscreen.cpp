@@ -55,6 +55,30 @@ class TestCodexApprovalOnScreen : public QObject {
         return {};
     }
 
+    // Runs the installed PermissionRequest hook as Codex does: its command by a shell, with the
+    // request on its input. The shell gets a group of its own, as Codex kills a hook's whole group
+    // when it stops waiting for it.
+    static void runHook(QProcess& codex)
+    {
+        QFile hooks(QDir::homePath() + QStringLiteral("/.codex/hooks.json"));
+        QVERIFY(hooks.open(QIODevice::ReadOnly));
+        const QString command = QJsonDocument::fromJson(hooks.readAll())
+                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
+                                    .toString();
+        QVERIFY(!command.isEmpty());
+        const QByteArray asked = request();
+        QVERIFY(!asked.isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WINDOWID", "TERM_PROGRAM"})
+            env.remove(QLatin1String(name));
+        codex.setProcessEnvironment(env);
+        codex.setChildProcessModifier([] { ::setpgid(0, 0); });
+        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QVERIFY(codex.waitForStarted());
+        codex.write(asked);
+        codex.closeWriteChannel();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -77,24 +101,10 @@ private slots:
         install.start(TestPaths::binary(), {QStringLiteral("--install-hooks"), QStringLiteral("codex")});
         QVERIFY(install.waitForFinished(30000));
         QCOMPARE(install.exitCode(), 0);
-        QFile hooks(QDir::homePath() + QStringLiteral("/.codex/hooks.json"));
-        QVERIFY(hooks.open(QIODevice::ReadOnly));
-        const QString command = QJsonDocument::fromJson(hooks.readAll())
-                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
-                                    .toString();
-        QVERIFY(!command.isEmpty());
-        const QByteArray asked = request();
-        QVERIFY(!asked.isEmpty());
-
         QProcess codex;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"WINDOWID", "TERM_PROGRAM"})
-            env.remove(QLatin1String(name));
-        codex.setProcessEnvironment(env);
-        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-        QVERIFY(codex.waitForStarted());
-        codex.write(asked);
-        codex.closeWriteChannel();
+        runHook(codex);
+        if (QTest::currentTestFailed())
+            return;
 
         // The notch peeks with the card. The pointer comes onto it, as the user's does, which
         // keeps the notch open past the peek; it may still be opening, so the click goes where
@@ -136,23 +146,10 @@ private slots:
     // that request leaves the notch instead of offering an Allow that nobody would read.
     void aKilledHookTakesItsCardAlong()
     {
-        QFile hooks(QDir::homePath() + QStringLiteral("/.codex/hooks.json"));
-        QVERIFY(hooks.open(QIODevice::ReadOnly));
-        const QString command = QJsonDocument::fromJson(hooks.readAll())
-                                    .object()[QStringLiteral("hooks")][QStringLiteral("PermissionRequest")][0][QStringLiteral("hooks")][0][QStringLiteral("command")]
-                                    .toString();
-        QVERIFY(!command.isEmpty());
         QProcess codex;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"WINDOWID", "TERM_PROGRAM"})
-            env.remove(QLatin1String(name));
-        codex.setProcessEnvironment(env);
-        // A group of its own, so the shell and the hook it runs are killed together.
-        codex.setChildProcessModifier([] { ::setpgid(0, 0); });
-        codex.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-        QVERIFY(codex.waitForStarted());
-        codex.write(request());
-        codex.closeWriteChannel();
+        runHook(codex);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("allow")).size() == 1, 30000);
         QCOMPARE(codex.state(), QProcess::Running);
 

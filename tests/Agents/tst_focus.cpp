@@ -19,9 +19,16 @@ public:
     QList<Window> list;
     mutable QList<quint32> activated;
     mutable QList<QStringList> opened;
+    bool brings = false; // the compositor brings a window forward by its process
+    mutable QList<QList<qint32>> broughtFor;
     QList<Window> windows() const override { return list; }
     QList<quint32> parents(quint32 window) const override { return window == 0x11 ? QList<quint32>{0x10} : QList<quint32>{}; }
     void activate(quint32 window) const override { activated.append(window); }
+    void bringForward(const QList<qint32>& pids, QObject*, std::function<void(bool)> done) const override
+    {
+        broughtFor.append(pids);
+        done(brings);
+    }
     bool openWith(const QString& bundleId, const QString& path) const override
     {
         if (!isInstalled(bundleId))
@@ -251,6 +258,37 @@ private slots:
         apps->activated.clear();
         store.jump(s);
         QVERIFY(apps->activated.isEmpty());
+        child.kill();
+        child.waitForFinished();
+    }
+
+    // The compositor is asked first for the agent's ancestors; a window is activated only where
+    // it brought none forward.
+    void aCompositorBringsTheTerminalForwardFirst_data()
+    {
+        QTest::addColumn<bool>("brings");
+        QTest::addColumn<QList<quint32>>("activated");
+        QTest::newRow("brought forward") << true << QList<quint32>{};
+        QTest::newRow("no compositor to ask") << false << QList<quint32>{0x20};
+    }
+    void aCompositorBringsTheTerminalForwardFirst()
+    {
+        QFETCH(bool, brings);
+        QFETCH(QList<quint32>, activated);
+        auto apps = std::make_shared<FakeApps>();
+        apps->brings = brings;
+        apps->list = {{0x10, 0, "xterm", "XTerm"}, {0x20, ::getpid(), "halvane", "Halvane"}};
+        AgentStore store;
+        store.setAppWindows(apps);
+        QProcess child;
+        child.start("sleep", {"30"});
+        QVERIFY(child.waitForStarted());
+        AgentSession s = AgentSession::created(AgentKind::claude, "a", QDateTime::currentDateTimeUtc());
+        s.pid = qint32(child.processId());
+        store.jump(s);
+        QCOMPARE(apps->broughtFor.size(), 1);
+        QCOMPARE(apps->broughtFor.first().value(0), qint32(::getpid()));
+        QCOMPARE(apps->activated, activated);
         child.kill();
         child.waitForFinished();
     }

@@ -318,6 +318,34 @@ private slots:
         editorWindow()->close();
     }
 
+    // The background colour dialog's eye dropper takes the pointer until a click picks a colour;
+    // the editor closed meanwhile (by the window manager) gives the pointer and its cursor back,
+    // without a word in the log.
+    void eyeDropperEndsWithTheEditor()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("eyeDropper")));
+        const QString file = writePicture(QStringLiteral("Screenshot dropper.png"), QSize(1200, 800), Qt::blue);
+        QVERIFY(!file.isEmpty());
+        emit m_app->store<FileActions>().editRequested(file);
+        QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 5000);
+        QQuickWindow* window = editorWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto click = [window](const QString& name) {
+            QQuickItem* item = named(window->contentItem(), name);
+            if (!item || !item->isVisible())
+                return false;
+            const QPoint at = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            return movePointerTo(at.x(), at.y()) && xdo(QStringLiteral("click 1"));
+        };
+        QVERIFY(click(QStringLiteral("solidColour")));
+        // Clicked again while the dialog is still coming in and the click went nowhere.
+        QTRY_VERIFY_WITH_TIMEOUT((QGuiApplication::overrideCursor() == nullptr && click(QStringLiteral("eyeDropperButton")), QGuiApplication::overrideCursor() != nullptr), 10000);
+
+        window->close();
+        QTRY_VERIFY(editorWindow() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor() == nullptr, 5000);
+    }
+
     // Capture runs the desktop's region capture (here maim, its region chosen by a drag of the
     // pointer) into the screenshot folder and opens the editor on the new file.
     void captureOpensTheEditorOnTheRegion()

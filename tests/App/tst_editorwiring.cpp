@@ -5,7 +5,6 @@
 #include "Notch/LiveActivity.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchTab.h"
-#include "Notch/NotchTabKind.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -59,7 +58,7 @@ private slots:
         QVERIFY(app.store<ScreenshotStore>().hasFresh());
         QVERIFY(live.live());
         QCOMPARE(live.live()->style, LiveActivity::Style::shot);
-        QCOMPARE(LiveActivities::preferredTab(feed.inputs()), NotchTab(NotchTab::Kind::Screenshots));
+        QCOMPARE(LiveActivities::preferredTab(feed.inputs()), NotchTab::fromKey("screenshots"));
         app.openEditor(std::nullopt);
         QVERIFY(!app.store<ScreenshotStore>().hasFresh());
         QVERIFY(feed.inputs().freshShotName.isEmpty());

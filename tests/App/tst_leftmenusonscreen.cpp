@@ -6,218 +6,17 @@
 // and reads back what it did: the settings file, the widgets folder, the open notch through the
 // probe. Then no message of the QML engine, and no complaint of a delegate model, may be in the
 // app's log.
-#include "ProbedApp.h"
-#include "ProbedControls.h"
-#include "TestPaths.h"
+#include "ProbedMenus.h"
 #include "Support/AtomicFile.h"
-#include "Support/Paths.h"
 #include "XvfbTest.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRect>
-#include <QTemporaryDir>
 
-#include <functional>
-
-namespace {
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QString describe(const QList<Control>& items)
-{
-    QStringList texts;
-    for (const Control& c : items)
-        texts << c.path + QStringLiteral(" \"") + c.text + QLatin1Char('"');
-    return texts.join(QLatin1Char('\n'));
-}
-
-using Match = std::function<bool(const Control&)>;
-
-Match pathEnds(const QString& end, const QString& text = {})
-{
-    return [=](const Control& c) { return ProbedControls::itemPath(c).endsWith(end) && c.text.contains(text); };
-}
-
-} // namespace
-
-// A helper's QVERIFY ends the helper only: the case ends with it.
-#define STEP(call)                      \
-    do {                                \
-        call;                           \
-        if (QTest::currentTestFailed()) \
-            return;                     \
-    } while (false)
-
-class TestLeftMenusOnScreen : public QObject {
+class TestLeftMenusOnScreen : public QObject, MenuDriver {
     Q_OBJECT
 
-    ProbedDesktop m_desktop;
-    QTemporaryDir m_folder;
-    ProbedApp m_app;
-    Hand* m_hand = nullptr;
-
-    static QString home() { return QDir::homePath(); }
-    static QString settingsFile() { return home() + QStringLiteral("/.config/halvane/settings.json"); }
     static QString pictures() { return home() + QStringLiteral("/Pictures"); }
-
-    QList<Control> items()
-    {
-        QList<Control> out;
-        for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("items")).toArray())
-            out << ProbedControls::controlFrom(v.toObject());
-        return out;
-    }
-
-    // Where a menu of the window must lie: the open panel, which is the notch window less the room
-    // for its shadow on three sides, or all of another window.
-    QRect panel(const QString& window = QStringLiteral("notch"))
-    {
-        for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("windows")).toArray()) {
-            const QJsonObject w = v.toObject();
-            if (w.value(QStringLiteral("id")).toString() != window)
-                continue;
-            const QJsonArray r = w.value(QStringLiteral("rect")).toArray();
-            const QRect rect(r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt());
-            return window == QLatin1String("notch") ? rect.adjusted(40, 0, -40, -50) : rect;
-        }
-        return {};
-    }
-
-    QStringList windows()
-    {
-        QStringList out;
-        for (const QJsonValue& v : m_app.ask("items").value(QStringLiteral("windows")).toArray())
-            out << v.toObject().value(QStringLiteral("id")).toString();
-        return out;
-    }
-
-    bool notchOpen() { return m_app.ask("items").value(QStringLiteral("notchOpen")).toBool(); }
-
-    static void link(const QString& url)
-    {
-        QProcess second;
-        second.start(TestPaths::binary(), {url});
-        second.waitForFinished(10000);
-    }
-
-    // The first item of the notch that `matches`, once it shows where a press reaches it and has
-    // come to rest: the opening panel grows and its content scales in, and a small control moves
-    // out from under a press aimed at it while they do.
-    std::optional<Control> waitFor(const Match& matches, int ms = 10000, const QString& window = QStringLiteral("notch"))
-    {
-        const QString prefix = window + QLatin1Char('/');
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<Control> before;
-        do {
-            std::optional<Control> now;
-            for (const Control& c : items())
-                if (c.at && c.path.startsWith(prefix) && matches(c)) {
-                    now = c;
-                    break;
-                }
-            if (now && before && now->path == before->path && now->rect == before->rect)
-                return now;
-            before = now;
-            QTest::qWait(100);
-        } while (clock.elapsed() < ms);
-        return std::nullopt;
-    }
-
-    // Whether the notch shows an item that `matches` now.
-    bool shows(const Match& matches)
-    {
-        const QList<Control> all = items();
-        return std::any_of(all.begin(), all.end(),
-                           [&](const Control& c) { return c.path.startsWith(QLatin1String("notch/")) && matches(c); });
-    }
-
-    void press(const Control& c, unsigned int button = 1)
-    {
-        m_hand->move(c.at->x(), c.at->y());
-        QTest::qWait(150); // what shows under the pointer settles
-        m_hand->click(c.at->x(), c.at->y(), button);
-    }
-
-    // The notch closed, no other window, no menu, the pointer away; the log read to its end.
-    void settle()
-    {
-        m_hand->move(300, 900);
-        m_app.ask("closePopups");
-        m_app.ask("dismiss");
-        m_app.ask("reset");
-        m_app.ask("close");
-        if (notchOpen())
-            link(QStringLiteral("halvane://close"));
-        QTRY_VERIFY_WITH_TIMEOUT(!notchOpen(), 10000);
-        QTest::qWait(300);
-        m_app.newLog();
-    }
-
-    void openTab(const QString& key)
-    {
-        link(QStringLiteral("halvane://open?tab=") + key);
-        QTRY_VERIFY_WITH_TIMEOUT(notchOpen(), 10000);
-    }
-
-    // The items of the menu open in the window.
-    QList<Control> menu(const QString& window = QStringLiteral("notch"))
-    {
-        QList<Control> out;
-        for (const Control& c : items())
-            if (c.kind == QLatin1String("menuitem") && c.path.startsWith(window + QStringLiteral("/Overlay/")))
-                out << c;
-        return out;
-    }
-
-    // Opens a menu with a click of `button` on the item that `opener` matches, checks that every
-    // item of it lies where a press reaches it on the open panel, and clicks the last one whose
-    // text ends with `item` (the lowest, where a menu holds it twice).
-    void pick(const Match& opener, unsigned int button, const QString& item, const QString& window = QStringLiteral("notch"))
-    {
-        const auto control = waitFor(opener, 10000, window);
-        QVERIFY2(control, qPrintable(QStringLiteral("no opener among:\n") + describe(items())));
-        press(*control, button);
-        QList<Control> shown;
-        const auto hasItem = [&] {
-            shown = menu(window);
-            // The menu has come to rest once its list clips none of its items.
-            return std::any_of(shown.begin(), shown.end(), [&](const Control& c) { return c.text.endsWith(item); })
-                && std::all_of(shown.begin(), shown.end(), [](const Control& c) { return c.at.has_value(); });
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(hasItem(), qPrintable(QStringLiteral("no \"%1\" among:\n").arg(item) + describe(shown)), 10000);
-        const QRect onPanel = panel(window);
-        std::optional<Control> chosen;
-        for (const Control& c : shown) {
-            QVERIFY2(onPanel.contains(c.rect),
-                     qPrintable(QStringLiteral("\"%1\" at %2,%3 %4×%5 leaves the panel")
-                                    .arg(c.text)
-                                    .arg(c.rect.x())
-                                    .arg(c.rect.y())
-                                    .arg(c.rect.width())
-                                    .arg(c.rect.height())));
-            QVERIFY2(c.at, qPrintable(QStringLiteral("\"%1\" is covered: %2").arg(c.text, c.path)));
-            if (c.text.endsWith(item))
-                chosen = c;
-        }
-        press(*chosen);
-    }
-
-    void noFaults()
-    {
-        const QStringList lines = m_app.newLog();
-        QStringList found = ProbedApp::faults(lines);
-        for (const QString& line : lines)
-            if (line.contains(QLatin1String("DelegateModel")) && !found.contains(line))
-                found << line;
-        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
-        QVERIFY2(m_app.alive(), qPrintable(m_app.exitDescription()));
-    }
 
     static void writeWidget(const QString& name, const QString& title)
     {
@@ -255,21 +54,14 @@ class TestLeftMenusOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_folder.isValid());
-        QVERIFY(m_desktop.start());
-        m_hand = &m_desktop.hand();
-        Paths::ensureDirectories();
-        seedHome();
-        QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+        STEP(startDesktop());
+        STEP(seedHome());
+        startApp();
     }
 
     void init() { settle(); }
 
-    void cleanupTestCase()
-    {
-        m_app.stop();
-        m_desktop.stop();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     // The header's menu: "Check for Updates…" says what it found at the foot of the open panel,
     // which stays open.
@@ -314,7 +106,7 @@ private slots:
         STEP(openTab(QStringLiteral("shelf")));
         STEP(pick(pathEnds(QStringLiteral("headerMenuButton")), 1, QStringLiteral("New Widget…")));
         const auto card = waitFor(pathEnds(QStringLiteral("card-sports/MouseArea")));
-        QVERIFY2(card, qPrintable(describe(items())));
+        QVERIFY2(card, qPrintable(describe(controls())));
         STEP(press(*card));
         const Match field = [](const Control& c) {
             return c.path.contains(QLatin1String("GallerySettingField")) && c.kind == QLatin1String("mouse");

@@ -7,180 +7,19 @@
 // Then no message of the QML engine may be in the app's log.
 // Typing into the Later field and the command bar must leave the log free of the delegate
 // model's complaints about rows that went away under it.
-#include "ProbedApp.h"
-#include "ProbedControls.h"
-#include "TestPaths.h"
+#include "ProbedMenus.h"
 #include "Support/AtomicFile.h"
-#include "Support/Paths.h"
 #include "XvfbTest.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRect>
-#include <QTemporaryDir>
 
-#include <functional>
-
-namespace {
-
-const QStringList kOtherWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
-                                QStringLiteral("settings")};
-
-// What the log may not hold after a step: the QML engine's messages, and the delegate model's
-// complaint that a row it was making went away under it.
-QStringList faults(const QStringList& lines)
-{
-    QStringList out = ProbedApp::faults(lines);
-    for (const QString& line : lines)
-        if (line.contains(QLatin1String("DelegateModel")) && !out.contains(line))
-            out << line;
-    return out;
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-} // namespace
-
-// A helper's QVERIFY ends the helper only: the case ends with it.
-#define STEP(call)                      \
-    do {                                \
-        call;                           \
-        if (QTest::currentTestFailed()) \
-            return;                     \
-    } while (false)
-
-class TestMenusOnScreen : public QObject {
+class TestMenusOnScreen : public QObject, MenuDriver {
     Q_OBJECT
 
-    ProbedDesktop m_desktop;
-    QTemporaryDir m_folder;
-    ProbedApp m_app;
-    Hand* m_hand = nullptr;
-
-    static QString home() { return QDir::homePath(); }
-    static QString settingsFile() { return home() + QStringLiteral("/.config/halvane/settings.json"); }
     static QString videos() { return home() + QStringLiteral("/Videos"); }
     static QString pictures() { return home() + QStringLiteral("/Pictures"); }
     static QString runsFile() { return home() + QStringLiteral("/widget-runs"); }
-
-    QJsonObject items() { return m_app.ask("items"); }
-
-    QList<Control> controls()
-    {
-        return ProbedControls::controls(items());
-    }
-
-    // The open panel on screen: the notch window less the room for its shadow on three sides.
-    QRect panel()
-    {
-        for (const auto& [id, window] : ProbedControls::windows(items()))
-            if (!kOtherWindows.contains(id))
-                return window.adjusted(40, 0, -40, -50);
-        return {};
-    }
-
-    bool notchOpen() { return ProbedControls::notchOpen(items()); }
-
-    static void link(const QString& url)
-    {
-        QProcess second;
-        second.start(TestPaths::binary(), {url});
-        second.waitForFinished(10000);
-    }
-
-    // The first control that `matches`, once it shows where a press reaches it.
-    std::optional<Control> waitFor(const std::function<bool(const Control&)>& matches, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            for (const Control& c : controls())
-                if (c.at && matches(c))
-                    return c;
-            QTest::qWait(100);
-        } while (clock.elapsed() < ms);
-        return std::nullopt;
-    }
-
-    void press(const Control& c, unsigned int button = 1)
-    {
-        m_hand->move(c.at->x(), c.at->y());
-        QTest::qWait(150); // what shows under the pointer settles
-        m_hand->click(c.at->x(), c.at->y(), button);
-    }
-
-    // The notch closed, no other window, no menu, the pointer away; the log read to its end.
-    void settle()
-    {
-        m_hand->move(300, 900);
-        m_app.ask("closePopups");
-        m_app.ask("dismiss");
-        m_app.ask("reset");
-        m_app.ask("close");
-        if (notchOpen())
-            link(QStringLiteral("halvane://close"));
-        QTRY_VERIFY_WITH_TIMEOUT(!notchOpen(), 10000);
-        QTest::qWait(300);
-        m_app.newLog();
-    }
-
-    void openTab(const QString& key)
-    {
-        link(QStringLiteral("halvane://open?tab=") + key);
-        QTRY_VERIFY_WITH_TIMEOUT(notchOpen(), 10000);
-    }
-
-    // Opens a menu by pressing the control of `window` whose path ends with `opener` (and whose
-    // text holds `openerText`), then checks that every item of it lies where a press reaches it,
-    // in the notch on the open panel. The item named `item` is clicked.
-    void pick(const QString& opener, const QString& openerText, unsigned int button, const QString& item,
-              const QString& window = QStringLiteral("notch"))
-    {
-        const QString prefix = window + QLatin1Char('/');
-        const auto control = waitFor([&](const Control& c) {
-            return c.path.startsWith(prefix) && ProbedControls::itemPath(c).endsWith(opener) && c.text.contains(openerText);
-        });
-        QVERIFY2(control, qPrintable(QStringLiteral("no ") + opener));
-        press(*control, button);
-        std::optional<Control> chosen;
-        QList<Control> menu;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            [&] {
-                menu.clear();
-                for (const Control& c : controls())
-                    if (c.kind == QLatin1String("menuitem") && c.path.startsWith(prefix + QStringLiteral("Overlay/")))
-                        menu << c;
-                return std::any_of(menu.begin(), menu.end(), [&](const Control& c) { return c.text.endsWith(item); });
-            }(),
-            qPrintable(QStringLiteral("no \"%1\" among: ").arg(item)
-                       + [&] {
-                             QStringList texts;
-                             for (const Control& c : menu)
-                                 texts << c.text;
-                             return texts.join(QStringLiteral(" | "));
-                         }()),
-            10000);
-        const QRect onPanel = window == QLatin1String("notch") ? panel() : QRect(-100000, -100000, 200000, 200000);
-        for (const Control& c : menu) {
-            QVERIFY2(onPanel.contains(c.rect), qPrintable(QStringLiteral("\"%1\" at %2,%3 %4×%5 leaves the panel").arg(c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height())));
-            QVERIFY2(c.at, qPrintable(QStringLiteral("\"%1\" is covered").arg(c.text)));
-            if (c.text.endsWith(item))
-                chosen = c;
-        }
-        press(*chosen);
-    }
-
-    void noFaults()
-    {
-        const QStringList found = faults(m_app.newLog());
-        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
-        QVERIFY2(m_app.alive(), qPrintable(m_app.exitDescription()));
-    }
 
     // A home with something behind every menu: a short video and a picture on the Shelf, a
     // script widget that counts its runs.
@@ -218,36 +57,29 @@ class TestMenusOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_folder.isValid());
-        QVERIFY(m_desktop.start());
-        m_hand = &m_desktop.hand();
-        Paths::ensureDirectories();
-        seedHome();
-        QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+        STEP(startDesktop());
+        STEP(seedHome());
+        STEP(startApp());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runsFile()), 20000); // the widget's first run
     }
 
     void init() { settle(); }
 
-    void cleanupTestCase()
-    {
-        m_app.stop();
-        m_desktop.stop();
-    }
+    void cleanupTestCase() { stopAll(); }
 
     // A Shelf tile's actions open their job in the notch, and it runs: the video's muted copy
     // lands beside it. The menu's lowest item, "Remove", takes the picture off the Shelf.
     void shelfTileMenu()
     {
         STEP(openTab(QStringLiteral("shelf")));
-        STEP(pick(QStringLiteral("shelfTile"), QStringLiteral("clip.mp4"), 3, QStringLiteral("Mute")));
+        STEP(pick(pathEnds(QStringLiteral("shelfTile"), QStringLiteral("clip.mp4")), 3, QStringLiteral("Mute")));
         QVERIFY2(waitFor([](const Control& c) { return c.path.endsWith(QLatin1String("runButton")); }),
                  "the action's job didn't open");
         noFaults();
 
         STEP(settle());
         STEP(openTab(QStringLiteral("shelf")));
-        STEP(pick(QStringLiteral("shelfTile"), QStringLiteral("photo.png"), 3, QStringLiteral("Remove")));
+        STEP(pick(pathEnds(QStringLiteral("shelfTile"), QStringLiteral("photo.png")), 3, QStringLiteral("Remove")));
         QTRY_VERIFY_WITH_TIMEOUT(!readFile(settingsFile()).contains(QLatin1String("photo.png")), 10000);
         QVERIFY(readFile(settingsFile()).contains(QLatin1String("clip.mp4")));
         noFaults();
@@ -258,7 +90,7 @@ private slots:
     void shelfActionsPill()
     {
         STEP(openTab(QStringLiteral("shelf")));
-        STEP(pick(QStringLiteral("shelfActions"), {}, 1, QStringLiteral("Mute")));
+        STEP(pick(pathEnds(QStringLiteral("shelfActions")), 1, QStringLiteral("Mute")));
         QVERIFY2(waitFor([](const Control& c) { return c.path.endsWith(QLatin1String("runButton")); }),
                  "the action's job didn't open");
         noFaults();
@@ -270,7 +102,7 @@ private slots:
     {
         STEP(openTab(QStringLiteral("shelf")));
         const qsizetype runs = readFile(runsFile()).size();
-        STEP(pick(QStringLiteral("tabButton"), QStringLiteral("Counter"), 3, QStringLiteral("Run Now")));
+        STEP(pick(pathEnds(QStringLiteral("tabButton"), QStringLiteral("Counter")), 3, QStringLiteral("Run Now")));
         QTRY_COMPARE_WITH_TIMEOUT(m_app.ask("text flashText").value(QStringLiteral("text")).toString(),
                                   QStringLiteral("Counter"), 10000);
         QVERIFY(notchOpen());
@@ -282,8 +114,8 @@ private slots:
     void settingsTabRowMenu()
     {
         STEP(openTab(QStringLiteral("shelf")));
-        STEP(pick(QStringLiteral("tabButton"), QStringLiteral("Counter"), 3, QStringLiteral("Manage Tabs…")));
-        STEP(pick(QStringLiteral("tabRowMenu"), {}, 1, QStringLiteral("Show in Files"), QStringLiteral("settings")));
+        STEP(pick(pathEnds(QStringLiteral("tabButton"), QStringLiteral("Counter")), 3, QStringLiteral("Manage Tabs…")));
+        STEP(pick(pathEnds(QStringLiteral("tabRowMenu")), 1, QStringLiteral("Show in Files"), QStringLiteral("settings")));
         QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("digest").value(QStringLiteral("opened")).toArray().contains(QUrl::fromLocalFile(Paths::widgets() + QStringLiteral("/counter")).toString()),
                                  10000);
         noFaults();

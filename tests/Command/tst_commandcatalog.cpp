@@ -10,7 +10,6 @@
 #include "Views/OpenNotchStores.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
-#include "Notch/NotchTabKind.h"
 #include "Support/Defaults.h"
 
 #include <QClipboard>
@@ -97,7 +96,7 @@ private slots:
     void hiddenTabsShowAndUnhide()
     {
         NotchModel& model = m_host.stores.model;
-        model.setHidden(NotchTab::Kind::Usage, true);
+        model.setHiddenKey("usage", true);
         model.setHidden(NotchTab::custom("notes"), true);
         const QList<CommandItem> items = CommandCatalog::catalog(&m_host, false);
         const CommandItem* usage = find(items, "tab:usage");
@@ -105,7 +104,7 @@ private slots:
         QCOMPARE(find(items, "tab:agents")->subtitle, QString("Tab"));
         usage->perform();
         QVERIFY(!model.hiddenTabs().contains("usage"));
-        QCOMPARE(model.tab(), NotchTab(NotchTab::Kind::Usage));
+        QCOMPARE(model.tabKey(), QString("usage"));
         find(items, "widget:notes")->perform();
         QVERIFY(!model.hiddenTabs().contains("custom:notes"));
         QCOMPARE(model.tab(), NotchTab::custom("notes"));
@@ -124,7 +123,7 @@ private slots:
         find(items, "action:focus")->perform();
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered[0][0].value<AppActions::AppAction>(), AppActions::AppAction::ToggleFocus);
-        QCOMPARE(m_host.stores.model.tab(), NotchTab(NotchTab::Kind::Focus));
+        QCOMPARE(m_host.stores.model.tabKey(), QString("focus"));
         m_host.focus = false;
     }
 

@@ -3,7 +3,6 @@
 
 #include "Command/CommandRanking.h"
 #include "CommandFixtures.h"
-#include "Notch/NotchTabKind.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/CommandSettings.h"
 #include "TestHome.h"
@@ -293,14 +292,14 @@ private slots:
         auto store = makeStore();
         store->setQuery("hidden");
         QVERIFY(store->results().isEmpty());
-        m_host.notch.setHidden(NotchTab::Kind::Usage, true);
+        m_host.notch.setHiddenKey("usage", true);
         store->setQuery("hidden");
         QCOMPARE(titles(store->results()), QStringList{"AI Usage"});
-        m_host.notch.setHidden(NotchTab::Kind::Usage, false);
-        m_host.notch.setHidden(NotchTab::Kind::Shelf, true);
+        m_host.notch.setHiddenKey("usage", false);
+        m_host.notch.setHiddenKey("shelf", true);
         store->setQuery("hidden");
         QCOMPARE(titles(store->results()), QStringList{"Shelf"});
-        m_host.notch.setHidden(NotchTab::Kind::Shelf, false);
+        m_host.notch.setHiddenKey("shelf", false);
         store->setQuery("hidden");
         QVERIFY(store->results().isEmpty());
     }

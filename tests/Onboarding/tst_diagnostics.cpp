@@ -5,7 +5,6 @@
 #include "Agents/Hooks/HookInstaller.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
-#include "Notch/NotchTabKind.h"
 #include "Onboarding/Diagnostics.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
@@ -154,7 +153,7 @@ private slots:
         NotchModel model;
         for (const NotchTab& tab : NotchTab::builtIns())
             model.setHidden(tab, tab.key() != "later" && tab.key() != "agents" && tab.key() != "media");
-        model.setOrder({NotchTab(NotchTab::Kind::Later), NotchTab(NotchTab::Kind::Media)});
+        model.setOrder({*NotchTab::fromKey("later"), *NotchTab::fromKey("media")});
         CustomWidgetStore widgets;
         AgentStore agents;
         const Diagnostics::AppFacts facts = Diagnostics::appFacts(model, widgets, agents);

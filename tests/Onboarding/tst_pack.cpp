@@ -1,5 +1,4 @@
 #include "Notch/NotchModel.h"
-#include "Notch/NotchTabKind.h"
 #include "Onboarding/MiniNotchStages.h"
 #include "Onboarding/Pack.h"
 #include "Support/Defaults.h"
@@ -117,7 +116,7 @@ private slots:
     void applyEveryday()
     {
         NotchModel model;
-        model.setTab(NotchTab::Kind::Agents);
+        model.setTab(*NotchTab::fromKey("agents"));
         Packs::apply({Pack::Everyday}, model);
         QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
         QCOMPARE(visibleBuiltIns(model), (QStringList{"clipboard", "media", "shelf", "tools", "today"}));
@@ -136,7 +135,7 @@ private slots:
     void applyNothing()
     {
         NotchModel model;
-        model.setTab(NotchTab::Kind::Media);
+        model.setTab(*NotchTab::fromKey("media"));
         Packs::apply({}, model);
         QCOMPARE(Defaults::shared().value("packs"), QVariant(QVariantList{}));
         QVERIFY(visibleBuiltIns(model).isEmpty());
@@ -150,7 +149,7 @@ private slots:
         NotchModel model;
         model.setHiddenKey("custom:weather", true);
         model.setHiddenKey("media", true); // the user's own change in the settings
-        model.setOrder({NotchTab::custom("weather"), NotchTab::custom("stocks"), NotchTab::Kind::System});
+        model.setOrder({NotchTab::custom("weather"), NotchTab::custom("stocks"), *NotchTab::fromKey("system")});
         Packs::apply({Pack::Everyday}, model);
         QVERIFY(model.hiddenTabs().contains("custom:weather"));
         QVERIFY(!model.hiddenTabs().contains("media"));

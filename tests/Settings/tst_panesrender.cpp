@@ -7,6 +7,7 @@
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
 #include "PaneFakes.h"
+#include "Platform/ClipboardService.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
@@ -118,7 +119,7 @@ struct PaneView {
     {
         custom.scan();
         panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{model, custom, usage, setup, Defaults::shared(),
-                                                                     secrets, PasteKeyboard::shared(),
+                                                                     secrets, PasteKeyboard::shared(), ClipboardService::shared(),
                                                                      BrowserTabs::system(), &host});
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);

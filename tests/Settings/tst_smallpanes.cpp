@@ -5,6 +5,7 @@
 #include "Notch/NotchModel.h"
 #include "PaneFakes.h"
 #include "Platform/GlobalKeys.h"
+#include "Platform/ClipboardService.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/ClipboardPaneModel.h"
 #include "Settings/LaterPaneModel.h"
@@ -125,7 +126,7 @@ private slots:
         FakeHost host;
         host.cycler = withCycler ? &app.cycler : nullptr;
         Defaults::shared().set(Settings::clipCycleEnabled, cycling);
-        ClipboardPaneModel pane(Defaults::shared(), app.keyboard, &host);
+        ClipboardPaneModel pane(Defaults::shared(), app.keyboard, ClipboardService::shared(), &host);
         QCOMPARE(pane.cycleTaken(), expected);
         QCOMPARE(pane.cycleSubtitle().startsWith("Another app or your desktop already uses Super+Shift+V."), expected);
     }
@@ -137,7 +138,7 @@ private slots:
         FakeHost host;
         host.cycler = &app.cycler;
         Defaults::shared().set(Settings::clipCycleEnabled, false);
-        ClipboardPaneModel pane(Defaults::shared(), app.keyboard, &host);
+        ClipboardPaneModel pane(Defaults::shared(), app.keyboard, ClipboardService::shared(), &host);
         QCOMPARE(pane.cycleTaken(), false);
 
         pane.setClipCycle(true);
@@ -153,7 +154,7 @@ private slots:
                  QString("Hold Super+Shift and tap V (or →) to step through history; release to paste"));
 
         // Without a running application the switch only stores the setting.
-        ClipboardPaneModel alone(Defaults::shared(), app.keyboard, nullptr);
+        ClipboardPaneModel alone(Defaults::shared(), app.keyboard, ClipboardService::shared(), nullptr);
         alone.setClipCycle(true);
         QCOMPARE(Defaults::shared().get(Settings::clipCycleEnabled), true);
         QCOMPARE(alone.cycleTaken(), false);
@@ -163,7 +164,7 @@ private slots:
     {
         FakeKeyboard keyboard;
         keyboard.typing = false;
-        ClipboardPaneModel pane(Defaults::shared(), keyboard, nullptr);
+        ClipboardPaneModel pane(Defaults::shared(), keyboard, ClipboardService::shared(), nullptr);
         QCOMPARE(pane.canPaste(), false);
         QSignalSpy changed(&pane, &ClipboardPaneModel::canPasteChanged);
         keyboard.typing = true;

@@ -1,5 +1,4 @@
 #include "OpenNotchStores.h"
-#include "Notch/NotchTabKind.h"
 
 namespace {
 
@@ -64,14 +63,14 @@ private slots:
     void hiddenAndOrderedTabs()
     {
         Stores stores;
-        stores.model.setHidden(NotchTab::Kind::Usage, true);
-        stores.model.setOrder({NotchTab::Kind::System, NotchTab::Kind::Agents});
+        stores.model.setHiddenKey("usage", true);
+        stores.model.setOrder({*NotchTab::fromKey("system"), *NotchTab::fromKey("agents")});
         stores.render();
         const QStringList shown = keys(stores.model.visibleTabs());
         QCOMPARE(shown.size(), 11);
         QCOMPARE(shown.mid(0, 3), (QStringList{"system", "agents", "clipboard"}));
         QVERIFY(!shown.contains("usage"));
-        stores.model.setHidden(NotchTab::Kind::Usage, false);
+        stores.model.setHiddenKey("usage", false);
         stores.model.setOrder({});
     }
 };

@@ -25,8 +25,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notch_on_wayland import ask_probe, probe_socket  # noqa: E402
-from wayland_session import SwaySession, agent_pid, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import (SwaySession, agent_pid, ask_probe, probe_socket, read_text, run_tests,  # noqa: E402
+                             start_for_class)
 
 HALVANE = None
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_kwin.py")

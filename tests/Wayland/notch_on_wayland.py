@@ -15,38 +15,16 @@ usage: notch_on_wayland.py <halvane executable> [test class …]   (all classes 
 
 import json
 import os
-import socket
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import MutterSession, SwaySession, read_text, run_tests, start_for_class, x_window_pixels  # noqa: E402
+from wayland_session import (MutterSession, SwaySession, ask_probe, read_text, run_tests,  # noqa: E402
+                             start_for_class, x_window_pixels)
 
 HALVANE = None
 CENTRE = 960
-SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
-
-
-def probe_socket(session):
-    """Where the app launched in `session` listens for its test probe."""
-    return os.path.join(session.runtime, "probe")
-
-
-def ask_probe(session, request):
-    """One request to the test probe (a local socket) of the app launched in `session`, and its
-    JSON answer."""
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-        s.settimeout(10)
-        s.connect(probe_socket(session))
-        s.sendall(request.encode() + b"\n")
-        answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            answer += chunk
-    return json.loads(answer)
 
 
 def shown_text(session, name, timeout=15):
@@ -76,22 +54,15 @@ class NotchOnSway:
     @classmethod
     def startApp(cls):
         sway = cls.sway
-        sway.make_file(".config/halvane/settings.json", SETTINGS)
         sway.make_file("typed.txt", "")
         # The terminal has the keyboard when the app starts; what is typed lands in typed.txt.
         sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
         assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
             "the terminal didn't start"
         cls.portal_running = cls.portal and sway.start_fake_portal()
-        cls.app_log = os.path.join(sway.root, "halvane.log")
-        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **cls.probe_env(sway), **cls.app_env},
-                             log=cls.app_log)
+        cls.app, cls.app_log = sway.start_app(HALVANE, env=cls.app_env)
         assert sway.wait_for(lambda: cls.closed_notch_shown(), timeout=30), \
             "no notch at the top centre: " + cls.log_text()
-
-    @staticmethod
-    def probe_env(session):
-        return {"HALVANE_TEST_PROBE": probe_socket(session)}
 
     @classmethod
     def tearDownClass(cls):
@@ -366,10 +337,7 @@ class GnomeXWaylandNotch(unittest.TestCase):
 
     @classmethod
     def startApp(cls):
-        mutter = cls.mutter
-        mutter.make_file(".config/halvane/settings.json", SETTINGS)
-        cls.app_log = os.path.join(mutter.root, "halvane.log")
-        mutter.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software", **NotchOnSway.probe_env(mutter)}, log=cls.app_log)
+        cls.app, cls.app_log = cls.mutter.start_app(HALVANE)
 
     @classmethod
     def tearDownClass(cls):

@@ -19,8 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notch_on_wayland import ask_probe, probe_socket  # noqa: E402
-from wayland_session import MutterSession, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import MutterSession, ask_probe, probe_socket, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
 CTRL, SHIFT, V, INSERT = 0xFFE3, 0xFFE1, 0x76, 0xFF63

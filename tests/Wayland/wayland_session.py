@@ -184,6 +184,27 @@ def agent_pid():
     return None
 
 
+def probe_socket(session):
+    """Where the app launched in `session` listens for its test probe."""
+    return os.path.join(session.runtime, "probe")
+
+
+def ask_probe(session, request):
+    """One request to the test probe (a local socket) of the app launched in `session`, and its
+    JSON answer."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(10)
+        s.connect(probe_socket(session))
+        s.sendall(request.encode() + b"\n")
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            answer += chunk
+    return json.loads(answer)
+
+
 def start_for_class(session, start_app):
     """Starts a test class's session and then `start_app`; the class is skipped where the session
     can't run, and the session ends when starting the app fails (unittest skips tearDownClass when
@@ -402,6 +423,19 @@ class SwaySession:
         """Starts a long-running program as the session's user; its output goes to `log`."""
         log = log or os.path.join(self.root, os.path.basename(args[0]) + ".log")
         return self._popen(args, self.session_env(env), log)
+
+    # A user past the welcome who hears no sound on an approval.
+    app_settings = '{"onboarded": true, "approvalSound": false}\n'
+
+    def start_app(self, app, env=None):
+        """Starts the app `app` as the session's user with its settings file written and its test
+        probe on (probe_socket), drawing in software; `env` adds to its environment. Gives the
+        process and the path of its log."""
+        self.make_file(".config/halvane/settings.json", self.app_settings)
+        log = os.path.join(self.root, "halvane.log")
+        process = self.spawn([app], env={"QT_QUICK_BACKEND": "software", "HALVANE_TEST_PROBE": probe_socket(self),
+                                         **(env or {})}, log=log)
+        return process, log
 
     def spawn_terminal(self, command, log=None):
         """Starts a terminal (foot) running the shell command `command`. It is drawn black on white,

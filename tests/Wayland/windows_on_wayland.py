@@ -13,11 +13,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from notch_on_wayland import ask_probe, probe_socket  # noqa: E402
-from wayland_session import SwaySession, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import SwaySession, ask_probe, read_text, run_tests, start_for_class  # noqa: E402
 
 HALVANE = None
-SETTINGS = '{"onboarded": true, "approvalSound": false}\n'
 # Each window's content root, and the smallest size it is laid out at.
 CONTENT = {"editor": ("editorView", (900, 640)), "settings": ("settingsView", (860, 600))}
 
@@ -33,13 +31,8 @@ class WindowsInTiles:
 
     @classmethod
     def startApp(cls):
-        sway = cls.sway
-        sway.make_file(".config/halvane/settings.json", SETTINGS)
-        cls.app_log = os.path.join(sway.root, "halvane.log")
-        cls.app = sway.spawn([HALVANE], env={"QT_QUICK_BACKEND": "software",
-                                             "HALVANE_TEST_PROBE": probe_socket(sway),
-                                             **cls.app_env}, log=cls.app_log)
-        assert sway.wait_for(lambda: cls.probe("ping"), timeout=30), "the app didn't start: " + read_text(cls.app_log)
+        cls.app, cls.app_log = cls.sway.start_app(HALVANE, env=cls.app_env)
+        assert cls.sway.wait_for(lambda: cls.probe("ping"), timeout=30), "the app didn't start: " + read_text(cls.app_log)
 
     @classmethod
     def tearDownClass(cls):

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "Platform/ClipboardService.h"
 #include "Support/Paths.h"
 #include "Widgets/ClipboardStore.h"
 
@@ -12,6 +13,30 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+
+// A desktop's clipboard as the test sets it up: what it offers, the copies it hands over and the
+// texts the store put on it.
+class FakeClipboard final : public ClipboardService {
+public:
+    bool handsOver = false;
+    bool announces = false;
+    QStringList set; // each text given to setText(), "+primary" where it went there too
+    std::function<bool(const QStringList&, const QByteArray&)> wanted;
+
+    bool handsOverCopies() const override { return handsOver; }
+    bool announcesChanges() const override { return announces; }
+    bool seesOtherCopies() const override { return true; }
+    void setTextWanted(std::function<bool(const QStringList&, const QByteArray&)> w) override { wanted = std::move(w); }
+    void setText(const QString& text, bool primaryToo) override
+    {
+        set << text + (primaryToo ? QStringLiteral("+primary") : QString());
+    }
+    // Another application copied: the text is read only where it is wanted, as a desktop does.
+    void hand(const QString& text, const QStringList& formats = {QStringLiteral("text/plain")})
+    {
+        emit copied(Copy{formats, {}, !wanted || wanted(formats, {}) ? text : QString()});
+    }
+};
 
 class ClipboardTest : public QObject {
     Q_OBJECT
@@ -271,6 +296,59 @@ private slots:
         store.remove(store.items().last());
         store.clear();
         QCOMPARE(fileBytes(store), before);
+    }
+
+    // Where the desktop hands over every copy, the history follows those alone and its copy-backs
+    // go to the desktop; a look-only store leaves that to the application and looks for itself.
+    void followsTheCopiesTheDesktopHandsOver()
+    {
+        FakeClipboard desktop;
+        desktop.handsOver = true;
+        ClipboardStore store(desktop);
+        store.start();
+        desktop.hand(QStringLiteral("handed over"));
+        desktop.hand(QStringLiteral("a password"), {QStringLiteral("text/plain"), QStringLiteral("org.nspasteboard.ConcealedType")});
+        copyText(QStringLiteral("seen by Qt only"));
+        store.poll();
+        QCOMPARE(store.items().size(), 1);
+        QCOMPARE(store.items().first().text, QStringLiteral("handed over"));
+
+        store.copy(ClipItem{QUuid::createUuid(), QStringLiteral("back"), QDateTime::currentDateTimeUtc(), {}}, true);
+        QCOMPARE(desktop.set, QStringList{QStringLiteral("back+primary")});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("seen by Qt only"));
+
+        store.waitForSaved();
+        ClipboardStore looking(desktop);
+        looking.setLookOnly(true);
+        looking.start();
+        desktop.hand(QStringLiteral("for the application"));
+        copyText(QStringLiteral("looked at"));
+        looking.poll();
+        QCOMPARE(looking.items().first().text, QStringLiteral("looked at"));
+        for (const ClipItem& item : looking.items())
+            QVERIFY(item.text != QStringLiteral("for the application"));
+    }
+
+    // Without hand-overs a copy is taken without anyone calling poll(): at once where the
+    // clipboard's changes are announced, else by the store's own timer.
+    void withoutHandOversItLooksByItself_data()
+    {
+        QTest::addColumn<bool>("announces");
+        QTest::newRow("changes announced") << true;
+        QTest::newRow("nothing announced") << false;
+    }
+    void withoutHandOversItLooksByItself()
+    {
+        QFETCH(bool, announces);
+        FakeClipboard desktop;
+        desktop.announces = announces;
+        ClipboardStore store(desktop);
+        store.start();
+        copyText(QStringLiteral("copied elsewhere"));
+        QTRY_COMPARE_WITH_TIMEOUT(store.items().value(0).text, QStringLiteral("copied elsewhere"),
+                                  10 * ClipboardStore::PollMs);
+        store.copy(store.items().first());
+        QVERIFY(desktop.set.isEmpty());
     }
 
     void oneBadElementCostsOnlyItself()

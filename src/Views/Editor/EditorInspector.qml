@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Halvane
 
 // The settings column: the selected mark's card, then Size, Background, Screenshot, Headline
@@ -315,9 +314,9 @@ Rectangle {
         }
     }
 
-    ColorDialog {
+    ColorPickerDialog {
         id: solidColours
         selectedColor: EditorControls.solidColor
-        onAccepted: EditorControls.pickSolid(selectedColor)
+        onPicked: (color) => EditorControls.pickSolid(color)
     }
 }

@@ -89,6 +89,8 @@ Item {
             width: preview.shownWidth
             height: preview.shownHeight
             Behavior on width { enabled: presetSpring.running; NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+            resizing: presetSpring.running
+            restingSize: Qt.size(preview.shownWidth, preview.shownHeight)
         }
         Timer {
             id: presetSpring

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Halvane
 
 // The card of the selected mark: its text or number, colour, fill, size or width, and delete.
@@ -146,9 +145,9 @@ Rectangle {
             }
         }
     }
-    ColorDialog {
+    ColorPickerDialog {
         id: markColours
         selectedColor: card.mark.color
-        onAccepted: EditorControls.setMarkColor(EditorControls.markId, selectedColor)
+        onPicked: (color) => EditorControls.setMarkColor(EditorControls.markId, color)
     }
 }

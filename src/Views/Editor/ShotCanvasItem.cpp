@@ -66,15 +66,12 @@ void ShotCanvasItem::paint(QPainter* painter)
             still = true;
         }
     }
-    if (!still) {
-        ShotCanvas::Options options;
-        options.interactive = true;
-        options.flat = true;
-        options.previewScale = 1;
-        options.selectedMark = m_doc->selection();
-        ShotCanvas::paintCanvas(*painter, *m_doc, size, options);
-        if (m_pointer && m_pointer->input().cropRect())
-            paintCropFrame(*painter, *m_pointer->input().cropRect());
+    if (!still && m_resizing) {
+        if (m_stretched.isNull())
+            m_stretched = drawn(m_restingSize.isEmpty() ? size : m_restingSize);
+        painter->drawImage(QRectF(QPointF(), size), m_stretched);
+    } else if (!still) {
+        paintLive(*painter, size);
     }
     clearCorners(*painter, size);
     if (still != m_still) {
@@ -82,6 +79,42 @@ void ShotCanvasItem::paint(QPainter* painter)
         // Not from inside the paint: a binding may ask for another one.
         QMetaObject::invokeMethod(this, &ShotCanvasItem::stillChanged, Qt::QueuedConnection);
     }
+}
+
+void ShotCanvasItem::paintLive(QPainter& painter, QSizeF size)
+{
+    ShotCanvas::Options options;
+    options.interactive = true;
+    options.flat = true;
+    options.previewScale = 1;
+    options.selectedMark = m_doc->selection();
+    ShotCanvas::paintCanvas(painter, *m_doc, size, options);
+    if (m_pointer && m_pointer->input().cropRect())
+        paintCropFrame(painter, *m_pointer->input().cropRect());
+}
+
+QImage ShotCanvasItem::drawn(QSizeF size)
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    paintLive(painter, size);
+    return image;
+}
+
+void ShotCanvasItem::setResizing(bool resizing)
+{
+    if (m_resizing == resizing)
+        return;
+    m_resizing = resizing;
+    m_stretched = QImage();
+    emit resizingChanged();
+    update();
 }
 
 void ShotCanvasItem::clearCorners(QPainter& painter, QSizeF size)

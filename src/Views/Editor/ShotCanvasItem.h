@@ -19,6 +19,10 @@ class ShotCanvasItem : public QQuickPaintedItem {
     Q_PROPERTY(ShotDocument* document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
     Q_PROPERTY(bool still READ still NOTIFY stillChanged)
+    // While the canvas springs to a new preset's size: each frame shows one drawing stretched, as
+    // drawing the whole canvas afresh at every size on the way would hold up the UI thread.
+    Q_PROPERTY(bool resizing READ resizing WRITE setResizing NOTIFY resizingChanged)
+    Q_PROPERTY(QSizeF restingSize MEMBER m_restingSize NOTIFY restingSizeChanged) // the size it springs to
 
 public:
     // The shown canvas's corners are rounded by this many points.
@@ -31,6 +35,8 @@ public:
     void setDocument(ShotDocument* doc);
     bool hovered() const { return m_hovered; }
     bool still() const;
+    bool resizing() const { return m_resizing; }
+    void setResizing(bool resizing);
 
     void paint(QPainter* painter) override;
 
@@ -38,6 +44,8 @@ signals:
     void documentChanged();
     void hoveredChanged();
     void stillChanged();
+    void resizingChanged();
+    void restingSizeChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,6 +61,8 @@ private slots:
 private:
     bool wantsStill() const;
     void setHovered(bool hovered);
+    void paintLive(QPainter& painter, QSizeF size);
+    QImage drawn(QSizeF size);
     void paintCropFrame(QPainter& painter, const QRectF& crop);
     static void clearCorners(QPainter& painter, QSizeF size);
 
@@ -61,4 +71,7 @@ private:
     bool m_hovered = false;
     bool m_still = false;
     QImage m_preview; // the still, for the size and look it was made at
+    bool m_resizing = false;
+    QSizeF m_restingSize;
+    QImage m_stretched; // the drawing at the resting size, shown while resizing
 };

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Halvane
 
 // The card of one headline: its text, size, weight and colour; a tap anywhere selects it.
@@ -106,9 +105,9 @@ Rectangle {
             }
         }
     }
-    ColorDialog {
+    ColorPickerDialog {
         id: colours
         selectedColor: card.headline.color
-        onAccepted: EditorControls.setHeadlineColor(card.layerIndex, selectedColor)
+        onPicked: (color) => EditorControls.setHeadlineColor(card.layerIndex, color)
     }
 }

@@ -3,7 +3,6 @@
 #include "Platform/ColorSampler.h"
 #include "Platform/FileManager.h"
 #include "Platform/RegionCapture.h"
-#include "Platform/WaylandDesktop.h"
 #include "Widgets/ToolEngines/QrCodes.h"
 
 #include <QClipboard>
@@ -21,8 +20,8 @@ std::optional<QString> DesktopQuickTools::clipboardText() const
 void DesktopQuickTools::setClipboardText(const QString& text)
 {
     // On Wayland, Qt's clipboard takes a copy only while one of our windows has focus.
-    if (WaylandDesktop* desktop = WaylandDesktop::shared(); desktop && desktop->hasDataControl())
-        desktop->setText(text, false);
+    if (m_clipboard.handsOverCopies())
+        m_clipboard.setText(text, false);
     else
         QGuiApplication::clipboard()->setText(text);
 }

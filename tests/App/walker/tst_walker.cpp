@@ -2,7 +2,7 @@
 // a private Xvfb with openbox, a private session bus and HOME, with its test probe on
 // (src/App/TestProbe.h), so its stores start as they always do and the desktop's capture, colour
 // picker, file manager and mail are fakes at their seams. Each area (a tab's content, the notch's
-// header and tab bar in two halves, its command bar, the widget studio and its gallery, each pane
+// header and tab bar in thirds, its command bar, the widget studio and its gallery, each pane
 // of the settings, the welcome, feedback and editor windows) is a test of its own (`tst_walker
 // walk:<area>`, one CTest entry each, run side by side), walked whole: no time budget skips a
 // control.
@@ -59,6 +59,9 @@ struct Step {
     QStringList route;
     QString key; // the control once in the walk: a menu's item once for each control opening it
     QString label; // its name in a report
+    // What it is whatever place its row was made in: rows put back after a Delete or a Clear are
+    // made afresh, their items' paths numbered anew, and are the same controls as those walked.
+    QString shape;
 };
 
 const QString kHover = QStringLiteral("hover:");
@@ -88,6 +91,10 @@ const Reasons kLeftAlone{
     {QRegularExpression(QStringLiteral("^notch/.*/AgentRow(\\[\\d+\\])?/Column/Item/MouseArea$")),
      "a row's jump brings the agent's terminal to the front: the walk's agents are requests in the spool, with no "
      "terminal to bring, so nothing can show"},
+    {QRegularExpression(QStringLiteral("^editor/Overlay/PopupItem[^/]*/(ColumnLayout/|RowLayout\\[1\\]/eyeDropperButton)")),
+     "Qt's own colour dialog, which stands in for the desktop's colour chooser: its picker, sliders, inputs and eye "
+     "dropper change only the dialog's colour, as a file chooser's folders only its listing; the walk takes its OK and "
+     "Cancel, which reach the editor (a focused test closes the editor with the eye dropper taking the pointer)"},
 };
 
 // Where a control's effect is known: the store (as the probe's "stores" names it) that must read
@@ -126,7 +133,8 @@ const QRegularExpression kDestructiveName(
 // One place of the app the walk opens afresh and walks on its own: a tab's content, the notch's
 // header and tab bar, a full-area screen of the notch, or a window. Its controls are those whose
 // scene path lies in it, and the menus and popups the notch's window shows over it.
-constexpr int kTabBarHalf = 7; // the tab bar's buttons the first of its entries walks
+// The tab bar's buttons each of its entries walks, from the first of the bar: a third of them each.
+const QList<std::pair<QString, int>> kTabBarParts{{QStringLiteral("first"), 4}, {QStringLiteral("second"), 9}, {QStringLiteral("third"), 1000}};
 
 struct Area {
     enum Kind { Tab,
@@ -142,10 +150,15 @@ struct Area {
     // pane's entry walks the sidebar and the window's own controls too.
     QString pane = {};
     QString paneTitle = {};
+    // A part of the editor's window: the paths of its controls.
+    QString section = {};
 
     bool holds(const QString& path) const
     {
         const auto has = [&](const char* part) { return path.contains(QLatin1String(part)); };
+        if (kind == Window && !section.isEmpty())
+            return path.startsWith(key + QLatin1Char('/'))
+                && (path.startsWith(key + QStringLiteral("/Overlay/")) || QRegularExpression(section).match(path).hasMatch());
         if (kind == Window && !pane.isEmpty())
             return path.startsWith(key + QLatin1Char('/'))
                 && (path.startsWith(key + QStringLiteral("/Overlay/")) || path.contains(QLatin1Char('/') + pane + QLatin1Char('/'))
@@ -160,11 +173,19 @@ struct Area {
         case Tab:
             return has("/TabHost/");
         case Chrome: {
-            // The tab bar's buttons (and the menus they open) in halves by their place, each
-            // half an entry of its own; the header with the first.
+            // The tab bar's buttons (and the menus they open) in thirds by their place, each
+            // third an entry of its own; the header with the first.
             static const QRegularExpression tabRow(QStringLiteral("/TabBar/ListView/Item/Row(\\[(\\d+)\\])?/"));
-            if (const QRegularExpressionMatch row = tabRow.match(path); row.hasMatch())
-                return (row.captured(2).toInt() < kTabBarHalf) == (key == QLatin1String("first"));
+            if (const QRegularExpressionMatch row = tabRow.match(path); row.hasMatch()) {
+                const int place = row.captured(2).toInt();
+                int from = 0;
+                for (const auto& [part, end] : kTabBarParts) {
+                    if (part == key)
+                        return place >= from && place < end;
+                    from = end;
+                }
+                return false;
+            }
             return (has("/openHeader/") || has("/TabBar/")) && key == QLatin1String("first");
         }
         case Command:
@@ -198,6 +219,15 @@ const QList<std::array<const char*, 3>> kPanes{{"general", "GeneralPane", "Gener
                                                {"later", "LaterPane", "Later & Reminders"},
                                                {"about", "AboutPane", "About"}};
 
+// The editor's window in parts, each walked by an entry of its own: the canvas with its toolbar,
+// palette and keys; the inspector's Size and Background; its Headline; the rest of it (Screenshot,
+// Export, a selected mark's card).
+const QList<std::array<const char*, 2>> kEditorParts{
+    {"canvas", "^editor/(?!.*/inspector/)"},
+    {"background", "/inspector/.*/InspectorSection(\\[1\\])?/"},
+    {"headline", "/inspector/.*/InspectorSection\\[3\\]/"},
+    {"style", "/inspector/(?!.*/InspectorSection(\\[1\\]|\\[3\\])?/)"}};
+
 // Every area, by the name its CTest entry gives (tests/App/CMakeLists.txt lists the same).
 QList<Area> areas()
 {
@@ -206,11 +236,15 @@ QList<Area> areas()
         out << Area{tab, Area::Tab, tab};
     out << Area{QStringLiteral("chrome_first"), Area::Chrome, QStringLiteral("first")}
         << Area{QStringLiteral("chrome_second"), Area::Chrome, QStringLiteral("second")}
+        << Area{QStringLiteral("chrome_third"), Area::Chrome, QStringLiteral("third")}
         << Area{QStringLiteral("command"), Area::Command, QStringLiteral("later")}
         << Area{QStringLiteral("studio"), Area::Studio, {}}
         << Area{QStringLiteral("gallery"), Area::Gallery, {}};
     for (const QString& window : kWindows)
-        if (window != QLatin1String("settings"))
+        if (window == QLatin1String("editor"))
+            for (const auto& [name, part] : kEditorParts)
+                out << Area{QStringLiteral("editor_") + QLatin1String(name), Area::Window, window, {}, {}, QLatin1String(part)};
+        else if (window != QLatin1String("settings"))
             out << Area{window, Area::Window, window};
     for (const auto& [name, pane, title] : kPanes)
         out << Area{QStringLiteral("settings_") + QLatin1String(name), Area::Window, QStringLiteral("settings"),
@@ -233,6 +267,13 @@ const char* reasonIn(const Reasons& list, const Control& c) { return reasonIn(li
 QString name(const Control& c)
 {
     return c.text.isEmpty() ? c.path : c.path + QStringLiteral(" \"") + c.text + QLatin1Char('"');
+}
+
+// A path without the numbers that tell siblings of one type apart, which a row made afresh gets anew.
+QString unnumbered(const QString& path)
+{
+    static const QRegularExpression number(QStringLiteral("\\[\\d+\\]"));
+    return QString(path).remove(number);
 }
 
 // A menu item's text without the tick of the choice made, which moves as the choice does.
@@ -270,6 +311,9 @@ class TestWalker : public QObject {
     ProbedApp m_app;
     Hand* m_hand = nullptr;
     QSet<QString> m_done; // steps' keys activated already
+    QSet<QString> m_doneShapes; // and their shapes
+    QHash<QString, QString> m_textOf; // the text of each control listed, by its route step
+    bool m_putBack = false; // rows of the area were put back, made afresh
     QStringList m_faults;
     QString m_area;
     QString m_lastClicked; // the route step of the control the walk last clicked, while nothing else came between
@@ -402,6 +446,13 @@ class TestWalker : public QObject {
     }
 
     bool notchOpen() { return ProbedControls::notchOpen(items()); }
+
+    // A window of the desktop's kind shows (a file chooser is no scene of the app's).
+    bool askedForFile()
+    {
+        const QJsonArray windows = items().value(QStringLiteral("windows")).toArray();
+        return std::any_of(windows.begin(), windows.end(), [](const QJsonValue& w) { return !w.toObject().value(QStringLiteral("quick")).toBool(); });
+    }
 
     // No window open but the notch, closed, on its tabs, and the pointer away from it.
     void settle()
@@ -601,6 +652,25 @@ class TestWalker : public QObject {
         return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1500);
     }
 
+    // Back on the area's tab with the notch left open, as a user leaves what a click showed over
+    // it (a file's job, a dialog), until `step` shows where a press reaches it: cheaper than
+    // closing the notch and opening it again. Only a tab or the tab bar: the notch's other full
+    // screens are the areas themselves.
+    bool backOnArea(const Area& area, const QString& step)
+    {
+        if ((area.kind != Area::Tab && area.kind != Area::Chrome) || !notchOpen())
+            return false;
+        m_app.ask("dismiss");
+        m_app.ask("reset");
+        closePopups();
+        return QTest::qWaitFor(
+            [&] {
+                const auto c = findStep(step);
+                return c && c->at;
+            },
+            1000);
+    }
+
     // Shown, and a press reaches it: from where the walk stands when the route's last click (a
     // page's row, a tab, the control opening a menu) and the hovers after it show it, else after
     // opening the area afresh and doing its route again. An item of a menu is sought in the menu
@@ -625,6 +695,8 @@ class TestWalker : public QObject {
         if (tailShows && replay(tail, target))
             return findStep(target);
         if (!inPopup(step.control.path) && hoverRow(target))
+            return findStep(target);
+        if (last >= 0 && backOnArea(area, tail.first()) && replay(tail, target))
             return findStep(target);
         if (!open(area))
             return std::nullopt;
@@ -722,6 +794,7 @@ class TestWalker : public QObject {
     {
         m_area = area.name;
         m_openers.clear();
+        m_putBack = false;
         QElapsedTimer clock;
         clock.start();
         if (!open(area)) {
@@ -743,19 +816,25 @@ class TestWalker : public QObject {
             for (auto it = route.rbegin(); it != route.rend() && opener.isEmpty(); ++it)
                 if (!it->startsWith(kHover))
                     opener = *it;
+            // A menu whose item was picked and still shows (under the question the item asks) is
+            // the menu walked already, not one the item opened.
+            const bool sameMenu = inPopup(opener) && std::any_of(list.begin(), list.end(), [&](const Control& c) { return routeStep(c) == opener; });
             for (const Control& c : list) {
                 // Another area's controls are walked there.
-                if (!area.holds(c.path))
+                if (!area.holds(c.path) || (sameMenu && inPopup(c.path)))
                     continue;
-                Step step{c, route, c.path, name(c)};
+                m_textOf.insert(routeStep(c), c.text);
+                Step step{c, route, c.path, name(c), unnumbered(c.path) + QLatin1Char('\t') + c.text};
                 if (inPopup(c.path)) {
                     const QString by = opener.section(QLatin1Char('\t'), 0, 0);
                     const QString byText = opener.section(QLatin1Char('\t'), 1);
                     step.key = opener + QStringLiteral(" › ") + routeStep(c);
                     step.label = (by.isEmpty() ? QStringLiteral("a menu") : by) + (byText.isEmpty() ? QString() : QStringLiteral(" \"") + byText + QLatin1Char('"'))
                         + QStringLiteral(" › \"") + c.text + QStringLiteral("\" (") + c.path + QLatin1Char(')');
+                    step.shape = unnumbered(opener) + QLatin1Char('\t') + m_textOf.value(opener) + QStringLiteral(" › ")
+                        + unnumbered(c.path) + QLatin1Char('\t') + unticked(c.text);
                 }
-                if (queued.contains(step.key) || m_done.contains(step.key))
+                if (queued.contains(step.key) || m_done.contains(step.key) || (m_putBack && m_doneShapes.contains(step.shape)))
                     continue;
                 queued.insert(step.key);
                 ++found;
@@ -791,6 +870,8 @@ class TestWalker : public QObject {
 
         while (!queue.isEmpty() || !destructive.isEmpty()) {
             const Step step = queue.isEmpty() ? destructive.takeLast() : queue.takeFirst();
+            QElapsedTimer stepClock;
+            stepClock.start();
             const bool key = step.control.kind == QLatin1String("key");
             std::optional<Control> c = reach(area, step);
             // Gone with what an earlier control took away (a row deleted, a request answered):
@@ -835,15 +916,25 @@ class TestWalker : public QObject {
                     continue;
                 }
                 // Covered for a moment (a menu or a notice going away) is not covered.
-                if (c && !c->at)
-                    (void)QTest::qWaitFor(
-                        [&] {
-                            c = findStep(routeStep(*c));
-                            return !c || c->at;
-                        },
-                        3000);
+                const auto uncovered = [&] {
+                    if (c && !c->at)
+                        (void)QTest::qWaitFor(
+                            [&] {
+                                c = findStep(routeStep(*c));
+                                return !c || c->at;
+                            },
+                            3000);
+                };
+                uncovered();
+                // Gone while it was waited for: a row's pointer-only button whose row slid from under
+                // the pointer as rows came in above it. Sought again on its row.
+                if (!c) {
+                    c = reach(area, step);
+                    uncovered();
+                }
                 if (!c || !c->at) {
-                    fault(step.label + QStringLiteral(": shown, but covered: no press reaches it"));
+                    fault(step.label + QStringLiteral(": shown, but covered: no press reaches it")
+                          + (c && !c->coveredBy.isEmpty() ? QStringLiteral(" (") + c->coveredBy + QStringLiteral(" takes it)") : QString()));
                     continue;
                 }
                 // The pointer on it first: what shows only under the pointer (a row's buttons)
@@ -860,7 +951,7 @@ class TestWalker : public QObject {
             checkLog(step.label + QStringLiteral(", reached"));
             // An item of a menu: what shows beneath the menu, which closes as the item is picked.
             const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
-            const QByteArray before = seen(menuItem);
+            QByteArray before = seen(menuItem);
             const QString effect = effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
             if (m_trace)
@@ -869,10 +960,11 @@ class TestWalker : public QObject {
             activate(*c);
             m_lastClicked = key ? QString() : routeStep(*c);
             m_done.insert(step.key);
+            m_doneShapes.insert(step.shape);
             if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch") && !key)
                 m_openers << c->path;
             ++activated;
-            wait(200);
+            wait(100);
 
             if (!m_app.alive()) {
                 fault(step.label + QStringLiteral(": the app ") + m_app.exitDescription());
@@ -899,6 +991,29 @@ class TestWalker : public QObject {
                     activate(*again);
                     changes(3000);
                 }
+                // What an earlier click left in place may be what this one shows (the Studio opened
+                // by "Browse Gallery…" still up when "New Widget…" is pressed): pressed once more
+                // with the area opened afresh, where it must show something.
+                if (after == before && open(area)) {
+                    std::optional<Control> fresh = reach(area, step);
+                    if (fresh && !key && (fresh->scrolledAway || (fresh->clipped && fresh->kind == QLatin1String("slider"))))
+                        fresh = scrollTo(*fresh);
+                    // The pointer on it and the scene at rest (a list still gliding from the wheel)
+                    // before the scene is read.
+                    if (fresh && fresh->at && !key) {
+                        m_hand->move(fresh->at->x(), fresh->at->y());
+                        (void)restingControls();
+                        fresh = findStep(routeStep(*fresh));
+                    }
+                    if (fresh && (fresh->at || key)) {
+                        if (m_trace)
+                            std::printf("    pressed again in the area opened afresh\n");
+                        before = seen(menuItem);
+                        activate(*fresh);
+                        wait(100);
+                        changes(5000);
+                    }
+                }
                 if (after == before)
                     fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
             }
@@ -906,7 +1021,10 @@ class TestWalker : public QObject {
             // of what the menu sets) is none.
             const QList<Control> shownNow = controls();
             const bool openedMenu = std::any_of(shownNow.begin(), shownNow.end(), [](const Control& o) { return inPopup(o.path); });
-            if (c->choice && !openedMenu && !inPopup(c->path) && c->kind != QLatin1String("menuarea") && c->kind != QLatin1String("double")) {
+            // One that asks the desktop for a file first (the background's own picture) is made by
+            // the file picked, and the walk cancels the chooser.
+            if (c->choice && !openedMenu && !askedForFile() && !inPopup(c->path) && c->kind != QLatin1String("menuarea")
+                && c->kind != QLatin1String("double")) {
                 const auto now = find(c->path);
                 if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
                     fault(step.label + QStringLiteral(": picked, but not made the choice"));
@@ -933,6 +1051,8 @@ class TestWalker : public QObject {
                 }
             if (closed)
                 wait(250);
+            if (m_trace)
+                std::printf("    %lld ms\n", stepClock.elapsed());
         }
         std::printf("%s: activated %d of %d controls found (%d left alone), %.1f s\n", qPrintable(area.name), activated,
                     found, leftAlone, double(clock.elapsed()) / 1000);
@@ -1003,6 +1123,7 @@ class TestWalker : public QObject {
             if (hidden() == 0)
                 return false;
             m_app.ask("showTabs");
+            m_putBack = true;
             const bool shown = QTest::qWaitFor([&] { return hidden() == 0; }, 5000);
             checkLog(QStringLiteral("showing the hidden tabs again"));
             return shown;
@@ -1012,6 +1133,7 @@ class TestWalker : public QObject {
         bool stocked = false;
         for (int i = 0; i < 3 && size() < m_stocked; ++i)
             stocked = stock(area.key);
+        m_putBack = true;
         if (m_trace)
             std::printf("  put back the rows of %s\n", qPrintable(area.key));
         checkLog(QStringLiteral("putting back the rows of ") + area.key);

@@ -1,0 +1,44 @@
+#include "Platform/NotchSurface.h"
+
+#include "Platform/LayerShellPanel.h"
+#include "Platform/WaylandSession.h"
+#include "Platform/X11.h"
+#include "Platform/X11Ewmh.h"
+#include "Platform/X11PointerMonitor.h"
+#include "Support/Log.h"
+
+namespace NotchSurface {
+
+bool available()
+{
+    if (X11::available() || LayerShellPanel::available())
+        return true;
+    // The platform's choice at start has said so already where it found neither.
+    if (WaylandSession::current() != WaylandSession::Notch::None)
+        Log::line(QStringLiteral("no X11 display and no layer shell: the notch and pointer tracking aren't "
+                                 "available on this session; agents, hooks and the tray still run"));
+    return false;
+}
+
+Parts make(QWindow* window)
+{
+    Parts parts;
+    const bool layerShell = LayerShellPanel::available();
+    if (layerShell) {
+        // On Wayland the compositor places the layer surface.
+        parts.panel = std::make_unique<LayerShellPanel>(window);
+        parts.desktop = std::make_unique<NoDesktopWindows>();
+    } else {
+        parts.desktop = std::make_unique<X11DesktopWindows>();
+        parts.panel = std::make_unique<NotchWindowLayer>(window);
+    }
+    // A Wayland client knows the pointer only while it is over its own surface; through XWayland
+    // the X server's pointer stops where it left the X windows.
+    if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland)
+        parts.pointer = std::make_unique<SurfacePointerMonitor>(window, [p = parts.panel.get()] { return p->frame().topLeft(); });
+    else
+        parts.pointer = std::make_unique<X11PointerMonitor>();
+    return parts;
+}
+
+} // namespace NotchSurface
