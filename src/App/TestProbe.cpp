@@ -261,7 +261,9 @@ void itemsAt(QQuickItem* item, QPointF scene, QList<QQuickItem*>& out)
 bool stopsPress(const QQuickItem* item)
 {
     const QString k = kind(item);
-    return (!k.isEmpty() && k != QLatin1String("tap")) || item->inherits("QQuickPopupItem");
+    // A scroll bar takes the press, shown or not: a list's bar that has nothing to scroll still
+    // lies over the list's edge.
+    return (!k.isEmpty() && k != QLatin1String("tap")) || item->inherits("QQuickPopupItem") || item->inherits("QQuickScrollBar");
 }
 
 // Whether a press at `scene` reaches the item: the item is under it, and nothing above it (but

@@ -17,6 +17,9 @@ Rectangle {
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // Nothing scrolls sideways; the bar would lie unseen over the column's bottom edge and take
+        // the clicks meant for a control shown there.
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         Column {
             id: column

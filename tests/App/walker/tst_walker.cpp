@@ -909,7 +909,8 @@ class TestWalker : public QObject {
             }
             if (!key) {
                 // A slider shown in part is brought in whole: its track, not its edge, takes a press.
-                if (c && (c->scrolledAway || (c->clipped && c->kind == QLatin1String("slider"))))
+                // So is any control whose shown part a press can't reach, as a user scrolls to it.
+                if (c && (c->scrolledAway || (c->clipped && (c->kind == QLatin1String("slider") || !c->at))))
                     c = scrollTo(*c);
                 if (c && c->scrolledAway) {
                     fault(step.label + QStringLiteral(": scrolled out of view, and the wheel doesn't bring it in"));
