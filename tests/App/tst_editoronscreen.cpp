@@ -344,6 +344,10 @@ private slots:
         window->close();
         QTRY_VERIFY(editorWindow() == nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor() == nullptr, 5000);
+        // The user's next click lands on whatever is there, and no pick is left to end.
+        QVERIFY(movePointerTo(300, 300) && xdo(QStringLiteral("click 1")));
+        QTest::qWait(300);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     // Capture runs the desktop's region capture (here maim, its region chosen by a drag of the
