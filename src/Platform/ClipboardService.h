@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ClipboardCopy.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -14,13 +16,7 @@
 class ClipboardService : public QObject {
     Q_OBJECT
 public:
-    // One copy as the clipboard history looks at it: the offered types, the password managers'
-    // hint and the text (empty when none was offered or it wasn't wanted).
-    struct Copy {
-        QStringList formats;
-        QByteArray passwordHint;
-        QString text;
-    };
+    using Copy = ClipboardCopy;
 
     using QObject::QObject;
 

@@ -44,7 +44,7 @@ private:
             m_wayland = WaylandDesktop::shared();
             if (m_wayland)
                 connect(m_wayland, &WaylandDesktop::copied, this, [this](const WaylandDesktop::Copy& copy) {
-                    emit const_cast<DesktopClipboard*>(this)->copied(Copy{copy.formats, copy.passwordHint, copy.text});
+                    emit const_cast<DesktopClipboard*>(this)->copied(copy);
                 });
         }
         return m_wayland;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ClipboardCopy.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -34,13 +36,7 @@ class WaylandDesktop final : public QObject {
     Q_OBJECT
 
 public:
-    // One copy as the clipboard history looks at it: the offered types, the password managers'
-    // hint and the text (empty when none was offered or it wasn't wanted).
-    struct Copy {
-        QStringList formats;
-        QByteArray passwordHint;
-        QString text;
-    };
+    using Copy = ClipboardCopy;
 
     // The app's one connection; none without a compositor.
     static WaylandDesktop* shared();
