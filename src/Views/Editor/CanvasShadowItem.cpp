@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -14,14 +15,38 @@ CanvasShadowItem::CanvasShadowItem(QQuickItem* parent)
     connect(this, &CanvasShadowItem::styleChanged, this, [this] { update(); });
 }
 
+void CanvasShadowItem::setResizing(bool resizing)
+{
+    if (m_resizing == resizing)
+        return;
+    m_resizing = resizing;
+    emit resizingChanged();
+    update();
+}
+
 void CanvasShadowItem::paint(QPainter* painter)
 {
-    const QRectF shape = QRectF(0, 0, width(), height()).adjusted(m_spread, m_spread, -m_spread, -m_spread);
+    const QRectF whole(0, 0, width(), height());
+    if (m_resizing && !m_drawn.isNull()) {
+        painter->drawImage(whole, m_drawn);
+        return;
+    }
+    const QRectF shape = whole.adjusted(m_spread, m_spread, -m_spread, -m_spread);
     if (shape.isEmpty())
         return;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
+    QImage image((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     QPainterPath outline;
     const double r = std::min(m_cornerRadius, std::min(shape.width(), shape.height()) / 2);
     outline.addRoundedRect(shape, r, r);
-    painter->setRenderHint(QPainter::Antialiasing);
-    EditorText::softShadow(*painter, outline, m_color, m_blur, QPointF(0, m_drop));
+    p.setRenderHint(QPainter::Antialiasing);
+    EditorText::softShadow(p, outline, m_color, m_blur, QPointF(0, m_drop));
+    p.end();
+    painter->drawImage(QPointF(), image);
+    m_drawn = std::move(image);
 }

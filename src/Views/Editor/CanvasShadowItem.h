@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,14 +16,21 @@ class CanvasShadowItem : public QQuickPaintedItem {
     Q_PROPERTY(double drop MEMBER m_drop NOTIFY styleChanged)
     Q_PROPERTY(double spread MEMBER m_spread NOTIFY styleChanged)
     Q_PROPERTY(QColor color MEMBER m_color NOTIFY styleChanged)
+    // While the canvas springs to a new size: each frame stretches the last blur, as blurring
+    // afresh at every size on the way would hold up the UI thread. Blurred again at rest.
+    Q_PROPERTY(bool resizing READ resizing WRITE setResizing NOTIFY resizingChanged)
 
 public:
     explicit CanvasShadowItem(QQuickItem* parent = nullptr);
+
+    bool resizing() const { return m_resizing; }
+    void setResizing(bool resizing);
 
     void paint(QPainter* painter) override;
 
 signals:
     void styleChanged();
+    void resizingChanged();
 
 private:
     double m_cornerRadius = 6;
@@ -30,4 +38,6 @@ private:
     double m_drop = 6;
     double m_spread = 30;
     QColor m_color = QColor::fromRgbF(0, 0, 0, 0.25f);
+    bool m_resizing = false;
+    QImage m_drawn; // the last blur, at the size it was made for
 };

@@ -77,6 +77,7 @@ Item {
             blur: 16
             drop: 6
             color: Qt.rgba(0, 0, 0, 0.25)
+            resizing: presetSpring.running
         }
 
         ShotCanvasItem {
