@@ -52,6 +52,12 @@ LaterStore::LaterStore(Defaults& defaults, Clock clock, QObject* parent)
 {
 }
 
+LaterStore::~LaterStore()
+{
+    for (QFuture<void>& work : m_browserWork)
+        work.waitForFinished();
+}
+
 LaterStore::LaterStore(Defaults& defaults, Clock clock, BrowserTabs& browsers, QObject* parent)
     : QObject(parent)
     , m_clock(std::move(clock))
@@ -353,8 +359,13 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
             finish({0, name, name + QStringLiteral(" didn't answer.")});
     });
     BrowserTabs* layer = &m_browsers;
-    QtConcurrent::run(WorkPool::shared(), [layer, name = *browser, allTabs] { return layer->readTabs(name, allTabs); })
-        .then(this, [this, settled, finish, layer, close, name = *browser](std::expected<QList<BrowserTabs::Tab>, QString> read) {
+    const auto keep = [this](QFuture<void> work) {
+        m_browserWork.removeIf([](const QFuture<void>& w) { return w.isFinished(); });
+        m_browserWork << work;
+    };
+    auto reading = QtConcurrent::run(WorkPool::shared(), [layer, name = *browser, allTabs] { return layer->readTabs(name, allTabs); });
+    keep(QFuture<void>(reading));
+    reading.then(this, [this, keep, settled, finish, layer, close, name = *browser](std::expected<QList<BrowserTabs::Tab>, QString> read) {
             if (std::exchange(*settled, true))
                 return; // answered too late: the user was told it didn't answer, nothing is saved
             if (!read) {
@@ -374,7 +385,7 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
                 saved.prepend(*it);
             }
             if (close && !saved.isEmpty())
-                (void)QtConcurrent::run(WorkPool::shared(), [layer, name, saved] { layer->closeTabs(name, saved); });
+                keep(QtConcurrent::run(WorkPool::shared(), [layer, name, saved] { layer->closeTabs(name, saved); }));
             finish({int(saved.size()), name, QString()});
         });
     return future;

@@ -34,6 +34,9 @@ public:
     explicit LaterStore(Defaults& defaults, Clock clock = {}, QObject* parent = nullptr);
     // With the layer browser tabs are captured through (tests).
     LaterStore(Defaults& defaults, Clock clock, BrowserTabs& browsers, QObject* parent = nullptr);
+    // Waits for the browser work it started: that work reads the browsers through this store's
+    // layer, which may go with it.
+    ~LaterStore() override;
 
     static const QString& file() { return LaterFile::path(); }
 
@@ -129,6 +132,7 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QSet<QUuid> m_fetching;
     BrowserTabs& m_browsers;
+    QList<QFuture<void>> m_browserWork; // reads and closes of tabs still running on the pool
     Defaults& m_defaults;
     mutable std::optional<SearchIndex> m_searchIndex; // dropped on every change of the list
 };

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -26,7 +29,13 @@ public:
     {
         return QList<Tab>{{"https://a.example/", "A"}, {"about:blank", ""}, {"https://b.example/", "B"}};
     }
-    void closeTabs(const QString&, const QList<Tab>&) override { }
+    void closeTabs(const QString&, const QList<Tab>&) override
+    {
+        QThread::msleep(closeMs);
+        closed = true;
+    }
+    unsigned long closeMs = 0;
+    std::atomic<bool> closed = false;
 };
 
 QStringList titles(const LaterTabModel& model)
@@ -349,6 +358,24 @@ private slots:
         model.capture(true);
         QTRY_COMPARE(model.status(), "Saved 2 tabs from Firefox");
         QCOMPARE(titles(model), QStringList({"A", "B"}));
+    }
+
+    // The tabs saved are closed on the pool through the store's browser layer: a store that goes
+    // (the app quitting) first waits for that work, which would otherwise reach a layer gone too.
+    void browserWorkEndsWithTheStore()
+    {
+        TwoTabs browsers;
+        browsers.closeMs = 300;
+        {
+            LaterStore store(
+                Defaults::shared(), [this] { return m_now; }, browsers);
+            store.load();
+            LaterTabModel model;
+            model.setStore(&store);
+            model.capture(true);
+            QTRY_COMPARE(model.status(), "Saved 2 tabs from Firefox");
+        }
+        QVERIFY(browsers.closed);
     }
 };
 
