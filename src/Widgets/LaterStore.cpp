@@ -366,28 +366,28 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
     auto reading = QtConcurrent::run(WorkPool::shared(), [layer, name = *browser, allTabs] { return layer->readTabs(name, allTabs); });
     keep(QFuture<void>(reading));
     reading.then(this, [this, keep, settled, finish, layer, close, name = *browser](std::expected<QList<BrowserTabs::Tab>, QString> read) {
-            if (std::exchange(*settled, true))
-                return; // answered too late: the user was told it didn't answer, nothing is saved
-            if (!read) {
-                finish({0, name, read.error()});
-                return;
+        if (std::exchange(*settled, true))
+            return; // answered too late: the user was told it didn't answer, nothing is saved
+        if (!read) {
+            finish({0, name, read.error()});
+            return;
+        }
+        QList<BrowserTabs::Tab> saved;
+        for (auto it = read->crbegin(); it != read->crend(); ++it) {
+            const QString& url = it->url;
+            if (url.isEmpty() || url.startsWith(QLatin1String("chrome://")) || url.startsWith(QLatin1String("about:")))
+                continue;
+            addLink(url, it->title.isEmpty() ? std::nullopt : std::optional(it->title), {}, name);
+            if (!m_saved) {
+                finish({0, name, QStringLiteral("Later couldn't be saved: %1").arg(m_saveError)});
+                return; // nothing is closed that isn't safely written
             }
-            QList<BrowserTabs::Tab> saved;
-            for (auto it = read->crbegin(); it != read->crend(); ++it) {
-                const QString& url = it->url;
-                if (url.isEmpty() || url.startsWith(QLatin1String("chrome://")) || url.startsWith(QLatin1String("about:")))
-                    continue;
-                addLink(url, it->title.isEmpty() ? std::nullopt : std::optional(it->title), {}, name);
-                if (!m_saved) {
-                    finish({0, name, QStringLiteral("Later couldn't be saved: %1").arg(m_saveError)});
-                    return; // nothing is closed that isn't safely written
-                }
-                saved.prepend(*it);
-            }
-            if (close && !saved.isEmpty())
-                keep(QtConcurrent::run(WorkPool::shared(), [layer, name, saved] { layer->closeTabs(name, saved); }));
-            finish({int(saved.size()), name, QString()});
-        });
+            saved.prepend(*it);
+        }
+        if (close && !saved.isEmpty())
+            keep(QtConcurrent::run(WorkPool::shared(), [layer, name, saved] { layer->closeTabs(name, saved); }));
+        finish({int(saved.size()), name, QString()});
+    });
     return future;
 }
 
