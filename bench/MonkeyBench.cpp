@@ -309,7 +309,7 @@ int main(int argc, char** argv)
     QStringList recent;
     QStringList sinceSample; // what the steps since the last sample did, for a jump in RSS
     int steps = 0, crashes = 0, stalls = 0;
-    double worstMs = 0, cpuStart = cpuSeconds(app.pid()), rssPeak = 0, rssFirst = 0, rssLast = 0;
+    double worstMs = 0, worstOwnMs = 0, cpuStart = cpuSeconds(app.pid()), rssPeak = 0, rssFirst = 0, rssLast = 0;
     qint64 cpuWall = 0;
     double cpuSum = 0;
     QElapsedTimer clock, sample, wall;
@@ -338,13 +338,14 @@ int main(int argc, char** argv)
             wall.restart();
             continue;
         }
-        const auto ms = app.responsiveMs();
-        if (!ms || *ms > ProbedApp::kFrameBudgetMs) {
+        const auto answer = app.responsive();
+        if (!answer || answer->wallMs > ProbedApp::kFrameBudgetMs) {
             ++stalls;
-            std::printf("step %d: the UI thread took %s after: %s\n", steps,
-                        ms ? qPrintable(QString::number(*ms, 'f', 0) + QStringLiteral(" ms")) : "over 5 s", qPrintable(did));
+            std::printf("step %d: the UI thread took %s after: %s\n", steps, qPrintable(ProbedApp::describe(answer)),
+                        qPrintable(did));
         }
-        worstMs = std::max(worstMs, ms.value_or(5000));
+        worstMs = std::max(worstMs, answer ? answer->wallMs : 5000.0);
+        worstOwnMs = std::max(worstOwnMs, answer ? answer->ownMs : 5000.0);
         for (const QString& line : ProbedApp::faults(app.newLog())) {
             if (!faults.contains(line)) {
                 firstStep[line] = steps;
@@ -383,8 +384,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\nseed %u, %.1f min, %d steps\n", seed, double(clock.elapsed()) / 60000.0, steps);
-    std::printf("crashes: %d, UI thread over %.0f ms: %d times (worst %.0f ms)\n", crashes, ProbedApp::kFrameBudgetMs, stalls,
-                worstMs);
+    std::printf("crashes: %d, UI thread over %.0f ms: %d times (worst %.0f ms on the clock, %.0f ms its own)\n", crashes,
+                ProbedApp::kFrameBudgetMs, stalls, worstMs, worstOwnMs);
     std::printf("RSS: first sample %.1f MB, peak %.1f MB, last %.1f MB; CPU %.0f %% of a core on average\n", rssFirst, rssPeak,
                 rssLast, cpuWall ? cpuSum / double(cpuWall) : 0.0);
     // Any warning of Qt's or the QML engine's fails the run (ProbedApp::faults names the few

@@ -123,30 +123,50 @@ public:
         return QJsonDocument::fromJson(m_link.readLine()).object();
     }
 
-    // How long the UI thread took to answer, in milliseconds; none when it didn't within 5 s.
-    std::optional<double> pingMs()
+    // How long the UI thread took to answer a ping: on the clock, and of that its own, the time it
+    // didn't spend waiting for a CPU that other processes held (the kernel's count of the thread's
+    // wait in the run queue; the clock alone where the kernel keeps none).
+    struct Response {
+        double wallMs = 0;
+        double ownMs = 0;
+    };
+
+    // None when the UI thread didn't answer within 5 s.
+    std::optional<Response> ping()
     {
+        const qint64 waitBefore = runQueueWaitNs();
         QElapsedTimer clock;
         clock.start();
         if (!ask("ping").value(QStringLiteral("pong")).toBool())
             return std::nullopt;
-        return double(clock.nsecsElapsed()) / 1e6;
+        const qint64 elapsed = clock.nsecsElapsed();
+        const qint64 waitAfter = runQueueWaitNs();
+        const qint64 waited = waitBefore >= 0 && waitAfter >= waitBefore ? waitAfter - waitBefore : 0;
+        return Response{double(elapsed) / 1e6, double(std::max<qint64>(0, elapsed - waited)) / 1e6};
     }
 
     // The best of three pings: a busy machine may hold one up, a stalled UI thread holds them all.
-    std::optional<double> responsiveMs()
+    std::optional<Response> responsive()
     {
-        std::optional<double> best;
+        std::optional<Response> best;
         for (int i = 0; i < 3; ++i) {
-            const auto ms = pingMs();
-            if (!ms)
+            const auto r = ping();
+            if (!r)
                 return std::nullopt;
-            if (!best || *ms < *best)
-                best = ms;
-            if (*best < kFrameBudgetMs)
+            if (!best || r->ownMs < best->ownMs)
+                best = r;
+            if (best->ownMs < kFrameBudgetMs)
                 break;
         }
         return best;
+    }
+
+    // "134 ms (61 ms its own)", or "over 5 s" for none.
+    static QString describe(const std::optional<Response>& r)
+    {
+        if (!r)
+            return QStringLiteral("over 5 s");
+        return QStringLiteral("%1 ms (%2 ms its own)").arg(r->wallMs, 0, 'f', 0).arg(r->ownMs, 0, 'f', 0);
     }
 
     // The lines the app logged since the last call.
@@ -193,6 +213,21 @@ public:
     static constexpr double kFrameBudgetMs = 100;
 
 private:
+    // The nanoseconds the app's UI thread (its main thread) has waited to run so far; -1 unknown.
+    qint64 runQueueWaitNs() const
+    {
+        const qint64 pid = m_process.processId();
+        if (pid <= 0)
+            return -1;
+        QFile file(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        bool ok = false;
+        const qint64 waited = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : -1;
+        return ok ? waited : -1;
+    }
+
     bool connectProbe()
     {
         m_link.abort();

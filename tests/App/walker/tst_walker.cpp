@@ -973,9 +973,11 @@ class TestWalker : public QObject {
                 QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
                 continue;
             }
-            const auto ms = m_app.responsiveMs();
-            if (!ms || *ms > ProbedApp::kFrameBudgetMs)
-                fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ms ? QString::number(*ms, 'f', 0) + QStringLiteral(" ms") : QStringLiteral("over 5 s")));
+            const auto answer = m_app.responsive();
+            if (m_trace)
+                std::printf("    answered in %s\n", qPrintable(ProbedApp::describe(answer)));
+            if (!answer || answer->ownMs > ProbedApp::kFrameBudgetMs)
+                fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ProbedApp::describe(answer)));
             QByteArray after = seen(menuItem);
             if (after == before && !reasonIn(kQuiet, *c) && !c->chosen) {
                 // What a busy machine is slow to show: waited for, as long as it may take.
