@@ -22,7 +22,10 @@ public:
     bool start(const QString& screen = QStringLiteral("1920x1080x24"))
     {
         // -displayfd 1: the server writes its display number to our pipe once it accepts clients.
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("+extension"), QStringLiteral("SHAPE"), QStringLiteral("-wr")});
+        // -r: no key repeat. A key a test presses stays down until the pressing process sends its
+        // release, and on a loaded machine that process can wait past the repeat delay: the
+        // server would then press it again (a tab moved twice, the notch opened and closed).
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("+extension"), QStringLiteral("SHAPE"), QStringLiteral("-wr"), QStringLiteral("-r")});
         if (!m_server.waitForStarted(5000))
             return false;
         QByteArray out;
