@@ -1,10 +1,10 @@
 #include "CanvasShadowItem.h"
 
 #include "Editor/EditorText.h"
+#include "ItemImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 
 #include <algorithm>
 
@@ -34,12 +34,9 @@ void CanvasShadowItem::paint(QPainter* painter)
     const QRectF shape = whole.adjusted(m_spread, m_spread, -m_spread, -m_spread);
     if (shape.isEmpty())
         return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
-    QImage image((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = clearImageFor(*this, whole.size());
     if (image.isNull())
         return;
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     QPainter p(&image);
     QPainterPath outline;
     const double r = std::min(m_cornerRadius, std::min(shape.width(), shape.height()) / 2);

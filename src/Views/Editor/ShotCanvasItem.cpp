@@ -1,6 +1,7 @@
 #include "ShotCanvasItem.h"
 
 #include "Editor/ShotCanvas.h"
+#include "ItemImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -95,12 +96,9 @@ void ShotCanvasItem::paintLive(QPainter& painter, QSizeF size)
 
 QImage ShotCanvasItem::drawn(QSizeF size)
 {
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
-    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = clearImageFor(*this, size);
     if (image.isNull())
         return image;
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     paintLive(painter, size);
