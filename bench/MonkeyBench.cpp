@@ -5,7 +5,8 @@
 // and the tray's actions. Most of it lands on the app's windows and the controls the probe lists,
 // the rest anywhere on the screen, the notch's hot edge included. After every step the same checks
 // as the walker test's: no Qt or QML warning and no script error in the app's log (any one makes
-// the run exit with 1), the process alive (a crash is counted and the app started again), the UI
+// the run exit with 1), the process alive (a crash is counted, fails the run, and the app is
+// started again; a Quit a step reached is counted apart and the app started again), the UI
 // thread answering within 100 ms. The app's RSS and CPU are sampled from outside every 10 s (a
 // rise of 10 MB or more is printed with the steps that came before it). The seed is printed
 // first; the same seed replays the same choices.
@@ -308,7 +309,7 @@ int main(int argc, char** argv)
     QMap<QString, qint64> firstStep;
     QStringList recent;
     QStringList sinceSample; // what the steps since the last sample did, for a jump in RSS
-    int steps = 0, crashes = 0, stalls = 0;
+    int steps = 0, crashes = 0, quits = 0, stalls = 0;
     double worstMs = 0, worstOwnMs = 0, cpuStart = cpuSeconds(app.pid()), rssPeak = 0, rssFirst = 0, rssLast = 0;
     qint64 cpuWall = 0;
     double cpuSum = 0;
@@ -326,7 +327,12 @@ int main(int argc, char** argv)
             recent.removeFirst();
         QThread::msleep(40 + monkey.pick(160));
         if (!app.alive()) {
-            ++crashes;
+            // A Quit the monkey reached by keys or a click in a window (the About pane's button,
+            // the menu's item) ends the app as it should: started again, not a crash.
+            if (app.quit())
+                ++quits;
+            else
+                ++crashes;
             std::printf("step %d: the app %s; the steps before:\n  %s\n", steps, qPrintable(app.exitDescription()),
                         qPrintable(recent.join(QStringLiteral("\n  "))));
             const QStringList log = app.newLog();
@@ -384,6 +390,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\nseed %u, %.1f min, %d steps\n", seed, double(clock.elapsed()) / 60000.0, steps);
+    std::printf("quit by a step and started again: %d\n", quits);
     std::printf("crashes: %d, UI thread over %.0f ms: %d times (worst %.0f ms on the clock, %.0f ms its own)\n", crashes,
                 ProbedApp::kFrameBudgetMs, stalls, worstMs, worstOwnMs);
     std::printf("RSS: first sample %.1f MB, peak %.1f MB, last %.1f MB; CPU %.0f %% of a core on average\n", rssFirst, rssPeak,
@@ -396,5 +403,5 @@ int main(int argc, char** argv)
     std::printf("load at end: %s\n", qPrintable(load()));
     app.stop();
     stop(wm);
-    return faults.isEmpty() ? 0 : 1;
+    return faults.isEmpty() && crashes == 0 ? 0 : 1;
 }

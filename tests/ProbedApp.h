@@ -97,7 +97,19 @@ public:
         m_process.waitForFinished(2000);
     }
 
-    bool alive() const { return m_process.state() == QProcess::Running; }
+    // Asks the system, not Qt's record of the process, which is brought up to date only by an
+    // event loop the caller may not be running.
+    bool alive()
+    {
+        if (m_process.state() == QProcess::Running)
+            m_process.waitForFinished(0);
+        return m_process.state() == QProcess::Running;
+    }
+    // Ended of itself with status 0, as a Quit does: not a crash.
+    bool quit() const
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
     qint64 pid() const { return m_process.processId(); }
     QString exitDescription() const
     {
