@@ -222,7 +222,14 @@ public:
         return nullptr;
     }
 
+    // A step the UI thread answers after more than this is slow (the monkey counts them)...
     static constexpr double kFrameBudgetMs = 100;
+    // ...and after more than this of its own time, stalled: a fault wherever it happens. The
+    // walk drives the app on the software scene graph beside other tests (and, for its check at
+    // load, beside a process hogging every core), where the UI thread's own time still counts
+    // its waits for the X server those hogs slow down: a control that springs the editor's
+    // canvas to a new size was seen to answer in 60-110 ms there.
+    static constexpr double kStallMs = 250;
 
 private:
     // The nanoseconds the app's UI thread (its main thread) has waited to run so far; -1 unknown.

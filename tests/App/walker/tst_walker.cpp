@@ -18,7 +18,7 @@
 // Hide, an approval's answer) is walked once nothing else is left, and what it took away is put
 // back (as a user adds it again) when a later one needs it.
 // After each activation: no Qt or QML warning and no script error in the app's log, the process
-// alive, the UI thread answering within 100 ms, a press reaching the control, the wheel bringing
+// alive, the UI thread answering within 250 ms of its own time (ProbedApp::kStallMs), a press reaching the control, the wheel bringing
 // in a control scrolled away; that something changed (a window, the scene, the clipboard, a file
 // in HOME, what the app asked the desktop to open), unless the control is the choice already made
 // or one of the few whose job shows nowhere (kQuiet); that a choice clicked became the choice;
@@ -976,7 +976,7 @@ class TestWalker : public QObject {
             const auto answer = m_app.responsive();
             if (m_trace)
                 std::printf("    answered in %s\n", qPrintable(ProbedApp::describe(answer)));
-            if (!answer || answer->ownMs > ProbedApp::kFrameBudgetMs)
+            if (!answer || answer->ownMs > ProbedApp::kStallMs)
                 fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ProbedApp::describe(answer)));
             QByteArray after = seen(menuItem);
             if (after == before && !reasonIn(kQuiet, *c) && !c->chosen) {
