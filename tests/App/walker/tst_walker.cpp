@@ -18,14 +18,14 @@
 // Hide, an approval's answer) is walked once nothing else is left, and what it took away is put
 // back (as a user adds it again) when a later one needs it.
 // After each activation: no Qt or QML warning and no script error in the app's log, the process
-// alive, the UI thread answering within 250 ms of its own time (ProbedApp::kStallMs), a press reaching the control, the wheel bringing
-// in a control scrolled away; that something changed (a window, the scene, the clipboard, a file
-// in HOME, what the app asked the desktop to open), unless the control is the choice already made
-// or one of the few whose job shows nowhere (kQuiet); that a choice clicked became the choice;
-// and, where the control's effect is known (kEffects), that it reached its store, read back
-// through the store by the probe. Each of these fails the walk, naming the control; so does a
-// control found that the walk can't get back to, unless kLeftAlone names it with its reason.
-// The report prints how many controls it activated of how many it found.
+// alive, the UI thread answering within 250 ms of its own time (ProbedApp::kStallMs), a press
+// reaching the control, the wheel bringing in a control scrolled away; that something changed (a
+// window, the scene, the clipboard, a file in HOME, what the app asked the desktop to open), unless
+// the control is the choice already made or one of the few whose job shows nowhere (kQuiet); that a
+// choice clicked became the choice; and, where the control's effect is known (kEffects), that it
+// reached its store, read back through the store by the probe. Each of these fails the walk, naming
+// the control; so does a control found that the walk can't get back to, unless kLeftAlone names it
+// with its reason. The report prints how many controls it activated of how many it found.
 // The tabs have something to show: a player on the session bus, a video and a text file parked
 // on the shelf, a meeting later today in a calendar, a note, a reminder, two clips, and coding
 // agents of its own, one Claude Code request and one Codex request waiting for approval.
