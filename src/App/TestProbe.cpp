@@ -5,8 +5,10 @@
 #include "Command/CommandStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
+#include "Editor/ShotDocument.h"
 #include "Notch/AppActions.h"
 #include "Platform/FileManager.h"
+#include "Platform/LoginItem.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Support/UserSettings.h"
@@ -29,9 +31,11 @@
 #include <QLocalSocket>
 #include <QMetaProperty>
 #include <QPainter>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -427,16 +431,47 @@ const QQuickItem* shownNamed(const QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// The scene as drawn; without its menus and popups when `popups` is false, so what an item of a
-// menu did shows apart from the menu closing.
-void hashScene(QQuickItem* item, QCryptographicHash& hash, bool popups = true)
+// The help texts a resting pointer shows (tool tips): each tip's popup, which holds its content.
+// Those declared in an item are its children; the attached one (`ToolTip.text`) is the engine's.
+void collectTips(QObject* owner, QSet<const QQuickItem*>& tips)
 {
-    if (!item->isVisible() || item->opacity() < 0.02 || (!popups && item->inherits("QQuickPopupItem")))
+    for (QObject* child : owner->children())
+        if (child->inherits("QQuickToolTip"))
+            if (const auto* content = child->property("contentItem").value<QQuickItem*>(); content && content->parentItem())
+                tips.insert(content->parentItem());
+}
+
+void collectTips(QQuickItem* item, QSet<const QQuickItem*>& tips, QSet<QQmlEngine*>& engines)
+{
+    collectTips(item, tips);
+    if (QQmlEngine* engine = qmlEngine(item); engine && !engines.contains(engine)) {
+        engines.insert(engine);
+        collectTips(engine, tips);
+    }
+    for (QQuickItem* child : item->childItems())
+        collectTips(child, tips, engines);
+}
+
+// The scene as drawn; without its menus and popups when `popups` is false, so what an item of a
+// menu did shows apart from the menu closing. Left out is what only answers the pointer: a tool
+// tip, which comes while the pointer rests and goes at a press, and a button's background (below).
+void hashScene(QQuickItem* item, QCryptographicHash& hash, const QSet<const QQuickItem*>& tips, bool popups = true)
+{
+    if (!item->isVisible() || item->opacity() < 0.02 || (!popups && item->inherits("QQuickPopupItem")) || tips.contains(item))
         return;
-    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    // The layer of the window's popups shows while any does (a tool tip too): only what it holds
+    // counts.
+    if (item->inherits("QQuickOverlay")) {
+        for (QQuickItem* child : item->childItems())
+            hashScene(child, hash, tips, popups);
+        return;
+    }
+    // Each item's place in its parent, which holds what moves it with its parent's: not its scale,
+    // which a button's press springs to and back.
     hash.addData(item->metaObject()->className());
-    hash.addData(QByteArray::number(qRound(r.x())) + ',' + QByteArray::number(qRound(r.y())) + ','
-                 + QByteArray::number(qRound(r.width())) + ',' + QByteArray::number(qRound(r.height())));
+    hash.addData(QByteArray::number(qRound(item->x())) + ',' + QByteArray::number(qRound(item->y())) + ','
+                 + QByteArray::number(qRound(item->width())) + ',' + QByteArray::number(qRound(item->height())) + ','
+                 + QByteArray::number(qRound(item->rotation())));
     for (const char* name : {"text", "checked", "value", "currentIndex", "source", "color", "position"}) {
         const QVariant value = item->property(name);
         if (value.isValid())
@@ -453,7 +488,7 @@ void hashScene(QQuickItem* item, QCryptographicHash& hash, bool popups = true)
     const QQuickItem* feedback = item->inherits("QQuickAbstractButton") ? item->property("background").value<QQuickItem*>() : nullptr;
     for (QQuickItem* child : item->childItems())
         if (child != feedback)
-            hashScene(child, hash, popups);
+            hashScene(child, hash, tips, popups);
 }
 
 bool shown(const QWindow* window) { return window->isVisible() && window->width() > 0; }
@@ -520,6 +555,7 @@ QJsonObject storeDigests(AppDelegate& app)
                 + (session.pending ? QStringLiteral("pending") : QString()) + session.message;
     const qsizetype pending = std::count_if(agents.begin(), agents.end(), [](const QString& s) { return s.contains(QLatin1String("|pending")); });
     const FileActions& actions = app.store<FileActions>();
+    const ShotDocument& shot = app.store<ShotDocument>();
     const QStringList job{actions.hasJob() ? actions.jobActionRaw() : QString(), actions.jobFiles().join(QLatin1Char('|'))};
     return {{"fileActions", hashed(job)},
             {"sizes", QJsonObject{{"later", later.size()}, {"clipboard", clips.size()}, {"reminders", reminders.size()}, {"shelf", shelf.size()}, {"agents", pending}}},
@@ -528,7 +564,11 @@ QJsonObject storeDigests(AppDelegate& app)
             {"clipboard", hashed(clips)},
             {"reminders", hashed(reminders)},
             {"shelf", hashed(shelf)},
-            {"agents", hashed(agents)}};
+            {"agents", hashed(agents)},
+            // Starting at login: the autostart entry, as the item reads it.
+            {"loginItem", int(app.store<LoginItem>().status())},
+            // The editor's pen: the tool, colour and stroke width the next mark is drawn with.
+            {"shot", hashed({QString::number(int(shot.tool())), shot.color().name(QColor::HexArgb), QString::number(shot.strokeWidth())})}};
 }
 
 } // namespace
@@ -610,8 +650,12 @@ QByteArray TestProbe::answer(const QByteArray& request)
                 continue;
             windows << windowId(window);
             scene.addData(windowId(window).toUtf8());
-            if (auto* quick = qobject_cast<QQuickWindow*>(window))
-                hashScene(quick->contentItem(), scene, request == "digest");
+            if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+                QSet<const QQuickItem*> tips;
+                QSet<QQmlEngine*> engines;
+                collectTips(quick->contentItem(), tips, engines);
+                hashScene(quick->contentItem(), scene, tips, request == "digest");
+            }
         }
         const QClipboard* clipboard = QGuiApplication::clipboard();
         out.insert(QStringLiteral("windows"), QJsonArray::fromStringList(windows));

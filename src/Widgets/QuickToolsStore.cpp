@@ -108,10 +108,15 @@ QString QuickToolsStore::bareNumber(const QString& answer)
     return first.remove(QLatin1Char(','));
 }
 
+// A failed rate is no answer: copying "Rates" would put a word where a number belongs.
+bool QuickToolsStore::answerCopies() const
+{
+    return !m_answer.isEmpty() && m_answer != ellipsis && m_answer != Currency::unavailable;
+}
+
 void QuickToolsStore::commit()
 {
-    // A failed rate is no answer: copying "Rates" would put a word where a number belongs.
-    if (m_answer.isEmpty() || m_answer == ellipsis || m_answer == Currency::unavailable)
+    if (!answerCopies())
         return;
     copy(bareNumber(m_answer));
     m_history.prepend({QUuid::createUuid(), m_query, m_answer}, historyLimit);

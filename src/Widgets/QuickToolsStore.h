@@ -23,6 +23,8 @@ class QuickToolsStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QString answer READ answer NOTIFY answerChanged) // empty: none
+    // Whether committing the answer copies it: a number, not the wait for a rate or a failed one.
+    Q_PROPERTY(bool answerCopies READ answerCopies NOTIFY answerChanged)
     Q_PROPERTY(QuickToolsHistory* history READ historyModel CONSTANT)
     Q_PROPERTY(QStringList colors READ colors NOTIFY colorsChanged)
     Q_PROPERTY(bool hasQr READ hasQr NOTIFY qrChanged)
@@ -47,6 +49,7 @@ public:
     QString query() const { return m_query; }
     void setQuery(const QString& query);
     QString answer() const { return m_answer; }
+    bool answerCopies() const;
     const QList<QuickToolsResult>& history() const { return m_history.items(); }
     QuickToolsHistory* historyModel() { return &m_history; }
     QStringList colors() const { return m_colors; }

@@ -209,9 +209,11 @@ private slots:
         store.setQuery("100 usd to eur");
         store.evaluate();
         QCOMPARE(store.answer(), QStringLiteral("…"));
+        QVERIFY(!store.answerCopies());
         store.commit(); // nothing while waiting
         QVERIFY(store.history().isEmpty());
         QTRY_COMPARE(store.answer(), QStringLiteral("50 EUR"));
+        QVERIFY(store.answerCopies());
         QTRY_VERIFY(!store.pendingConversion()); // it deleted itself
         store.setQuery("2469 usd to eur ");
         store.evaluate(); // cancelling a conversion already gone is harmless
@@ -238,6 +240,7 @@ private slots:
         store.setQuery("1 usd to eur");
         store.evaluate();
         QTRY_COMPARE(store.answer(), Currency::unavailable);
+        QVERIFY(!store.answerCopies()); // the view offers no copy for it
         store.commit();
         QCOMPARE(m_services.clipboard, std::nullopt);
         QCOMPARE(store.history().size(), 1);

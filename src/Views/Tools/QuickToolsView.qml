@@ -59,6 +59,8 @@ Item {
                     id: answerButton
                     objectName: "answer"
                     visible: QuickToolsStore.answer.length > 0
+                    // The wait for a rate and a failed one show, but copy nothing.
+                    enabled: QuickToolsStore.answerCopies
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     implicitWidth: answerRow.implicitWidth
                     implicitHeight: answerRow.implicitHeight
@@ -76,7 +78,7 @@ Item {
                         }
                         SymbolImage {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: QuickToolsStore.answer !== "…"
+                            visible: QuickToolsStore.answerCopies
                             name: "doc.on.doc"
                             size: 10
                             tint: view.muted

@@ -101,10 +101,9 @@ const Reasons kLeftAlone{
 // differently after it, matched on "<area>:<kind>:<label>" (a label is the control's path and
 // text, or for a menu's item the control that opened it › the item's text).
 const QList<std::pair<QRegularExpression, QString>> kEffects{
-    // Starting at login writes the desktop's autostart entry, not a setting (the files in HOME
-    // show it).
+    // Starting at login writes the desktop's autostart entry, not a setting.
     {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
-     QString()},
+     QStringLiteral("loginItem")},
     // Every other switch and slider of the settings writes its setting.
     {QRegularExpression(QStringLiteral("^settings_\\w+:(switch|slider):")), QStringLiteral("settings")},
     {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin|Delete)\"$|› \"(Pin|Unpin|Delete)\")")), QStringLiteral("later")},
@@ -115,6 +114,8 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
     // A file's actions in its tile's menu open their job.
     {QRegularExpression(QStringLiteral("^shelf:menuitem:.*/shelfTile#menuarea › \"(?!Show in Files\"|Remove\")")),
      QStringLiteral("fileActions")},
+    // A stroke width picked is the editor's pen for the next mark: nothing shows until one is drawn.
+    {QRegularExpression(QStringLiteral("^editor_canvas:menuitem:.*/strokeWidth/MouseArea › ")), QStringLiteral("shot")},
     // The approval card's answers reach the agent's session.
     {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
 };
@@ -205,6 +206,11 @@ const QStringList kTabs{QStringLiteral("agents"), QStringLiteral("usage"), QStri
                         QStringLiteral("later"), QStringLiteral("reminders"), QStringLiteral("media"),
                         QStringLiteral("shelf"), QStringLiteral("screenshots"), QStringLiteral("tools"),
                         QStringLiteral("focus"), QStringLiteral("today"), QStringLiteral("system")};
+
+// The control that puts an area back to its start, by the end of its path: pressed, as a user
+// clears the area, when a state reached since hides the way back to a control (the calculator's
+// examples, and the answer they give, under a QR code made since).
+const QHash<QString, QString> kResets{{QStringLiteral("tools"), QStringLiteral("/clear")}};
 
 const QStringList kWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                            QStringLiteral("settings")};
@@ -426,6 +432,24 @@ class TestWalker : public QObject {
     {
         const QJsonObject d = m_app.ask(beneath ? "digest beneath" : "digest");
         return QJsonDocument(d).toJson(QJsonDocument::Compact) + files();
+    }
+
+    // What the user sees once it holds still: read until two readings 100 ms apart agree, so a
+    // button's press spring, a hover's fade or a list's glide, which only answer the pointer, end
+    // before a control's effect is judged. At most 3 s: what never rests is read as it stands.
+    QByteArray seenAtRest(bool beneath = false)
+    {
+        QByteArray last = seen(beneath);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            wait(100);
+            QByteArray now = seen(beneath);
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
     }
 
     // Runs `halvane <link>` as another program would; the running app takes it.
@@ -715,6 +739,16 @@ class TestWalker : public QObject {
                 return findStep(target);
             }
         }
+        if (const QString reset = kResets.value(area.name); !reset.isEmpty() && open(area)) {
+            const QList<Control> now = controls();
+            const auto it = std::find_if(now.begin(), now.end(), [&](const Control& c) { return c.path.endsWith(reset) && c.at; });
+            if (it != now.end()) {
+                activate(*it);
+                (void)restingControls();
+                if (replay(step.route, target))
+                    return findStep(target);
+            }
+        }
         return std::nullopt;
     }
 
@@ -952,7 +986,7 @@ class TestWalker : public QObject {
             checkLog(step.label + QStringLiteral(", reached"));
             // An item of a menu: what shows beneath the menu, which closes as the item is picked.
             const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
-            QByteArray before = seen(menuItem);
+            QByteArray before = seenAtRest(menuItem);
             const QString effect = effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
             if (m_trace)
@@ -978,13 +1012,14 @@ class TestWalker : public QObject {
                 std::printf("    answered in %s\n", qPrintable(ProbedApp::describe(answer)));
             if (!answer || answer->ownMs > ProbedApp::kStallMs)
                 fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ProbedApp::describe(answer)));
-            QByteArray after = seen(menuItem);
-            if (after == before && !reasonIn(kQuiet, *c) && !c->chosen) {
+            QByteArray after = seenAtRest(menuItem);
+            // Where the effect is known, its store judges the control (below), not the scene.
+            if (after == before && effect.isEmpty() && !reasonIn(kQuiet, *c) && !c->chosen) {
                 // What a busy machine is slow to show: waited for, as long as it may take.
                 const auto changes = [&](int ms) {
                     return QTest::qWaitFor(
                         [&] {
-                            after = seen(menuItem);
+                            after = seenAtRest(menuItem);
                             return after != before;
                         },
                         ms);
@@ -1011,7 +1046,7 @@ class TestWalker : public QObject {
                     if (fresh && (fresh->at || key)) {
                         if (m_trace)
                             std::printf("    pressed again in the area opened afresh\n");
-                        before = seen(menuItem);
+                        before = seenAtRest(menuItem);
                         activate(*fresh);
                         wait(100);
                         changes(5000);
@@ -1032,7 +1067,8 @@ class TestWalker : public QObject {
                 if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
                     fault(step.label + QStringLiteral(": picked, but not made the choice"));
             }
-            if (!effect.isEmpty()) {
+            // A choice made already, picked again (a menu's ticked item), changes nothing.
+            if (!effect.isEmpty() && !c->chosen) {
                 const bool reached = QTest::qWaitFor([&] { return stores().value(effect) != storesBefore.value(effect); }, 5000);
                 if (!reached)
                     fault(step.label + QStringLiteral(": the ") + effect + QStringLiteral(" store reads the same after it"));
@@ -1181,6 +1217,15 @@ class TestWalker : public QObject {
                                                     "ftypisom\0\0\x02\0isomiso2",
                                                     24)));
         QVERIFY(ProbedDesktop::writeSettings({{"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked, video}}}));
+        // A code editor of the walk's own, the first that "Open in Editor" looks for, so the walk
+        // starts none of the machine's: it notes in HOME what it was asked to open.
+        const QString editor = home + QStringLiteral("/.walk-editor");
+        QVERIFY(AtomicFile::write(editor, "#!/bin/sh\necho \"$@\" >> \"$HOME/opened-in-editor\"\n"));
+        QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QDir().mkpath(apps);
+        QVERIFY(AtomicFile::write(apps + QStringLiteral("/cursor.desktop"),
+                                  "[Desktop Entry]\nType=Application\nName=Walk Editor\nExec=" + editor.toUtf8() + " %F\n"));
         const QString calendar = home + QStringLiteral("/.halvane/calendars/walk");
         QDir().mkpath(calendar);
         QVERIFY(AtomicFile::write(calendar + QStringLiteral("/displayname"), "Walk\n"));
