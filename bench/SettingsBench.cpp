@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 
     CustomWidgetStore custom;
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     UsageStore usage;
     SettingsHost host;
     QQmlEngine engine;

@@ -194,7 +194,7 @@ public:
         : remindersStore(calendars)
     {
     }
-    NotchModel notch;
+    NotchModel notch{Defaults::shared()};
     AppActions appActions;
     ClipboardStore clips;
     LaterStore laterStore{Defaults::shared()};

@@ -374,7 +374,7 @@ std::vector<StoreRecord> makeTable()
         // The user's settings, handed to the stores that name them as a need.
         R::of<Defaults>([](AppStores&) { return seenAs<Defaults>(Defaults::shared()); }).hidden(),
         R::of<AppActions>([](AppStores&) { return std::make_unique<AppActions>(); }),
-        R::of<NotchModel>([](AppStores&) { return std::make_unique<NotchModel>(); }),
+        R::of<NotchModel, Defaults>([](AppStores&, Defaults& defaults) { return std::make_unique<NotchModel>(defaults); }),
         R::of<RemindersStore>([](AppStores&) { return std::make_unique<RemindersStore>(); })
             .starts<RemindersStore>([](RemindersStore& s) { s.start(); })
             .rendered<RemindersStore>(&startForRender<RemindersStore>),

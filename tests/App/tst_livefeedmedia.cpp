@@ -66,7 +66,7 @@ private slots:
         QFETCH(bool, showMediaLive);
         Defaults::shared().setValue("showMediaLive", true);
         FakeMprisPlayer fake("fake", {{"Song", "Artist", "Album", 200'000'000, {}}}, "Playing");
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         AgentStore agents;
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
@@ -102,7 +102,7 @@ private slots:
     // time left, gone when it pauses.
     void focusRowFollowsTheTimer()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         AgentStore agents;
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");

@@ -47,7 +47,7 @@ private slots:
     {
         Defaults::shared().set(Settings::settingsPage, QStringLiteral("about"));
         CustomWidgetStore custom;
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         UsageStore usage;
         SettingsHost host;
         MachineHandOff handOff;

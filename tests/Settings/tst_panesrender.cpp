@@ -101,7 +101,7 @@ void addWidget(const QString& id, const QByteArray& manifest)
 
 // One pane built on its own in an engine with this test's stores.
 struct PaneView {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     CustomWidgetStore custom;
     UsageStore usage;
     AgentSetup setup;
@@ -193,7 +193,7 @@ private slots:
         Defaults::shared().set(Settings::settingsPage, page);
         CustomWidgetStore custom;
         custom.scan();
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         UsageStore usage;
         SettingsHost host;
         const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));

@@ -43,7 +43,7 @@ int inkPixels(const QImage& image, const QRect& area)
 Result<QImage> renderWindow(const QString& search)
 {
     CustomWidgetStore custom;
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     UsageStore usage;
     SettingsHost host;
     const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));

@@ -49,7 +49,7 @@ public:
 
 // The running application's clip cycler, its trigger held by another program or not.
 struct Cycler {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     NoHistory history;
     FakeKeyboard keyboard;
     FakeKeys keys;

@@ -47,7 +47,7 @@ QStringList builtInKeys() { return NotchModel::builtInKeys(); }
 
 // The pane as the window makes it, over this test's own stores.
 struct Pane {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     CustomWidgetStore custom;
     FakeSecrets secrets;
     FakeHost host;

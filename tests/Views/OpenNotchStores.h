@@ -16,7 +16,7 @@
 
 // The stores the open notch reads, as the application gives them, and their singleton names.
 struct OpenNotchStores {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     AgentStore agents;
     CustomWidgetStore custom;
     RemindersStore reminders{TestHome::path() + "/calendars"};

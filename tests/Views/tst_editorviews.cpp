@@ -47,7 +47,7 @@ class EditorViewsTest final : public QObject {
         m_doc = std::make_unique<ShotDocument>(options);
         m_controls = std::make_unique<EditorControls>(*m_doc);
         m_keys = std::make_unique<EditorKeys>(*m_doc);
-        m_model = std::make_unique<NotchModel>();
+        m_model = std::make_unique<NotchModel>(Defaults::shared());
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);

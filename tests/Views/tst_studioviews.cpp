@@ -2,6 +2,7 @@
 #include "Custom/Gallery.h"
 #include "Custom/WidgetBuilder.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
@@ -32,7 +33,7 @@ private:
     void writeAgent(const QByteArray& body);
 
     QTemporaryDir m_bin;
-    NotchModel m_model;
+    NotchModel m_model{Defaults::shared()};
     CustomWidgetStore* m_store = nullptr;
     // The running app, as far as the Studio's views need it: the widgets.
     struct StoreHost final : WidgetBuilder::Host {

@@ -24,7 +24,7 @@ int renderSettings(const Args& args)
         Defaults::shared().set(Settings::settingsPage, *page);
     CustomWidgetStore custom;
     custom.scan();
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     UsageStore usage;
     UpdateController updates;
     SettingsHost host; // no running app: the panes' calls into it do nothing
