@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     CustomWidgetStore custom;
     NotchModel model{Defaults::shared()};
-    UsageStore usage;
+    UsageStore usage{Defaults::shared()};
     SettingsHost host;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

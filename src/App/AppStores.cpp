@@ -386,9 +386,7 @@ std::vector<StoreRecord> makeTable()
             .rendered<AgentStore>(&startLookingOnly<AgentStore>),
         R::of<AgentSetup>([](AppStores&) { return std::make_unique<AgentSetup>(); }),
         R::of<UsageStore, Defaults>([](AppStores&, Defaults& defaults) {
-            UsageStore::Options options;
-            options.defaults = &defaults;
-            return std::make_unique<UsageStore>(std::move(options));
+            return std::make_unique<UsageStore>(defaults);
         })
             .starts<UsageStore>([](UsageStore& s) { s.start(); })
             .rendered<UsageStore>(&startForRender<UsageStore>),

@@ -51,7 +51,7 @@ SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* c
         custom->scan();
     }
     if (!usage)
-        usage = new UsageStore(owned.get());
+        usage = new UsageStore(defaults, owned.get());
     if (!setup)
         setup = new AgentSetup(owned.get());
     auto* panes = new SettingsPanes({*model, *custom, *usage, *setup, defaults, PaneSecrets::keyring(),

@@ -48,7 +48,7 @@ private slots:
         Defaults::shared().set(Settings::settingsPage, QStringLiteral("about"));
         CustomWidgetStore custom;
         NotchModel model{Defaults::shared()};
-        UsageStore usage;
+        UsageStore usage{Defaults::shared()};
         SettingsHost host;
         MachineHandOff handOff;
         FeedbackState feedback(handOff);

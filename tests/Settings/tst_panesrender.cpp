@@ -103,7 +103,7 @@ void addWidget(const QString& id, const QByteArray& manifest)
 struct PaneView {
     NotchModel model{Defaults::shared()};
     CustomWidgetStore custom;
-    UsageStore usage;
+    UsageStore usage{Defaults::shared()};
     AgentSetup setup;
     FakeSecrets secrets;
     FakeHost host;
@@ -194,7 +194,7 @@ private slots:
         CustomWidgetStore custom;
         custom.scan();
         NotchModel model{Defaults::shared()};
-        UsageStore usage;
+        UsageStore usage{Defaults::shared()};
         SettingsHost host;
         const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;

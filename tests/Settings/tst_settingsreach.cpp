@@ -53,7 +53,7 @@ private slots:
         GeneralPaneModel general(Defaults::shared(), item, probe);
         general.setController(&window);
         general.setNotch(&notch.model);
-        UsageStore usage;
+        UsageStore usage{Defaults::shared()};
         LaterTabModel laterTab;
         std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&notch.model, nullptr, &usage, nullptr));
         QObject owner;

@@ -44,7 +44,7 @@ Result<QImage> renderWindow(const QString& search)
 {
     CustomWidgetStore custom;
     NotchModel model{Defaults::shared()};
-    UsageStore usage;
+    UsageStore usage{Defaults::shared()};
     SettingsHost host;
     const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
     OffscreenRenderer::Options options;

@@ -74,7 +74,7 @@ private slots:
         UsageStore::Options options;
         options.now = [&now] { return now; };
         options.oauth.credentialsPath = TestHome::path() + "/no-login.json"; // fails at once, nothing sent
-        UsageStore usage(options);
+        UsageStore usage(Defaults::shared(), options);
         Defaults::shared().set(Settings::claudeLiveLimits, true);
         UsagePaneModel pane(usage, Defaults::shared());
         // Showing the pane fetches nothing.

@@ -25,7 +25,7 @@ int renderSettings(const Args& args)
     CustomWidgetStore custom;
     custom.scan();
     NotchModel model{Defaults::shared()};
-    UsageStore usage;
+    UsageStore usage{Defaults::shared()};
     UpdateController updates;
     SettingsHost host; // no running app: the panes' calls into it do nothing
     const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
