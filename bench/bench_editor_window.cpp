@@ -192,7 +192,7 @@ int main(int argc, char** argv)
 
     ShotDocument::Options options;
     options.recordAndSave = false;
-    ShotDocument doc(options);
+    ShotDocument doc(Defaults::shared(), options);
     EditorControls controls(doc);
     EditorKeys keys(doc);
     NotchModel model{Defaults::shared()};

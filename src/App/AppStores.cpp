@@ -432,9 +432,8 @@ std::vector<StoreRecord> makeTable()
             .starts<CustomWidgetStore>([](CustomWidgetStore& s) { s.start(); }),
         R::of<ScreenshotStore, Defaults>([](AppStores& s, Defaults& defaults) {
             ScreenshotStore::Options options;
-            options.defaults = &defaults;
             options.capture = s.desktop.capture;
-            return std::make_unique<ScreenshotStore>(options);
+            return std::make_unique<ScreenshotStore>(defaults, options);
         })
             // Screenshots are watched only once the user turned them on; shots already there
             // aren't news.
@@ -491,8 +490,8 @@ std::vector<StoreRecord> makeTable()
                 defaults, [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; });
         }),
         R::of<ShotChooser>([](AppStores&) { return std::make_unique<ShotFileDialogs>(); }),
-        R::of<ShotDocument, ShotChooser>([](AppStores&, ShotChooser& chooser) {
-            return std::make_unique<ShotDocument>(ShotDocument::Options{.chooser = &chooser});
+        R::of<ShotDocument, Defaults, ShotChooser>([](AppStores&, Defaults& defaults, ShotChooser& chooser) {
+            return std::make_unique<ShotDocument>(defaults, ShotDocument::Options{.chooser = &chooser});
         }),
         R::of<EditorControls, ShotDocument>(
             [](AppStores&, ShotDocument& shot) { return std::make_unique<EditorControls>(shot); }),

@@ -73,7 +73,7 @@ private slots:
         CustomWidgetStore custom;
         WidgetBuilder builder;
         MediaStore media;
-        ScreenshotStore shots;
+        ScreenshotStore shots{Defaults::shared()};
         FocusSystem focusSystem;
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), focusSystem, noise);
@@ -109,7 +109,7 @@ private slots:
         CustomWidgetStore custom;
         WidgetBuilder builder;
         MediaStore media;
-        ScreenshotStore shots;
+        ScreenshotStore shots{Defaults::shared()};
         ClockedFocus clock;
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), clock, noise);

@@ -114,7 +114,7 @@ private slots:
 
         const int notchWidth = 180, side = 104;
         const QSize size(notchWidth + 2 * side, 32);
-        ScreenshotStore shots; // the "shot" style's thumbnail comes from it
+        ScreenshotStore shots{Defaults::shared()}; // the "shot" style's thumbnail comes from it
         OffscreenRenderer::Options options;
         options.singletons = {&shots};
         options.properties = {{"live", QVariant::fromValue(live)}, {"notchWidth", notchWidth}, {"side", side}};
