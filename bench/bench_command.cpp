@@ -198,7 +198,7 @@ public:
     AppActions appActions;
     ClipboardStore clips;
     LaterStore laterStore{Defaults::shared()};
-    CustomWidgetStore widgets;
+    CustomWidgetStore widgets{Defaults::shared()};
     RemindersStore remindersStore;
     NotchModel* model() override { return &notch; }
     AppActions* actions() override { return &appActions; }

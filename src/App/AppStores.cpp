@@ -428,7 +428,8 @@ std::vector<StoreRecord> makeTable()
         R::of<CalendarStore>([](AppStores&) { return std::make_unique<CalendarStore>(); })
             .starts<CalendarStore>([](CalendarStore& s) { s.start(); })
             .rendered<CalendarStore>(&startForRender<CalendarStore>),
-        R::of<CustomWidgetStore>([](AppStores&) { return std::make_unique<CustomWidgetStore>(); })
+        R::of<CustomWidgetStore, Defaults>(
+            [](AppStores&, Defaults& defaults) { return std::make_unique<CustomWidgetStore>(defaults); })
             .starts<CustomWidgetStore>([](CustomWidgetStore& s) { s.start(); }),
         R::of<ScreenshotStore, Defaults>([](AppStores& s, Defaults& defaults) {
             ScreenshotStore::Options options;

@@ -47,7 +47,7 @@ SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* c
     if (!model)
         model = new NotchModel(defaults, owned.get());
     if (!custom) {
-        custom = new CustomWidgetStore({}, owned.get());
+        custom = new CustomWidgetStore(defaults, {}, owned.get());
         custom->scan();
     }
     if (!usage)

@@ -70,7 +70,7 @@ private slots:
         AgentStore agents;
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
-        CustomWidgetStore custom;
+        CustomWidgetStore custom{Defaults::shared()};
         WidgetBuilder builder;
         MediaStore media;
         ScreenshotStore shots{Defaults::shared()};
@@ -106,7 +106,7 @@ private slots:
         AgentStore agents;
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
-        CustomWidgetStore custom;
+        CustomWidgetStore custom{Defaults::shared()};
         WidgetBuilder builder;
         MediaStore media;
         ScreenshotStore shots{Defaults::shared()};

@@ -202,7 +202,7 @@ void WidgetBuilderTest::init()
         QFile::remove(record(QString::fromLatin1(suffix)));
     Defaults::shared().remove("studioAgent");
     qputenv("FAKE_AGENT_MODE", "success");
-    m_store = new CustomWidgetStore({}, this);
+    m_store = new CustomWidgetStore(Defaults::shared(), {}, this);
     m_host = std::make_unique<RecordingHost>();
     m_host->widgets = m_store;
 }

@@ -124,7 +124,7 @@ private slots:
         NotchModel model{Defaults::shared()};
         for (const NotchTab& tab : NotchTab::builtIns())
             model.setHidden(tab, hideAll);
-        CustomWidgetStore widgets;
+        CustomWidgetStore widgets{Defaults::shared()};
         AgentStore agents;
 
         SystemInfo::Snapshot m = machine();
@@ -154,7 +154,7 @@ private slots:
         for (const NotchTab& tab : NotchTab::builtIns())
             model.setHidden(tab, tab.key() != "later" && tab.key() != "agents" && tab.key() != "media");
         model.setOrder({*NotchTab::fromKey("later"), *NotchTab::fromKey("media")});
-        CustomWidgetStore widgets;
+        CustomWidgetStore widgets{Defaults::shared()};
         AgentStore agents;
         const Diagnostics::AppFacts facts = Diagnostics::appFacts(model, widgets, agents);
         QStringList expected;

@@ -46,7 +46,7 @@ private slots:
     void aboutPage()
     {
         Defaults::shared().set(Settings::settingsPage, QStringLiteral("about"));
-        CustomWidgetStore custom;
+        CustomWidgetStore custom{Defaults::shared()};
         NotchModel model{Defaults::shared()};
         UsageStore usage{Defaults::shared()};
         SettingsHost host;

@@ -102,7 +102,7 @@ void addWidget(const QString& id, const QByteArray& manifest)
 // One pane built on its own in an engine with this test's stores.
 struct PaneView {
     NotchModel model{Defaults::shared()};
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     UsageStore usage{Defaults::shared()};
     AgentSetup setup;
     FakeSecrets secrets;
@@ -191,7 +191,7 @@ private slots:
         QGuiApplication::setPalette(palette);
         addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"icon\":\"sun.max\",\"secrets\":[\"OWM_KEY\"]}");
         Defaults::shared().set(Settings::settingsPage, page);
-        CustomWidgetStore custom;
+        CustomWidgetStore custom{Defaults::shared()};
         custom.scan();
         NotchModel model{Defaults::shared()};
         UsageStore usage{Defaults::shared()};

@@ -42,7 +42,7 @@ int inkPixels(const QImage& image, const QRect& area)
 
 Result<QImage> renderWindow(const QString& search)
 {
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     NotchModel model{Defaults::shared()};
     UsageStore usage{Defaults::shared()};
     SettingsHost host;

@@ -48,7 +48,7 @@ QStringList builtInKeys() { return NotchModel::builtInKeys(); }
 // The pane as the window makes it, over this test's own stores.
 struct Pane {
     NotchModel model{Defaults::shared()};
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     FakeSecrets secrets;
     FakeHost host;
     std::unique_ptr<TabsPaneModel> pane;

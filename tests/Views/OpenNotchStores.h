@@ -18,7 +18,7 @@
 struct OpenNotchStores {
     NotchModel model{Defaults::shared()};
     AgentStore agents;
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     RemindersStore reminders{TestHome::path() + "/calendars"};
     FileActions fileActions;
     CommandStore command{Defaults::shared()};

@@ -83,7 +83,7 @@ void StudioViewsTest::init()
     QDir(Paths::root()).removeRecursively();
     delete m_builder;
     delete m_store;
-    m_store = new CustomWidgetStore({}, this);
+    m_store = new CustomWidgetStore(Defaults::shared(), {}, this);
     m_host.widgets = m_store;
     m_builder = new WidgetBuilder(m_host, this);
 }

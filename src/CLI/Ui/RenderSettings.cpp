@@ -22,7 +22,7 @@ int renderSettings(const Args& args)
     }
     if (const auto page = args.option(QStringLiteral("page")))
         Defaults::shared().set(Settings::settingsPage, *page);
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     custom.scan();
     NotchModel model{Defaults::shared()};
     UsageStore usage{Defaults::shared()};
