@@ -453,8 +453,9 @@ std::vector<StoreRecord> makeTable()
             [](AppStores& s, CustomWidgetStore& custom, NotchModel& model) {
                 return std::make_unique<BuilderHost>(s.shell, custom, model);
             }),
-        R::of<WidgetBuilder, WidgetBuilder::Host>(
-            [](AppStores&, WidgetBuilder::Host& host) { return std::make_unique<WidgetBuilder>(host); }),
+        R::of<WidgetBuilder, Defaults, WidgetBuilder::Host>([](AppStores&, Defaults& defaults, WidgetBuilder::Host& host) {
+            return std::make_unique<WidgetBuilder>(defaults, host);
+        }),
         R::of<FileActions>([](AppStores&) { return std::make_unique<FileActions>(); }),
         R::of<AlertHost, RemindersStore, CalendarStore>(
             [](AppStores&, RemindersStore& reminders, CalendarStore& calendar) {

@@ -71,7 +71,7 @@ private slots:
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
         CustomWidgetStore custom{Defaults::shared()};
-        WidgetBuilder builder;
+        WidgetBuilder builder{Defaults::shared()};
         MediaStore media;
         ScreenshotStore shots{Defaults::shared()};
         FocusSystem focusSystem;
@@ -107,7 +107,7 @@ private slots:
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
         CustomWidgetStore custom{Defaults::shared()};
-        WidgetBuilder builder;
+        WidgetBuilder builder{Defaults::shared()};
         MediaStore media;
         ScreenshotStore shots{Defaults::shared()};
         ClockedFocus clock;

@@ -23,7 +23,7 @@ struct OpenNotchStores {
     FileActions fileActions;
     CommandStore command{Defaults::shared()};
     DropTarget drop{model};
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     SetUpAgents agentSetup;
 
     ViewStores view() { return {&model, &agents, &agentSetup, &custom, &reminders, &builder, &fileActions, &command, &drop}; }

@@ -85,7 +85,7 @@ void StudioViewsTest::init()
     delete m_store;
     m_store = new CustomWidgetStore(Defaults::shared(), {}, this);
     m_host.widgets = m_store;
-    m_builder = new WidgetBuilder(m_host, this);
+    m_builder = new WidgetBuilder(Defaults::shared(), m_host, this);
 }
 
 void StudioViewsTest::writeAgent(const QByteArray& body)
