@@ -536,13 +536,14 @@ std::vector<StoreRecord> makeTable()
         R::of<DropTarget, NotchModel, DropTarget::Receiver>([](AppStores&, NotchModel& model, DropTarget::Receiver& sink) {
             return std::make_unique<DropTarget>(model, &sink);
         }).atLaunch(),
-        R::of<LiveFeed, NotchModel, AgentStore, PushStore, RemindersStore, CustomWidgetStore, WidgetBuilder, MediaStore,
-              ScreenshotStore, FocusStore, LiveActivitySource>(
-            [](AppStores&, NotchModel& model, AgentStore& agents, PushStore& pushes, RemindersStore& reminders,
-               CustomWidgetStore& custom, WidgetBuilder& builder, MediaStore& media, ScreenshotStore& screenshots,
-               FocusStore& focus, LiveActivitySource& live) {
+        R::of<LiveFeed, Defaults, NotchModel, AgentStore, PushStore, RemindersStore, CustomWidgetStore, WidgetBuilder,
+              MediaStore, ScreenshotStore, FocusStore, LiveActivitySource>(
+            [](AppStores&, Defaults& defaults, NotchModel& model, AgentStore& agents, PushStore& pushes,
+               RemindersStore& reminders, CustomWidgetStore& custom, WidgetBuilder& builder, MediaStore& media,
+               ScreenshotStore& screenshots, FocusStore& focus, LiveActivitySource& live) {
                 return std::make_unique<LiveFeed>(
-                    LiveFeed::Stores{model, agents, pushes, reminders, custom, builder, media, screenshots, focus}, live);
+                    defaults, LiveFeed::Stores{model, agents, pushes, reminders, custom, builder, media, screenshots, focus},
+                    live);
             })
             .hidden()
             .atLaunch(),

@@ -78,7 +78,7 @@ private slots:
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), focusSystem, noise);
         LiveActivitySource live;
-        LiveFeed feed({model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
+        LiveFeed feed(Defaults::shared(), {model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
         media.start();
         QSignalSpy refreshed(&media, &MediaStore::refreshed);
         media.refreshFromPlayers();
@@ -114,7 +114,7 @@ private slots:
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), clock, noise);
         LiveActivitySource live;
-        LiveFeed feed({model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
+        LiveFeed feed(Defaults::shared(), {model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
         QCOMPARE(live.currentId(), QString());
 
         focus.advance(); // a fresh break
