@@ -54,7 +54,9 @@ private slots:
         general.setController(&window);
         general.setNotch(&notch.model);
         UsageStore usage{Defaults::shared()};
+        LaterStore later(Defaults::shared());
         LaterTabModel laterTab;
+        laterTab.setStore(&later);
         std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&notch.model, nullptr, &usage, nullptr));
         QObject owner;
 
