@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
 
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     CommandStore command{Defaults::shared()};
     NotchGeometry geometry;
     OnboardingSession session(model);

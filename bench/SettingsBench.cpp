@@ -62,9 +62,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 
-    CustomWidgetStore custom;
-    NotchModel model;
-    UsageStore usage;
+    CustomWidgetStore custom{Defaults::shared()};
+    NotchModel model{Defaults::shared()};
+    UsageStore usage{Defaults::shared()};
     SettingsHost host;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -194,11 +194,11 @@ public:
         : remindersStore(calendars)
     {
     }
-    NotchModel notch;
+    NotchModel notch{Defaults::shared()};
     AppActions appActions;
     ClipboardStore clips;
     LaterStore laterStore{Defaults::shared()};
-    CustomWidgetStore widgets;
+    CustomWidgetStore widgets{Defaults::shared()};
     RemindersStore remindersStore;
     NotchModel* model() override { return &notch; }
     AppActions* actions() override { return &appActions; }

@@ -7,6 +7,7 @@
 // (median of 15) beside the widget script's own run time.
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
 
     for (int i = 0; i < 50; ++i)
         writeWidget(QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0')));
-    CustomWidgetStore store;
+    CustomWidgetStore store{Defaults::shared()};
     store.scan();
     int runs = 0;
     for (CustomWidget* w : store.widgets())

@@ -12,6 +12,7 @@
 #include "Editor/ShotDocument.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
 #include "PrivateDisplay.h"
@@ -191,10 +192,10 @@ int main(int argc, char** argv)
 
     ShotDocument::Options options;
     options.recordAndSave = false;
-    ShotDocument doc(options);
+    ShotDocument doc(Defaults::shared(), options);
     EditorControls controls(doc);
     EditorKeys keys(doc);
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     doc.load(busyShot(5120, 2880));
     std::printf("shot 5120x2880\n");
     dragStart(doc, controls);

@@ -15,6 +15,7 @@
 #include "Editor/SampleShot.h"
 #include "Editor/ShotCanvas.h"
 #include "Editor/ShotDocument.h"
+#include "Support/Defaults.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,7 +66,7 @@ std::unique_ptr<ShotDocument> sampleDocument(const QImage& shot, double scale, S
 {
     ShotDocument::Options options;
     options.recordAndSave = false;
-    auto doc = std::make_unique<ShotDocument>(options);
+    auto doc = std::make_unique<ShotDocument>(Defaults::shared(), options);
     doc->load(shot);
     SampleShot::apply(*doc, false);
     doc->setExportScale(scale);
@@ -137,7 +138,7 @@ int fourK(const QString& work)
     const QString convert = convertProgram();
     ShotDocument::Options options;
     options.recordAndSave = false;
-    ShotDocument doc(options);
+    ShotDocument doc(Defaults::shared(), options);
     QElapsedTimer clock;
     clock.start();
     doc.load(shot);

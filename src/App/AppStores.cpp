@@ -374,7 +374,7 @@ std::vector<StoreRecord> makeTable()
         // The user's settings, handed to the stores that name them as a need.
         R::of<Defaults>([](AppStores&) { return seenAs<Defaults>(Defaults::shared()); }).hidden(),
         R::of<AppActions>([](AppStores&) { return std::make_unique<AppActions>(); }),
-        R::of<NotchModel>([](AppStores&) { return std::make_unique<NotchModel>(); }),
+        R::of<NotchModel, Defaults>([](AppStores&, Defaults& defaults) { return std::make_unique<NotchModel>(defaults); }),
         R::of<RemindersStore>([](AppStores&) { return std::make_unique<RemindersStore>(); })
             .starts<RemindersStore>([](RemindersStore& s) { s.start(); })
             .rendered<RemindersStore>(&startForRender<RemindersStore>),
@@ -386,9 +386,7 @@ std::vector<StoreRecord> makeTable()
             .rendered<AgentStore>(&startLookingOnly<AgentStore>),
         R::of<AgentSetup>([](AppStores&) { return std::make_unique<AgentSetup>(); }),
         R::of<UsageStore, Defaults>([](AppStores&, Defaults& defaults) {
-            UsageStore::Options options;
-            options.defaults = &defaults;
-            return std::make_unique<UsageStore>(std::move(options));
+            return std::make_unique<UsageStore>(defaults);
         })
             .starts<UsageStore>([](UsageStore& s) { s.start(); })
             .rendered<UsageStore>(&startForRender<UsageStore>),
@@ -430,13 +428,13 @@ std::vector<StoreRecord> makeTable()
         R::of<CalendarStore>([](AppStores&) { return std::make_unique<CalendarStore>(); })
             .starts<CalendarStore>([](CalendarStore& s) { s.start(); })
             .rendered<CalendarStore>(&startForRender<CalendarStore>),
-        R::of<CustomWidgetStore>([](AppStores&) { return std::make_unique<CustomWidgetStore>(); })
+        R::of<CustomWidgetStore, Defaults>(
+            [](AppStores&, Defaults& defaults) { return std::make_unique<CustomWidgetStore>(defaults); })
             .starts<CustomWidgetStore>([](CustomWidgetStore& s) { s.start(); }),
         R::of<ScreenshotStore, Defaults>([](AppStores& s, Defaults& defaults) {
             ScreenshotStore::Options options;
-            options.defaults = &defaults;
             options.capture = s.desktop.capture;
-            return std::make_unique<ScreenshotStore>(options);
+            return std::make_unique<ScreenshotStore>(defaults, options);
         })
             // Screenshots are watched only once the user turned them on; shots already there
             // aren't news.
@@ -455,8 +453,9 @@ std::vector<StoreRecord> makeTable()
             [](AppStores& s, CustomWidgetStore& custom, NotchModel& model) {
                 return std::make_unique<BuilderHost>(s.shell, custom, model);
             }),
-        R::of<WidgetBuilder, WidgetBuilder::Host>(
-            [](AppStores&, WidgetBuilder::Host& host) { return std::make_unique<WidgetBuilder>(host); }),
+        R::of<WidgetBuilder, Defaults, WidgetBuilder::Host>([](AppStores&, Defaults& defaults, WidgetBuilder::Host& host) {
+            return std::make_unique<WidgetBuilder>(defaults, host);
+        }),
         R::of<FileActions>([](AppStores&) { return std::make_unique<FileActions>(); }),
         R::of<AlertHost, RemindersStore, CalendarStore>(
             [](AppStores&, RemindersStore& reminders, CalendarStore& calendar) {
@@ -493,8 +492,8 @@ std::vector<StoreRecord> makeTable()
                 defaults, [&shell = s.shell, &host]() -> CommandHost* { return shell.launched() ? &host : nullptr; });
         }),
         R::of<ShotChooser>([](AppStores&) { return std::make_unique<ShotFileDialogs>(); }),
-        R::of<ShotDocument, ShotChooser>([](AppStores&, ShotChooser& chooser) {
-            return std::make_unique<ShotDocument>(ShotDocument::Options{.chooser = &chooser});
+        R::of<ShotDocument, Defaults, ShotChooser>([](AppStores&, Defaults& defaults, ShotChooser& chooser) {
+            return std::make_unique<ShotDocument>(defaults, ShotDocument::Options{.chooser = &chooser});
         }),
         R::of<EditorControls, ShotDocument>(
             [](AppStores&, ShotDocument& shot) { return std::make_unique<EditorControls>(shot); }),
@@ -537,13 +536,14 @@ std::vector<StoreRecord> makeTable()
         R::of<DropTarget, NotchModel, DropTarget::Receiver>([](AppStores&, NotchModel& model, DropTarget::Receiver& sink) {
             return std::make_unique<DropTarget>(model, &sink);
         }).atLaunch(),
-        R::of<LiveFeed, NotchModel, AgentStore, PushStore, RemindersStore, CustomWidgetStore, WidgetBuilder, MediaStore,
-              ScreenshotStore, FocusStore, LiveActivitySource>(
-            [](AppStores&, NotchModel& model, AgentStore& agents, PushStore& pushes, RemindersStore& reminders,
-               CustomWidgetStore& custom, WidgetBuilder& builder, MediaStore& media, ScreenshotStore& screenshots,
-               FocusStore& focus, LiveActivitySource& live) {
+        R::of<LiveFeed, Defaults, NotchModel, AgentStore, PushStore, RemindersStore, CustomWidgetStore, WidgetBuilder,
+              MediaStore, ScreenshotStore, FocusStore, LiveActivitySource>(
+            [](AppStores&, Defaults& defaults, NotchModel& model, AgentStore& agents, PushStore& pushes,
+               RemindersStore& reminders, CustomWidgetStore& custom, WidgetBuilder& builder, MediaStore& media,
+               ScreenshotStore& screenshots, FocusStore& focus, LiveActivitySource& live) {
                 return std::make_unique<LiveFeed>(
-                    LiveFeed::Stores{model, agents, pushes, reminders, custom, builder, media, screenshots, focus}, live);
+                    defaults, LiveFeed::Stores{model, agents, pushes, reminders, custom, builder, media, screenshots, focus},
+                    live);
             })
             .hidden()
             .atLaunch(),

@@ -59,8 +59,9 @@ public:
 
 } // namespace
 
-LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent)
+LiveFeed::LiveFeed(Defaults& defaults, const Stores& stores, LiveActivitySource& live, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_stores(stores)
     , m_live(live)
 {
@@ -77,7 +78,7 @@ LiveFeed::LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* pare
     connect(&m_stores.builder, &WidgetBuilder::unseenChanged, this, &LiveFeed::refresh);
     connect(&m_stores.builder, &WidgetBuilder::agentChanged, this, &LiveFeed::refresh);
     connect(&m_stores.media, &MediaStore::trackChanged, this, &LiveFeed::refresh);
-    Defaults::shared().follow(Settings::showMediaLive, this, [this] { refresh(); });
+    m_defaults.follow(Settings::showMediaLive, this, [this] { refresh(); });
     connect(&m_stores.screenshots, &ScreenshotStore::freshChanged, this, &LiveFeed::refresh);
     connect(&m_stores.focus, &FocusStore::stateChanged, this, &LiveFeed::refresh);
     connect(&m_stores.focus, &FocusStore::settingsChanged, this, &LiveFeed::refresh);
@@ -105,7 +106,7 @@ LiveInputs LiveFeed::inputs() const
         in.pushTop = LiveInputs::Push{top->id, top->icon, top->titleText(), top->text, top->status};
     if (const auto due = m_stores.reminders.dueNow())
         in.dueNow = LiveInputs::Reminder{due->id, due->title};
-    in.showMediaLive = Defaults::shared().get(Settings::showMediaLive);
+    in.showMediaLive = m_defaults.get(Settings::showMediaLive);
     for (const CustomWidget* w : m_stores.custom.widgets()) {
         LiveInputs::Widget widget{w->id(), w->title(), w->liveDismissed(), std::nullopt};
         if (const auto& live = w->live())

@@ -8,6 +8,7 @@
 
 class AgentStore;
 class CustomWidgetStore;
+class Defaults;
 class FocusStore;
 class LiveActivitySource;
 class MediaStore;
@@ -34,7 +35,8 @@ public:
         FocusStore& focus;
     };
 
-    LiveFeed(const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);
+    // `defaults` says whether a playing track is a live activity.
+    LiveFeed(Defaults& defaults, const Stores& stores, LiveActivitySource& live, QObject* parent = nullptr);
 
     // The stores' state as it is now.
     LiveInputs inputs() const;
@@ -48,6 +50,7 @@ public slots:
 private:
     void watchWidgets();
 
+    Defaults& m_defaults;
     Stores m_stores;
     LiveActivitySource& m_live;
 };

@@ -52,9 +52,10 @@ CommandRunner::Request request(const CustomWidget& widget, double timeout, QMap<
 
 } // namespace
 
-CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetManifest& manifest,
+CustomWidget::CustomWidget(Defaults& defaults, const QString& id, const QString& dir, const WidgetManifest& manifest,
                            const QDateTime& modified, Clock clock, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_id(id)
     , m_dir(dir)
     , m_manifest(manifest)
@@ -62,7 +63,7 @@ CustomWidget::CustomWidget(const QString& id, const QString& dir, const WidgetMa
     , m_manifestModified(modified)
     , m_clock(std::move(clock))
 {
-    m_liveDismissed = Defaults::shared().get(Settings::dismissedLive).contains(m_id);
+    m_liveDismissed = m_defaults.get(Settings::dismissedLive).contains(m_id);
 }
 
 QDateTime CustomWidget::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
@@ -97,11 +98,11 @@ void CustomWidget::setLive(const std::optional<WidgetLive>& live)
 
 void CustomWidget::setLiveDismissed(bool dismissed)
 {
-    QStringList ids = Defaults::shared().get(Settings::dismissedLive);
+    QStringList ids = m_defaults.get(Settings::dismissedLive);
     ids.removeAll(m_id);
     if (dismissed)
         ids << m_id;
-    Defaults::shared().set(Settings::dismissedLive, ids);
+    m_defaults.set(Settings::dismissedLive, ids);
     if (dismissed == m_liveDismissed)
         return;
     m_liveDismissed = dismissed;

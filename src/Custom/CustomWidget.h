@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
+
 // The short note under a widget after one of its buttons ran: its text and whether it went well.
 struct WidgetToast {
     Q_GADGET
@@ -54,8 +56,9 @@ public:
     static constexpr int ToastLength = 120;
     static constexpr int ToastMs = 3500;
 
-    CustomWidget(const QString& id, const QString& dir, const WidgetManifest& manifest, const QDateTime& modified,
-                 Clock clock = {}, QObject* parent = nullptr);
+    // `defaults` holds which widgets' live activities the user dismissed.
+    CustomWidget(Defaults& defaults, const QString& id, const QString& dir, const WidgetManifest& manifest,
+                 const QDateTime& modified, Clock clock = {}, QObject* parent = nullptr);
 
     QString id() const { return m_id; }
     QString dir() const { return m_dir; }
@@ -130,6 +133,7 @@ private:
     // Output up to this many characters is parsed where it arrives, longer output on a worker.
     static constexpr qsizetype InlineParseLimit = 16 * 1024;
 
+    Defaults& m_defaults;
     QString m_id;
     QString m_dir;
     WidgetManifest m_manifest;

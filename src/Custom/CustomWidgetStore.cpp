@@ -52,8 +52,9 @@ QDateTime distantFuture() { return QDateTime(QDate(4000, 1, 1), QTime(0, 0), Qt:
 
 } // namespace
 
-CustomWidgetStore::CustomWidgetStore(CustomWidget::Clock clock, QObject* parent)
+CustomWidgetStore::CustomWidgetStore(Defaults& defaults, CustomWidget::Clock clock, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_lastScan(QDateTime::fromSecsSinceEpoch(0, Qt::UTC))
     , m_clock(std::move(clock))
 {
@@ -161,7 +162,7 @@ CustomWidget* CustomWidgetStore::widget(const QString& id) const
 
 void CustomWidgetStore::start()
 {
-    Examples::seedIfNeeded();
+    Examples::seedIfNeeded(m_defaults);
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CustomWidgetStore::folderChanged);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CustomWidgetStore::folderChanged);
@@ -185,10 +186,10 @@ CustomWidget* CustomWidgetStore::rebuild(const QString& name, const QString& dir
             current->setLastRun(std::nullopt); // changed: due at the next tick
             return current;
         }
-        return new CustomWidget(name, dir, *manifest, newest, m_clock, this);
+        return new CustomWidget(m_defaults, name, dir, *manifest, newest, m_clock, this);
     }
     // An undecodable manifest: a fresh placeholder that the scheduler never runs.
-    auto* placeholder = new CustomWidget(name, dir, WidgetManifest::placeholder(name), newest, m_clock, this);
+    auto* placeholder = new CustomWidget(m_defaults, name, dir, WidgetManifest::placeholder(name), newest, m_clock, this);
     placeholder->setContent(WidgetContent::makeError(QStringLiteral("widget.json is invalid: ") + manifest.error().message));
     placeholder->setLastRun(distantFuture());
     return placeholder;

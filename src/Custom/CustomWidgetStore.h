@@ -9,6 +9,8 @@
 #include <QtQml/qqmllist.h>
 #include <QTimer>
 
+class Defaults;
+
 // The widget folders under ~/.halvane/widgets as CustomWidget objects, kept current by
 // rescanning, each run on its refresh interval by the scheduler. The scheduler's tick comes when
 // the first widget falls due, and a rescan (at most one per 2 s) when something in the folders
@@ -18,7 +20,8 @@ class CustomWidgetStore final : public QObject {
     Q_PROPERTY(QQmlListProperty<CustomWidget> widgets READ widgetList NOTIFY widgetsChanged)
 
 public:
-    explicit CustomWidgetStore(CustomWidget::Clock clock = {}, QObject* parent = nullptr);
+    // On the settings it reads and writes, and hands the widgets it makes.
+    explicit CustomWidgetStore(Defaults& defaults, CustomWidget::Clock clock = {}, QObject* parent = nullptr);
 
     const QList<CustomWidget*>& widgets() const { return m_widgets; }
     // The same list as the views read it: read-only, it changes only by rescanning.
@@ -52,6 +55,7 @@ private:
     void watch();
     void folderChanged();
 
+    Defaults& m_defaults;
     QList<CustomWidget*> m_widgets;
     QTimer m_timer{this}; // the next tick
     QTimer m_rescan{this}; // a rescan after a change in the folders

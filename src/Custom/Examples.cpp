@@ -60,11 +60,11 @@ void write(const QString& name, const QByteArray& manifest, const QByteArray& sc
 
 } // namespace
 
-void seedIfNeeded()
+void seedIfNeeded(Defaults& defaults)
 {
-    if (Defaults::shared().get(Settings::seededExampleWidgets))
+    if (defaults.get(Settings::seededExampleWidgets))
         return;
-    Defaults::shared().set(Settings::seededExampleWidgets, true);
+    defaults.set(Settings::seededExampleWidgets, true);
     write(QStringLiteral("memory-pressure"), memoryManifest, memoryScript);
     write(QStringLiteral("uptime"), uptimeManifest, uptimeScript);
 }

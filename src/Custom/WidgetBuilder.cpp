@@ -30,15 +30,16 @@ QDateTime distantPast() { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC).addYe
 
 } // namespace
 
-WidgetBuilder::WidgetBuilder(QObject* parent)
+WidgetBuilder::WidgetBuilder(Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_stepList(new BuilderStepList(this))
+    , m_defaults(defaults)
     , m_openTerminal(&TerminalLauncher::open)
 {
 }
 
-WidgetBuilder::WidgetBuilder(Host& host, QObject* parent)
-    : WidgetBuilder(parent)
+WidgetBuilder::WidgetBuilder(Defaults& defaults, Host& host, QObject* parent)
+    : WidgetBuilder(defaults, parent)
 {
     m_host = &host;
 }
@@ -245,7 +246,7 @@ void WidgetBuilder::build()
     if (text.isEmpty() || !m_agent || m_phase.kind == Phase::Kind::running)
         return;
     const Agent agent = *m_agent;
-    Defaults::shared().set(Settings::studioAgent, agent.command);
+    m_defaults.set(Settings::studioAgent, agent.command);
 
     const bool continued
         = (m_phase.kind == Phase::Kind::finished || m_phase.kind == Phase::Kind::failed) && m_sessionId.has_value();

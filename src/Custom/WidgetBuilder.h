@@ -20,6 +20,7 @@
 
 class CustomWidget;
 class CustomWidgetStore;
+class Defaults;
 class QProcess;
 
 // The Widget Studio's engine: whether the Studio is shown, the chosen coding agent, the request
@@ -98,9 +99,10 @@ public:
     static constexpr int LogLimit = 400;
     static constexpr int StepLimit = 60;
 
-    explicit WidgetBuilder(QObject* parent = nullptr);
+    // On the settings it reads and writes (the agent last chosen).
+    explicit WidgetBuilder(Defaults& defaults, QObject* parent = nullptr);
     // `host` outlives the builder.
-    explicit WidgetBuilder(Host& host, QObject* parent = nullptr);
+    WidgetBuilder(Defaults& defaults, Host& host, QObject* parent = nullptr);
     ~WidgetBuilder() override;
 
     void setTerminalOpener(TerminalOpener opener) { m_openTerminal = std::move(opener); }
@@ -258,6 +260,7 @@ private:
     int m_agentsGeneration = 0;
     int m_secretsGeneration = 0;
 
+    Defaults& m_defaults;
     Host* m_host = nullptr;
     TerminalOpener m_openTerminal;
 };

@@ -121,7 +121,7 @@ void WidgetBuilder::applyAgents(const QList<Agent>& found)
     }
     if (m_agent && found.contains(*m_agent))
         return;
-    const QString saved = Defaults::shared().get(Settings::studioAgent);
+    const QString saved = m_defaults.get(Settings::studioAgent);
     for (const Agent& agent : found) {
         if (agent.command == saved) {
             setAgent(agent);

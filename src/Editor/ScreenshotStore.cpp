@@ -57,8 +57,9 @@ bool claim(const QString& path)
 
 QString ScreenshotShot::name() const { return QFileInfo(path).fileName(); }
 
-ScreenshotStore::ScreenshotStore(const Options& options, QObject* parent)
+ScreenshotStore::ScreenshotStore(Defaults& defaults, const Options& options, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_options(options)
 {
     m_freshClear.setSingleShot(true);
@@ -66,8 +67,6 @@ ScreenshotStore::ScreenshotStore(const Options& options, QObject* parent)
 }
 
 ScreenshotStore::~ScreenshotStore() = default;
-
-Defaults& ScreenshotStore::defaults() const { return m_options.defaults ? *m_options.defaults : Defaults::shared(); }
 
 QString ScreenshotStore::folder()
 {
@@ -96,14 +95,14 @@ QImage ScreenshotStore::thumbnail(const QString& file, int maxPixel)
     return FileOps::imageThumbnail(file, maxPixel);
 }
 
-bool ScreenshotStore::enabled() const { return defaults().get(Settings::screenshotsEnabled); }
+bool ScreenshotStore::enabled() const { return m_defaults.get(Settings::screenshotsEnabled); }
 
 void ScreenshotStore::enable()
 {
-    if (defaults().get(Settings::screenshotsEnabled))
+    if (m_defaults.get(Settings::screenshotsEnabled))
         return;
-    defaults().set(Settings::screenshotsEnabled, true);
-    if (defaults().get(Settings::screenshotsEnabled)) {
+    m_defaults.set(Settings::screenshotsEnabled, true);
+    if (m_defaults.get(Settings::screenshotsEnabled)) {
         reload(false);
         watch();
     }

@@ -56,7 +56,6 @@ public:
 
     struct Options {
         std::optional<QString> folder; // the screenshot folder's rule when absent
-        Defaults* defaults = nullptr; // the process's settings when null
         ShotCapture* capture = nullptr; // the desktop's region capture when null
         int reloadDelayMs = 400; // after each folder event
         int freshMs = 8000; // how long a fresh shot is announced
@@ -67,11 +66,12 @@ public:
     static constexpr int thumbnailPixels = 360;
     static constexpr qint64 freshSeconds = 15;
 
-    ScreenshotStore()
-        : ScreenshotStore(Options{})
+    // On the settings it reads and writes (whether screenshots are on).
+    explicit ScreenshotStore(Defaults& defaults)
+        : ScreenshotStore(defaults, Options{})
     {
     }
-    explicit ScreenshotStore(const Options& options, QObject* parent = nullptr);
+    ScreenshotStore(Defaults& defaults, const Options& options, QObject* parent = nullptr);
     ~ScreenshotStore() override;
 
     // The first that exists of the pictures folder's "Screenshots", the pictures folder, the
@@ -113,12 +113,12 @@ signals:
     void captureUnavailable(const QString& hint);
 
 private:
-    Defaults& defaults() const;
     void announceFresh(const Shot& shot);
     void loadThumbnail(const QString& path);
     QString claimCaptureTarget(const QDateTime& now) const;
     void captureFinished(const QString& target, const std::optional<RegionCapture::Unavailable>& unavailable);
 
+    Defaults& m_defaults;
     Options m_options;
     QList<Shot> m_shots;
     std::optional<Shot> m_fresh;

@@ -20,8 +20,9 @@ double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::flo
 
 } // namespace
 
-ShotDocument::ShotDocument(const Options& options, QObject* parent)
+ShotDocument::ShotDocument(Defaults& defaults, const Options& options, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_options(options)
 {
     // The style loads before the recorder exists, so applying it records no step.
@@ -36,8 +37,6 @@ ShotDocument::ShotDocument(const Options& options, QObject* parent)
 }
 
 ShotDocument::~ShotDocument() = default;
-
-Defaults& ShotDocument::defaults() const { return m_options.defaults ? *m_options.defaults : Defaults::shared(); }
 
 template <typename T, typename Signal>
 void ShotDocument::assign(T& member, const T& value, Signal signal)

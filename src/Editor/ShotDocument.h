@@ -65,7 +65,6 @@ public:
         // Off for a throw-away document (a render command): no undo recording, no saved style
         // written (the saved style is still read).
         bool recordAndSave = true;
-        Defaults* defaults = nullptr; // the process's settings when null
         ShotChooser* chooser = nullptr; // no file panels when null
         int recordDelayMs = 300; // the quiet that ends a burst of changes
     };
@@ -97,11 +96,12 @@ public:
     static constexpr double minShadow = 0, maxShadow = 1;
     static constexpr double minTilt = -20, maxTilt = 20;
 
-    ShotDocument()
-        : ShotDocument(Options{})
+    // On the settings it reads and writes (the saved canvas style).
+    explicit ShotDocument(Defaults& defaults)
+        : ShotDocument(defaults, Options{})
     {
     }
-    explicit ShotDocument(const Options& options, QObject* parent = nullptr);
+    ShotDocument(Defaults& defaults, const Options& options, QObject* parent = nullptr);
     ~ShotDocument() override;
 
     const QImage& image() const { return m_image; }
@@ -257,7 +257,6 @@ private:
     void setStacks(QList<State> undo, QList<State> redo);
     void saveStyle();
     void loadStyle();
-    Defaults& defaults() const;
     QImage renderAt(const QSizeF& size, double scale, bool opaque, bool flat);
     QImage renderForExport();
 
@@ -273,6 +272,7 @@ private:
         QImage reducedPixel;
     };
 
+    Defaults& m_defaults;
     Options m_options;
     QImage m_image;
     QUrl m_sourceUrl;

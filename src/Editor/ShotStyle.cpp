@@ -96,14 +96,14 @@ void ShotDocument::saveStyle()
     style.insert(QStringLiteral("customW"), m_customSize.width());
     style.insert(QStringLiteral("customH"), m_customSize.height());
     style.insert(QStringLiteral("bg"), encode(m_background));
-    defaults().set(Settings::shotStyle, style);
+    m_defaults.set(Settings::shotStyle, style);
 }
 
 void ShotDocument::loadStyle()
 {
-    if (!defaults().isSet(Settings::shotStyle))
+    if (!m_defaults.isSet(Settings::shotStyle))
         return;
-    const QJsonObject style = defaults().get(Settings::shotStyle);
+    const QJsonObject style = m_defaults.get(Settings::shotStyle);
     if (const QJsonValue v = style.value(QStringLiteral("preset")); v.isString())
         m_preset = v.toString();
     if (auto v = number(style, "padding"))

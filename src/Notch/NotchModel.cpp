@@ -11,13 +11,14 @@
 
 #include <algorithm>
 
-NotchModel::NotchModel(QObject* parent)
+NotchModel::NotchModel(Defaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_scale(Defaults::shared().get(Settings::notchScale))
-    , m_style(Defaults::shared().get(Settings::notchStyle))
-    , m_tabOrder(Defaults::shared().get(Settings::tabOrder))
+    , m_defaults(defaults)
+    , m_scale(m_defaults.get(Settings::notchScale))
+    , m_style(m_defaults.get(Settings::notchStyle))
+    , m_tabOrder(m_defaults.get(Settings::tabOrder))
 {
-    const QStringList hidden = Defaults::shared().get(Settings::hiddenTabs);
+    const QStringList hidden = m_defaults.get(Settings::hiddenTabs);
     m_hiddenTabs = QSet<QString>(hidden.begin(), hidden.end());
     m_scheduler = [this](int ms, std::function<void()> job) { QTimer::singleShot(ms, this, std::move(job)); };
 }
@@ -81,7 +82,7 @@ void NotchModel::setHasNotch(bool on)
 void NotchModel::setScale(double scale)
 {
     // A size outside the setting's range is refused where it is written, and changes nothing.
-    if (!Defaults::shared().set(Settings::notchScale, scale))
+    if (!m_defaults.set(Settings::notchScale, scale))
         return;
     if (qFuzzyCompare(m_scale, scale))
         return;
@@ -91,7 +92,7 @@ void NotchModel::setScale(double scale)
 
 void NotchModel::setStyle(const QString& style)
 {
-    if (!Defaults::shared().set(Settings::notchStyle, style))
+    if (!m_defaults.set(Settings::notchStyle, style))
         return;
     if (m_style == style)
         return;
@@ -161,7 +162,7 @@ void NotchModel::setHidden(const NotchTab& tab, bool hidden)
         m_hiddenTabs.insert(tab.key());
     else
         m_hiddenTabs.remove(tab.key());
-    Defaults::shared().set(Settings::hiddenTabs, hiddenTabList());
+    m_defaults.set(Settings::hiddenTabs, hiddenTabList());
     if (changed)
         emit hiddenTabsChanged();
     if (hidden && m_tab == tab)
@@ -179,7 +180,7 @@ void NotchModel::setOrder(const QList<NotchTab>& tabs)
     QStringList keys;
     for (const NotchTab& tab : tabs)
         keys << tab.key();
-    Defaults::shared().set(Settings::tabOrder, keys);
+    m_defaults.set(Settings::tabOrder, keys);
     if (keys == m_tabOrder)
         return;
     m_tabOrder = keys;

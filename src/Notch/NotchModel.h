@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+class Defaults;
+
 // A short notice shown beside the closed notch.
 struct NotchFlash {
     Q_GADGET
@@ -71,7 +73,8 @@ public:
     // pass.
     using Scheduler = std::function<void(int ms, std::function<void()> job)>;
 
-    explicit NotchModel(QObject* parent = nullptr);
+    // On the settings it reads and writes: the size, the style, the tab order and hidden tabs.
+    explicit NotchModel(Defaults& defaults, QObject* parent = nullptr);
 
     Mode mode() const { return m_mode; }
     bool expanded() const { return m_mode == Mode::Expanded; }
@@ -169,6 +172,7 @@ private:
     QVariant flashVariant() const { return m_flash ? QVariant::fromValue(*m_flash) : QVariant(); }
     void applyDirection(const NotchTab& from, const NotchTab& to);
 
+    Defaults& m_defaults;
     Mode m_mode = Mode::Collapsed;
     NotchTab m_tab; // the first built-in
     int m_tabDirection = 1;

@@ -43,17 +43,18 @@ SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* c
 {
     // The stores made here are children of the one that uses them, so they go with it.
     auto owned = std::make_unique<QObject>();
+    Defaults& defaults = Defaults::shared();
     if (!model)
-        model = new NotchModel(owned.get());
+        model = new NotchModel(defaults, owned.get());
     if (!custom) {
-        custom = new CustomWidgetStore({}, owned.get());
+        custom = new CustomWidgetStore(defaults, {}, owned.get());
         custom->scan();
     }
     if (!usage)
-        usage = new UsageStore(owned.get());
+        usage = new UsageStore(defaults, owned.get());
     if (!setup)
         setup = new AgentSetup(owned.get());
-    auto* panes = new SettingsPanes({*model, *custom, *usage, *setup, Defaults::shared(), PaneSecrets::keyring(),
+    auto* panes = new SettingsPanes({*model, *custom, *usage, *setup, defaults, PaneSecrets::keyring(),
                                      PasteKeyboard::shared(), ClipboardService::shared(), BrowserTabs::system(), nullptr});
     owned.release()->setParent(panes);
     return panes;

@@ -8,27 +8,26 @@
 #include <QPointer>
 #include <QTimer>
 
-UsageStore::UsageStore(QObject* parent)
-    : UsageStore(Options{}, parent)
+UsageStore::UsageStore(Defaults& defaults, QObject* parent)
+    : UsageStore(defaults, Options{}, parent)
 {
 }
 
-UsageStore::UsageStore(Options options, QObject* parent)
+UsageStore::UsageStore(Defaults& defaults, Options options, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_options(std::move(options))
     , m_worker(std::make_unique<UsageWorker>(m_options.now, m_options.zone))
     , m_network(new QNetworkAccessManager(this))
 {
-    defaults().follow(Settings::claudeLiveLimits, this, [this] { emit liveLimitsChanged(); });
+    m_defaults.follow(Settings::claudeLiveLimits, this, [this] { emit liveLimitsChanged(); });
 }
 
 UsageStore::~UsageStore() = default;
 
-Defaults& UsageStore::defaults() const { return m_options.defaults ? *m_options.defaults : Defaults::shared(); }
-
 QDateTime UsageStore::now() const { return m_options.now ? m_options.now() : QDateTime::currentDateTimeUtc(); }
 
-bool UsageStore::liveLimits() const { return defaults().get(Settings::claudeLiveLimits); }
+bool UsageStore::liveLimits() const { return m_defaults.get(Settings::claudeLiveLimits); }
 
 void UsageStore::start()
 {

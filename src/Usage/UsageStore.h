@@ -33,11 +33,11 @@ public:
         UsageWorker::Clock now; // empty: the system clock
         QTimeZone zone = QTimeZone::systemTimeZone();
         ClaudeOAuth::Options oauth;
-        Defaults* defaults = nullptr; // empty: Defaults::shared()
     };
 
-    explicit UsageStore(QObject* parent = nullptr);
-    explicit UsageStore(Options options, QObject* parent = nullptr);
+    // On the settings it reads (whether the live limits are on).
+    explicit UsageStore(Defaults& defaults, QObject* parent = nullptr);
+    UsageStore(Defaults& defaults, Options options, QObject* parent = nullptr);
     ~UsageStore() override;
 
     // Refreshes at once, then every 45 seconds for the life of the store.
@@ -69,8 +69,8 @@ private:
     void setClaude(const ClaudeUsage& value);
     void setCodex(const CodexUsage& value);
     QDateTime now() const;
-    Defaults& defaults() const;
 
+    Defaults& m_defaults;
     Options m_options;
     std::unique_ptr<UsageWorker> m_worker;
     QNetworkAccessManager* m_network = nullptr;

@@ -39,6 +39,8 @@ public:
     ~LaterStore() override;
 
     static const QString& file() { return LaterFile::path(); }
+    // The settings it reads, which the tab that shows it reads and writes too.
+    Defaults& defaults() const { return m_defaults; }
 
     const QList<LaterItem>& items() const { return m_items; }
     QStringList tags() const;

@@ -13,14 +13,15 @@ LaterTabModel::LaterTabModel(QObject* parent)
     : SyncedRows(parent)
 {
     connect(&m_status, &TransientText::textChanged, this, &LaterTabModel::statusChanged);
-    Defaults::shared().follow(Settings::laterCloseTabs, this, [this] { emit closeTabsChanged(); });
 }
 
 void LaterTabModel::setStore(LaterStore* store)
 {
     if (!ModelHelpers::relink(this, m_store, store))
         return;
+    disconnect(m_closeTabsFollowed);
     if (m_store) {
+        m_closeTabsFollowed = m_store->defaults().follow(Settings::laterCloseTabs, this, [this] { emit closeTabsChanged(); });
         connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::storeItemsChanged);
         // A save that failed, or a file kept aside, is said in the status line, whatever edit saved.
         connect(m_store, &LaterStore::notice, this, [this](const QString& sentence) {
@@ -30,6 +31,7 @@ void LaterTabModel::setStore(LaterStore* store)
     }
     storeItemsChanged();
     emit storeChanged();
+    emit closeTabsChanged();
 }
 
 void LaterTabModel::setDraft(const QString& draft)
@@ -96,9 +98,13 @@ QString LaterTabModel::noMatch() const { return rowCount() > 0 ? QString() : Lat
 
 bool LaterTabModel::canCapture() const { return m_store && m_store->canCaptureTabs(); }
 
-bool LaterTabModel::closeTabs() const { return Defaults::shared().get(Settings::laterCloseTabs); }
+bool LaterTabModel::closeTabs() const { return m_store && m_store->defaults().get(Settings::laterCloseTabs); }
 
-void LaterTabModel::setCloseTabs(bool on) { Defaults::shared().set(Settings::laterCloseTabs, on); }
+void LaterTabModel::setCloseTabs(bool on)
+{
+    if (m_store)
+        m_store->defaults().set(Settings::laterCloseTabs, on);
+}
 
 bool LaterTabModel::save()
 {

@@ -78,6 +78,7 @@ public:
     int shownLinks() const;
     QString noMatch() const;
     bool canCapture() const;
+    // Whether saving the browser's tabs closes them, in the store's settings (off with no store).
     bool closeTabs() const;
     void setCloseTabs(bool on);
 
@@ -115,6 +116,7 @@ private:
     std::optional<LaterItem> find(const QString& id) const;
 
     QPointer<LaterStore> m_store;
+    QMetaObject::Connection m_closeTabsFollowed; // the store's settings, while it has one
     QString m_draft;
     QStringList m_tags; // every tag in use, for the chips
     std::optional<QString> m_tag;

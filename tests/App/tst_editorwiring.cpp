@@ -5,6 +5,7 @@
 #include "Notch/LiveActivity.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchTab.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -48,8 +49,7 @@ private slots:
     {
         AppDelegate app;
         LiveActivitySource live;
-        LiveFeed feed(LiveFeed::Stores{app.store<NotchModel>(), app.store<AgentStore>(), app.store<PushStore>(), app.store<RemindersStore>(), app.store<CustomWidgetStore>(),
-                                       app.store<WidgetBuilder>(), app.store<MediaStore>(), app.store<ScreenshotStore>(), app.store<FocusStore>()},
+        LiveFeed feed(app.store<Defaults>(), LiveFeed::Stores{app.store<NotchModel>(), app.store<AgentStore>(), app.store<PushStore>(), app.store<RemindersStore>(), app.store<CustomWidgetStore>(), app.store<WidgetBuilder>(), app.store<MediaStore>(), app.store<ScreenshotStore>(), app.store<FocusStore>()},
                       live);
         QCOMPARE(ScreenshotStore::folder(), screenshotFolder());
         app.store<ScreenshotStore>().reload(false);

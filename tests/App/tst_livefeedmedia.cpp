@@ -66,19 +66,19 @@ private slots:
         QFETCH(bool, showMediaLive);
         Defaults::shared().setValue("showMediaLive", true);
         FakeMprisPlayer fake("fake", {{"Song", "Artist", "Album", 200'000'000, {}}}, "Playing");
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         AgentStore agents;
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
-        CustomWidgetStore custom;
-        WidgetBuilder builder;
+        CustomWidgetStore custom{Defaults::shared()};
+        WidgetBuilder builder{Defaults::shared()};
         MediaStore media;
-        ScreenshotStore shots;
+        ScreenshotStore shots{Defaults::shared()};
         FocusSystem focusSystem;
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), focusSystem, noise);
         LiveActivitySource live;
-        LiveFeed feed({model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
+        LiveFeed feed(Defaults::shared(), {model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
         media.start();
         QSignalSpy refreshed(&media, &MediaStore::refreshed);
         media.refreshFromPlayers();
@@ -102,19 +102,19 @@ private slots:
     // time left, gone when it pauses.
     void focusRowFollowsTheTimer()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         AgentStore agents;
         PushStore pushes;
         RemindersStore reminders(TestHome::path() + "/calendars");
-        CustomWidgetStore custom;
-        WidgetBuilder builder;
+        CustomWidgetStore custom{Defaults::shared()};
+        WidgetBuilder builder{Defaults::shared()};
         MediaStore media;
-        ScreenshotStore shots;
+        ScreenshotStore shots{Defaults::shared()};
         ClockedFocus clock;
         SilentNoise noise;
         FocusStore focus(Defaults::shared(), clock, noise);
         LiveActivitySource live;
-        LiveFeed feed({model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
+        LiveFeed feed(Defaults::shared(), {model, agents, pushes, reminders, custom, builder, media, shots, focus}, live);
         QCOMPARE(live.currentId(), QString());
 
         focus.advance(); // a fresh break

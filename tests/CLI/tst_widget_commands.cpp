@@ -1,5 +1,6 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -401,7 +402,7 @@ void WidgetCommandsTest::newIsWholeOrAbsent()
     }
     QVERIFY(!QFileInfo::exists(widgets() + QStringLiteral("/half")));
     QCOMPARE(brask({QStringLiteral("list")}).out, QStringLiteral("No widgets yet. Create one: brask new <name>\n"));
-    CustomWidgetStore store;
+    CustomWidgetStore store{Defaults::shared()};
     store.scan();
     QCOMPARE(store.widgets().size(), 0);
 

@@ -18,7 +18,7 @@ inline double fixedNowSeconds() { return double(fixedNow().toSecsSinceEpoch()); 
 // tabs, the file commands, the fixed actions and the gallery. Records what the window was asked.
 class ModelHost : public CommandHost {
 public:
-    NotchModel notch;
+    NotchModel notch{Defaults::shared()};
     AppActions appActions;
     int collapses = 0;
     QList<std::optional<bool>> expansions;

@@ -26,7 +26,7 @@ public:
     OpenNotchStores stores;
     ClipboardStore clips;
     LaterStore laterStore{Defaults::shared()};
-    WidgetBuilder widgetBuilder;
+    WidgetBuilder widgetBuilder{Defaults::shared()};
     bool focus = false;
 
     NotchModel* model() override { return &stores.model; }

@@ -53,9 +53,7 @@ QString read(const QString& reader, const QByteArray& input)
         QTemporaryDir dir;
         Defaults defaults(dir.filePath(QStringLiteral("settings.json")));
         defaults.set(Settings::shotStyle, QJsonDocument::fromJson(input).object());
-        ShotDocument::Options options;
-        options.defaults = &defaults;
-        const ShotDocument doc(options);
+        const ShotDocument doc(defaults);
         return QStringLiteral("%1 %2 %3 %4 %5").arg(doc.padding()).arg(doc.scale()).arg(doc.tilt()).arg(doc.radius()).arg(doc.shadow());
     }
     if (reader == QLatin1String("clipboard")) {

@@ -202,7 +202,7 @@ void WidgetBuilderTest::init()
         QFile::remove(record(QString::fromLatin1(suffix)));
     Defaults::shared().remove("studioAgent");
     qputenv("FAKE_AGENT_MODE", "success");
-    m_store = new CustomWidgetStore({}, this);
+    m_store = new CustomWidgetStore(Defaults::shared(), {}, this);
     m_host = std::make_unique<RecordingHost>();
     m_host->widgets = m_store;
 }
@@ -247,7 +247,7 @@ void WidgetBuilderTest::refreshPicksTheSavedAgent()
 {
     writeAgent("claude", "#!/bin/sh\n");
     writeAgent("codex", "#!/bin/sh\n");
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     Defaults::shared().setValue("studioAgent", "codex");
     builder.refreshAgents();
     QTRY_COMPARE_WITH_TIMEOUT(builder.agents().size(), 2, kRunWait);
@@ -269,7 +269,7 @@ void WidgetBuilderTest::refreshPicksTheSavedAgent()
 void WidgetBuilderTest::buildRunsTheAgentAndFindsItsWidget()
 {
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.setIsOpen(true);
     const QString request = QStringLiteral("a widget that shows the load average");
@@ -322,7 +322,7 @@ void WidgetBuilderTest::userTextNeverReachesAShell()
 {
     writeAgent("claude", fakeClaude);
     const QString canary = m_bin.path() + "/canary";
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     const QString request = QStringLiteral("x\"; touch %1; echo \"$(touch %1)`touch %1`'").arg(canary);
     builder.setPrompt(request);
@@ -347,7 +347,7 @@ void WidgetBuilderTest::failures()
     QFETCH(QString, message);
     qputenv("FAKE_AGENT_MODE", mode);
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
@@ -361,7 +361,7 @@ void WidgetBuilderTest::failures()
 
 void WidgetBuilderTest::agentMissing()
 {
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     QVERIFY(WidgetBuilder::findAgents().isEmpty());
     QVERIFY(!builder.agent());
     builder.setPrompt("a clock");
@@ -379,7 +379,7 @@ void WidgetBuilderTest::cancelStopsTheWholeGroupAndIgnoresTheLateEnd()
 {
     qputenv("FAKE_AGENT_MODE", "hang");
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
@@ -406,7 +406,7 @@ void WidgetBuilderTest::agentKilledMidRun()
 {
     qputenv("FAKE_AGENT_MODE", "hang");
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.setPrompt("a clock");
     builder.build();
@@ -419,7 +419,7 @@ void WidgetBuilderTest::agentKilledMidRun()
 void WidgetBuilderTest::followUpContinuesTheConversation()
 {
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.setPrompt("load average");
     builder.build();
@@ -445,7 +445,7 @@ void WidgetBuilderTest::markerFallsBackToTargetThenChangedFolder()
     qputenv("FAKE_AGENT_MODE", "quiet");
     writeAgent("claude", fakeClaude);
     writeWidget("mine");
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.openEditNamed("mine");
     builder.setPrompt("bigger");
@@ -489,7 +489,7 @@ void WidgetBuilderTest::marker()
 
 void WidgetBuilderTest::streamIsReadByLines()
 {
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     builder.consume("{\"type\":\"system\",\"sess");
     QVERIFY(builder.log().isEmpty());
     builder.consume("ion_id\":\"abc\"}\nfirst plain line\n\xff\xfe broken\n   \n\tok!\nlast");
@@ -516,7 +516,7 @@ void WidgetBuilderTest::streamIsReadByLines()
 
 void WidgetBuilderTest::claudeAndPlainEvents()
 {
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     builder.handle(R"({"type":"assistant","message":{"content":[{"type":"text","text":"**Done**\nWIDGET: x\nok"},{"type":"tool_use","name":"Write","input":{"file_path":"/a/b/run.sh"}}]}})");
     QCOMPARE(builder.summary(), std::optional<QString>("Done\n\nok"));
     QCOMPARE(texts(builder), QStringList({"Writing run.sh"}));
@@ -533,7 +533,7 @@ void WidgetBuilderTest::claudeAndPlainEvents()
 
 void WidgetBuilderTest::codexEvents()
 {
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     builder.handle(R"({"type":"thread.started","thread_id":"t-1"})");
     QCOMPARE(builder.sessionId(), std::optional<QString>("t-1"));
     builder.handle(R"({"type":"item.started","item":{"type":"command_execution","command":"bash -lc 'brask validate clock'"}})");
@@ -549,7 +549,7 @@ void WidgetBuilderTest::codexEvents()
 
 void WidgetBuilderTest::stepsMergeRepeatsAndAreCapped()
 {
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     builder.addStep({"a", "one"});
     builder.addStep({"b", "two"});
     builder.addStep({"b", "two"});
@@ -567,7 +567,7 @@ void WidgetBuilderTest::stepsMergeRepeatsAndAreCapped()
 // it changes in place, and the oldest leave from the top, never a reset of the whole list.
 void WidgetBuilderTest::timelineReachesTheViewRowByRow()
 {
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     auto* rows = builder.property("steps").value<QAbstractItemModel*>();
     QVERIFY(rows);
     const int role = rows->roleNames().key("step");
@@ -671,7 +671,7 @@ void WidgetBuilderTest::describe()
 
 void WidgetBuilderTest::openRules()
 {
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     // A result the user hasn't seen survives openNew and openGallery.
     builder.setPrompt("typed");
     builder.addStep({"a", "step"});
@@ -697,7 +697,7 @@ void WidgetBuilderTest::handOffFile()
                                     "claude --resume abc\n"));
 
     writeAgent("claude", fakeClaude);
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     QStringList opened;
     builder.setTerminalOpener([&opened](const QString& file) {
         opened << file;
@@ -722,7 +722,7 @@ void WidgetBuilderTest::galleryAdd()
 {
     const QStringList& unhidden = m_host->unhidden;
     const QStringList& selected = m_host->selected;
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setIsOpen(true);
 
     // The widgets folder can't be made: the error comes back and nothing else happens.
@@ -756,7 +756,7 @@ void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
     WidgetSecrets::remove("HV_TEST_HOST");
     WidgetSecrets::remove("HV_TEST_TOKEN");
     WidgetSecrets::remove("HV_TEST_USER");
-    WidgetBuilder builder(*m_host);
+    WidgetBuilder builder(Defaults::shared(), *m_host);
     builder.setAgent(claude);
     builder.setPrompt("needs a key");
     builder.build();

@@ -2,6 +2,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetEditing.h"
 #include "Platform/DesktopApps.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 
@@ -57,7 +58,7 @@ class WidgetEditingTest : public QObject {
         WidgetManifest manifest;
         manifest.title = QStringLiteral("Weather");
         manifest.entry = QStringLiteral("run.sh");
-        return std::make_unique<CustomWidget>(id, dir, manifest, QDateTime::currentDateTimeUtc());
+        return std::make_unique<CustomWidget>(Defaults::shared(), id, dir, manifest, QDateTime::currentDateTimeUtc());
     }
 
 private slots:
@@ -109,7 +110,7 @@ private slots:
 
     void removeAsksFirst()
     {
-        CustomWidgetStore store;
+        CustomWidgetStore store{Defaults::shared()};
         const auto widget = makeWidget(QStringLiteral("doomed"));
         QDir().mkpath(Paths::widgetState() + QStringLiteral("/doomed"));
         store.scan();

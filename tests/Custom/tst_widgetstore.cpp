@@ -80,7 +80,7 @@ void WidgetStoreTest::init()
 
 void WidgetStoreTest::missingFolderGivesEmptyList()
 {
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     QSignalSpy changed(&store, &CustomWidgetStore::widgetsChanged);
     store.scan();
     QVERIFY(store.widgets().isEmpty());
@@ -94,7 +94,7 @@ void WidgetStoreTest::scanOrderAndMembership()
     widget(QStringLiteral(".hidden"), "echo h\n");
     QDir().mkpath(Paths::widgets() + QStringLiteral("/no-manifest"));
     writeFile(Paths::widgets() + QStringLiteral("/plain-file"), "x");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     QStringList ids;
     for (auto* w : store.widgets())
@@ -105,7 +105,7 @@ void WidgetStoreTest::scanOrderAndMembership()
 void WidgetStoreTest::unchangedFoldersKeepTheirObjects()
 {
     widget(QStringLiteral("a"), "echo 1\n");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* first = store.widgets().first();
     QSignalSpy changed(&store, &CustomWidgetStore::widgetsChanged);
@@ -124,7 +124,7 @@ void WidgetStoreTest::changedScriptRereadsTheManifest()
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
     for (const char* name : {"/widget.json", "/run.sh"})
         setModified(dir + QLatin1String(name), old);
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     w->setLastRun(t0);
@@ -146,7 +146,7 @@ void WidgetStoreTest::invalidManifestIsAPlaceholderNeverScheduled()
     const QString dir = Paths::widgets() + QStringLiteral("/broken");
     writeFile(dir + QStringLiteral("/widget.json"), R"({"title":"x","entry":"run.sh","timeout":"10"})");
     writeFile(dir + QStringLiteral("/run.sh"), "#!/bin/sh\ntouch ran\n", true);
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     QCOMPARE(w->title(), QStringLiteral("broken"));
@@ -172,7 +172,7 @@ void WidgetStoreTest::schedulerFollowsIntervals()
     QFETCH(QByteArray, extra);
     QFETCH(int, interval);
     widget(QStringLiteral("tick"), "echo 1\n", extra);
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     store.tick(t0);
@@ -194,7 +194,7 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
     const QString dir = widget(QStringLiteral("live"),
                                R"(if [ -f off ]; then echo plain; else echo '{"type":"stat","value":3,"liveActivity":{"right":"3 failing"},"actions":[{"id":"a"}]}'; fi
 )");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     w->run();
@@ -222,7 +222,7 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
 void WidgetStoreTest::failedRunShowsTheError()
 {
     widget(QStringLiteral("secretive"), "echo never\n", R"(,"secrets":["API_KEY"])");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     w->run();
@@ -252,7 +252,7 @@ void WidgetStoreTest::actionReplies()
     QFETCH(bool, ok);
     QFETCH(bool, refreshed);
     const QString dir = widget(QStringLiteral("act"), "if [ -n \"$BRASK_ACTION\" ]; then echo \"$BRASK_ACTION $BRASK_ITEM\" > clicked; " + reply + "; exit; fi\necho refreshed >> runs\necho '{\"type\":\"list\",\"items\":[{\"id\":\"7\",\"title\":\"PR\",\"actions\":[{\"id\":\"merge\",\"title\":\"Merge\"}]}]}'\n");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     w->run();
@@ -275,7 +275,7 @@ void WidgetStoreTest::oneActionAtATime()
 {
     const QString dir = widget(QStringLiteral("busy"), "if [ -n \"$BRASK_ACTION\" ]; then echo x >> clicks; sleep 0.5; exit; fi\n"
                                                        "echo '{\"type\":\"stat\",\"value\":1,\"actions\":[{\"id\":\"go\"}]}'\n");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     w->run();
@@ -295,7 +295,7 @@ void WidgetStoreTest::toastIsCutAndClearedOnlyIfUnchanged()
                                     "echo '{\"type\":\"list\",\"items\":[{\"id\":\"a\",\"title\":\"A\",\"actions\":[{\"id\":\"t\"}]},"
                                     "{\"id\":\""
                + QByteArray(200, 'b') + "\",\"title\":\"B\",\"actions\":[{\"id\":\"t\"}]}]}'\n");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     w->run();
@@ -315,7 +315,7 @@ void WidgetStoreTest::toastIsCutAndClearedOnlyIfUnchanged()
 void WidgetStoreTest::examplesSeedOnceAndRun()
 {
     writeFile(Paths::widgets() + QStringLiteral("/uptime/mine.txt"), "user's own");
-    CustomWidgetStore store(fakeClock);
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.start();
     QVERIFY(Defaults::shared().get(Settings::seededExampleWidgets));
     QVERIFY(!QFile::exists(Paths::widgets() + QStringLiteral("/uptime/widget.json"))); // untouched
@@ -329,7 +329,7 @@ void WidgetStoreTest::examplesSeedOnceAndRun()
     QCOMPARE(memory->content().label, std::optional<QString>(QStringLiteral("Memory pressure")));
 
     QDir(Paths::widgets()).removeRecursively();
-    Examples::seedIfNeeded(); // seeded once per user, even with the folders gone
+    Examples::seedIfNeeded(Defaults::shared()); // seeded once per user, even with the folders gone
     QVERIFY(!QFile::exists(Paths::widgets() + QStringLiteral("/memory-pressure")));
 }
 

@@ -30,10 +30,9 @@ struct DocFixture {
         if (!defaults)
             defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("settings.json")));
         ShotDocument::Options options;
-        options.defaults = defaults.get();
         options.recordAndSave = record;
         options.recordDelayMs = recordDelayMs;
-        doc = std::make_unique<ShotDocument>(options);
+        doc = std::make_unique<ShotDocument>(*defaults, options);
     }
 };
 

@@ -59,12 +59,11 @@ class ScreenshotStoreTest : public QObject {
             QDir().mkpath(folder);
             ScreenshotStore::Options options;
             options.folder = folder;
-            options.defaults = &defaults;
             options.capture = layer == Layer::fake ? &capture : nullptr;
             options.reloadDelayMs = 5;
             options.freshMs = freshMs;
             options.captureDelayMs = 0;
-            store = std::make_unique<ScreenshotStore>(options);
+            store = std::make_unique<ScreenshotStore>(defaults, options);
         }
         QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
         QStringList names() const

@@ -79,10 +79,9 @@ private slots:
         chooser.path = path;
         DocFixture f(false);
         ShotDocument::Options options;
-        options.defaults = f.defaults.get();
         options.recordAndSave = false;
         options.chooser = &chooser;
-        ShotDocument doc(options);
+        ShotDocument doc(*f.defaults, options);
         doc.load(picture(900, 600));
         EditorControls controls(doc, nullptr, 60'000);
 

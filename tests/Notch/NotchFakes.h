@@ -8,6 +8,7 @@
 #include "Platform/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 #include "Platform/ScreenInfo.h"
+#include "Support/Defaults.h"
 
 #include <memory>
 
@@ -93,7 +94,7 @@ struct FakeControllerHost : NotchWindowController::Host {
 
 struct ControllerRig {
     FakeControllerHost host;
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     FakePanel panel;
     FakeScreens screens;
     FakePointer pointer;

@@ -4,6 +4,7 @@
 #include "Notch/NotchModel.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 
 #include <QTemporaryFile>
@@ -155,7 +156,7 @@ private:
 };
 
 struct Rig {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     FakeKeys keys;
     FakeKeyboard keyboard;
     FakeHistory history;
@@ -429,7 +430,7 @@ private slots:
     // A refused trigger is kept, reported as taken, and tried again only after off and on.
     void aRefusedTriggerIsRetriedOnlyAfterOffAndOn()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         FakeKeys keys;
         keys.refused = {XK_v};
         FakeKeyboard keyboard;

@@ -1,6 +1,7 @@
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTabKind.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 
 #include <QImage>
@@ -12,7 +13,7 @@ namespace {
 using Kind = NotchTab::Kind;
 
 struct Rig : DropTarget::Receiver {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     DropTarget target{model, this};
     QList<std::pair<QString, QList<QUrl>>> started;
     QStringList links;

@@ -87,7 +87,7 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(int, offset);
         QFETCH(QString, expected);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setTab(*NotchTab::fromKey(selected));
         model.setVisibleTabs(tabs(visible));
         model.step(offset);
@@ -115,7 +115,7 @@ private slots:
         QFETCH(QString, to);
         QFETCH(int, expected);
         for (const int before : {1, -1}) {
-            NotchModel model;
+            NotchModel model{Defaults::shared()};
             model.setVisibleTabs(tabs({"agents", "shelf", "today"}));
             if (before < 0) { // a visible move to the left first
                 model.setTab(NotchTab(Kind::Today));
@@ -133,7 +133,7 @@ private slots:
 
     void selectingSelectedTabDoesNothing()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         QSignalSpy spy(&model, &NotchModel::tabChanged);
         model.select(NotchTab(Kind::Agents));
         QCOMPARE(spy.count(), 0);
@@ -161,16 +161,16 @@ private slots:
         QFETCH(QString, hide);
         QFETCH(QString, expected);
         {
-            NotchModel model;
+            NotchModel model{Defaults::shared()};
             model.setTab(*NotchTab::fromKey(selected));
             model.setHidden(*NotchTab::fromKey(hide), true);
             QCOMPARE(model.tabKey(), expected);
             QVERIFY(model.hiddenTabs().contains(hide));
         }
-        NotchModel reloaded; // persisted
+        NotchModel reloaded{Defaults::shared()}; // persisted
         QCOMPARE(reloaded.hiddenTabs(), QSet<QString>{hide});
         reloaded.setHidden(*NotchTab::fromKey(hide), false);
-        QVERIFY(NotchModel().hiddenTabs().isEmpty());
+        QVERIFY(NotchModel(Defaults::shared()).hiddenTabs().isEmpty());
     }
 
     void ordered_data()
@@ -195,10 +195,10 @@ private slots:
         QFETCH(QStringList, input);
         QFETCH(QStringList, expected);
         {
-            NotchModel model;
+            NotchModel model{Defaults::shared()};
             model.setOrder(tabs(order));
         }
-        NotchModel model; // read back from the settings
+        NotchModel model{Defaults::shared()}; // read back from the settings
         QCOMPARE(model.tabOrder(), order);
         QCOMPARE(keys(model.ordered(tabs(input))), expected);
     }
@@ -206,7 +206,7 @@ private slots:
     void repeatedKeyInStoredOrderFirstWins()
     {
         Defaults::shared().setValue(QStringLiteral("tabOrder"), QStringList{"usage", "shelf", "usage"});
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         QCOMPARE(
             keys(model.ordered(tabs({"agents", "shelf", "usage"}))), QStringList({"usage", "shelf", "agents"}));
     }
@@ -235,7 +235,7 @@ private slots:
             Defaults::shared().setValue(QStringLiteral("notchScale"), scale);
         if (style.isValid())
             Defaults::shared().setValue(QStringLiteral("notchStyle"), style);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         QCOMPARE(model.scale(), expectedScale);
         QCOMPARE(model.openColor(), expectedColor);
         QCOMPARE(model.windowSize(), QSizeF(680 * expectedScale + 80, 300 * expectedScale + 50));
@@ -243,11 +243,11 @@ private slots:
 
     void scaleAndStyleWriteBack()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setScale(1.2);
         model.setStyle(QStringLiteral("plum"));
         QCOMPARE(Defaults::shared().value(QStringLiteral("notchScale")).toDouble(), 1.2);
-        QCOMPARE(NotchModel().style(), QStringLiteral("plum"));
+        QCOMPARE(NotchModel(Defaults::shared()).style(), QStringLiteral("plum"));
 
         // Outside the setting's own range and words: refused where written, nothing changes.
         QSignalSpy scaled(&model, &NotchModel::scaleChanged);
@@ -266,7 +266,7 @@ private slots:
     void newerFlashIsNotCutShort()
     {
         ManualClock clock;
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setScheduler(clock.scheduler());
         model.flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("one"), 2.0);
         model.flash(QStringLiteral("lock.fill"), QStringLiteral("cmux"), QStringLiteral("two"), 2.0);
@@ -282,7 +282,7 @@ private slots:
     void flashIdsAreFresh()
     {
         ManualClock clock;
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setScheduler(clock.scheduler());
         model.flash(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), 1);
         const QString first = model.flashMessage()->id;

@@ -121,10 +121,10 @@ private slots:
             QVERIFY(AtomicFile::write(Paths::codexConfig(), "notify = [\"/usr/bin/other\", \"x\"]\n"));
         else if (codex == "ours")
             QVERIFY(HookInstaller::installCodex(false));
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         for (const NotchTab& tab : NotchTab::builtIns())
             model.setHidden(tab, hideAll);
-        CustomWidgetStore widgets;
+        CustomWidgetStore widgets{Defaults::shared()};
         AgentStore agents;
 
         SystemInfo::Snapshot m = machine();
@@ -150,11 +150,11 @@ private slots:
     // The visible built-in tabs in the user's order, by title.
     void tabsInTheUsersOrder()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         for (const NotchTab& tab : NotchTab::builtIns())
             model.setHidden(tab, tab.key() != "later" && tab.key() != "agents" && tab.key() != "media");
         model.setOrder({*NotchTab::fromKey("later"), *NotchTab::fromKey("media")});
-        CustomWidgetStore widgets;
+        CustomWidgetStore widgets{Defaults::shared()};
         AgentStore agents;
         const Diagnostics::AppFacts facts = Diagnostics::appFacts(model, widgets, agents);
         QStringList expected;

@@ -52,7 +52,7 @@ private slots:
 
     void packsStepNeedsAChoiceAndAppliesItOnLeaving()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         OnboardingSession session(model);
         OnboardingFlow flow;
         flow.setSession(&session);
@@ -128,7 +128,7 @@ private slots:
 
     void finishStoresEverythingAndOpensTheNotchLater()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         FakeOpener opener;
         OnboardingSession session(model, &opener);
         auto* flow = new OnboardingFlow;
@@ -152,7 +152,7 @@ private slots:
 
     void finishWithoutOpeningOrWithoutANotch()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         FakeOpener opener;
         {
             OnboardingSession session(model, &opener);
@@ -181,7 +181,7 @@ private slots:
     {
         QFETCH(int, closeOnStep);
         QFETCH(QStringList, storedPacks);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         OnboardingSession session(model);
         OnboardingFlow flow;
         flow.setSession(&session);

@@ -187,7 +187,7 @@ private slots:
         QFETCH(bool, barOpened);
         QFETCH(bool, answered);
         QFETCH(int, ticks);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         if (notchOpenOnArrival)
             model.setMode(NotchModel::Mode::Expanded);
@@ -222,7 +222,7 @@ private slots:
 
     void pointerFreezesOnceOpened()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         OnboardingSession session(model);
         TryTasks tasks;
         tasks.setSession(&session);

@@ -98,7 +98,7 @@ private slots:
     {
         QFETCH(int, step);
         QFETCH(QStringList, packs);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
@@ -153,7 +153,7 @@ private slots:
         QFETCH(QStringList, packs);
         QFETCH(bool, hasTray);
         QFETCH(QStringList, shown);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
@@ -181,7 +181,7 @@ private slots:
     // tap on the label flips the switch.
     void loginSwitch()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         CountingLoginItem item;

@@ -115,7 +115,7 @@ private slots:
 
     void applyEveryday()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setTab(*NotchTab::fromKey("agents"));
         Packs::apply({Pack::Everyday}, model);
         QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
@@ -134,7 +134,7 @@ private slots:
 
     void applyNothing()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setTab(*NotchTab::fromKey("media"));
         Packs::apply({}, model);
         QCOMPARE(Defaults::shared().value("packs"), QVariant(QVariantList{}));
@@ -146,7 +146,7 @@ private slots:
 
     void reapplyKeepsCustomHiddenButDropsTheirOrder()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         model.setHiddenKey("custom:weather", true);
         model.setHiddenKey("media", true); // the user's own change in the settings
         model.setOrder({NotchTab::custom("weather"), NotchTab::custom("stocks"), *NotchTab::fromKey("system")});

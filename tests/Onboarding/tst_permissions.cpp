@@ -73,7 +73,7 @@ private slots:
         QFETCH(QStringList, packs);
         QFETCH(bool, xtest);
         QFETCH(QStringList, rows);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         FakeServices services;
         services.xtest = xtest;
         OnboardingSession session(model);
@@ -92,7 +92,7 @@ private slots:
 
     void screenshotsAllowedAtOnce()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         FakeServices services;
         OnboardingSession session(model);
         session.setPermissions(&services);
@@ -107,7 +107,7 @@ private slots:
 
     void connectInstallsClaudeAndChainsCodex()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         OnboardingSession session(model);
         PermissionsModel page;
         page.setSession(&session);
@@ -124,7 +124,7 @@ private slots:
 
     void failedClaudeInstallBesideConnectedCodex()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         OnboardingSession session(model);
         PermissionsModel page;
         page.setSession(&session);
@@ -143,7 +143,7 @@ private slots:
 
     void onlyClaudeTextOrCodexCount()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         OnboardingSession session(model);
         PermissionsModel page;
         page.setSession(&session);

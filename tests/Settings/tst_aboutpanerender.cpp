@@ -46,9 +46,9 @@ private slots:
     void aboutPage()
     {
         Defaults::shared().set(Settings::settingsPage, QStringLiteral("about"));
-        CustomWidgetStore custom;
-        NotchModel model;
-        UsageStore usage;
+        CustomWidgetStore custom{Defaults::shared()};
+        NotchModel model{Defaults::shared()};
+        UsageStore usage{Defaults::shared()};
         SettingsHost host;
         MachineHandOff handOff;
         FeedbackState feedback(handOff);

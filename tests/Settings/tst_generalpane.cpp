@@ -52,7 +52,7 @@ struct Pane {
     FakeProbe probe;
     FakeScheduler scheduler;
     FakeHost host;
-    NotchModel notch;
+    NotchModel notch{Defaults::shared()};
     CountingItem item;
     SettingsController controller;
     GeneralPaneModel model;

@@ -101,9 +101,9 @@ void addWidget(const QString& id, const QByteArray& manifest)
 
 // One pane built on its own in an engine with this test's stores.
 struct PaneView {
-    NotchModel model;
-    CustomWidgetStore custom;
-    UsageStore usage;
+    NotchModel model{Defaults::shared()};
+    CustomWidgetStore custom{Defaults::shared()};
+    UsageStore usage{Defaults::shared()};
     AgentSetup setup;
     FakeSecrets secrets;
     FakeHost host;
@@ -191,10 +191,10 @@ private slots:
         QGuiApplication::setPalette(palette);
         addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"icon\":\"sun.max\",\"secrets\":[\"OWM_KEY\"]}");
         Defaults::shared().set(Settings::settingsPage, page);
-        CustomWidgetStore custom;
+        CustomWidgetStore custom{Defaults::shared()};
         custom.scan();
-        NotchModel model;
-        UsageStore usage;
+        NotchModel model{Defaults::shared()};
+        UsageStore usage{Defaults::shared()};
         SettingsHost host;
         const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;

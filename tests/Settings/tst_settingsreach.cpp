@@ -53,8 +53,10 @@ private slots:
         GeneralPaneModel general(Defaults::shared(), item, probe);
         general.setController(&window);
         general.setNotch(&notch.model);
-        UsageStore usage;
+        UsageStore usage{Defaults::shared()};
+        LaterStore later(Defaults::shared());
         LaterTabModel laterTab;
+        laterTab.setStore(&later);
         std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&notch.model, nullptr, &usage, nullptr));
         QObject owner;
 

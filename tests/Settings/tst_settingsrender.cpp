@@ -42,9 +42,9 @@ int inkPixels(const QImage& image, const QRect& area)
 
 Result<QImage> renderWindow(const QString& search)
 {
-    CustomWidgetStore custom;
-    NotchModel model;
-    UsageStore usage;
+    CustomWidgetStore custom{Defaults::shared()};
+    NotchModel model{Defaults::shared()};
+    UsageStore usage{Defaults::shared()};
     SettingsHost host;
     const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
     OffscreenRenderer::Options options;

@@ -49,7 +49,7 @@ public:
 
 // The running application's clip cycler, its trigger held by another program or not.
 struct Cycler {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     NoHistory history;
     FakeKeyboard keyboard;
     FakeKeys keys;
@@ -74,7 +74,7 @@ private slots:
         UsageStore::Options options;
         options.now = [&now] { return now; };
         options.oauth.credentialsPath = TestHome::path() + "/no-login.json"; // fails at once, nothing sent
-        UsageStore usage(options);
+        UsageStore usage(Defaults::shared(), options);
         Defaults::shared().set(Settings::claudeLiveLimits, true);
         UsagePaneModel pane(usage, Defaults::shared());
         // Showing the pane fetches nothing.

@@ -47,8 +47,8 @@ QStringList builtInKeys() { return NotchModel::builtInKeys(); }
 
 // The pane as the window makes it, over this test's own stores.
 struct Pane {
-    NotchModel model;
-    CustomWidgetStore custom;
+    NotchModel model{Defaults::shared()};
+    CustomWidgetStore custom{Defaults::shared()};
     FakeSecrets secrets;
     FakeHost host;
     std::unique_ptr<TabsPaneModel> pane;

@@ -24,8 +24,7 @@ class TestUsageStore : public QObject {
         options.zone = QTimeZone("Europe/Berlin");
         options.oauth.endpoint = m_server->url();
         options.oauth.timeoutMs = 2000;
-        options.defaults = m_defaults.get();
-        return std::make_unique<UsageStore>(options);
+        return std::make_unique<UsageStore>(*m_defaults, options);
     }
 
     void setLive(bool on) { m_defaults->setValue("claudeLiveLimits", on); }

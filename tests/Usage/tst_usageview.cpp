@@ -37,9 +37,8 @@ private slots:
         m_defaults = std::make_unique<Defaults>(TestHome::path() + "/settings.json");
         m_server = std::make_unique<UsageServer>();
         UsageStore::Options options;
-        options.defaults = m_defaults.get();
         options.oauth.endpoint = m_server->url();
-        m_store = std::make_unique<UsageStore>(options);
+        m_store = std::make_unique<UsageStore>(*m_defaults, options);
         registerStore(m_store.get());
     }
 

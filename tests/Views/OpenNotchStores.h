@@ -16,14 +16,14 @@
 
 // The stores the open notch reads, as the application gives them, and their singleton names.
 struct OpenNotchStores {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     AgentStore agents;
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     RemindersStore reminders{TestHome::path() + "/calendars"};
     FileActions fileActions;
     CommandStore command{Defaults::shared()};
     DropTarget drop{model};
-    WidgetBuilder builder;
+    WidgetBuilder builder{Defaults::shared()};
     SetUpAgents agentSetup;
 
     ViewStores view() { return {&model, &agents, &agentSetup, &custom, &reminders, &builder, &fileActions, &command, &drop}; }

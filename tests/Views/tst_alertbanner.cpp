@@ -2,6 +2,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
 
@@ -35,7 +36,7 @@ private slots:
     // texts and buttons, and the model learns that a banner shows.
     void bannerUnderTheClosedNotch()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         LiveActivitySource live;
         NotchGeometry geometry;
         struct Silent : AlertHost {

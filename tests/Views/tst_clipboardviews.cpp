@@ -2,6 +2,7 @@
 // for a history of three kinds, a filter, a click that copies, the link button, and the overlay's
 // strip, preview and footer for a colour, a code entry and a history of one.
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
@@ -53,7 +54,7 @@ QStringList titles(QQuickItem* root)
 class TestClipboardViews : public QObject {
     Q_OBJECT
 
-    NotchModel m_model;
+    NotchModel m_model{Defaults::shared()};
     std::unique_ptr<ClipboardStore> m_store;
 
     // A store holding `items` as loaded from its file, given to the views.

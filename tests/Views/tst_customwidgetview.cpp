@@ -1,4 +1,5 @@
 #include "OpenNotchStores.h"
+#include "Support/Defaults.h"
 #include "Usage/ViewHarness.h"
 #include "Custom/CommandRunner.h"
 #include "Custom/CustomWidget.h"
@@ -64,7 +65,7 @@ class CustomWidgetViewTest : public QObject {
         manifest.refresh = QStringLiteral("5m");
         if (!secrets.isEmpty())
             manifest.secrets = secrets;
-        auto w = std::make_unique<CustomWidget>(QStringLiteral("fx"), dir, manifest, QDateTime::currentDateTimeUtc());
+        auto w = std::make_unique<CustomWidget>(Defaults::shared(), QStringLiteral("fx"), dir, manifest, QDateTime::currentDateTimeUtc());
         w->setContent(WidgetContent::makeStat(QStringLiteral("42"), {}, {}));
         return w;
     }

@@ -43,11 +43,10 @@ class EditorViewsTest final : public QObject {
         m_doc.reset();
         m_defaults = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
         ShotDocument::Options options;
-        options.defaults = m_defaults.get();
-        m_doc = std::make_unique<ShotDocument>(options);
+        m_doc = std::make_unique<ShotDocument>(*m_defaults, options);
         m_controls = std::make_unique<EditorControls>(*m_doc);
         m_keys = std::make_unique<EditorKeys>(*m_doc);
-        m_model = std::make_unique<NotchModel>();
+        m_model = std::make_unique<NotchModel>(Defaults::shared());
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
@@ -364,8 +363,7 @@ private slots:
         m_doc.reset();
         m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("render.json")));
         ShotDocument::Options options;
-        options.defaults = m_defaults.get();
-        ShotDocument doc(options);
+        ShotDocument doc(*m_defaults, options);
         doc.load(shot());
         EditorControls controls(doc);
         OffscreenRenderer::Options render;

@@ -2,6 +2,7 @@
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Views/Actions/ThumbnailProvider.h"
 #include "Views/OffscreenRenderer.h"
@@ -22,7 +23,7 @@ namespace {
 
 // A view of the module with the file-action stores, in a window so its layouts run.
 struct Shown {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     DropTarget drop{model};
     FileActions& store;
     QQmlEngine engine;
@@ -225,7 +226,7 @@ private slots:
     {
         QFETCH(int, action);
         QFETCH(int, phase);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         DropTarget drop(model);
         FileActions store;
         store.start(A(action), {picture("f.png")});
@@ -272,7 +273,7 @@ private slots:
     // delegates made before the picture was taken.
     void renderShowsEveryThumbnail()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         DropTarget drop(model);
         FileActions store;
         QStringList reds;
@@ -301,7 +302,7 @@ private slots:
     void gridLightsTheHoveredTile()
     {
         FileActions store;
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         Shown shown(store, "Actions/DropActionsGrid",
                     {{"actions", QStringList{"convert", "compress", "shelf"}}, {"summary", "1 image"}});
         QVERIFY(shown.root);

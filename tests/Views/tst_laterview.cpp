@@ -33,7 +33,7 @@ class TestLaterView : public QObject {
     Q_OBJECT
 
     QDateTime m_now = QDateTime::currentDateTimeUtc().addDays(-1);
-    NotchModel m_model;
+    NotchModel m_model{Defaults::shared()};
     std::unique_ptr<LaterStore> m_store;
 
     std::optional<LaterItem> add(const QString& text)

@@ -4,6 +4,7 @@
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Views/OffscreenRenderer.h"
@@ -48,7 +49,7 @@ private slots:
     // the notch by both wings, the agent's mark drawn on the left wing, nothing below it.
     void closedNotchWithWaitingAgent()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         LiveActivitySource live;
         NotchGeometry geometry;
         LiveInputs in;
@@ -113,7 +114,7 @@ private slots:
 
         const int notchWidth = 180, side = 104;
         const QSize size(notchWidth + 2 * side, 32);
-        ScreenshotStore shots; // the "shot" style's thumbnail comes from it
+        ScreenshotStore shots{Defaults::shared()}; // the "shot" style's thumbnail comes from it
         OffscreenRenderer::Options options;
         options.singletons = {&shots};
         options.properties = {{"live", QVariant::fromValue(live)}, {"notchWidth", notchWidth}, {"side", side}};
@@ -159,7 +160,7 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, track);
         QFETCH(bool, whole);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         LiveActivitySource live;
         NotchGeometry geometry;
         AlertCenter alerts;

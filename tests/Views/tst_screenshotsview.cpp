@@ -50,10 +50,9 @@ private slots:
         QDir().mkpath(m_folder);
         ScreenshotStore::Options options;
         options.folder = m_folder;
-        options.defaults = m_settings.get();
         options.reloadDelayMs = 5;
         options.freshMs = 300;
-        m_store = std::make_unique<ScreenshotStore>(options);
+        m_store = std::make_unique<ScreenshotStore>(*m_settings, options);
         m_tab = std::make_unique<ScreenshotsTab>(*m_store, *m_settings);
         ViewHarness::stores() = {m_store.get(), m_tab.get()};
     }

@@ -1,6 +1,7 @@
 #include "Custom/CustomWidget.h"
 #include "Custom/WidgetSecrets.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
@@ -59,7 +60,7 @@ private slots:
         manifest.title = QStringLiteral("Card");
         manifest.entry = QStringLiteral("run.sh");
         manifest.secrets = QStringList{name};
-        CustomWidget widget(QStringLiteral("card"), dir, manifest, QDateTime::currentDateTimeUtc());
+        CustomWidget widget(Defaults::shared(), QStringLiteral("card"), dir, manifest, QDateTime::currentDateTimeUtc());
 
         QQmlComponent component(&engine, OffscreenRenderer::view(QStringLiteral("Custom/CustomWidgetView")));
         std::unique_ptr<QQuickItem> tab(qobject_cast<QQuickItem*>(

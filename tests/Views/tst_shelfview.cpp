@@ -20,7 +20,7 @@ class TestShelfView : public QObject {
     std::unique_ptr<Defaults> m_settings;
     std::unique_ptr<ShelfStore> m_shelf;
     FileActions m_actions;
-    NotchModel m_model;
+    NotchModel m_model{Defaults::shared()};
 
     QUrl file(const QString& name)
     {

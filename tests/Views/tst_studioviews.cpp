@@ -2,6 +2,7 @@
 #include "Custom/Gallery.h"
 #include "Custom/WidgetBuilder.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
@@ -32,7 +33,7 @@ private:
     void writeAgent(const QByteArray& body);
 
     QTemporaryDir m_bin;
-    NotchModel m_model;
+    NotchModel m_model{Defaults::shared()};
     CustomWidgetStore* m_store = nullptr;
     // The running app, as far as the Studio's views need it: the widgets.
     struct StoreHost final : WidgetBuilder::Host {
@@ -82,9 +83,9 @@ void StudioViewsTest::init()
     QDir(Paths::root()).removeRecursively();
     delete m_builder;
     delete m_store;
-    m_store = new CustomWidgetStore({}, this);
+    m_store = new CustomWidgetStore(Defaults::shared(), {}, this);
     m_host.widgets = m_store;
-    m_builder = new WidgetBuilder(m_host, this);
+    m_builder = new WidgetBuilder(Defaults::shared(), m_host, this);
 }
 
 void StudioViewsTest::writeAgent(const QByteArray& body)

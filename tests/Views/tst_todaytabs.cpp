@@ -1,3 +1,4 @@
+#include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 
@@ -282,7 +283,7 @@ private slots:
         QFile::setPermissions(c.dir.filePath("home/a.ics"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         RemindersStore store(c.dir.path());
         load(store);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         ViewHarness::registerStore(&store);
         ViewHarness::registerStore(&model);
         auto window = ViewHarness::show("Reminders/RemindersView", {600, 260});
@@ -304,7 +305,7 @@ private slots:
         RemindersStore store(c.dir.path());
         load(store);
         store.setUndoWindow(60'000);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         ViewHarness::registerStore(&store);
         ViewHarness::registerStore(&model);
         auto window = ViewHarness::show("Reminders/RemindersView", {600, 900});
@@ -398,7 +399,7 @@ private slots:
         QSignalSpy loaded(&store, &RemindersStore::loaded);
         store.start();
         QVERIFY(loaded.wait(5000));
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         ViewHarness::registerStore(&store);
         ViewHarness::registerStore(&model);
         auto window = ViewHarness::show("Reminders/RemindersView", {600, 300});
@@ -433,7 +434,7 @@ private slots:
         fill(c);
         RemindersStore store(c.dir.path());
         load(store);
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         ViewHarness::registerStore(&store);
         ViewHarness::registerStore(&model);
         QSignalSpy hotkey(&model, &NotchModel::openedByHotkeyChanged);

@@ -60,7 +60,7 @@ class ToolViewsTest final : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<Defaults> m_defaults;
-    NotchModel m_model;
+    NotchModel m_model{Defaults::shared()};
     FakeFocusSystem m_system;
     SilentNoiseOutput m_output;
     FakeTools m_tools;

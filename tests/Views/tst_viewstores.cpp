@@ -4,6 +4,7 @@
 #include "Agents/AgentSetup.h"
 #include "Agents/AgentStore.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewStores.h"
@@ -35,7 +36,7 @@ private slots:
 
     void aStoreCountsUnderItsOwnTypeAndASubclassForItsBase()
     {
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         QuietSetup setup;
         AgentStore* none = nullptr;
         const ViewStores stores{&model, &setup, none};
@@ -54,7 +55,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("HALVANE_RENDER_WITHOUT_STORE"))
             QSKIP("run by readingAStoreNeverHandedStopsAtOnce");
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         AgentSetup setup;
         OffscreenRenderer::Options options;
         options.singletons = ViewStores{&model, &setup}.singletons();

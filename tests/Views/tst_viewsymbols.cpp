@@ -5,6 +5,7 @@
 #include "Custom/Examples.h"
 #include "Custom/Gallery.h"
 #include "Notch/NotchTab.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/Symbols.h"
 #include "TestHome.h"
@@ -79,7 +80,7 @@ private slots:
             used[entry.symbol] << QStringLiteral("gallery ") + entry.id;
         for (FileAction::Action action : FileAction::all())
             used[FileAction::symbol(action)] << QStringLiteral("file action ") + FileAction::raw(action);
-        Examples::seedIfNeeded();
+        Examples::seedIfNeeded(Defaults::shared());
         const QDir widgets(Paths::widgets());
         for (const QString& name : widgets.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile manifest(widgets.filePath(name + QStringLiteral("/widget.json")));

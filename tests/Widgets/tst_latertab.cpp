@@ -9,11 +9,14 @@
 #include "Widgets/LaterText.h"
 #include "Widgets/TransientText.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/LaterSettings.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -376,6 +379,32 @@ private slots:
             QTRY_COMPARE(model.status(), "Saved 2 tabs from Firefox");
         }
         QVERIFY(browsers.closed);
+    }
+
+    // Closing the saved tabs is a setting of the store's own settings: the tab reads, writes and
+    // follows those, never the process's.
+    void closeTabsIsTheStoresSetting()
+    {
+        QTemporaryDir dir;
+        Defaults settings(dir.filePath(QStringLiteral("settings.json")));
+        const bool processWide = Defaults::shared().get(Settings::laterCloseTabs);
+        settings.set(Settings::laterCloseTabs, !processWide);
+        LaterStore store(settings, [this] { return m_now; });
+        LaterTabModel model;
+        QVERIFY(!model.closeTabs()); // no store, no setting
+        QSignalSpy changed(&model, &LaterTabModel::closeTabsChanged);
+        model.setStore(&store);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.closeTabs(), !processWide);
+
+        settings.set(Settings::laterCloseTabs, processWide);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(model.closeTabs(), processWide);
+
+        model.setCloseTabs(!processWide);
+        QCOMPARE(settings.get(Settings::laterCloseTabs), !processWide);
+        QCOMPARE(Defaults::shared().get(Settings::laterCloseTabs), processWide);
+        QCOMPARE(changed.count(), 3);
     }
 };
 

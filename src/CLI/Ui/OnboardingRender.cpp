@@ -29,7 +29,7 @@ int renderOnboarding(const Args& args)
     const QString dir = args.positional.first();
     for (int step = 0; step <= 5; ++step) {
         // Fresh stores for every page, as each opening of the window has.
-        NotchModel model;
+        NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         RenderPermissions permissions;

@@ -22,10 +22,10 @@ int renderSettings(const Args& args)
     }
     if (const auto page = args.option(QStringLiteral("page")))
         Defaults::shared().set(Settings::settingsPage, *page);
-    CustomWidgetStore custom;
+    CustomWidgetStore custom{Defaults::shared()};
     custom.scan();
-    NotchModel model;
-    UsageStore usage;
+    NotchModel model{Defaults::shared()};
+    UsageStore usage{Defaults::shared()};
     UpdateController updates;
     SettingsHost host; // no running app: the panes' calls into it do nothing
     const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));

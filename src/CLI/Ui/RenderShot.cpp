@@ -6,6 +6,7 @@
 #include "Editor/SampleShot.h"
 #include "Editor/ShotDocument.h"
 #include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
 #include "Views/OffscreenRenderer.h"
 
 #include <QUrl>
@@ -29,7 +30,7 @@ int renderShot(const Args& args)
     // nothing, so the sample look never replaces that style.
     ShotDocument::Options options;
     options.recordAndSave = false;
-    ShotDocument doc(options);
+    ShotDocument doc(Defaults::shared(), options);
     if (const auto image = FileOps::loadImage(in))
         doc.load(*image, QUrl::fromLocalFile(in));
     SampleShot::apply(doc, args.flag(QStringLiteral("tilt")));

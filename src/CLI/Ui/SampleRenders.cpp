@@ -65,7 +65,7 @@ int renderLater(const Args& args)
     }
     LaterStore later{Defaults::shared()};
     later.load(); // no timers: the list as it is on disk
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     OffscreenRenderer::Options options;
     options.singletons = {&later, &model};
     options.background = Qt::black;
@@ -79,7 +79,7 @@ int renderAlert(const Args& args)
         BraskCLI::fail(QStringLiteral("Usage: brask _render-alert FILE.png"));
         return 2;
     }
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     model.setNotchSize(QSizeF(185, 32));
     LiveActivitySource live;
     NotchGeometry geometry;

@@ -10,6 +10,7 @@
 #include "CLI/Ui/Snapshot.h"
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
+#include "Support/Defaults.h"
 #include "Support/Fmt.h"
 
 #include <QCoreApplication>
@@ -210,7 +211,7 @@ void snap(const QString& folder, const QString& file, const OffscreenRenderer::O
 
 void renderGrid(const QString& folder, const QString& file, const QString& input, const QString& summary, const QString& hovered)
 {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     DropTarget drop(model);
     drop.setHovering(hovered);
     FileActions store;
@@ -224,7 +225,7 @@ void renderGrid(const QString& folder, const QString& file, const QString& input
 
 void renderPanel(const QString& folder, const QString& file, FileActions& store)
 {
-    NotchModel model;
+    NotchModel model{Defaults::shared()};
     DropTarget drop(model);
     snap(folder, file, framed(QStringLiteral("Actions/FileActionPanel"), {}, {&model, &drop, &store}));
 }

@@ -4,6 +4,7 @@
 #include "CLI/WidgetValidator.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/OutputParser.h"
+#include "Support/Defaults.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 #include "Notch/NotchGeometry.h"
 #include "Support/AtomicFile.h"
@@ -61,7 +62,7 @@ int preview(const Args& args)
         return 1;
     }
     const WidgetManifest& manifest = *check.manifest;
-    CustomWidget widget(QFileInfo(*dir).fileName(), *dir, manifest, QDateTime::currentDateTimeUtc());
+    CustomWidget widget(Defaults::shared(), QFileInfo(*dir).fileName(), *dir, manifest, QDateTime::currentDateTimeUtc());
 
     const auto timed = timedRun(*dir, manifest, manifest.timeout.value_or(10));
     if (timed.result.ok) {
