@@ -8,6 +8,23 @@ function(halvane_warnings target)
   endif()
 endfunction()
 
+# A file added to a folder is found by its glob when CMake runs again, but Ninja's moc step for a
+# target follows the files it saw when it last ran, so a new file's `.moc` would be missing (a new
+# test fails to build). When the target's list of files changes, its moc step's stamp goes, and
+# the step runs again.
+function(halvane_moc_follows_files target)
+  string(JOIN "\n" listed ${ARGN})
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt")
+  set(previous "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" previous)
+  endif()
+  if(NOT previous STREQUAL "${listed}\n")
+    file(WRITE "${list_file}" "${listed}\n")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # halvane_library(<folder> SOURCES ... [LIBS ...])
 # Creates the static library halvane_<lowercase folder>.
 function(halvane_library folder)
@@ -15,6 +32,7 @@ function(halvane_library folder)
   string(TOLOWER "${folder}" lower)
   set(target halvane_${lower})
   add_library(${target} STATIC ${ARG_SOURCES})
+  halvane_moc_follows_files(${target} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -143,6 +161,7 @@ function(halvane_test_folder)
   set(target tests_${lower})
   halvane_test_main()
   add_executable(${target} ${files} $<TARGET_OBJECTS:halvane_testmain>)
+  halvane_moc_follows_files(${target} ${files})
   target_compile_definitions(${target} PRIVATE HALVANE_TEST_FOLDER)
   halvane_test_executable(${target} ${ARG_LIBS})
   # The files share the executable's namespace: a class, or an inline or template function,
