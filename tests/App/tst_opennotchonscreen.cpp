@@ -106,11 +106,12 @@ private slots:
     {
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
-        // The open notch shows its tabs: the twelve built-ins in the default order, then the
-        // example widgets.
-        QTRY_VERIFY(model().visibleTabs().size() >= 12);
-        QCOMPARE(model().visibleTabs().mid(0, 12), NotchTab::builtIns());
-        for (const NotchTab& tab : model().visibleTabs().mid(12))
+        // The open notch shows its tabs: the built-ins in the default order, then the example
+        // widgets.
+        const qsizetype builtIns = NotchTab::builtIns().size();
+        QTRY_VERIFY(model().visibleTabs().size() >= builtIns);
+        QCOMPARE(model().visibleTabs().mid(0, builtIns), NotchTab::builtIns());
+        for (const NotchTab& tab : model().visibleTabs().mid(builtIns))
             QVERIFY(tab.isCustom());
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
@@ -169,12 +170,13 @@ private slots:
     // tab or from a built-in one.
     void widgetTabsShowTheirWidget()
     {
-        model().setTab(Kind::System); // the last built-in tab; the example widgets follow it
+        const qsizetype builtIns = NotchTab::builtIns().size();
+        model().setTab(NotchTab::builtIns().last()); // the example widgets follow it
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
-        QTRY_VERIFY(model().visibleTabs().size() >= 14);
+        QTRY_VERIFY(model().visibleTabs().size() >= builtIns + 2);
         QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
-        const QString first = model().visibleTabs().at(12).key(), second = model().visibleTabs().at(13).key();
+        const QString first = model().visibleTabs().at(builtIns).key(), second = model().visibleTabs().at(builtIns + 1).key();
         QVERIFY(first.startsWith("custom:") && second.startsWith("custom:"));
 
         QVERIFY(key(QStringLiteral("Right")));

@@ -4,6 +4,7 @@
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
+#include "Onboarding/Pack.h"
 #include "Support/Defaults.h"
 #include "QuickItems.h"
 #include "TestHome.h"
@@ -127,7 +128,8 @@ private slots:
         const QJsonObject stored = storedSettings();
         QCOMPARE(stored.value("packs").toArray(), QJsonArray{"everyday"});
         QCOMPARE(stored.value("tabOrder").toArray().first().toString(), QStringLiteral("media"));
-        QCOMPARE(stored.value("hiddenTabs").toArray().size(), 7);
+        // Every built-in tab the pack doesn't bring is hidden.
+        QCOMPARE(stored.value("hiddenTabs").toArray().size(), NotchTab::builtIns().size() - Packs::tabs(Pack::Everyday).size());
         QCOMPARE(stored.value("onboarded").toBool(), true);
         QVERIFY(!m_app->store<NotchModel>().expanded());
         QTRY_VERIFY_WITH_TIMEOUT(m_app->store<NotchModel>().expanded(), 3000);

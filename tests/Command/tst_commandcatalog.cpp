@@ -86,7 +86,8 @@ private slots:
             else
                 kinds.last() = kind + " " + QString::number(kinds.last().section(u' ', 1).toInt() + 1);
         }
-        QCOMPARE(kinds, (QStringList{"tab 12", "widget 1", "file 20", "action 13", "gallery 12"}));
+        const QString tabs = QStringLiteral("tab %1").arg(NotchTab::builtIns().size());
+        QCOMPARE(kinds, (QStringList{tabs, "widget 1", "file 20", "action 13", "gallery 12"}));
         const QList<CommandItem> full = CommandCatalog::catalog(&m_host, true);
         QVERIFY(find(full, "clip:" + m_host.clips.items().value(0).id.toString(QUuid::WithoutBraces)));
         QVERIFY(find(full, "later:" + m_host.laterStore.items().value(0).id.toString(QUuid::WithoutBraces)));

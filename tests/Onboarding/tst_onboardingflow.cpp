@@ -1,6 +1,7 @@
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/OnboardingSession.h"
+#include "Onboarding/Pack.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/NotchSettings.h"
 #include "Support/Settings/OnboardingSettings.h"
@@ -140,7 +141,9 @@ private slots:
         QCOMPARE(closing.count(), 1);
         QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
         QCOMPARE(Defaults::shared().get(Settings::tabOrder).value(0), QStringLiteral("media"));
-        QCOMPARE(Defaults::shared().get(Settings::hiddenTabs).size(), 7);
+        // Every built-in tab the pack doesn't bring is hidden.
+        QCOMPARE(Defaults::shared().get(Settings::hiddenTabs).size(),
+                 NotchTab::builtIns().size() - Packs::tabs(Pack::Everyday).size());
         QVERIFY(onboarded());
         // The window that asked is gone before the notch opens.
         delete flow;

@@ -67,7 +67,7 @@ private slots:
         stores.model.setOrder({*NotchTab::fromKey("system"), *NotchTab::fromKey("agents")});
         stores.render();
         const QStringList shown = keys(stores.model.visibleTabs());
-        QCOMPARE(shown.size(), 11);
+        QCOMPARE(shown.size(), NotchTab::builtIns().size() - 1);
         QCOMPARE(shown.mid(0, 3), (QStringList{"system", "agents", "clipboard"}));
         QVERIFY(!shown.contains("usage"));
         stores.model.setHiddenKey("usage", false);

@@ -133,7 +133,7 @@ private slots:
         const auto window = ViewHarness::show("ExpandedView", {656, 300});
         QVERIFY(window);
         const auto bar = buttons(window->rootObject());
-        QCOMPARE(bar.size(), 15);
+        QCOMPARE(bar.size(), NotchTab::builtIns().size() + custom.widgets().size());
         for (auto it = bar.begin(); it != bar.end(); ++it) {
             const int expected = it.key() == "agents" ? 3 : it.key() == "reminders" ? 2
                                                                                     : 0;

@@ -30,6 +30,7 @@
 // on the shelf, a meeting later today in a calendar, a note, a reminder, two clips, and coding
 // agents of its own, one Claude Code request and one Codex request waiting for approval.
 #include "Agents/SpoolFixture.h"
+#include "Notch/NotchTab.h"
 #include "ProbedApp.h"
 #include "ProbedControls.h"
 #include "TestPaths.h"
@@ -1280,6 +1281,10 @@ private slots:
         for (const Area& area : all)
             names << area.name;
         QCOMPARE(names.join(QLatin1Char(',')), QStringLiteral(HALVANE_WALK_AREAS));
+        // And every built-in tab is an area: a new tab goes unwalked until it is one.
+        for (const NotchTab& tab : NotchTab::builtIns())
+            QVERIFY2(kTabs.contains(tab.key()),
+                     qPrintable(tab.key() + QStringLiteral(": a built-in tab that no area walks (kTabs, walker_areas)")));
     }
 
     void walk()
