@@ -152,7 +152,11 @@ private Q_SLOTS:
         app.start(TestPaths::binary(), {});
         QVERIFY(app.waitForStarted());
         const QByteArray pid = QByteArray::number(app.processId());
-        QTRY_COMPARE_WITH_TIMEOUT(readPid(home.path()), pid, 20000);
+        // A loaded machine (two cores running other on-screen tests beside) may take its time to
+        // start the app: a generous deadline, and what the app said when it never got there.
+        if (!QTest::qWaitFor([&] { return readPid(home.path()) == pid; }, 60000))
+            QFAIL(qPrintable(QStringLiteral("no pid written; the app said: ")
+                             + QString::fromLocal8Bit(app.readAllStandardOutput() + app.readAllStandardError())));
         // The notch window is up once the app has written its pid. Its first frame loads the GL
         // driver when it uses one, later on a loaded machine: wait for it where it is expected,
         // and give the software scene graph the same moment to prove it loads none.
