@@ -47,6 +47,10 @@ private slots:
 
     void aFreshShotIsTheLiveActivityUntilTheEditorOpens()
     {
+        // The shots the test above wrote may have been born in the same tick of the file system's
+        // clock as this one, and then one of them, known already, would list as the newest.
+        QVERIFY(QDir(screenshotFolder()).removeRecursively());
+        QVERIFY(QDir().mkpath(screenshotFolder()));
         AppDelegate app;
         LiveActivitySource live;
         LiveFeed feed(app.store<Defaults>(), LiveFeed::Stores{app.store<NotchModel>(), app.store<AgentStore>(), app.store<PushStore>(), app.store<RemindersStore>(), app.store<CustomWidgetStore>(), app.store<WidgetBuilder>(), app.store<MediaStore>(), app.store<ScreenshotStore>(), app.store<FocusStore>()},
