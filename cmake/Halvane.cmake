@@ -84,10 +84,13 @@ function(halvane_lean_executable target)
 endfunction()
 
 # The options every test executable is built with, whether it holds one test or a folder's.
+# A test's own code is compiled without optimisation: the libraries it checks keep theirs, and
+# its objects compile in two thirds of the time.
 function(halvane_test_executable target)
   set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${target})
   target_link_libraries(${target} PRIVATE Qt6::Test ${ARGN})
   halvane_lean_executable(${target})
+  target_compile_options(${target} PRIVATE -O0)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PRIVATE halvane_testpaths)
   halvane_warnings(${target})
@@ -123,6 +126,7 @@ function(halvane_test_main)
   add_library(halvane_testmain OBJECT "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp")
   target_link_libraries(halvane_testmain PRIVATE Qt6::Test)
   target_include_directories(halvane_testmain PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_compile_options(halvane_testmain PRIVATE -O0)
   if(NOT HALVANE_TEST_DEBUG_INFO)
     target_compile_options(halvane_testmain PRIVATE -g0)
   endif()
