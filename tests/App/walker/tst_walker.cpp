@@ -974,9 +974,9 @@ class TestWalker : public QObject {
                     continue;
                 }
                 // The pointer on it first: what shows only under the pointer (a row's buttons)
-                // joins the walk.
-                // Read once the scene holds still: a row still gliding out of a list (one an
-                // earlier step took away, a loaded machine draws it late) is no control to walk.
+                // joins the walk, read once the scene holds still: a row still gliding out of a
+                // list (one an earlier step took away, a loaded machine draws it late) is no
+                // control to walk.
                 m_hand->move(c->at->x(), c->at->y());
                 (void)seenAtRest();
                 const QList<Control> hovered = controls();
