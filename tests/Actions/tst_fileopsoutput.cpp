@@ -1,6 +1,7 @@
 #include "Actions/FileOps.h"
 #include "ActionsFixture.h"
 #include "Support/Paths.h"
+#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -85,11 +86,12 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(bool, diverted);
+        if (folder.endsWith("locked"))
+            HALVANE_AS_UNPRIVILEGED_USER();
         QDir().mkpath(folder);
         if (folder.endsWith("locked"))
             ::chmod(QFile::encodeName(folder).constData(), 0555);
-        if (folder.endsWith("locked") && QFileInfo(folder).isWritable())
-            QSKIP("running as a user who can write everywhere");
+        QVERIFY(!folder.endsWith("locked") || !QFileInfo(folder).isWritable());
         QCOMPARE(FileOps::outputFolder(folder + "/a.png"), diverted ? downloads() : folder);
         if (diverted)
             QVERIFY(QFileInfo(downloads()).isDir());

@@ -4,6 +4,7 @@
 #include "HookFixture.h"
 #include "SpoolFixture.h"
 #include "TestHome.h"
+#include "Unprivileged.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -410,10 +411,10 @@ private slots:
     // A file that can't be read is never replaced by our lines alone.
     void unreadableFileIsLeftAlone()
     {
+        HALVANE_AS_UNPRIVILEGED_USER();
         put(config(), "model = \"x\"\n");
         ::chmod(QFile::encodeName(config()).constData(), 0);
-        if (QFile(config()).open(QIODevice::ReadOnly))
-            QSKIP("running as a user who reads any file");
+        QVERIFY(!QFile(config()).open(QIODevice::ReadOnly));
         QVERIFY(!HookInstaller::installCodex(false));
         ::chmod(QFile::encodeName(config()).constData(), 0644);
         QCOMPARE(bytesOf(config()), QByteArray("model = \"x\"\n"));
