@@ -128,16 +128,30 @@ private slots:
         auto store = makeStore();
         store->open("2 usd to eur");
         QTRY_COMPARE(server.requests.size(), 1);
-        // Another refresh of the same text keeps asking the one question.
+        // Another refresh of the same text keeps asking the one question: its answer is the one
+        // that arrives, and no second question was asked for it (a second one would have aborted
+        // the first, and be the one answered).
         store->setQuery("2 usd to eur");
-        QTest::qWait(100);
+        QCOMPARE(store->results().value(0).title, QString("\u2026"));
+        server.answerStalled();
+        QTRY_COMPARE(store->results().value(0).title, QString("1 EUR"));
         QCOMPARE(server.connections, 1);
         QCOMPARE(server.requests.size(), 1);
-        QCOMPARE(store->results().value(0).title, QString("\u2026"));
+        QCOMPARE(server.dropped, 0);
+    }
+
+    void typingOnAbortsAConversion()
+    {
+        RateServer server;
+        server.stall = true;
+        serveRate(server, 0.5);
+        auto store = makeStore();
+        store->open("2 usd to eur");
+        QTRY_COMPARE(server.requests.size(), 1);
         store->setQuery("2 usd to eu");
-        // The first query's answer comes now and lands nowhere.
+        // The first question is dropped, so its answer, sent now, lands nowhere.
+        QTRY_COMPARE(server.dropped, 1);
         server.answerStalled();
-        QTest::qWait(200);
         QVERIFY(!store->answer());
         QVERIFY(store->results().isEmpty() || store->results().value(0).id != "answer");
         store->setQuery("3 usd to eur");

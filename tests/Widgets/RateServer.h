@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -18,6 +19,8 @@ public:
     bool stall = false;
     QByteArrayList requests;
     int connections = 0;
+    // Connections whose asker hung up before an answer: the proof that an abort went out.
+    int dropped = 0;
 
     RateServer()
     {
@@ -26,6 +29,10 @@ public:
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 ++connections;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    if (!m_answered.contains(socket))
+                        ++dropped;
+                });
             }
         });
     }
@@ -60,6 +67,7 @@ private:
 
     void reply(QTcpSocket* socket)
     {
+        m_answered.insert(socket);
         socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
                                                                  "Content-Length: "
                       + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
@@ -69,4 +77,5 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_stalled;
+    QSet<QTcpSocket*> m_answered;
 };
