@@ -181,8 +181,12 @@ std::optional<Move> moveBack(const QByteArray& ics, const QString& uid, const Du
         return std::nullopt;
     icalcomponent* calendar = icalcomponent_get_parent(todo);
     const icaltimetype now = timeOf(dueProp);
-    const icaltimetype target = icaltime_is_utc(now) ? ICalZone::utc().toWall(due.date, now.is_date)
-                                                     : ICalZone(dueProp, calendar).toWall(due.date, now.is_date);
+    icaltimetype target;
+    if (now.is_date) // back to the day it was, whatever the offset its instant was read at
+        target = icaltime_from_string(ICalTime::dateText(due.date.date()).constData());
+    else
+        target = icaltime_is_utc(now) ? ICalZone::utc().toWall(due.date, false)
+                                      : ICalZone(dueProp, calendar).toWall(due.date, false);
     return moveTo(todo, calendar, stepBetween(now, target));
 }
 

@@ -90,10 +90,11 @@ CalendarOccurrence occurrenceOf(icalcomponent* event, const QDateTime& start, qi
     o.location = text(event, ICAL_LOCATION_PROPERTY);
     o.description = text(event, ICAL_DESCRIPTION_PROPERTY);
     o.url = text(event, ICAL_URL_PROPERTY);
-    o.start = start.toUTC();
     o.allDay = allDay;
-    // All-day events are floating local days: whole days later, at local midnight.
-    o.end = allDay ? QDateTime(start.date().addDays(qMax<qint64>(1, (length + 86399) / 86400)), QTime(0, 0)).toUTC()
+    // All-day events are floating local days, ending whole days later at local midnight; they
+    // keep their days as ICalTime gives them.
+    o.start = allDay ? start : start.toUTC();
+    o.end = allDay ? ICalTime::dayStart(start.date().addDays(qMax<qint64>(1, (length + 86399) / 86400)))
                    : o.start.addSecs(length);
     return o;
 }
@@ -134,8 +135,10 @@ QList<CalendarTodo> todos(const QByteArray& ics, bool* ok)
         t.url = text(c, ICAL_URL_PROPERTY);
         icalproperty* due = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
         if (const QDateTime d = ICalTime::read(due, calendarOf(c)); d.isValid()) {
-            t.due = d.toUTC(); // instants compare fast in UTC; callers show them in local time
             t.dueHasTime = !ICalTime::isDate(due);
+            // Instants compare fast in UTC, and callers show times in local time; a date keeps
+            // its fixed offset, which compares as fast and keeps its day.
+            t.due = t.dueHasTime ? d.toUTC() : d;
         }
         if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY))
             t.priority = std::clamp(icalproperty_get_priority(p), 0, 9);

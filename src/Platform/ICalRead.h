@@ -13,7 +13,7 @@ struct CalendarTodo {
     QString summary;
     QString description;
     QString url;
-    std::optional<QDateTime> due; // all-day dues are local midnight
+    std::optional<QDateTime> due; // UTC; an all-day due is its day's start (ICalTime::dayStart)
     bool dueHasTime = false;
     int priority = 0; // 0 none, 1 highest … 9 lowest
     bool completed = false; // STATUS:COMPLETED or CANCELLED, or a COMPLETED date
@@ -27,7 +27,7 @@ struct CalendarOccurrence {
     QString location;
     QString description;
     QString url;
-    QDateTime start;
+    QDateTime start; // UTC; all-day ones as ICalTime::dayStart
     QDateTime end;
     bool allDay = false;
 };

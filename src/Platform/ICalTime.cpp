@@ -8,7 +8,7 @@ QDateTime wall(icaltimetype t, const QTimeZone& zone)
 {
     const QDate d(t.year, t.month, t.day);
     if (t.is_date)
-        return QDateTime(d, QTime(0, 0));
+        return ICalTime::dayStart(d);
     return QDateTime(d, QTime(t.hour, t.minute, t.second), zone);
 }
 
@@ -141,6 +141,12 @@ void boundZoneRules(icalcomponent* root)
     for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
         boundZoneRules(c);
+}
+
+QDateTime dayStart(const QDate& day)
+{
+    const QDateTime local(day, QTime(0, 0));
+    return local.toOffsetFromUtc(local.offsetFromUtc());
 }
 
 QByteArray utcText(const QDateTime& instant)

@@ -7,8 +7,8 @@
 #include <libical/ical.h>
 
 // How the times of an iCalendar property become instants: all-day values are floating local
-// days, UTC values are UTC, a TZID names an IANA zone (or a VTIMEZONE of the same file), and
-// anything else is floating local time.
+// days (ICalTime::dayStart), UTC values are UTC, a TZID names an IANA zone (or a VTIMEZONE of
+// the same file), and anything else is floating local time.
 class ICalZone final {
 public:
     ICalZone() = default;
@@ -38,6 +38,11 @@ bool isDate(icalproperty* property);
 // No real zone changes its offset more than a few times a year, so such a rule is refused and
 // its observance keeps only its own onset. Call before reading any time of the file.
 void boundZoneRules(icalcomponent* root);
+
+// An all-day value: the first moment of `day` in local time, held at that moment's UTC offset.
+// It orders among instants as the start of the local day, and its date() is `day` whatever zone
+// reads it later; held in UTC, a day east of Greenwich would read as the day before.
+QDateTime dayStart(const QDate& day);
 
 QByteArray utcText(const QDateTime& instant); // 20250313T170000Z
 QByteArray dateText(const QDate& day); // 20250313

@@ -19,13 +19,36 @@ UsageStore::UsageStore(Defaults& defaults, Options options, QObject* parent)
     , m_options(std::move(options))
     , m_worker(std::make_unique<UsageWorker>(m_options.now, m_options.zone))
     , m_network(new QNetworkAccessManager(this))
+    , m_clock(new QTimer(this))
 {
     m_defaults.follow(Settings::claudeLiveLimits, this, [this] { emit liveLimitsChanged(); });
+    m_clock->setInterval(clockMs);
+    connect(m_clock, &QTimer::timeout, this, &UsageStore::tick);
 }
 
 UsageStore::~UsageStore() = default;
 
 QDateTime UsageStore::now() const { return m_options.now ? m_options.now() : QDateTime::currentDateTimeUtc(); }
+
+void UsageStore::setShown(QObject* view, bool shown)
+{
+    if (!view || shown == m_shownBy.contains(view))
+        return;
+    if (shown)
+        m_shownBy.insert(view, connect(view, &QObject::destroyed, this, [this, view] { setShown(view, false); }));
+    else
+        disconnect(m_shownBy.take(view));
+    if (m_shownBy.isEmpty()) {
+        m_clock->stop();
+    } else if (!m_clock->isActive()) {
+        m_clock->start();
+        tick(); // what shows again starts from the time it is now
+    }
+}
+
+bool UsageStore::clockRunning() const { return m_clock->isActive(); }
+
+void UsageStore::tick() { emit nowChanged(); }
 
 bool UsageStore::liveLimits() const { return m_defaults.get(Settings::claudeLiveLimits); }
 
@@ -104,6 +127,10 @@ void UsageStore::setCodex(const CodexUsage& value)
 
 QString UsageStore::tokens(double count) const { return Fmt::tokens(qint64(count)); }
 
-QString UsageStore::until(const QDateTime& date) const { return Fmt::until(date, now()); }
+QString UsageStore::until(const QDateTime& date, const QDateTime& now) const { return Fmt::until(date, now); }
 
-QString UsageStore::ago(const QDateTime& date) const { return Fmt::ago(date, now()); }
+QString UsageStore::age(const QDateTime& date, const QDateTime& now) const
+{
+    const QString ago = Fmt::ago(date, now);
+    return ago == u"now" ? QStringLiteral("just now") : ago + QStringLiteral(" ago");
+}

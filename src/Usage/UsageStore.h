@@ -6,6 +6,7 @@
 #include "Usage/UsageWorker.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -25,8 +26,13 @@ class UsageStore final : public QObject {
     Q_PROPERTY(ClaudeUsage claude READ claude NOTIFY claudeChanged)
     Q_PROPERTY(CodexUsage codex READ codex NOTIFY codexChanged)
     Q_PROPERTY(bool liveLimits READ liveLimits NOTIFY liveLimitsChanged)
+    // The moment the views' relative texts are worked out for ("resets in 3h 7m", "limits as of
+    // 5m ago"), read afresh each time: announced every 30 seconds while a view shows them, so
+    // they move on even when no figure changes.
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
 public:
     static constexpr int refreshMs = 45000;
+    static constexpr int clockMs = 30000;
     static constexpr qint64 limitsEverySeconds = 300;
 
     struct Options {
@@ -53,28 +59,38 @@ public:
     std::optional<QDateTime> lastLimitsFetch() const { return m_lastLimitsFetch; }
     bool liveLimits() const;
 
-    // Short texts for the views: "1.5K", "3h 7m", "5m".
+    QDateTime now() const;
+    // A view that shows relative texts says whether it is on screen; `now` is announced while
+    // one is (a view that goes away counts as hidden).
+    Q_INVOKABLE void setShown(QObject* view, bool shown);
+    bool clockRunning() const;
+    // Announces `now` (the clock timer's work; tests drive it directly).
+    void tick();
+
+    // Short texts for the views: "1.5K"; "3h 7m" left; "just now" or "5m ago".
     Q_INVOKABLE QString tokens(double count) const;
-    Q_INVOKABLE QString until(const QDateTime& date) const;
-    Q_INVOKABLE QString ago(const QDateTime& date) const;
+    Q_INVOKABLE QString until(const QDateTime& date, const QDateTime& now) const;
+    Q_INVOKABLE QString age(const QDateTime& date, const QDateTime& now) const;
 
 signals:
     void claudeChanged();
     void codexChanged();
     void liveLimitsChanged();
+    void nowChanged();
     void computed(); // a computation finished (whether or not anything changed)
 
 private:
     void fetchClaudeLimits();
     void setClaude(const ClaudeUsage& value);
     void setCodex(const CodexUsage& value);
-    QDateTime now() const;
 
     Defaults& m_defaults;
     Options m_options;
     std::unique_ptr<UsageWorker> m_worker;
     QNetworkAccessManager* m_network = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_clock = nullptr;
+    QHash<QObject*, QMetaObject::Connection> m_shownBy; // the views on screen, until each goes
     ClaudeUsage m_claude;
     CodexUsage m_codex;
     std::optional<QDateTime> m_lastLimitsFetch;

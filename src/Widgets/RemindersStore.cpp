@@ -94,7 +94,8 @@ void RemindersStore::setJustCompleted(std::optional<Item> item)
 
 RemindersStore::Parsed RemindersStore::parse(const QString& text, const QDateTime& now)
 {
-    return ReminderParser::parse(text, now);
+    // The words name days of the user's calendar, whatever zone `now` was given in.
+    return ReminderParser::parse(text, now.toLocalTime());
 }
 
 // The first list holding to-dos by title, else the first list, else a new "Reminders" list.

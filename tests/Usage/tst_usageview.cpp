@@ -8,8 +8,11 @@
 #include "Support/Fmt.h"
 #include "Usage/UsageStore.h"
 
-#include <algorithm>
+#include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <optional>
 
 using namespace UsageFixture;
 using namespace ViewHarness;
@@ -20,6 +23,7 @@ class TestUsageView : public QObject {
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<UsageServer> m_server;
     std::unique_ptr<UsageStore> m_store;
+    std::optional<QDateTime> m_now; // the store's clock when set, else the system's
 
     std::unique_ptr<QQuickView> showTab()
     {
@@ -37,6 +41,7 @@ private slots:
         m_defaults = std::make_unique<Defaults>(TestHome::path() + "/settings.json");
         m_server = std::make_unique<UsageServer>();
         UsageStore::Options options;
+        options.now = [this] { return m_now.value_or(QDateTime::currentDateTimeUtc()); };
         options.oauth.endpoint = m_server->url();
         m_store = std::make_unique<UsageStore>(*m_defaults, options);
         registerStore(m_store.get());
@@ -86,8 +91,45 @@ private slots:
         QCOMPARE(texts(root, "note"), (QStringList{"local logs", "plus plan"}));
         QCOMPARE(texts(root, "limitLabel"), QStringList{"5-hour"});
         QCOMPARE(texts(root, "limitPercent"), QStringList{"72%"});
-        QCOMPARE(texts(root, "codexAsOf"), QStringList{"limits as of now ago"});
+        QCOMPARE(texts(root, "codexAsOf"), QStringList{"limits as of just now"});
         QVERIFY(texts(root, "claudeNothing").isEmpty());
+    }
+
+    // The tab left open: its relative texts move on with the clock though no figure changes,
+    // and the clock runs only while the tab shows.
+    void relativeTextsMoveOnWhileShown()
+    {
+        reset();
+        m_now = QDateTime::currentDateTimeUtc();
+        const auto restore = qScopeGuard([this] { m_now.reset(); });
+        append(claudeProjects() + "/-home-me-app/open.jsonl", claudeLine(m_now->addSecs(-60), 1200, "m3", "r3"));
+        const QJsonObject limits{{"primary", QJsonObject{{"used_percent", 40.0}, {"window_minutes", 300}, {"resets_in_seconds", 3 * 3600 + 610}}}};
+        append(codexSessions() + "/2026/open.jsonl",
+               json({{"timestamp", iso(m_now->addSecs(-10))},
+                     {"payload", QJsonObject{{"type", "token_count"}, {"rate_limits", limits}, {"info", QJsonObject{{"last_token_usage", QJsonObject{{"total_tokens", 2500}}}}}}}}));
+        auto window = showTab();
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        // A computation begun before these logs were written may be the one that came in.
+        QTRY_COMPARE(texts(root, "limitReset"), QStringList{"resets in 3h 10m"});
+        const QDateTime blockEnds = m_store->claude().blockEnds.value_or(QDateTime());
+        QVERIFY(blockEnds.isValid());
+        QCOMPARE(texts(root, "codexAsOf"), QStringList{"limits as of just now"});
+        QCOMPARE(texts(root, "bigCaption"), QStringList{"tokens this 5h block \u00b7 resets in " + Fmt::until(blockEnds, *m_now)});
+        QVERIFY(m_store->clockRunning());
+
+        *m_now = m_now->addSecs(5 * 60);
+        m_store->tick();
+        QCOMPARE(texts(root, "codexAsOf"), QStringList{"limits as of 5m ago"});
+        QCOMPARE(texts(root, "limitReset"), QStringList{"resets in 3h 5m"});
+        QCOMPARE(texts(root, "bigCaption"), QStringList{"tokens this 5h block \u00b7 resets in " + Fmt::until(blockEnds, *m_now)});
+
+        root->setVisible(false); // another screen over the tab
+        QVERIFY(!m_store->clockRunning());
+        root->setVisible(true);
+        QVERIFY(m_store->clockRunning());
+        window.reset(); // the notch closes
+        QVERIFY(!m_store->clockRunning());
     }
 
     void planLimitsAndError()

@@ -41,7 +41,7 @@ Column {
     Text {
         objectName: "limitReset"
         visible: !!limit.window.resetsAt
-        text: limit.window.resetsAt ? "resets in " + UsageStore.until(limit.window.resetsAt) : ""
+        text: limit.window.resetsAt ? "resets in " + UsageStore.until(limit.window.resetsAt, UsageStore.now) : ""
         color: Qt.rgba(1, 1, 1, 0.55)
         font.pixelSize: 11
     }

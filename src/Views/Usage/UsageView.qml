@@ -5,15 +5,22 @@ import Halvane
 
 // The AI Usage tab: a Claude Code card and a Codex card side by side, each with its plan limits
 // as bars when they are known and its token totals from the local logs, or a plain word when
-// nothing was found. Coming on screen refreshes the store (never forcing a limits fetch).
+// nothing was found. Coming on screen refreshes the store (never forcing a limits fetch), and
+// its relative times follow the store's clock while it shows.
 Item {
     id: view
     readonly property claudeUsage claude: UsageStore.claude
     readonly property codexUsage codex: UsageStore.codex
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
 
-    Component.onCompleted: if (visible) UsageStore.refresh(false)
-    onVisibleChanged: if (visible) UsageStore.refresh(false)
+    // The store's clock runs while the view is on screen; coming on screen refreshes the store.
+    function shown() {
+        UsageStore.setShown(view, view.visible)
+        if (view.visible)
+            UsageStore.refresh(false)
+    }
+    Component.onCompleted: shown()
+    onVisibleChanged: shown()
 
     RowLayout {
         anchors.fill: parent
@@ -47,7 +54,7 @@ Item {
                     Layout.fillWidth: true
                     value: view.claude.blockEnds ? UsageStore.tokens(view.claude.blockTokens) : "0"
                     caption: view.claude.blockEnds
-                        ? "tokens this 5h block \u00b7 resets in " + UsageStore.until(view.claude.blockEnds)
+                        ? "tokens this 5h block \u00b7 resets in " + UsageStore.until(view.claude.blockEnds, UsageStore.now)
                         : "no active 5h block"
                 }
                 StatLine {
@@ -143,7 +150,7 @@ Item {
                 Text {
                     objectName: "codexAsOf"
                     visible: view.codex.found && !!view.codex.limitsUpdated
-                    text: view.codex.limitsUpdated ? "limits as of " + UsageStore.ago(view.codex.limitsUpdated) + " ago" : ""
+                    text: view.codex.limitsUpdated ? "limits as of " + UsageStore.age(view.codex.limitsUpdated, UsageStore.now) : ""
                     color: view.muted
                     font.pixelSize: 11
                 }
