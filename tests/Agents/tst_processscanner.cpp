@@ -2,7 +2,9 @@
 // `script`, without one with `setsid`): kinds from executable names and argument vectors,
 // exclusions, the environment allow-list, app-hosted agents, and processes that are gone.
 #include "Agents/AgentStore.h"
+#include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/ProcessScanner.h"
+#include "HookFixture.h"
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
 #include "TestHome.h"
@@ -628,6 +630,73 @@ private slots:
         QVERIFY(found);
         QCOMPARE(int(found->state), state);
         QCOMPARE(found->message, message);
+    }
+
+    // OpenCode in a terminal with the plug-in installed, which sends the session's title in
+    // "session.updated": the row shows that title through every scan of the process, and the new
+    // one when the session is renamed.
+    void openCodeRowShowsTheSessionTitle()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        HookFixture::pretendRunning();
+        const QString cwd = folder("opencode-title");
+        const QString renamed = m_dir + "/opencode-renamed";
+        QFile::remove(renamed);
+        // OpenCode's events as it hands them to its plug-ins, then a rename once told.
+        const QString driver = m_dir + "/opencode-driver.mjs";
+        QVERIFY(AtomicFile::write(driver, R"JS(import { pathToFileURL } from "node:url";
+import fs from "node:fs";
+const [plugin, renamed] = process.argv.slice(2);
+const { HalvanePlugin } = await import(pathToFileURL(plugin).href);
+const hooks = await HalvanePlugin({ directory: process.cwd() });
+const info = (title) => ({ info: { id: "ses_4f2a", projectID: "p1", directory: process.cwd(), title, version: "1.19.5" } });
+const send = (type, properties) => hooks.event({ event: { type, properties } });
+await send("session.created", info("New session - 2026-11-25T10:00:00.000Z"));
+await send("session.status", { sessionID: "ses_4f2a", status: { type: "busy" } });
+await send("session.updated", info("Refactor the parser"));
+await send("session.status", { sessionID: "ses_4f2a", status: { type: "idle" } });
+await send("session.idle", { sessionID: "ses_4f2a" });
+while (!fs.existsSync(renamed)) await new Promise((done) => setTimeout(done, 50));
+await send("session.updated", info("Refactor the lexer"));
+setInterval(() => {}, 60000);
+)JS"));
+        start("exec -a opencode node " + sh(driver) + " " + sh(OpenCodePlugin::pluginFile()) + " " + sh(renamed), cwd);
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const QString key = "opencode:ses_4f2a";
+        auto row = tickUntil(store, key, [](const AgentSession& s) { return s.title.has_value(); });
+        QVERIFY(row);
+        QCOMPARE(row->title, QString("Refactor the parser"));
+        // Scans of the process come after the event: each writes the scan's record once merged.
+        const QString debug = Paths::root() + "/debug-agents";
+        QVERIFY(AtomicFile::write(debug, {}));
+        const auto merged = [&] {
+            QFile::remove(debug + ".txt");
+            return QTest::qWaitFor(
+                [&] {
+                    store.tick();
+                    return QFile::exists(debug + ".txt");
+                },
+                30000);
+        };
+        QVERIFY(merged() && merged());
+        row = store.session(key);
+        QVERIFY(row);
+        QCOMPARE(row->title, QString("Refactor the parser"));
+        QCOMPARE(row->cwd, cwd);
+
+        QVERIFY(AtomicFile::write(renamed, {}));
+        row = tickUntil(store, key, [](const AgentSession& s) { return s.title != QString("Refactor the parser"); });
+        QVERIFY(row);
+        QCOMPARE(row->title, QString("Refactor the lexer"));
+        QVERIFY(merged());
+        QCOMPARE(store.session(key)->title, QString("Refactor the lexer"));
+        QFile::remove(debug);
+        int rows = 0;
+        for (const AgentSession& session : store.sessions())
+            rows += session.kind == AgentKind::opencode;
+        QCOMPARE(rows, 1);
     }
 
     void withoutTerminalOnlyUnderADesktopApp()
