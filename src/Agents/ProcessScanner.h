@@ -163,6 +163,8 @@ private:
     // thread), else, where no app-server runs (older Codex), the newest rollout of its folder.
     void resolveCodex(QList<Item>& items, QList<CodexWaiting> waiting, const Served& served, QSet<QString>& taken,
                       const QDateTime& now);
+    // The last activity of a Codex rollout's tail, lines oldest first (ProcessScannerRollouts.cpp).
+    static std::pair<std::optional<Activity>, std::optional<QDateTime>> codexLastActivity(const QList<QByteArray>& lines);
     void cachedActivity(Item& item, qint32 server = 0);
     // A Codex session whose thread has a turn in progress, started at `startedMs`.
     static void inTurn(Item& item, qint64 startedMs);

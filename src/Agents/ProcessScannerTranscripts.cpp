@@ -197,11 +197,13 @@ std::pair<std::optional<ProcessScanner::Activity>, std::optional<QDateTime>> Pro
     QList<QByteArray> lines = nonEmptyLines(data);
     if (cut && !lines.isEmpty())
         lines.removeFirst(); // it may start in the middle of a line
+    if (kind == AgentKind::codex)
+        return codexLastActivity(lines);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const auto object = parseObject(*it);
         if (!object)
             continue;
-        const auto activity = kind == AgentKind::codex ? codexActivity(*object) : claudeActivity(*object);
+        const auto activity = claudeActivity(*object);
         if (!activity)
             continue;
         std::optional<QDateTime> at;
@@ -305,6 +307,10 @@ std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJso
     }
     if (codexWorking.contains(type))
         return Activity::of(Activity::Kind::thinking);
+    // The assistant's message; one that Codex marks as commentary between its calls ends nothing.
+    if (type == QLatin1String("message") && payload.value(QLatin1String("role")) == QLatin1String("assistant")
+        && payload.value(QLatin1String("phase")) != QLatin1String("commentary"))
+        return Activity::of(Activity::Kind::replied);
     return std::nullopt;
 }
 

@@ -460,6 +460,53 @@ private slots:
         QCOMPARE(found->message, message);
     }
 
+    // Codex 0.63 without hooks, in a terminal that holds its rollout open, as captured: it records
+    // no turn's start or end, and writes a response's calls (with their outputs) only once they
+    // ran, while the response's token count comes at once. A turn that ended with the
+    // assistant's message shows ended, however long ago; a response whose call is out, while
+    // nothing runs for it, waits for the user's approval.
+    void olderCodexRollout_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("asks"); // the next turn is written up to its response's count
+        QTest::addColumn<int>("age"); // seconds since the rollout's last line
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the turn just ended") << "exec -a codex @idle@" << false << 10 << int(AgentState::done)
+                                             << "Finished. Your turn.";
+        QTest::newRow("the turn ended minutes ago") << "exec -a codex @idle@" << false << 480 << int(AgentState::idle)
+                                                    << "Waiting for your next prompt";
+        QTest::newRow("a call waits for approval") << "exec -a codex @idle@" << true << 5
+                                                   << int(AgentState::needsApproval) << "Wants to run a command";
+        QTest::newRow("the call's command runs") << "sleep 300 & exec -a codex @idle@" << true << 5
+                                                 << int(AgentState::working) << "Running a command";
+    }
+
+    void olderCodexRollout()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, asks);
+        QFETCH(int, age);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        const QString cwd = folder("codex-older");
+        const QString id = "019ab86e-1e83-75b0-b2d7-d335492e7026";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString rollout = freshCodexDay() + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
+        QByteArray lines = redated("codex-0.63-turn.jsonl", now.addSecs(-age - (asks ? 30 : 0)), cwd);
+        if (asks)
+            lines += redated("codex-0.63-next-turn-asks.jsonl", now.addSecs(-age), cwd);
+        QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, QDateTime()));
+        QVERIFY(startAgent(command, cwd, rollout, lines, true));
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const auto found = tickUntil(store, "codex:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
+        QVERIFY(found);
+        QCOMPARE(int(found->state), state);
+        QCOMPARE(found->message, message);
+    }
+
     // Current Codex: the first session in a home starts one app-server that holds the rollouts
     // of every session; the second session only talks to it. Each terminal session gets its own
     // thread (by folder and start time, with its title and branch from Codex's database and
