@@ -229,6 +229,19 @@ class TestProcessScanner : public QObject {
         return start(held ? command + " 3<" + sh(transcript) : command, cwd);
     }
 
+    // Claude Code's session registry for process `pid`, as versions that record their status
+    // write it: "waiting" with what for (a permission prompt), or another status.
+    static bool writeClaudeRegistry(qint32 pid, const QString& id, const QString& cwd, const QString& status)
+    {
+        const QString folder = TestHome::path() + "/.claude/sessions";
+        QDir().mkpath(folder);
+        QJsonObject registry{{"pid", pid}, {"sessionId", id}, {"cwd", cwd}, {"startedAt", qint64(1764064800000)}, {"kind", "interactive"}, {"status", status}};
+        if (status == "waiting")
+            registry.insert("waitingFor", "permission prompt");
+        return AtomicFile::write(folder + "/" + QString::number(pid) + ".json",
+                                 QJsonDocument(registry).toJson(QJsonDocument::Compact));
+    }
+
     // Ticks `store` until its session `key` has a process and `reached` holds for it: a launcher's
     // child is a copy of the shell until its exec, so one scan may see a command running and the
     // next the agent it became. The session as last seen.
@@ -620,28 +633,39 @@ private slots:
 
     // Claude Code without hooks, asking the user whether it may run a tool: its transcript ends
     // with the call and no result, and nothing was started for it. The store shows it waiting
-    // for approval; a command that runs, or the result written, show it working.
+    // for approval; a command that runs, or the result written, show it working. A version that
+    // writes its status to its session registry says itself whether it waits for a permission
+    // answer, on any tool (a fetch, a read outside the project): the row follows the registry.
     void claudeCallWaitingForApproval_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("tool");
         QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("status"); // the registry's; none when empty
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a command asked about") << "exec -a claude @idle@"
-                                               << "Bash" << false << int(AgentState::needsApproval)
+        const QString idle = "exec -a claude @idle@";
+        QTest::newRow("a command asked about") << idle << "Bash" << false << "" << int(AgentState::needsApproval)
                                                << "Wants to run git push origin main";
-        QTest::newRow("an edit asked about") << "exec -a claude @idle@"
-                                             << "Edit" << false << int(AgentState::needsApproval)
+        QTest::newRow("an edit asked about") << idle << "Edit" << false << "" << int(AgentState::needsApproval)
                                              << "Wants to run Edit";
         QTest::newRow("the command runs in a shell") << "bash -c 'sleep 300' & exec -a claude @idle@"
-                                                     << "Bash" << false
-                                                     << int(AgentState::working) << "Running Bash";
-        QTest::newRow("the result came") << "exec -a claude @idle@"
-                                         << "Bash" << true << int(AgentState::working) << "Thinking…";
-        QTest::newRow("a search, which runs without a process") << "exec -a claude @idle@"
-                                                                << "WebSearch" << false
+                                                     << "Bash" << false << "" << int(AgentState::working)
+                                                     << "Running Bash";
+        QTest::newRow("the result came") << idle << "Bash" << true << "" << int(AgentState::working) << "Thinking…";
+        QTest::newRow("a search, which runs without a process") << idle << "WebSearch" << false << ""
                                                                 << int(AgentState::working) << "Running WebSearch";
+        QTest::newRow("a fetch, the registry waiting for permission")
+            << idle << "WebFetch" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run WebFetch";
+        QTest::newRow("a read, the registry waiting for permission")
+            << idle << "Read" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run Read";
+        QTest::newRow("a command, the registry waiting for permission")
+            << idle << "Bash" << false << "waiting" << int(AgentState::needsApproval)
+            << "Wants to run git push origin main";
+        QTest::newRow("a fetch, the registry busy") << idle << "WebFetch" << false << "busy" << int(AgentState::working)
+                                                    << "Running WebFetch";
+        QTest::newRow("a command, the registry busy") << idle << "Bash" << false << "busy" << int(AgentState::working)
+                                                      << "Running Bash";
     }
 
     void claudeCallWaitingForApproval()
@@ -649,6 +673,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, tool);
         QFETCH(bool, answered);
+        QFETCH(QString, status);
         QFETCH(int, state);
         QFETCH(QString, message);
         const QString cwd = folder("claude-approval");
@@ -656,7 +681,11 @@ private slots:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QString projects = TestHome::path() + "/.claude/projects/claude-approval";
         QDir(projects).removeRecursively();
-        const QJsonObject input = tool == "Bash" ? QJsonObject{{"command", "git push  origin main"}} : QJsonObject{{"file_path", cwd + "/a.txt"}};
+        QJsonObject input{{"file_path", "/etc/hosts"}};
+        if (tool == "Bash")
+            input = {{"command", "git push  origin main"}};
+        else if (tool == "WebFetch")
+            input = {{"url", "https://example.org/notes"}, {"prompt", "Sum it up"}};
         QList<QJsonObject> lines{
             {{"type", "user"}, {"timestamp", now.addSecs(-9).toString(Qt::ISODateWithMs)}, {"message", QJsonObject{{"role", "user"}, {"content", "ship it"}}}},
             {{"type", "assistant"},
@@ -673,10 +702,54 @@ private slots:
 
         AgentStore store;
         store.connectSystem(std::make_shared<NoWindows>());
+        if (!status.isEmpty()) {
+            const auto seen = tickUntil(store, "claude:" + id, [](const AgentSession&) { return true; });
+            QVERIFY(seen);
+            QVERIFY(writeClaudeRegistry(*seen->pid, id, cwd, status));
+        }
         const auto found = tickUntil(store, "claude:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
         QVERIFY(found);
         QCOMPARE(int(found->state), state);
         QCOMPARE(found->message, message);
+    }
+
+    // The row follows Claude Code's registry as its status changes: asked about a fetch, then
+    // allowed, then asked about the next one.
+    void claudeRegistryStatusLeadsTheRow()
+    {
+        const QString cwd = folder("claude-registry");
+        const QString id = "6c1a4d2f-9e3b-4a7c-8d1f-2b3c4d5e6f70";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString projects = TestHome::path() + "/.claude/projects/claude-registry";
+        QDir(projects).removeRecursively();
+        const QJsonObject fetch{{"type", "assistant"},
+                                {"timestamp", now.addSecs(-4).toString(Qt::ISODateWithMs)},
+                                {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{QJsonObject{{"type", "tool_use"}, {"id", "toolu_7"}, {"name", "WebFetch"}, {"input", QJsonObject{{"url", "https://example.org"}}}}}}}}};
+        QVERIFY(startAgent("exec -a claude @idle@ --session-id " + id, cwd, projects + "/" + id + ".jsonl",
+                           QJsonDocument(fetch).toJson(QJsonDocument::Compact) + '\n'));
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const auto any = [](const AgentSession&) { return true; };
+        const auto seen = tickUntil(store, "claude:" + id, any);
+        QVERIFY(seen);
+        const qint32 pid = *seen->pid;
+        const auto reaches = [&](const char* status, AgentState state) {
+            if (!writeClaudeRegistry(pid, id, cwd, status))
+                return std::optional<AgentSession>();
+            return tickUntil(store, "claude:" + id, [&](const AgentSession& s) { return s.state == state; });
+        };
+        auto row = reaches("waiting", AgentState::needsApproval);
+        QVERIFY(row);
+        QCOMPARE(row->state, AgentState::needsApproval);
+        QCOMPARE(row->message, QString("Wants to run WebFetch"));
+        row = reaches("busy", AgentState::working);
+        QVERIFY(row);
+        QCOMPARE(row->state, AgentState::working);
+        QCOMPARE(row->message, QString("Running WebFetch"));
+        row = reaches("waiting", AgentState::needsApproval);
+        QVERIFY(row);
+        QCOMPARE(row->state, AgentState::needsApproval);
     }
 
     // OpenCode in a terminal with the plug-in installed, which sends the session's title in

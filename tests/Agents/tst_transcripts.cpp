@@ -273,6 +273,14 @@ private slots:
         QCOMPARE(scanner.claudeRegistrySessionId(102), std::nullopt);
         QCOMPARE(scanner.claudeRegistrySessionId(103), std::nullopt);
         QCOMPARE(scanner.claudeRegistrySessionId(104), std::nullopt);
+        // Versions that write their status say whether they wait for a permission answer.
+        writeFile(claude + "/sessions/105.json", R"({"pid":105,"sessionId":"s5","status":"waiting","waitingFor":"permission prompt"})");
+        writeFile(claude + "/sessions/106.json", R"({"pid":106,"sessionId":"s6","status":"busy"})");
+        writeFile(claude + "/sessions/107.json", R"({"pid":107,"sessionId":"s7","status":"waiting","waitingFor":"input"})");
+        QCOMPARE(scanner.claudeRegistry(105), (ProcessScanner::ClaudeRegistry{"s5", true}));
+        QCOMPARE(scanner.claudeRegistry(106), (ProcessScanner::ClaudeRegistry{"s6", false}));
+        QCOMPARE(scanner.claudeRegistry(107).asking, false);
+        QCOMPARE(scanner.claudeRegistry(100).asking, std::nullopt);
 
         writeFile(config + "/projects/-home-dev-app/abc-session.jsonl", "{}\n");
         QCOMPARE(scanner.claudeTranscript("abc-session"), config + "/projects/-home-dev-app/abc-session.jsonl");
