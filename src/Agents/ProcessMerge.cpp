@@ -174,7 +174,10 @@ void ProcessMerge::merge(AgentStore& store, const QList<ProcessScanner::Item>& i
         session.pid = item.pid;
         if (!item.cwd.isEmpty())
             session.cwd = item.cwd;
-        session.title = item.title;
+        // A scan reads titles from transcripts; an agent that reports its own (OpenCode's plug-in
+        // sends the session's) keeps it where the scan finds none.
+        if (item.title || !session.viaHooks)
+            session.title = item.title;
         session.branch = item.branch;
         const AgentStore::Host host = store.host(item.ancestors, item.hostBundleId);
         if (host.bundle)

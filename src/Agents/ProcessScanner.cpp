@@ -182,14 +182,15 @@ std::optional<QString> ProcessScanner::argValue(const QStringList& args, const Q
     return std::nullopt;
 }
 
-std::optional<QString> ProcessScanner::sessionForClaude(qint32 pid, const QStringList& args) const
+ProcessScanner::ClaudeRegistry ProcessScanner::registryForClaude(qint32 pid, const QStringList& args) const
 {
-    if (auto id = claudeRegistrySessionId(pid))
-        return id;
-    return argValue(args, claudeSessionOptions);
+    ClaudeRegistry registry = claudeRegistry(pid);
+    if (!registry.sessionId)
+        registry.sessionId = argValue(args, claudeSessionOptions);
+    return registry;
 }
 
-void ProcessScanner::cachedActivity(Item& item, qint32 server)
+void ProcessScanner::cachedActivity(Item& item, qint32 server, std::optional<bool> claudeAsking)
 {
     if (!item.transcript || !item.modified)
         return;
@@ -207,7 +208,7 @@ void ProcessScanner::cachedActivity(Item& item, qint32 server)
     if (item.kind == AgentKind::codex)
         item.activity = settleCall(item.activity, item.activityAt, item.pid, server, item.cwd);
     if (item.kind == AgentKind::claude)
-        item.activity = settleClaudeCall(item.activity, item.activityAt, item.pid);
+        item.activity = settleClaude(item.activity, item.activityAt, item.pid, claudeAsking);
 }
 
 void ProcessScanner::updateListing(quint64 turn)
@@ -352,12 +353,16 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         item.pid = pid;
         item.cwd = Processes::cwd(pid).value_or(QString());
         item.ancestors = ancestors;
+        std::optional<bool> claudeAsking;
         switch (*kind) {
-        case AgentKind::claude:
-            item.sessionId = sessionForClaude(pid, args);
+        case AgentKind::claude: {
+            const ClaudeRegistry registry = registryForClaude(pid, args);
+            item.sessionId = registry.sessionId;
+            claudeAsking = registry.asking;
             if (item.sessionId)
                 item.transcript = claudeTranscript(*item.sessionId);
             break;
+        }
         case AgentKind::codex:
             for (const QString& path : Processes::openFiles(pid)) {
                 if (isRollout(path)) {
@@ -382,7 +387,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
             item.modified = modificationDate(*item.transcript);
             item.title = title(*item.transcript, item.kind);
         }
-        cachedActivity(item);
+        cachedActivity(item, 0, claudeAsking);
         std::tie(item.hostBundleId, item.focus) = host(env, Processes::deviceName(info->tty));
         item.branch = gitBranch(item.cwd);
         items.append(item);
@@ -399,7 +404,8 @@ std::optional<ProcessScanner::Item> ProcessScanner::appHostedClaude(qint32 pid, 
     item.pid = pid;
     item.cwd = Processes::cwd(pid).value_or(QString());
     item.ancestors = ancestors;
-    item.sessionId = sessionForClaude(pid, args);
+    const ClaudeRegistry registry = registryForClaude(pid, args);
+    item.sessionId = registry.sessionId;
     if (item.sessionId)
         item.transcript = claudeTranscript(*item.sessionId);
     if (!item.transcript && !item.cwd.isEmpty()) {
@@ -411,7 +417,7 @@ std::optional<ProcessScanner::Item> ProcessScanner::appHostedClaude(qint32 pid, 
     if (!item.transcript)
         return std::nullopt;
     item.modified = modificationDate(*item.transcript);
-    cachedActivity(item);
+    cachedActivity(item, 0, registry.asking);
     item.title = title(*item.transcript, item.kind);
     if (!item.cwd.isEmpty())
         item.branch = gitBranch(item.cwd);

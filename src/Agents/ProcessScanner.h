@@ -94,8 +94,18 @@ public:
     // shell may run an agent in its place long after it started).
     QList<Item> scanNow(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // What Claude Code's session registry (sessions/<pid>.json) says of one of its processes.
+    struct ClaudeRegistry {
+        std::optional<QString> sessionId;
+        // Whether the session waits for the user to answer a permission prompt, where the file
+        // says (versions that write the session's status); unknown otherwise.
+        std::optional<bool> asking;
+        bool operator==(const ClaudeRegistry&) const = default;
+    };
+
     // Transcript readers (ProcessScannerTranscripts.cpp, ProcessScannerTitles.cpp).
-    std::optional<QString> claudeRegistrySessionId(qint32 pid) const;
+    ClaudeRegistry claudeRegistry(qint32 pid) const;
+    std::optional<QString> claudeRegistrySessionId(qint32 pid) const { return claudeRegistry(pid).sessionId; }
     std::optional<QString> claudeTranscript(const QString& sessionId);
     static std::optional<QString> newestClaudeTranscript(const QString& cwd,
                                                          const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -132,6 +142,14 @@ public:
     static std::optional<Activity> settleClaudeCall(const std::optional<Activity>& activity,
                                                     const std::optional<QDateTime>& at, qint32 pid,
                                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Claude Code that writes its status to its registry says itself whether it waits for the
+    // user's permission, on any tool: then the transcript's last call tells what it asks about,
+    // and otherwise nothing waits. Without a status (`asking` unknown), the call is settled as
+    // above.
+    static std::optional<Activity> settleClaude(const std::optional<Activity>& activity,
+                                                const std::optional<QDateTime>& at, qint32 pid,
+                                                std::optional<bool> asking,
+                                                const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);
@@ -163,12 +181,17 @@ private:
     // thread), else, where no app-server runs (older Codex), the newest rollout of its folder.
     void resolveCodex(QList<Item>& items, QList<CodexWaiting> waiting, const Served& served, QSet<QString>& taken,
                       const QDateTime& now);
-    void cachedActivity(Item& item, qint32 server = 0);
+    // The last activity of a Codex rollout's tail, lines oldest first (ProcessScannerRollouts.cpp).
+    static std::pair<std::optional<Activity>, std::optional<QDateTime>> codexLastActivity(const QList<QByteArray>& lines);
+    // `claudeAsking` is what Claude Code's registry says of a permission prompt (see settleClaude).
+    void cachedActivity(Item& item, qint32 server = 0, std::optional<bool> claudeAsking = std::nullopt);
     // A Codex session whose thread has a turn in progress, started at `startedMs`.
     static void inTurn(Item& item, qint64 startedMs);
     std::optional<Item> appHostedClaude(qint32 pid, const QStringList& args, const QList<qint32>& ancestors);
     QList<Item> appHostedCodex(qint32 pid, const QList<qint32>& ancestors, const QDateTime& now);
-    std::optional<QString> sessionForClaude(qint32 pid, const QStringList& args) const;
+    // The registry of a Claude Code process, its session id taken from the arguments where the
+    // registry names none.
+    ClaudeRegistry registryForClaude(qint32 pid, const QStringList& args) const;
 
     struct CachedActivity {
         QDateTime mtime;

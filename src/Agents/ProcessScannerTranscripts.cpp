@@ -117,7 +117,7 @@ QList<QByteArray> nonEmptyLines(const QByteArray& data)
 
 } // namespace
 
-std::optional<QString> ProcessScanner::claudeRegistrySessionId(qint32 pid) const
+ProcessScanner::ClaudeRegistry ProcessScanner::claudeRegistry(qint32 pid) const
 {
     for (const QString& dir : Paths::claudeDirs()) {
         QFile file(dir + QStringLiteral("/sessions/") + QString::number(pid) + QStringLiteral(".json"));
@@ -126,18 +126,29 @@ std::optional<QString> ProcessScanner::claudeRegistrySessionId(qint32 pid) const
         const auto object = parseObject(file.read(1 << 20));
         if (!object)
             continue;
-        for (auto it = object->begin(); it != object->end(); ++it) {
+        ClaudeRegistry registry;
+        for (auto it = object->begin(); it != object->end() && !registry.sessionId; ++it) {
             if (it.key().toLower().remove(u'_') == QLatin1String("sessionid") && it->isString()
                 && !it->toString().isEmpty())
-                return it->toString();
+                registry.sessionId = it->toString();
         }
-        for (const QJsonValue value : *object) {
-            const QString text = value.toString();
-            if (value.isString() && text.size() == 36 && uuidRegex().match(text).hasMatch())
-                return text;
+        for (auto it = object->begin(); it != object->end() && !registry.sessionId; ++it) {
+            const QString text = it->toString();
+            if (it->isString() && text.size() == 36 && uuidRegex().match(text).hasMatch())
+                registry.sessionId = text;
         }
+        if (!registry.sessionId)
+            continue;
+        // While it waits, Claude Code says for what ("permission prompt"); any other status, or
+        // a wait for something else, is no question about a tool.
+        if (const QJsonValue status = object->value(QLatin1String("status")); status.isString()) {
+            const QString waitingFor = object->value(QLatin1String("waitingFor")).toString();
+            registry.asking = status.toString() == QLatin1String("waiting")
+                && waitingFor.contains(QLatin1String("permission"), Qt::CaseInsensitive);
+        }
+        return registry;
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<QString> ProcessScanner::claudeTranscript(const QString& sessionId)
@@ -197,11 +208,13 @@ std::pair<std::optional<ProcessScanner::Activity>, std::optional<QDateTime>> Pro
     QList<QByteArray> lines = nonEmptyLines(data);
     if (cut && !lines.isEmpty())
         lines.removeFirst(); // it may start in the middle of a line
+    if (kind == AgentKind::codex)
+        return codexLastActivity(lines);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const auto object = parseObject(*it);
         if (!object)
             continue;
-        const auto activity = kind == AgentKind::codex ? codexActivity(*object) : claudeActivity(*object);
+        const auto activity = claudeActivity(*object);
         if (!activity)
             continue;
         std::optional<QDateTime> at;
@@ -305,6 +318,10 @@ std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJso
     }
     if (codexWorking.contains(type))
         return Activity::of(Activity::Kind::thinking);
+    // The assistant's message; one that Codex marks as commentary between its calls ends nothing.
+    if (type == QLatin1String("message") && payload.value(QLatin1String("role")) == QLatin1String("assistant")
+        && payload.value(QLatin1String("phase")) != QLatin1String("commentary"))
+        return Activity::of(Activity::Kind::replied);
     return std::nullopt;
 }
 
@@ -351,6 +368,19 @@ std::optional<ProcessScanner::Activity> ProcessScanner::settleClaudeCall(const s
     if (command && startedBelowSince(pid, at->addSecs(-2)))
         return activity;
     return Activity::approval(activity->call.value_or(activity->detail));
+}
+
+std::optional<ProcessScanner::Activity> ProcessScanner::settleClaude(const std::optional<Activity>& activity,
+                                                                     const std::optional<QDateTime>& at, qint32 pid,
+                                                                     std::optional<bool> asking, const QDateTime& now)
+{
+    if (!asking)
+        return settleClaudeCall(activity, at, pid, now);
+    if (!*asking || (activity && activity->kind == Activity::Kind::approval))
+        return activity;
+    if (activity && activity->kind == Activity::Kind::tool)
+        return Activity::approval(activity->call.value_or(activity->detail));
+    return Activity::approval(QStringLiteral("a tool")); // asked before the call reached the transcript
 }
 
 QString ProcessScanner::codexSessionId(const QString& rolloutPath)

@@ -2,7 +2,9 @@
 // `script`, without one with `setsid`): kinds from executable names and argument vectors,
 // exclusions, the environment allow-list, app-hosted agents, and processes that are gone.
 #include "Agents/AgentStore.h"
+#include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/ProcessScanner.h"
+#include "HookFixture.h"
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
 #include "TestHome.h"
@@ -225,6 +227,19 @@ class TestProcessScanner : public QObject {
             return nullptr;
         file.close();
         return start(held ? command + " 3<" + sh(transcript) : command, cwd);
+    }
+
+    // Claude Code's session registry for process `pid`, as versions that record their status
+    // write it: "waiting" with what for (a permission prompt), or another status.
+    static bool writeClaudeRegistry(qint32 pid, const QString& id, const QString& cwd, const QString& status)
+    {
+        const QString folder = TestHome::path() + "/.claude/sessions";
+        QDir().mkpath(folder);
+        QJsonObject registry{{"pid", pid}, {"sessionId", id}, {"cwd", cwd}, {"startedAt", qint64(1764064800000)}, {"kind", "interactive"}, {"status", status}};
+        if (status == "waiting")
+            registry.insert("waitingFor", "permission prompt");
+        return AtomicFile::write(folder + "/" + QString::number(pid) + ".json",
+                                 QJsonDocument(registry).toJson(QJsonDocument::Compact));
     }
 
     // Ticks `store` until its session `key` has a process and `reached` holds for it: a launcher's
@@ -458,6 +473,53 @@ private slots:
         QCOMPARE(found->message, message);
     }
 
+    // Codex 0.63 without hooks, in a terminal that holds its rollout open, as captured: it records
+    // no turn's start or end, and writes a response's calls (with their outputs) only once they
+    // ran, while the response's token count comes at once. A turn that ended with the
+    // assistant's message shows ended, however long ago; a response whose call is out, while
+    // nothing runs for it, waits for the user's approval.
+    void olderCodexRollout_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("asks"); // the next turn is written up to its response's count
+        QTest::addColumn<int>("age"); // seconds since the rollout's last line
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the turn just ended") << "exec -a codex @idle@" << false << 10 << int(AgentState::done)
+                                             << "Finished. Your turn.";
+        QTest::newRow("the turn ended minutes ago") << "exec -a codex @idle@" << false << 480 << int(AgentState::idle)
+                                                    << "Waiting for your next prompt";
+        QTest::newRow("a call waits for approval") << "exec -a codex @idle@" << true << 5
+                                                   << int(AgentState::needsApproval) << "Wants to run a command";
+        QTest::newRow("the call's command runs") << "sleep 300 & exec -a codex @idle@" << true << 5
+                                                 << int(AgentState::working) << "Running a command";
+    }
+
+    void olderCodexRollout()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, asks);
+        QFETCH(int, age);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        const QString cwd = folder("codex-older");
+        const QString id = "019ab86e-1e83-75b0-b2d7-d335492e7026";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString rollout = freshCodexDay() + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
+        QByteArray lines = redated("codex-0.63-turn.jsonl", now.addSecs(-age - (asks ? 30 : 0)), cwd);
+        if (asks)
+            lines += redated("codex-0.63-next-turn-asks.jsonl", now.addSecs(-age), cwd);
+        QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, QDateTime()));
+        QVERIFY(startAgent(command, cwd, rollout, lines, true));
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const auto found = tickUntil(store, "codex:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
+        QVERIFY(found);
+        QCOMPARE(int(found->state), state);
+        QCOMPARE(found->message, message);
+    }
+
     // Current Codex: the first session in a home starts one app-server that holds the rollouts
     // of every session; the second session only talks to it. Each terminal session gets its own
     // thread (by folder and start time, with its title and branch from Codex's database and
@@ -571,28 +633,39 @@ private slots:
 
     // Claude Code without hooks, asking the user whether it may run a tool: its transcript ends
     // with the call and no result, and nothing was started for it. The store shows it waiting
-    // for approval; a command that runs, or the result written, show it working.
+    // for approval; a command that runs, or the result written, show it working. A version that
+    // writes its status to its session registry says itself whether it waits for a permission
+    // answer, on any tool (a fetch, a read outside the project): the row follows the registry.
     void claudeCallWaitingForApproval_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("tool");
         QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("status"); // the registry's; none when empty
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a command asked about") << "exec -a claude @idle@"
-                                               << "Bash" << false << int(AgentState::needsApproval)
+        const QString idle = "exec -a claude @idle@";
+        QTest::newRow("a command asked about") << idle << "Bash" << false << "" << int(AgentState::needsApproval)
                                                << "Wants to run git push origin main";
-        QTest::newRow("an edit asked about") << "exec -a claude @idle@"
-                                             << "Edit" << false << int(AgentState::needsApproval)
+        QTest::newRow("an edit asked about") << idle << "Edit" << false << "" << int(AgentState::needsApproval)
                                              << "Wants to run Edit";
         QTest::newRow("the command runs in a shell") << "bash -c 'sleep 300' & exec -a claude @idle@"
-                                                     << "Bash" << false
-                                                     << int(AgentState::working) << "Running Bash";
-        QTest::newRow("the result came") << "exec -a claude @idle@"
-                                         << "Bash" << true << int(AgentState::working) << "Thinking…";
-        QTest::newRow("a search, which runs without a process") << "exec -a claude @idle@"
-                                                                << "WebSearch" << false
+                                                     << "Bash" << false << "" << int(AgentState::working)
+                                                     << "Running Bash";
+        QTest::newRow("the result came") << idle << "Bash" << true << "" << int(AgentState::working) << "Thinking…";
+        QTest::newRow("a search, which runs without a process") << idle << "WebSearch" << false << ""
                                                                 << int(AgentState::working) << "Running WebSearch";
+        QTest::newRow("a fetch, the registry waiting for permission")
+            << idle << "WebFetch" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run WebFetch";
+        QTest::newRow("a read, the registry waiting for permission")
+            << idle << "Read" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run Read";
+        QTest::newRow("a command, the registry waiting for permission")
+            << idle << "Bash" << false << "waiting" << int(AgentState::needsApproval)
+            << "Wants to run git push origin main";
+        QTest::newRow("a fetch, the registry busy") << idle << "WebFetch" << false << "busy" << int(AgentState::working)
+                                                    << "Running WebFetch";
+        QTest::newRow("a command, the registry busy") << idle << "Bash" << false << "busy" << int(AgentState::working)
+                                                      << "Running Bash";
     }
 
     void claudeCallWaitingForApproval()
@@ -600,6 +673,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, tool);
         QFETCH(bool, answered);
+        QFETCH(QString, status);
         QFETCH(int, state);
         QFETCH(QString, message);
         const QString cwd = folder("claude-approval");
@@ -607,7 +681,11 @@ private slots:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QString projects = TestHome::path() + "/.claude/projects/claude-approval";
         QDir(projects).removeRecursively();
-        const QJsonObject input = tool == "Bash" ? QJsonObject{{"command", "git push  origin main"}} : QJsonObject{{"file_path", cwd + "/a.txt"}};
+        QJsonObject input{{"file_path", "/etc/hosts"}};
+        if (tool == "Bash")
+            input = {{"command", "git push  origin main"}};
+        else if (tool == "WebFetch")
+            input = {{"url", "https://example.org/notes"}, {"prompt", "Sum it up"}};
         QList<QJsonObject> lines{
             {{"type", "user"}, {"timestamp", now.addSecs(-9).toString(Qt::ISODateWithMs)}, {"message", QJsonObject{{"role", "user"}, {"content", "ship it"}}}},
             {{"type", "assistant"},
@@ -624,10 +702,121 @@ private slots:
 
         AgentStore store;
         store.connectSystem(std::make_shared<NoWindows>());
+        if (!status.isEmpty()) {
+            const auto seen = tickUntil(store, "claude:" + id, [](const AgentSession&) { return true; });
+            QVERIFY(seen);
+            QVERIFY(writeClaudeRegistry(*seen->pid, id, cwd, status));
+        }
         const auto found = tickUntil(store, "claude:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
         QVERIFY(found);
         QCOMPARE(int(found->state), state);
         QCOMPARE(found->message, message);
+    }
+
+    // The row follows Claude Code's registry as its status changes: asked about a fetch, then
+    // allowed, then asked about the next one.
+    void claudeRegistryStatusLeadsTheRow()
+    {
+        const QString cwd = folder("claude-registry");
+        const QString id = "6c1a4d2f-9e3b-4a7c-8d1f-2b3c4d5e6f70";
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString projects = TestHome::path() + "/.claude/projects/claude-registry";
+        QDir(projects).removeRecursively();
+        const QJsonObject fetch{{"type", "assistant"},
+                                {"timestamp", now.addSecs(-4).toString(Qt::ISODateWithMs)},
+                                {"message", QJsonObject{{"role", "assistant"}, {"content", QJsonArray{QJsonObject{{"type", "tool_use"}, {"id", "toolu_7"}, {"name", "WebFetch"}, {"input", QJsonObject{{"url", "https://example.org"}}}}}}}}};
+        QVERIFY(startAgent("exec -a claude @idle@ --session-id " + id, cwd, projects + "/" + id + ".jsonl",
+                           QJsonDocument(fetch).toJson(QJsonDocument::Compact) + '\n'));
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const auto any = [](const AgentSession&) { return true; };
+        const auto seen = tickUntil(store, "claude:" + id, any);
+        QVERIFY(seen);
+        const qint32 pid = *seen->pid;
+        const auto reaches = [&](const char* status, AgentState state) {
+            if (!writeClaudeRegistry(pid, id, cwd, status))
+                return std::optional<AgentSession>();
+            return tickUntil(store, "claude:" + id, [&](const AgentSession& s) { return s.state == state; });
+        };
+        auto row = reaches("waiting", AgentState::needsApproval);
+        QVERIFY(row);
+        QCOMPARE(row->state, AgentState::needsApproval);
+        QCOMPARE(row->message, QString("Wants to run WebFetch"));
+        row = reaches("busy", AgentState::working);
+        QVERIFY(row);
+        QCOMPARE(row->state, AgentState::working);
+        QCOMPARE(row->message, QString("Running WebFetch"));
+        row = reaches("waiting", AgentState::needsApproval);
+        QVERIFY(row);
+        QCOMPARE(row->state, AgentState::needsApproval);
+    }
+
+    // OpenCode in a terminal with the plug-in installed, which sends the session's title in
+    // "session.updated": the row shows that title through every scan of the process, and the new
+    // one when the session is renamed.
+    void openCodeRowShowsTheSessionTitle()
+    {
+        QVERIFY(OpenCodePlugin::install());
+        HookFixture::pretendRunning();
+        const QString cwd = folder("opencode-title");
+        const QString renamed = m_dir + "/opencode-renamed";
+        QFile::remove(renamed);
+        // OpenCode's events as it hands them to its plug-ins, then a rename once told.
+        const QString driver = m_dir + "/opencode-driver.mjs";
+        QVERIFY(AtomicFile::write(driver, R"JS(import { pathToFileURL } from "node:url";
+import fs from "node:fs";
+const [plugin, renamed] = process.argv.slice(2);
+const { HalvanePlugin } = await import(pathToFileURL(plugin).href);
+const hooks = await HalvanePlugin({ directory: process.cwd() });
+const info = (title) => ({ info: { id: "ses_4f2a", projectID: "p1", directory: process.cwd(), title, version: "1.19.5" } });
+const send = (type, properties) => hooks.event({ event: { type, properties } });
+await send("session.created", info("New session - 2026-11-25T10:00:00.000Z"));
+await send("session.status", { sessionID: "ses_4f2a", status: { type: "busy" } });
+await send("session.updated", info("Refactor the parser"));
+await send("session.status", { sessionID: "ses_4f2a", status: { type: "idle" } });
+await send("session.idle", { sessionID: "ses_4f2a" });
+while (!fs.existsSync(renamed)) await new Promise((done) => setTimeout(done, 50));
+await send("session.updated", info("Refactor the lexer"));
+setInterval(() => {}, 60000);
+)JS"));
+        start("exec -a opencode node " + sh(driver) + " " + sh(OpenCodePlugin::pluginFile()) + " " + sh(renamed), cwd);
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const QString key = "opencode:ses_4f2a";
+        auto row = tickUntil(store, key, [](const AgentSession& s) { return s.title.has_value(); });
+        QVERIFY(row);
+        QCOMPARE(row->title, QString("Refactor the parser"));
+        // Scans of the process come after the event: each writes the scan's record once merged.
+        const QString debug = Paths::root() + "/debug-agents";
+        QVERIFY(AtomicFile::write(debug, {}));
+        const auto merged = [&] {
+            QFile::remove(debug + ".txt");
+            return QTest::qWaitFor(
+                [&] {
+                    store.tick();
+                    return QFile::exists(debug + ".txt");
+                },
+                30000);
+        };
+        QVERIFY(merged() && merged());
+        row = store.session(key);
+        QVERIFY(row);
+        QCOMPARE(row->title, QString("Refactor the parser"));
+        QCOMPARE(row->cwd, cwd);
+
+        QVERIFY(AtomicFile::write(renamed, {}));
+        row = tickUntil(store, key, [](const AgentSession& s) { return s.title != QString("Refactor the parser"); });
+        QVERIFY(row);
+        QCOMPARE(row->title, QString("Refactor the lexer"));
+        QVERIFY(merged());
+        QCOMPARE(store.session(key)->title, QString("Refactor the lexer"));
+        QFile::remove(debug);
+        int rows = 0;
+        for (const AgentSession& session : store.sessions())
+            rows += session.kind == AgentKind::opencode;
+        QCOMPARE(rows, 1);
     }
 
     void withoutTerminalOnlyUnderADesktopApp()

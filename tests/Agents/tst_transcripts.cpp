@@ -109,6 +109,11 @@ private slots:
         QTest::newRow("named tool") << QJsonObject{{"type", "function_call"}, {"name", "shell"}}
                                     << std::optional(Activity::tool("shell"));
         QTest::newRow("unnamed tool") << QJsonObject{{"type", "exec_command_begin"}} << std::optional(Activity::tool("a command"));
+        QTest::newRow("the assistant's message") << QJsonObject{{"type", "message"}, {"role", "assistant"}}
+                                                 << std::optional(Activity::of(Kind::replied));
+        QTest::newRow("a commentary between calls")
+            << QJsonObject{{"type", "message"}, {"role", "assistant"}, {"phase", "commentary"}} << std::optional<Activity>();
+        QTest::newRow("the user's message") << QJsonObject{{"type", "message"}, {"role", "user"}} << std::optional<Activity>();
         QTest::newRow("other") << QJsonObject{{"type", "token_count"}} << std::optional<Activity>();
         QTest::newRow("no type") << QJsonObject{{"name", "x"}} << std::optional<Activity>();
     }
@@ -139,6 +144,50 @@ private slots:
         QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::claude),
                  std::make_pair(std::optional(Activity::of(Kind::thinking)), std::optional<QDateTime>()));
         QCOMPARE(ProcessScanner::lastActivity(m_dir + "/missing.jsonl", AgentKind::claude).first, std::nullopt);
+    }
+
+    // Older Codex records no turn's start or end: its turn ends with the assistant's message, and
+    // a response's calls are written only once they ran, after the response's token count. Where
+    // turns are recorded, a message ends nothing by itself.
+    void codexRolloutOfEachVersion_data()
+    {
+        QTest::addColumn<QStringList>("fixtures");
+        QTest::addColumn<QByteArray>("more");
+        QTest::addColumn<std::optional<Activity>>("expected");
+        const QStringList older{"codex-0.63-turn.jsonl"};
+        const QStringList asking{"codex-0.63-turn.jsonl", "codex-0.63-next-turn-asks.jsonl"};
+        const QStringList recorded{"codex-approval-waiting.jsonl", "codex-approval-answered.jsonl"};
+        const QByteArray ran = line(QJsonObject{{"type", "response_item"}, {"payload", QJsonObject{{"type", "function_call"}, {"name", "shell_command"}, {"arguments", "{\"command\":\"rm -rf build\"}"}}}})
+            + line(QJsonObject{{"type", "response_item"}, {"payload", QJsonObject{{"type", "function_call_output"}, {"output", "Exit code: 0"}}}});
+        const QByteArray message = line(QJsonObject{{"type", "response_item"}, {"payload", QJsonObject{{"type", "message"}, {"role", "assistant"}, {"content", QJsonArray{QJsonObject{{"type", "output_text"}, {"text", "Looking further."}}}}}}});
+        QTest::newRow("older, the turn ended") << older << QByteArray() << std::optional(Activity::of(Kind::replied));
+        QTest::newRow("older, a call out") << asking << QByteArray()
+                                           << std::optional(Activity::calling("a command", "a command"));
+        QTest::newRow("older, the call ran") << asking << ran << std::optional(Activity::of(Kind::thinking));
+        QTest::newRow("older, interrupted while asking")
+            << asking << line(QJsonObject{{"type", "event_msg"}, {"payload", QJsonObject{{"type", "turn_aborted"}, {"reason", "interrupted"}}}})
+            << std::optional(Activity::of(Kind::interrupted));
+        QTest::newRow("recorded turns, a message in the turn") << recorded << message
+                                                               << std::optional(Activity::of(Kind::thinking));
+        QTest::newRow("recorded turns, the turn complete")
+            << recorded << message + line(QJsonObject{{"type", "event_msg"}, {"payload", QJsonObject{{"type", "task_complete"}}}})
+            << std::optional(Activity::of(Kind::finished));
+    }
+
+    void codexRolloutOfEachVersion()
+    {
+        QFETCH(QStringList, fixtures);
+        QFETCH(QByteArray, more);
+        QFETCH(std::optional<Activity>, expected);
+        QByteArray data;
+        for (const QString& name : fixtures) {
+            QFile file(fixture(name.toUtf8().constData()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            data += file.readAll();
+        }
+        const QString path = m_dir + "/rollout.jsonl";
+        writeFile(path, data + more);
+        QCOMPARE(ProcessScanner::lastActivity(path, AgentKind::codex).first, expected);
     }
 
     void lastActivityDropsTheCutFirstLine()
@@ -224,6 +273,14 @@ private slots:
         QCOMPARE(scanner.claudeRegistrySessionId(102), std::nullopt);
         QCOMPARE(scanner.claudeRegistrySessionId(103), std::nullopt);
         QCOMPARE(scanner.claudeRegistrySessionId(104), std::nullopt);
+        // Versions that write their status say whether they wait for a permission answer.
+        writeFile(claude + "/sessions/105.json", R"({"pid":105,"sessionId":"s5","status":"waiting","waitingFor":"permission prompt"})");
+        writeFile(claude + "/sessions/106.json", R"({"pid":106,"sessionId":"s6","status":"busy"})");
+        writeFile(claude + "/sessions/107.json", R"({"pid":107,"sessionId":"s7","status":"waiting","waitingFor":"input"})");
+        QCOMPARE(scanner.claudeRegistry(105), (ProcessScanner::ClaudeRegistry{"s5", true}));
+        QCOMPARE(scanner.claudeRegistry(106), (ProcessScanner::ClaudeRegistry{"s6", false}));
+        QCOMPARE(scanner.claudeRegistry(107).asking, false);
+        QCOMPARE(scanner.claudeRegistry(100).asking, std::nullopt);
 
         writeFile(config + "/projects/-home-dev-app/abc-session.jsonl", "{}\n");
         QCOMPARE(scanner.claudeTranscript("abc-session"), config + "/projects/-home-dev-app/abc-session.jsonl");
