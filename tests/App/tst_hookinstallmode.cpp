@@ -50,6 +50,27 @@ bool flushedBeforeNamed(const QStringList& calls, const QString& name)
     return false;
 }
 
+// Whether the folder of the file last renamed to `name` was synced after that rename: the new
+// name itself is on the disk too, not just the bytes it points at.
+bool folderFlushedAfterNamed(const QStringList& calls, const QString& name)
+{
+    static const QRegularExpression renamed(R"re(rename\w*\(.*"([^"]*)",.*"([^"]*)")re");
+    static const QRegularExpression synced(R"re(f(?:data)?sync\(\d+<([^>]*)>)re");
+    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch r = renamed.match(calls[i]);
+        if (!r.hasMatch() || QFileInfo(r.captured(2)).fileName() != name)
+            continue;
+        const QString folder = QFileInfo(r.captured(2)).absolutePath();
+        for (qsizetype j = i + 1; j < calls.size(); ++j) {
+            const QRegularExpressionMatch s = synced.match(calls[j]);
+            if (s.hasMatch() && s.captured(1) == folder)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestHookInstallMode : public QObject {
@@ -150,8 +171,9 @@ private slots:
     }
 
     // The files an installation writes beside the agents' own settings are on the disk before
-    // their names point at them, as those settings are: a settings file that names the chain
-    // script must not outlive the script's bytes in a power cut.
+    // their names point at them, as those settings are, and so are their names: a settings file
+    // that names the hook script or the chain script must not outlive the script's bytes in a
+    // power cut.
     void writtenFilesAreOnTheDiskBeforeTheyAreNamed_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -159,10 +181,10 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("Codex chained with the user's notify command")
             << QStringList{"--install-hooks", "codex", "--chain"} << Files{{".codex/config.toml", otherNotify}}
-            << QStringList{"config.toml", "codex-notify-chain"};
+            << QStringList{"brask-hook", "config.toml", "codex-notify-chain"};
         QTest::newRow("Claude Code beside settings whose hooks stood empty")
             << QStringList{"--install-hooks", "claude"} << Files{{".claude/settings.json", "{\"model\":\"opus\",\"hooks\":{\"Stop\":[]}}"}}
-            << QStringList{"settings.json", "claude-empty-before.json"};
+            << QStringList{"brask-hook", "settings.json", "claude-empty-before.json"};
     }
 
     void writtenFilesAreOnTheDiskBeforeTheyAreNamed()
@@ -180,8 +202,12 @@ private slots:
         const QStringList calls = diskCalls(arguments, home.path());
         if (calls.isEmpty())
             QSKIP("strace can't trace the executable here");
-        for (const QString& name : names)
+        for (const QString& name : names) {
             QVERIFY2(flushedBeforeNamed(calls, name), qPrintable(name + ":\n" + calls.join(u'\n')));
+            QVERIFY2(folderFlushedAfterNamed(calls, name), qPrintable(name + "'s folder:\n" + calls.join(u'\n')));
+        }
+        // Still a script the agents can run.
+        QCOMPARE(QFileInfo(home.path() + "/.halvane/bin/brask-hook").permissions() & 0x7777, QFileDevice::Permissions(0x7755));
     }
 
     void installedFilesAreRight()
