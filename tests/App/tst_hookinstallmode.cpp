@@ -116,11 +116,19 @@ private slots:
             << QStringList{"--uninstall-hooks", "claude"} << Files{}
             << "Claude Code: not installed (%h/.claude/settings.json)\n"
             << "" << 0;
-        QTest::newRow("Codex removed: the user's line is a conflict again")
+        // Removing says what went, in one line, and that the user's own notify command stays.
+        QTest::newRow("Codex removed: the user's notify command is back")
             << QStringList{"--uninstall-hooks", "codex"}
             << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
-            << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n"
-               "Codex hooks: not installed (%h/.codex/hooks.json)\n"
+            << "Codex: removed Halvane's notify command (%h/.codex/config.toml). A notify command that isn't Halvane's "
+               "stays in place.\n"
+            << "" << 0;
+        QTest::newRow("Codex without anything of ours: the user's notify command stays")
+            << QStringList{"--uninstall-hooks", "codex"} << Files{{".codex/config.toml", otherNotify}}
+            << "Codex: not installed (%h/.codex/config.toml). A notify command that isn't Halvane's stays in place.\n"
+            << "" << 0;
+        QTest::newRow("Codex without a configuration")
+            << QStringList{"--uninstall-hooks", "codex"} << Files{} << "Codex: not installed (%h/.codex/config.toml)\n"
             << "" << 0;
         QTest::newRow("another notify command without chain")
             << QStringList{"--install-hooks", "all"}
@@ -221,8 +229,8 @@ private slots:
                  "# Added by Halvane: tells the notch when Codex finishes a turn.\nnotify = [\"" + hook + "\", \"codex\"]\n\n");
         QVERIFY(bytesOf(home.path() + "/.codex/hooks.json").contains("\"'" + hook + "' codex\""));
         QCOMPARE(runBinary({"--uninstall-hooks"}, home.path()).out,
-                 QByteArray("Claude Code: not installed (%h/.claude/settings.json)\nCodex: notInstalled (%h/.codex/config.toml)\n"
-                            "Codex hooks: not installed (%h/.codex/hooks.json)\n"
+                 QByteArray("Claude Code: not installed (%h/.claude/settings.json)\n"
+                            "Codex: removed Halvane's notify command and hooks (%h/.codex/config.toml, %h/.codex/hooks.json)\n"
                             "OpenCode: not installed (no ~/.config/opencode)\n")
                      .replace("%h", home.path().toUtf8()));
     }
