@@ -2,6 +2,13 @@
 
 #include "Agents/AgentText.h"
 #include "Support/Fmt.h"
+#include "Support/VisibleText.h"
+
+namespace {
+
+QString shown(const std::optional<QString>& text) { return VisibleText::shown(text.value_or(QString())); }
+
+} // namespace
 
 AgentSession AgentSession::created(AgentKind kind, const QString& sessionId, const QDateTime& at)
 {
@@ -17,7 +24,7 @@ AgentSession AgentSession::created(AgentKind kind, const QString& sessionId, con
 QString AgentSession::project() const
 {
     if (cwd.isEmpty())
-        return AgentText::prefix(sessionId, 8);
+        return VisibleText::shown(AgentText::prefix(sessionId, 8));
     if (cwd == AgentText::homePath())
         return QStringLiteral("~");
     QString path = cwd;
@@ -25,10 +32,20 @@ QString AgentSession::project() const
         path.chop(1);
     if (path == QLatin1String("/"))
         return path;
-    return path.section(QLatin1Char('/'), -1);
+    return VisibleText::shown(path.section(QLatin1Char('/'), -1));
 }
 
-QString AgentSession::shortPath() const { return Fmt::tildeHome(cwd); }
+QString AgentSession::shortPath() const { return VisibleText::shown(Fmt::tildeHome(cwd)); }
+
+QString AgentSession::shownMessage() const { return VisibleText::shown(message); }
+
+QString AgentSession::toolName() const { return shown(tool); }
+
+QString AgentSession::titleText() const { return shown(title); }
+
+QString AgentSession::branchName() const { return shown(branch); }
+
+QString AgentSession::hostText() const { return shown(hostName); }
 
 QString AgentSession::kindName() const { return raw(kind); }
 

@@ -20,7 +20,8 @@
 //
 // The views read it as a value: an absent text reads empty, an absent process id null, and the
 // focus target only as which kind of pane a click opens ("orca", "cmux" or empty); the tool
-// paths stay in the store.
+// paths stay in the store. Every text an agent gave (its folder, title, message, branch…) reads
+// with its hidden characters marked (VisibleText), as it is shown; the fields hold it as it came.
 struct AgentSession {
     Q_GADGET
     Q_PROPERTY(QString id MEMBER id CONSTANT)
@@ -29,7 +30,7 @@ struct AgentSession {
     Q_PROPERTY(QString cwd MEMBER cwd CONSTANT)
     // The raw value, which the views compare with the AgentStates.AgentState names.
     Q_PROPERTY(int state READ stateValue CONSTANT)
-    Q_PROPERTY(QString message MEMBER message CONSTANT)
+    Q_PROPERTY(QString message READ shownMessage CONSTANT)
     Q_PROPERTY(QString tool READ toolName CONSTANT)
     Q_PROPERTY(QDateTime updated MEMBER updated CONSTANT)
     Q_PROPERTY(QDateTime stateSince MEMBER stateSince CONSTANT)
@@ -80,15 +81,17 @@ public:
     // `cwd` for display, with the home folder written as "~".
     QString shortPath() const;
 
+    QString shownMessage() const;
+
     QString kindName() const;
     int stateValue() const { return raw(state); }
-    QString toolName() const { return tool.value_or(QString()); }
+    QString toolName() const;
     QString bundleName() const { return bundleId.value_or(QString()); }
     QString termName() const { return term.value_or(QString()); }
     QVariant pidValue() const { return pid ? QVariant(*pid) : QVariant::fromValue(nullptr); }
-    QString titleText() const { return title.value_or(QString()); }
-    QString branchName() const { return branch.value_or(QString()); }
-    QString hostText() const { return hostName.value_or(QString()); }
+    QString titleText() const;
+    QString branchName() const;
+    QString hostText() const;
     QString focusKind() const;
     bool hasPending() const { return pending.has_value(); }
     // The request as the approval card reads it; an empty one without a request.

@@ -1,5 +1,7 @@
 #include "Agents/AgentSessionList.h"
 
+#include "Support/VisibleText.h"
+
 #include <QSet>
 
 namespace {
@@ -8,6 +10,12 @@ template <typename T>
 QVariant optional(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// An agent's text as it is shown (see AgentSession); none stays none.
+QVariant shown(const std::optional<QString>& text)
+{
+    return text ? QVariant(VisibleText::shown(*text)) : QVariant();
 }
 
 } // namespace
@@ -35,8 +43,8 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case SessionIdRole: return s.sessionId;
     case CwdRole: return s.cwd;
     case StateRole: return raw(s.state);
-    case MessageRole: return s.message;
-    case ToolRole: return optional(s.tool);
+    case MessageRole: return s.shownMessage();
+    case ToolRole: return shown(s.tool);
     case UpdatedRole: return s.updated;
     case StateSinceRole: return s.stateSince;
     case BundleIdRole: return optional(s.bundleId);
@@ -44,9 +52,9 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case ViaHooksRole: return s.viaHooks;
     case SeenRole: return s.seen;
     case PidRole: return optional(s.pid);
-    case TitleRole: return optional(s.title);
-    case BranchRole: return optional(s.branch);
-    case HostNameRole: return optional(s.hostName);
+    case TitleRole: return shown(s.title);
+    case BranchRole: return shown(s.branch);
+    case HostNameRole: return shown(s.hostName);
     case ShortPathRole: return s.shortPath();
     case PendingRole: return s.pending ? QVariant::fromValue(s.pendingRequest()) : QVariant();
     case SessionRole: return QVariant::fromValue(s);

@@ -1,21 +1,32 @@
 #include "Agents/PendingRequest.h"
 
+#include "Support/VisibleText.h"
+
+namespace {
+
+// What the agent asks to run or change is what the user answers: read in its own order, with
+// nothing hidden in it (VisibleText). A command, a diff's lines and a reason keep their lines.
+QString shownLines(const QString& text) { return VisibleText::shown(text, VisibleText::Lines::kept); }
+QString shownLine(const QString& text) { return VisibleText::shown(text); }
+
+} // namespace
+
 PermissionDetail PermissionDetail::of(const PendingPermission::Detail& detail)
 {
     PermissionDetail shown;
     if (const auto* command = std::get_if<PendingPermission::Command>(&detail)) {
         shown.kind = QStringLiteral("command");
-        shown.text = command->text;
+        shown.text = shownLines(command->text);
     } else if (const auto* diff = std::get_if<PendingPermission::Diff>(&detail)) {
         shown.kind = QStringLiteral("diff");
-        shown.file = diff->file;
+        shown.file = shownLine(diff->file);
         shown.more = diff->more;
         shown.lines.reserve(diff->lines.size());
-        for (const auto& line : diff->lines)
-            shown.lines.append({QString(line.sign), line.text});
+        for (const auto& diffLine : diff->lines)
+            shown.lines.append({QString(diffLine.sign), shownLines(diffLine.text)});
     } else if (const auto* text = std::get_if<PendingPermission::Text>(&detail)) {
         shown.kind = QStringLiteral("text");
-        shown.text = text->text;
+        shown.text = shownLines(text->text);
     }
     return shown;
 }
@@ -24,11 +35,11 @@ PendingRequest PendingRequest::of(const PendingPermission& pending, const QStrin
 {
     return {
         pending.requestId,
-        pending.tool,
+        shownLine(pending.tool),
         PermissionDetail::of(pending.detail),
         PermissionDetail::of(PendingPermission::detailFor(pending.tool, pending.input, cwd, PendingPermission::allLines)),
-        pending.alwaysLabel.value_or(QString()),
-        pending.description.value_or(QString()),
+        shownLine(pending.alwaysLabel.value_or(QString())),
+        shownLines(pending.description.value_or(QString())),
         pending.at,
     };
 }

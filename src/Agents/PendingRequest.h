@@ -19,8 +19,9 @@ public:
     bool operator==(const DiffLineItem&) const = default;
 };
 
-// What the approval card shows of a request: a command ("command": text), a diff ("diff": file,
-// lines and the number of change lines left out) or one line ("text": text).
+// What the approval card shows of a request, its hidden characters marked (VisibleText): a
+// command ("command": text), a diff ("diff": file, lines and the number of change lines left
+// out) or one line ("text": text).
 struct PermissionDetail {
     Q_GADGET
     Q_PROPERTY(QString kind MEMBER kind CONSTANT)

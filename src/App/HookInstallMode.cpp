@@ -36,6 +36,41 @@ QString homeShort(const QString& path)
     return path;
 }
 
+// Codex's notify command and hooks put in, and where they are.
+Result<void> installCodex(bool chain)
+{
+    if (auto done = HookInstaller::installCodex(chain); !done)
+        return done;
+    say(QStringLiteral("Codex: %1 (%2)").arg(HookInstaller::codexStatus().description(), Paths::codexConfig()));
+    const bool hooks = HookInstaller::codexHooksInstalled();
+    say(QStringLiteral("Codex hooks: %1 (%2)").arg(installedWord(hooks), HookInstaller::codexHooksFile()));
+    if (hooks)
+        say(QStringLiteral("  ") + HookInstaller::codexTrustNote);
+    return {};
+}
+
+// Codex's notify command and hooks taken out, said in one line: what of ours went and from
+// where, and whether a notify command that isn't ours stays.
+Result<void> uninstallCodex()
+{
+    const bool notify = HookInstaller::codexStatus() == HookInstaller::CodexStatus::installed();
+    const bool hooks = HookInstaller::codexHooksInstalled();
+    QStringList files{Paths::codexConfig()};
+    if (hooks && HookInstaller::codexHooksFile() != Paths::codexConfig())
+        files << HookInstaller::codexHooksFile();
+    if (auto done = HookInstaller::uninstallCodex(); !done)
+        return done;
+    const QString what = notify && hooks ? QStringLiteral("notify command and hooks")
+        : notify                         ? QStringLiteral("notify command")
+                                         : QStringLiteral("hooks");
+    QString line = notify || hooks ? QStringLiteral("Codex: removed Halvane's %1 (%2)").arg(what, files.join(QStringLiteral(", ")))
+                                   : QStringLiteral("Codex: not installed (%1)").arg(Paths::codexConfig());
+    if (HookInstaller::codexStatus().kind == HookInstaller::CodexStatus::Kind::conflict)
+        line += QStringLiteral(". A notify command that isn't Halvane's stays in place.");
+    say(line);
+    return {};
+}
+
 } // namespace
 
 int run(const EntryMode::HookRequest& request)
@@ -53,14 +88,9 @@ int run(const EntryMode::HookRequest& request)
                 .arg(installedWord(HookInstaller::claudeInstalled()), Paths::claudeSettings()));
     }
     if (all || target == QLatin1String("codex")) {
-        const auto done = request.install ? HookInstaller::installCodex(request.chain) : HookInstaller::uninstallCodex();
+        const auto done = request.install ? installCodex(request.chain) : uninstallCodex();
         if (!done)
             return failed(done.error());
-        say(QStringLiteral("Codex: %1 (%2)").arg(HookInstaller::codexStatus().description(), Paths::codexConfig()));
-        const bool hooks = HookInstaller::codexHooksInstalled();
-        say(QStringLiteral("Codex hooks: %1 (%2)").arg(installedWord(hooks), HookInstaller::codexHooksFile()));
-        if (request.install && hooks)
-            say(QStringLiteral("  ") + HookInstaller::codexTrustNote);
     }
     if (!all && target != QLatin1String("opencode"))
         return 0;

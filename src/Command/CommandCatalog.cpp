@@ -124,8 +124,8 @@ void agents(CommandHost& host, QList<CommandItem>& out)
         const auto [stateText, stateTint] = stateLook(session.state);
         QString subtitle = look.name + kDot + stateText;
         if (session.hostName && !session.hostName->isEmpty())
-            subtitle += kDot + *session.hostName;
-        const QString title = session.title && !session.title->isEmpty() ? *session.title : session.project();
+            subtitle += kDot + session.hostText();
+        const QString title = session.title && !session.title->isEmpty() ? session.titleText() : session.project();
         out << entry(QStringLiteral("agent:") + session.id, Group::Agent, title, subtitle, look.symbol, tint(stateTint),
                      QStringLiteral("agent session ") + session.project() + u' ' + look.name, QStringLiteral("Jump"),
                      [h, s, session] {

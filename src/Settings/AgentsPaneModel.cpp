@@ -79,8 +79,9 @@ void AgentsPaneModel::read()
 
     const QString codex = m_setup.codexStatus();
     const QString codexSub = QStringLiteral("notify and hooks in ~/.codex");
-    if (codex == QLatin1String("installed") && !HookInstaller::codexHooksInstalled())
-        rows << row("codex", "Codex", codexSub, "Update needed", Tone::Amber, "Update"); // notify alone
+    // The notify command alone, or hooks an older version wrote with timeouts Codex warns about.
+    if (codex == QLatin1String("installed") && (!HookInstaller::codexHooksInstalled() || HookInstaller::codexHooksNeedUpdate()))
+        rows << row("codex", "Codex", codexSub, "Update needed", Tone::Amber, "Update");
     else if (codex == QLatin1String("installed"))
         rows << row("codex", "Codex", codexSub, "Connected", Tone::Green, "Disconnect");
     else if (codex == QLatin1String("conflict"))

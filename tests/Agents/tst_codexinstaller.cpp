@@ -88,14 +88,31 @@ QByteArray tomlNotify(const QString& path) { return askPython(path, "notify"); }
 // The hooks of a file as Python reads it (TOML or JSON), as compact JSON with sorted keys.
 QByteArray pythonHooks(const QString& path) { return askPython(path, "hooks"); }
 
+// What Codex accepts of a command hook's timeout, in seconds: at least 1, and for SessionEnd at
+// most 3 (Codex cuts a longer one to 3 and warns about it in every session).
+bool codexAccepts(const QString& event, int timeout)
+{
+    return timeout >= 1 && (event != "SessionEnd" || timeout <= 3);
+}
+
+// The timeout we ask of each event: the permission request waits for the user; the rest only
+// drop an event into the spool.
+int ourTimeout(const QString& event)
+{
+    return event == "PermissionRequest" ? 600 : event == "SessionEnd" ? 3
+                                                                      : 5;
+}
+
 // Whether the hooks Python read hold ours last for every event the notch follows, after the
-// user's own Stop group when there is one. Says what differs.
+// user's own Stop group when there is one, each within what Codex accepts. Says what differs.
 QString oursAreLast(const QByteArray& read, const QByteArray& userStop)
 {
     const QJsonObject hooks = QJsonDocument::fromJson(read).object();
     const QStringList tools{"PreToolUse", "PostToolUse", "PermissionRequest"};
     for (const QString& event : tools + QStringList{"SessionStart", "SessionEnd", "UserPromptSubmit", "Stop"}) {
-        QJsonObject group{{"hooks", QJsonArray{QJsonObject{{"type", "command"}, {"command", "'" + Paths::hook() + "' codex"}, {"timeout", event == "PermissionRequest" ? 600 : 5}}}}};
+        if (!codexAccepts(event, ourTimeout(event)))
+            return event + ": Codex doesn't accept a timeout of " + QString::number(ourTimeout(event));
+        QJsonObject group{{"hooks", QJsonArray{QJsonObject{{"type", "command"}, {"command", "'" + Paths::hook() + "' codex"}, {"timeout", ourTimeout(event)}}}}};
         if (tools.contains(event))
             group.insert("matcher", "*");
         const QJsonArray groups = hooks[event].toArray();
@@ -335,6 +352,50 @@ private slots:
         QVERIFY(!HookInstaller::codexHooksInstalled());
         QCOMPARE(bytesOf(this->config()), config == "<missing>" ? QByteArray() : config);
         QCOMPARE(bytesOf(hooksJson()), json);
+    }
+
+    // Hooks an older version wrote, with a SessionEnd timeout Codex cuts and warns about in every
+    // session: they ask for an update, and the next install brings ours to what Codex accepts,
+    // where they stand, and leaves the user's hooks as they were.
+    void hooksOfAnOlderVersionAreBroughtUpToDate_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("inConfig");
+        QTest::addColumn<QByteArray>("userStop"); // the user's Stop group, as Python reads it
+        QTest::newRow("hooks.json") << QByteArray("model = \"o3\"\n") << false << QByteArray();
+        QTest::newRow("config.toml's hook tables")
+            << QByteArray("model = \"o3\"\n\n[[hooks.Stop]]\n[[hooks.Stop.hooks]]\ntype = \"command\"\ncommand = \"say done\"\ntimeout = 30\n")
+            << true << QByteArray(R"({"hooks":[{"command":"say done","timeout":30,"type":"command"}]})");
+    }
+
+    void hooksOfAnOlderVersionAreBroughtUpToDate()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, inConfig);
+        QFETCH(QByteArray, userStop);
+        put(this->config(), config);
+        QVERIFY(HookInstaller::installCodex(false));
+        const QString file = HookInstaller::codexHooksFile();
+        QCOMPARE(file, inConfig ? this->config() : hooksJson());
+        // What the user wrote after our block since stays after it.
+        const QByteArray after = inConfig ? QByteArray("\n[profiles.deep]\nmodel = \"o3-pro\"\n") : QByteArray();
+        const QByteArray current = bytesOf(file) + after;
+        // As the version before wrote them: SessionEnd's is the only timeout of 3 here.
+        QByteArray older = current;
+        older.replace(inConfig ? "timeout = 3\n" : "\"timeout\": 3\n", inConfig ? "timeout = 5\n" : "\"timeout\": 5\n");
+        QVERIFY(older != current);
+        QVERIFY(AtomicFile::write(file, older));
+        QVERIFY(HookInstaller::codexHooksInstalled());
+        QVERIFY(HookInstaller::codexHooksNeedUpdate());
+
+        QVERIFY(HookInstaller::installCodex(false));
+        QVERIFY(!HookInstaller::codexHooksNeedUpdate());
+        QCOMPARE(bytesOf(file), current);
+        QCOMPARE(bytesOf(ConfigFile::backupPath(file)), older);
+        QCOMPARE(oursAreLast(pythonHooks(file), userStop), QString());
+
+        QVERIFY(HookInstaller::installCodex(false)); // up to date: nothing is written
+        QCOMPARE(bytesOf(file), current);
     }
 
     void chainScriptText()

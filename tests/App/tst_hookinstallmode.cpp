@@ -50,6 +50,27 @@ bool flushedBeforeNamed(const QStringList& calls, const QString& name)
     return false;
 }
 
+// Whether the folder of the file last renamed to `name` was synced after that rename: the new
+// name itself is on the disk too, not just the bytes it points at.
+bool folderFlushedAfterNamed(const QStringList& calls, const QString& name)
+{
+    static const QRegularExpression renamed(R"re(rename\w*\(.*"([^"]*)",.*"([^"]*)")re");
+    static const QRegularExpression synced(R"re(f(?:data)?sync\(\d+<([^>]*)>)re");
+    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch r = renamed.match(calls[i]);
+        if (!r.hasMatch() || QFileInfo(r.captured(2)).fileName() != name)
+            continue;
+        const QString folder = QFileInfo(r.captured(2)).absolutePath();
+        for (qsizetype j = i + 1; j < calls.size(); ++j) {
+            const QRegularExpressionMatch s = synced.match(calls[j]);
+            if (s.hasMatch() && s.captured(1) == folder)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestHookInstallMode : public QObject {
@@ -95,11 +116,19 @@ private slots:
             << QStringList{"--uninstall-hooks", "claude"} << Files{}
             << "Claude Code: not installed (%h/.claude/settings.json)\n"
             << "" << 0;
-        QTest::newRow("Codex removed: the user's line is a conflict again")
+        // Removing says what went, in one line, and that the user's own notify command stays.
+        QTest::newRow("Codex removed: the user's notify command is back")
             << QStringList{"--uninstall-hooks", "codex"}
             << Files{{".codex/config.toml", "# Added by Halvane: x\n# halvane-original: " + otherNotify + "notify = [\"%h/.halvane/bin/codex-notify-chain\"]\n"}}
-            << "Codex: conflict(\"notify = [\\\"notify-send\\\", \\\"Codex\\\"]\") (%h/.codex/config.toml)\n"
-               "Codex hooks: not installed (%h/.codex/hooks.json)\n"
+            << "Codex: removed Halvane's notify command (%h/.codex/config.toml). A notify command that isn't Halvane's "
+               "stays in place.\n"
+            << "" << 0;
+        QTest::newRow("Codex without anything of ours: the user's notify command stays")
+            << QStringList{"--uninstall-hooks", "codex"} << Files{{".codex/config.toml", otherNotify}}
+            << "Codex: not installed (%h/.codex/config.toml). A notify command that isn't Halvane's stays in place.\n"
+            << "" << 0;
+        QTest::newRow("Codex without a configuration")
+            << QStringList{"--uninstall-hooks", "codex"} << Files{} << "Codex: not installed (%h/.codex/config.toml)\n"
             << "" << 0;
         QTest::newRow("another notify command without chain")
             << QStringList{"--install-hooks", "all"}
@@ -150,8 +179,9 @@ private slots:
     }
 
     // The files an installation writes beside the agents' own settings are on the disk before
-    // their names point at them, as those settings are: a settings file that names the chain
-    // script must not outlive the script's bytes in a power cut.
+    // their names point at them, as those settings are, and so are their names: a settings file
+    // that names the hook script or the chain script must not outlive the script's bytes in a
+    // power cut.
     void writtenFilesAreOnTheDiskBeforeTheyAreNamed_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -159,10 +189,10 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("Codex chained with the user's notify command")
             << QStringList{"--install-hooks", "codex", "--chain"} << Files{{".codex/config.toml", otherNotify}}
-            << QStringList{"config.toml", "codex-notify-chain"};
+            << QStringList{"brask-hook", "config.toml", "codex-notify-chain"};
         QTest::newRow("Claude Code beside settings whose hooks stood empty")
             << QStringList{"--install-hooks", "claude"} << Files{{".claude/settings.json", "{\"model\":\"opus\",\"hooks\":{\"Stop\":[]}}"}}
-            << QStringList{"settings.json", "claude-empty-before.json"};
+            << QStringList{"brask-hook", "settings.json", "claude-empty-before.json"};
     }
 
     void writtenFilesAreOnTheDiskBeforeTheyAreNamed()
@@ -180,8 +210,12 @@ private slots:
         const QStringList calls = diskCalls(arguments, home.path());
         if (calls.isEmpty())
             QSKIP("strace can't trace the executable here");
-        for (const QString& name : names)
+        for (const QString& name : names) {
             QVERIFY2(flushedBeforeNamed(calls, name), qPrintable(name + ":\n" + calls.join(u'\n')));
+            QVERIFY2(folderFlushedAfterNamed(calls, name), qPrintable(name + "'s folder:\n" + calls.join(u'\n')));
+        }
+        // Still a script the agents can run.
+        QCOMPARE(QFileInfo(home.path() + "/.halvane/bin/brask-hook").permissions() & 0x7777, QFileDevice::Permissions(0x7755));
     }
 
     void installedFilesAreRight()
@@ -195,8 +229,8 @@ private slots:
                  "# Added by Halvane: tells the notch when Codex finishes a turn.\nnotify = [\"" + hook + "\", \"codex\"]\n\n");
         QVERIFY(bytesOf(home.path() + "/.codex/hooks.json").contains("\"'" + hook + "' codex\""));
         QCOMPARE(runBinary({"--uninstall-hooks"}, home.path()).out,
-                 QByteArray("Claude Code: not installed (%h/.claude/settings.json)\nCodex: notInstalled (%h/.codex/config.toml)\n"
-                            "Codex hooks: not installed (%h/.codex/hooks.json)\n"
+                 QByteArray("Claude Code: not installed (%h/.claude/settings.json)\n"
+                            "Codex: removed Halvane's notify command and hooks (%h/.codex/config.toml, %h/.codex/hooks.json)\n"
                             "OpenCode: not installed (no ~/.config/opencode)\n")
                      .replace("%h", home.path().toUtf8()));
     }

@@ -137,6 +137,24 @@ private slots:
         QCOMPARE(reopened.row("codex"), QString("Connected / Disconnect"));
     }
 
+    // Codex warns in every session about the SessionEnd timeout an older version asked for: the
+    // row asks for the update, and Update brings it within what Codex accepts.
+    void codexHooksOfAnOlderVersionAskForTheUpdate()
+    {
+        Pane pane;
+        QVERIFY(pane.act("codex").startsWith("Codex connected"));
+        const QByteArray hooks = read(Paths::codexHome() + "/hooks.json");
+        QVERIFY(hooks.contains("\"SessionEnd\""));
+        QCOMPARE(hooks.count("\"timeout\": 3\n"), 1); // SessionEnd's
+        write(Paths::codexHome() + "/hooks.json", QByteArray(hooks).replace("\"timeout\": 3\n", "\"timeout\": 5\n"));
+
+        Pane reopened;
+        QCOMPARE(reopened.row("codex"), QString("Update needed / Update"));
+        QVERIFY(reopened.act("codex").startsWith("Codex connected"));
+        QCOMPARE(reopened.row("codex"), QString("Connected / Disconnect"));
+        QCOMPARE(read(Paths::codexHome() + "/hooks.json"), hooks);
+    }
+
     void openCodeAndCursorRowsShowWhenTheyCouldBeUsed()
     {
         Pane none;

@@ -264,6 +264,41 @@ private slots:
         QTRY_COMPARE(find(view.root.get(), "text", "Connected", "QQuickText").size(), 1);
     }
 
+    // The toast after connecting Codex is a long sentence: it is shown whole, wrapped inside the
+    // detail column, not cut at "trust the…".
+    void connectToastIsShownWhole()
+    {
+        Defaults::shared().set(Settings::settingsPage, QStringLiteral("agents"));
+        PaneView view("Settings/SettingsView");
+        QVERIFY(view.root);
+        QQuickWindow window;
+        window.resize(942, 704);
+        auto* root = qobject_cast<QQuickItem*>(view.root.get());
+        root->setParentItem(window.contentItem());
+        root->setSize({942, 704});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTRY_COMPARE(find(root, "title", "Codex").size(), 1);
+        const QList<QObject*> connect = find(find(root, "title", "Codex").first(), "text", "Connect", "QQuickAbstractButton");
+        QCOMPARE(connect.size(), 1);
+        QVERIFY(QMetaObject::invokeMethod(connect.first(), "clicked"));
+        const QString sentence = "Codex connected (your existing notify command still runs). Codex runs the new hooks once "
+                                 "you trust them in its “Hooks need review” screen.";
+        QTRY_COMPARE(find(root, "text", sentence, "QQuickText").size(), 1);
+        auto* text = qobject_cast<QQuickItem*>(find(root, "text", sentence, "QQuickText").first());
+        QQuickItem* toast = text->parentItem();
+        QTRY_VERIFY(toast->opacity() == 1);
+        QVERIFY(window.grabWindow().save(outputDir() + "/agents-toast.png"));
+        QVERIFY(!text->property("truncated").toBool());
+        QVERIFY2(text->property("lineCount").toInt() > 1, "wider than the column: it wraps");
+        QVERIFY(text->height() <= toast->height() && text->width() <= toast->width());
+        // The whole capsule is in the column, above its bottom edge.
+        const QRectF shown = toast->mapRectToItem(toast->parentItem(), QRectF(0, 0, toast->width(), toast->height()));
+        QVERIFY2(QRectF(0, 0, toast->parentItem()->width(), toast->parentItem()->height()).contains(shown),
+                 qPrintable(QString("%1,%2 %3×%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    }
+
     // The sidebar's badges follow the agents the window counts on its tick, as the footer does.
     void sidebarBadgeFollowsTheCount()
     {
@@ -334,8 +369,11 @@ private slots:
                               << QStringList{"Stored in your keyring (service “halvane”), the same as `brask secret set`. Widgets get "
                                              "them as environment variables; they're never written to the widget folder."}
                               << QStringList();
+        // Codex is answered from the notch too, without Always.
         QTest::newRow("agents") << "AgentsPane"
-                                << QStringList{"Same password as cmux › Settings › Automation › Password. Stored in your keyring."}
+                                << QStringList{"Same password as cmux › Settings › Automation › Password. Stored in your keyring.",
+                                               "Allow, Always or Deny Claude Code permission requests and Allow or Deny Codex "
+                                               "ones, with the command or diff shown"}
                                 << QStringList();
         QTest::newRow("usage") << "UsagePane"
                                << QStringList{"Reads Claude Code's own login from its credentials file and sends it only to "

@@ -12,6 +12,7 @@
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/SpoolFixture.h"
 #include "Support/Paths.h"
+#include "Support/VisibleText.h"
 
 using namespace SpoolFixture;
 using namespace ViewHarness;
@@ -52,6 +53,13 @@ class TestAgentsView : public QObject {
     {
         for (const AgentSession& s : QList<AgentSession>(m_store->sessions()))
             send(s.sessionId, "SessionEnd", 0);
+    }
+
+    static void everyItem(QQuickItem* item, QList<QQuickItem*>& into)
+    {
+        into << item;
+        for (QQuickItem* child : item->childItems())
+            everyItem(child, into);
     }
 
     static QString lines(int count, const QString& prefix)
@@ -214,6 +222,72 @@ private slots:
         QCOMPARE(texts(root, "diffFile"), QStringList{"notes.md (new file)"});
         QCOMPARE(items(root, "diffLine").size(), 2);
         QVERIFY(texts(root, "moreLines").isEmpty());
+    }
+
+    // What the card shows is what the user answers: a control an agent put in a command, a path
+    // or a folder's name neither reorders nor hides what is read; it shows where it stands, as a
+    // mark, in the card, the row and the name the closed notch shows.
+    void hiddenCharactersShowWhereTheyStand_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QJsonObject>("input");
+        QTest::addColumn<QString>("name"); // of the item that shows the detail
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a command reversed to read as a text file")
+            << "Bash" << QJsonObject{{"command", "echo safe \u202Eexe.txt\u202C"}} << "command"
+            << "$ echo safe \u27e8U+202E\u27e9exe.txt\u27e8U+202C\u27e9"
+            << "Wants to use Bash: echo safe \u27e8U+202E\u27e9exe.txt\u27e8U+202C\u27e9";
+        QTest::newRow("an edited file's name")
+            << "Edit" << QJsonObject{{"file_path", "/home/me/src/todo\u2067txt.exe\u2069/\u202Egnp.sh"}, {"old_string", "a"}, {"new_string", "b"}}
+            << "diffFile"
+            << "\u27e8U+202E\u27e9gnp.sh"
+            << "Wants to use Edit \u27e8U+202E\u27e9gnp.sh";
+        QTest::newRow("a link with a zero-width space")
+            << "WebFetch" << QJsonObject{{"url", "https://example.com/\u200Bpay\u200E"}} << "detailText"
+            << "https://example.com/\u27e8U+200B\u27e9pay\u27e8U+200E\u27e9"
+            << "Wants to use WebFetch https://example.com/\u27e8U+200B\u27e9pay\u27e8U+200E\u27e9";
+    }
+
+    void hiddenCharactersShowWhereTheyStand()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QJsonObject, input);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        // The session's folder, named to read as something else.
+        const QString project = "todo\u27e8U+2067\u27e9txt.exe\u27e8U+2069\u27e9";
+        request("todo\u2067txt.exe\u2069", tool, input);
+        QCOMPARE(m_store->sessions().size(), 1);
+        QCOMPARE(m_store->sessions().first().project(), project); // the closed notch's live activity
+
+        auto window = show("Agents/AgentsView", QSize(640, 300));
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QCOMPARE(texts(root, name), QStringList{shown});
+        QCOMPARE(texts(root, "title"), QStringList{project});
+        QCOMPARE(texts(root, "message"), QStringList{message});
+        // No text of the tab holds a character that could reorder or hide what it shows.
+        QList<QQuickItem*> all;
+        everyItem(root, all);
+        for (QQuickItem* item : std::as_const(all)) {
+            const QString text = item->property("text").toString();
+            for (const QChar c : text)
+                QVERIFY2(c == u'\n' || !VisibleText::isHidden(c.unicode()), qPrintable(text));
+        }
+        if (name != "command")
+            return;
+        // Drawn in the order it is written: each character of the command's line lies to the
+        // right of the one before it.
+        QQuickItem* command = item(root, "command");
+        qreal x = -1;
+        for (int i = 0; i <= shown.size(); ++i) {
+            QRectF at;
+            QVERIFY(QMetaObject::invokeMethod(command, "positionToRectangle", Q_RETURN_ARG(QRectF, at), Q_ARG(int, i)));
+            QVERIFY2(at.x() > x, qPrintable(QString("character %1 of %2 at %3, after %4").arg(i).arg(shown).arg(at.x()).arg(x)));
+            x = at.x();
+        }
     }
 
     // The open notch gives the tab about 644 × 218: whatever the detail, the session's line and

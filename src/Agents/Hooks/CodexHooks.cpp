@@ -20,9 +20,12 @@ struct Event {
     int timeout;
 };
 
+// Codex waits for a hook as long as its timeout says (ten minutes when none is given), except at
+// the end of a session, where it allows at most `sessionEndLimit` seconds: a longer timeout is cut
+// to that, with a warning Codex shows in every session. Ours stay within both.
 constexpr Event events[] = {
     {"SessionStart", false, 5},
-    {"SessionEnd", false, 5},
+    {"SessionEnd", false, sessionEndLimit},
     {"UserPromptSubmit", false, 5},
     {"PreToolUse", true, 5},
     {"PostToolUse", true, 5},
@@ -96,6 +99,31 @@ bool groupHasOurs(const JsonTree& group)
 {
     const JsonTree* hooks = group.isObject() ? group.member(QStringLiteral("hooks")) : nullptr;
     return hooks && hooks->isArray() && std::any_of(hooks->items().cbegin(), hooks->items().cend(), isOurs);
+}
+
+bool hasTimeout(const JsonTree& entry, int timeout)
+{
+    const JsonTree* current = entry.member(QStringLiteral("timeout"));
+    return current && current->value().isDouble() && current->value().toDouble() == timeout;
+}
+
+// Our entries of an event's groups set to the event's timeout where an older version wrote
+// another; the user's are left as they are. Whether any was changed.
+bool bringUpToDate(JsonTree& groups, const Event& event)
+{
+    bool changed = false;
+    for (JsonTree& group : groups.items()) {
+        JsonTree* hooks = group.isObject() ? group.member(QStringLiteral("hooks")) : nullptr;
+        if (!hooks || !hooks->isArray())
+            continue;
+        for (JsonTree& entry : hooks->items()) {
+            if (!isOurs(entry) || hasTimeout(entry, event.timeout))
+                continue;
+            entry.set(QStringLiteral("timeout"), JsonTree::from(event.timeout));
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 JsonTree ourGroup(const Event& event)
@@ -180,10 +208,10 @@ bool belongInConfig(const QString& config)
 
 bool inConfig(const QString& config) { return configBlock(linesOf(config)).has_value(); }
 
-QString addedToConfig(const QString& config)
+namespace {
+
+QStringList configLines()
 {
-    if (inConfig(config))
-        return config;
     QStringList block{configStart};
     for (const Event& event : events) {
         const QString name = QLatin1String(event.name);
@@ -195,6 +223,31 @@ QString addedToConfig(const QString& config)
               << QStringLiteral("timeout = %1").arg(event.timeout);
     }
     block << configEnd;
+    return block;
+}
+
+} // namespace
+
+bool staleInConfig(const QString& config)
+{
+    const QStringList lines = linesOf(config);
+    const auto block = configBlock(lines);
+    return block && lines.mid(block->first, block->second - block->first + 1) != configLines();
+}
+
+QString addedToConfig(const QString& config)
+{
+    const QStringList block = configLines();
+    if (const auto at = configBlock(linesOf(config))) {
+        if (!staleInConfig(config))
+            return config;
+        // An older version's block: ours written anew where it stands.
+        QStringList lines = config.split(u'\n');
+        lines.remove(at->first, at->second - at->first + 1);
+        for (qsizetype i = 0; i < block.size(); ++i)
+            lines.insert(at->first + i, block.at(i));
+        return lines.join(u'\n');
+    }
     // At the end, where new tables capture none of the user's keys, after a blank line; a file
     // without a final line feed keeps going without one, so taking the block out gives it back.
     const QString text = block.join(u'\n');
@@ -232,6 +285,19 @@ bool inJson()
     });
 }
 
+bool staleInJson()
+{
+    const auto hooks = readJson();
+    const JsonTree* lists = hooks ? hooks->tree.member(QStringLiteral("hooks")) : nullptr;
+    if (!lists || !lists->isObject())
+        return false;
+    return std::any_of(std::begin(events), std::end(events), [&](const Event& event) {
+        const JsonTree* groups = lists->member(QLatin1String(event.name));
+        JsonTree copy = groups && groups->isArray() ? *groups : JsonTree::array();
+        return bringUpToDate(copy, event);
+    });
+}
+
 Result<void> installJson()
 {
     auto hooks = readJson();
@@ -248,8 +314,9 @@ Result<void> installJson()
                             .arg(jsonPath(), name));
         JsonTree groups = current ? *current : JsonTree::array();
         if (std::any_of(groups.items().cbegin(), groups.items().cend(), groupHasOurs))
-            continue;
-        groups.items().append(ourGroup(event));
+            bringUpToDate(groups, event);
+        else
+            groups.items().append(ourGroup(event));
         lists.set(name, groups);
     }
     tree.set(QStringLiteral("hooks"), lists);

@@ -55,6 +55,7 @@ CodexStatus codexStatus();
 Result<void> installCodex(bool chain);
 Result<void> uninstallCodex();
 bool codexHooksInstalled();
+bool codexHooksNeedUpdate(); // ours are there as an older version wrote them; installing updates them
 QString codexHooksFile(); // the file that holds our hooks, or would
 // Codex runs new or changed hooks only once the user has trusted them in its own screen.
 inline const QString codexTrustNote

@@ -193,6 +193,12 @@ bool codexHooksInstalled()
     return (text && *text && CodexHooks::inConfig(**text)) || CodexHooks::inJson();
 }
 
+bool codexHooksNeedUpdate()
+{
+    const auto text = readConfig();
+    return (text && *text && CodexHooks::staleInConfig(**text)) || CodexHooks::staleInJson();
+}
+
 QString codexHooksFile()
 {
     const auto text = readConfig();

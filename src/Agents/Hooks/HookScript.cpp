@@ -147,8 +147,15 @@ void install()
     const auto installed = AtomicFile::read(path);
     if (installed && *installed == contents())
         return;
-    // Executable before it takes the old one's place: an agent never finds a script it can't run.
-    if (!AtomicFile::write(path, contents(), 0755))
+    // The agents' settings, flushed to the disk, name this file: its bytes are on the disk before
+    // its name points at them, so a power cut never leaves them naming an empty script. The new
+    // copy takes the old one's permission bits, so those are made right first: an agent never
+    // finds a script it can't run.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st { };
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0755)
+        ::chmod(name.constData(), 0755);
+    if (!AtomicFile::replace(path, contents(), 0755))
         Log::line(QStringLiteral("failed to install hook script: ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 

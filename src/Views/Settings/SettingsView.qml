@@ -184,7 +184,8 @@ SplitView {
             }
         }
 
-        // The toast: one line at the bottom centre, above the content, for four seconds.
+        // The toast: one sentence at the bottom centre, above the content, for four seconds. A
+        // sentence wider than the column wraps, so it is read whole.
         Rectangle {
             id: toast
             readonly property bool shown: settings.toast.length > 0
@@ -194,7 +195,7 @@ SplitView {
             opacity: shown ? 1 : 0
             width: Math.min(toastText.implicitWidth + 28, parent.width - 32)
             height: toastText.implicitHeight + 16
-            radius: height / 2
+            radius: toastText.lineCount > 1 ? 12 : height / 2
             color: SettingsColor.dark ? Qt.rgba(0.2, 0.2, 0.22, 0.96) : Qt.rgba(0.97, 0.97, 0.97, 0.97)
             border.width: 1
             border.color: SettingsColor.border
@@ -209,7 +210,8 @@ SplitView {
                 width: Math.min(implicitWidth, toast.parent.width - 60)
                 text: settings.toast.length > 0 ? settings.toast : toast.lastText
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 12
                 color: SettingsColor.text
             }

@@ -57,7 +57,7 @@ ColumnLayout {
         label: "When an agent needs you"
         SettingsRow {
             title: "Answer from the notch"
-            subtitle: "Allow, Always or Deny Claude Code permission requests, with the command or diff shown"
+            subtitle: "Allow, Always or Deny Claude Code permission requests and Allow or Deny Codex ones, with the command or diff shown"
             SettingsToggle {
                 isOn: pane.model.answerFromNotch
                 onToggled: pane.model.answerFromNotch = isOn
