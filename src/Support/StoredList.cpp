@@ -55,8 +55,10 @@ FileRead read(const QString& path, struct stat* info)
 {
     // Not blocking: a pipe in the file's place is refused below rather than waited on.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A file where a folder on its way is a file can't be there at all: it is missing, with
+    // nothing to keep aside, and writing it says why it can't be made.
     if (fd < 0)
-        return FileRead{std::nullopt, errno == ENOENT ? 0 : errno};
+        return FileRead{std::nullopt, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
     FileRead result;
     struct stat st { };
     if (::fstat(fd, &st) != 0)

@@ -43,9 +43,10 @@ struct FileRead {
 };
 
 // Reads a store's file, following links; `info`, when given, gets the identity of the file the
-// bytes came from. Only a file that isn't there is missing. One that is there but can't be opened
-// or read (no permission, a read error, a folder in its place) is unreadable: the store treats
-// it as it treats a file it can't parse, so it is never taken for an empty list and written over.
+// bytes came from. Only a file that isn't there (or can't be: a folder on its way is a file) is
+// missing. One that is there but can't be opened or read (no permission, a read error, a folder
+// in its place) is unreadable: the store treats it as it treats a file it can't parse, so it is
+// never taken for an empty list and written over.
 // Nothing is logged: the caller says what it does about it.
 FileRead read(const QString& path, struct stat* info = nullptr);
 

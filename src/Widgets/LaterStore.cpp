@@ -121,7 +121,9 @@ bool LaterStore::save()
         const int reason = errno;
         const QFileInfo info(file());
         const bool readOnly = reason == EACCES && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
-        m_saveError = readOnly ? QStringLiteral("the file is read-only") : qt_error_string(reason);
+        m_saveError = readOnly  ? QStringLiteral("the file is read-only")
+            : reason == ENOTDIR ? AtomicFile::reason(reason, file()) // names the file in a folder's place
+                                : qt_error_string(reason);
         emit notice(readOnly ? QStringLiteral("Couldn't save %1: the file is read-only.").arg(QFileInfo(file()).fileName())
                              : AtomicFile::saveFailure(file(), reason));
     }

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "RunBinary.h"
 #include "RunningAppFixture.h"
 #include "Widgets/LaterStore.h"
 #include "Support/Defaults.h"
@@ -191,6 +192,22 @@ private slots:
         QCOMPARE(brask({"later", "add", "another"}).err, QString()); // told once
         QCOMPARE(root.entryList({"later.json.unreadable-*"}).size(), 1);
         QCOMPARE(brask({"later", "list"}).out.count(QStringLiteral("\n")), 2); // both notes are there
+    }
+
+    // With ~/.halvane a file, the one thing wrong is said once, naming it: later.json is neither
+    // unreadable nor anything to keep aside, as it can't be there at all.
+    void dataFolderThatIsAFile()
+    {
+        QTemporaryDir home;
+        QFile file(home.path() + "/.halvane");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+        file.close();
+        const BinaryRun run = runBinary({"brask", "later", "add", "a note"}, home.path());
+        QCOMPARE(QString::fromUtf8(run.err), "brask: Couldn't save " + home.path() + "/.halvane/later.json: " + home.path() + "/.halvane is a file, not a folder.\n");
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(*AtomicFile::read(home.path() + "/.halvane"), QByteArray("not a folder"));
     }
 
     // A later.json the user made read-only keeps its bytes and its mode, and the tool says why.
