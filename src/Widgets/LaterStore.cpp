@@ -81,6 +81,7 @@ QStringList LaterStore::tags() const
 void LaterStore::load()
 {
     const auto snapshot = LaterFile::read();
+    m_unreadElements.clear(); // those of the file read last, which another writer may have kept
     if (!snapshot) {
         if (m_unreadable && !*m_unreadable)
             m_unreadable.reset(); // gone meanwhile: nothing is left to keep aside
@@ -89,7 +90,7 @@ void LaterStore::load()
     if (snapshot->error) {
         StoredList::logUnreadable(file(), snapshot->error);
         m_unreadable.emplace(); // the file itself is moved aside before the next save
-    } else if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
+    } else if (auto decoded = decodeLaterItems(snapshot->bytes, file(), &m_unreadElements)) {
         m_unreadable.reset();
         setItems(std::move(*decoded));
     } else {
@@ -112,6 +113,15 @@ bool LaterStore::save()
         m_keptAside = *aside;
         m_unreadable.reset();
         emit notice(StoredList::keptAsideNotice(file(), m_keptAside) + QLatin1Char('.'));
+    }
+    if (!m_unreadElements.isEmpty()) {
+        if (!StoredList::keepElementsAside(file(), m_unreadElements)) {
+            m_saved = false;
+            m_saveError = QStringLiteral("some of its items can't be read, and a copy of them couldn't be kept");
+            emit notice(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
+            return false;
+        }
+        m_unreadElements.clear();
     }
     m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
     if (m_saved) {
