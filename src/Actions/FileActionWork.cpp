@@ -3,6 +3,7 @@
 #include "Actions/Engines/MediaEngine.h"
 #include "Actions/OutputClaim.h"
 #include "Support/Fmt.h"
+#include "Support/Log.h"
 
 #include <QFileInfo>
 
@@ -132,6 +133,26 @@ bool hasSizePart(A action)
     }
 }
 
+// The actions that run on the media engine, which keeps the libraries' own messages out of the
+// log.
+bool onMediaEngine(A action)
+{
+    switch (action) {
+    case A::CompressVideo:
+    case A::ToMP4:
+    case A::Gif:
+    case A::Trim:
+    case A::ExtractAudio:
+    case A::Mute:
+    case A::Frame:
+    case A::ConvertAudio:
+    case A::TrimAudio:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Result<QString> makeGif(const QString& path, double rangeStart, double rangeEnd, double width, double fps,
@@ -233,6 +254,10 @@ FileActionOutput perform(const FileActionSnapshot& s, const std::function<void(d
     case A::Shelf:
         break;
     }
+    // In their place, one line of ours for each file such an action failed on.
+    if (onMediaEngine(s.action))
+        for (const QString& why : std::as_const(out.skipped))
+            Log::line(FileAction::title(s.action) + QStringLiteral(": ") + why);
     for (const QString& file : out.results)
         out.outputTotal += FileOps::fileSize(file);
     return out;

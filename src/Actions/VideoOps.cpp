@@ -112,6 +112,8 @@ Result<QString> toMP4(const QString& path, const Progress& progress)
 
 Result<QString> trim(const QString& path, double start, double end, const Progress& progress)
 {
+    if (MediaEngine* media = MediaExport::engine(); media && !media->probe(path).opened)
+        return fail(QStringLiteral("Can't read %1.").arg(FileOps::fileName(path)));
     const double d = duration(path);
     const double s = std::max(0.0, std::min(start, d));
     const double e = std::min(std::max(end, s + 0.1), d);
@@ -134,7 +136,11 @@ Result<QString> trim(const QString& path, double start, double end, const Progre
 
 Result<QString> extractAudio(const QString& path, const Progress& progress)
 {
-    if (!hasAudio(path))
+    MediaEngine* media = MediaExport::engine();
+    const MediaEngine::Info info = media ? media->probe(path) : MediaEngine::Info{};
+    if (media && !info.opened)
+        return fail(QStringLiteral("Can't read %1.").arg(FileOps::fileName(path)));
+    if (!info.audio)
         return fail(QStringLiteral("%1 has no sound.").arg(FileOps::fileName(path)));
     MediaEngine::Job job;
     job.container = QStringLiteral("ipod");
@@ -147,7 +153,10 @@ Result<QString> extractAudio(const QString& path, const Progress& progress)
 Result<QString> mute(const QString& path, const Progress& progress)
 {
     MediaEngine* media = MediaExport::engine();
-    if (!media || !media->probe(path).video)
+    const MediaEngine::Info info = media ? media->probe(path) : MediaEngine::Info{};
+    if (media && !info.opened)
+        return fail(QStringLiteral("Can't read %1.").arg(FileOps::fileName(path)));
+    if (!info.video)
         return fail(QStringLiteral("No video in %1.").arg(FileOps::fileName(path)));
     const bool mp4 = lowerExt(path) == QLatin1String("mp4");
     MediaEngine::Job job;

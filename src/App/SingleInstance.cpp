@@ -4,6 +4,7 @@
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -14,8 +15,8 @@
 #include <QThread>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,22 +42,52 @@ QString printable(const QString& link)
 
 QString lockPath() { return Paths::root() + QStringLiteral("/app.lock"); }
 
-// Whether the lock is another app's that still runs, rather than one left behind that QLockFile
-// couldn't remove (its folder is read-only). A lock taken on another machine sharing this home
-// counts as held: its process can't be seen from here.
-bool heldByLiveApp(const QLockFile& lock)
+// What the lock file says of its holder, in the form Qt's own lock files have, so that an
+// earlier release launched beside this one reads it as held by a live app.
+QByteArray lockContents()
 {
-    qint64 pid = 0;
-    QString host, application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-        return QFileInfo::exists(lockPath()); // it may have been let go a moment ago
-    if (host != QSysInfo::machineHostName())
-        return true;
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+        + QFileInfo(Paths::executablePath()).fileName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Whether `fd` is still the file the lock's name points at: an app letting its lock go removes
+// the file while it still holds it, so a launch that opened it a moment before then holds a
+// lock on a file nobody else can find.
+bool stillNamed(int fd, const QByteArray& path)
+{
+    struct stat held { };
+    struct stat named { };
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino;
+}
+
+// Whether a live app holds the lock on a file this launch can't open for writing (the disk
+// turned read-only under it).
+bool heldElsewhere(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 // Why nothing can be written in `folder`, found by writing there: the lock file's own error
-// says no more than "permission" or "unknown".
+// can't tell a missing folder that can't be made from a read-only disk.
 QString whyUnwritable(const QString& folder)
 {
     if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
@@ -103,14 +134,12 @@ private:
 
 SingleInstance::SingleInstance(QObject* parent)
     : QObject(parent)
-    , m_lock(lockPath())
 {
-    // Never stale by age: a lock is stale only when the process that took it is gone.
-    m_lock.setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance()
 {
+    release();
     if (!m_busThread)
         return;
     // The thread first, so no call is still handing a link to this object as it goes.
@@ -122,17 +151,56 @@ SingleInstance::~SingleInstance()
 bool SingleInstance::acquire()
 {
     m_failure.clear();
-    if (m_lock.tryLock(0))
+    if (m_lock >= 0)
         return true;
-    if (m_lock.error() == QLockFile::LockFailedError && heldByLiveApp(m_lock))
-        return false;
-    m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(lockPath(), whyUnwritable(QFileInfo(lockPath()).path()));
-    if (m_lock.error() == QLockFile::LockFailedError)
-        m_failure += QStringLiteral(" (a lock left by an app that has ended can't be removed)");
-    return false;
+    const QString path = lockPath();
+    const QByteArray name = QFile::encodeName(path);
+    // Whatever the file holds is no proof that anyone runs: only the kernel's lock on it is, and
+    // the kernel lets it go with the process that took it. Two launches at once both open the
+    // file, and only one of them gets the lock.
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (heldElsewhere(name))
+                return false;
+            m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, whyUnwritable(QFileInfo(path).path()));
+            if (QFileInfo::exists(path))
+                m_failure += QStringLiteral(" (a lock left by an app that has ended can't be written over)");
+            return false;
+        }
+        // A file system without such locks (some network shares) leaves the file as the only
+        // sign, and the launch goes on rather than never starting.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            return false;
+        }
+        if (!stillNamed(fd, name)) {
+            ::close(fd);
+            continue; // let go and removed meanwhile: the next open finds the name free again
+        }
+        const QByteArray contents = lockContents();
+        if (::ftruncate(fd, 0) != 0 || !writeAll(fd, contents)) {
+            const int error = errno;
+            ::unlink(name.constData());
+            ::close(fd);
+            m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, AtomicFile::reason(error));
+            return false;
+        }
+        ::fdatasync(fd);
+        m_lock = fd;
+        return true;
+    }
 }
 
-void SingleInstance::release() { m_lock.unlock(); }
+void SingleInstance::release()
+{
+    if (m_lock < 0)
+        return;
+    // Removed while still held, so a launch that opened it meanwhile sees that it is gone.
+    ::unlink(QFile::encodeName(lockPath()).constData());
+    ::close(m_lock);
+    m_lock = -1;
+}
 
 void SingleInstance::listen()
 {

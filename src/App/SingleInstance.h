@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QUrl>
 
@@ -9,8 +8,10 @@
 
 class QThread;
 
-// One running app per user: the first launch holds a lock file in the data folder and answers
-// on the session bus as io.halvane.Halvane; a later launch hands its URL over and exits.
+// One running app per user: the first launch holds a lock on a file in the data folder and
+// answers on the session bus as io.halvane.Halvane; a later launch hands its URL over and exits.
+// The lock is the kernel's, on the open file, so it goes with the process that held it however
+// that ended: a file left behind by a crash or a power cut, empty or holding anything, is free.
 // The calls are answered on a bus connection and a thread of their own, before the link is
 // acted on: a later launch hears back at once however busy the UI thread is, also while the app
 // is still starting, and the link waits for the UI thread as `urlReceived`.
@@ -28,7 +29,7 @@ public:
     // all, which `failure` then tells.
     bool acquire();
     // Why the last `acquire` couldn't take the lock, when no other app holds it (a read-only or
-    // full disk, a lock left behind that can't be removed); empty otherwise.
+    // full disk, a lock left behind that can't be written over); empty otherwise.
     QString failure() const { return m_failure; }
     // Lets the lock go again, for the app this launch starts in its place.
     void release();
@@ -49,7 +50,7 @@ Q_SIGNALS:
     void urlReceived(const QUrl& url);
 
 private:
-    QLockFile m_lock;
+    int m_lock = -1; // the open lock file while this launch holds it
     QString m_failure;
     std::unique_ptr<QThread> m_busThread; // the receiver of the calls lives there
 };

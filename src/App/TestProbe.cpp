@@ -38,8 +38,14 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The desktop's tools as the probe fakes them: what a user would pick or capture is a picture
 // drawn here, and what would reveal a file is counted with what opened.
@@ -573,6 +579,33 @@ QJsonObject storeDigests(AppDelegate& app)
 
 } // namespace
 
+namespace {
+
+// Whoever reaches the probe's socket reads what the screen shows and can quit the app: only this
+// user may. Its folder is made 0700 when missing; one that is there must be this user's, a
+// folder and not a link to one, and writable by nobody else, who could put a socket of their own
+// in its place. Why the socket can't go in `folder`, or nothing when it can.
+std::optional<QString> unsafeFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) == 0)
+        ::chmod(name.constData(), 0700); // whatever the umask took away
+    struct stat st { };
+    if (::lstat(name.constData(), &st) != 0)
+        return QStringLiteral("it can't be made: %1").arg(qt_error_string(errno));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it isn't a folder");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("others can write in it");
+    return std::nullopt;
+}
+
+} // namespace
+
 std::unique_ptr<TestProbe> TestProbe::fromEnvironment()
 {
     const QString socket = qEnvironmentVariable("HALVANE_TEST_PROBE");
@@ -591,9 +624,21 @@ TestProbe::TestProbe(const QString& socket)
         for (const QString& path : paths)
             opened(QUrl::fromLocalFile(path));
     });
-    QLocalServer::removeServer(socket);
-    if (!m_server->listen(socket))
-        qWarning("the test probe couldn't listen on %s", qPrintable(socket));
+    // Where the server puts a name that isn't a path.
+    const QString path = QFileInfo(socket).isAbsolute() ? socket : QDir::tempPath() + QLatin1Char('/') + socket;
+    if (const auto unsafe = unsafeFolder(QFileInfo(path).absolutePath())) {
+        qWarning("the test probe won't listen on %s: its folder %s", qPrintable(path), qPrintable(*unsafe));
+        return;
+    }
+    QLocalServer::removeServer(path);
+    // Made in a private folder with the user's access only, then moved into place: never there
+    // with the umask's wider access, even for a moment.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        qWarning("the test probe couldn't listen on %s", qPrintable(path));
+        return;
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0600);
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);

@@ -158,11 +158,14 @@ QList<ListRow> widgetRows()
 // An interval is written as typed, so it must mean what it says: one below the 2-second floor
 // (zero, negative, a fraction of a second) would be listed as typed and run every 2 seconds,
 // and an exponent ("1e3s") is not how anyone writes an interval and reads as a typo.
+// The shortest refresh a widget runs at: the scheduler runs a shorter one as this.
+constexpr double minimumRefresh = 2.0;
+
 bool writableInterval(const QString& typed)
 {
     static const QRegularExpression plain(QStringLiteral("^[ \\t]*(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)[smhSMH]?[ \\t]*$"));
     const auto stated = WidgetManifest::statedInterval(typed);
-    return stated && *stated >= 2.0 && plain.match(typed).hasMatch();
+    return stated && *stated >= minimumRefresh && plain.match(typed).hasMatch();
 }
 
 } // namespace
@@ -192,7 +195,7 @@ int newWidget(const Args& args)
     }
     const QString refresh = args.option(QStringLiteral("refresh")).value_or(QStringLiteral("1m"));
     if (!writableInterval(refresh)) {
-        BraskCLI::fail(QStringLiteral("--refresh: use e.g. 30s, 5m, 1h"));
+        BraskCLI::fail(QStringLiteral("--refresh: use %1s or more, e.g. 30s, 5m, 1h").arg(minimumRefresh));
         return 2;
     }
     const QJsonObject manifest{{"entry", "run.sh"}, {"icon", icon}, {"refresh", refresh}, {"title", title}};

@@ -224,9 +224,21 @@ QString reason(int error)
     return text;
 }
 
+QString reason(int error, const QString& path)
+{
+    if (error == ENOTDIR) {
+        // The nearest folder on its way that is there and is no folder.
+        for (QFileInfo at(QFileInfo(path).absolutePath()); !at.isRoot(); at = QFileInfo(at.absolutePath())) {
+            if (at.exists() && !at.isDir())
+                return QStringLiteral("%1 is a file, not a folder").arg(at.absoluteFilePath());
+        }
+    }
+    return reason(error);
+}
+
 QString saveFailure(const QString& path, int error)
 {
-    return QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(path).fileName(), reason(error));
+    return QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(path).fileName(), reason(error, path));
 }
 
 namespace {

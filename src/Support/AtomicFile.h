@@ -43,6 +43,9 @@ bool syncFolder(const QString& folder);
 // A short plain reason for a write that failed with `error` (an errno value), such as
 // "the disk is full", to finish a sentence that names the file.
 QString reason(int error);
+// The same for a write of `path`; where a folder on its way is a file, that file is named:
+// "/home/u/.halvane is a file, not a folder".
+QString reason(int error, const QString& path);
 
 // The one sentence a user sees for a save of `path` that failed with `error`:
 // "Couldn't save shot.png: the disk is full."

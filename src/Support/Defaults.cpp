@@ -211,7 +211,7 @@ bool Defaults::save()
         m_saveFailure.clear();
         return true;
     }
-    m_saveFailure = QStringLiteral("Settings can't be saved: %1.").arg(AtomicFile::reason(errno));
+    m_saveFailure = QStringLiteral("Settings can't be saved: %1.").arg(AtomicFile::reason(errno, m_path));
     return false;
 }
 

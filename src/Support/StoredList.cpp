@@ -55,8 +55,10 @@ FileRead read(const QString& path, struct stat* info)
 {
     // Not blocking: a pipe in the file's place is refused below rather than waited on.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A file where a folder on its way is a file can't be there at all: it is missing, with
+    // nothing to keep aside, and writing it says why it can't be made.
     if (fd < 0)
-        return FileRead{std::nullopt, errno == ENOENT ? 0 : errno};
+        return FileRead{std::nullopt, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
     FileRead result;
     struct stat st { };
     if (::fstat(fd, &st) != 0)
@@ -106,6 +108,73 @@ void logSkipped(const QString& path, qsizetype index)
 void logUnreadable(const QString& path, int error)
 {
     Log::line(QStringLiteral("%1 can't be read (%2)").arg(path, qt_error_string(error)));
+}
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where each element of the JSON array in `bytes` starts and ends, read as the parser read it:
+// only strings, brackets and commas at the top level count.
+QList<std::pair<qsizetype, qsizetype>> elementSpans(const QByteArray& bytes)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    qsizetype i = 0;
+    while (i < bytes.size() && blank(bytes[i]))
+        ++i;
+    if (i == bytes.size() || bytes[i] != '[')
+        return spans;
+    int depth = 0;
+    bool inString = false;
+    qsizetype start = -1, end = -1;
+    for (++i; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            end = i + 1;
+            continue;
+        }
+        if (blank(c))
+            continue;
+        if (depth == 0 && (c == ',' || c == ']')) {
+            if (start >= 0)
+                spans.append({start, end});
+            start = -1;
+            if (c == ']')
+                break;
+            continue;
+        }
+        if (start < 0)
+            start = i;
+        end = i + 1;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return spans;
+}
+
+} // namespace
+
+QByteArray elementsAsWritten(const QByteArray& bytes, const QJsonArray& array, const QList<qsizetype>& indexes)
+{
+    if (indexes.isEmpty())
+        return {};
+    const auto spans = elementSpans(bytes);
+    QByteArrayList elements;
+    for (const qsizetype i : indexes) {
+        if (spans.size() == array.size())
+            elements << bytes.mid(spans[i].first, spans[i].second - spans[i].first);
+        else // never for what the parser accepted; its own writing of the value then
+            elements << QJsonDocument(QJsonArray{array.at(i)}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    }
+    return "[\n" + elements.join(",\n") + "\n]\n";
 }
 
 QString asidePath(const QString& path, const QDateTime& now)
@@ -167,6 +236,19 @@ std::optional<QString> keepAside(const QString& path, const std::optional<QByteA
     if (!bytes)
         AtomicFile::syncFolder(QFileInfo(path).absolutePath());
     Log::line(keptAsideNotice(path, aside));
+    return aside;
+}
+
+std::optional<QString> keepElementsAside(const QString& path, const QByteArray& elements)
+{
+    const QString aside = asidePath(path);
+    const qsizetype count = QJsonDocument::fromJson(elements).array().size();
+    const QString what = count == 1 ? QStringLiteral("1 element that can't be read") : QStringLiteral("%1 elements that can't be read").arg(count);
+    if (!copyTo(aside, elements)) {
+        Log::line(QStringLiteral("%1: %2 couldn't be kept aside (%3); the file is left as it is").arg(path, what, qt_error_string(errno)));
+        return std::nullopt;
+    }
+    Log::line(QStringLiteral("%1: %2 %3 kept as %4").arg(QFileInfo(path).fileName(), what, count == 1 ? QStringLiteral("is") : QStringLiteral("are"), aside));
     return aside;
 }
 

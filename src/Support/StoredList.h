@@ -16,7 +16,9 @@ struct stat;
 // damaged record, a date from a clock gone wrong or a file another program mangled never costs
 // the user the rest of the list:
 // - a date outside what the writers can write again (years 1 to 9999) is brought into range;
-// - an element that can't be decoded is skipped with one log line, the others are kept;
+// - an element that can't be decoded is skipped with one log line, the others are kept; before
+//   the store writes the file without it, it is kept aside, exactly as the file held it, in
+//   a file named as an unreadable file is (below), and one log line says where;
 // - a file that isn't a list at all, or that is there but can't be opened or read, is never
 //   written over: before the store writes a new one, the old one is kept aside as
 //   "NAME.unreadable-<time>", and the user is told where.
@@ -43,9 +45,10 @@ struct FileRead {
 };
 
 // Reads a store's file, following links; `info`, when given, gets the identity of the file the
-// bytes came from. Only a file that isn't there is missing. One that is there but can't be opened
-// or read (no permission, a read error, a folder in its place) is unreadable: the store treats
-// it as it treats a file it can't parse, so it is never taken for an empty list and written over.
+// bytes came from. Only a file that isn't there (or can't be: a folder on its way is a file) is
+// missing. One that is there but can't be opened or read (no permission, a read error, a folder
+// in its place) is unreadable: the store treats it as it treats a file it can't parse, so it is
+// never taken for an empty list and written over.
 // Nothing is logged: the caller says what it does about it.
 FileRead read(const QString& path, struct stat* info = nullptr);
 
@@ -56,20 +59,27 @@ std::optional<QJsonArray> parseArray(const QByteArray& bytes, const QString& pat
 void logSkipped(const QString& path, qsizetype index);
 
 // Every element `decode` (JSON value -> std::optional<T>) accepts, in order; each one it
-// refuses is skipped with one log line.
+// refuses is skipped with one log line, and its index added to `skipped` when given.
 template <typename T, typename Decode>
-QList<T> decodeEach(const QJsonArray& array, Decode decode, const QString& path)
+QList<T> decodeEach(const QJsonArray& array, Decode decode, const QString& path, QList<qsizetype>* skipped = nullptr)
 {
     QList<T> items;
     items.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        if (std::optional<T> item = decode(array.at(i)))
+        if (std::optional<T> item = decode(array.at(i))) {
             items << std::move(*item);
-        else
+        } else {
             logSkipped(path, i);
+            if (skipped)
+                *skipped << i;
+        }
     }
     return items;
 }
+
+// The elements at `indexes` of `array`, which was parsed from `bytes`, each exactly as `bytes`
+// holds it, as a JSON array of their own; empty when `indexes` is.
+QByteArray elementsAsWritten(const QByteArray& bytes, const QJsonArray& array, const QList<qsizetype>& indexes);
 
 // The log line for a file that is there but couldn't be read with `error` (an errno value).
 void logUnreadable(const QString& path, int error);
@@ -82,6 +92,12 @@ QString asidePath(const QString& path, const QDateTime& now = QDateTime::current
 // couldn't be read at all (no bytes), the file itself, renamed. Returns where it went; nothing
 // when it couldn't be kept, in which case the caller must not write `path`.
 std::optional<QString> keepAside(const QString& path, const std::optional<QByteArray>& bytes);
+
+// Keeps the elements of the file at `path` that couldn't be read (`elements`, made by
+// elementsAsWritten) next to it, named as an unreadable file is, before the store writes the
+// file without them, and logs where they went in one line. Returns where; nothing when they
+// couldn't be kept, in which case the caller must not write `path`.
+std::optional<QString> keepElementsAside(const QString& path, const QByteArray& elements);
 
 // The one-sentence notice for a user whose file was kept aside.
 QString keptAsideNotice(const QString& path, const QString& aside);

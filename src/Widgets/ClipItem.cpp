@@ -118,10 +118,16 @@ QByteArray encodeClipItems(const QList<ClipItem>& items)
     return OrderedJson::escapeSlashes(OrderedJson::compactArray(elements));
 }
 
-std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QString& path)
+std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QString& path, QByteArray* unread)
 {
+    if (unread)
+        unread->clear();
     const auto array = StoredList::parseArray(json, path);
     if (!array)
         return std::nullopt;
-    return StoredList::decodeEach<ClipItem>(*array, decodeOne, path);
+    QList<qsizetype> skipped;
+    QList<ClipItem> items = StoredList::decodeEach<ClipItem>(*array, decodeOne, path, &skipped);
+    if (unread)
+        *unread = StoredList::elementsAsWritten(json, *array, skipped);
+    return items;
 }

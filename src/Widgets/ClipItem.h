@@ -48,4 +48,6 @@ QString rawKind(ClipItem::Kind kind); // "text", "link", "code", "color"
 // 2001-01-01 UTC. An element that can't be read is skipped (and logged, naming `path`);
 // nullopt only when the bytes aren't a JSON array at all.
 QByteArray encodeClipItems(const QList<ClipItem>& items);
-std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QString& path);
+// `unread`, when given, gets the elements that couldn't be read, exactly as the file holds them
+// (StoredList::elementsAsWritten), for the store to keep aside before it writes the file.
+std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QString& path, QByteArray* unread = nullptr);

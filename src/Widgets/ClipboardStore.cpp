@@ -59,7 +59,7 @@ void ClipboardStore::start()
     AtomicFile::removeStaleTemporaries(Paths::clipboard());
     const StoredList::FileRead file = StoredList::read(Paths::clipboard());
     if (file.bytes) {
-        if (auto decoded = decodeClipItems(*file.bytes, Paths::clipboard()))
+        if (auto decoded = decodeClipItems(*file.bytes, Paths::clipboard(), &m_unreadElements))
             setItems(std::move(*decoded));
         else
             m_unreadable.emplace(*file.bytes); // a copy is kept before the first save replaces it
@@ -186,6 +186,11 @@ void ClipboardStore::save()
         if (!StoredList::keepAside(Paths::clipboard(), *m_unreadable))
             return; // the history in memory is still saved by the next change
         m_unreadable.reset();
+    }
+    if (!m_unreadElements.isEmpty()) {
+        if (!StoredList::keepElementsAside(Paths::clipboard(), m_unreadElements))
+            return; // tried again by the next change
+        m_unreadElements.clear();
     }
     m_writer.start([path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
         if (!AtomicFile::replace(path, bytes, 0600))

@@ -89,6 +89,9 @@ private:
     // Set for a history file that couldn't be read: the bytes it held, or none where it couldn't
     // be opened or read at all (then the file itself is kept aside).
     std::optional<std::optional<QByteArray>> m_unreadable;
+    // The history's elements that couldn't be read, as the file holds them: kept aside before the
+    // first save writes it without them.
+    QByteArray m_unreadElements;
     // One thread, so the writes land in the order they were made. A flush to the disk can take a
     // loaded disk a few hundred milliseconds, which the main thread mustn't wait for: the clip
     // cycler pastes right after its copy-back, and the notch keeps drawing.

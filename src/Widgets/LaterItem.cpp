@@ -156,12 +156,18 @@ QByteArray encodeLaterItems(const QList<LaterItem>& items)
     return OrderedJson::prettyArrayOfObjects(objects);
 }
 
-std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const QString& path)
+std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const QString& path, QByteArray* unread)
 {
+    if (unread)
+        unread->clear();
     const auto array = StoredList::parseArray(json, path);
     if (!array)
         return std::nullopt;
-    return StoredList::decodeEach<LaterItem>(*array, decodeOne, path);
+    QList<qsizetype> skipped;
+    QList<LaterItem> items = StoredList::decodeEach<LaterItem>(*array, decodeOne, path, &skipped);
+    if (unread)
+        *unread = StoredList::elementsAsWritten(json, *array, skipped);
+    return items;
 }
 
 #include "moc_LaterItem.cpp"

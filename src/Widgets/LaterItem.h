@@ -60,4 +60,6 @@ QString laterDateText(const QDateTime& date);
 // An element that can't be read is skipped (and logged, naming `path`); nullopt only when the
 // bytes aren't a JSON array at all.
 QByteArray encodeLaterItems(const QList<LaterItem>& items);
-std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const QString& path);
+// `unread`, when given, gets the elements that couldn't be read, exactly as the file holds them
+// (StoredList::elementsAsWritten), for the store to keep aside before it writes the file.
+std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const QString& path, QByteArray* unread = nullptr);

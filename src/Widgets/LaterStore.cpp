@@ -81,6 +81,7 @@ QStringList LaterStore::tags() const
 void LaterStore::load()
 {
     const auto snapshot = LaterFile::read();
+    m_unreadElements.clear(); // those of the file read last, which another writer may have kept
     if (!snapshot) {
         if (m_unreadable && !*m_unreadable)
             m_unreadable.reset(); // gone meanwhile: nothing is left to keep aside
@@ -89,7 +90,7 @@ void LaterStore::load()
     if (snapshot->error) {
         StoredList::logUnreadable(file(), snapshot->error);
         m_unreadable.emplace(); // the file itself is moved aside before the next save
-    } else if (auto decoded = decodeLaterItems(snapshot->bytes, file())) {
+    } else if (auto decoded = decodeLaterItems(snapshot->bytes, file(), &m_unreadElements)) {
         m_unreadable.reset();
         setItems(std::move(*decoded));
     } else {
@@ -113,6 +114,15 @@ bool LaterStore::save()
         m_unreadable.reset();
         emit notice(StoredList::keptAsideNotice(file(), m_keptAside) + QLatin1Char('.'));
     }
+    if (!m_unreadElements.isEmpty()) {
+        if (!StoredList::keepElementsAside(file(), m_unreadElements)) {
+            m_saved = false;
+            m_saveError = QStringLiteral("some of its items can't be read, and a copy of them couldn't be kept");
+            emit notice(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
+            return false;
+        }
+        m_unreadElements.clear();
+    }
     m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
     if (m_saved) {
         m_saveError.clear();
@@ -121,7 +131,9 @@ bool LaterStore::save()
         const int reason = errno;
         const QFileInfo info(file());
         const bool readOnly = reason == EACCES && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
-        m_saveError = readOnly ? QStringLiteral("the file is read-only") : qt_error_string(reason);
+        m_saveError = readOnly  ? QStringLiteral("the file is read-only")
+            : reason == ENOTDIR ? AtomicFile::reason(reason, file()) // names the file in a folder's place
+                                : qt_error_string(reason);
         emit notice(readOnly ? QStringLiteral("Couldn't save %1: the file is read-only.").arg(QFileInfo(file()).fileName())
                              : AtomicFile::saveFailure(file(), reason));
     }

@@ -127,6 +127,9 @@ private:
     // Set for a file that couldn't be read: the bytes it held, or none where it couldn't be
     // opened or read at all (then the file itself is kept aside).
     std::optional<std::optional<QByteArray>> m_unreadable;
+    // The elements of the file that couldn't be read, as it holds them: kept aside before the
+    // next save writes it without them.
+    QByteArray m_unreadElements;
     QString m_keptAside;
     QTimer m_timer;
     bool m_fetchesTitles = false; // only a started store fetches

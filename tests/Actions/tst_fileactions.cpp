@@ -1,13 +1,52 @@
 #include "Actions/FileActions.h"
+#include "Actions/VideoOps.h"
 #include "ActionsFixture.h"
 #include "MediaProbe.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSignalSpy>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 using A = FileAction::Action;
 using Phase = FileActions::Phase;
+
+namespace {
+
+// What this process writes on standard error meanwhile: the app's log, and whatever a library
+// writes there of its own.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { take(); }
+
+    QString take()
+    {
+        if (m_saved < 0)
+            return {};
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
 
 class TestFileActions : public QObject {
     Q_OBJECT
@@ -275,6 +314,34 @@ private slots:
         store.setOptions(o);
         runToEnd(store);
         QCOMPARE(MediaProbe::read(store.results().front(), true).frames, 2);
+    }
+
+    // A video cut short, as a copy broken off leaves it, on the shelf: each action on it fails, and
+    // says so in one line of ours in the log, none of the video libraries' own (they said the
+    // file lacks its index several times over for each action, and again for its picture).
+    void unreadableVideoLogsOneLineOfOursPerFailure()
+    {
+        const QString folder = ActionsFixture::fresh("cut");
+        QFile whole(ActionsFixture::video(folder + "/whole.mp4", 2));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile cut(folder + "/cut.mp4");
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.readAll().first(whole.size() / 2));
+        cut.close();
+        whole.remove();
+
+        QString expected;
+        StandardErrorCapture err;
+        QVERIFY(VideoOps::thumbnail(cut.fileName(), 64).isNull());
+        for (const A action : {A::CompressVideo, A::ToMP4, A::Gif, A::Trim, A::ExtractAudio, A::Mute, A::Frame}) {
+            FileActions store;
+            store.start(action, {cut.fileName()});
+            runToEnd(store);
+            QCOMPARE(store.phase(), Phase::Failed);
+            QVERIFY2(store.failure().contains("cut.mp4"), qPrintable(store.failure()));
+            expected += "Halvane: " + FileAction::title(action) + ": " + store.failure() + "\n";
+        }
+        QCOMPARE(err.take(), expected);
     }
 
     void notes_data()

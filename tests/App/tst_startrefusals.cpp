@@ -1,19 +1,167 @@
 // Launches that can't become the app, run as a user runs them: each says why and fails, instead
 // of claiming that the app already runs. A home that can't hold the lock file is a real small
-// disk, read-only or full.
+// disk, read-only or full. And the one refusal that is right, "already running", said only while
+// an app runs: a lock file left behind, whatever it holds, doesn't keep the user out.
 
 #include "CLI/RunBinary.h"
 #include "SmallDisk.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QSysInfo>
 
+#include <csignal>
 #include <sys/mount.h>
+
+namespace {
+
+QByteArray readPid(const QString& home)
+{
+    QFile file(home + QStringLiteral("/.halvane/app.pid"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pid of a process that has ended.
+QByteArray endedPid()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {"-c", "echo $$"});
+    ended.waitForFinished();
+    return ended.readAllStandardOutput().trimmed();
+}
+
+// What a desktop session gives a launch beyond HOME: a runtime folder of its own.
+QProcessEnvironment session(const QString& home)
+{
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return env;
+}
+
+// An app launched in `home`, on the test's own session bus: other tests' apps take the app's name
+// on the shared one.
+struct LaunchedApp {
+    QProcess process;
+
+    ~LaunchedApp()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    void start(const QString& home)
+    {
+        QProcessEnvironment env = binaryEnvironment(home);
+        env.insert(session(home));
+        process.setProcessEnvironment(env);
+        process.start(TestPaths::binary(), {});
+        process.waitForStarted();
+    }
+    // Whether it became the app: its pid file names it.
+    bool becameTheApp(const QString& home)
+    {
+        const QByteArray pid = QByteArray::number(process.processId());
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+            if (readPid(home) == pid)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    int quit()
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
+} // namespace
 
 class TestStartRefusals : public QObject {
     Q_OBJECT
 
+    QProcess m_bus;
+
 private slots:
+    void initTestCase()
+    {
+        m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        QVERIFY(m_bus.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 5000);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+    }
+
+    void cleanupTestCase()
+    {
+        m_bus.terminate();
+        m_bus.waitForFinished(5000);
+    }
+
+    // A crash or a power cut between the lock file's making and its pid reaching the disk leaves
+    // it empty or half written; a crash later leaves the pid of a process that has ended. Nobody
+    // holds any of them: the launch becomes the app, which `brask push` reaches, and only while
+    // it runs does a further launch say that it already runs.
+    void lockLeftBehindIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\xff\xfe{\n\n", 6);
+        QTest::newRow("an ended process") << endedPid() + "\nhalvane\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    }
+
+    void lockLeftBehindIsTakenOver()
+    {
+        QFETCH(QByteArray, lock);
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.path() + "/.halvane"));
+        QFile file(home.path() + "/.halvane/app.lock");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lock);
+        file.close();
+
+        LaunchedApp app;
+        app.start(home.path());
+        QVERIFY2(app.becameTheApp(home.path()), app.process.readAllStandardError().constData());
+
+        const BinaryRun push = runBinary({"brask", "push", "--id", "build", "--text", "Build passed"}, home.path(), session(home.path()));
+        QVERIFY2(push.status == 0, push.err.constData());
+        // The app takes the event out of its spool as it shows it.
+        const QDir spool(home.path() + "/.halvane/events");
+        QTRY_VERIFY_WITH_TIMEOUT(spool.entryList({"*.json"}, QDir::Files).isEmpty(), 15000);
+
+        const BinaryRun second = runBinary({}, home.path(), session(home.path()));
+        QCOMPARE(QString::fromUtf8(second.err), QStringLiteral("Halvane: already running\n"));
+        QCOMPARE(second.status, 0);
+        QCOMPARE(readPid(home.path()), QByteArray::number(app.process.processId()));
+        QCOMPARE(app.quit(), 0);
+    }
+
+    // Two launches at once over a lock left behind: one becomes the app, the other says that it
+    // already runs.
+    void twoLaunchesAtOnceOverALockLeftBehind()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.path() + "/.halvane"));
+        QFile file(home.path() + "/.halvane/app.lock");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        LaunchedApp first, second;
+        first.start(home.path());
+        second.start(home.path());
+        QTRY_VERIFY_WITH_TIMEOUT(first.process.state() == QProcess::NotRunning || second.process.state() == QProcess::NotRunning, 30000);
+        LaunchedApp& refused = first.process.state() == QProcess::NotRunning ? first : second;
+        LaunchedApp& app = &refused == &first ? second : first;
+        QCOMPARE(QString::fromUtf8(refused.process.readAllStandardError()), QStringLiteral("Halvane: already running\n"));
+        QCOMPARE(refused.process.exitCode(), 0);
+        QVERIFY(app.becameTheApp(home.path()));
+        QCOMPARE(app.quit(), 0);
+    }
+
     void homeThatCantHoldTheLock_data()
     {
         QTest::addColumn<QString>("home");
@@ -23,10 +171,10 @@ private slots:
         QTest::newRow("full") << "full"
                               << "couldn't take the lock file %h/.halvane/app.lock: the disk is full";
         // A crash left its lock behind, and the home has turned read-only since: the lock names a
-        // process that has ended and can't be removed.
+        // process that has ended and can't be written over.
         QTest::newRow("read-only, a lock left behind")
             << "left lock"
-            << "couldn't take the lock file %h/.halvane/app.lock: the disk is read-only (a lock left by an app that has ended can't be removed)";
+            << "couldn't take the lock file %h/.halvane/app.lock: the disk is read-only (a lock left by an app that has ended can't be written over)";
     }
 
     void homeThatCantHoldTheLock()

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 
+#include "RunBinary.h"
 #include "RunningAppFixture.h"
 #include "Widgets/LaterStore.h"
 #include "Support/Defaults.h"
@@ -191,6 +192,60 @@ private slots:
         QCOMPARE(brask({"later", "add", "another"}).err, QString()); // told once
         QCOMPARE(root.entryList({"later.json.unreadable-*"}).size(), 1);
         QCOMPARE(brask({"later", "list"}).out.count(QStringLiteral("\n")), 2); // both notes are there
+    }
+
+    // An element the tool can't read costs only itself, and isn't lost either: before the list is
+    // written without it, it is kept aside exactly as the file held it, and one line says where.
+    void unreadableElementIsKeptAside()
+    {
+        const QDir root(QFileInfo(LaterStore::file()).absolutePath());
+        for (const QString& old : root.entryList({"later.json.unreadable-*"}))
+            QFile::remove(root.filePath(old)) || QDir(root.filePath(old)).removeRecursively();
+        // Of a kind a later release may write, spaced as the user's editor left it.
+        const QByteArray unknown = "{ \"id\": \"0B1C2D3E-0000-4000-8000-000000000002\",\n      \"kind\": \"video\", \"title\": \"a [talk], \\\"quoted\\\"\",\n"
+                                   "      \"tags\": [], \"pinned\": false, \"created\": \"2024-01-02T03:04:05Z\" }";
+        const QByteArray good = R"({"id":"0B1C2D3E-0000-4000-8000-000000000001","kind":"note","title":"kept","tags":[],"pinned":false,"created":"2024-01-02T03:04:05Z"})";
+        QFile f(LaterStore::file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[\n  " + good + ",\n  " + unknown + "\n]\n");
+        f.close();
+
+        QCOMPARE(brask({"later", "list"}).out, QStringLiteral("📝 kept\n"));
+        QVERIFY(root.entryList({"later.json.unreadable-*"}).isEmpty()); // a reading writes nothing
+
+        const Run run = brask({"later", "add", "a new note"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("✓ saved note: a new note\n"));
+        const QStringList copies = root.entryList({"later.json.unreadable-*"});
+        QCOMPARE(copies.size(), 1);
+        const QByteArray kept = *AtomicFile::read(root.filePath(copies.first()));
+        QCOMPARE(kept, "[\n" + unknown + "\n]\n");
+        QCOMPARE(run.err.count(QStringLiteral("kept as")), 1);
+        QVERIFY2(run.err.endsWith("Halvane: later.json: 1 element that can't be read is kept as " + root.filePath(copies.first()) + "\n"),
+                 qPrintable(run.err));
+
+        QStringList titles;
+        for (const QJsonValue& item : QJsonDocument::fromJson(*AtomicFile::read(LaterStore::file())).array())
+            titles << item["title"].toString();
+        QCOMPARE(titles, (QStringList{"a new note", "kept"}));
+        QCOMPARE(brask({"later", "add", "another"}).err, QString()); // kept once
+        QCOMPARE(root.entryList({"later.json.unreadable-*"}).size(), 1);
+    }
+
+    // With ~/.halvane a file, the one thing wrong is said once, naming it: later.json is neither
+    // unreadable nor anything to keep aside, as it can't be there at all.
+    void dataFolderThatIsAFile()
+    {
+        QTemporaryDir home;
+        QFile file(home.path() + "/.halvane");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+        file.close();
+        const BinaryRun run = runBinary({"brask", "later", "add", "a note"}, home.path());
+        QCOMPARE(QString::fromUtf8(run.err), "brask: Couldn't save " + home.path() + "/.halvane/later.json: " + home.path() + "/.halvane is a file, not a folder.\n");
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(*AtomicFile::read(home.path() + "/.halvane"), QByteArray("not a folder"));
     }
 
     // A later.json the user made read-only keeps its bytes and its mode, and the tool says why.

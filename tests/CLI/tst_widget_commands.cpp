@@ -124,6 +124,8 @@ void WidgetCommandsTest::newRefusals_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("err");
     const QString kebab = QStringLiteral("brask: Use a kebab-case folder name, e.g. gitlab-mrs.\n");
+    // Whatever is wrong with it, the refusal says what is right, the shortest included.
+    const QString refresh = QStringLiteral("brask: --refresh: use 2s or more, e.g. 30s, 5m, 1h\n");
     QTest::newRow("no name") << QStringList{"new"} << 2 << QStringLiteral("brask: Usage: brask new <name>\n");
     QTest::newRow("value taken by --force") << QStringList{"new", "--force", "cpu"} << 2 << QStringLiteral("brask: Usage: brask new <name>\n");
     QTest::newRow("capitals") << QStringList{"new", "My-Widget"} << 2 << kebab;
@@ -134,19 +136,20 @@ void WidgetCommandsTest::newRefusals_data()
                                   << QStringLiteral("brask: \"no.such\" isn't an SF Symbol. Try cpu, chart.bar, list.bullet, bolt, bell…\n");
     QTest::newRow("empty icon") << QStringList{"new", "x", "--icon="} << 1
                                 << QStringLiteral("brask: \"\" isn't an SF Symbol. Try cpu, chart.bar, list.bullet, bolt, bell…\n");
-    QTest::newRow("1d") << QStringList{"new", "x", "--refresh", "1d"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
-    QTest::newRow("inf") << QStringList{"new", "x", "--refresh", "inf"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
-    QTest::newRow("empty refresh") << QStringList{"new", "x", "--refresh="} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("1d") << QStringList{"new", "x", "--refresh", "1d"} << 2 << refresh;
+    QTest::newRow("inf") << QStringList{"new", "x", "--refresh", "inf"} << 2 << refresh;
+    QTest::newRow("empty refresh") << QStringList{"new", "x", "--refresh="} << 2 << refresh;
     // Written as typed, a negative or zero interval would be listed as such and run every 2 s.
-    QTest::newRow("negative refresh") << QStringList{"new", "x", "--refresh", "-5m"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
-    QTest::newRow("zero refresh") << QStringList{"new", "x", "--refresh", "0s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("negative refresh") << QStringList{"new", "x", "--refresh", "-5m"} << 2 << refresh;
+    QTest::newRow("zero refresh") << QStringList{"new", "x", "--refresh", "0s"} << 2 << refresh;
     // The same below the 2-second floor, and in a number's exponent form, however large.
-    QTest::newRow("a thousandth") << QStringList{"new", "x", "--refresh", "0.001s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
-    QTest::newRow("tiny exponent") << QStringList{"new", "x", "--refresh", "1e-9"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
-    QTest::newRow("exponent") << QStringList{"new", "x", "--refresh", "1e3s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("one second") << QStringList{"new", "x", "--refresh", "1s"} << 2 << refresh;
+    QTest::newRow("a thousandth") << QStringList{"new", "x", "--refresh", "0.001s"} << 2 << refresh;
+    QTest::newRow("tiny exponent") << QStringList{"new", "x", "--refresh", "1e-9"} << 2 << refresh;
+    QTest::newRow("exponent") << QStringList{"new", "x", "--refresh", "1e3s"} << 2 << refresh;
     // Past a year the milliseconds the scheduler waits would overflow.
-    QTest::newRow("20 digits") << QStringList{"new", "x", "--refresh", "99999999999999999999s"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
-    QTest::newRow("past a year") << QStringList{"new", "x", "--refresh", "8761h"} << 2 << QStringLiteral("brask: --refresh: use e.g. 30s, 5m, 1h\n");
+    QTest::newRow("20 digits") << QStringList{"new", "x", "--refresh", "99999999999999999999s"} << 2 << refresh;
+    QTest::newRow("past a year") << QStringList{"new", "x", "--refresh", "8761h"} << 2 << refresh;
 }
 
 void WidgetCommandsTest::newRefusals()

@@ -351,12 +351,18 @@ private slots:
         QVERIFY(desktop.set.isEmpty());
     }
 
+    // An element the store can't read (here one with no date) costs only itself, and isn't lost
+    // either: before the history is written without it, it is kept aside exactly as the file
+    // held it.
     void oneBadElementCostsOnlyItself()
     {
+        const QDir root(Paths::root());
+        for (const QString& old : root.entryList({"clipboard.json.unreadable-*"}))
+            QFile::remove(root.filePath(old));
+        const QByteArray bad = "{\"id\":\"0B1C2D3E-0000-4000-8000-000000000002\",\"text\":\"b, [\\\"c\\\"]\"}";
         QFile f(Paths::clipboard());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"a","date":1},)"
-                R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","text":"b"}])");
+        f.write(R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"a","date":1}, )" + bad + "]");
         f.close();
         ClipboardStore store;
         store.start();
@@ -367,6 +373,17 @@ private slots:
         QCOMPARE(saved.size(), 2);
         QCOMPARE(saved[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("new"));
         QCOMPARE(saved[1].toObject()[QStringLiteral("text")].toString(), QStringLiteral("a"));
+        const QStringList kept = root.entryList({"clipboard.json.unreadable-*"});
+        QCOMPARE(kept.size(), 1);
+        QFile aside(root.filePath(kept.first()));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), "[\n" + bad + "\n]\n");
+
+        // Kept once: the next change writes no second copy.
+        copyText(QStringLiteral("newer"));
+        store.poll();
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(store)).array().size(), 3);
+        QCOMPARE(root.entryList({"clipboard.json.unreadable-*"}).size(), 1);
     }
 };
 

@@ -15,7 +15,9 @@
 #include <QJsonObject>
 
 // Every store that keeps a list on disk, started as the app starts it: one bad element costs
-// only itself, and a file that can't be read is copied aside before a new one replaces it.
+// only itself, and a file that can't be read is copied aside before a new one replaces it; so is
+// a bad element of the lists the stores keep in files of their own, before the file is written
+// without it.
 class StoredListsTest : public QObject {
     Q_OBJECT
 
@@ -94,40 +96,41 @@ private slots:
         QTest::addColumn<QString>("store");
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<int>("kept"); // elements read from the file
-        QTest::addColumn<bool>("unreadable"); // so it is copied aside before the save
+        QTest::addColumn<QByteArray>("aside"); // what is copied aside before the save; empty: nothing
+        const auto only = [](const QByteArray& element) { return "[\n" + element + "\n]\n"; };
 
         QTest::newRow("later: an element without tags")
             << "later"
             << "[" + QByteArray(note).replace("%1", "1") + R"(,{"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note"},)"
                 + QByteArray(note).replace("%1", "3") + "]"
-            << 2 << false;
+            << 2 << only(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","kind":"note"})");
         QTest::newRow("later: a date the writer can't write") << "later"
                                                               << "[" + QByteArray(note).replace("%1", "1").replace("2024-01-02T03:04:05Z", "9999-12-31T23:30:00-01:00") + "]"
-                                                              << 1 << false;
+                                                              << 1 << QByteArray();
         QTest::newRow("later: cut off") << "later"
-                                        << "[" + QByteArray(note).replace("%1", "1").left(40) << 0 << true;
-        QTest::newRow("later: not a list") << "later" << QByteArray(R"({"items":[]})") << 0 << true;
+                                        << "[" + QByteArray(note).replace("%1", "1").left(40) << 0 << "[" + QByteArray(note).replace("%1", "1").left(40);
+        QTest::newRow("later: not a list") << "later" << QByteArray(R"({"items":[]})") << 0 << QByteArray(R"({"items":[]})");
         QTest::newRow("clipboard: an element without a date")
             << "clipboard"
             << "[" + QByteArray(clip).replace("%1", "1") + R"(,{"id":"0B1C2D3E-0000-4000-8000-000000000002","text":"x"},)"
                 + QByteArray(clip).replace("%1", "3") + "]"
-            << 2 << false;
+            << 2 << only(R"({"id":"0B1C2D3E-0000-4000-8000-000000000002","text":"x"})");
         QTest::newRow("clipboard: dates past any calendar")
             << "clipboard"
             << "[" + QByteArray(clip).replace("%1", "1").replace("\"date\":1", "\"date\":1e300") + ","
                 + QByteArray(clip).replace("%1", "2").replace("\"date\":1", "\"date\":-9223371500000000") + "]"
-            << 2 << false;
-        QTest::newRow("clipboard: cut off") << "clipboard" << QByteArray("[{\"id\":\"0B1C2D3E-") << 0 << true;
+            << 2 << QByteArray();
+        QTest::newRow("clipboard: cut off") << "clipboard" << QByteArray("[{\"id\":\"0B1C2D3E-") << 0 << QByteArray("[{\"id\":\"0B1C2D3E-");
         QTest::newRow("shelf: an element that isn't a path")
-            << "shelf" << QJsonDocument(QJsonObject{{"shelfFiles", QJsonArray{a, 5, b}}}).toJson() << 2 << false;
-        QTest::newRow("shelf: settings cut off") << "shelf" << QByteArray(R"({"shelfFiles":[)") << 0 << true;
+            << "shelf" << QJsonDocument(QJsonObject{{"shelfFiles", QJsonArray{a, 5, b}}}).toJson() << 2 << QByteArray();
+        QTest::newRow("shelf: settings cut off") << "shelf" << QByteArray(R"({"shelfFiles":[)") << 0 << QByteArray(R"({"shelfFiles":[)");
     }
     void badElementsAndUnreadableFiles()
     {
         QFETCH(QString, store);
         QFETCH(QByteArray, contents);
         QFETCH(int, kept);
-        QFETCH(bool, unreadable);
+        QFETCH(QByteArray, aside);
         for (const char* name : {"/a.txt", "/b.txt", "/c.txt"})
             writeFile(TestHome::path() + QLatin1String(name), "x");
         const QString path = fileOf(store);
@@ -138,16 +141,16 @@ private slots:
         QCOMPARE(after, kept + 1);
 
         const QStringList copies = asides(path);
-        QCOMPARE(copies.size(), unreadable ? 1 : 0);
-        if (unreadable) {
+        QCOMPARE(copies.size(), aside.isEmpty() ? 0 : 1);
+        if (!aside.isEmpty()) {
             QFile copy(QFileInfo(path).absolutePath() + u'/' + copies.first());
             QVERIFY(copy.open(QIODevice::ReadOnly));
-            QCOMPARE(copy.readAll(), contents); // byte for byte
+            QCOMPARE(copy.readAll(), aside); // byte for byte
             QCOMPARE(copy.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()); // private
         }
         // Whatever was read, and the change, are on disk and read back whole.
         QCOMPARE(startAndChange(store, TestHome::path() + QStringLiteral("/c.txt")).first, kept + 1);
-        QCOMPARE(asides(path).size(), unreadable ? 1 : 0); // told once: no second copy
+        QCOMPARE(asides(path).size(), aside.isEmpty() ? 0 : 1); // told once: no second copy
     }
 
     // A file that is there but can't be opened or read at all is no empty list either. Root reads

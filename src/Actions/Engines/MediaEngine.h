@@ -13,6 +13,7 @@
 class MediaEngine {
 public:
     struct Info {
+        bool opened = false; // the file could be read as a video or an audio file at all
         double duration = 0; // seconds, 0 when unknown
         bool video = false;
         bool audio = false;

@@ -25,7 +25,14 @@ Result<QImage> pictureAt(FrameReader& reader, double seconds)
 
 class Engine final : public MediaEngine {
 public:
-    Engine() { av_log_set_level(AV_LOG_ERROR); }
+    // The libraries' own messages would reach the app's log unasked, several for each opening of
+    // a damaged file; every failure comes back as a result instead, and the caller says it in
+    // one sentence of its own.
+    Engine()
+    {
+        av_log_set_level(AV_LOG_QUIET);
+        av_log_set_callback([](void*, int, const char*, va_list) {});
+    }
 
     Info probe(const QString& path) override
     {
@@ -33,6 +40,7 @@ public:
         auto input = Av::open(path);
         if (!input)
             return info;
+        info.opened = true;
         AVFormatContext* ctx = input->get();
         if (ctx->duration > 0)
             info.duration = double(ctx->duration) / AV_TIME_BASE;
