@@ -681,7 +681,7 @@ QJsonObject storeValues(AppDelegate& app)
             {"tabTitles", titles},
             {"tabBar", tabBar},
             {"paneTabs", paneTabs},
-            {"job", QJsonObject{{"action", actions.jobActionRaw()}, {"files", QJsonArray::fromStringList(actions.jobFiles())}, {"phase", int(actions.phase())}, {"failure", actions.failure()}, {"results", QJsonArray::fromStringList(actions.results())}, {"hasText", actions.hasText()}}}};
+            {"job", QJsonObject{{"action", actions.jobActionRaw()}, {"files", QJsonArray::fromStringList(actions.jobFiles())}, {"phase", int(actions.phase())}, {"failure", actions.failure()}, {"results", QJsonArray::fromStringList(actions.results())}, {"hasText", actions.hasText()}, {"format", actions.format()}, {"audioFormat", actions.audioFormat()}}}};
 }
 
 } // namespace

@@ -33,9 +33,10 @@ class QLocalSocket;
 //   values            → what the Later, clipboard, reminders and shelf stores hold row by row
 //                       (ids, titles, pinned, due dates), the settings file's values, the tab
 //                       keys the notch's tab bar shows and the titles the settings' tab list
-//                       shows in order (with each title's key), and the file action's job (its
-//                       action, files, phase and results), whether the notch is open and on
-//                       which tab, and the command bar's query, highlighted row and rows
+//                       shows in order (with each title's key), the file action's job (its
+//                       action, files, phase, results and the formats chosen), whether the
+//                       notch is open and on which tab, and the command bar's query,
+//                       highlighted row and rows
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
 //   digest beneath    → the same, with the scenes' menus and popups left out

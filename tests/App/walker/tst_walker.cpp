@@ -1157,7 +1157,18 @@ class TestWalker : public QObject {
         const QString action = job.value(QStringLiteral("action")).toString();
         if (action.isEmpty())
             return;
-        const QString expected = kOutputs.value(action);
+        // A conversion makes the format chosen in its options.
+        static const QHash<QString, QString> formats{{QStringLiteral("JPG"), QStringLiteral("image/jpeg")},
+                                                     {QStringLiteral("PNG"), QStringLiteral("image/png")},
+                                                     {QStringLiteral("HEIC"), QStringLiteral("image/heif")},
+                                                     {QStringLiteral("TIFF"), QStringLiteral("image/tiff")},
+                                                     {QStringLiteral("M4A"), QStringLiteral("audio/mp4")},
+                                                     {QStringLiteral("WAV"), QStringLiteral("audio/x-wav")},
+                                                     {QStringLiteral("AIFF"), QStringLiteral("audio/x-aiff")}};
+        const QString chosen = action == QLatin1String("convert") ? job.value(QStringLiteral("format")).toString()
+            : action == QLatin1String("convertAudio")             ? job.value(QStringLiteral("audioFormat")).toString()
+                                                                  : QString();
+        const QString expected = chosen.isEmpty() ? kOutputs.value(action) : formats.value(chosen, chosen);
         const QString what = expected == QLatin1String("text") ? QStringLiteral("the text the file holds, the files as they were")
                                                                : QStringLiteral("a new %1 file, the files as they were").arg(expected);
         m_judged.append({QStringLiteral("value: ") + what, label + QStringLiteral(" › Run")});
