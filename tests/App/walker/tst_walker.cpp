@@ -1225,8 +1225,11 @@ class TestWalker : public QObject {
                 wrong << QStringLiteral("%1 holds %2").arg(made.fileName(), type.name());
         }
         for (const auto& [file, hash] : sourceHashes().asKeyValueRange())
-            if (m_sources.value(file) != hash)
+            if (m_sources.value(file) != hash) {
                 wrong << QStringLiteral("the shelved %1 changed").arg(QFileInfo(file).fileName());
+                // Told once: the runs after it are judged by what they do themselves.
+                m_sources.insert(file, hash);
+            }
         if (!wrong.isEmpty())
             fault(label + QStringLiteral(" › Run: asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
         checkLog(label + QStringLiteral(" › Run"));
