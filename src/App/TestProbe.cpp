@@ -873,6 +873,11 @@ QByteArray TestProbe::answer(const QByteArray& request)
             m_app->store<FileActions>().close();
             m_app->store<NotchModel>().setClipCycle(std::nullopt);
         }
+    } else if (request == "tabOrderReset") {
+        // The tabs back in the bar's own order, as a walk of their move arrows found them.
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app)
+            m_app->store<NotchModel>().setOrder({});
     } else if (request == "closePopups") {
         // Every open menu and popup of the app's scenes, closed as a click outside closes it.
         int closed = 0;

@@ -644,6 +644,10 @@ class TestWalker : public QObject {
                                                      {QStringLiteral("welcome"), "welcome"},
                                                      {QStringLiteral("feedback"), "sendFeedback"},
                                                      {QStringLiteral("editor"), "capture"}};
+            // Each opening finds the tabs where the walk first found them: a move walked before
+            // leaves a widget's row (and its menu) where a built-in's was.
+            if (area.name == QLatin1String("settings_tabs"))
+                m_app.ask("tabOrderReset");
             m_app.ask("perform " + actions.value(area.key));
             if (!waitForWindow(area.key))
                 return false;
