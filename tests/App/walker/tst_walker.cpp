@@ -170,7 +170,7 @@ const QList<ValueRule> kValues{
      Judge::None, "", ""},
     {QRegularExpression(QStringLiteral("^settings_\\w+:switch:")), Judge::SwitchStored, "settings", "the setting stored as the switch shows it"},
     // A tab's arrows in the settings' list of tabs: up, then down.
-    {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/Button(\\[1\\])?( \"[^\"]*\")?$")), Judge::TabMoved,
+    {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/tabMove(Up|Down)( \"[^\"]*\")?$")), Judge::TabMoved,
      "settings", "the tab swapped with its neighbour in the order saved and in the notch's tab bar"},
 };
 
@@ -1109,7 +1109,7 @@ class TestWalker : public QObject {
             const auto strings = [](const QJsonValue& v) { return v.toVariant().toStringList(); };
             const QStringList pane = strings(before.value(QStringLiteral("paneTabs")));
             const qsizetype at = pane.indexOf(row);
-            const int by = c.path.endsWith(QLatin1String("Button[1]")) ? 1 : -1;
+            const int by = c.path.endsWith(QLatin1String("tabMoveDown")) ? 1 : -1;
             if (at < 0 || at + by < 0 || at + by >= pane.size())
                 return QStringLiteral("the walk can't tell the tab it was clicked for (\"%1\" in %2)").arg(row, pane.join(QLatin1Char(',')));
             const QJsonObject keyOf = before.value(QStringLiteral("tabTitles")).toObject();
