@@ -3,6 +3,7 @@
 // records neither: a turn's end is its last item, the assistant's message, and the items of a
 // response (its calls with their outputs) are written together once every call is done.
 #include "Agents/ProcessScanner.h"
+#include "Agents/TranscriptLine.h"
 
 #include <QJsonDocument>
 
@@ -10,24 +11,12 @@
 
 namespace {
 
-std::optional<QJsonObject> parseObject(QByteArrayView line)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(line.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
 std::optional<QDateTime> stampOf(const QJsonObject& line)
 {
     const QJsonValue stamp = line.value(QLatin1String("timestamp"));
     if (!stamp.isString())
         return std::nullopt;
-    QDateTime date = QDateTime::fromString(stamp.toString(), Qt::ISODateWithMs);
-    if (!date.isValid())
-        date = QDateTime::fromString(stamp.toString(), Qt::ISODate);
-    return date.isValid() ? std::optional(date.toUTC()) : std::nullopt;
+    return TranscriptLine::isoDate(stamp.toString());
 }
 
 bool recordsTurns(const QList<QByteArray>& lines)
@@ -52,7 +41,7 @@ public:
     {
         auto& slot = m_parsed[i];
         if (!slot)
-            slot = parseObject(m_lines.at(m_lines.size() - 1 - i));
+            slot = TranscriptLine::object(m_lines.at(m_lines.size() - 1 - i));
         return *slot;
     }
 

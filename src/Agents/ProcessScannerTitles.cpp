@@ -2,6 +2,7 @@
 // Each transcript is read incrementally, so a long session is parsed once.
 #include "Agents/AgentText.h"
 #include "Agents/ProcessScanner.h"
+#include "Agents/TranscriptLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,12 +21,6 @@ bool containsNeedle(QByteArrayView line, const QByteArray (&needles)[N])
         if (line.contains(needle))
             return true;
     return false;
-}
-
-std::optional<QJsonObject> parseObject(QByteArrayView line)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(line.toByteArray());
-    return doc.isObject() ? std::optional(doc.object()) : std::nullopt;
 }
 
 std::optional<QString> clean(const QString& text) { return AgentText::cleanCut(text, titleLength); }
@@ -67,7 +62,7 @@ void ProcessScanner::claudeTitleLine(QByteArrayView line, TitleState& state)
 {
     if (!containsNeedle(line, claudeNeedles))
         return;
-    const auto object = parseObject(line);
+    const auto object = TranscriptLine::object(line);
     if (!object)
         return;
     const QString type = object->value(QLatin1String("type")).toString();
@@ -115,7 +110,7 @@ void ProcessScanner::codexTitleLine(QByteArrayView line, TitleState& state)
 {
     if (!containsNeedle(line, codexNeedles))
         return;
-    const auto object = parseObject(line);
+    const auto object = TranscriptLine::object(line);
     if (!object || !object->value(QLatin1String("payload")).isObject())
         return;
     const QJsonObject payload = object->value(QLatin1String("payload")).toObject();

@@ -1,6 +1,7 @@
 // What the agents leave on disk, read into session facts: Claude Code's session registry and
 // transcripts, Codex rollout files, and the git branch of a working folder.
 #include "Agents/ProcessScanner.h"
+#include "Agents/TranscriptLine.h"
 
 #include "Platform/Processes.h"
 #include "Support/Paths.h"
@@ -29,24 +30,6 @@ const QRegularExpression& uuidRegex()
 const QStringList codexWorking{"task_started", "user_message", "function_call_output", "custom_tool_call_output",
                                "exec_command_end", "reasoning", "agent_reasoning"};
 const QStringList codexTools{"function_call", "custom_tool_call", "local_shell_call", "exec_command_begin"};
-
-std::optional<QJsonObject> parseObject(QByteArrayView line)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(line.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-std::optional<QDateTime> isoDate(const QString& text)
-{
-    // Qt's ISO reader takes the stamp with and without fractional seconds.
-    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!date.isValid())
-        date = QDateTime::fromString(text, Qt::ISODate);
-    return date.isValid() ? std::optional(date.toUTC()) : std::nullopt;
-}
 
 // The command of a Codex tool call: exec_command's "cmd", the shell tool's "command" (a list
 // or a line) in its JSON arguments, or a local shell call's action; none for other tools.
@@ -123,7 +106,7 @@ ProcessScanner::ClaudeRegistry ProcessScanner::claudeRegistry(qint32 pid) const
         QFile file(dir + QStringLiteral("/sessions/") + QString::number(pid) + QStringLiteral(".json"));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const auto object = parseObject(file.read(1 << 20));
+        const auto object = TranscriptLine::object(file.read(1 << 20));
         if (!object)
             continue;
         ClaudeRegistry registry;
@@ -211,7 +194,7 @@ std::pair<std::optional<ProcessScanner::Activity>, std::optional<QDateTime>> Pro
     if (kind == AgentKind::codex)
         return codexLastActivity(lines);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        const auto object = parseObject(*it);
+        const auto object = TranscriptLine::object(*it);
         if (!object)
             continue;
         const auto activity = claudeActivity(*object);
@@ -219,7 +202,7 @@ std::pair<std::optional<ProcessScanner::Activity>, std::optional<QDateTime>> Pro
             continue;
         std::optional<QDateTime> at;
         if (const QJsonValue stamp = object->value(QLatin1String("timestamp")); stamp.isString())
-            at = isoDate(stamp.toString());
+            at = TranscriptLine::isoDate(stamp.toString());
         return {activity, at};
     }
     return {};
@@ -400,7 +383,7 @@ std::optional<QString> ProcessScanner::codexCwd(const QString& rolloutPath)
     const QList<QByteArray> lines = nonEmptyLines(file.read(headBytes));
     if (lines.isEmpty())
         return std::nullopt;
-    const auto object = parseObject(lines.first());
+    const auto object = TranscriptLine::object(lines.first());
     if (!object)
         return std::nullopt;
     const QJsonValue payload = object->value(QLatin1String("payload"));
