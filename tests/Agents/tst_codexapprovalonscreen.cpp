@@ -8,11 +8,25 @@
 #include "XvfbTest.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <unistd.h>
+
+// Codex running a hook. A case that ends early takes the hook's whole group along, so no card of
+// it is left for the next case to find.
+class HookRun : public QProcess {
+public:
+    ~HookRun() override
+    {
+        if (state() != QProcess::NotRunning && processId() > 1) {
+            ::kill(-pid_t(processId()), SIGKILL);
+            waitForFinished(5000);
+        }
+    }
+};
 
 class TestCodexApprovalOnScreen : public QObject {
     Q_OBJECT
@@ -101,26 +115,31 @@ private slots:
         install.start(TestPaths::binary(), {QStringLiteral("--install-hooks"), QStringLiteral("codex")});
         QVERIFY(install.waitForFinished(30000));
         QCOMPARE(install.exitCode(), 0);
-        QProcess codex;
+        HookRun codex;
         runHook(codex);
         if (QTest::currentTestFailed())
             return;
 
         // The notch peeks with the card. The pointer comes onto it, as the user's does, which
-        // keeps the notch open past the peek; it may still be opening, so the click goes where
-        // Allow rests.
+        // opens the notch after the hover delay and keeps it open past the peek; the click goes
+        // where Allow rests once that opening is over (still for longer than the delay and the
+        // notch's animation together), not where it stood a moment after the pointer came.
         std::optional<QPoint> at;
+        QElapsedTimer still;
         // Waited for with qWaitFor: the check moves the pointer and compares with the last look,
         // so it must not be evaluated twice as a QTRY does after success.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QList<std::optional<QPoint>> allow = shown(QStringLiteral("allow"));
                 const std::optional<QPoint> now = allow.size() == 1 ? allow.first() : std::nullopt;
-                if (now)
-                    m_hand->move(now->x(), now->y());
-                const bool still = now && now == at;
-                at = now;
-                return still;
+                if (!now || now != at) {
+                    if (now)
+                        m_hand->move(now->x(), now->y());
+                    at = now;
+                    still.start();
+                    return false;
+                }
+                return still.elapsed() >= 800;
             },
             30000));
         QCOMPARE(text(QStringLiteral("command")), QStringLiteral("$ rm -rf /tmp/scratch/outside"));
@@ -129,7 +148,7 @@ private slots:
         QCOMPARE(codex.state(), QProcess::Running); // Codex waits for the notch
 
         m_hand->click(at->x(), at->y());
-        QVERIFY(codex.waitForFinished(30000));
+        QVERIFY2(codex.waitForFinished(30000), qPrintable(m_app.newLog().join(QLatin1Char('\n'))));
         QCOMPARE(codex.exitCode(), 0);
         const QJsonObject answer = QJsonDocument::fromJson(codex.readAllStandardOutput()).object();
         const QJsonObject expected{
@@ -146,7 +165,7 @@ private slots:
     // that request leaves the notch instead of offering an Allow that nobody would read.
     void aKilledHookTakesItsCardAlong()
     {
-        QProcess codex;
+        HookRun codex;
         runHook(codex);
         if (QTest::currentTestFailed())
             return;
