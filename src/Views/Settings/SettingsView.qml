@@ -35,6 +35,25 @@ SplitView {
         loadPane()
     }
 
+    // Scrolls the detail column so that an item in it shows whole, as the keyboard moves to it.
+    function reveal(item: Item) {
+        var inDetail = false
+        for (var p = item; p !== null; p = p.parent)
+            inDetail = inDetail || p === detail.contentItem
+        if (!inDetail)
+            return
+        var top = item.mapToItem(detail.contentItem, 0, 0).y - 12
+        var bottom = top + item.height + 24
+        if (top < detail.contentY)
+            detail.contentY = Math.max(0, top)
+        else if (bottom > detail.contentY + detail.height)
+            detail.contentY = Math.min(Math.max(0, detail.contentHeight - detail.height), bottom - detail.height)
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
     Shortcut {
         sequences: ["Ctrl+[", "Alt+Left"]
         onActivated: view.controller.goBack()
@@ -51,12 +70,21 @@ SplitView {
         SplitView.maximumWidth: 300
         color: Qt.darker(SettingsColor.window, SettingsColor.dark ? 0.85 : 1.04)
 
+        // Where the keyboard focus is, wherever Tab takes it. It rides on the focused control; it
+        // is declared here because the split view would take it for a pane of its own.
+        SettingsFocusFrame {
+            id: focusFrame
+            target: view.Window.activeFocusItem
+            onParentChanged: if (focusFrame.parent !== null) view.reveal(focusFrame.parent)
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: 0
 
             TextField {
                 id: searchField
+                objectName: "settingsSearch"
                 Layout.fillWidth: true
                 Layout.margins: 10
                 placeholderText: "Search settings"
