@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     ViewSingletons::provide(engine, &model);
     ViewSingletons::provide(engine, &usage);
     ViewSingletons::provide(engine, &host);
-    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
+    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
     ViewSingletons::provide(engine, panes.get());
 
     const QStringList pages = {"general", "tabs", "agents", "usage", "clipboard", "later", "about"};

@@ -196,7 +196,7 @@ public:
     }
     NotchModel notch{Defaults::shared()};
     AppActions appActions;
-    ClipboardStore clips;
+    ClipboardStore clips{Defaults::shared()};
     LaterStore laterStore{Defaults::shared()};
     CustomWidgetStore widgets{Defaults::shared()};
     RemindersStore remindersStore;

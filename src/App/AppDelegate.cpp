@@ -116,7 +116,11 @@ void AppDelegate::launch()
     DesktopEntry::install(Paths::executablePath());
     AgentStore::clearAnswers();
     AudioChime::install(); // the chimes through the audio output the noise uses
-    Paths::setAnswerFromNotch(Defaults::shared().get(Settings::answerFromNotch));
+    // The hook script reads the marker file, not the settings: it follows whoever wrote them.
+    Defaults& defaults = store<Defaults>();
+    const auto answerMarker = [&defaults] { Paths::setAnswerFromNotch(defaults.get(Settings::answerFromNotch)); };
+    defaults.follow(Settings::answerFromNotch, this, answerMarker);
+    answerMarker();
     // The notch views and their controller; where the session has nowhere to show the notch, only
     // the stores run.
     buildNotch();
@@ -127,7 +131,7 @@ void AppDelegate::launch()
     m_tray = std::make_unique<TrayMenu>(store<AppActions>(), m_notch != nullptr);
     store<AppActions>().setHasTray(m_tray->hasTray());
     store<OnboardingSession>().setHasTray(m_tray->hasTray());
-    if (!Defaults::shared().get(Settings::onboarded))
+    if (!defaults.get(Settings::onboarded))
         showWelcome();
 }
 
@@ -162,8 +166,8 @@ bool AppDelegate::buildNotch()
     m_desktop = std::move(surface.desktop);
     m_pointer = std::move(surface.pointer);
     m_notchHost = std::make_unique<NotchHost>(m_window, store<LiveFeed>());
-    m_notch = std::make_unique<NotchWindowController>(store<NotchModel>(), *m_layer, *m_screens, *m_pointer, *m_desktop,
-                                                      m_notchHost.get());
+    m_notch = std::make_unique<NotchWindowController>(store<NotchModel>(), store<Defaults>(), *m_layer, *m_screens,
+                                                      *m_pointer, *m_desktop, m_notchHost.get());
     connect(m_notch.get(), &NotchWindowController::opened, this, [this] {
         if (store<NotchModel>().tab() == NotchTab(NotchTab::Kind::Agents))
             store<AgentStore>().markSeen();
@@ -226,9 +230,9 @@ void AppDelegate::remindFromCLI(const QJsonObject& payload)
 
 void AppDelegate::agentNeedsUser()
 {
-    if (Defaults::shared().get(Settings::approvalSound))
+    if (store<Defaults>().get(Settings::approvalSound))
         SystemSound::play(QStringLiteral("Tink"));
-    if (Defaults::shared().get(Settings::peekOnApproval) && m_peek)
+    if (store<Defaults>().get(Settings::peekOnApproval) && m_peek)
         m_peek->peek();
 }
 
@@ -243,7 +247,7 @@ void AppDelegate::openSettings(const std::optional<QString>& page)
     if (m_notch)
         m_notch->collapse();
     if (page)
-        Defaults::shared().set(Settings::settingsPage, *page);
+        store<Defaults>().set(Settings::settingsPage, *page);
     showWindow(AppWindow::Settings);
 }
 

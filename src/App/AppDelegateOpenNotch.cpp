@@ -115,9 +115,13 @@ void AppDelegate::registerHotKeys()
     m_laterHotKey = std::make_unique<HotKey>(
         XK_l, kCtrlAlt, [this] { laterHotkey(); }, QStringLiteral("Save to Later"));
     m_clipLinks = std::make_unique<ClipCyclerLinks>(store<ClipboardStore>(), m_notch.get());
-    m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, store<NotchModel>(), *m_clipLinks, PasteKeyboard::shared(),
-                                                GlobalKeys::shared());
-    m_clipCycler->setEnabled(Defaults::shared().get(Settings::clipCycleEnabled));
+    Defaults& defaults = store<Defaults>();
+    m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, store<NotchModel>(), *m_clipLinks,
+                                                PasteKeyboard::shared(defaults), GlobalKeys::shared());
+    // The switch in the settings, another tool or a hand edit: whoever wrote it last.
+    const auto cycleSetting = [this, &defaults] { m_clipCycler->setEnabled(defaults.get(Settings::clipCycleEnabled)); };
+    defaults.follow(Settings::clipCycleEnabled, m_clipCycler.get(), cycleSetting);
+    cycleSetting();
     // An X11 grab through XWayland fires only while an X window has focus, and a Wayland client
     // can grab nothing: the desktop binds the keys there, through its shortcuts portal (which
     // logs what it bound) or in its own settings. With no display at all there is neither a notch

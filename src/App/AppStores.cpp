@@ -390,8 +390,9 @@ std::vector<StoreRecord> makeTable()
         })
             .starts<UsageStore>([](UsageStore& s) { s.start(); })
             .rendered<UsageStore>(&startForRender<UsageStore>),
-        R::of<ClipboardStore>([](AppStores&) {
-            return std::make_unique<ClipboardStore>(ClipboardService::shared(), [] { return FrontApplication::name(); });
+        R::of<ClipboardStore, Defaults>([](AppStores&, Defaults& defaults) {
+            return std::make_unique<ClipboardStore>(defaults, ClipboardService::shared(),
+                                                    [] { return FrontApplication::name(); });
         })
             .starts<ClipboardStore>([](ClipboardStore& s) { s.start(); }) // reads clipboard.json, then follows the copies
             .rendered<ClipboardStore>(&startLookingOnly<ClipboardStore>),
@@ -564,12 +565,12 @@ std::vector<StoreRecord> makeTable()
                 });
             })
             .atLaunch(),
-        R::of<SettingsPanes, Defaults, NotchModel, CustomWidgetStore, UsageStore, AgentSetup, PaneHost>(
+        R::of<SettingsPanes, Defaults, NotchModel, CustomWidgetStore, UsageStore, AgentSetup, PaneHost, SettingsHost>(
             [](AppStores&, Defaults& defaults, NotchModel& model, CustomWidgetStore& custom, UsageStore& usage,
-               AgentSetup& setup, PaneHost& host) {
-                return std::make_unique<SettingsPanes>(
-                    SettingsPanes::Parts{model, custom, usage, setup, defaults, PaneSecrets::keyring(),
-                                         PasteKeyboard::shared(), ClipboardService::shared(), BrowserTabs::system(), &host});
+               AgentSetup& setup, PaneHost& host, SettingsHost& settingsHost) {
+                return std::make_unique<SettingsPanes>(SettingsPanes::Parts{
+                    model, custom, usage, setup, defaults, PaneSecrets::keyring(), PasteKeyboard::shared(defaults),
+                    ClipboardService::shared(), BrowserTabs::system(), &host, &settingsHost});
             })
             .atLaunch(),
     };

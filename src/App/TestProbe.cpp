@@ -11,7 +11,7 @@
 #include "Platform/LoginItem.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
-#include "Support/UserSettings.h"
+#include "Support/Settings/AppSettings.h"
 #include "Views/AppWindow.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"

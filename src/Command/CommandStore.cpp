@@ -24,7 +24,6 @@ CommandStore::CommandStore(Defaults& defaults, HostSource host, Clock clock, QOb
     , m_clock(std::move(clock))
     , m_defaults(defaults)
     , m_rows(new CommandResultList(this))
-    , m_usage(CommandRanking::usageFromJson(m_defaults.get(Settings::commandUsage)))
 {
 }
 
@@ -114,7 +113,7 @@ void CommandStore::refresh()
     // The empty query ranks by group and use alone.
     static const QList<CommandRanking::Prepared> none;
     const QList<CommandRanking::Prepared>& prepared = q.isEmpty() ? none : m_prepared.prepare(catalog);
-    QList<CommandItem> list = CommandRanking::rank(catalog, prepared, q, m_usage, nowSeconds());
+    QList<CommandItem> list = CommandRanking::rank(catalog, prepared, q, usage(), nowSeconds());
     if (m_answer)
         list.prepend(*m_answer);
     m_rows->setItems(list);
@@ -204,8 +203,16 @@ void CommandStore::remember(const QString& id)
 {
     if (id == QLatin1String("answer"))
         return;
-    CommandRanking::record(m_usage, id, nowSeconds());
-    m_defaults.set(Settings::commandUsage, CommandRanking::usageToJson(m_usage));
+    CommandRanking::Usage counts = usage();
+    CommandRanking::record(counts, id, nowSeconds());
+    m_defaults.set(Settings::commandUsage, CommandRanking::usageToJson(counts));
+}
+
+// Read as it is used, so that the counts of another writer (the app's other command bar, a
+// hand edit) count too and are never written over.
+CommandRanking::Usage CommandStore::usage() const
+{
+    return CommandRanking::usageFromJson(m_defaults.get(Settings::commandUsage));
 }
 
 double CommandStore::nowSeconds() const

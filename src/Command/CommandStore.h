@@ -85,6 +85,7 @@ private:
     void copyAnswer(const QString& text) const;
     void remember(const QString& id);
     double nowSeconds() const;
+    CommandRanking::Usage usage() const;
 
     HostSource m_host;
     Clock m_clock;
@@ -95,7 +96,6 @@ private:
     CommandResultList* m_rows;
     std::optional<CommandItem> m_answer;
     QPointer<CurrencyConversion> m_conversion;
-    CommandRanking::Usage m_usage;
     CommandRanking::PreparedCache m_prepared;
     CommandCatalog::ContentMemo m_content;
 };

@@ -64,6 +64,17 @@ CustomWidget::CustomWidget(Defaults& defaults, const QString& id, const QString&
     , m_clock(std::move(clock))
 {
     m_liveDismissed = m_defaults.get(Settings::dismissedLive).contains(m_id);
+    // Dismissed here or by any other writer.
+    m_defaults.follow(Settings::dismissedLive, this, [this] { takeLiveDismissed(); });
+}
+
+void CustomWidget::takeLiveDismissed()
+{
+    const bool dismissed = m_defaults.get(Settings::dismissedLive).contains(m_id);
+    if (dismissed == m_liveDismissed)
+        return;
+    m_liveDismissed = dismissed;
+    emit liveDismissedChanged();
 }
 
 QDateTime CustomWidget::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
@@ -103,10 +114,7 @@ void CustomWidget::setLiveDismissed(bool dismissed)
     if (dismissed)
         ids << m_id;
     m_defaults.set(Settings::dismissedLive, ids);
-    if (dismissed == m_liveDismissed)
-        return;
-    m_liveDismissed = dismissed;
-    emit liveDismissedChanged();
+    takeLiveDismissed();
 }
 
 void CustomWidget::setLastRun(const std::optional<QDateTime>& when)

@@ -122,6 +122,8 @@ signals:
 
 private:
     void setRunning(bool running);
+    // Takes whether the stored list dismisses this widget's live activity, announcing a change.
+    void takeLiveDismissed();
     void apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
                const QList<WidgetAction>& actions);
     void setBusyAction(const QString& key);

@@ -21,6 +21,11 @@ NotchModel::NotchModel(Defaults& defaults, QObject* parent)
     const QStringList hidden = m_defaults.get(Settings::hiddenTabs);
     m_hiddenTabs = QSet<QString>(hidden.begin(), hidden.end());
     m_scheduler = [this](int ms, std::function<void()> job) { QTimer::singleShot(ms, this, std::move(job)); };
+    // Written here or by any other writer (the settings window, another tool, a hand edit).
+    m_defaults.follow(Settings::notchScale, this, [this] { takeScale(); });
+    m_defaults.follow(Settings::notchStyle, this, [this] { takeStyle(); });
+    m_defaults.follow(Settings::hiddenTabs, this, [this] { takeHiddenTabs(); });
+    m_defaults.follow(Settings::tabOrder, this, [this] { takeTabOrder(); });
 }
 
 void NotchModel::setMode(Mode mode)
@@ -82,8 +87,13 @@ void NotchModel::setHasNotch(bool on)
 void NotchModel::setScale(double scale)
 {
     // A size outside the setting's range is refused where it is written, and changes nothing.
-    if (!m_defaults.set(Settings::notchScale, scale))
-        return;
+    if (m_defaults.set(Settings::notchScale, scale))
+        takeScale();
+}
+
+void NotchModel::takeScale()
+{
+    const double scale = m_defaults.get(Settings::notchScale);
     if (qFuzzyCompare(m_scale, scale))
         return;
     m_scale = scale;
@@ -92,8 +102,13 @@ void NotchModel::setScale(double scale)
 
 void NotchModel::setStyle(const QString& style)
 {
-    if (!m_defaults.set(Settings::notchStyle, style))
-        return;
+    if (m_defaults.set(Settings::notchStyle, style))
+        takeStyle();
+}
+
+void NotchModel::takeStyle()
+{
+    const QString style = m_defaults.get(Settings::notchStyle);
     if (m_style == style)
         return;
     m_style = style;
@@ -157,15 +172,27 @@ void NotchModel::step(int offset)
 
 void NotchModel::setHidden(const NotchTab& tab, bool hidden)
 {
-    const bool changed = hidden ? !m_hiddenTabs.contains(tab.key()) : m_hiddenTabs.contains(tab.key());
+    QSet<QString> keys = m_hiddenTabs;
     if (hidden)
-        m_hiddenTabs.insert(tab.key());
+        keys.insert(tab.key());
     else
-        m_hiddenTabs.remove(tab.key());
-    m_defaults.set(Settings::hiddenTabs, hiddenTabList());
-    if (changed)
-        emit hiddenTabsChanged();
-    if (hidden && m_tab == tab)
+        keys.remove(tab.key());
+    QStringList list(keys.begin(), keys.end());
+    list.sort();
+    m_defaults.set(Settings::hiddenTabs, list);
+    takeHiddenTabs();
+}
+
+void NotchModel::takeHiddenTabs()
+{
+    const QStringList stored = m_defaults.get(Settings::hiddenTabs);
+    const QSet<QString> hidden(stored.begin(), stored.end());
+    if (hidden == m_hiddenTabs)
+        return;
+    const bool hidesSelected = hidden.contains(m_tab.key()) && !m_hiddenTabs.contains(m_tab.key());
+    m_hiddenTabs = hidden;
+    emit hiddenTabsChanged();
+    if (hidesSelected)
         setTab(NotchTab::Kind::Agents);
 }
 
@@ -181,9 +208,15 @@ void NotchModel::setOrder(const QList<NotchTab>& tabs)
     for (const NotchTab& tab : tabs)
         keys << tab.key();
     m_defaults.set(Settings::tabOrder, keys);
-    if (keys == m_tabOrder)
+    takeTabOrder();
+}
+
+void NotchModel::takeTabOrder()
+{
+    const QStringList order = m_defaults.get(Settings::tabOrder);
+    if (order == m_tabOrder)
         return;
-    m_tabOrder = keys;
+    m_tabOrder = order;
     emit tabOrderChanged();
 }
 

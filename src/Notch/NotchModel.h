@@ -171,6 +171,11 @@ private:
     QVariant clipCycleVariant() const { return m_clipCycle ? QVariant(*m_clipCycle) : QVariant(); }
     QVariant flashVariant() const { return m_flash ? QVariant::fromValue(*m_flash) : QVariant(); }
     void applyDirection(const NotchTab& from, const NotchTab& to);
+    // Take the stored value of their setting, announcing a change.
+    void takeScale();
+    void takeStyle();
+    void takeHiddenTabs();
+    void takeTabOrder();
 
     Defaults& m_defaults;
     Mode m_mode = Mode::Collapsed;

@@ -24,10 +24,12 @@ constexpr double kCloseMargin = 160;
 
 } // namespace
 
-NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens,
-                                             PointerMonitor& pointer, DesktopWindows& desktop, Host* host, QObject* parent)
+NotchWindowController::NotchWindowController(NotchModel& model, Defaults& defaults, NotchPanel& panel,
+                                             ScreenInfo& screens, PointerMonitor& pointer, DesktopWindows& desktop,
+                                             Host* host, QObject* parent)
     : QObject(parent)
     , m_model(model)
+    , m_defaults(defaults)
     , m_panel(panel)
     , m_screens(screens)
     , m_pointer(pointer)
@@ -44,11 +46,18 @@ NotchWindowController::NotchWindowController(NotchModel& model, NotchPanel& pane
             [this] { QTimer::singleShot(kVisibilityDelayMs, this, &NotchWindowController::updateVisibility); });
     connect(&m_model, &NotchModel::bannerShowingChanged, this, &NotchWindowController::updateInputRegion);
     connect(&m_model, &NotchModel::scaleChanged, this, &NotchWindowController::layout);
+    // The display and the full-screen rule, whoever changed them; hovering reads its own
+    // settings as the pointer arrives.
+    m_defaults.follow(Settings::notchDisplay, this, [this] {
+        layout();
+        updateVisibility();
+    });
+    m_defaults.follow(Settings::hideInFullScreen, this, [this] { updateVisibility(); });
 }
 
 bool NotchWindowController::followsPointer() const
 {
-    return Defaults::shared().get(Settings::notchDisplay) == QLatin1String("follow");
+    return m_defaults.get(Settings::notchDisplay) == QLatin1String("follow");
 }
 
 std::optional<ScreenFacts> NotchWindowController::builtIn() const
@@ -164,7 +173,7 @@ void NotchWindowController::updateVisibility()
     if (!screen)
         return;
     // No Linux screen has a notch, so the full-screen rule applies on every screen.
-    const bool hide = Defaults::shared().get(Settings::hideInFullScreen) && !m_model.expanded()
+    const bool hide = m_defaults.get(Settings::hideInFullScreen) && !m_model.expanded()
         && m_desktop.hasFullScreenWindow(screen->geometry);
     if (hide) {
         if (m_panel.isVisible())
@@ -236,14 +245,14 @@ void NotchWindowController::mouseMoved(bool dragging)
         m_hoverWork.cancel();
         return;
     }
-    const bool wanted = inHot && (dragging || Defaults::shared().get(Settings::openOnHover));
+    const bool wanted = inHot && (dragging || m_defaults.get(Settings::openOnHover));
     if (!wanted) {
         m_hoverWork.cancel();
         return;
     }
     if (m_hoverWork.isPending())
         return; // the delay counts from the first move into the area
-    const int delay = dragging ? kDragOpenMs : qRound(Defaults::shared().get(Settings::hoverDelay) * 1000);
+    const int delay = dragging ? kDragOpenMs : qRound(m_defaults.get(Settings::hoverDelay) * 1000);
     m_hoverWork.schedule(delay, [this, dragging] {
         if (!pointerInside(hotRect()))
             return;

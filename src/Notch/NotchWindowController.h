@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class DesktopWindows;
 class NotchModel;
 class NotchPanel;
@@ -41,9 +42,11 @@ public:
         virtual bool popupOpen() { return false; }
     };
 
-    // `host`, when given, outlives the controller.
-    NotchWindowController(NotchModel& model, NotchPanel& panel, ScreenInfo& screens, PointerMonitor& pointer,
-                          DesktopWindows& desktop, Host* host = nullptr, QObject* parent = nullptr);
+    // On the user's settings of where the notch shows and how it opens; `host`, when given,
+    // outlives the controller.
+    NotchWindowController(NotchModel& model, Defaults& defaults, NotchPanel& panel, ScreenInfo& screens,
+                          PointerMonitor& pointer, DesktopWindows& desktop, Host* host = nullptr,
+                          QObject* parent = nullptr);
 
     void expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus = std::nullopt);
     void collapse();
@@ -100,6 +103,7 @@ private:
     bool popupOpen() const { return m_host && m_host->popupOpen(); }
 
     NotchModel& m_model;
+    Defaults& m_defaults;
     NotchPanel& m_panel;
     ScreenInfo& m_screens;
     PointerMonitor& m_pointer;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+class Defaults;
+
 // The keyboard as the clip cycler uses it while a cycle runs: whether Super and Shift are still
 // held, the window a paste goes to, the paste itself and the bell. On a Wayland compositor with a
 // virtual keyboard, that keyboard and the active window it tells; on a Wayland desktop without
@@ -62,8 +64,9 @@ public:
     virtual void typePaste(PasteKeys::Stroke stroke, Done done) = 0;
     virtual void bell() = 0;
 
-    // The display's keyboard.
-    static PasteKeyboard& shared();
+    // The display's keyboard; the first call's `settings` keep what the desktop's portal hands
+    // back for the process's life.
+    static PasteKeyboard& shared(Defaults& settings);
     // Pure: the keyboard chosen for what the session offers. A compositor's own virtual keyboard
     // asks no one; XTest reaches only X windows on a Wayland desktop, where the portal's keyboard
     // reaches every window, with the user's consent.

@@ -203,7 +203,7 @@ PasteKeyboard::Kind PasteKeyboard::choose(const Offers& offers)
     return Kind::Nothing;
 }
 
-PasteKeyboard& PasteKeyboard::shared()
+PasteKeyboard& PasteKeyboard::shared(Defaults& settings)
 {
     WaylandDesktop* desktop = WaylandDesktop::shared();
     Offers offers;
@@ -228,7 +228,7 @@ PasteKeyboard& PasteKeyboard::shared()
         return keyboard;
     }
     case Kind::Portal: {
-        static PortalPasteKeyboard keyboard(Defaults::shared(), focusedOnWaylandDesktop);
+        static PortalPasteKeyboard keyboard(settings, focusedOnWaylandDesktop);
         return keyboard;
     }
     case Kind::X11: {

@@ -13,10 +13,11 @@
 #include "Support/Defaults.h"
 #include "Support/Settings/NotchSettings.h"
 
-GeneralPaneModel::GeneralPaneModel(QObject* parent)
-    : GeneralPaneModel(Defaults::shared(), *new LoginItem, SettingsProbe::system(), parent)
+GeneralPaneModel::GeneralPaneModel(Defaults& defaults, std::unique_ptr<LoginItemPort> loginItem, SettingsProbe& probe,
+                                   QObject* parent)
+    : GeneralPaneModel(defaults, *loginItem, probe, parent)
 {
-    m_ownItem.reset(&m_loginItem);
+    m_ownItem = std::move(loginItem);
 }
 
 GeneralPaneModel::GeneralPaneModel(Defaults& defaults, LoginItemPort& loginItem, SettingsProbe& probe, QObject* parent)

@@ -23,36 +23,38 @@ class SettingsProbe;
 // re-places the panel once. Its texts follow the settings they describe.
 class GeneralPaneModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(SettingsController* controller READ controller WRITE setController NOTIFY controllerChanged)
-    Q_PROPERTY(SettingsHost* host READ host WRITE setHost NOTIFY controllerChanged)
-    Q_PROPERTY(NotchModel* notch READ notch WRITE setNotch NOTIFY notchChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(bool showMediaLive READ showMediaLive WRITE setShowMediaLive NOTIFY showMediaLiveChanged)
-    Q_PROPERTY(bool openOnHover READ openOnHover WRITE setOpenOnHover NOTIFY openOnHoverChanged)
-    Q_PROPERTY(double hoverDelay READ hoverDelay WRITE setHoverDelay NOTIFY hoverDelayChanged)
-    Q_PROPERTY(QString notchDisplay READ notchDisplay WRITE setNotchDisplay NOTIFY notchDisplayChanged)
-    Q_PROPERTY(bool hideInFullScreen READ hideInFullScreen WRITE setHideInFullScreen NOTIFY hideInFullScreenChanged)
-    Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY notchChanged)
-    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY notchChanged)
-    Q_PROPERTY(QStringList styles READ styles CONSTANT)
-    Q_PROPERTY(QString hoverSubtitle READ hoverSubtitle NOTIFY settingsChanged)
-    Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle CONSTANT)
-    Q_PROPERTY(QString displaySubtitle READ displaySubtitle NOTIFY settingsChanged)
+    Q_PROPERTY(SettingsController* controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(SettingsHost* host READ host WRITE setHost NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(NotchModel* notch READ notch WRITE setNotch NOTIFY notchChanged FINAL)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged FINAL)
+    Q_PROPERTY(bool showMediaLive READ showMediaLive WRITE setShowMediaLive NOTIFY showMediaLiveChanged FINAL)
+    Q_PROPERTY(bool openOnHover READ openOnHover WRITE setOpenOnHover NOTIFY openOnHoverChanged FINAL)
+    Q_PROPERTY(double hoverDelay READ hoverDelay WRITE setHoverDelay NOTIFY hoverDelayChanged FINAL)
+    Q_PROPERTY(QString notchDisplay READ notchDisplay WRITE setNotchDisplay NOTIFY notchDisplayChanged FINAL)
+    Q_PROPERTY(bool hideInFullScreen READ hideInFullScreen WRITE setHideInFullScreen NOTIFY hideInFullScreenChanged FINAL)
+    Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY notchChanged FINAL)
+    Q_PROPERTY(QString style READ style WRITE setStyle NOTIFY notchChanged FINAL)
+    Q_PROPERTY(QStringList styles READ styles CONSTANT FINAL)
+    Q_PROPERTY(QString hoverSubtitle READ hoverSubtitle NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle CONSTANT FINAL)
+    Q_PROPERTY(QString displaySubtitle READ displaySubtitle NOTIFY settingsChanged FINAL)
     // Where the desktop owns the global keys (Wayland): what the keys group says, a line for the
     // desktop's configuration, and whether the app can add the binding itself.
-    Q_PROPERTY(QString keysNote READ keysNote CONSTANT)
-    Q_PROPERTY(QString keysBindLine READ keysBindLine CONSTANT)
-    Q_PROPERTY(bool canAddDesktopShortcut READ canAddDesktopShortcut CONSTANT)
-    Q_PROPERTY(QString agentsPill READ agentsPill NOTIFY overviewChanged)
-    Q_PROPERTY(SettingsColor::Tone agentsTone READ agentsTone NOTIFY overviewChanged)
-    Q_PROPERTY(QString widgetsPill READ widgetsPill NOTIFY overviewChanged)
-    Q_PROPERTY(SettingsColor::Tone widgetsTone READ widgetsTone NOTIFY overviewChanged)
-    Q_PROPERTY(QString pastePill READ pastePill NOTIFY overviewChanged)
-    Q_PROPERTY(SettingsColor::Tone pasteTone READ pasteTone NOTIFY overviewChanged)
+    Q_PROPERTY(QString keysNote READ keysNote CONSTANT FINAL)
+    Q_PROPERTY(QString keysBindLine READ keysBindLine CONSTANT FINAL)
+    Q_PROPERTY(bool canAddDesktopShortcut READ canAddDesktopShortcut CONSTANT FINAL)
+    Q_PROPERTY(QString agentsPill READ agentsPill NOTIFY overviewChanged FINAL)
+    Q_PROPERTY(SettingsColor::Tone agentsTone READ agentsTone NOTIFY overviewChanged FINAL)
+    Q_PROPERTY(QString widgetsPill READ widgetsPill NOTIFY overviewChanged FINAL)
+    Q_PROPERTY(SettingsColor::Tone widgetsTone READ widgetsTone NOTIFY overviewChanged FINAL)
+    Q_PROPERTY(QString pastePill READ pastePill NOTIFY overviewChanged FINAL)
+    Q_PROPERTY(SettingsColor::Tone pasteTone READ pasteTone NOTIFY overviewChanged FINAL)
 public:
-    // The pane in the window: the shared settings, the app's login item, the system's checks.
-    explicit GeneralPaneModel(QObject* parent = nullptr);
+    // On the user's settings, a login item and the checks of the system it runs on.
     GeneralPaneModel(Defaults& defaults, LoginItemPort& loginItem, SettingsProbe& probe, QObject* parent = nullptr);
+    // The same, owning its login item (the app's, in the window).
+    GeneralPaneModel(Defaults& defaults, std::unique_ptr<LoginItemPort> loginItem, SettingsProbe& probe,
+                     QObject* parent = nullptr);
     ~GeneralPaneModel() override;
 
     SettingsController* controller() const { return m_controller; }

@@ -16,11 +16,6 @@ const QString kPanes = QStringLiteral("/qt/qml/Halvane/Settings/Panes/");
 
 } // namespace
 
-SettingsController::SettingsController(QObject* parent)
-    : SettingsController(Defaults::shared(), SettingsProbe::system(), SettingsScheduler::main(), parent)
-{
-}
-
 SettingsController::SettingsController(Defaults& defaults, SettingsProbe& probe, SettingsScheduler& scheduler,
                                        QObject* parent)
     : QObject(parent)

@@ -41,8 +41,7 @@ class SettingsController : public QObject {
     Q_PROPERTY(QString footerText READ footerText NOTIFY agentsChanged FINAL)
     Q_PROPERTY(QString version READ version CONSTANT FINAL)
 public:
-    // The window's controller: the shared settings, the system's checks, the main event loop.
-    explicit SettingsController(QObject* parent = nullptr);
+    // On the user's settings, the checks of the system it runs on and the loop it runs in.
     SettingsController(Defaults& defaults, SettingsProbe& probe, SettingsScheduler& scheduler, QObject* parent = nullptr);
 
     SettingsPage::Page current() const;

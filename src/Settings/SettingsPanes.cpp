@@ -4,8 +4,10 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Platform/ClipboardService.h"
+#include "Platform/LoginItem.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/PaneSecrets.h"
+#include "Settings/SettingsServices.h"
 #include "Support/Defaults.h"
 #include "Usage/UsageStore.h"
 #include "Widgets/BrowserTabs.h"
@@ -13,7 +15,26 @@
 SettingsPanes::SettingsPanes(Parts parts, QObject* parent)
     : QObject(parent)
     , m_parts(parts)
+    , m_probe(SettingsProbe::system(parts.keyboard))
 {
+}
+
+SettingsPanes::~SettingsPanes() = default;
+
+SettingsController* SettingsPanes::controller(QObject* owner)
+{
+    auto* controller = new SettingsController(m_parts.defaults, *m_probe, SettingsScheduler::main(), owner);
+    controller->setWidgetStore(&m_parts.custom);
+    return controller;
+}
+
+GeneralPaneModel* SettingsPanes::general(QObject* owner, SettingsController* controller)
+{
+    auto* model = new GeneralPaneModel(m_parts.defaults, std::make_unique<LoginItem>(), *m_probe, owner);
+    model->setController(controller);
+    model->setHost(m_parts.settingsHost);
+    model->setNotch(&m_parts.model);
+    return model;
 }
 
 TabsPaneModel* SettingsPanes::tabs(QObject* owner)
@@ -38,12 +59,11 @@ LaterPaneModel* SettingsPanes::later(QObject* owner)
     return new LaterPaneModel(m_parts.browserTabs, m_parts.defaults, m_parts.host, owner);
 }
 
-SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* custom, UsageStore* usage,
-                                         AgentSetup* setup)
+SettingsPanes* SettingsPanes::withoutApp(Defaults& defaults, NotchModel* model, CustomWidgetStore* custom,
+                                         UsageStore* usage, AgentSetup* setup)
 {
     // The stores made here are children of the one that uses them, so they go with it.
     auto owned = std::make_unique<QObject>();
-    Defaults& defaults = Defaults::shared();
     if (!model)
         model = new NotchModel(defaults, owned.get());
     if (!custom) {
@@ -55,7 +75,8 @@ SettingsPanes* SettingsPanes::withoutApp(NotchModel* model, CustomWidgetStore* c
     if (!setup)
         setup = new AgentSetup(owned.get());
     auto* panes = new SettingsPanes({*model, *custom, *usage, *setup, defaults, PaneSecrets::keyring(),
-                                     PasteKeyboard::shared(), ClipboardService::shared(), BrowserTabs::system(), nullptr});
+                                     PasteKeyboard::shared(defaults), ClipboardService::shared(), BrowserTabs::system(),
+                                     nullptr});
     owned.release()->setParent(panes);
     return panes;
 }

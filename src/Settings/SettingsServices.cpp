@@ -9,9 +9,15 @@
 namespace {
 
 struct SystemProbe final : SettingsProbe {
+    explicit SystemProbe(PasteKeyboard& keyboard)
+        : keyboard(keyboard)
+    {
+    }
     int connectedAgents() override { return ConnectedAgents::count(); }
     bool cursorAvailable() override { return HookInstaller::cursorAvailable(); }
-    bool canPaste() override { return PasteKeyboard::shared().canType(); }
+    bool canPaste() override { return keyboard.canType(); }
+
+    PasteKeyboard& keyboard;
 };
 
 struct MainScheduler final : SettingsScheduler {
@@ -23,10 +29,9 @@ struct MainScheduler final : SettingsScheduler {
 
 } // namespace
 
-SettingsProbe& SettingsProbe::system()
+std::unique_ptr<SettingsProbe> SettingsProbe::system(PasteKeyboard& keyboard)
 {
-    static SystemProbe probe;
-    return probe;
+    return std::make_unique<SystemProbe>(keyboard);
 }
 
 SettingsScheduler& SettingsScheduler::main()

@@ -4,6 +4,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+class PasteKeyboard;
 
 // What the settings window asks of the system: the connected-agents count and whether Cursor can
 // be connected (the Agents badge and pill, the footer), and whether keys can be typed into other
@@ -15,8 +18,8 @@ public:
     virtual bool cursorAvailable() = 0;
     virtual bool canPaste() = 0;
 
-    // The real checks: the agents' files, the display's XTest extension.
-    static SettingsProbe& system();
+    // The real checks: the agents' files, whether `keyboard` can type.
+    static std::unique_ptr<SettingsProbe> system(PasteKeyboard& keyboard);
 };
 
 // Runs work later on the main thread unless `context` is gone by then. Tests step their own

@@ -50,10 +50,11 @@ void TabsPaneModel::watchWidgets()
 
 void TabsPaneModel::rebuild()
 {
-    QList<NotchTab> all;
+    // Every tab as the notch's bar lists it (hidden ones too): the built-ins, then one per widget
+    // in the store's order, put in the user's order. A move then swaps two tabs of the bar.
+    QList<NotchTab> all = NotchTab::builtIns();
     for (const CustomWidget* widget : m_custom.widgets())
         all << NotchTab::custom(widget->id());
-    all += NotchTab::builtIns();
     all = m_model.ordered(all);
 
     const QSet<QString> hidden = m_model.hiddenTabs();

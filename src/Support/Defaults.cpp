@@ -48,16 +48,32 @@ Defaults::~Defaults() = default;
 
 void Defaults::watch()
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QFileInfo::exists(folder))
-        return;
     if (!m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
-        // Writers replace the file by renaming, which shows as a change of its folder.
+        // A writer that replaces the file by renaming shows as a change of its folder; one that
+        // writes it in place (an editor, `echo … >`) only as a change of the file itself.
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::fileChanged);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Defaults::fileChanged);
     }
-    if (!m_watcher->directories().contains(folder))
+    // A file replaced by renaming is another file: the watch on the one it replaced is gone.
+    if (QFileInfo::exists(m_path) && !m_watcher->files().contains(m_path))
+        m_watcher->addPath(m_path);
+    // The folder, or while it is missing the nearest one above it, which sees it made.
+    QString folder = QFileInfo(m_path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QStringList watched = m_watcher->directories();
+    for (const QString& other : watched)
+        if (other != folder)
+            m_watcher->removePath(other);
+    if (!watched.contains(folder))
         m_watcher->addPath(folder);
+}
+
+void Defaults::watchFromHere()
+{
+    if (!m_watcher && QThread::currentThread() == thread())
+        watch();
 }
 
 bool Defaults::reloadIfChanged() const
@@ -185,8 +201,7 @@ void Defaults::write(const QString& key, const QJsonValue& value)
     failureChanged(before);
     if (!saved)
         QMetaObject::invokeMethod(m_retry, qOverload<>(&QTimer::start));
-    if (QThread::currentThread() == thread() && !m_watcher)
-        watch();
+    watchFromHere();
     others.removeAll(key);
     for (const QString& other : std::as_const(others))
         announce(other);
@@ -258,6 +273,7 @@ void Defaults::setRetryInterval(int ms) { m_retry->setInterval(ms); }
 
 void Defaults::fileChanged()
 {
+    watch();
     QJsonObject before;
     QJsonObject after;
     {

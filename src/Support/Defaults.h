@@ -17,6 +17,8 @@ class QTimer;
 // The user's settings: one JSON object in $XDG_CONFIG_HOME/halvane/settings.json, replaced whole
 // by atomic writes (0600). Every read checks whether the file changed since it was last loaded,
 // so a value written by another process (or by hand) counts at once; there is no stale copy.
+// The file and its folder are watched, so such a change is also announced to the followers
+// (`follow`) without waiting for a read, whether the writer replaced the file or wrote it in place.
 // Arrays and dictionaries are written whole.
 // Code reads and writes a setting through its declaration (`Settings::…`, in its area's header
 // under Support/Settings): a stored value that isn't good for it reads as the declared default,
@@ -85,6 +87,7 @@ public:
         const int followed = UserSettings::indexOf(AnySetting(&setting));
         if (followed < 0)
             undeclared(setting.key);
+        watchFromHere();
         return connect(this, &Defaults::settingChanged, context,
                        [followed, onChange = std::move(onChange)](int changed) {
                            if (changed == followed)
@@ -129,6 +132,8 @@ private:
     void fileChanged();
     static QStringList changedKeys(const QJsonObject& before, const QJsonObject& after);
     void watch();
+    // Starts the watch of the file, if none runs yet, when called on the thread it belongs to.
+    void watchFromHere();
 
     QString m_path;
     mutable QMutex m_mutex;

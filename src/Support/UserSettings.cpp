@@ -1,11 +1,13 @@
 #include "Support/UserSettings.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <algorithm>
+#include <cmath>
 
 namespace UserSettings {
 
@@ -37,6 +39,23 @@ std::optional<bool> read(const Setting<bool>&, const QJsonValue& stored, QString
     if (stored.isBool())
         return stored.toBool();
     problem = notA("a Boolean", stored);
+    return std::nullopt;
+}
+
+std::optional<int> read(const Setting<int>& s, const QJsonValue& stored, QString& problem)
+{
+    if (!stored.isDouble()) {
+        problem = notA("a number", stored);
+        return std::nullopt;
+    }
+    const double value = stored.toDouble();
+    if (value != std::trunc(value)) {
+        problem = QStringLiteral("holds %1, not a whole number").arg(value);
+        return std::nullopt;
+    }
+    if (value >= s.min && value <= s.max)
+        return int(value);
+    problem = QStringLiteral("holds %1, outside %2 to %3").arg(value).arg(s.min).arg(s.max);
     return std::nullopt;
 }
 
@@ -112,9 +131,23 @@ QList<AnySetting>& declared()
     return list;
 }
 
+QSet<QStringView>& atUse()
+{
+    static QSet<QStringView> keys;
+    return keys;
+}
+
 } // namespace
 
 const QList<AnySetting>& all() { return declared(); }
+
+bool readAtUse(const AnySetting& setting) { return atUse().contains(keyOf(setting)); }
+
+bool markReadAtUse(const AnySetting& setting)
+{
+    atUse().insert(keyOf(setting));
+    return true;
+}
 
 QStringView keyOf(const AnySetting& setting)
 {

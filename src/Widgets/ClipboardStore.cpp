@@ -24,13 +24,15 @@ const QSet<QString>& ClipboardStore::skipTypes()
     return types;
 }
 
-ClipboardStore::ClipboardStore(FrontApp frontApp, Clock clock, QObject* parent)
-    : ClipboardStore(ClipboardService::shared(), std::move(frontApp), std::move(clock), parent)
+ClipboardStore::ClipboardStore(Defaults& defaults, FrontApp frontApp, Clock clock, QObject* parent)
+    : ClipboardStore(defaults, ClipboardService::shared(), std::move(frontApp), std::move(clock), parent)
 {
 }
 
-ClipboardStore::ClipboardStore(ClipboardService& service, FrontApp frontApp, Clock clock, QObject* parent)
+ClipboardStore::ClipboardStore(Defaults& defaults, ClipboardService& service, FrontApp frontApp, Clock clock,
+                               QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
     , m_service(service)
     , m_frontApp(std::move(frontApp))
     , m_clock(std::move(clock))

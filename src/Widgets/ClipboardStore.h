@@ -11,6 +11,7 @@
 #include <optional>
 
 class ClipboardService;
+class Defaults;
 class QClipboard;
 
 // The clipboard history: plain-text copies of the CLIPBOARD selection (never the X11 PRIMARY
@@ -34,9 +35,10 @@ public:
     // Marker types that keep a copy out of the history (password managers, transient data).
     static const QSet<QString>& skipTypes();
 
-    // Follows the desktop's clipboard.
-    explicit ClipboardStore(FrontApp frontApp = {}, Clock clock = {}, QObject* parent = nullptr);
-    ClipboardStore(ClipboardService& service, FrontApp frontApp = {}, Clock clock = {}, QObject* parent = nullptr);
+    // On the user's settings, following the desktop's clipboard.
+    explicit ClipboardStore(Defaults& defaults, FrontApp frontApp = {}, Clock clock = {}, QObject* parent = nullptr);
+    ClipboardStore(Defaults& defaults, ClipboardService& service, FrontApp frontApp = {}, Clock clock = {},
+                   QObject* parent = nullptr);
 
     const QList<ClipItem>& items() const { return m_items; }
 
@@ -74,6 +76,7 @@ private:
     QDateTime now() const;
     static bool concealed(const QStringList& formats, const QByteArray& passwordHint);
 
+    Defaults& m_defaults;
     ClipboardService& m_service;
     QClipboard* m_clipboard = nullptr;
     FrontApp m_frontApp;

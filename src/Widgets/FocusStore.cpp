@@ -67,6 +67,44 @@ FocusStore::FocusStore(Defaults& defaults, FocusSystem& system, NoiseOutput& out
     m_output.setVolume(float(m_volume));
     m_timer.setInterval(500);
     connect(&m_timer, &QTimer::timeout, this, &FocusStore::tick);
+    // A choice another writer stored (a hand edit, another tool) is taken as if made here, and
+    // not written back: a stored value the setting can't read stays in the file.
+    m_defaults.follow(Settings::focusMode, this, [this] {
+        const Mode mode = modeFromRaw(m_defaults.get(Settings::focusMode));
+        if (mode == m_mode)
+            return;
+        m_mode = mode;
+        emit settingsChanged();
+        reset();
+    });
+    m_defaults.follow(Settings::focusSound, this, [this] {
+        const Sound sound = soundFromRaw(m_defaults.get(Settings::focusSound));
+        if (sound == m_sound)
+            return;
+        m_sound = sound;
+        emit settingsChanged();
+        updateNoise();
+    });
+    m_defaults.follow(Settings::focusVolume, this, [this] {
+        const double volume = m_defaults.get(Settings::focusVolume);
+        if (volume == m_volume)
+            return;
+        m_volume = volume;
+        m_output.setVolume(float(volume));
+        emit settingsChanged();
+    });
+    m_defaults.follow(Settings::focusStartShortcut, this, [this] {
+        if (const QString name = m_defaults.get(Settings::focusStartShortcut); name != m_startShortcut) {
+            m_startShortcut = name;
+            emit settingsChanged();
+        }
+    });
+    m_defaults.follow(Settings::focusEndShortcut, this, [this] {
+        if (const QString name = m_defaults.get(Settings::focusEndShortcut); name != m_endShortcut) {
+            m_endShortcut = name;
+            emit settingsChanged();
+        }
+    });
 }
 
 FocusStore::~FocusStore() = default;

@@ -54,6 +54,14 @@ QuickToolsStore::QuickToolsStore(Defaults& defaults, QuickToolsServices& service
     , m_notch(notch)
     , m_colors(defaults.get(Settings::pickedColors))
 {
+    // Picked here, or written by another tool.
+    m_defaults.follow(Settings::pickedColors, this, [this] {
+        const QStringList stored = m_defaults.get(Settings::pickedColors);
+        if (stored == m_colors)
+            return;
+        m_colors = stored;
+        emit colorsChanged();
+    });
 }
 
 QuickToolsStore::~QuickToolsStore()

@@ -21,13 +21,31 @@ void ShelfStore::setFiles(QList<QUrl> files)
 
 void ShelfStore::start()
 {
+    // The list as this store or any other writer left it.
+    m_defaults.follow(Settings::shelfFiles, this, [this] { load(); });
+    load();
+}
+
+void ShelfStore::load()
+{
+    const QStringList stored = m_defaults.get(Settings::shelfFiles);
+    if (stored == paths())
+        return;
     QList<QUrl> files;
-    for (const QString& path : m_defaults.get(Settings::shelfFiles)) {
+    for (const QString& path : stored) {
         // A path that names nothing now (deleted, unmounted) is dropped silently.
         if (!path.isEmpty() && QFileInfo::exists(path))
             files << QUrl::fromLocalFile(path);
     }
     setFiles(std::move(files));
+}
+
+QStringList ShelfStore::paths() const
+{
+    QStringList paths;
+    for (const QUrl& url : m_files)
+        paths << url.toLocalFile();
+    return paths;
 }
 
 void ShelfStore::add(const QList<QUrl>& urls)
@@ -48,10 +66,4 @@ void ShelfStore::remove(const QUrl& url)
     save();
 }
 
-void ShelfStore::save()
-{
-    QStringList paths;
-    for (const QUrl& url : m_files)
-        paths << url.toLocalFile();
-    m_defaults.set(Settings::shelfFiles, paths);
-}
+void ShelfStore::save() { m_defaults.set(Settings::shelfFiles, paths()); }

@@ -20,7 +20,8 @@ public:
     // Setting the list doesn't save it (the Shelf tab's Clear sets it, then calls save()).
     void setFiles(QList<QUrl> files);
 
-    // Loads the stored paths that still exist; the setting keeps the others until the next save.
+    // Loads the stored paths that still exist, and again whenever another writer changes them;
+    // the setting keeps the others until the next save.
     void start();
     // Appends the file URLs not yet held, in order; anything else is skipped. Always saves.
     Q_INVOKABLE void add(const QList<QUrl>& urls);
@@ -31,6 +32,9 @@ signals:
     void filesChanged();
 
 private:
+    void load();
+    QStringList paths() const;
+
     Defaults& m_defaults;
     QList<QUrl> m_files;
 };

@@ -115,7 +115,23 @@ private slots:
     {
         STEP(openTab(QStringLiteral("shelf")));
         STEP(pick(pathEnds(QStringLiteral("tabButton"), QStringLiteral("Counter")), 3, QStringLiteral("Manage Tabs…")));
-        STEP(pick(pathEnds(QStringLiteral("tabRowMenu")), 1, QStringLiteral("Show in Files"), QStringLiteral("settings")));
+        // The widget's row follows the built-in tabs' rows, as on the notch's bar: the wheel over
+        // the page brings it up.
+        const Match widgetMenu = pathEnds(QStringLiteral("tabRowMenu"));
+        const auto reachable = [&] {
+            const QList<Control> shown = controls();
+            return std::any_of(shown.begin(), shown.end(), [&](const Control& c) {
+                return c.at && c.path.startsWith(QStringLiteral("settings/")) && widgetMenu(c);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!panel(QStringLiteral("settings")).isEmpty(), 10000);
+        const QRect settings = panel(QStringLiteral("settings"));
+        m_hand->move(settings.right() - 200, settings.center().y());
+        for (int notch = 0; notch < 40 && !reachable(); ++notch) {
+            m_hand->wheel(1);
+            QTest::qWait(50);
+        }
+        STEP(pick(widgetMenu, 1, QStringLiteral("Show in Files"), QStringLiteral("settings")));
         QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("digest").value(QStringLiteral("opened")).toArray().contains(QUrl::fromLocalFile(Paths::widgets() + QStringLiteral("/counter")).toString()),
                                  10000);
         noFaults();

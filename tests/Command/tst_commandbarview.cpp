@@ -17,7 +17,7 @@ namespace {
 
 class ClipHost : public ModelHost {
 public:
-    ClipboardStore clips;
+    ClipboardStore clips{Defaults::shared()};
     ClipboardStore* clipboard() override { return &clips; }
 };
 

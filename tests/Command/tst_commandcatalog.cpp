@@ -24,7 +24,7 @@ namespace {
 class StoresHost : public ModelHost {
 public:
     OpenNotchStores stores;
-    ClipboardStore clips;
+    ClipboardStore clips{Defaults::shared()};
     LaterStore laterStore{Defaults::shared()};
     WidgetBuilder widgetBuilder{Defaults::shared()};
     bool focus = false;

@@ -104,6 +104,7 @@ struct ControllerRig {
     explicit ControllerRig(const QList<ScreenFacts>& list = {screen("eDP-1", {0, 0, 1920, 1080}, 27, true, true)})
     {
         screens.list = list;
-        controller = std::make_unique<NotchWindowController>(model, panel, screens, pointer, desktop, &host);
+        controller = std::make_unique<NotchWindowController>(model, Defaults::shared(), panel, screens, pointer, desktop,
+                                                             &host);
     }
 };

@@ -1,8 +1,10 @@
+#include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "NotchFakes.h"
 #include "Support/Defaults.h"
+#include "Support/Settings/NotchSettings.h"
 #include "TestHome.h"
 
 namespace {
@@ -111,6 +113,29 @@ private slots:
         QCOMPARE(rig.controller->chosenScreen()->name, QStringLiteral("eDP-1"));
         rig.controller->expand(std::nullopt, true);
         QCOMPARE((rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2), 960);
+    }
+
+    // The size, display and full-screen rule as another writer stores them (another tool, a hand
+    // edit, the settings window closed or open): the panel is re-placed, hidden or shown at once,
+    // without waiting for a move of the pointer or a change of the desktop.
+    void settingsOfAnyWriterApplyAtOnce()
+    {
+        Rig rig({screen("eDP-1", {0, 0, 1920, 1080}, 27, true), screen("HDMI-1", {1920, 0, 2560, 1440}, 30)});
+        rig.pointer.moveTo({3000, 700});
+        QCOMPARE(rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2, 1920 + 1280);
+        Defaults other(Defaults::defaultFilePath());
+        other.set(Settings::notchDisplay, QStringLiteral("builtin"));
+        QTRY_COMPARE(rig.panel.frameRect.x() + rig.panel.frameRect.width() / 2, 960);
+        other.set(Settings::notchScale, 1.15);
+        QTRY_COMPARE(rig.panel.frameRect.width(), qRound(NotchGeometry::windowSize(1.15).width()));
+
+        rig.desktop.fullScreen << QRect(0, 0, 1920, 1080);
+        other.set(Settings::hideInFullScreen, false);
+        QVERIFY(rig.panel.visible);
+        other.set(Settings::hideInFullScreen, true);
+        QTRY_VERIFY(!rig.panel.visible);
+        other.set(Settings::hideInFullScreen, false);
+        QTRY_VERIFY(rig.panel.visible);
     }
 
     void openNotchDoesNotMoveScreens()

@@ -3,6 +3,7 @@
 
 #include "Platform/PasteKeyboard.h"
 #include "Platform/X11.h"
+#include "Support/Defaults.h"
 #include "XvfbTest.h"
 
 #include <QGuiApplication>
@@ -50,12 +51,12 @@ private slots:
         m_window.show();
         m_window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&m_window));
-        QVERIFY(PasteKeyboard::shared().canType());
+        QVERIFY(PasteKeyboard::shared(Defaults::shared()).canType());
     }
 
     void seesSuperAndShiftHeld()
     {
-        PasteKeyboard& keyboard = PasteKeyboard::shared();
+        PasteKeyboard& keyboard = PasteKeyboard::shared(Defaults::shared());
         QVERIFY(!keyboard.superAndShiftHeld());
         fake(XCB_KEY_PRESS, XK_Super_L);
         fake(XCB_KEY_PRESS, XK_Shift_L);
@@ -83,12 +84,12 @@ private slots:
         m_window.keys.clear();
         fake(XCB_KEY_PRESS, XK_Super_L);
         fake(XCB_KEY_PRESS, XK_Shift_L);
-        QTRY_VERIFY(PasteKeyboard::shared().superAndShiftHeld());
+        QTRY_VERIFY(PasteKeyboard::shared(Defaults::shared()).superAndShiftHeld());
         bool typed = false;
-        PasteKeyboard::shared().typePaste(stroke, [&typed](bool done) { typed = done; });
+        PasteKeyboard::shared(Defaults::shared()).typePaste(stroke, [&typed](bool done) { typed = done; });
         QVERIFY(typed);
         QTRY_COMPARE(m_window.keys, QStringList{received});
-        QTRY_VERIFY(!PasteKeyboard::shared().superAndShiftHeld());
+        QTRY_VERIFY(!PasteKeyboard::shared(Defaults::shared()).superAndShiftHeld());
     }
 };
 

@@ -52,7 +52,7 @@ private slots:
         SettingsHost host;
         MachineHandOff handOff;
         FeedbackState feedback(handOff);
-        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
+        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;
         options.singletons = {&custom, &model, &usage, &host, &feedback, panes.get()};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")),

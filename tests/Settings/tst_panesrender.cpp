@@ -108,8 +108,8 @@ struct PaneView {
     FakeSecrets secrets;
     FakeHost host;
     SettingsHost settingsHost;
-    SettingsController controller;
     std::unique_ptr<SettingsPanes> panes;
+    std::unique_ptr<SettingsController> controller;
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
 
@@ -118,9 +118,10 @@ struct PaneView {
     explicit PaneView(const QString& name)
     {
         custom.scan();
-        panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{model, custom, usage, setup, Defaults::shared(),
-                                                                     secrets, PasteKeyboard::shared(), ClipboardService::shared(),
-                                                                     BrowserTabs::system(), &host});
+        panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{
+            model, custom, usage, setup, Defaults::shared(), secrets, PasteKeyboard::shared(Defaults::shared()),
+            ClipboardService::shared(), BrowserTabs::system(), &host, &settingsHost});
+        controller.reset(panes->controller(nullptr));
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         ViewSingletons::provide(engine, panes.get());
@@ -129,7 +130,7 @@ struct PaneView {
         ViewSingletons::provide(engine, &settingsHost);
         const bool pane = !name.contains('/');
         QQmlComponent component(&engine, OffscreenRenderer::view(pane ? "Settings/Panes/" + name : name));
-        root.reset(pane ? component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}})
+        root.reset(pane ? component.createWithInitialProperties({{"controller", QVariant::fromValue(controller.get())}})
                         : component.create());
         if (!root)
             qWarning() << component.errorString();
@@ -196,7 +197,7 @@ private slots:
         NotchModel model{Defaults::shared()};
         UsageStore usage{Defaults::shared()};
         SettingsHost host;
-        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
+        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;
         options.singletons = {&custom, &model, &usage, &host, panes.get()};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Settings/SettingsView"), {942, 704}, options);
@@ -218,7 +219,7 @@ private slots:
         press(view.root.get(), "New Widget…");
         QCOMPARE(view.host.calls, QStringList({"gallery", "new"}));
         press(view.root.get(), "Install Skill");
-        QCOMPARE(view.controller.toast(), QString("No agent folders found."));
+        QCOMPARE(view.controller->toast(), QString("No agent folders found."));
 
         // Save is enabled exactly when the typed text holds more than white space.
         QTRY_COMPARE(find(view.root.get(), "placeholderText", "Paste key").size(), 1);
@@ -229,7 +230,7 @@ private slots:
         field->setProperty("text", " k3y ");
         QCOMPARE(save->property("enabled").toBool(), true);
         QVERIFY(QMetaObject::invokeMethod(save, "clicked"));
-        QTRY_COMPARE(view.controller.toast(), QString("OWM_KEY saved to your keyring."));
+        QTRY_COMPARE(view.controller->toast(), QString("OWM_KEY saved to your keyring."));
         QCOMPARE(view.secrets.values.value("OWM_KEY"), QString("k3y"));
         QTRY_COMPARE(find(view.root.get(), "text", "Saved", "QQuickText").size(), 1);
         QCOMPARE(find(view.root.get(), "text", "Replace…", "QQuickAbstractButton").size(), 1);
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(view.root);
         QCOMPARE(find(view.root.get(), "text", "Not connected", "QQuickText").size(), 2);
         QVERIFY(QMetaObject::invokeMethod(find(view.root.get(), "text", "Connect", "QQuickAbstractButton").first(), "clicked"));
-        QCOMPARE(view.controller.toast(),
+        QCOMPARE(view.controller->toast(),
                  QString("Claude Code connected. New and restarted sessions report to the notch."));
         QTRY_COMPARE(find(view.root.get(), "text", "Connected", "QQuickText").size(), 1);
     }

@@ -57,7 +57,7 @@ private slots:
         LaterStore later(Defaults::shared());
         LaterTabModel laterTab;
         laterTab.setStore(&later);
-        std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&notch.model, nullptr, &usage, nullptr));
+        std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &notch.model, nullptr, &usage, nullptr));
         QObject owner;
 
         // The window's page.

@@ -46,7 +46,7 @@ Result<QImage> renderWindow(const QString& search)
     NotchModel model{Defaults::shared()};
     UsageStore usage{Defaults::shared()};
     SettingsHost host;
-    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
+    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
     OffscreenRenderer::Options options;
     options.singletons = {&custom, &model, &usage, &host, panes.get()};
     options.properties = {{QStringLiteral("initialSearch"), search}};

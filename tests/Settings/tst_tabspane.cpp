@@ -91,14 +91,15 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no widgets: the twelve built-ins") << QStringList() << QStringList() << builtInKeys();
-        QTest::newRow("widgets first, by folder name")
+        // As the notch's bar lists them: the built-ins, then the widgets.
+        QTest::newRow("widgets after the built-ins, by folder name")
             << QStringList{"zeta", "alpha"} << QStringList()
-            << QStringList{"custom:alpha", "custom:zeta"} + builtInKeys();
+            << builtInKeys() + QStringList{"custom:alpha", "custom:zeta"};
         QStringList rest = builtInKeys();
         rest.removeAll("usage");
-        QTest::newRow("stored order first, the rest as declared")
+        QTest::newRow("stored order first, the rest as the bar lists them")
             << QStringList{"alpha", "zeta"} << QStringList{"usage", "custom:zeta", "custom:gone"}
-            << QStringList{"usage", "custom:zeta", "custom:alpha"} + rest;
+            << QStringList{"usage", "custom:zeta"} + rest + QStringList{"custom:alpha"};
     }
 
     void tabOrder()
@@ -114,10 +115,12 @@ private slots:
         QCOMPARE(pane.tabKeys(), expected);
         QCOMPARE(pane.pane->hasKeys(), false);
         // A widget's row is marked as one; the built-ins aren't.
-        const QModelIndex first = pane.pane->tabs()->index(0);
-        QCOMPARE(first.data(TabRowList::IsWidgetRole).toBool(), expected.first().startsWith("custom:"));
-        QCOMPARE(first.data(TabRowList::SubtitleRole).toString(),
-                 expected.first().startsWith("custom:") ? QString("Custom widget") : QString());
+        for (int row = 0; row < expected.size(); ++row) {
+            const QModelIndex index = pane.pane->tabs()->index(row);
+            const bool widget = expected.at(row).startsWith("custom:");
+            QCOMPARE(index.data(TabRowList::IsWidgetRole).toBool(), widget);
+            QCOMPARE(index.data(TabRowList::SubtitleRole).toString(), widget ? QString("Custom widget") : QString());
+        }
     }
 
     void moveStoresTheWholeOrder()
@@ -138,16 +141,16 @@ private slots:
 
         QSignalSpy moved(tabs, &QAbstractItemModel::rowsMoved);
         QSignalSpy reset(tabs, &QAbstractItemModel::modelReset);
-        pane.pane->move(1, -1);
+        pane.pane->move(last, -1);
         QStringList expected = builtInKeys();
-        expected.insert(1, "custom:clock");
+        expected.insert(last - 1, "custom:clock");
         QCOMPARE(Defaults::shared().get(Settings::tabOrder), expected);
         QCOMPARE(pane.tabKeys(), expected);
         // Rows move rather than being made anew, so the views keep their state.
         QCOMPARE(moved.count(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(tabs->index(0).data(TabRowList::CanMoveUpRole).toBool(), false);
-        QCOMPARE(tabs->index(1).data(TabRowList::CanMoveUpRole).toBool(), true);
+        QCOMPARE(tabs->index(last).data(TabRowList::CanMoveDownRole).toBool(), false);
     }
 
     void everyTabMayBeTurnedOff()
@@ -168,7 +171,7 @@ private slots:
     {
         addWidget("pic", "\"<img src=\\\"http://x/y.png\\\"> **bold** `code`\"", ",\"secrets\":[\"PIC_TOKEN\"]");
         Pane pane;
-        const QModelIndex row = pane.pane->tabs()->index(0);
+        const QModelIndex row = pane.pane->tabs()->index(int(pane.tabKeys().indexOf("custom:pic")));
         QCOMPARE(row.data(TabRowList::TitleRole).toString(),
                  QString("\\<img src\\=\\\"http\\:\\/\\/x\\/y\\.png\\\"\\> \\*\\*bold\\*\\* \\`code\\`"));
         QCOMPARE(row.data(TabRowList::SymbolRole).toString(), QString("puzzlepiece.extension"));
@@ -193,7 +196,8 @@ private slots:
                               "OWM\\_KEY · used by Weather"}));
         QCOMPARE(column(*keys, WidgetKeyList::TitleRole), QStringList({"Token", "User", "Owm key"}));
         QCOMPARE(column(*keys, WidgetKeyList::PlainRole), QStringList({"false", "true", "false"}));
-        QCOMPARE(pane.pane->tabs()->index(0).data(TabRowList::SymbolRole).toString(), QString("star"));
+        const int github = int(pane.tabKeys().indexOf("custom:github"));
+        QCOMPARE(pane.pane->tabs()->index(github).data(TabRowList::SymbolRole).toString(), QString("star"));
 
         // A widget removed elsewhere takes its keys with it.
         QDir(Paths::widgets() + "/github").removeRecursively();
@@ -343,18 +347,19 @@ private slots:
     {
         addWidget("clock", "\"Clock\"");
         Pane pane;
+        const int clock = int(pane.tabKeys().indexOf("custom:clock"));
         pane.pane->browseGallery();
         pane.pane->newWidget();
-        pane.pane->editWithAgent(0);
-        pane.pane->editWithAgent(1); // a built-in tab has no widget to edit
-        pane.pane->removeWidget(0);
+        pane.pane->editWithAgent(clock);
+        pane.pane->editWithAgent(0); // a built-in tab has no widget to edit
+        pane.pane->removeWidget(clock);
         QCOMPARE(pane.host.calls, QStringList({"gallery", "new", "edit", "remove"}));
 
         // Without a running application they do nothing.
         Pane alone(false);
         alone.pane->browseGallery();
         alone.pane->newWidget();
-        alone.pane->editWithAgent(0);
+        alone.pane->editWithAgent(clock);
         QVERIFY(alone.host.calls.isEmpty());
     }
 };

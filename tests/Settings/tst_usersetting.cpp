@@ -1,6 +1,7 @@
 // A user setting bound in two views (through the General pane's model): one write through either view, or a write of the settings
 // file by another process, reaches both.
 
+#include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/NotchSettings.h"
 #include "TestHome.h"
@@ -15,22 +16,25 @@ class TestUserSetting : public QObject {
 private slots:
     void twoViewsFollowEveryWriter()
     {
+        const std::unique_ptr<SettingsPanes> panes(
+            SettingsPanes::withoutApp(Defaults::shared(), nullptr, nullptr, nullptr, nullptr));
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         // Links the views' module, whose plugin the views' library imports.
         QVERIFY(!ViewSingletons::instance(&engine, QObject::staticMetaObject));
+        ViewSingletons::provide(engine, panes.get());
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
             import Halvane
             Item {
+                id: root
                 property alias first: firstView.text
                 property alias second: secondView.text
-                property alias writer: firstPane
-                GeneralPaneModel { id: firstPane }
-                GeneralPaneModel { id: secondPane }
-                Text { id: firstView; text: firstPane.notchDisplay }
-                Text { id: secondView; text: secondPane.notchDisplay }
+                readonly property GeneralPaneModel writer: SettingsPanes.general(root, null)
+                readonly property GeneralPaneModel secondPane: SettingsPanes.general(root, null)
+                Text { id: firstView; text: root.writer.notchDisplay }
+                Text { id: secondView; text: root.secondPane.notchDisplay }
             })",
                           QUrl());
         std::unique_ptr<QObject> root(component.create());

@@ -119,6 +119,43 @@ private slots:
         QTest::qWait(200); // the folder watch has nothing left to say
         QCOMPARE(spy.count(), 2);
     }
+
+    // Another program's write reaches a follower with no read of this process: a file replaced by
+    // a rename or rewritten in place (an editor, `echo … >`), again and again, also where the
+    // folder was made only after this process started.
+    void followersHearEveryWriteOfTheFile_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<bool>("folderLater");
+        QTest::newRow("replaced") << false << false;
+        QTest::newRow("written in place") << true << false;
+        QTest::newRow("folder made later, replaced") << false << true;
+        QTest::newRow("folder made later, written in place") << true << true;
+    }
+    void followersHearEveryWriteOfTheFile()
+    {
+        QFETCH(bool, inPlace);
+        QFETCH(bool, folderLater);
+        const QString path = freshPath();
+        const auto write = [&path, inPlace](const QByteArray& bytes) {
+            if (!inPlace)
+                return AtomicFile::write(path, bytes);
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        };
+        if (!folderLater)
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()) && write("{}"));
+        Defaults app(path);
+        QObject context;
+        double heard = 0;
+        app.follow(Settings::notchScale, &context, [&] { heard = app.get(Settings::notchScale); });
+        if (folderLater)
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        for (const double scale : {1.15, 1.5, 0.9}) {
+            QVERIFY(write(QByteArray("{\"notchScale\":") + QByteArray::number(scale) + "}"));
+            QTRY_COMPARE(heard, scale);
+        }
+    }
 };
 
 HALVANE_TEST_MAIN(TestDefaults)

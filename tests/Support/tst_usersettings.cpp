@@ -224,6 +224,44 @@ private slots:
                  qPrintable(text));
     }
 
+    // A count reads only a whole number in its range; anything else reads as its default, with a
+    // log line, and is refused where it is written.
+    void countsAreWholeNumbersInRange_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("a count") << QByteArray("12") << 12 << false;
+        QTest::newRow("written with a point") << QByteArray("12.0") << 12 << false;
+        QTest::newRow("the ends of the range") << QByteArray("500") << 500 << false;
+        QTest::newRow("a fraction") << QByteArray("12.5") << 50 << true;
+        QTest::newRow("below the range") << QByteArray("0") << 50 << true;
+        QTest::newRow("above the range") << QByteArray("501") << 50 << true;
+        QTest::newRow("beyond any int") << QByteArray("1e12") << 50 << true;
+        QTest::newRow("text") << QByteArray("\"12\"") << 50 << true;
+    }
+    void countsAreWholeNumbersInRange()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, expected);
+        QFETCH(bool, logged);
+        static constexpr Setting<int> kept{u"keptItems", 50, 1, 500};
+        const QString path = freshPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QVERIFY(AtomicFile::write(path, "{\"keptItems\":" + stored + "}"));
+        Defaults d(path);
+        StderrCapture log;
+        QCOMPARE(d.get(kept), expected);
+        QCOMPARE(int(log.text().count(QStringLiteral("\"keptItems\""))), logged ? 1 : 0);
+        QCOMPARE(fileObject(path).value(QStringLiteral("keptItems")), QJsonDocument::fromJson("[" + stored + "]").array().at(0));
+
+        QVERIFY(!d.set(kept, 0));
+        QVERIFY(!d.set(kept, 501));
+        QVERIFY(d.set(kept, 7));
+        QCOMPARE(d.get(kept), 7);
+        QCOMPARE(fileObject(path).value(QStringLiteral("keptItems")), QJsonValue(7));
+    }
+
     // Every declared setting takes its own default: no declaration's default is outside its range
     // or words.
     void everyDefaultIsGoodForItsSetting()

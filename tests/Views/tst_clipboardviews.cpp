@@ -66,7 +66,7 @@ class TestClipboardViews : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(encodeClipItems(items));
         file.close();
-        m_store = std::make_unique<ClipboardStore>();
+        m_store = std::make_unique<ClipboardStore>(Defaults::shared());
         m_store->start();
         ViewHarness::stores() = {m_store.get(), &m_model};
     }

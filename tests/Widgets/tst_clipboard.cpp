@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "Platform/ClipboardService.h"
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Widgets/ClipboardStore.h"
 
@@ -117,7 +118,7 @@ private slots:
     void recordsCopiesNewestFirstAndSavesThem()
     {
         copyText(QStringLiteral("there before start"));
-        ClipboardStore store([] { return std::optional<QString>(QStringLiteral("Terminal")); });
+        ClipboardStore store(Defaults::shared(), [] { return std::optional<QString>(QStringLiteral("Terminal")); });
         store.start();
         store.poll();
         QVERIFY(store.items().isEmpty()); // whatever was there at start is not recorded
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(QFile::permissions(Paths::clipboard()) & 0x0fff, QFile::ReadUser | QFile::WriteUser);
 
         store.waitForSaved();
-        ClipboardStore reloaded;
+        ClipboardStore reloaded{Defaults::shared()};
         reloaded.start();
         QCOMPARE(reloaded.items(), store.items());
     }
@@ -164,7 +165,7 @@ private slots:
     {
         QFETCH(QString, format);
         QFETCH(QByteArray, value);
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.start();
         copyText(QStringLiteral("hunter2"), {{format, value}});
         store.poll();
@@ -183,7 +184,7 @@ private slots:
 
     void capsLengthAndCount()
     {
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.start();
         const QString long1 = QString(5000, u'a') + u'b';
         const QString long2 = QString(5000, u'a') + u'c';
@@ -205,7 +206,7 @@ private slots:
 
     void canonicallyEqualTextsAreOneEntry()
     {
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.start();
         copyText(QStringLiteral("caf\u00e9"));
         store.poll();
@@ -217,7 +218,7 @@ private slots:
 
     void copyBackKeepsTheEntry()
     {
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.start();
         copyText(QStringLiteral("first"));
         store.poll();
@@ -242,7 +243,7 @@ private slots:
     void stampsCopiesWithItsClock()
     {
         QDateTime now(QDate(2024, 3, 9), QTime(14, 30), Qt::UTC);
-        ClipboardStore store({}, [&now] { return now; });
+        ClipboardStore store(Defaults::shared(), {}, [&now] { return now; });
         store.start();
         copyText(QStringLiteral("first"));
         store.poll();
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(store.items().first().date, now);
 
         store.waitForSaved();
-        ClipboardStore reloaded;
+        ClipboardStore reloaded{Defaults::shared()};
         reloaded.start();
         QCOMPARE(reloaded.items().first().date, now);
     }
@@ -266,7 +267,7 @@ private slots:
         f.write(R"([{"date":0.5,"text":"a\/b","id":"0B1C2D3E-0000-4000-8000-000000000001","extra":1},)"
                 R"({"id":"0b1c2d3e-0000-4000-8000-000000000002","text":"c","date":-1,"app":"Files"}])");
         f.close();
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.start();
         QCOMPARE(store.items().size(), 2);
         QCOMPARE(store.items()[0].text, QStringLiteral("a/b"));
@@ -286,7 +287,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(before);
         f.close();
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.setLookOnly(true);
         store.start();
         QCOMPARE(store.items().size(), 1);
@@ -304,7 +305,7 @@ private slots:
     {
         FakeClipboard desktop;
         desktop.handsOver = true;
-        ClipboardStore store(desktop);
+        ClipboardStore store(Defaults::shared(), desktop);
         store.start();
         desktop.hand(QStringLiteral("handed over"));
         desktop.hand(QStringLiteral("a password"), {QStringLiteral("text/plain"), QStringLiteral("org.nspasteboard.ConcealedType")});
@@ -318,7 +319,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("seen by Qt only"));
 
         store.waitForSaved();
-        ClipboardStore looking(desktop);
+        ClipboardStore looking(Defaults::shared(), desktop);
         looking.setLookOnly(true);
         looking.start();
         desktop.hand(QStringLiteral("for the application"));
@@ -342,7 +343,7 @@ private slots:
         QFETCH(bool, announces);
         FakeClipboard desktop;
         desktop.announces = announces;
-        ClipboardStore store(desktop);
+        ClipboardStore store(Defaults::shared(), desktop);
         store.start();
         copyText(QStringLiteral("copied elsewhere"));
         QTRY_COMPARE_WITH_TIMEOUT(store.items().value(0).text, QStringLiteral("copied elsewhere"),
@@ -364,7 +365,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"([{"id":"0B1C2D3E-0000-4000-8000-000000000001","text":"a","date":1}, )" + bad + "]");
         f.close();
-        ClipboardStore store;
+        ClipboardStore store{Defaults::shared()};
         store.start();
         QCOMPARE(store.items().size(), 1);
         copyText(QStringLiteral("new"));

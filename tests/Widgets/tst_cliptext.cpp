@@ -3,6 +3,7 @@
 // strip keeps around the selected entry.
 #include "TestHome.h"
 
+#include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Widgets/ClipCycleCards.h"
 #include "Widgets/ClipHistoryModel.h"
@@ -29,7 +30,7 @@ std::unique_ptr<ClipboardStore> storeWith(const QList<ClipItem>& items)
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(encodeClipItems(items));
     file.close();
-    auto store = std::make_unique<ClipboardStore>();
+    auto store = std::make_unique<ClipboardStore>(Defaults::shared());
     store->start();
     return store;
 }

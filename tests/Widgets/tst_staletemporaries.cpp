@@ -80,7 +80,7 @@ private slots:
         if (store == "settings") {
             started = std::make_unique<Defaults>(folder + '/' + file);
         } else if (store == "clipboard") {
-            auto clipboard = std::make_unique<ClipboardStore>([] { return std::optional<QString>(); });
+            auto clipboard = std::make_unique<ClipboardStore>(Defaults::shared(), [] { return std::optional<QString>(); });
             clipboard->start();
             started = std::move(clipboard);
         } else if (store == "later") {

@@ -58,7 +58,7 @@ class StoredListsTest : public QObject {
             return {before, later.items().size()};
         }
         if (store == QLatin1String("clipboard")) {
-            ClipboardStore clipboard;
+            ClipboardStore clipboard{Defaults::shared()};
             clipboard.start();
             const qsizetype before = clipboard.items().size();
             QGuiApplication::clipboard()->setText(QStringLiteral("after"));

@@ -28,7 +28,7 @@ int renderSettings(const Args& args)
     UsageStore usage{Defaults::shared()};
     UpdateController updates;
     SettingsHost host; // no running app: the panes' calls into it do nothing
-    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(&model, &custom, &usage, nullptr));
+    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
     OffscreenRenderer::Options options;
     options.singletons = {&custom, &model, &usage, &updates, &host, panes.get()};
     const bool written = snapshot(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), QSize(860, 620),

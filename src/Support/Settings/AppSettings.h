@@ -7,5 +7,6 @@ namespace Settings {
 
 HALVANE_SETTING(QString, settingsPage, u"general"); // a SettingsPage raw value
 HALVANE_SETTING(QString, updateReminderForBuild); // absent: none announced
+HALVANE_READ_AT_USE(updateReminderForBuild);
 
 } // namespace Settings

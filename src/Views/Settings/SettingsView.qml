@@ -14,35 +14,53 @@ SplitView {
     id: view
     // The search field's text when the view opens (renders show the empty search this way).
     property string initialSearch
-    readonly property SettingsController controller: settings
+    readonly property SettingsController controller: SettingsPanes.controller(view)
     implicitWidth: 942
     implicitHeight: 704
 
-    SettingsController {
-        id: settings
-        widgetStore: CustomWidgetStore
-        onPageChanged: view.loadPane()
-        onScrollToTop: detail.contentY = 0
+    Connections {
+        target: view.controller
+        function onPageChanged() { view.loadPane() }
+        function onScrollToTop() { detail.contentY = 0 }
     }
 
     function loadPane() {
         // A page whose pane isn't in this build shows its header over nothing.
         pane.setSource("")
-        pane.setSource(settings.paneSource, { "controller": settings })
+        pane.setSource(view.controller.paneSource, { "controller": view.controller })
     }
 
     Component.onCompleted: {
-        settings.search = view.initialSearch
+        view.controller.search = view.initialSearch
         loadPane()
     }
 
+    // Scrolls the detail column so that an item in it shows whole, as the keyboard moves to it.
+    function reveal(item: Item) {
+        var inDetail = false
+        for (var p = item; p !== null; p = p.parent)
+            inDetail = inDetail || p === detail.contentItem
+        if (!inDetail)
+            return
+        var top = item.mapToItem(detail.contentItem, 0, 0).y - 12
+        var bottom = top + item.height + 24
+        if (top < detail.contentY)
+            detail.contentY = Math.max(0, top)
+        else if (bottom > detail.contentY + detail.height)
+            detail.contentY = Math.min(Math.max(0, detail.contentHeight - detail.height), bottom - detail.height)
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
     Shortcut {
         sequences: ["Ctrl+[", "Alt+Left"]
-        onActivated: settings.goBack()
+        onActivated: view.controller.goBack()
     }
     Shortcut {
         sequences: ["Ctrl+]", "Alt+Right"]
-        onActivated: settings.goForward()
+        onActivated: view.controller.goForward()
     }
 
     // Sidebar.
@@ -52,17 +70,26 @@ SplitView {
         SplitView.maximumWidth: 300
         color: Qt.darker(SettingsColor.window, SettingsColor.dark ? 0.85 : 1.04)
 
+        // Where the keyboard focus is, wherever Tab takes it. It rides on the focused control; it
+        // is declared here because the split view would take it for a pane of its own.
+        SettingsFocusFrame {
+            id: focusFrame
+            target: view.Window.activeFocusItem
+            onParentChanged: if (focusFrame.parent !== null) view.reveal(focusFrame.parent)
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: 0
 
             TextField {
                 id: searchField
+                objectName: "settingsSearch"
                 Layout.fillWidth: true
                 Layout.margins: 10
                 placeholderText: "Search settings"
-                text: settings.search
-                onTextEdited: settings.search = text
+                text: view.controller.search
+                onTextEdited: view.controller.search = text
             }
 
             ListView {
@@ -70,11 +97,11 @@ SplitView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                model: settings.sidebarRows
+                model: view.controller.sidebarRows
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: SidebarRow {
                     width: ListView.view.width
-                    controller: settings
+                    controller: view.controller
                 }
 
                 Text {
@@ -97,10 +124,10 @@ SplitView {
                     width: 5
                     height: 5
                     radius: 2.5
-                    color: settings.agentsConnected >= 1 ? SettingsColor.green : SettingsColor.amber
+                    color: view.controller.agentsConnected >= 1 ? SettingsColor.green : SettingsColor.amber
                 }
                 Text {
-                    text: settings.footerText
+                    text: view.controller.footerText
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     color: SettingsColor.secondary
@@ -110,7 +137,7 @@ SplitView {
                 }
                 Text {
                     Layout.leftMargin: 4
-                    text: settings.version
+                    text: view.controller.version
                     textFormat: Text.PlainText
                     font.pixelSize: 10
                     color: SettingsColor.tertiary
@@ -136,16 +163,16 @@ SplitView {
                 spacing: 2
                 ToolButton {
                     icon.source: "image://symbol/chevron.left/" + SettingsColor.text.toString().substring(1)
-                    enabled: settings.canGoBack
-                    onClicked: settings.goBack()
+                    enabled: view.controller.canGoBack
+                    onClicked: view.controller.goBack()
                     ToolTip.visible: hovered
                     ToolTip.text: "Back (Ctrl+[)"
                     Accessible.name: "Back"
                 }
                 ToolButton {
                     icon.source: "image://symbol/chevron.right/" + SettingsColor.text.toString().substring(1)
-                    enabled: settings.canGoForward
-                    onClicked: settings.goForward()
+                    enabled: view.controller.canGoForward
+                    onClicked: view.controller.goForward()
                     ToolTip.visible: hovered
                     ToolTip.text: "Forward (Ctrl+])"
                     Accessible.name: "Forward"
@@ -171,10 +198,10 @@ SplitView {
                     spacing: 22
 
                     SettingsPaneHeader {
-                        title: settings.title
-                        subtitle: settings.subtitle
-                        pillText: settings.pillText
-                        pillTone: settings.pillTone
+                        title: view.controller.title
+                        subtitle: view.controller.subtitle
+                        pillText: view.controller.pillText
+                        pillTone: view.controller.pillTone
                     }
                     Loader {
                         id: pane
@@ -188,7 +215,7 @@ SplitView {
         // sentence wider than the column wraps, so it is read whole.
         Rectangle {
             id: toast
-            readonly property bool shown: settings.toast.length > 0
+            readonly property bool shown: view.controller.toast.length > 0
             property string lastText
             anchors.horizontalCenter: parent.horizontalCenter
             y: shown ? parent.height - height - 16 : parent.height
@@ -200,7 +227,7 @@ SplitView {
             border.width: 1
             border.color: SettingsColor.border
             visible: opacity > 0
-            onShownChanged: if (shown) lastText = settings.toast
+            onShownChanged: if (shown) lastText = view.controller.toast
             Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
             Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
@@ -208,7 +235,7 @@ SplitView {
                 id: toastText
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, toast.parent.width - 60)
-                text: settings.toast.length > 0 ? settings.toast : toast.lastText
+                text: view.controller.toast.length > 0 ? view.controller.toast : toast.lastText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter

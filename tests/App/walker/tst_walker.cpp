@@ -126,11 +126,12 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
 const QStringList kOwnSessions{QStringLiteral("walk-claude"), QStringLiteral("walk-codex")};
 
 // Controls whose job takes away what other controls act on, by their text or their object's name
-// (the shelf's "shelfClear", an approval's answers): run once nothing else is left to walk in
-// their area, the last found first, and what they took away is put back for the next.
+// (the shelf's "shelfClear", an approval's answers, the settings' tab moves, which put another tab
+// under a row's controls): run once nothing else is left to walk in their area, the last found
+// first, and what they took away is put back for the next.
 const QRegularExpression kDestructive(QStringLiteral("^(Delete|Remove|Clear|Move to Trash|Reset|Hide this session|Hide Tab)"));
 const QRegularExpression kDestructiveName(
-    QStringLiteral("/[a-z]*(Delete|Remove|Clear|Trash)[A-Za-z]*(/MouseArea)?$|/answerRow/(allow|always|deny)/"));
+    QStringLiteral("/[a-z]*(Delete|Remove|Clear|Trash)[A-Za-z]*(/MouseArea)?$|/answerRow/(allow|always|deny)/|/tabMove(Up|Down)$"));
 
 // One place of the app the walk opens afresh and walks on its own: a tab's content, the notch's
 // header and tab bar, a full-area screen of the notch, or a window. Its controls are those whose
@@ -790,9 +791,14 @@ class TestWalker : public QObject {
             const auto now = find(c.path);
             if (!now || !(now->scrolledAway || (now->clipped && i < 3)))
                 return now;
-            // The pointer over the window's middle row, the wheel toward the control.
+            // The pointer over the window's middle row, the wheel toward the control: over the
+            // control's own window (its path's first step), not the notch's, which lies over the
+            // top of another window and passes the wheel to what is under it.
             const QRect window = [&] {
-                for (const QString& id : shownWindows())
+                const QStringList shown = shownWindows();
+                if (const QString own = c.path.section(QLatin1Char('/'), 0, 0); shown.contains(own))
+                    return windowRect(own);
+                for (const QString& id : shown)
                     if (const QRect r = windowRect(id); r.contains(c.rect.center().x(), r.center().y()))
                         return r;
                 return notch;

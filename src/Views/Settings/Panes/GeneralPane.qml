@@ -12,12 +12,7 @@ ColumnLayout {
     required property SettingsController controller
     spacing: 22
 
-    GeneralPaneModel {
-        id: general
-        controller: pane.controller
-        host: SettingsHost
-        notch: NotchModel
-    }
+    readonly property GeneralPaneModel general: SettingsPanes.general(pane, pane.controller)
 
     SettingsGroup {
         label: "Startup"
@@ -25,8 +20,8 @@ ColumnLayout {
             title: "Launch at login"
             subtitle: "Works best when Halvane is installed, not run from a build folder."
             SettingsToggle {
-                isOn: general.launchAtLogin
-                onToggled: general.launchAtLogin = isOn
+                isOn: pane.general.launchAtLogin
+                onToggled: pane.general.launchAtLogin = isOn
             }
         }
         SettingsDivider { }
@@ -34,8 +29,8 @@ ColumnLayout {
             title: "Now playing beside the notch"
             subtitle: "Artwork and a visualizer while music plays."
             SettingsToggle {
-                isOn: general.showMediaLive
-                onToggled: general.showMediaLive = isOn
+                isOn: pane.general.showMediaLive
+                onToggled: pane.general.showMediaLive = isOn
             }
         }
         SettingsDivider { }
@@ -44,7 +39,7 @@ ColumnLayout {
             subtitle: "Pick your packs again and check permissions."
             Button {
                 text: "Show Welcome…"
-                onClicked: general.showWelcome()
+                onClicked: pane.general.showWelcome()
             }
         }
     }
@@ -65,9 +60,9 @@ ColumnLayout {
                         required property int index
                         text: sizes.names[index]
                         checkable: true
-                        checked: Math.abs(general.scale - sizes.values[index]) < 0.001
+                        checked: Math.abs(pane.general.scale - sizes.values[index]) < 0.001
                         ButtonGroup.group: sizeGroup
-                        onClicked: general.scale = sizes.values[index]
+                        onClicked: pane.general.scale = sizes.values[index]
                     }
                 }
             }
@@ -79,7 +74,7 @@ ColumnLayout {
             Row {
                 spacing: 8
                 Repeater {
-                    model: general.styles
+                    model: pane.general.styles
                     Item {
                         id: swatch
                         required property string modelData
@@ -90,7 +85,7 @@ ColumnLayout {
                             width: 20
                             height: 20
                             radius: 10
-                            color: general.styleColor(swatch.modelData)
+                            color: pane.general.styleColor(swatch.modelData)
                             border.width: 0.5
                             border.color: Qt.rgba(SettingsColor.text.r, SettingsColor.text.g, SettingsColor.text.b, 0.25)
                         }
@@ -100,12 +95,12 @@ ColumnLayout {
                             radius: 12
                             color: "transparent"
                             border.width: 2
-                            border.color: general.style === swatch.modelData ? SettingsColor.accent : "transparent"
+                            border.color: pane.general.style === swatch.modelData ? SettingsColor.accent : "transparent"
                         }
                         ToolTip.visible: swatchHover.hovered
-                        ToolTip.text: general.styleName(swatch.modelData)
+                        ToolTip.text: pane.general.styleName(swatch.modelData)
                         HoverHandler { id: swatchHover }
-                        TapHandler { onTapped: general.style = swatch.modelData }
+                        TapHandler { onTapped: pane.general.style = swatch.modelData }
                     }
                 }
             }
@@ -114,21 +109,21 @@ ColumnLayout {
         SettingsRow {
             objectName: "openOnHoverRow"
             title: "Open on hover"
-            subtitle: general.hoverSubtitle
+            subtitle: pane.general.hoverSubtitle
             ComboBox {
                 id: delayPicker
                 anchors.verticalCenter: parent.verticalCenter
-                visible: general.openOnHover
+                visible: pane.general.openOnHover
                 implicitContentWidthPolicy: ComboBox.WidestText
                 model: ["Instantly", "Quickly", "After a pause"]
-                currentIndex: general.hoverDelay === 0.05 ? 0 : general.hoverDelay === 0.15 ? 1
-                              : general.hoverDelay === 0.45 ? 2 : -1
-                onActivated: index => general.hoverDelay = [0.05, 0.15, 0.45][index]
+                currentIndex: pane.general.hoverDelay === 0.05 ? 0 : pane.general.hoverDelay === 0.15 ? 1
+                              : pane.general.hoverDelay === 0.45 ? 2 : -1
+                onActivated: index => pane.general.hoverDelay = [0.05, 0.15, 0.45][index]
             }
             SettingsToggle {
                 anchors.verticalCenter: parent.verticalCenter
-                isOn: general.openOnHover
-                onToggled: general.openOnHover = isOn
+                isOn: pane.general.openOnHover
+                onToggled: pane.general.openOnHover = isOn
             }
         }
     }
@@ -138,13 +133,13 @@ ColumnLayout {
         note: "On screens without a notch, Halvane shows a slim bar at the top centre that opens the same way."
         SettingsRow {
             title: "Show the notch on"
-            subtitle: general.displaySubtitle
+            subtitle: pane.general.displaySubtitle
             ComboBox {
                 readonly property list<string> values: ["follow", "builtin"]
                 implicitContentWidthPolicy: ComboBox.WidestText
                 model: ["Screen with the pointer", "Built-in display only"]
-                currentIndex: general.notchDisplay === "follow" ? 0 : 1
-                onActivated: index => general.notchDisplay = values[index]
+                currentIndex: pane.general.notchDisplay === "follow" ? 0 : 1
+                onActivated: index => pane.general.notchDisplay = values[index]
             }
         }
         SettingsDivider { }
@@ -152,8 +147,8 @@ ColumnLayout {
             title: "Hide over full-screen apps"
             subtitle: "While a full-screen app or video is showing"
             SettingsToggle {
-                isOn: general.hideInFullScreen
-                onToggled: general.hideInFullScreen = isOn
+                isOn: pane.general.hideInFullScreen
+                onToggled: pane.general.hideInFullScreen = isOn
             }
         }
     }
@@ -169,7 +164,7 @@ ColumnLayout {
         SettingsRow {
             objectName: "cycleKeyRow"
             title: "Paste from clipboard history"
-            subtitle: general.cycleSubtitle
+            subtitle: pane.general.cycleSubtitle
             KeyCombo { keys: ["Super", "Shift", "V"] }
         }
         SettingsDivider { }
@@ -188,18 +183,18 @@ ColumnLayout {
     // On Wayland the desktop binds the global keys: how to bind one to the toggle command.
     ColumnLayout {
         objectName: "desktopKeys"
-        visible: general.keysNote !== ""
+        visible: pane.general.keysNote !== ""
         Layout.fillWidth: true
         spacing: 8
         SettingsNote {
             objectName: "desktopKeysNote"
-            text: general.keysNote
+            text: pane.general.keysNote
         }
         TextEdit {
             objectName: "desktopKeysLine"
-            visible: general.keysBindLine !== ""
+            visible: pane.general.keysBindLine !== ""
             Layout.fillWidth: true
-            text: general.keysBindLine
+            text: pane.general.keysBindLine
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
@@ -209,9 +204,9 @@ ColumnLayout {
         }
         Button {
             objectName: "desktopKeysAdd"
-            visible: general.canAddDesktopShortcut
+            visible: pane.general.canAddDesktopShortcut
             text: "Add Ctrl+Alt+Space to the Desktop"
-            onClicked: general.addDesktopShortcut()
+            onClicked: pane.general.addDesktopShortcut()
         }
     }
 
@@ -220,25 +215,25 @@ ColumnLayout {
         OverviewRow {
             title: "Agents"
             subtitle: "Claude Code, Codex and OpenCode"
-            pillText: general.agentsPill
-            pillTone: general.agentsTone
-            onClicked: general.go("agents")
+            pillText: pane.general.agentsPill
+            pillTone: pane.general.agentsTone
+            onClicked: pane.general.go("agents")
         }
         SettingsDivider { }
         OverviewRow {
             title: "Custom widgets"
             subtitle: "Built by your coding agent"
-            pillText: general.widgetsPill
-            pillTone: general.widgetsTone
-            onClicked: general.go("tabs")
+            pillText: pane.general.widgetsPill
+            pillTone: pane.general.widgetsTone
+            onClicked: pane.general.go("tabs")
         }
         SettingsDivider { }
         OverviewRow {
             title: "Accessibility"
             subtitle: "Pasting from clipboard history"
-            pillText: general.pastePill
-            pillTone: general.pasteTone
-            onClicked: general.go("clipboard")
+            pillText: pane.general.pastePill
+            pillTone: pane.general.pasteTone
+            onClicked: pane.general.go("clipboard")
         }
     }
 }

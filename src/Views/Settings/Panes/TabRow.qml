@@ -70,6 +70,7 @@ ColumnLayout {
             opacity: hover.hovered ? 1 : 0.3
             spacing: 2
             Button {
+                objectName: "tabMoveUp"
                 enabled: tabRow.canMoveUp
                 flat: true
                 padding: 3
@@ -83,6 +84,7 @@ ColumnLayout {
                 onClicked: tabRow.paneModel.move(tabRow.index, -1)
             }
             Button {
+                objectName: "tabMoveDown"
                 enabled: tabRow.canMoveDown
                 flat: true
                 padding: 3

@@ -1,0 +1,117 @@
+// The settings window used from the keyboard: wherever Tab takes the focus, the focused control
+// shows a ring (a click gives none, as with Qt's own controls), and Ctrl+F goes to the search.
+
+#include "Custom/CustomWidgetStore.h"
+#include "Notch/NotchModel.h"
+#include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
+#include "Support/Defaults.h"
+#include "Support/Settings/AppSettings.h"
+#include "TestHome.h"
+#include "Usage/UsageStore.h"
+#include "Usage/ViewHarness.h"
+
+#include <memory>
+
+class TestSettingsFocus : public QObject {
+    Q_OBJECT
+
+    CustomWidgetStore custom{Defaults::shared()};
+    NotchModel model{Defaults::shared()};
+    UsageStore usage{Defaults::shared()};
+    SettingsHost host;
+    std::unique_ptr<SettingsPanes> panes{SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr)};
+    std::unique_ptr<QQuickView> window;
+
+    QQuickItem* ring() const { return ViewHarness::items(window->rootObject(), "focusFrame", false).value(0); }
+    // The ring shows, around the item with the keyboard focus.
+    bool ringOnFocus() const
+    {
+        QQuickItem* frame = ring();
+        QQuickItem* focused = window->activeFocusItem();
+        return frame && focused && frame->isVisible() && frame->parentItem() == focused;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ViewHarness::registerStore(&custom);
+        ViewHarness::registerStore(&model);
+        ViewHarness::registerStore(&usage);
+        ViewHarness::registerStore(&host);
+        ViewHarness::registerStore(panes.get());
+    }
+
+    void init()
+    {
+        Defaults::shared().reset(Settings::settingsPage);
+        window = ViewHarness::show("Settings/SettingsView", {942, 704});
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup() { window.reset(); }
+
+    // Every control Tab reaches on the page, round to where it started, shows the ring where the
+    // window shows it: a control below the fold is scrolled into view.
+    void tabShowsWhereTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("general") << QStringLiteral("general");
+        QTest::newRow("tabs, longer than the window") << QStringLiteral("tabs");
+    }
+    void tabShowsWhereTheFocusIs()
+    {
+        QFETCH(QString, page);
+        Defaults::shared().set(Settings::settingsPage, page);
+        QList<QQuickItem*> visited;
+        for (int press = 1; press <= 100; ++press) {
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            QVERIFY2(focused && focused != window->contentItem(), qPrintable(QString::number(press)));
+            if (!visited.isEmpty() && focused == visited.first())
+                break; // round the window once
+            QVERIFY2(!visited.contains(focused), "Tab moves on to another control");
+            visited << focused;
+            QVERIFY2(ringOnFocus(), qPrintable(QStringLiteral("no ring after Tab × %1 on %2").arg(press).arg(QString::fromLatin1(focused->metaObject()->className()))));
+            const QPointF centre = ring()->mapToScene(QPointF(ring()->width() / 2, ring()->height() / 2));
+            QVERIFY2(QRectF(QPointF(0, 0), window->size()).contains(centre),
+                     qPrintable(QStringLiteral("Tab × %1 focused a control out of view").arg(press)));
+        }
+        QVERIFY2(visited.size() > 8, qPrintable(QString::number(visited.size())));
+        // Back with Shift+Tab.
+        QTest::keyClick(window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(window->activeFocusItem(), visited.constLast());
+        QVERIFY(ringOnFocus());
+    }
+
+    void ctrlFGoesToTheSearch()
+    {
+        QQuickItem* search = ViewHarness::item(window->rootObject(), "settingsSearch");
+        QVERIFY(search);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY(!search->hasActiveFocus());
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(search->hasActiveFocus());
+        QVERIFY(ringOnFocus());
+        for (const char key : {'h', 'o', 'v', 'e', 'r'})
+            QTest::keyClick(window.get(), key);
+        QCOMPARE(search->property("text").toString(), QStringLiteral("hover"));
+    }
+
+    // A click puts the focus in the field without a ring, as Qt's controls take a click.
+    void clickShowsNoRing()
+    {
+        QQuickItem* search = ViewHarness::item(window->rootObject(), "settingsSearch");
+        QVERIFY(search);
+        const QPointF centre = search->mapToScene(QPointF(search->width() / 2, search->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(search->hasActiveFocus());
+        QVERIFY(!ringOnFocus());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestSettingsFocus)
+#include "tst_settingsfocus.moc"
