@@ -28,6 +28,8 @@ struct Control {
     QString session; // the coding agent's session whose row it is in
     QString keys; // a shortcut's keys, as Qt writes them ("Ctrl+Shift+Z")
     QString coveredBy; // what takes a press meant for it, when none reaches it
+    QString row; // the row of a list it is part of, by what the row shows of its store (an id, a path)
+    std::optional<bool> checked; // a switch's state
 };
 
 namespace ProbedControls {
@@ -55,6 +57,9 @@ inline Control controlFrom(const QJsonObject& o)
     c.choice = o.value(QStringLiteral("choice")).toBool();
     c.position = o.value(QStringLiteral("position")).toDouble();
     c.session = o.value(QStringLiteral("session")).toString();
+    c.row = o.value(QStringLiteral("row")).toString();
+    if (const QJsonValue checked = o.value(QStringLiteral("checked")); checked.isBool())
+        c.checked = checked.toBool();
     return c;
 }
 

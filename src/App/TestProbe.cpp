@@ -3,6 +3,8 @@
 #include "Actions/FileActions.h"
 #include "Agents/AgentStore.h"
 #include "Command/CommandStore.h"
+#include "Custom/CustomWidget.h"
+#include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"
 #include "Editor/ShotDocument.h"
@@ -10,6 +12,7 @@
 #include "Platform/FileManager.h"
 #include "Platform/LoginItem.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchTab.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/AppSettings.h"
 #include "Views/AppWindow.h"
@@ -29,6 +32,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QQmlEngine>
@@ -379,6 +383,29 @@ QString sessionOf(const QQuickItem* item)
     return {};
 }
 
+// The row of a list the item is part of, by what the row shows of its store: a note's, clip's
+// or reminder's id, a shelved file's path, a tab's title in the settings; empty outside a row.
+// The walker judges a row's Delete or Pin by the row it was clicked in, or whose menu it was
+// picked in.
+QString rowOf(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem()) {
+        // An item of a menu: the row of the item the menu belongs to.
+        if (item->inherits("QQuickPopupItem"))
+            for (const QObject* at = item; at; at = at->parent())
+                if (at->inherits("QQuickPopup"))
+                    return rowOf(at->property("parent").value<QQuickItem*>());
+        for (const char* name : {"itemId", "itemID"})
+            if (const QVariant id = item->property(name); id.typeId() == QMetaType::QString && !id.toString().isEmpty())
+                return id.toString();
+        if (typeName(item) == QLatin1String("ShelfTile"))
+            return item->property("path").toString();
+        if (typeName(item) == QLatin1String("TabRow"))
+            return item->property("title").toString();
+    }
+    return {};
+}
+
 void collect(QQuickItem* item, QJsonArray& out)
 {
     if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0
@@ -403,6 +430,10 @@ void collect(QQuickItem* item, QJsonArray& out)
             entry.insert(QStringLiteral("choice"), true);
         if (const QString session = sessionOf(item); !session.isEmpty())
             entry.insert(QStringLiteral("session"), session);
+        if (const QString row = rowOf(item); !row.isEmpty())
+            entry.insert(QStringLiteral("row"), row);
+        if (k == QLatin1String("switch"))
+            entry.insert(QStringLiteral("checked"), item->property("checked").toBool());
         // Where a slider's handle is, 0 to 1, so a click can land away from it.
         if (k == QLatin1String("slider"))
             entry.insert(QStringLiteral("position"), item->property("position").toDouble());
@@ -577,6 +608,88 @@ QJsonObject storeDigests(AppDelegate& app)
             {"shot", hashed({QString::number(int(shot.tool())), shot.color().name(QColor::HexArgb), QString::number(shot.strokeWidth())})}};
 }
 
+// The first item of that type in the window's scene, shown or not.
+QQuickItem* firstOfType(QQuickItem* item, const QString& type)
+{
+    if (typeName(item) == type)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = firstOfType(child, type))
+            return found;
+    return nullptr;
+}
+
+// The shown items of that type in the windows' scenes, in the order drawn.
+void shownOfType(QQuickItem* item, const QString& type, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    if (typeName(item) == type)
+        out << item;
+    for (QQuickItem* child : item->childItems())
+        shownOfType(child, type, out);
+}
+
+// What the stores hold, row by row and value by value, each read through its store, and what
+// the notch's tab bar and the settings' tab list show: the walker reads back what a control
+// was asked to do (the row clicked deleted, the date typed, the order picked).
+QJsonObject storeValues(AppDelegate& app)
+{
+    QJsonArray later, clips, reminders, shelf;
+    for (const LaterItem& item : app.store<LaterStore>().items())
+        later << QJsonObject{{"id", item.idText()}, {"title", item.title}, {"pinned", item.pinned}};
+    for (const ClipItem& item : app.store<ClipboardStore>().items())
+        clips << QJsonObject{{"id", item.idText()}, {"text", item.text}};
+    for (const RemindersStore::Item& item : app.store<RemindersStore>().items())
+        reminders << QJsonObject{{"id", item.id},
+                                 {"title", item.title},
+                                 {"due", item.due ? item.due->toLocalTime().toString(Qt::ISODate) : QString()},
+                                 {"hasTime", item.hasTime}};
+    for (const QUrl& url : app.store<ShelfStore>().files())
+        shelf << url.toLocalFile();
+    QJsonObject settings;
+    QFile file(Defaults::shared().filePath());
+    if (file.open(QIODevice::ReadOnly))
+        settings = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject titles;
+    for (const NotchTab& tab : NotchTab::builtIns())
+        titles.insert(tab.title(), tab.key());
+    for (const CustomWidget* widget : app.store<CustomWidgetStore>().widgets())
+        titles.insert(widget->title(), NotchTab::custom(widget->id()).key());
+    QJsonArray tabBar, paneTabs;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick)
+            continue;
+        if (const QQuickItem* bar = firstOfType(quick->contentItem(), QStringLiteral("TabBar")); bar && tabBar.isEmpty())
+            tabBar = QJsonArray::fromStringList(bar->property("tabs").toStringList());
+        QList<QQuickItem*> rows;
+        shownOfType(quick->contentItem(), QStringLiteral("TabRow"), rows);
+        std::sort(rows.begin(), rows.end(), [](const QQuickItem* a, const QQuickItem* b) {
+            return a->property("index").toInt() < b->property("index").toInt();
+        });
+        for (const QQuickItem* row : rows)
+            paneTabs << row->property("title").toString();
+    }
+    const FileActions& actions = app.store<FileActions>();
+    const CommandStore& bar = app.store<CommandStore>();
+    QJsonArray commands;
+    for (const CommandItem& item : bar.results())
+        commands << QJsonObject{{"title", item.title}, {"group", QString::fromLatin1(QMetaEnum::fromType<CommandItem::Group>().valueToKey(int(item.group)))}};
+    const NotchModel& notch = app.store<NotchModel>();
+    return {{"notch", QJsonObject{{"open", notch.expanded()}, {"tab", notch.tabKey()}}},
+            {"command", QJsonObject{{"open", bar.isOpen()}, {"query", bar.query()}, {"selected", bar.selected()}, {"rows", commands}}},
+            {"later", later},
+            {"clipboard", clips},
+            {"reminders", reminders},
+            {"shelf", shelf},
+            {"settings", settings},
+            {"tabTitles", titles},
+            {"tabBar", tabBar},
+            {"paneTabs", paneTabs},
+            {"job", QJsonObject{{"action", actions.jobActionRaw()}, {"files", QJsonArray::fromStringList(actions.jobFiles())}, {"phase", int(actions.phase())}, {"failure", actions.failure()}, {"results", QJsonArray::fromStringList(actions.results())}, {"hasText", actions.hasText()}, {"format", actions.format()}, {"audioFormat", actions.audioFormat()}}}};
+}
+
 } // namespace
 
 namespace {
@@ -719,6 +832,9 @@ QByteArray TestProbe::answer(const QByteArray& request)
             sizes.insert(QStringLiteral("hiddenTabs"), int(m_app->store<NotchModel>().hiddenTabList().size()));
             out.insert(QStringLiteral("sizes"), sizes);
         }
+    } else if (request == "values") {
+        if (m_app)
+            out = storeValues(*m_app);
     } else if (request.startsWith("perform ")) {
         const QString key = QString::fromUtf8(request.mid(8));
         const auto& rows = AppActions::table();
@@ -757,6 +873,11 @@ QByteArray TestProbe::answer(const QByteArray& request)
             m_app->store<FileActions>().close();
             m_app->store<NotchModel>().setClipCycle(std::nullopt);
         }
+    } else if (request == "tabOrderReset") {
+        // The tabs back in the bar's own order, as a walk of their move arrows found them.
+        out.insert(QStringLiteral("ok"), m_app != nullptr);
+        if (m_app)
+            m_app->store<NotchModel>().setOrder({});
     } else if (request == "closePopups") {
         // Every open menu and popup of the app's scenes, closed as a click outside closes it.
         int closed = 0;

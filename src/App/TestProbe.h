@@ -30,6 +30,13 @@ class QLocalSocket;
 //                       agent stores hold and of the file action's job, read through each, so a control's effect can be seen,
 //                       and their "sizes": how many rows each holds (for the agents, how many
 //                       requests wait for an answer; "hiddenTabs": how many tabs are hidden)
+//   values            → what the Later, clipboard, reminders and shelf stores hold row by row
+//                       (ids, titles, pinned, due dates), the settings file's values, the tab
+//                       keys the notch's tab bar shows and the titles the settings' tab list
+//                       shows in order (with each title's key), the file action's job (its
+//                       action, files, phase, results and the formats chosen), whether the
+//                       notch is open and on which tab, and the command bar's query,
+//                       highlighted row and rows
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
 //   digest beneath    → the same, with the scenes' menus and popups left out

@@ -22,13 +22,20 @@
 // reaching the control, the wheel bringing in a control scrolled away; that something changed (a
 // window, the scene, the clipboard, a file in HOME, what the app asked the desktop to open), unless
 // the control is the choice already made or one of the few whose job shows nowhere (kQuiet); that a
-// choice clicked became the choice; and, where the control's effect is known (kEffects), that it
-// reached its store, read back through the store by the probe. Each of these fails the walk, naming
-// the control; so does a control found that the walk can't get back to, unless kLeftAlone names it
-// with its reason. The report prints how many controls it activated of how many it found.
-// The tabs have something to show: a player on the session bus, a video and a text file parked
-// on the shelf, a meeting later today in a calendar, a note, a reminder, two clips, and coding
-// agents of its own, one Claude Code request and one Codex request waiting for approval.
+// choice clicked became the choice; where what the control is for is known (kValues), that the
+// store holds what the user asked for, read back value by value through the probe (the row
+// clicked deleted and no other, the note pinned once, the reminder due at the time typed, the
+// setting stored as the switch shows it, the tab order saved and shown as moved); else, where
+// only its store is known (kEffects), that the store reads differently. A file action's job is
+// run, and judged by the file it makes; the keys no control lists (the command bar's arrows,
+// Return and Escape, the notch's Escape, the feedback form's Escape) are pressed and judged by
+// what they are for. Each of these fails the walk, naming the control; so does a control found
+// that the walk can't get back to, unless kLeftAlone names it with its reason. The report prints
+// how many controls it activated of how many it found, and which rule judged each.
+// The tabs have something to show: a player on the session bus, a picture, a PDF, a sound, a
+// video and a text file parked on the shelf, a meeting later today in a calendar, three notes,
+// three reminders, three clips, and coding agents of its own, one Claude Code request and one
+// Codex request waiting for approval.
 #include "Agents/SpoolFixture.h"
 #include "Notch/NotchTab.h"
 #include "ProbedApp.h"
@@ -43,13 +50,16 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMimeDatabase>
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -113,12 +123,109 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
      QStringLiteral("reminders")},
     {QRegularExpression(QStringLiteral("^shelf:.*(shelfRemove|shelfClear|› \"Remove\")")), QStringLiteral("shelf")},
     // A file's actions in its tile's menu open their job.
-    {QRegularExpression(QStringLiteral("^shelf:menuitem:.*/shelfTile#menuarea › \"(?!Show in Files\"|Remove\")")),
+    {QRegularExpression(QStringLiteral("^shelf:menuitem:.*/shelfTile#menuarea › \"(?!Show in Files\"|Remove\"|Edit\")")),
      QStringLiteral("fileActions")},
     // A stroke width picked is the editor's pen for the next mark: nothing shows until one is drawn.
     {QRegularExpression(QStringLiteral("^editor_canvas:menuitem:.*/strokeWidth/MouseArea › ")), QStringLiteral("shot")},
     // The approval card's answers reach the agent's session.
     {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
+};
+
+// What a control is for, where the walk knows it: what it must have made of the stores, read
+// back value by value (the probe's "values"), matched as kEffects is. The first that matches
+// judges; one without a judge (a named exception) leaves the control to kEffects.
+enum class Judge { None,
+                   RowGone, // the row clicked is gone, every other row stays, in its order
+                   ListEmpty, // the list holds nothing
+                   PinFlipped, // the row clicked is pinned (or unpinned) once, the others as they were
+                   Added, // one row more, of the text typed
+                   DueTyped, // one reminder more, due at the time typed
+                   SwitchStored, // the settings file holds what the switch shows
+                   TabMoved }; // the tab order saved, and the notch's tab bar, have the two tabs swapped
+
+struct ValueRule {
+    QRegularExpression pattern;
+    Judge judge;
+    const char* list; // the store's list in "values"
+    const char* what; // what the user asked for, as the report says it
+};
+
+const QList<ValueRule> kValues{
+    {QRegularExpression(QStringLiteral("^later:.*(\"Delete\"$|› \"Delete\")")), Judge::RowGone, "later",
+     "the note clicked deleted, the others kept"},
+    {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin)\"$|› \"(Pin|Unpin)\")")), Judge::PinFlipped, "later",
+     "the note clicked pinned or unpinned, once"},
+    {QRegularExpression(QStringLiteral("^later:field:.*/laterField")), Judge::Added, "later", "a note of the text typed"},
+    {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\")")), Judge::RowGone, "clipboard",
+     "the clip clicked deleted, the others kept"},
+    {QRegularExpression(QStringLiteral("^clipboard:.*/clipboardClear")), Judge::ListEmpty, "clipboard", "no clip left"},
+    {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete)[^\"]*\")")),
+     Judge::RowGone, "reminders", "the reminder clicked done, the others still open"},
+    {QRegularExpression(QStringLiteral("^reminders:field:.*/addField")), Judge::DueTyped, "reminders",
+     "a reminder due at the time typed"},
+    {QRegularExpression(QStringLiteral("^shelf:.*› \"Remove\"")), Judge::RowGone, "shelf", "the file clicked off the shelf, the others kept"},
+    {QRegularExpression(QStringLiteral("^shelf:.*/shelfClear")), Judge::ListEmpty, "shelf", "an empty shelf"},
+    // Starting at login writes the desktop's autostart entry, not a setting (kEffects).
+    {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
+     Judge::None, "", ""},
+    {QRegularExpression(QStringLiteral("^settings_\\w+:switch:")), Judge::SwitchStored, "settings", "the setting stored as the switch shows it"},
+    // A tab's arrows in the settings' list of tabs: up, then down.
+    {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/tabMove(Up|Down)( \"[^\"]*\")?$")), Judge::TabMoved,
+     "settings", "the tab swapped with its neighbour in the order saved and in the notch's tab bar"},
+};
+
+// What the walk types in a field: a reminder's field gets a due time its parser reads, so the
+// reminder made is judged by the day and hour typed.
+const QString kTyped = QStringLiteral("walk 7");
+const QString kReminderTyped = QStringLiteral("walk judged tomorrow 9am");
+
+// The rows the walk's lists hold, as a user adds them: the text added, and what of it the row
+// shows (its title), by which a row put back is told from one still there.
+struct Seed {
+    const char* text;
+    const char* marker;
+};
+const QList<Seed> kLaterSeeds{{"walk note one https://example.com/walk #walk", "walk note one"},
+                              {"walk note two #walk", "walk note two"},
+                              {"walk note three #walk", "walk note three"}};
+const QList<Seed> kReminderSeeds{{"Walk the dog tomorrow 10am", "Walk the dog"},
+                                 {"Water the plants tomorrow 11am", "Water the plants"},
+                                 {"Post the letter tomorrow 12pm", "Post the letter"}};
+const QList<Seed> kClipSeeds{{"first walked clip", "first walked clip"},
+                             {"second walked clip", "second walked clip"},
+                             {"third walked clip", "third walked clip"}};
+
+// The files of each kind the shelf holds besides a text file, from the fixtures, by the names
+// they are shelved under.
+const QList<std::pair<const char*, const char*>> kShelfFixtures{{"/walker/picture.png", "walk picture.png"},
+                                                                {"/walker/paper.pdf", "walk paper.pdf"},
+                                                                {"/walker/sound.mp3", "walk sound.mp3"},
+                                                                {"/walker/clip.mp4", "walk clip.mp4"}};
+
+// What a file action's run makes, by the action's raw name: the type its outputs' content reads
+// as (a prefix ends in "/"), or "text" for the text it gives instead of files.
+const QHash<QString, QString> kOutputs{
+    {QStringLiteral("convert"), QStringLiteral("image/")},
+    {QStringLiteral("resize"), QStringLiteral("image/")},
+    {QStringLiteral("compress"), QStringLiteral("image/")},
+    {QStringLiteral("ocr"), QStringLiteral("text")},
+    {QStringLiteral("removeBackground"), QStringLiteral("image/png")},
+    {QStringLiteral("makePDF"), QStringLiteral("application/pdf")},
+    {QStringLiteral("merge"), QStringLiteral("application/pdf")},
+    {QStringLiteral("compressPDF"), QStringLiteral("application/pdf")},
+    {QStringLiteral("extract"), QStringLiteral("application/pdf")},
+    {QStringLiteral("rotate"), QStringLiteral("application/pdf")},
+    {QStringLiteral("toImages"), QStringLiteral("image/")},
+    {QStringLiteral("pdfText"), QStringLiteral("text")},
+    {QStringLiteral("compressVideo"), QStringLiteral("video/")},
+    {QStringLiteral("toMP4"), QStringLiteral("video/mp4")},
+    {QStringLiteral("gif"), QStringLiteral("image/gif")},
+    {QStringLiteral("trim"), QStringLiteral("video/")},
+    {QStringLiteral("extractAudio"), QStringLiteral("audio/")},
+    {QStringLiteral("mute"), QStringLiteral("video/")},
+    {QStringLiteral("frame"), QStringLiteral("image/")},
+    {QStringLiteral("convertAudio"), QStringLiteral("audio/")},
+    {QStringLiteral("trimAudio"), QStringLiteral("audio/")},
 };
 
 // The sessions of coding agents the walk starts: the app scans only the walk's own processes,
@@ -128,8 +235,9 @@ const QStringList kOwnSessions{QStringLiteral("walk-claude"), QStringLiteral("wa
 // Controls whose job takes away what other controls act on, by their text or their object's name
 // (the shelf's "shelfClear", an approval's answers, the settings' tab moves, which put another tab
 // under a row's controls): run once nothing else is left to walk in their area, the last found
-// first, and what they took away is put back for the next.
-const QRegularExpression kDestructive(QStringLiteral("^(Delete|Remove|Clear|Move to Trash|Reset|Hide this session|Hide Tab)"));
+// first, and what they took away is put back for the next. (A picture's "Remove background" makes
+// a new file, and takes nothing away.)
+const QRegularExpression kDestructive(QStringLiteral("^(Delete|Remove(?! background)|Clear|Move to Trash|Reset|Hide this session|Hide Tab|Mark as completed)"));
 const QRegularExpression kDestructiveName(
     QStringLiteral("/[a-z]*(Delete|Remove|Clear|Trash)[A-Za-z]*(/MouseArea)?$|/answerRow/(allow|always|deny)/|/tabMove(Up|Down)$"));
 
@@ -321,6 +429,9 @@ class TestWalker : public QObject {
     QSet<QString> m_done; // steps' keys activated already
     QSet<QString> m_doneShapes; // and their shapes
     QHash<QString, QString> m_textOf; // the text of each control listed, by its route step
+    QHash<QString, QString> m_rowOf; // the row of each control listed, by its route step
+    QHash<QString, QByteArray> m_sources; // what the shelved files hold as the walk starts
+    QList<std::pair<QString, QString>> m_judged; // each control activated, and the rule that judged it
     bool m_putBack = false; // rows of the area were put back, made afresh
     QStringList m_faults;
     QString m_area;
@@ -534,6 +645,10 @@ class TestWalker : public QObject {
                                                      {QStringLiteral("welcome"), "welcome"},
                                                      {QStringLiteral("feedback"), "sendFeedback"},
                                                      {QStringLiteral("editor"), "capture"}};
+            // Each opening finds the tabs where the walk first found them: a move walked before
+            // leaves a widget's row (and its menu) where a built-in's was.
+            if (area.name == QLatin1String("settings_tabs"))
+                m_app.ask("tabOrderReset");
             m_app.ask("perform " + actions.value(area.key));
             if (!waitForWindow(area.key))
                 return false;
@@ -775,7 +890,7 @@ class TestWalker : public QObject {
         } else if (c.kind == QLatin1String("field")) {
             m_hand->click(at.x(), at.y());
             wait(80);
-            m_hand->type(QStringLiteral("walk 7"));
+            m_hand->type(m_area == QLatin1String("reminders") && c.path.contains(QLatin1String("/addField")) ? kReminderTyped : kTyped);
             m_hand->key(QStringLiteral("Return"));
         } else {
             m_hand->click(at.x(), at.y());
@@ -803,7 +918,24 @@ class TestWalker : public QObject {
                         return r;
                 return notch;
             }();
-            m_hand->move(c.rect.center().x(), std::clamp(c.rect.center().y(), window.top() + 80, window.bottom() - 40));
+            // Over the list itself: on the shown control nearest to it in the scene (a row of
+            // the same list), else on the window's middle row toward it.
+            QPoint over(c.rect.center().x(), std::clamp(c.rect.center().y(), window.top() + 80, window.bottom() - 40));
+            qsizetype shared = 0;
+            const QStringList parts = c.path.split(QLatin1Char('/'));
+            for (const Control& o : controls()) {
+                if (!o.at || inPopup(o.path) || o.kind == QLatin1String("key"))
+                    continue;
+                const QStringList theirs = o.path.split(QLatin1Char('/'));
+                qsizetype n = 0;
+                while (n < std::min(parts.size(), theirs.size()) && parts.at(n) == theirs.at(n))
+                    ++n;
+                if (n > shared && n >= parts.size() - 3) {
+                    shared = n;
+                    over = *o.at;
+                }
+            }
+            m_hand->move(over.x(), over.y());
             wait(50);
             const int notches = (c.rect.center().y() > window.center().y() ? 1 : -1) * (now->scrolledAway ? 3 : 1);
             m_hand->wheel(notches);
@@ -820,6 +952,202 @@ class TestWalker : public QObject {
 
     QJsonObject stores() { return m_app.ask("stores"); }
 
+    QJsonObject values() { return m_app.ask("values"); }
+
+    // The rule that judges the control by the value it was asked for; none where nothing more
+    // than a change is known.
+    static const ValueRule* valueRuleOf(const QString& area, const Control& c, const QString& label)
+    {
+        const QString line = area + QLatin1Char(':') + c.kind + QLatin1Char(':') + label;
+        for (const ValueRule& rule : kValues)
+            if (rule.pattern.match(line).hasMatch())
+                return rule.judge == Judge::None ? nullptr : &rule;
+        return nullptr;
+    }
+
+    // The row a step acts on: the control's own, or for an item of a menu the row of the control
+    // that opened the menu, as it shows now beneath it.
+    QString rowOfStep(const Step& step, const Control& c)
+    {
+        if (!c.row.isEmpty())
+            return c.row;
+        for (auto it = step.route.rbegin(); it != step.route.rend(); ++it)
+            if (!it->startsWith(kHover)) {
+                const auto opener = findStep(*it);
+                return opener && !opener->row.isEmpty() ? opener->row : m_rowOf.value(*it);
+            }
+        return {};
+    }
+
+    // A list's rows by their identity (an id, a file's path), in the store's order.
+    static QStringList rowIds(const QJsonObject& values, const QString& list)
+    {
+        QStringList out;
+        for (const QJsonValue& v : values.value(list).toArray())
+            out << (v.isString() ? v.toString() : v.toObject().value(QStringLiteral("id")).toString()).toUpper();
+        return out;
+    }
+
+    // A row as the report names it: its title or text, and its place.
+    static QString rowName(const QJsonObject& values, const QString& list, const QString& id)
+    {
+        const QJsonArray rows = values.value(list).toArray();
+        const qsizetype at = rowIds(values, list).indexOf(id.toUpper());
+        if (at < 0)
+            return QStringLiteral("row ") + id;
+        const QJsonValue v = rows.at(at);
+        const QString text = v.isString() ? QFileInfo(v.toString()).fileName()
+                                          : v.toObject().value(v.toObject().contains(QStringLiteral("title")) ? QStringLiteral("title") : QStringLiteral("text")).toString();
+        return QStringLiteral("“%1” (row %2 of %3)").arg(text).arg(at + 1).arg(rows.size());
+    }
+
+    static QString listed(const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)); }
+
+    // Empty when the stores hold what the control was asked for; else what they hold instead.
+    QString misjudged(const ValueRule& rule, const QString& row, const Control& c, const QJsonObject& before, const QJsonObject& after)
+    {
+        const QString list = QString::fromLatin1(rule.list);
+        const QStringList was = rowIds(before, list), now = rowIds(after, list);
+        const QString id = row.toUpper();
+        switch (rule.judge) {
+        case Judge::None:
+            return {};
+        case Judge::RowGone: {
+            if (id.isEmpty() || !was.contains(id))
+                return QStringLiteral("the walk can't tell the row it was clicked in (\"%1\")").arg(row);
+            QStringList expected = was;
+            expected.removeAll(id);
+            if (now == expected)
+                return {};
+            QStringList wrong;
+            if (now.contains(id))
+                wrong << rowName(before, list, id) + QStringLiteral(", the row clicked, is still there");
+            for (const QString& other : was)
+                if (other != id && !now.contains(other))
+                    wrong << rowName(before, list, other) + QStringLiteral(" went");
+            for (const QString& other : now)
+                if (!was.contains(other))
+                    wrong << rowName(after, list, other) + QStringLiteral(" came");
+            if (wrong.isEmpty())
+                wrong << QStringLiteral("the rows read %1, were %2").arg(listed(after.value(list)), listed(before.value(list)));
+            return wrong.join(QStringLiteral("; "));
+        }
+        case Judge::ListEmpty:
+            return now.isEmpty() ? QString() : QStringLiteral("%1 rows left: %2").arg(now.size()).arg(listed(after.value(list)));
+        case Judge::PinFlipped: {
+            const auto pinned = [&](const QJsonObject& values, const QString& which) -> std::optional<bool> {
+                const qsizetype at = rowIds(values, list).indexOf(which);
+                if (at < 0)
+                    return std::nullopt;
+                return values.value(list).toArray().at(at).toObject().value(QStringLiteral("pinned")).toBool();
+            };
+            if (id.isEmpty() || !pinned(before, id))
+                return QStringLiteral("the walk can't tell the row it was clicked in (\"%1\")").arg(row);
+            QStringList wrong;
+            const auto then = pinned(before, id), later = pinned(after, id);
+            if (!later)
+                wrong << rowName(before, list, id) + QStringLiteral(", the row clicked, is gone");
+            else if (*later == *then)
+                wrong << rowName(after, list, id) + (*later ? QStringLiteral(" is still pinned") : QStringLiteral(" is still not pinned"));
+            for (const QString& other : was)
+                if (other != id && pinned(after, other) != pinned(before, other))
+                    wrong << rowName(before, list, other) + QStringLiteral(", another row, changed");
+            return wrong.join(QStringLiteral("; "));
+        }
+        case Judge::Added:
+        case Judge::DueTyped: {
+            QJsonArray added;
+            const QJsonArray rows = after.value(list).toArray();
+            for (qsizetype i = 0; i < now.size(); ++i)
+                if (!was.contains(now.at(i)))
+                    added << rows.at(i);
+            if (added.size() != 1)
+                return QStringLiteral("%1 rows came: %2").arg(added.size()).arg(listed(added));
+            const QJsonObject made = added.first().toObject();
+            const QString title = made.value(QStringLiteral("title")).toString();
+            if (rule.judge == Judge::Added)
+                return title.contains(kTyped, Qt::CaseInsensitive) ? QString()
+                                                                   : QStringLiteral("the row made reads “%1”, not “%2”").arg(title, kTyped);
+            // Tomorrow at nine, local time, as typed.
+            const QDateTime due = QDateTime::fromString(made.value(QStringLiteral("due")).toString(), Qt::ISODate).toLocalTime();
+            const QDateTime expected(QDate::currentDate().addDays(1), QTime(9, 0));
+            QStringList wrong;
+            if (due != expected || !made.value(QStringLiteral("hasTime")).toBool())
+                wrong << QStringLiteral("it is due %1%2, not %3")
+                             .arg(due.isValid() ? due.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm")) : QStringLiteral("never"),
+                                  made.value(QStringLiteral("hasTime")).toBool() ? QString() : QStringLiteral(" (no time of day)"),
+                                  expected.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm")));
+            if (title.compare(QStringLiteral("walk judged"), Qt::CaseInsensitive) != 0)
+                wrong << QStringLiteral("its title reads “%1”, not “walk judged”").arg(title);
+            return wrong.join(QStringLiteral("; "));
+        }
+        case Judge::SwitchStored: {
+            const std::optional<Control> shown = find(c.path);
+            if (!shown || !shown->checked)
+                return QStringLiteral("the switch isn't there to read");
+            const bool on = *shown->checked;
+            if (c.checked && *c.checked == on)
+                return QStringLiteral("the switch still shows %1").arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+            const QJsonObject s0 = before.value(QStringLiteral("settings")).toObject(), s1 = after.value(QStringLiteral("settings")).toObject();
+            // A tab's switch in the settings' list of tabs shows the tab: hidden is its setting.
+            if (!row.isEmpty()) {
+                const QString key = before.value(QStringLiteral("tabTitles")).toObject().value(row).toString();
+                const bool hidden = s1.value(QStringLiteral("hiddenTabs")).toArray().contains(key);
+                return !key.isEmpty() && hidden != on ? QString()
+                                                      : QStringLiteral("the switch of “%1” shows %2, and hiddenTabs reads %3")
+                                                            .arg(row, on ? QStringLiteral("on") : QStringLiteral("off"), listed(s1.value(QStringLiteral("hiddenTabs"))));
+            }
+            QStringList changed;
+            for (const QString& key : s1.keys()) {
+                if (key == QLatin1String("settingsPage") || s1.value(key) == s0.value(key))
+                    continue;
+                if (s1.value(key) == QJsonValue(on))
+                    return {};
+                changed << key + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(QJsonArray{s1.value(key)}).toJson(QJsonDocument::Compact));
+            }
+            return QStringLiteral("the switch shows %1, and %2")
+                .arg(on ? QStringLiteral("on") : QStringLiteral("off"),
+                     changed.isEmpty() ? QStringLiteral("no setting changed") : QStringLiteral("the settings changed read ") + changed.join(QStringLiteral(", ")));
+        }
+        case Judge::TabMoved: {
+            // The tab and the one shown next to it in the settings' list trade places: in the
+            // list, in the order saved, and in the notch's tab bar, where every other tab stays.
+            const auto strings = [](const QJsonValue& v) { return v.toVariant().toStringList(); };
+            const QStringList pane = strings(before.value(QStringLiteral("paneTabs")));
+            const qsizetype at = pane.indexOf(row);
+            const int by = c.path.endsWith(QLatin1String("tabMoveDown")) ? 1 : -1;
+            if (at < 0 || at + by < 0 || at + by >= pane.size())
+                return QStringLiteral("the walk can't tell the tab it was clicked for (\"%1\" in %2)").arg(row, pane.join(QLatin1Char(',')));
+            const QJsonObject keyOf = before.value(QStringLiteral("tabTitles")).toObject();
+            const QString moved = keyOf.value(row).toString(), other = keyOf.value(pane.at(at + by)).toString();
+            const auto swapped = [&](QStringList keys) {
+                const qsizetype a = keys.indexOf(moved), b = keys.indexOf(other);
+                if (a >= 0 && b >= 0)
+                    keys.swapItemsAt(a, b);
+                return keys;
+            };
+            QStringList paneExpected = pane;
+            paneExpected.swapItemsAt(at, at + by);
+            QStringList wrong;
+            if (const QStringList now = strings(after.value(QStringLiteral("paneTabs"))); now != paneExpected)
+                wrong << QStringLiteral("the list shows %1, not %2").arg(now.join(QLatin1Char(',')), paneExpected.join(QLatin1Char(',')));
+            const QStringList bar = strings(before.value(QStringLiteral("tabBar")));
+            const QStringList barExpected = swapped(bar), barNow = strings(after.value(QStringLiteral("tabBar")));
+            if (barNow != barExpected)
+                wrong << QStringLiteral("the notch's tab bar shows %1, not %2").arg(barNow.join(QLatin1Char(',')), barExpected.join(QLatin1Char(',')));
+            // The order saved, as far as it orders the tabs the bar shows.
+            QStringList saved;
+            for (const QString& key : strings(after.value(QStringLiteral("settings")).toObject().value(QStringLiteral("tabOrder"))))
+                if (barExpected.contains(key))
+                    saved << key;
+            if (!barExpected.isEmpty() && saved != barExpected)
+                wrong << QStringLiteral("tabOrder saved orders the shown tabs %1, not %2").arg(saved.join(QLatin1Char(',')), barExpected.join(QLatin1Char(',')));
+            return wrong.join(QStringLiteral("; "));
+        }
+        }
+        return {};
+    }
+
     // The store a control's known effect lands in; empty when none is known.
     static QString effectOf(const QString& area, const Control& c, const QString& label)
     {
@@ -828,6 +1156,299 @@ class TestWalker : public QObject {
             if (pattern.match(line).hasMatch())
                 return store; // the first that matches: empty for a named exception
         return {};
+    }
+
+    // The file action's job a step opened, if one shows its options: its Run pressed as a user
+    // presses it, and what the run made judged: a file of the kind the action makes (read by its
+    // content), or the text it reads out, and every shelved file as it was.
+    void runJob(const QString& label)
+    {
+        QJsonObject job = values().value(QStringLiteral("job")).toObject();
+        const QString action = job.value(QStringLiteral("action")).toString();
+        if (action.isEmpty())
+            return;
+        // A conversion makes the format chosen in its options.
+        static const QHash<QString, QString> formats{{QStringLiteral("JPG"), QStringLiteral("image/jpeg")},
+                                                     {QStringLiteral("PNG"), QStringLiteral("image/png")},
+                                                     {QStringLiteral("HEIC"), QStringLiteral("image/heif")},
+                                                     {QStringLiteral("TIFF"), QStringLiteral("image/tiff")},
+                                                     {QStringLiteral("M4A"), QStringLiteral("audio/mp4")},
+                                                     {QStringLiteral("WAV"), QStringLiteral("audio/x-wav")},
+                                                     {QStringLiteral("AIFF"), QStringLiteral("audio/x-aiff")}};
+        const QString chosen = action == QLatin1String("convert") ? job.value(QStringLiteral("format")).toString()
+            : action == QLatin1String("convertAudio")             ? job.value(QStringLiteral("audioFormat")).toString()
+                                                                  : QString();
+        const QString expected = chosen.isEmpty() ? kOutputs.value(action) : formats.value(chosen, chosen);
+        const QString what = expected == QLatin1String("text") ? QStringLiteral("the text the file holds, the files as they were")
+                                                               : QStringLiteral("a new %1 file, the files as they were").arg(expected);
+        m_judged.append({QStringLiteral("value: ") + what, label + QStringLiteral(" › Run")});
+        std::optional<Control> run;
+        // One with nothing to choose runs as it is picked (a text read out, a background taken
+        // away): no Run to press.
+        if (job.value(QStringLiteral("phase")).toInt() != 0) {
+        } else if (!QTest::qWaitFor(
+                       [&] {
+                           for (const Control& c : controls())
+                               if (c.path.contains(QLatin1String("/runButton")) && c.at) {
+                                   run = c;
+                                   return true;
+                               }
+                           return false;
+                       },
+                       5000)) {
+            fault(label + QStringLiteral(": its job shows no Run a press reaches"));
+            return;
+        } else {
+            m_hand->move(run->at->x(), run->at->y());
+            wait(100);
+            m_hand->click(run->at->x(), run->at->y());
+        }
+        (void)QTest::qWaitFor(
+            [&] {
+                job = values().value(QStringLiteral("job")).toObject();
+                const int phase = job.value(QStringLiteral("phase")).toInt();
+                return phase == 2 || phase == 3; // done or failed
+            },
+            60000);
+        QStringList wrong;
+        const int phase = job.value(QStringLiteral("phase")).toInt();
+        if (expected.isEmpty())
+            wrong << QStringLiteral("the walk knows no output for the action “%1”").arg(action);
+        if (phase == 3)
+            wrong << QStringLiteral("the run failed: ") + job.value(QStringLiteral("failure")).toString();
+        else if (phase != 2)
+            wrong << QStringLiteral("the run never ended (phase %1)").arg(phase);
+        const QStringList results = job.value(QStringLiteral("results")).toVariant().toStringList();
+        if (phase == 2 && expected == QLatin1String("text") && !job.value(QStringLiteral("hasText")).toBool())
+            wrong << QStringLiteral("it gave no text");
+        if (phase == 2 && expected != QLatin1String("text") && results.isEmpty())
+            wrong << QStringLiteral("it made no file");
+        static const QMimeDatabase types;
+        for (const QString& result : results) {
+            const QFileInfo made(result);
+            const QMimeType type = types.mimeTypeForFile(result, QMimeDatabase::MatchContent);
+            if (!made.exists() || made.size() == 0)
+                wrong << QStringLiteral("%1 is missing or empty").arg(result);
+            else if (m_sources.contains(result))
+                wrong << QStringLiteral("it wrote over %1").arg(made.fileName());
+            else if (expected.endsWith(QLatin1Char('/')) ? !type.name().startsWith(expected) : !type.inherits(expected))
+                wrong << QStringLiteral("%1 holds %2").arg(made.fileName(), type.name());
+        }
+        for (const auto& [file, hash] : sourceHashes().asKeyValueRange())
+            if (m_sources.value(file) != hash) {
+                wrong << QStringLiteral("the shelved %1 changed").arg(QFileInfo(file).fileName());
+                // Told once: the runs after it are judged by what they do themselves.
+                m_sources.insert(file, hash);
+            }
+        if (!wrong.isEmpty())
+            fault(label + QStringLiteral(" › Run: asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
+        checkLog(label + QStringLiteral(" › Run"));
+    }
+
+    // The shelf's Actions pill, which offers what fits every file on it: none fits a picture, a
+    // PDF, a sound and a video together, so it is walked on two pictures, each of its items run
+    // and judged as a tile's are. The number of controls activated.
+    int walkActionsPill(const Area& area)
+    {
+        if (area.key != QLatin1String("shelf") || !open(area))
+            return 0;
+        int activated = 0;
+        // Emptied as a user empties it, with its Clear.
+        const QList<Control> shown = controls();
+        if (const auto clear = std::find_if(shown.begin(), shown.end(), [](const Control& c) { return c.path.contains(QLatin1String("/shelfClear")) && c.at; });
+            clear != shown.end()) {
+            m_hand->click(clear->at->x(), clear->at->y());
+            ++activated;
+        }
+        if (!QTest::qWaitFor([&] { return rowIds(values(), QStringLiteral("shelf")).isEmpty(); }, 5000))
+            fault(QStringLiteral("the shelf's Clear leaves %1").arg(listed(values().value(QStringLiteral("shelf")))));
+        for (const QString& file : pillFiles())
+            m_app.ask("shelve " + file.toUtf8());
+        const auto pill = [&]() -> std::optional<Control> {
+            for (const Control& c : controls())
+                if (c.path.contains(QLatin1String("/shelfActions")) && c.at)
+                    return c;
+            return std::nullopt;
+        };
+        const auto items = [&] {
+            QList<Control> out;
+            for (const Control& c : controls())
+                if (inPopup(c.path) && c.kind == QLatin1String("menuitem"))
+                    out << c;
+            return out;
+        };
+        // Opens the pill's menu as a user does, on the shelf tab as it stands.
+        const auto openMenu = [&] {
+            m_app.ask("reset");
+            closePopups();
+            std::optional<Control> p;
+            if (!QTest::qWaitFor([&] { p = pill(); return p.has_value(); }, 5000))
+                return false;
+            m_hand->move(p->at->x(), p->at->y());
+            wait(100);
+            m_hand->click(p->at->x(), p->at->y());
+            return QTest::qWaitFor([&] { return !items().isEmpty(); }, 3000);
+        };
+        if (!openMenu()) {
+            fault(QStringLiteral("the shelf's Actions pill: no menu shows for two pictures on the shelf"));
+            return activated;
+        }
+        QStringList texts;
+        for (const Control& c : items())
+            texts << c.text;
+        for (const QString& text : std::as_const(texts)) {
+            if (!openMenu()) {
+                fault(QStringLiteral("the shelf's Actions pill: its menu doesn't show again for “%1”").arg(text));
+                continue;
+            }
+            const QList<Control> now = items();
+            const auto item = std::find_if(now.begin(), now.end(), [&](const Control& c) { return c.text == text && c.at; });
+            if (item == now.end()) {
+                fault(QStringLiteral("the shelf's Actions pill › “%1”: gone from its menu").arg(text));
+                continue;
+            }
+            const QString label = QStringLiteral("the shelf's Actions pill › \"") + text + QLatin1Char('"');
+            m_hand->move(item->at->x(), item->at->y());
+            wait(100);
+            m_hand->click(item->at->x(), item->at->y());
+            activated += 2;
+            if (!QTest::qWaitFor([&] { return !values().value(QStringLiteral("job")).toObject().value(QStringLiteral("action")).toString().isEmpty(); }, 5000)) {
+                m_judged.append({QStringLiteral("value: a job for both files"), label});
+                fault(label + QStringLiteral(": no job opened"));
+                continue;
+            }
+            runJob(label);
+            checkLog(label);
+        }
+        return activated;
+    }
+
+    // A key pressed, judged by what it was pressed for: `check` reads the stores and says what
+    // is wrong, empty once it holds. Listed with the controls it judged.
+    void judgeKey(const QString& label, const char* what, const std::function<QString(const QJsonObject&)>& check)
+    {
+        m_judged.append({QStringLiteral("value: ") + QLatin1String(what), label});
+        QString wrong;
+        if (!QTest::qWaitFor(
+                [&] {
+                    wrong = check(values());
+                    return wrong.isEmpty();
+                },
+                5000))
+            fault(label + QStringLiteral(": asked for ") + QLatin1String(what) + QStringLiteral(", but ") + wrong);
+        checkLog(label);
+    }
+
+    // The keys a field or a window takes that no control lists: the command bar's arrows, Return
+    // and Escape, the notch's Escape, the feedback form's Escape. Each pressed as a user does and
+    // judged by what it is for. The number of keys pressed.
+    int walkKeys(const Area& area)
+    {
+        if (area.kind == Area::Window && area.key == QLatin1String("feedback")) {
+            if (!open(area))
+                return 0;
+            // The keys go to the window a user typed in: its message field clicked first.
+            const QList<Control> shown = controls();
+            const auto field = std::find_if(shown.begin(), shown.end(), [](const Control& c) {
+                return c.path.startsWith(QLatin1String("feedback/")) && c.kind == QLatin1String("field") && c.at;
+            });
+            if (field != shown.end()) {
+                m_hand->click(field->at->x(), field->at->y());
+                wait(200);
+            }
+            m_hand->key(QStringLiteral("Escape"));
+            judgeKey(QStringLiteral("feedback window: the Escape key"), "the feedback window closed", [&](const QJsonObject&) {
+                return shownWindows().contains(QStringLiteral("feedback")) ? QStringLiteral("it still shows") : QString();
+            });
+            return 1;
+        }
+        if (area.kind != Area::Command || !open(area))
+            return 0;
+        const auto bar = [](const QJsonObject& v) { return v.value(QStringLiteral("command")).toObject(); };
+        const auto highlighted = [&](const QJsonObject& v) { return bar(v).value(QStringLiteral("selected")).toInt(); };
+        // A query whose rows are tabs: the second row runs, so the row run is the one
+        // highlighted, not the first.
+        const QString query = QStringLiteral("s");
+        m_hand->type(query);
+        QJsonObject start;
+        if (!QTest::qWaitFor(
+                [&] {
+                    start = values();
+                    return bar(start).value(QStringLiteral("query")).toString() == query
+                        && bar(start).value(QStringLiteral("rows")).toArray().size() >= 3;
+                },
+                5000)) {
+            fault(QStringLiteral("the command bar: typing “%1” in its field lists %2").arg(query, listed(bar(start).value(QStringLiteral("rows")))));
+            return 1;
+        }
+        const int count = int(bar(start).value(QStringLiteral("rows")).toArray().size());
+        const int first = highlighted(start);
+        m_hand->key(QStringLiteral("Down"));
+        judgeKey(QStringLiteral("the command bar: the Down key"), "the highlight one row down", [&](const QJsonObject& v) {
+            return highlighted(v) == (first + 1) % count ? QString() : QStringLiteral("row %1 is highlighted, was %2").arg(highlighted(v)).arg(first);
+        });
+        m_hand->key(QStringLiteral("Up"));
+        judgeKey(QStringLiteral("the command bar: the Up key"), "the highlight one row up", [&](const QJsonObject& v) {
+            return highlighted(v) == first ? QString() : QStringLiteral("row %1 is highlighted, not %2").arg(highlighted(v)).arg(first);
+        });
+        m_hand->key(QStringLiteral("Down"));
+        QJsonObject before;
+        (void)QTest::qWaitFor([&] { before = values(); return highlighted(before) == (first + 1) % count; }, 3000);
+        const QJsonObject row = bar(before).value(QStringLiteral("rows")).toArray().at(highlighted(before)).toObject();
+        const QString title = row.value(QStringLiteral("title")).toString();
+        const QString tab = before.value(QStringLiteral("tabTitles")).toObject().value(title).toString();
+        m_hand->key(QStringLiteral("Return"));
+        judgeKey(QStringLiteral("the command bar: the Return key"), "the highlighted row run: its tab shown", [&](const QJsonObject& v) {
+            if (row.value(QStringLiteral("group")).toString() != QLatin1String("Tab") || tab.isEmpty())
+                return QStringLiteral("the row highlighted, “%1”, is no tab (%2)").arg(title, listed(bar(before).value(QStringLiteral("rows"))));
+            const QJsonObject notch = v.value(QStringLiteral("notch")).toObject();
+            if (bar(v).value(QStringLiteral("open")).toBool())
+                return QStringLiteral("the command bar still shows");
+            if (!notch.value(QStringLiteral("open")).toBool() || notch.value(QStringLiteral("tab")).toString() != tab)
+                return QStringLiteral("the notch shows %1 on the tab “%2”, not “%3”")
+                    .arg(notch.value(QStringLiteral("open")).toBool() ? QStringLiteral("open") : QStringLiteral("closed"),
+                         notch.value(QStringLiteral("tab")).toString(), tab);
+            return QString();
+        });
+        // Escape closes the bar, and then the notch.
+        m_hand->key(QStringLiteral("ctrl+k"));
+        if (!QTest::qWaitFor([&] { return bar(values()).value(QStringLiteral("open")).toBool(); }, 5000))
+            fault(QStringLiteral("the command bar: Ctrl+K doesn't open it again"));
+        m_hand->key(QStringLiteral("Escape"));
+        judgeKey(QStringLiteral("the command bar: the Escape key"), "the command bar closed, the notch still open", [&](const QJsonObject& v) {
+            if (bar(v).value(QStringLiteral("open")).toBool())
+                return QStringLiteral("the command bar still shows");
+            return v.value(QStringLiteral("notch")).toObject().value(QStringLiteral("open")).toBool() ? QString() : QStringLiteral("the notch closed too");
+        });
+        m_hand->key(QStringLiteral("Escape"));
+        judgeKey(QStringLiteral("the open notch: the Escape key"), "the notch closed", [&](const QJsonObject& v) {
+            return v.value(QStringLiteral("notch")).toObject().value(QStringLiteral("open")).toBool() ? QStringLiteral("it is still open") : QString();
+        });
+        return 6;
+    }
+
+    // The next of the controls that take away what others act on. A row's Delete is walked on a
+    // row with rows above and below it where one is, with the list stocked again first, so one
+    // that takes a neighbour instead of the row clicked shows whichever neighbour it takes.
+    Step takeDestructive(const Area& area, QList<Step>& destructive)
+    {
+        bool stocked = false;
+        for (qsizetype i = destructive.size() - 1; i >= 0; --i) {
+            const Step& s = destructive.at(i);
+            const ValueRule* rule = valueRuleOf(area.name, s.control, s.label);
+            if (!rule || rule->judge != Judge::RowGone)
+                continue;
+            if (!stocked && rowIds(values(), QString::fromLatin1(rule->list)).size() < 3) {
+                stocked = true;
+                if (restock(area))
+                    (void)restingControls();
+            }
+            const QStringList ids = rowIds(values(), QString::fromLatin1(rule->list));
+            const qsizetype at = ids.indexOf(rowOfStep(s, s.control).toUpper());
+            if (at > 0 && at < ids.size() - 1)
+                return destructive.takeAt(i);
+        }
+        return destructive.takeLast();
     }
 
     // Walks the area: every control it shows, and what hovering and clicking them shows.
@@ -865,6 +1486,8 @@ class TestWalker : public QObject {
                 if (!area.holds(c.path) || (sameMenu && inPopup(c.path)))
                     continue;
                 m_textOf.insert(routeStep(c), c.text);
+                if (!c.row.isEmpty())
+                    m_rowOf.insert(routeStep(c), c.row);
                 Step step{c, route, c.path, name(c), unnumbered(c.path) + QLatin1Char('\t') + c.text};
                 if (inPopup(c.path)) {
                     const QString by = opener.section(QLatin1Char('\t'), 0, 0);
@@ -910,7 +1533,8 @@ class TestWalker : public QObject {
         enqueue(controls(), {});
 
         while (!queue.isEmpty() || !destructive.isEmpty()) {
-            const Step step = queue.isEmpty() ? destructive.takeLast() : queue.takeFirst();
+            const bool takesAway = queue.isEmpty();
+            const Step step = takesAway ? takeDestructive(area, destructive) : queue.takeFirst();
             QElapsedTimer stepClock;
             stepClock.start();
             const bool key = step.control.kind == QLatin1String("key");
@@ -996,8 +1620,21 @@ class TestWalker : public QObject {
             // An item of a menu: what shows beneath the menu, which closes as the item is picked.
             const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
             QByteArray before = seenAtRest(menuItem);
-            const QString effect = effectOf(area.name, *c, step.label);
+            // What the control is for, where the walk knows it: judged by the value it was asked
+            // for, read back from the store; else by its store reading differently; else by
+            // anything changing.
+            const ValueRule* rule = valueRuleOf(area.name, *c, step.label);
+            const QString row = rule ? rowOfStep(step, *c) : QString();
+            const QJsonObject valuesBefore = rule ? values() : QJsonObject();
+            const QString effect = rule ? QString() : effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
+            const char* quiet = reasonIn(kQuiet, *c);
+            m_judged.append({rule                    ? QStringLiteral("value: ") + QLatin1String(rule->what)
+                                 : !effect.isEmpty() ? QStringLiteral("store: the ") + effect + QStringLiteral(" store reads differently")
+                                 : c->chosen         ? QStringLiteral("quiet: the choice made already")
+                                 : quiet             ? QStringLiteral("quiet: ") + QLatin1String(quiet)
+                                                     : QStringLiteral("change: something the user sees changes"),
+                             step.label});
             if (m_trace)
                 std::printf("  %s %s %s\n", qPrintable(c->kind), qPrintable(step.label),
                             QJsonDocument(stores().value(QStringLiteral("sizes")).toObject()).toJson(QJsonDocument::Compact).constData());
@@ -1005,6 +1642,10 @@ class TestWalker : public QObject {
             m_lastClicked = key ? QString() : routeStep(*c);
             m_done.insert(step.key);
             m_doneShapes.insert(step.shape);
+            // What is left once a row went is made afresh too (a shelf's tiles numbered anew):
+            // the same controls as those walked.
+            if (takesAway)
+                m_putBack = true;
             if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch") && !key)
                 m_openers << c->path;
             ++activated;
@@ -1023,7 +1664,7 @@ class TestWalker : public QObject {
                 fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ProbedApp::describe(answer)));
             QByteArray after = seenAtRest(menuItem);
             // Where the effect is known, its store judges the control (below), not the scene.
-            if (after == before && effect.isEmpty() && !reasonIn(kQuiet, *c) && !c->chosen) {
+            if (after == before && effect.isEmpty() && !rule && !quiet && !c->chosen) {
                 // What a busy machine is slow to show: waited for, as long as it may take.
                 const auto changes = [&](int ms) {
                     return QTest::qWaitFor(
@@ -1076,6 +1717,17 @@ class TestWalker : public QObject {
                 if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
                     fault(step.label + QStringLiteral(": picked, but not made the choice"));
             }
+            // What the user asked for is what the store holds.
+            if (rule && !c->chosen) {
+                QString wrong;
+                if (!QTest::qWaitFor(
+                        [&] {
+                            wrong = misjudged(*rule, row, *c, valuesBefore, values());
+                            return wrong.isEmpty();
+                        },
+                        5000))
+                    fault(step.label + QStringLiteral(": asked for ") + QLatin1String(rule->what) + QStringLiteral(", but ") + wrong);
+            }
             // A choice made already, picked again (a menu's ticked item), changes nothing.
             if (!effect.isEmpty() && !c->chosen) {
                 const bool reached = QTest::qWaitFor([&] { return stores().value(effect) != storesBefore.value(effect); }, 5000);
@@ -1084,6 +1736,11 @@ class TestWalker : public QObject {
             }
             if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
                 fault(step.label + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+            // A file's action opens its job: run as a user runs it, and judged by what it made.
+            if (area.key == QLatin1String("shelf") && menuItem) {
+                runJob(step.label);
+                ++activated;
+            }
             if (clicks(step.route) < kMaxRoute && !key)
                 enqueue(restingControls(), step.route + QStringList{routeStep(*c)});
             // A dialog of the desktop's kind (a file chooser, a question) is closed as a user would,
@@ -1102,8 +1759,17 @@ class TestWalker : public QObject {
             if (m_trace)
                 std::printf("    %lld ms\n", stepClock.elapsed());
         }
+        activated += walkKeys(area);
+        activated += walkActionsPill(area);
         std::printf("%s: activated %d of %d controls found (%d left alone), %.1f s\n", qPrintable(area.name), activated,
                     found, leftAlone, double(clock.elapsed()) / 1000);
+        // Which rule judged each control: the value asked for, its store reading differently,
+        // anything changing, or nothing meant to show.
+        std::printf("judged by:\n");
+        for (const auto& [rule, label] : std::as_const(m_judged))
+            std::printf("  %-8s %s\n    (%s)\n", qPrintable(rule.section(QLatin1Char(':'), 0, 0)), qPrintable(label),
+                        qPrintable(rule.section(QLatin1Char(':'), 1).trimmed()));
+        m_judged.clear();
         std::printf("controls meant to show nothing:\n");
         for (const auto& [pattern, reason] : kQuiet)
             std::printf("  %s: %s\n", qPrintable(pattern.pattern()), reason);
@@ -1113,8 +1779,28 @@ class TestWalker : public QObject {
     // The files parked on the shelf.
     static QStringList shelved()
     {
-        return {QDir::homePath() + QStringLiteral("/Documents/walk plan.txt"),
-                QDir::homePath() + QStringLiteral("/Documents/walk clip.mp4")};
+        QStringList out{QDir::homePath() + QStringLiteral("/Documents/walk plan.txt")};
+        for (const auto& [fixture, name] : kShelfFixtures)
+            out << QDir::homePath() + QStringLiteral("/Documents/") + QLatin1String(name);
+        return out;
+    }
+
+    // The files the Actions pill is walked on: two pictures.
+    static QStringList pillFiles()
+    {
+        return {shelved().at(1), QDir::homePath() + QStringLiteral("/Documents/walk picture two.png")};
+    }
+
+    // What the shelved files hold, so a file action that writes over its source shows.
+    static QHash<QString, QByteArray> sourceHashes()
+    {
+        QHash<QString, QByteArray> out;
+        for (const QString& file : shelved() + pillFiles()) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                out.insert(file, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+        }
+        return out;
     }
 
     // Runs `brask <words>` as a user does in a terminal.
@@ -1131,19 +1817,35 @@ class TestWalker : public QObject {
     bool stock(const QString& store)
     {
         const QString before = stores().value(store).toString();
+        // Only the rows missing: each list holds three, so a row's Delete is walked with a row
+        // above it and one below.
+        const QJsonArray rows = values().value(store).toArray();
+        const auto missing = [&](const Seed& seed) {
+            return std::none_of(rows.begin(), rows.end(), [&](const QJsonValue& row) {
+                const QJsonObject o = row.toObject();
+                return (o.value(QStringLiteral("title")).toString() + QLatin1Char('\n') + o.value(QStringLiteral("text")).toString())
+                    .contains(QLatin1String(seed.marker), Qt::CaseInsensitive);
+            });
+        };
         if (store == QLatin1String("later")) {
-            brask({QStringLiteral("later"), QStringLiteral("add"), QStringLiteral("walk note https://example.com/walk #walk")});
+            for (const Seed& seed : kLaterSeeds)
+                if (missing(seed))
+                    brask({QStringLiteral("later"), QStringLiteral("add"), QString::fromUtf8(seed.text)});
         } else if (store == QLatin1String("reminders")) {
-            brask({QStringLiteral("remind"), QStringLiteral("Walk the dog tomorrow 10am")});
+            for (const Seed& seed : kReminderSeeds)
+                if (missing(seed))
+                    brask({QStringLiteral("remind"), QString::fromUtf8(seed.text)});
         } else if (store == QLatin1String("clipboard")) {
-            // Two clips copied in another program, each taken in before the next.
-            for (const char* clip : {"first walked clip", "second walked clip"}) {
+            // Clips copied in another program, each taken in before the next.
+            for (const Seed& seed : kClipSeeds) {
+                if (!missing(seed))
+                    continue;
                 const QString was = stores().value(store).toString();
                 m_clips.emplace_back(std::make_unique<QProcess>());
                 m_clips.back()->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
                 if (!m_clips.back()->waitForStarted())
                     return false;
-                m_clips.back()->write(clip);
+                m_clips.back()->write(seed.text);
                 m_clips.back()->closeWriteChannel();
                 (void)QTest::qWaitFor([&] { return stores().value(store).toString() != was; }, 10000);
             }
@@ -1220,12 +1922,15 @@ class TestWalker : public QObject {
         QDir().mkpath(home + QStringLiteral("/Documents"));
         const QString parked = shelved().at(0);
         QVERIFY(AtomicFile::write(parked, "a file parked on the shelf\n"));
-        // A video's first box, enough for its type: the video actions (Trim among them) apply.
-        const QString video = shelved().at(1);
-        QVERIFY(AtomicFile::write(video, QByteArray("\0\0\0\x18"
-                                                    "ftypisom\0\0\x02\0isomiso2",
-                                                    24)));
-        QVERIFY(ProbedDesktop::writeSettings({{"peekOnApproval", false}, {"shelfFiles", QJsonArray{parked, video}}}));
+        // A file of each kind the file actions take, each small enough for a run in a moment.
+        for (qsizetype i = 0; i < kShelfFixtures.size(); ++i) {
+            QFile::remove(shelved().at(i + 1));
+            QVERIFY(QFile::copy(TestPaths::fixture(kShelfFixtures.at(i).first), shelved().at(i + 1)));
+            QVERIFY(QFile::setPermissions(shelved().at(i + 1), QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QFile::remove(pillFiles().at(1));
+        QVERIFY(QFile::copy(shelved().at(1), pillFiles().at(1)));
+        QVERIFY(ProbedDesktop::writeSettings({{"peekOnApproval", false}, {"shelfFiles", QJsonArray::fromStringList(shelved())}}));
         // A code editor of the walk's own, the first that "Open in Editor" looks for, so the walk
         // starts none of the machine's: it notes in HOME what it was asked to open.
         const QString editor = home + QStringLiteral("/.walk-editor");
@@ -1258,13 +1963,14 @@ private slots:
         m_hand = &m_desktop.hand();
         Paths::ensureDirectories();
         seedHome();
+        m_sources = sourceHashes();
         seedClaudeApproval();
         seedCodexApproval();
         m_player = std::make_unique<FakeMprisPlayer>(
             QStringLiteral("walk"), QList<FakeMprisPlayer::Track>{{QStringLiteral("Walk Song"), QStringLiteral("Walker"), QStringLiteral("Walks"), 180'000'000, {}}, {QStringLiteral("Second Walk"), QStringLiteral("Walker"), QStringLiteral("Walks"), 200'000'000, {}}});
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
-        // Something in the lists, so their rows and row actions are there to walk: a note in
-        // Later, a reminder, two clips copied in another program.
+        // Something in the lists, so their rows and row actions are there to walk: notes in
+        // Later, reminders, clips copied in another program.
         for (const QString& store : {QStringLiteral("later"), QStringLiteral("reminders"), QStringLiteral("clipboard")})
             QVERIFY2(stock(store), qPrintable(store));
         m_startFaults = ProbedApp::faults(m_app.newLog());
