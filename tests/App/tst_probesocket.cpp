@@ -2,6 +2,7 @@
 // the screen shows and can quit the app, so only the app's own user may, whatever the umask, and
 // the socket never goes in a folder someone else could swap it in.
 
+#include "Widgets/PrivateBus.h"
 #include "CLI/RunBinary.h"
 #include "TestHome.h"
 
@@ -28,7 +29,7 @@ int modeOf(const QString& path)
 class TestProbeSocket : public QObject {
     Q_OBJECT
 
-    QProcess m_bus;
+    PrivateBus m_bus; // the app's own bus: other tests' apps take the app's name on the shared one
 
     // The app, launched in `home` as a user with `umask 000` would launch it, its probe on
     // `socket`.
@@ -52,20 +53,7 @@ class TestProbeSocket : public QObject {
     }
 
 private slots:
-    // The app's own bus: other tests' apps take the app's name on the shared one.
-    void initTestCase()
-    {
-        m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 5000);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
-    }
+    void initTestCase() { QVERIFY2(m_bus.ok(), "no private session bus: dbus-daemon"); }
 
     // Under `umask 000` the folder the app makes for the socket is its user's alone, and the
     // socket is, in that folder or in one of the user's own that is there already.

@@ -1,6 +1,7 @@
 // The launched app whose settings folder (~/.config/halvane) is a file: it runs on the defaults,
 // and its log says once why settings can't be saved, however often it tries again.
 
+#include "Widgets/PrivateBus.h"
 #include "CLI/RunBinary.h"
 #include "Support/AtomicFile.h"
 #include "TestHome.h"
@@ -17,23 +18,10 @@
 class TestSettingsFolder : public QObject {
     Q_OBJECT
 
-    QProcess m_bus;
+    PrivateBus m_bus; // the app's own bus: other tests' apps take the app's name on the shared one
 
 private slots:
-    // The app's own bus: other tests' apps take the app's name on the shared one.
-    void initTestCase()
-    {
-        m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 5000);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
-    }
+    void initTestCase() { QVERIFY2(m_bus.ok(), "no private session bus: dbus-daemon"); }
 
     // Each file put on the shelf writes the shelf's setting, and each write fails: the log says
     // why once, naming the file in the folder's place, and never that the settings file couldn't

@@ -3,6 +3,7 @@
 // disk, read-only or full. And the one refusal that is right, "already running", said only while
 // an app runs: a lock file left behind, whatever it holds, doesn't keep the user out.
 
+#include "Widgets/PrivateBus.h"
 #include "CLI/RunBinary.h"
 #include "SmallDisk.h"
 
@@ -84,22 +85,10 @@ struct LaunchedApp {
 class TestStartRefusals : public QObject {
     Q_OBJECT
 
-    QProcess m_bus;
+    PrivateBus m_bus; // the app's own bus: other tests' apps take the app's name on the shared one
 
 private slots:
-    void initTestCase()
-    {
-        m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
-        QVERIFY(m_bus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 5000);
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
-    }
-
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished(5000);
-    }
+    void initTestCase() { QVERIFY2(m_bus.ok(), "no private session bus: dbus-daemon"); }
 
     // A crash or a power cut between the lock file's making and its pid reaching the disk leaves
     // it empty or half written; a crash later leaves the pid of a process that has ended. Nobody
