@@ -7,7 +7,9 @@
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "xdg-shell-client-protocol.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDragMoveEvent>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -42,6 +44,8 @@ struct Globals {
     wl_compositor* compositor = nullptr;
     zwlr_layer_shell_v1* shell = nullptr;
     uint32_t shellVersion = 0;
+    xdg_wm_base* wmBase = nullptr;
+    wl_seat* seat = nullptr;
 };
 
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
@@ -56,6 +60,10 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         globals->shellVersion = std::min<uint32_t>(version, kOnDemandSince);
         globals->shell = static_cast<zwlr_layer_shell_v1*>(
             wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, globals->shellVersion));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !globals->wmBase) {
+        globals->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat) {
+        globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     }
 }
 
@@ -72,6 +80,45 @@ void closedByCompositor(void* data, zwlr_layer_surface_v1*) { static_cast<LayerS
 
 const zwlr_layer_surface_v1_listener kLayerListener{configure, closedByCompositor};
 
+void ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+const xdg_wm_base_listener kWmBaseListener{ping};
+
+void grabSurfaceConfigure(void*, xdg_surface* surface, uint32_t serial) { xdg_surface_ack_configure(surface, serial); }
+
+const xdg_surface_listener kGrabSurfaceListener{grabSurfaceConfigure};
+
+void grabConfigure(void*, xdg_popup*, int32_t, int32_t, int32_t, int32_t) { }
+void grabDone(void* data, xdg_popup*) { static_cast<LayerShellPanel*>(data)->grabEnded(); }
+void grabRepositioned(void*, xdg_popup*, uint32_t) { }
+
+const xdg_popup_listener kGrabListener{grabConfigure, grabDone, grabRepositioned};
+
+// A press in the panel's window, and the turn of our queue: Qt's thread reads the connection for
+// every queue, but dispatches only its own, so ours is dispatched whenever the loop falls idle.
+class PanelWatcher final : public QObject {
+public:
+    PanelWatcher(QWindow* window, std::function<void()> pressed, std::function<void()> idle)
+        : QObject(window)
+        , m_pressed(std::move(pressed))
+    {
+        window->installEventFilter(this);
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, std::move(idle));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+
 } // namespace
 
 LayerShellPanel::LayerShellPanel(QWindow* window)
@@ -81,11 +128,22 @@ LayerShellPanel::LayerShellPanel(QWindow* window)
     window->setFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     window->setProperty("_q_showWithoutActivating", true);
     bind();
+    m_watcher = new PanelWatcher(
+        window, [this] { clickedInside(); },
+        [this] {
+            if (m_display && m_queue)
+                wl_display_dispatch_queue_pending(m_display, m_queue);
+        });
 }
 
 LayerShellPanel::~LayerShellPanel()
 {
+    delete m_watcher;
     detach();
+    if (m_seat)
+        wl_seat_destroy(m_seat);
+    if (m_wmBase)
+        xdg_wm_base_destroy(m_wmBase);
     if (m_shell)
         zwlr_layer_shell_v1_destroy(m_shell);
     if (m_compositor)
@@ -119,6 +177,10 @@ bool LayerShellPanel::bind()
     m_compositor = globals.compositor;
     m_shell = globals.shell;
     m_shellVersion = globals.shellVersion;
+    m_wmBase = globals.wmBase;
+    m_seat = globals.seat;
+    if (m_wmBase)
+        xdg_wm_base_add_listener(m_wmBase, &kWmBaseListener, this);
     if (!m_shell)
         Log::line(QStringLiteral("the compositor offers no layer shell: the notch can't be placed"));
     return m_shell && m_compositor;
@@ -152,6 +214,7 @@ bool LayerShellPanel::attach()
 
 void LayerShellPanel::detach()
 {
+    endGrab();
     if (m_layer)
         zwlr_layer_surface_v1_destroy(m_layer);
     m_layer = nullptr;
@@ -186,15 +249,88 @@ void LayerShellPanel::applyState()
         return;
     if (!m_frame.isEmpty())
         zwlr_layer_surface_v1_set_size(m_layer, uint32_t(m_frame.width()), uint32_t(m_frame.height()));
-    uint32_t keyboard = kKeyboardNone;
-    if (m_focus)
-        keyboard = kKeyboardExclusive;
-    else if (m_open && m_shellVersion >= kOnDemandSince)
-        keyboard = kKeyboardOnDemand;
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, keyboard);
+    // Only a panel that takes the keys asks for them: sway 1.7 gives the keys at once to a layer
+    // surface that would take them on demand, and the pointer's opening must leave them where they
+    // are. A click into the open panel takes them (clickedInside()).
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, m_focus ? kKeyboardExclusive : kKeyboardNone);
     applyInputRegion();
     wl_surface_commit(m_surface);
     roundtrip();
+    updateGrab();
+}
+
+void LayerShellPanel::clickedInside()
+{
+    if (m_open && !m_focus)
+        takeFocus();
+}
+
+void LayerShellPanel::updateGrab()
+{
+    const bool wanted = m_layer && m_open && m_focus && m_wmBase && m_seat && !m_grabRefused;
+    if (wanted && !m_grab)
+        startGrab();
+    else if (!wanted && m_grab)
+        endGrab();
+}
+
+// The popup is never given a picture: it exists for its grab alone, which the compositor ends
+// (popup_done) at a click on a surface of another client. A compositor that refuses the grab
+// ends it at once.
+void LayerShellPanel::startGrab()
+{
+    m_grabSurface = wl_compositor_create_surface(m_compositor);
+    m_grabXdg = xdg_wm_base_get_xdg_surface(m_wmBase, m_grabSurface);
+    xdg_surface_add_listener(m_grabXdg, &kGrabSurfaceListener, this);
+    m_grabPlace = xdg_wm_base_create_positioner(m_wmBase);
+    xdg_positioner_set_size(m_grabPlace, 1, 1);
+    xdg_positioner_set_anchor_rect(m_grabPlace, 0, 0, 1, 1);
+    m_grab = xdg_surface_get_popup(m_grabXdg, nullptr, m_grabPlace);
+    xdg_popup_add_listener(m_grab, &kGrabListener, this);
+    zwlr_layer_surface_v1_get_popup(m_layer, m_grab);
+    const auto serial = uint32_t(quintptr(native("serial")));
+    xdg_popup_grab(m_grab, m_seat, serial);
+    m_grabEnded = false;
+    wl_surface_commit(m_grabSurface);
+    roundtrip();
+    if (m_grabEnded) {
+        m_grabRefused = true;
+        endGrab();
+        Log::line(QStringLiteral("the compositor refuses the notch a pointer grab: a click in another window "
+                                 "doesn't close the open notch (the pointer leaving it, Escape and the toggle do)"));
+    }
+}
+
+void LayerShellPanel::endGrab()
+{
+    if (m_grab)
+        xdg_popup_destroy(m_grab);
+    if (m_grabPlace)
+        xdg_positioner_destroy(m_grabPlace);
+    if (m_grabXdg)
+        xdg_surface_destroy(m_grabXdg);
+    if (m_grabSurface)
+        wl_surface_destroy(m_grabSurface);
+    m_grab = nullptr;
+    m_grabPlace = nullptr;
+    m_grabXdg = nullptr;
+    m_grabSurface = nullptr;
+}
+
+// Told while our queue is dispatched: the notch closes once that is done.
+void LayerShellPanel::grabEnded()
+{
+    m_grabEnded = true;
+    QMetaObject::invokeMethod(
+        m_watcher,
+        [this] {
+            if (!m_grab || !m_grabEnded)
+                return;
+            endGrab();
+            if (m_outsideClick)
+                m_outsideClick();
+        },
+        Qt::QueuedConnection);
 }
 
 void LayerShellPanel::applyInputRegion()

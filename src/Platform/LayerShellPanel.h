@@ -12,16 +12,29 @@
 struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
+struct wl_seat;
 struct wl_surface;
+struct xdg_popup;
+struct xdg_positioner;
+struct xdg_surface;
+struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
+class QObject;
 
 // The notch panel on a Wayland compositor with a layer shell: the window's own surface takes the
 // layer role (top layer, anchored to the top edge, centred, no exclusive zone), so the compositor
-// places it and keeps it above the other windows. Its input region is the drawn areas; it takes
-// keyboard focus only while open, and at once only when an opening asks for it. Qt gives the
-// window no shell role of its own (it is made with the bypass hint, which the Wayland platform
-// honours when QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT is set).
+// places it and keeps it above the other windows. Its input region is the drawn areas. It asks
+// for the keyboard only when an opening asks for it or the user clicks into the open panel: a
+// compositor may hand the keys to a surface that merely offers to take them (sway 1.7 does), so
+// the pointer's opening offers nothing. Qt gives the window no shell role of its own (it is made
+// with the bypass hint, which the Wayland platform honours when
+// QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT is set).
+//
+// A Wayland client never sees clicks in other clients' windows, and a layer surface holding the
+// keys may keep them through such a click (sway 1.7 does). While it holds the keys the panel
+// therefore keeps a pointer grab of an xdg popup of its own that never shows: the compositor ends
+// the grab when a click lands outside this app's surfaces, and `outsideClick` learns of it.
 class LayerShellPanel final : public NotchPanel {
 public:
     explicit LayerShellPanel(QWindow* window);
@@ -42,6 +55,10 @@ public:
     bool hasFocus() const override;
     void giveBackFocus() override;
 
+    // Called when a click lands in another application's window while the panel holds the keys.
+    void setOutsideClick(std::function<void()> outsideClick) { m_outsideClick = std::move(outsideClick); }
+    void grabEnded();
+
     // The size the compositor last configured, for tests and the log.
     QSize configuredSize() const { return m_configured; }
     void configured(uint32_t serial, uint32_t width, uint32_t height);
@@ -54,6 +71,10 @@ private:
     void applyState();
     void applyInputRegion();
     void roundtrip();
+    void updateGrab();
+    void startGrab();
+    void endGrab();
+    void clickedInside();
 
     QPointer<QWindow> m_window;
     wl_display* m_display = nullptr;
@@ -68,6 +89,16 @@ private:
     QSize m_configured;
     bool m_open = false;
     bool m_focus = false;
+    xdg_wm_base* m_wmBase = nullptr;
+    wl_seat* m_seat = nullptr;
+    wl_surface* m_grabSurface = nullptr;
+    xdg_surface* m_grabXdg = nullptr;
+    xdg_positioner* m_grabPlace = nullptr;
+    xdg_popup* m_grab = nullptr;
+    bool m_grabEnded = false;
+    bool m_grabRefused = false;
+    std::function<void()> m_outsideClick;
+    QPointer<QObject> m_watcher; // the window's presses, and our queue's events between Qt's
 };
 
 // The pointer as the notch's own surface sees it: a Wayland client learns where the pointer is
@@ -79,6 +110,8 @@ public:
     // `origin`: the window's top-left corner on the desktop, as the panel placed it.
     SurfacePointerMonitor(QWindow* window, std::function<QPoint()> origin);
     QPoint position() const override { return m_position; }
+    // A press the window didn't see: a click in another application's window.
+    void pressedElsewhere() { emit pressed(kAway); }
     bool dragInProgress() const override { return m_dragging; }
 
     static constexpr QPoint kAway{-100000, -100000};

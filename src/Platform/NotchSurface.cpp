@@ -34,9 +34,12 @@ Parts make(QWindow* window)
     }
     // A Wayland client knows the pointer only while it is over its own surface; through XWayland
     // the X server's pointer stops where it left the X windows.
-    if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland)
-        parts.pointer = std::make_unique<SurfacePointerMonitor>(window, [p = parts.panel.get()] { return p->frame().topLeft(); });
-    else
+    if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland) {
+        auto pointer = std::make_unique<SurfacePointerMonitor>(window, [p = parts.panel.get()] { return p->frame().topLeft(); });
+        if (layerShell)
+            static_cast<LayerShellPanel*>(parts.panel.get())->setOutsideClick([p = pointer.get()] { p->pressedElsewhere(); });
+        parts.pointer = std::move(pointer);
+    } else
         parts.pointer = std::make_unique<X11PointerMonitor>();
     return parts;
 }

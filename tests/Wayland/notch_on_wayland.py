@@ -2,8 +2,9 @@
 Wayland desktop runs it. Natively it is a layer surface at the top centre; forced onto XWayland it
 is an X window the app places there itself. Either way it doesn't take the keyboard at start
 (a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
-opens it. Natively the panel opened by the toggle link takes the keys, and gives them back
-however it closes. The settings' keys page tells how to bind the toggle on sway, and on GNOME
+opens it. Natively the pointer's opening leaves the keys with the terminal, the panel opened by
+a link or the toggle (or clicked into) takes them, and gives them back however it closes, a
+click on the terminal among those ways; typing is judged by the text that lands. The settings' keys page tells how to bind the toggle on sway, and on GNOME
 (mutter, through XWayland), and the log says each fact once.
 On sway the open panel's menu opens inside the panel and its entries take clicks.
 Through XWayland on sway the session has a desktop portal with global shortcuts (a fake of the
@@ -173,6 +174,111 @@ class NotchOnSway:
 
 class NativeNotch(NotchOnSway, unittest.TestCase):
     xwayland = False
+
+    def field_point(self, name):
+        """Where the open panel's item `name` rests on the screen, once its spring has settled."""
+        left = CENTRE - self.probe("items")["windows"][0]["rect"][2] // 2
+
+        def at():
+            found = [i.get("at") for i in self.probe("items")["items"] if name in i["path"]]
+            return found[0] if found else None
+
+        def settled():
+            first = at()
+            time.sleep(0.1)
+            return first is not None and first == at() and first
+        point = self.sway.wait_for(settled)
+        self.assertTrue(point, f"no {name} in the open panel")
+        return point[0] + left, point[1]
+
+    # Every way the notch opens against every way it closes, judged by where typed text lands:
+    # the pointer's opening leaves the keys with the terminal (its text lands in the terminal's
+    # file, the panel's command bar gets none); a link, the toggle or a click into the panel's
+    # field gives them to the panel (its text shows in the field, none in the terminal's file).
+    # However it closes, the terminal has the keys again and what is typed next lands there.
+    # The pointer's opening leaves Escape and an action's Return with the terminal, so they
+    # don't close it: those rows are the field click's. A drag isn't opened here: no tool of
+    # the session starts a Wayland drag.
+    def test_keys_land_where_each_opening_and_closing_puts_them(self):
+        def hover():
+            self.sway.move_pointer(CENTRE, 5)
+            self.sway.move_pointer(CENTRE + 2, 6)
+
+        def hover_and_click_field():
+            # The pointer opens the notch on the tab it showed last: Later, as a link leaves it.
+            self.link("halvane://open?tab=later")
+            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
+            self.link("halvane://close")
+            self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
+            hover()
+            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
+            self.sway.click(*self.field_point("laterField"))
+
+        def link():
+            self.link("halvane://open?tab=later")
+
+        def toggle():
+            self.link("halvane://toggle")
+
+        def leave():
+            self.sway.move_pointer(CENTRE, 100)  # engages the panel first, as a hand does
+            self.sway.move_pointer(CENTRE + 2, 102)
+            time.sleep(0.3)
+            self.sway.move_pointer(CENTRE, 900)
+
+        def link_close():
+            self.link("halvane://close")
+
+        def escape():
+            # The first Escape closes the command bar where it shows, the next the panel.
+            for _ in range(2):
+                if self.closed_notch_shown():
+                    break
+                self.assertTrue(self.sway.press_key("Escape"))
+                self.sway.wait_for(self.closed_notch_shown, timeout=2)
+
+        def click_terminal():
+            self.sway.click(CENTRE, 700)
+
+        def action():
+            self.assertTrue(self.sway.press_key("Return"))
+
+        terminal, command, later = None, "commandField", "laterField"
+        rows = (
+            ("hover", hover, terminal, "leave", leave),
+            ("hover", hover, terminal, "link", link_close),
+            ("hover", hover, terminal, "click outside", click_terminal),
+            ("field click", hover_and_click_field, later, "Escape", escape),
+            ("field click", hover_and_click_field, later, "click outside", click_terminal),
+            ("field click", hover_and_click_field, later, "link", link_close),
+        ) + tuple((name, opening, command, how, close)
+                  for name, opening in (("link", link), ("toggle", toggle))
+                  for how, close in (("leave", leave), ("link", link_close), ("Escape", escape),
+                                     ("click outside", click_terminal), ("action", action)))
+        for opening, open_notch, field, how, close in rows:
+            with self.subTest(opening=opening, close=how):
+                self.link("halvane://close")
+                self.sway.move_pointer(CENTRE, 900)
+                self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
+                open_notch()
+                self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the notch didn't open")
+                # The action row types an action's name; Return runs it.
+                word = "Pick a colour" if how == "action" else f"{opening}{how}".replace(" ", "")
+                if field is terminal:
+                    self.type_into_terminal(word)
+                    self.assertIsNone(shown_text(self.sway, command, timeout=0), "the open panel took the keys")
+                    self.assertEqual(self.focused_app(), "foot")
+                else:
+                    self.assertTrue(self.sway.type_text(word))
+                    self.assertEqual(shown_text(self.sway, field, timeout=5), word,
+                                     "what was typed didn't reach the open panel")
+                    self.assertNotIn(word, self.typed(), "what was typed reached the terminal")
+                close()
+                self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the notch didn't close")
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"),
+                                f"the terminal hasn't the keyboard back: {self.focused_app()}")
+                self.type_into_terminal(f"{opening}{how}after".replace(" ", ""))
+                self.assertIsNone(shown_text(self.sway, command, timeout=0), "the closed panel kept the keys")
 
     # One line per fact. Run after the tests that type through many keyboards (each wtype is a
     # new one), over which Qt would warn of a keyboard leave each time.
