@@ -249,6 +249,10 @@ void LayerShellPanel::applyState()
         return;
     if (!m_frame.isEmpty())
         zwlr_layer_surface_v1_set_size(m_layer, uint32_t(m_frame.width()), uint32_t(m_frame.height()));
+    // The grab goes before the keys are given back: while a popup holds the grab, the compositor
+    // keeps the keys on it, and the window that had them before would never get them again.
+    if (m_grab && !grabWanted())
+        endGrab();
     // Only a panel that takes the keys asks for them: sway 1.7 gives the keys at once to a layer
     // surface that would take them on demand, and the pointer's opening must leave them where they
     // are. A click into the open panel takes them (clickedInside()).
@@ -265,9 +269,11 @@ void LayerShellPanel::clickedInside()
         takeFocus();
 }
 
+bool LayerShellPanel::grabWanted() const { return m_layer && m_open && m_focus && m_wmBase && m_seat && !m_grabRefused; }
+
 void LayerShellPanel::updateGrab()
 {
-    const bool wanted = m_layer && m_open && m_focus && m_wmBase && m_seat && !m_grabRefused;
+    const bool wanted = grabWanted();
     if (wanted && !m_grab)
         startGrab();
     else if (!wanted && m_grab)

@@ -71,6 +71,7 @@ private:
     void applyState();
     void applyInputRegion();
     void roundtrip();
+    bool grabWanted() const;
     void updateGrab();
     void startGrab();
     void endGrab();

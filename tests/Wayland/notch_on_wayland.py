@@ -40,8 +40,8 @@ def shown_text(session, name, timeout=15):
     return session.wait_for(ask, timeout=timeout) if timeout else ask()
 
 
-class NotchOnSway:
-    """Shared by the native and the XWayland runs: a terminal, then the app, in one session."""
+class SwayNotch:
+    """A terminal, then the app, in one session of sway, and what the tests read of it."""
 
     xwayland = False
     app_env = {}
@@ -113,6 +113,29 @@ class NotchOnSway:
         self.sway.move_pointer(CENTRE, 900)
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown, timeout=5), "the notch didn't close")
 
+    def probe(self, request):
+        return ask_probe(self.sway, request)
+
+    def field_point(self, name):
+        """Where the open panel's item `name` rests on the screen, once its spring has settled."""
+        left = CENTRE - self.probe("items")["windows"][0]["rect"][2] // 2
+
+        def at():
+            found = [i.get("at") for i in self.probe("items")["items"] if name in i["path"]]
+            return found[0] if found else None
+
+        def settled():
+            first = at()
+            time.sleep(0.1)
+            return first is not None and first == at() and first
+        point = self.sway.wait_for(settled)
+        self.assertTrue(point, f"no {name} in the open panel")
+        return point[0] + left, point[1]
+
+
+class NotchOnSway(SwayNotch):
+    """Shared by the native and the XWayland runs."""
+
     def test_a_start_takes_no_focus(self):
         self.assertEqual(self.focused_app(), "foot")
         self.type_into_terminal("hello")
@@ -122,9 +145,6 @@ class NotchOnSway:
         self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
-
-    def probe(self, request):
-        return ask_probe(self.sway, request)
 
     # The open panel's menu opens inside the panel's own surface (no popup surface of its own,
     # which a layer surface's parent would have to place): it is drawn there, and a click on an
@@ -174,111 +194,6 @@ class NotchOnSway:
 
 class NativeNotch(NotchOnSway, unittest.TestCase):
     xwayland = False
-
-    def field_point(self, name):
-        """Where the open panel's item `name` rests on the screen, once its spring has settled."""
-        left = CENTRE - self.probe("items")["windows"][0]["rect"][2] // 2
-
-        def at():
-            found = [i.get("at") for i in self.probe("items")["items"] if name in i["path"]]
-            return found[0] if found else None
-
-        def settled():
-            first = at()
-            time.sleep(0.1)
-            return first is not None and first == at() and first
-        point = self.sway.wait_for(settled)
-        self.assertTrue(point, f"no {name} in the open panel")
-        return point[0] + left, point[1]
-
-    # Every way the notch opens against every way it closes, judged by where typed text lands:
-    # the pointer's opening leaves the keys with the terminal (its text lands in the terminal's
-    # file, the panel's command bar gets none); a link, the toggle or a click into the panel's
-    # field gives them to the panel (its text shows in the field, none in the terminal's file).
-    # However it closes, the terminal has the keys again and what is typed next lands there.
-    # The pointer's opening leaves Escape and an action's Return with the terminal, so they
-    # don't close it: those rows are the field click's. A drag isn't opened here: no tool of
-    # the session starts a Wayland drag.
-    def test_keys_land_where_each_opening_and_closing_puts_them(self):
-        def hover():
-            self.sway.move_pointer(CENTRE, 5)
-            self.sway.move_pointer(CENTRE + 2, 6)
-
-        def hover_and_click_field():
-            # The pointer opens the notch on the tab it showed last: Later, as a link leaves it.
-            self.link("halvane://open?tab=later")
-            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
-            self.link("halvane://close")
-            self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
-            hover()
-            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
-            self.sway.click(*self.field_point("laterField"))
-
-        def link():
-            self.link("halvane://open?tab=later")
-
-        def toggle():
-            self.link("halvane://toggle")
-
-        def leave():
-            self.sway.move_pointer(CENTRE, 100)  # engages the panel first, as a hand does
-            self.sway.move_pointer(CENTRE + 2, 102)
-            time.sleep(0.3)
-            self.sway.move_pointer(CENTRE, 900)
-
-        def link_close():
-            self.link("halvane://close")
-
-        def escape():
-            # The first Escape closes the command bar where it shows, the next the panel.
-            for _ in range(2):
-                if self.closed_notch_shown():
-                    break
-                self.assertTrue(self.sway.press_key("Escape"))
-                self.sway.wait_for(self.closed_notch_shown, timeout=2)
-
-        def click_terminal():
-            self.sway.click(CENTRE, 700)
-
-        def action():
-            self.assertTrue(self.sway.press_key("Return"))
-
-        terminal, command, later = None, "commandField", "laterField"
-        rows = (
-            ("hover", hover, terminal, "leave", leave),
-            ("hover", hover, terminal, "link", link_close),
-            ("hover", hover, terminal, "click outside", click_terminal),
-            ("field click", hover_and_click_field, later, "Escape", escape),
-            ("field click", hover_and_click_field, later, "click outside", click_terminal),
-            ("field click", hover_and_click_field, later, "link", link_close),
-        ) + tuple((name, opening, command, how, close)
-                  for name, opening in (("link", link), ("toggle", toggle))
-                  for how, close in (("leave", leave), ("link", link_close), ("Escape", escape),
-                                     ("click outside", click_terminal), ("action", action)))
-        for opening, open_notch, field, how, close in rows:
-            with self.subTest(opening=opening, close=how):
-                self.link("halvane://close")
-                self.sway.move_pointer(CENTRE, 900)
-                self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
-                open_notch()
-                self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the notch didn't open")
-                # The action row types an action's name; Return runs it.
-                word = "Pick a colour" if how == "action" else f"{opening}{how}".replace(" ", "")
-                if field is terminal:
-                    self.type_into_terminal(word)
-                    self.assertIsNone(shown_text(self.sway, command, timeout=0), "the open panel took the keys")
-                    self.assertEqual(self.focused_app(), "foot")
-                else:
-                    self.assertTrue(self.sway.type_text(word))
-                    self.assertEqual(shown_text(self.sway, field, timeout=5), word,
-                                     "what was typed didn't reach the open panel")
-                    self.assertNotIn(word, self.typed(), "what was typed reached the terminal")
-                close()
-                self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the notch didn't close")
-                self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"),
-                                f"the terminal hasn't the keyboard back: {self.focused_app()}")
-                self.type_into_terminal(f"{opening}{how}after".replace(" ", ""))
-                self.assertIsNone(shown_text(self.sway, command, timeout=0), "the closed panel kept the keys")
 
     # One line per fact. Run after the tests that type through many keyboards (each wtype is a
     # new one), over which Qt would warn of a keyboard leave each time.
@@ -386,6 +301,101 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertEqual(shown_text(self.sway, "cycleKeyRowSubtitle"),
                          "Not bound until you bind it (see Clipboard); then each press steps to an older item, and "
                          "the item shown is pasted 0.8 s after the last press")
+
+
+# The table of openings and closings has a session of its own: it types through many
+# keyboards, and its own test entry keeps each entry within its time.
+class NativeNotchKeys(SwayNotch, unittest.TestCase):
+    xwayland = False
+
+    # Every way the notch opens against every way it closes, judged by where typed text lands:
+    # the pointer's opening leaves the keys with the terminal (its text lands in the terminal's
+    # file, the panel's command bar gets none); a link, the toggle or a click into the panel's
+    # field gives them to the panel (its text shows in the field, none in the terminal's file).
+    # However it closes, the terminal has the keys again and what is typed next lands there.
+    # The pointer's opening leaves Escape and an action's Return with the terminal, so they
+    # don't close it: those rows are the field click's. A drag isn't opened here: no tool of
+    # the session starts a Wayland drag.
+    def test_keys_land_where_each_opening_and_closing_puts_them(self):
+        def hover():
+            self.sway.move_pointer(CENTRE, 5)
+            self.sway.move_pointer(CENTRE + 2, 6)
+
+        def hover_and_click_field():
+            # The pointer opens the notch on the tab it showed last: Later, as a link leaves it.
+            self.link("halvane://open?tab=later")
+            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
+            self.link("halvane://close")
+            self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
+            hover()
+            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "resting on the notch didn't open it")
+            self.sway.click(*self.field_point("laterField"))
+
+        def link():
+            self.link("halvane://open?tab=later")
+
+        def toggle():
+            self.link("halvane://toggle")
+
+        def leave():
+            self.sway.move_pointer(CENTRE, 100)  # engages the panel first, as a hand does
+            self.sway.move_pointer(CENTRE + 2, 102)
+            time.sleep(0.3)
+            self.sway.move_pointer(CENTRE, 900)
+
+        def link_close():
+            self.link("halvane://close")
+
+        def escape():
+            # The first Escape closes the command bar where it shows, the next the panel.
+            for _ in range(2):
+                if self.closed_notch_shown():
+                    break
+                self.assertTrue(self.sway.press_key("Escape"))
+                self.sway.wait_for(self.closed_notch_shown, timeout=2)
+
+        def click_terminal():
+            self.sway.click(CENTRE, 700)
+
+        def action():
+            self.assertTrue(self.sway.press_key("Return"))
+
+        terminal, command, later = None, "commandField", "laterField"
+        rows = (
+            ("hover", hover, terminal, "leave", leave),
+            ("hover", hover, terminal, "link", link_close),
+            ("hover", hover, terminal, "click outside", click_terminal),
+            ("field click", hover_and_click_field, later, "Escape", escape),
+            ("field click", hover_and_click_field, later, "click outside", click_terminal),
+            ("field click", hover_and_click_field, later, "link", link_close),
+        ) + tuple((name, opening, command, how, close)
+                  for name, opening in (("link", link), ("toggle", toggle))
+                  for how, close in (("leave", leave), ("link", link_close), ("Escape", escape),
+                                     ("click outside", click_terminal), ("action", action)))
+        for opening, open_notch, field, how, close in rows:
+            with self.subTest(opening=opening, close=how):
+                self.link("halvane://close")
+                self.sway.move_pointer(CENTRE, 900)
+                self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
+                open_notch()
+                self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the notch didn't open")
+                # The action row types an action's name; Return runs it.
+                word = "Pick a colour" if how == "action" else f"{opening}{how}".replace(" ", "")
+                if field is terminal:
+                    self.type_into_terminal(word)
+                    self.assertIsNone(shown_text(self.sway, command, timeout=0), "the open panel took the keys")
+                    self.assertEqual(self.focused_app(), "foot")
+                else:
+                    self.assertTrue(self.sway.type_text(word))
+                    self.assertEqual(shown_text(self.sway, field, timeout=5), word,
+                                     "what was typed didn't reach the open panel")
+                    self.assertNotIn(word, self.typed(), "what was typed reached the terminal")
+                close()
+                self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the notch didn't close")
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"),
+                                f"the terminal hasn't the keyboard back: {self.focused_app()}")
+                self.type_into_terminal(f"{opening}{how}after".replace(" ", ""))
+                self.assertIsNone(shown_text(self.sway, command, timeout=0), "the closed panel kept the keys")
 
 
 class XWaylandNotch(NotchOnSway, unittest.TestCase):
