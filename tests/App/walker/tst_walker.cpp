@@ -25,11 +25,13 @@
 // choice clicked became the choice; where what the control is for is known (kValues), that the
 // store holds what the user asked for, read back value by value through the probe (the row
 // clicked deleted and no other, the note pinned once, the reminder due at the time typed, the
-// setting stored as the switch shows it, the tab order saved and shown as moved); else, where
-// only its store is known (kEffects), that the store reads differently. A file action's job is
-// run, and judged by the file it makes; the keys no control lists (the command bar's arrows,
-// Return and Escape, the notch's Escape, the feedback form's Escape) are pressed and judged by
-// what they are for. Each of these fails the walk, naming the control; so does a control found
+// setting stored as the switch shows it, a setting's choice stored as its value and shown as the
+// choice (kChoices), the tab order saved and shown as moved); else, where only its store is known
+// (kEffects), that the store reads differently. A file action's job is run, a conversion with a
+// format other than the one offered picked first, and judged by the file it makes; the keys no
+// control lists (the command bar's arrows, Return and Escape, the notch's Escape, the feedback
+// form's Escape, Tab, Shift+Tab and Escape in the settings, a tool's letter and Escape in the
+// editor) are pressed and judged by what they are for. Each of these fails the walk, naming the control; so does a control found
 // that the walk can't get back to, unless kLeftAlone names it with its reason. The report prints
 // how many controls it activated of how many it found, and which rule judged each.
 // The tabs have something to show: a player on the session bus, a picture, a PDF, a sound, a
@@ -1241,14 +1243,42 @@ class TestWalker : public QObject {
                                                      {QStringLiteral("M4A"), QStringLiteral("audio/mp4")},
                                                      {QStringLiteral("WAV"), QStringLiteral("audio/x-wav")},
                                                      {QStringLiteral("AIFF"), QStringLiteral("audio/x-aiff")}};
-        const QString chosen = action == QLatin1String("convert") ? job.value(QStringLiteral("format")).toString()
-            : action == QLatin1String("convertAudio")             ? job.value(QStringLiteral("audioFormat")).toString()
+        const QString option = action == QLatin1String("convert") ? QStringLiteral("format")
+            : action == QLatin1String("convertAudio")             ? QStringLiteral("audioFormat")
                                                                   : QString();
+        // A format other than the one offered is picked first, as a user picks it, so the file
+        // made is judged by the choice clicked (HEIC left out: not every machine writes it).
+        QString picked;
+        if (!option.isEmpty() && job.value(QStringLiteral("phase")).toInt() == 0) {
+            std::optional<Control> segment;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (const Control& c : controls()) {
+                        const QString format = c.path.section(QStringLiteral("/segment_"), 1).section(QLatin1Char('/'), 0, 0);
+                        if (c.at && !c.chosen && formats.contains(format) && format != QLatin1String("HEIC")) {
+                            segment = c;
+                            picked = format;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                3000);
+            if (segment) {
+                m_hand->move(segment->at->x(), segment->at->y());
+                wait(100);
+                m_hand->click(segment->at->x(), segment->at->y());
+                (void)QTest::qWaitFor([&] { return values().value(QStringLiteral("job")).toObject().value(option).toString() == picked; }, 3000);
+            }
+        }
+        const QString chosen = !picked.isEmpty() ? picked : option.isEmpty() ? QString()
+                                                                             : job.value(option).toString();
         const QString expected = chosen.isEmpty() ? kOutputs.value(action) : formats.value(chosen, chosen);
         const QString what = expected == QLatin1String("text") ? QStringLiteral("the text the file holds, the files as they were")
                                                                : QStringLiteral("a new %1 file, the files as they were").arg(expected);
-        m_judged.append({QStringLiteral("value: ") + what, label + QStringLiteral(" › Run")});
-        std::optional<Control> run;
+        const QString run = label + (picked.isEmpty() ? QString() : QStringLiteral(" › \"") + picked + QLatin1Char('"')) + QStringLiteral(" › Run");
+        m_judged.append({QStringLiteral("value: ") + what, run});
+        std::optional<Control> runButton;
         // One with nothing to choose runs as it is picked (a text read out, a background taken
         // away): no Run to press.
         if (job.value(QStringLiteral("phase")).toInt() != 0) {
@@ -1256,7 +1286,7 @@ class TestWalker : public QObject {
                        [&] {
                            for (const Control& c : controls())
                                if (c.path.contains(QLatin1String("/runButton")) && c.at) {
-                                   run = c;
+                                   runButton = c;
                                    return true;
                                }
                            return false;
@@ -1265,9 +1295,9 @@ class TestWalker : public QObject {
             fault(label + QStringLiteral(": its job shows no Run a press reaches"));
             return;
         } else {
-            m_hand->move(run->at->x(), run->at->y());
+            m_hand->move(runButton->at->x(), runButton->at->y());
             wait(100);
-            m_hand->click(run->at->x(), run->at->y());
+            m_hand->click(runButton->at->x(), runButton->at->y());
         }
         (void)QTest::qWaitFor(
             [&] {
@@ -1307,7 +1337,7 @@ class TestWalker : public QObject {
                 m_sources.insert(file, hash);
             }
         if (!wrong.isEmpty())
-            fault(label + QStringLiteral(" › Run: asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
+            fault(run + QStringLiteral(": asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
         checkLog(label + QStringLiteral(" › Run"));
     }
 
@@ -1406,7 +1436,8 @@ class TestWalker : public QObject {
     }
 
     // The keys a field or a window takes that no control lists: the command bar's arrows, Return
-    // and Escape, the notch's Escape, the feedback form's Escape. Each pressed as a user does and
+    // and Escape, the notch's Escape, the feedback form's Escape, the settings' and the editor's
+    // keys (below). Each pressed as a user does and
     // judged by what it is for. The number of keys pressed.
     int walkKeys(const Area& area)
     {
