@@ -432,7 +432,8 @@ void collect(QQuickItem* item, QJsonArray& out)
             entry.insert(QStringLiteral("session"), session);
         if (const QString row = rowOf(item); !row.isEmpty())
             entry.insert(QStringLiteral("row"), row);
-        if (k == QLatin1String("switch"))
+        // A switch, and a button that stays down (a segment of a choice), says whether it is on.
+        if (k == QLatin1String("switch") || (k == QLatin1String("button") && item->property("checkable").toBool()))
             entry.insert(QStringLiteral("checked"), item->property("checked").toBool());
         // Where a slider's handle is, 0 to 1, so a click can land away from it.
         if (k == QLatin1String("slider"))
@@ -677,6 +678,17 @@ QJsonObject storeValues(AppDelegate& app)
     for (const CommandItem& item : bar.results())
         commands << QJsonObject{{"title", item.title}, {"group", QString::fromLatin1(QMetaEnum::fromType<CommandItem::Group>().valueToKey(int(item.group)))}};
     const NotchModel& notch = app.store<NotchModel>();
+    // Where each window's keyboard focus is, and whether the ring that marks it shows on it.
+    QJsonObject focus;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        QQuickItem* focused = quick && shown(window) ? quick->activeFocusItem() : nullptr;
+        if (!focused || focused == quick->contentItem())
+            continue;
+        const QQuickItem* ring = shownNamed(quick->contentItem(), QStringLiteral("focusFrame"));
+        focus.insert(windowId(window), QJsonObject{{"item", scenePath(focused)}, {"ring", ring && ring->parentItem() == focused}});
+    }
+    const ShotDocument& shot = app.store<ShotDocument>();
     return {{"notch", QJsonObject{{"open", notch.expanded()}, {"tab", notch.tabKey()}}},
             {"command", QJsonObject{{"open", bar.isOpen()}, {"query", bar.query()}, {"selected", bar.selected()}, {"rows", commands}}},
             {"later", later},
@@ -687,6 +699,8 @@ QJsonObject storeValues(AppDelegate& app)
             {"tabTitles", titles},
             {"tabBar", tabBar},
             {"paneTabs", paneTabs},
+            {"focus", focus},
+            {"shot", QJsonObject{{"tool", QString::fromLatin1(QMetaEnum::fromType<Shot::Tool>().valueToKey(int(shot.tool())))}, {"selection", shot.selection().isNull() ? QString() : shot.selection().toString()}, {"selectedText", shot.selectedText().isNull() ? QString() : shot.selectedText().toString()}}},
             {"job", QJsonObject{{"action", actions.jobActionRaw()}, {"files", QJsonArray::fromStringList(actions.jobFiles())}, {"phase", int(actions.phase())}, {"failure", actions.failure()}, {"results", QJsonArray::fromStringList(actions.results())}, {"hasText", actions.hasText()}, {"format", actions.format()}, {"audioFormat", actions.audioFormat()}}}};
 }
 

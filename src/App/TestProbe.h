@@ -20,7 +20,8 @@ class QLocalSocket;
 //                       point where a press reaches it, or none when something covers it; and
 //                       whether the notch is open; an item that is the choice already made (a
 //                       segment or swatch selected, the current tool) says "chosen", a slider
-//                       gives its handle's "position" from 0 to 1, an item shown in part only
+//                       gives its handle's "position" from 0 to 1, a switch or a button
+//                       that stays down whether it is "checked", an item shown in part only
 //                       says "clipped"; one of a set of choices not made says "choice"; an
 //                       item in a coding agent's row gives its "session"; what answers a double
 //                       click or a right click (tap handlers, a MouseArea's double click) is an
@@ -35,8 +36,10 @@ class QLocalSocket;
 //                       keys the notch's tab bar shows and the titles the settings' tab list
 //                       shows in order (with each title's key), the file action's job (its
 //                       action, files, phase, results and the formats chosen), whether the
-//                       notch is open and on which tab, and the command bar's query,
-//                       highlighted row and rows
+//                       notch is open and on which tab, the command bar's query,
+//                       highlighted row and rows, the editor's tool and selection, and each
+//                       window's item with the keyboard focus and whether its focus ring shows
+//                       on it
 //   digest            → a hash of what the user sees (windows, the scene's items, the clipboard)
 //                       and the count of what the desktop was asked to open
 //   digest beneath    → the same, with the scenes' menus and popups left out

@@ -25,11 +25,13 @@
 // choice clicked became the choice; where what the control is for is known (kValues), that the
 // store holds what the user asked for, read back value by value through the probe (the row
 // clicked deleted and no other, the note pinned once, the reminder due at the time typed, the
-// setting stored as the switch shows it, the tab order saved and shown as moved); else, where
-// only its store is known (kEffects), that the store reads differently. A file action's job is
-// run, and judged by the file it makes; the keys no control lists (the command bar's arrows,
-// Return and Escape, the notch's Escape, the feedback form's Escape) are pressed and judged by
-// what they are for. Each of these fails the walk, naming the control; so does a control found
+// setting stored as the switch shows it, a setting's choice stored as its value and shown as the
+// choice (kChoices), the tab order saved and shown as moved); else, where only its store is known
+// (kEffects), that the store reads differently. A file action's job is run, a conversion with a
+// format other than the one offered picked first, and judged by the file it makes; the keys no
+// control lists (the command bar's arrows, Return and Escape, the notch's Escape, the feedback
+// form's Escape, Tab, Shift+Tab and Escape in the settings, a tool's letter and Escape in the
+// editor) are pressed and judged by what they are for. Each of these fails the walk, naming the control; so does a control found
 // that the walk can't get back to, unless kLeftAlone names it with its reason. The report prints
 // how many controls it activated of how many it found, and which rule judged each.
 // The tabs have something to show: a player on the session bus, a picture, a PDF, a sound, a
@@ -44,6 +46,7 @@
 #include "Widgets/PrivateBus.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
+#include "Support/Settings/NotchSettings.h"
 #include "Widgets/FakeMprisPlayer.h"
 #include "TestHome.h"
 #include "Xvfb.h"
@@ -141,6 +144,7 @@ enum class Judge { None,
                    Added, // one row more, of the text typed
                    DueTyped, // one reminder more, due at the time typed
                    SwitchStored, // the settings file holds what the switch shows
+                   ChoiceStored, // the settings file holds the value of the choice clicked, shown as the choice
                    TabMoved }; // the tab order saved, and the notch's tab bar, have the two tabs swapped
 
 struct ValueRule {
@@ -169,9 +173,49 @@ const QList<ValueRule> kValues{
     {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
      Judge::None, "", ""},
     {QRegularExpression(QStringLiteral("^settings_\\w+:switch:")), Judge::SwitchStored, "settings", "the setting stored as the switch shows it"},
+    // The choices of the settings (kChoices), the segments' and swatches' and a picker's items.
+    {QRegularExpression(QStringLiteral("^settings_general:(button|tap|menuitem):.*(/Row/Button(\\[\\d\\])? \"(Compact|Standard|Large)\"|/Row/Item(\\[\\d\\])?|/ComboBox › .*)$")),
+     Judge::ChoiceStored, "settings", "the setting stored as the choice clicked, shown as the choice"},
     // A tab's arrows in the settings' list of tabs: up, then down.
     {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/tabMove(Up|Down)( \"[^\"]*\")?$")), Judge::TabMoved,
      "settings", "the tab swapped with its neighbour in the order saved and in the notch's tab bar"},
+};
+
+// What each of the settings' choices stores, matched on the control's path and text (a
+// picker's item on its text): the setting, its value, and the value while it is unset.
+struct ChoiceValue {
+    QRegularExpression control;
+    QString key;
+    QJsonValue value;
+    QJsonValue whenAbsent;
+};
+
+QJsonValue whenAbsent(const Setting<double>& setting) { return setting.whenAbsent; }
+QJsonValue whenAbsent(const Setting<QString>& setting) { return setting.whenAbsent.toString(); }
+
+template <class T>
+ChoiceValue choiceOf(const char* control, const Setting<T>& setting, const QJsonValue& value)
+{
+    return {QRegularExpression(QString::fromUtf8(control)), setting.key.toString(), value, whenAbsent(setting)};
+}
+
+const QList<ChoiceValue> kChoices{
+    // The open notch's size.
+    choiceOf("/Button \"Compact\"$", Settings::notchScale, 0.9),
+    choiceOf("/Button(\\[1\\])? \"Standard\"$", Settings::notchScale, 1.0),
+    choiceOf("/Button(\\[2\\])? \"Large\"$", Settings::notchScale, 1.15),
+    // Its background: a swatch each, in the order shown.
+    choiceOf("/Row/Item$", Settings::notchStyle, QStringLiteral("black")),
+    choiceOf("/Row/Item\\[1\\]$", Settings::notchStyle, QStringLiteral("graphite")),
+    choiceOf("/Row/Item\\[2\\]$", Settings::notchStyle, QStringLiteral("midnight")),
+    choiceOf("/Row/Item\\[3\\]$", Settings::notchStyle, QStringLiteral("plum")),
+    // How soon it opens on hover.
+    choiceOf(" \"Instantly\"$", Settings::hoverDelay, 0.05),
+    choiceOf(" \"Quickly\"$", Settings::hoverDelay, 0.15),
+    choiceOf(" \"After a pause\"$", Settings::hoverDelay, 0.45),
+    // The screen it shows on.
+    choiceOf(" \"Screen with the pointer\"$", Settings::notchDisplay, QStringLiteral("follow")),
+    choiceOf(" \"Built-in display only\"$", Settings::notchDisplay, QStringLiteral("builtin")),
 };
 
 // What the walk types in a field: a reminder's field gets a due time its parser reads, so the
@@ -1004,7 +1048,9 @@ class TestWalker : public QObject {
     static QString listed(const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)); }
 
     // Empty when the stores hold what the control was asked for; else what they hold instead.
-    QString misjudged(const ValueRule& rule, const QString& row, const Control& c, const QJsonObject& before, const QJsonObject& after)
+    // `opener` is the route step of the control that opened the menu an item is picked in.
+    QString misjudged(const ValueRule& rule, const QString& row, const Control& c, const QString& opener, const QJsonObject& before,
+                      const QJsonObject& after)
     {
         const QString list = QString::fromLatin1(rule.list);
         const QStringList was = rowIds(before, list), now = rowIds(after, list);
@@ -1109,6 +1155,28 @@ class TestWalker : public QObject {
                 .arg(on ? QStringLiteral("on") : QStringLiteral("off"),
                      changed.isEmpty() ? QStringLiteral("no setting changed") : QStringLiteral("the settings changed read ") + changed.join(QStringLiteral(", ")));
         }
+        case Judge::ChoiceStored: {
+            const auto choice = std::find_if(kChoices.begin(), kChoices.end(), [&](const ChoiceValue& v) { return v.control.match(name(c)).hasMatch(); });
+            if (choice == kChoices.end())
+                return QStringLiteral("the walk knows no value for the choice “%1”").arg(name(c));
+            const auto json = [](const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1); };
+            const QJsonValue set = after.value(QStringLiteral("settings")).toObject().value(choice->key);
+            const QJsonValue stored = set.isUndefined() ? choice->whenAbsent : set;
+            QStringList wrong;
+            if (stored.isDouble() && choice->value.isDouble() ? !qFuzzyCompare(stored.toDouble(), choice->value.toDouble()) : stored != choice->value)
+                wrong << QStringLiteral("%1 reads %2%3, not %4").arg(choice->key, json(stored), set.isUndefined() ? QStringLiteral(" (unset)") : QString(), json(choice->value));
+            // Shown as the choice made: the segment clicked stays down, a picker shows the item picked.
+            if (c.kind == QLatin1String("button")) {
+                const std::optional<Control> shown = find(c.path);
+                if (!shown || !shown->checked.value_or(false))
+                    wrong << QStringLiteral("the segment clicked doesn't show as chosen");
+            } else if (c.kind == QLatin1String("menuitem")) {
+                const std::optional<Control> picker = findStep(opener);
+                if (!picker || picker->text != unticked(c.text))
+                    wrong << QStringLiteral("its picker shows “%1”").arg(picker ? picker->text : QStringLiteral("nothing"));
+            }
+            return wrong.join(QStringLiteral("; "));
+        }
         case Judge::TabMoved: {
             // The tab and the one shown next to it in the settings' list trade places: in the
             // list, in the order saved, and in the notch's tab bar, where every other tab stays.
@@ -1175,14 +1243,42 @@ class TestWalker : public QObject {
                                                      {QStringLiteral("M4A"), QStringLiteral("audio/mp4")},
                                                      {QStringLiteral("WAV"), QStringLiteral("audio/x-wav")},
                                                      {QStringLiteral("AIFF"), QStringLiteral("audio/x-aiff")}};
-        const QString chosen = action == QLatin1String("convert") ? job.value(QStringLiteral("format")).toString()
-            : action == QLatin1String("convertAudio")             ? job.value(QStringLiteral("audioFormat")).toString()
+        const QString option = action == QLatin1String("convert") ? QStringLiteral("format")
+            : action == QLatin1String("convertAudio")             ? QStringLiteral("audioFormat")
                                                                   : QString();
+        // A format other than the one offered is picked first, as a user picks it, so the file
+        // made is judged by the choice clicked (HEIC left out: not every machine writes it).
+        QString picked;
+        if (!option.isEmpty() && job.value(QStringLiteral("phase")).toInt() == 0) {
+            std::optional<Control> segment;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (const Control& c : controls()) {
+                        const QString format = c.path.section(QStringLiteral("/segment_"), 1).section(QLatin1Char('/'), 0, 0);
+                        if (c.at && !c.chosen && formats.contains(format) && format != QLatin1String("HEIC")) {
+                            segment = c;
+                            picked = format;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                3000);
+            if (segment) {
+                m_hand->move(segment->at->x(), segment->at->y());
+                wait(100);
+                m_hand->click(segment->at->x(), segment->at->y());
+                (void)QTest::qWaitFor([&] { return values().value(QStringLiteral("job")).toObject().value(option).toString() == picked; }, 3000);
+            }
+        }
+        const QString chosen = !picked.isEmpty() ? picked : option.isEmpty() ? QString()
+                                                                             : job.value(option).toString();
         const QString expected = chosen.isEmpty() ? kOutputs.value(action) : formats.value(chosen, chosen);
         const QString what = expected == QLatin1String("text") ? QStringLiteral("the text the file holds, the files as they were")
                                                                : QStringLiteral("a new %1 file, the files as they were").arg(expected);
-        m_judged.append({QStringLiteral("value: ") + what, label + QStringLiteral(" › Run")});
-        std::optional<Control> run;
+        const QString run = label + (picked.isEmpty() ? QString() : QStringLiteral(" › \"") + picked + QLatin1Char('"')) + QStringLiteral(" › Run");
+        m_judged.append({QStringLiteral("value: ") + what, run});
+        std::optional<Control> runButton;
         // One with nothing to choose runs as it is picked (a text read out, a background taken
         // away): no Run to press.
         if (job.value(QStringLiteral("phase")).toInt() != 0) {
@@ -1190,7 +1286,7 @@ class TestWalker : public QObject {
                        [&] {
                            for (const Control& c : controls())
                                if (c.path.contains(QLatin1String("/runButton")) && c.at) {
-                                   run = c;
+                                   runButton = c;
                                    return true;
                                }
                            return false;
@@ -1199,9 +1295,9 @@ class TestWalker : public QObject {
             fault(label + QStringLiteral(": its job shows no Run a press reaches"));
             return;
         } else {
-            m_hand->move(run->at->x(), run->at->y());
+            m_hand->move(runButton->at->x(), runButton->at->y());
             wait(100);
-            m_hand->click(run->at->x(), run->at->y());
+            m_hand->click(runButton->at->x(), runButton->at->y());
         }
         (void)QTest::qWaitFor(
             [&] {
@@ -1241,7 +1337,7 @@ class TestWalker : public QObject {
                 m_sources.insert(file, hash);
             }
         if (!wrong.isEmpty())
-            fault(label + QStringLiteral(" › Run: asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
+            fault(run + QStringLiteral(": asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
         checkLog(label + QStringLiteral(" › Run"));
     }
 
@@ -1340,10 +1436,15 @@ class TestWalker : public QObject {
     }
 
     // The keys a field or a window takes that no control lists: the command bar's arrows, Return
-    // and Escape, the notch's Escape, the feedback form's Escape. Each pressed as a user does and
+    // and Escape, the notch's Escape, the feedback form's Escape, the settings' and the editor's
+    // keys (below). Each pressed as a user does and
     // judged by what it is for. The number of keys pressed.
     int walkKeys(const Area& area)
     {
+        if (area.name == QLatin1String("settings_general"))
+            return walkSettingsKeys(area);
+        if (area.name == QLatin1String("editor_canvas"))
+            return walkEditorKeys(area);
         if (area.kind == Area::Window && area.key == QLatin1String("feedback")) {
             if (!open(area))
                 return 0;
@@ -1425,6 +1526,88 @@ class TestWalker : public QObject {
             return v.value(QStringLiteral("notch")).toObject().value(QStringLiteral("open")).toBool() ? QStringLiteral("it is still open") : QString();
         });
         return 6;
+    }
+
+    // The settings window from the keyboard: Tab and Shift+Tab take the focus from control to
+    // control in order, the ring on each; Escape, with the notch closed, is swallowed.
+    int walkSettingsKeys(const Area& area)
+    {
+        if (!open(area))
+            return 0;
+        const auto focus = [](const QJsonObject& v) { return v.value(QStringLiteral("focus")).toObject().value(QStringLiteral("settings")).toObject(); };
+        const auto focused = [&](const QJsonObject& v) { return focus(v).value(QStringLiteral("item")).toString(); };
+        // The focus on `expected` (or, empty, on a control not focused yet), with its ring.
+        const auto on = [&](const QJsonObject& v, const QStringList& before, const QString& expected) {
+            const QString item = focused(v);
+            if (item.isEmpty())
+                return QStringLiteral("nothing in the window has the focus");
+            if (expected.isEmpty() ? before.contains(item) : item != expected)
+                return QStringLiteral("the focus is on %1%2").arg(item, expected.isEmpty() ? QStringLiteral(", focused before") : QStringLiteral(", not ") + expected);
+            return focus(v).value(QStringLiteral("ring")).toBool() ? QString() : QStringLiteral("%1 has the focus, but no ring shows on it").arg(item);
+        };
+        QStringList visited{focused(values())};
+        for (int press = 1; press <= 3; ++press) {
+            m_hand->key(QStringLiteral("Tab"));
+            judgeKey(QStringLiteral("the settings window: the Tab key (%1 of 3)").arg(press), "the focus on the next control, its ring shown",
+                     [&](const QJsonObject& v) { return on(v, visited, {}); });
+            visited << focused(values());
+        }
+        m_hand->key(QStringLiteral("shift+Tab"));
+        judgeKey(QStringLiteral("the settings window: Shift+Tab"), "the focus back on the control before, its ring shown",
+                 [&](const QJsonObject& v) { return on(v, visited, visited.at(visited.size() - 2)); });
+        // The Tab after it is the proof the Escape was taken: keys are taken in the order pressed.
+        const QString before = focused(values());
+        m_hand->key(QStringLiteral("Escape"));
+        m_hand->key(QStringLiteral("Tab"));
+        judgeKey(QStringLiteral("the settings window: the Escape key"), "nothing: the window still shows, the notch closed", [&](const QJsonObject& v) {
+            if (!shownWindows().contains(QStringLiteral("settings")))
+                return QStringLiteral("the settings window closed");
+            if (v.value(QStringLiteral("notch")).toObject().value(QStringLiteral("open")).toBool())
+                return QStringLiteral("the notch opened");
+            return focused(v) != before ? QString() : QStringLiteral("the Tab pressed after it didn't move the focus from %1").arg(before);
+        });
+        return 6;
+    }
+
+    // The editor's keys: a tool's letter picks it, Escape puts back the select tool with nothing
+    // selected, the editor still open.
+    int walkEditorKeys(const Area& area)
+    {
+        if (!open(area))
+            return 0;
+        const auto shot = [](const QJsonObject& v) { return v.value(QStringLiteral("shot")).toObject(); };
+        const auto tool = [&](const QJsonObject& v) { return shot(v).value(QStringLiteral("tool")).toString(); };
+        m_hand->key(QStringLiteral("r"));
+        judgeKey(QStringLiteral("the editor: the R key"), "the rectangle tool", [&](const QJsonObject& v) {
+            return tool(v) == QLatin1String("rect") ? QString() : QStringLiteral("the tool is %1").arg(tool(v));
+        });
+        // A rectangle drawn on the canvas, selected as it is made, so Escape has a selection to clear.
+        const QJsonObject canvas = m_app.ask("text canvas");
+        if (const QRect r = ProbedControls::rectFrom(canvas.value(QStringLiteral("rect"))); !r.isEmpty()) {
+            m_hand->move(r.center().x() - 60, r.center().y() - 40);
+            m_hand->button(1, true);
+            for (int i = 1; i <= 6; ++i) {
+                wait(30);
+                m_hand->move(r.center().x() - 60 + i * 20, r.center().y() - 40 + i * 13);
+            }
+            m_hand->button(1, false);
+            (void)QTest::qWaitFor([&] { return !shot(values()).value(QStringLiteral("selection")).toString().isEmpty(); }, 3000);
+        }
+        const bool selected = !shot(values()).value(QStringLiteral("selection")).toString().isEmpty();
+        m_hand->key(QStringLiteral("Escape"));
+        judgeKey(QStringLiteral("the editor: the Escape key") + (selected ? QStringLiteral(" (a mark selected)") : QString()),
+                 "the select tool, nothing selected, the editor still open", [&](const QJsonObject& v) {
+                     QStringList wrong;
+                     if (tool(v) != QLatin1String("select"))
+                         wrong << QStringLiteral("the tool is %1").arg(tool(v));
+                     if (!shot(v).value(QStringLiteral("selection")).toString().isEmpty() || !shot(v).value(QStringLiteral("selectedText")).toString().isEmpty())
+                         wrong << QStringLiteral("a mark is still selected");
+                     // Read once the select tool shows the key was taken.
+                     if (wrong.isEmpty() && !shownWindows().contains(QStringLiteral("editor")))
+                         wrong << QStringLiteral("the editor closed");
+                     return wrong.join(QStringLiteral("; "));
+                 });
+        return 2;
     }
 
     // The next of the controls that take away what others act on. A row's Delete is walked on a
@@ -1625,6 +1808,10 @@ class TestWalker : public QObject {
             // anything changing.
             const ValueRule* rule = valueRuleOf(area.name, *c, step.label);
             const QString row = rule ? rowOfStep(step, *c) : QString();
+            QString opener;
+            for (auto it = step.route.rbegin(); it != step.route.rend() && opener.isEmpty(); ++it)
+                if (!it->startsWith(kHover))
+                    opener = *it;
             const QJsonObject valuesBefore = rule ? values() : QJsonObject();
             const QString effect = rule ? QString() : effectOf(area.name, *c, step.label);
             const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
@@ -1722,7 +1909,7 @@ class TestWalker : public QObject {
                 QString wrong;
                 if (!QTest::qWaitFor(
                         [&] {
-                            wrong = misjudged(*rule, row, *c, valuesBefore, values());
+                            wrong = misjudged(*rule, row, *c, opener, valuesBefore, values());
                             return wrong.isEmpty();
                         },
                         5000))
