@@ -347,12 +347,19 @@ class NativeNotchKeys(SwayNotch, unittest.TestCase):
             self.link("halvane://close")
 
         def escape():
-            # The first Escape closes the command bar where it shows, the next the panel.
-            for _ in range(2):
-                if self.closed_notch_shown():
-                    break
+            # The first Escape closes the command bar where it shows and leaves the panel open, the
+            # next closes the panel. The closing is awaited for a short while only, so a dead Escape
+            # can't pass by the panel closing some other way much later.
+            if shown_text(self.sway, command, timeout=0) is not None:
                 self.assertTrue(self.sway.press_key("Escape"))
-                self.sway.wait_for(self.closed_notch_shown, timeout=2)
+                self.assertTrue(self.sway.wait_for(lambda: shown_text(self.sway, command, timeout=0) is None),
+                                "Escape didn't close the command bar")
+                self.assertTrue(self.open_panel_shown(), "the command bar's Escape closed the panel too")
+            self.assertTrue(self.sway.press_key("Escape"))
+            deadline = time.monotonic() + 15
+            while not self.closed_notch_shown():
+                self.assertLess(time.monotonic(), deadline, "Escape didn't close the panel")
+                time.sleep(0.2)
 
         def click_terminal():
             self.sway.click(CENTRE, 700)
