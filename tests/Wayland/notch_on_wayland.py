@@ -163,6 +163,24 @@ class NotchOnSway:
             self.probe("close")
             self.sway.move_pointer(CENTRE, 900)
 
+    # The Clipboard tab's help on its cycle badge says what the key does on this session: nothing
+    # until the user binds a key where no portal binds it, each press a step where one does.
+    def test_clipboard_tip_says_what_the_key_does(self):
+        word = f"tip-{time.monotonic_ns()}"
+        self.assertEqual(self.sway.run(["sh", "-c", f"wl-copy '{word}' >/dev/null 2>&1"]).returncode, 0)
+        self.link("halvane://open?tab=clipboard")
+        try:
+            tip = shown_text(self.sway, "cycleBadgeTip")
+            if self.portal and self.portal_running:
+                self.assertEqual(tip, "Press Super+Shift+V anywhere to step through history; the item shown is "
+                                      "pasted 0.8 s after the last press")
+            else:
+                self.assertEqual(tip, "Not bound on this desktop until you bind a key to it (Settings › Clipboard "
+                                      "says how); then each press steps to an older item, and the item shown is "
+                                      "pasted 0.8 s after the last press")
+        finally:
+            self.link("halvane://close")
+
     def test_hover_opens(self):
         self.assertTrue(self.sway.move_pointer(CENTRE, 5))
         self.sway.move_pointer(CENTRE + 2, 6)  # a second move, as a hand makes
@@ -274,8 +292,11 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
         self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
-        # No key is bound until the user binds one, and the desktop's binding steps and pastes
-        # as the page says.
+        # No key is bound until the user binds one: no key caps show as if it were, and the
+        # desktop's binding steps and pastes as the page says.
+        for keys in ("toggleKeys", "cycleKeys", "laterKeys"):
+            self.assertIsNone(shown_text(self.sway, keys, timeout=0), keys)
+        self.assertEqual(shown_text(self.sway, "unboundKey"), "Not bound")
         self.assertEqual(shown_text(self.sway, "openOnHoverRowSubtitle"), "Or click it, or press the key you bind below")
         self.assertEqual(shown_text(self.sway, "cycleKeyRowSubtitle"),
                          "Not bound until you bind it (see Clipboard); then each press steps to an older item, and "
@@ -324,6 +345,10 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
         self.assertIn("desktop's global shortcuts", shown_text(self.sway, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.sway, "desktopKeysLine", timeout=0))
         self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
+        # The portal binds the keys: their caps show.
+        for keys in ("toggleKeys", "cycleKeys", "laterKeys"):
+            self.assertIsNotNone(shown_text(self.sway, keys, timeout=0), keys)
+        self.assertIsNone(shown_text(self.sway, "unboundKey", timeout=0))
 
 
 # GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter
@@ -403,6 +428,8 @@ class GnomeXWaylandNotch(unittest.TestCase):
         self.assertEqual(shown_text(self.mutter, "desktopKeysAdd"), "Add Ctrl+Alt+Space to the Desktop")
         self.assertIn("Settings › Keyboard › Custom Shortcuts", shown_text(self.mutter, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.mutter, "desktopKeysLine", timeout=0))
+        self.assertIsNone(shown_text(self.mutter, "toggleKeys", timeout=0))
+        self.assertEqual(shown_text(self.mutter, "unboundKey"), "Not bound")
 
 
 if __name__ == "__main__":
