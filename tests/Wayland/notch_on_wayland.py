@@ -15,6 +15,7 @@ usage: notch_on_wayland.py <halvane executable> [test class …]   (all classes 
 
 import json
 import os
+import shutil
 import sys
 import time
 import unittest
@@ -418,6 +419,19 @@ class GnomeXWaylandNotch(unittest.TestCase):
             log = f.read()
         self.assertTrue(window, "no notch window at the top centre: " + log)
         self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+        # mutter offers no data control: the log says the app sees the clipboard through
+        # XWayland (not that its own copies are hidden from the others), and a copy made in an X
+        # window reaches the history.
+        self.assertTrue(self.mutter.wait_for(lambda: "Wayland: the clipboard is seen through XWayland (the compositor "
+                                                     "offers no data control)" in read_text(self.app_log)),
+                        read_text(self.app_log))
+        self.assertNotIn("not visible to other apps", read_text(self.app_log))
+        if shutil.which("xclip"):
+            word = f"seen-{time.monotonic_ns()}"
+            self.mutter.run(["sh", "-c", f"printf %s '{word}' | xclip -selection clipboard >/dev/null 2>&1"])
+            self.assertTrue(self.mutter.wait_for(lambda: word in read_text(os.path.join(self.mutter.home, ".halvane",
+                                                                                        "clipboard.json")),
+                                                 timeout=60), "an X window's copy didn't reach the history")
         focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
         self.assertNotEqual(focus, window)
 
