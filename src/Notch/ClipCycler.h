@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/DesktopShortcut.h"
 #include "Platform/PasteKeys.h"
 
 #include <QElapsedTimer>
@@ -63,7 +64,7 @@ public:
 
     static constexpr int pollMs = 15;
     static constexpr int pasteDelayMs = 40;
-    static constexpr int settleMs = 800;
+    static constexpr int settleMs = DesktopShortcut::cycleSettleMs;
 
 private:
     void begin();

@@ -265,8 +265,15 @@ void NotchWindowController::mouseMoved(bool dragging)
 
 void NotchWindowController::pressed(QPoint position)
 {
-    if (!m_model.expanded() || expandedRect().contains(position))
+    if (!m_model.expanded())
         return;
+    // A press in the open panel engages it as a move into it does: a panel that opened under a
+    // resting pointer (a peek) would otherwise close under the press, and the click meant for it
+    // (a jump to the agent's terminal) would be lost, the keyboard left with the closed notch.
+    if (expandedRect().contains(position)) {
+        m_model.setEngaged(true);
+        return;
+    }
     if (m_host && m_host->ownWindowAt(position))
         return; // clicks in this application's own windows don't close the notch
     collapse();

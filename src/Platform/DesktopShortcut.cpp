@@ -131,6 +131,26 @@ QString cycleAdvice(Desktop desktop, const QString& command)
         + how;
 }
 
+QString cycleTip(Desktop desktop)
+{
+    const QString steps = QStringLiteral("the item shown is pasted %1 s after the last press")
+                              .arg(QString::number(cycleSettleMs / 1000.0));
+    switch (desktop) {
+    case Desktop::X11:
+        return QStringLiteral("Hold Super+Shift and tap V anywhere to step through history; release to paste");
+    case Desktop::Portal:
+        return QStringLiteral("Press Super+Shift+V anywhere to step through history; ") + steps;
+    case Desktop::Gnome:
+    case Desktop::Sway:
+    case Desktop::Kde:
+    case Desktop::Other:
+        break;
+    }
+    return QStringLiteral("Not bound on this desktop until you bind a key to it (Settings › Clipboard says how); "
+                          "then each press steps to an older item, and ")
+        + steps;
+}
+
 QStringList parseList(const QString& printed)
 {
     QStringList out;

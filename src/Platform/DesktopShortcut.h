@@ -45,6 +45,12 @@ Advice advice(Desktop desktop, const QString& command);
 // The clip cycler's key on a desktop that owns the keys: the line that says how to bind it to
 // `command`, or how it steps where the desktop's shortcuts portal binds it; empty on X11.
 QString cycleAdvice(Desktop desktop, const QString& command);
+// A desktop's binding runs the cycle's command on each press and nothing tells when the keys are
+// let go: the item shown is pasted once no press came for this long (the clip cycler's wait).
+inline constexpr int cycleSettleMs = 800;
+// What the clip cycler's key does in this session, as the Clipboard tab's help says it: held and
+// released on X11, a press a step where a portal binds it, nothing until the user binds one.
+QString cycleTip(Desktop desktop);
 
 // GNOME's custom keybindings: the list after adding `path`, from gsettings' printed list
 // ("@as []", "['/a/', '/b/']"), and back in gsettings' form.

@@ -1,5 +1,6 @@
 #include "Platform/WaylandDesktop.h"
 
+#include "Platform/X11.h"
 #include "Support/Log.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -249,9 +250,14 @@ WaylandDesktop::WaylandDesktop(wl_display* display)
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandDesktop::dispatch);
     m_copies = 1; // the first selection event was the one that was there
-    Log::line(QStringLiteral("Wayland: the clipboard is %1; the active window is %2; %3")
-                  .arg(hasDataControl() ? QStringLiteral("watched through data control")
-                                        : QStringLiteral("not visible to other apps"),
+    // Without data control the app still sees the clipboard of the X server it draws on through
+    // XWayland (the copies there, and those the compositor passes on to it); drawn natively, it
+    // sees no other app's copies.
+    Log::line(QStringLiteral("Wayland: %1; the active window is %2; %3")
+                  .arg(hasDataControl() ? QStringLiteral("the clipboard is watched through data control")
+                           : X11::available()
+                           ? QStringLiteral("the clipboard is seen through XWayland (the compositor offers no data control)")
+                           : QStringLiteral("other apps' copies aren't seen (the compositor offers no data control)"),
                        hasToplevels() ? QStringLiteral("known") : QStringLiteral("unknown"),
                        hasVirtualKeyboard() ? QStringLiteral("pasting types on a virtual keyboard")
                                             : QStringLiteral("the compositor offers no virtual keyboard to paste with")));

@@ -204,6 +204,8 @@ QString GeneralPaneModel::displaySubtitle() const
         : QStringLiteral("Stays on the built-in display");
 }
 
+bool GeneralPaneModel::keysBound() const { return keysTaken(DesktopShortcut::current()); }
+
 QString GeneralPaneModel::keysNote() const
 {
     return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).note;

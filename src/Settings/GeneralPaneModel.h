@@ -43,6 +43,9 @@ class GeneralPaneModel : public QObject {
     Q_PROPERTY(QString keysNote READ keysNote CONSTANT FINAL)
     Q_PROPERTY(QString keysBindLine READ keysBindLine CONSTANT FINAL)
     Q_PROPERTY(bool canAddDesktopShortcut READ canAddDesktopShortcut CONSTANT FINAL)
+    // Whether the combinations the keys group lists are bound in this session; where they aren't
+    // the rows show no key caps.
+    Q_PROPERTY(bool keysBound READ keysBound CONSTANT FINAL)
     Q_PROPERTY(QString agentsPill READ agentsPill NOTIFY overviewChanged FINAL)
     Q_PROPERTY(SettingsColor::Tone agentsTone READ agentsTone NOTIFY overviewChanged FINAL)
     Q_PROPERTY(QString widgetsPill READ widgetsPill NOTIFY overviewChanged FINAL)
@@ -96,6 +99,7 @@ public:
     static QString hoverSubtitle(bool openOnHover, DesktopShortcut::Desktop desktop);
     static QString cycleSubtitle(DesktopShortcut::Desktop desktop);
 
+    bool keysBound() const;
     QString keysNote() const;
     QString keysBindLine() const;
     bool canAddDesktopShortcut() const;

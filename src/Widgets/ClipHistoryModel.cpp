@@ -1,5 +1,6 @@
 #include "Widgets/ClipHistoryModel.h"
 
+#include "Platform/DesktopShortcut.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
 #include "Widgets/ClipText.h"
@@ -32,6 +33,8 @@ std::optional<ClipItem::Kind> kindOf(ClipHistoryModel::Filter filter)
 }
 
 } // namespace
+
+QString ClipHistoryModel::cycleTip() { return DesktopShortcut::cycleTip(DesktopShortcut::current()); }
 
 ClipHistoryModel::ClipHistoryModel(QObject* parent)
     : SyncedRows(parent)

@@ -35,6 +35,8 @@ class ClipHistoryModel : public SyncedRows<ClipItem> {
     Q_PROPERTY(int total READ total NOTIFY countsChanged FINAL)
     Q_PROPERTY(QList<ClipChip> chips READ chips NOTIFY countsChanged FINAL)
     Q_PROPERTY(QString copied READ copied NOTIFY copiedChanged FINAL)
+    // The cycle badge's help: what the cycle key does in this session.
+    Q_PROPERTY(QString cycleTip READ cycleTip CONSTANT FINAL)
 
 public:
     enum class Filter { All,
@@ -71,6 +73,7 @@ public:
     QList<ClipChip> chips() const;
     Filter filter() const { return m_filter; }
     QString copied() const { return m_copied.text(); }
+    static QString cycleTip();
     void setCopiedLife(int ms) { m_copied.setLife(ms); }
 
     // A chip was tapped: "All" clears the filter, the lit chip turns it off, any other sets it.

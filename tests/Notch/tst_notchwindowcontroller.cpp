@@ -333,21 +333,26 @@ private slots:
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<bool>("ownWindow");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("elsewhere") << QPoint(100, 900) << false << true;
-        QTest::newRow("inside the panel") << QPoint(960, 100) << false << false;
-        QTest::newRow("own settings window") << QPoint(100, 900) << true << false;
+        QTest::addColumn<bool>("engages");
+        QTest::newRow("elsewhere") << QPoint(100, 900) << false << true << false;
+        QTest::newRow("inside the panel") << QPoint(960, 100) << false << false << true;
+        QTest::newRow("own settings window") << QPoint(100, 900) << true << false << false;
     }
 
+    // A click elsewhere closes the open notch; one inside engages it though the pointer never
+    // moved there (the panel opened under it), so a peek's end doesn't close it under the click.
     void clicks()
     {
         QFETCH(QPoint, at);
         QFETCH(bool, ownWindow);
         QFETCH(bool, closes);
+        QFETCH(bool, engages);
         Rig rig;
         rig.host.ownWindow = ownWindow;
         rig.controller->expand(std::nullopt, true);
         rig.pointer.click(at);
         QCOMPARE(rig.model.expanded(), !closes);
+        QCOMPARE(rig.model.engaged(), engages);
     }
 
     void fullScreen_data()

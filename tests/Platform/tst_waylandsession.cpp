@@ -118,6 +118,18 @@ private slots:
         QCOMPARE(DesktopShortcut::cycleAdvice(Desktop::Portal, cycle),
                  QStringLiteral("Press Super+Shift+V: each press steps to an older item, and the item shown is pasted a "
                                 "moment after the last press."));
+        // The Clipboard tab's help on the cycler's key: released to paste on X11, a step a press
+        // where the portal binds it, nothing bound on the other desktops until the user binds it.
+        QCOMPARE(DesktopShortcut::cycleTip(Desktop::X11),
+                 QStringLiteral("Hold Super+Shift and tap V anywhere to step through history; release to paste"));
+        QCOMPARE(DesktopShortcut::cycleTip(Desktop::Portal),
+                 QStringLiteral("Press Super+Shift+V anywhere to step through history; the item shown is pasted 0.8 s "
+                                "after the last press"));
+        for (const Desktop d : {Desktop::Sway, Desktop::Gnome, Desktop::Kde, Desktop::Other})
+            QCOMPARE(DesktopShortcut::cycleTip(d),
+                     QStringLiteral("Not bound on this desktop until you bind a key to it (Settings › Clipboard says "
+                                    "how); then each press steps to an older item, and the item shown is pasted 0.8 s "
+                                    "after the last press"));
     }
 
     // GNOME's list of custom keybindings as gsettings prints it, empty or not.

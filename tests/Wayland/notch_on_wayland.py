@@ -16,6 +16,7 @@ usage: notch_on_wayland.py <halvane executable> [test class …]   (all classes 
 
 import json
 import os
+import shutil
 import sys
 import time
 import unittest
@@ -184,6 +185,24 @@ class NotchOnSway(SwayNotch):
             self.probe("close")
             self.sway.move_pointer(CENTRE, 900)
 
+    # The Clipboard tab's help on its cycle badge says what the key does on this session: nothing
+    # until the user binds a key where no portal binds it, each press a step where one does.
+    def test_clipboard_tip_says_what_the_key_does(self):
+        word = f"tip-{time.monotonic_ns()}"
+        self.assertEqual(self.sway.run(["sh", "-c", f"wl-copy '{word}' >/dev/null 2>&1"]).returncode, 0)
+        self.link("halvane://open?tab=clipboard")
+        try:
+            tip = shown_text(self.sway, "cycleBadgeTip")
+            if self.portal and self.portal_running:
+                self.assertEqual(tip, "Press Super+Shift+V anywhere to step through history; the item shown is "
+                                      "pasted 0.8 s after the last press")
+            else:
+                self.assertEqual(tip, "Not bound on this desktop until you bind a key to it (Settings › Clipboard "
+                                      "says how); then each press steps to an older item, and the item shown is "
+                                      "pasted 0.8 s after the last press")
+        finally:
+            self.link("halvane://close")
+
     def test_hover_opens(self):
         self.assertTrue(self.sway.move_pointer(CENTRE, 5))
         self.sway.move_pointer(CENTRE + 2, 6)  # a second move, as a hand makes
@@ -295,8 +314,11 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertEqual(line, f"bindsym Ctrl+Alt+Space exec {HALVANE} halvane://toggle")
         self.assertIn("sway's config", shown_text(self.sway, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
-        # No key is bound until the user binds one, and the desktop's binding steps and pastes
-        # as the page says.
+        # No key is bound until the user binds one: no key caps show as if it were, and the
+        # desktop's binding steps and pastes as the page says.
+        for keys in ("toggleKeys", "cycleKeys", "laterKeys"):
+            self.assertIsNone(shown_text(self.sway, keys, timeout=0), keys)
+        self.assertEqual(shown_text(self.sway, "unboundKey"), "Not bound")
         self.assertEqual(shown_text(self.sway, "openOnHoverRowSubtitle"), "Or click it, or press the key you bind below")
         self.assertEqual(shown_text(self.sway, "cycleKeyRowSubtitle"),
                          "Not bound until you bind it (see Clipboard); then each press steps to an older item, and "
@@ -447,6 +469,10 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
         self.assertIn("desktop's global shortcuts", shown_text(self.sway, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.sway, "desktopKeysLine", timeout=0))
         self.assertIsNone(shown_text(self.sway, "desktopKeysAdd", timeout=0))
+        # The portal binds the keys: their caps show.
+        for keys in ("toggleKeys", "cycleKeys", "laterKeys"):
+            self.assertIsNotNone(shown_text(self.sway, keys, timeout=0), keys)
+        self.assertIsNone(shown_text(self.sway, "unboundKey", timeout=0))
 
 
 # GNOME's compositor offers no layer shell: the notch goes through XWayland by itself. mutter
@@ -516,6 +542,19 @@ class GnomeXWaylandNotch(unittest.TestCase):
             log = f.read()
         self.assertTrue(window, "no notch window at the top centre: " + log)
         self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+        # mutter offers no data control: the log says the app sees the clipboard through
+        # XWayland (not that its own copies are hidden from the others), and a copy made in an X
+        # window reaches the history.
+        self.assertTrue(self.mutter.wait_for(lambda: "Wayland: the clipboard is seen through XWayland (the compositor "
+                                                     "offers no data control)" in read_text(self.app_log)),
+                        read_text(self.app_log))
+        self.assertNotIn("not visible to other apps", read_text(self.app_log))
+        if shutil.which("xclip"):
+            word = f"seen-{time.monotonic_ns()}"
+            self.mutter.run(["sh", "-c", f"printf %s '{word}' | xclip -selection clipboard >/dev/null 2>&1"])
+            self.assertTrue(self.mutter.wait_for(lambda: word in read_text(os.path.join(self.mutter.home, ".halvane",
+                                                                                        "clipboard.json")),
+                                                 timeout=60), "an X window's copy didn't reach the history")
         focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
         self.assertNotEqual(focus, window)
 
@@ -526,6 +565,8 @@ class GnomeXWaylandNotch(unittest.TestCase):
         self.assertEqual(shown_text(self.mutter, "desktopKeysAdd"), "Add Ctrl+Alt+Space to the Desktop")
         self.assertIn("Settings › Keyboard › Custom Shortcuts", shown_text(self.mutter, "desktopKeysNote"))
         self.assertIsNone(shown_text(self.mutter, "desktopKeysLine", timeout=0))
+        self.assertIsNone(shown_text(self.mutter, "toggleKeys", timeout=0))
+        self.assertEqual(shown_text(self.mutter, "unboundKey"), "Not bound")
 
 
 if __name__ == "__main__":

@@ -102,7 +102,7 @@ Item {
                     }
                     PanelToolTip {
                         objectName: "cycleBadgeTip"
-                        text: "Hold Super+Shift and tap V anywhere to step through history; release to paste"
+                        text: view.history.cycleTip
                     }
                 }
 

@@ -153,25 +153,49 @@ ColumnLayout {
         }
     }
 
+    // A global combination's key caps where the session binds it; where nothing binds it until
+    // the user binds a key in the desktop's settings, the row says so in their place.
+    component BoundKeys: Item {
+        id: bound
+        property list<string> keys
+        property string keysName // the key caps' object name
+        implicitWidth: pane.general.keysBound ? combo.implicitWidth : unbound.implicitWidth
+        implicitHeight: pane.general.keysBound ? combo.implicitHeight : unbound.implicitHeight
+        KeyCombo {
+            id: combo
+            objectName: bound.keysName
+            visible: pane.general.keysBound
+            keys: bound.keys
+        }
+        Text {
+            id: unbound
+            objectName: "unboundKey"
+            visible: !pane.general.keysBound
+            text: "Not bound"
+            font.pixelSize: 12
+            color: SettingsColor.secondary
+        }
+    }
+
     SettingsGroup {
         label: "Keyboard shortcuts"
         SettingsRow {
             title: "Open or close the notch"
             subtitle: "Hovering over the notch opens it too"
-            KeyCombo { keys: ["Ctrl", "Alt", "Space"] }
+            BoundKeys { keysName: "toggleKeys"; keys: ["Ctrl", "Alt", "Space"] }
         }
         SettingsDivider { }
         SettingsRow {
             objectName: "cycleKeyRow"
             title: "Paste from clipboard history"
             subtitle: pane.general.cycleSubtitle
-            KeyCombo { keys: ["Super", "Shift", "V"] }
+            BoundKeys { keysName: "cycleKeys"; keys: ["Super", "Shift", "V"] }
         }
         SettingsDivider { }
         SettingsRow {
             title: "Save to Later"
             subtitle: "Opens Later, ready to type or paste a link"
-            KeyCombo { keys: ["Ctrl", "Alt", "L"] }
+            BoundKeys { keysName: "laterKeys"; keys: ["Ctrl", "Alt", "L"] }
         }
         SettingsDivider { }
         SettingsRow {
