@@ -132,7 +132,8 @@ private slots:
 
     // A weekly all-day to-do due Tuesday 15 December, between a timed one late on the 14th and
     // one early on the 15th, seen the Thursday before; completed, it moves on to the 22nd; undone,
-    // it is back on the 15th. The files keep their dates.
+    // it is back on the 15th. The files keep their dates. Seen on the 14th, they are today's and
+    // tomorrow's.
     void remindersTab_data() { zones(); }
 
     void remindersTab()
@@ -173,6 +174,11 @@ private slots:
         QVERIFY2(back.contains("\r\nDTSTART;VALUE=DATE:20261215\r\n") && back.contains("\r\nDUE;VALUE=DATE:20261215\r\n"),
                  back.constData());
         QTRY_COMPARE(reminderRows(root).value(1), QStringLiteral("Bins out · Tue, Dec 15"));
+
+        // Seen at noon on the 14th, the same instants are tonight and tomorrow by the local
+        // clock, whatever day it is in UTC.
+        vm->setNow(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        QTRY_COMPARE(reminderRows(root), (QStringList{"Late on the 14th · 11:30 PM", "Bins out · Tomorrow", "Early on the 15th · Tomorrow 12:30 AM"}));
     }
 
     // "tomorrow" typed on Monday 14 December at an hour when UTC is on another day (where it can
