@@ -2006,7 +2006,7 @@ class TestWalker : public QObject {
         const QString before = stores().value(store).toString();
         // Only the rows missing: each list holds three, so a row's Delete is walked with a row
         // above it and one below.
-        const QJsonArray rows = values().value(store).toArray();
+        QJsonArray rows = values().value(store).toArray();
         const auto missing = [&](const Seed& seed) {
             return std::none_of(rows.begin(), rows.end(), [&](const QJsonValue& row) {
                 const QJsonObject o = row.toObject();
@@ -2045,7 +2045,25 @@ class TestWalker : public QObject {
         } else {
             return false;
         }
-        return QTest::qWaitFor([&] { return stores().value(store).toString() != before; }, 10000);
+        // Every row added, not only the first: a row still coming in would be counted as the
+        // effect of the next control walked.
+        const auto seeded = [&](const auto& seeds) {
+            rows = values().value(store).toArray();
+            return std::none_of(std::begin(seeds), std::end(seeds), missing);
+        };
+        return QTest::qWaitFor(
+            [&] {
+                if (stores().value(store).toString() == before)
+                    return false;
+                if (store == QLatin1String("later"))
+                    return seeded(kLaterSeeds);
+                if (store == QLatin1String("reminders"))
+                    return seeded(kReminderSeeds);
+                if (store == QLatin1String("clipboard"))
+                    return seeded(kClipSeeds);
+                return true;
+            },
+            10000);
     }
 
     // Puts back the rows of the area's list, when what takes them away was walked.
