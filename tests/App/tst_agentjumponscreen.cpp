@@ -9,6 +9,7 @@
 #include "Notch/NotchPeek.h"
 #include "ProbedApp.h"
 #include "ProbedControls.h"
+#include "ProcessLookup.h"
 #include "TestPaths.h"
 #include "XvfbTest.h"
 
@@ -17,23 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// The process whose first argument is `name` and whose working folder is `cwd`; 0 when none.
-qint32 processIn(const QString& name, const QString& cwd)
-{
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint32 pid = entry.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || cmdline.readAll().split('\0').value(0) != name.toUtf8())
-            continue;
-        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == cwd)
-            return pid;
-    }
-    return 0;
-}
 
 QString contents(const QString& path)
 {

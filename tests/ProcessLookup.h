@@ -1,0 +1,26 @@
+#pragma once
+
+// Finding a process the test started through something else (a terminal, a shell), by what it
+// runs and where.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// The process whose first argument is `name` and whose working folder is `cwd`; 0 when none.
+inline qint32 processIn(const QString& name, const QString& cwd)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint32 pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || cmdline.readAll().split('\0').value(0) != name.toUtf8())
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == cwd)
+            return pid;
+    }
+    return 0;
+}
