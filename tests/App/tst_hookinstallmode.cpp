@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 using Files = QMap<QString, QByteArray>; // path under HOME -> contents; "<dir>" for a folder
@@ -30,22 +32,30 @@ QStringList diskCalls(const QStringList& arguments, const QString& home)
     return QString::fromUtf8(bytesOf(trace)).split(u'\n', Qt::SkipEmptyParts);
 }
 
+const QRegularExpression kRenamed(R"re(rename\w*\(.*"([^"]*)",.*"([^"]*)")re");
+const QRegularExpression kSynced(R"re(f(?:data)?sync\(\d+<([^>]*)>)re");
+
+// The call that last renamed a file to `name`, with its index among the calls (-1 when none): its
+// first capture is the file renamed, its second the new path.
+std::pair<qsizetype, QRegularExpressionMatch> lastRenameTo(const QStringList& calls, const QString& name)
+{
+    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch r = kRenamed.match(calls[i]);
+        if (r.hasMatch() && QFileInfo(r.captured(2)).fileName() == name)
+            return {i, r};
+    }
+    return {-1, {}};
+}
+
 // Whether the file last renamed to `name` was synced to the disk before that rename: after a
 // power cut the name then never points at bytes that never reached the disk.
 bool flushedBeforeNamed(const QStringList& calls, const QString& name)
 {
-    static const QRegularExpression renamed(R"re(rename\w*\(.*"([^"]*)",.*"([^"]*)")re");
-    static const QRegularExpression synced(R"re(f(?:data)?sync\(\d+<([^>]*)>)re");
-    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
-        const QRegularExpressionMatch r = renamed.match(calls[i]);
-        if (!r.hasMatch() || QFileInfo(r.captured(2)).fileName() != name)
-            continue;
-        for (qsizetype j = 0; j < i; ++j) {
-            const QRegularExpressionMatch s = synced.match(calls[j]);
-            if (s.hasMatch() && s.captured(1) == r.captured(1))
-                return true;
-        }
-        return false;
+    const auto [at, renamed] = lastRenameTo(calls, name);
+    for (qsizetype j = 0; j < at; ++j) {
+        const QRegularExpressionMatch s = kSynced.match(calls[j]);
+        if (s.hasMatch() && s.captured(1) == renamed.captured(1))
+            return true;
     }
     return false;
 }
@@ -54,19 +64,14 @@ bool flushedBeforeNamed(const QStringList& calls, const QString& name)
 // name itself is on the disk too, not just the bytes it points at.
 bool folderFlushedAfterNamed(const QStringList& calls, const QString& name)
 {
-    static const QRegularExpression renamed(R"re(rename\w*\(.*"([^"]*)",.*"([^"]*)")re");
-    static const QRegularExpression synced(R"re(f(?:data)?sync\(\d+<([^>]*)>)re");
-    for (qsizetype i = calls.size() - 1; i >= 0; --i) {
-        const QRegularExpressionMatch r = renamed.match(calls[i]);
-        if (!r.hasMatch() || QFileInfo(r.captured(2)).fileName() != name)
-            continue;
-        const QString folder = QFileInfo(r.captured(2)).absolutePath();
-        for (qsizetype j = i + 1; j < calls.size(); ++j) {
-            const QRegularExpressionMatch s = synced.match(calls[j]);
-            if (s.hasMatch() && s.captured(1) == folder)
-                return true;
-        }
+    const auto [at, renamed] = lastRenameTo(calls, name);
+    if (at < 0)
         return false;
+    const QString folder = QFileInfo(renamed.captured(2)).absolutePath();
+    for (qsizetype j = at + 1; j < calls.size(); ++j) {
+        const QRegularExpressionMatch s = kSynced.match(calls[j]);
+        if (s.hasMatch() && s.captured(1) == folder)
+            return true;
     }
     return false;
 }
