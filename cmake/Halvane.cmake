@@ -25,6 +25,24 @@ function(halvane_moc_follows_files target)
   endif()
 endfunction()
 
+# halvane_unity(<target> <sources>...)
+# Most of an object's compile is parsing the same Qt headers, so a library's files are compiled
+# eight at a time as one (a unity build): the library takes well under half the compiler's time
+# it took file by file. A file that includes X11's or GLib's headers is compiled alone: their
+# macros (None, Bool, signals…) clash with names in Qt's headers and in our other files.
+function(halvane_unity target)
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.(cpp|c)$")
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      file(STRINGS "${path}" clashing REGEX "^#include (<(X11/|xcb/|glib|gio/)|\"Platform/X11PointerMonitor.h\")")
+      if(clashing)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # halvane_library(<folder> SOURCES ... [LIBS ...])
 # Creates the static library halvane_<lowercase folder>.
 function(halvane_library folder)
@@ -36,6 +54,7 @@ function(halvane_library folder)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  halvane_unity(${target} ${ARG_SOURCES})
   halvane_warnings(${target})
   # The QML module declares the stores of these libraries as its singletons; their type
   # information reaches the module's qmltypes (and so qmllint) through the extracted metatypes.

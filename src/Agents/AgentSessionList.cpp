@@ -13,7 +13,7 @@ QVariant optional(const std::optional<T>& value)
 }
 
 // An agent's text as it is shown (see AgentSession); none stays none.
-QVariant shown(const std::optional<QString>& text)
+QVariant shownOrNone(const std::optional<QString>& text)
 {
     return text ? QVariant(VisibleText::shown(*text)) : QVariant();
 }
@@ -44,7 +44,7 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case CwdRole: return s.cwd;
     case StateRole: return raw(s.state);
     case MessageRole: return s.shownMessage();
-    case ToolRole: return shown(s.tool);
+    case ToolRole: return shownOrNone(s.tool);
     case UpdatedRole: return s.updated;
     case StateSinceRole: return s.stateSince;
     case BundleIdRole: return optional(s.bundleId);
@@ -52,9 +52,9 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case ViaHooksRole: return s.viaHooks;
     case SeenRole: return s.seen;
     case PidRole: return optional(s.pid);
-    case TitleRole: return shown(s.title);
-    case BranchRole: return shown(s.branch);
-    case HostNameRole: return shown(s.hostName);
+    case TitleRole: return shownOrNone(s.title);
+    case BranchRole: return shownOrNone(s.branch);
+    case HostNameRole: return shownOrNone(s.hostName);
     case ShortPathRole: return s.shortPath();
     case PendingRole: return s.pending ? QVariant::fromValue(s.pendingRequest()) : QVariant();
     case SessionRole: return QVariant::fromValue(s);

@@ -26,7 +26,7 @@ PendingPermission::Diff capped(const QString& file, QList<PendingPermission::Dif
     return {file, lines, more};
 }
 
-QString stringOf(const QJsonObject& object, const QString& key)
+QString textOf(const QJsonObject& object, const QString& key)
 {
     return object.value(key).toString(); // empty when missing or not a string
 }
@@ -81,26 +81,26 @@ PendingPermission::Detail PendingPermission::detailFor(const QString& tool, cons
         return Command{*command};
 
     QString path = optionalString(input, QStringLiteral("file_path"))
-                       .value_or(stringOf(input, QStringLiteral("notebook_path")));
+                       .value_or(textOf(input, QStringLiteral("notebook_path")));
     path = shortened(path, cwd);
 
     if (tool == QLatin1String("Edit"))
-        return diff(path, stringOf(input, QStringLiteral("old_string")),
-                    stringOf(input, QStringLiteral("new_string")), maxLines);
+        return diff(path, textOf(input, QStringLiteral("old_string")),
+                    textOf(input, QStringLiteral("new_string")), maxLines);
     if (tool == QLatin1String("MultiEdit")) {
         QList<DiffLine> lines;
         for (const QJsonValue& edit : input.value(QStringLiteral("edits")).toArray()) {
             if (!edit.isObject())
                 continue;
             const QJsonObject e = edit.toObject();
-            lines += signedLines(QLatin1Char('-'), stringOf(e, QStringLiteral("old_string")));
-            lines += signedLines(QLatin1Char('+'), stringOf(e, QStringLiteral("new_string")));
+            lines += signedLines(QLatin1Char('-'), textOf(e, QStringLiteral("old_string")));
+            lines += signedLines(QLatin1Char('+'), textOf(e, QStringLiteral("new_string")));
         }
         return capped(path, lines, maxLines);
     }
     if (tool == QLatin1String("Write"))
         return capped(path + QStringLiteral(" (new file)"),
-                      signedLines(QLatin1Char('+'), stringOf(input, QStringLiteral("content"))), maxLines);
+                      signedLines(QLatin1Char('+'), textOf(input, QStringLiteral("content"))), maxLines);
 
     for (const char* key : {"url", "query", "pattern"})
         if (const auto text = optionalString(input, QLatin1String(key)))

@@ -26,6 +26,9 @@
 class ProcessScanner final : public QObject {
     Q_OBJECT
 public:
+    // A session's title is cut to this many characters, wherever it comes from.
+    static constexpr int titleLength = 60;
+
     // The last thing a transcript says the agent did.
     struct Activity {
         enum class Kind { tool,

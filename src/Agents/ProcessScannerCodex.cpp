@@ -15,7 +15,6 @@ namespace {
 
 // The kernel dates a process to the boot time's second, Codex its thread to the millisecond.
 constexpr qint64 startSlackMs = 2000;
-constexpr int titleLength = 60;
 
 struct Candidate {
     QString path;
@@ -130,7 +129,7 @@ void ProcessScanner::resolveCodex(QList<Item>& items, QList<CodexWaiting> waitin
             item.sessionId = c->id;
             server = c->server;
             if (c->title)
-                title = AgentText::cleanCut(*c->title, titleLength);
+                title = AgentText::cleanCut(*c->title, ProcessScanner::titleLength);
             if (!item.branch)
                 item.branch = c->branch;
         } else if (served.isEmpty()) {

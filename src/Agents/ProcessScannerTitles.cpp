@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int titleLength = 60;
-
 const QByteArray claudeNeedles[] = {"\"custom-title\"", "\"summary\"", "\"user\""};
 const QByteArray codexNeedles[] = {"\"user\"", "user_message", "thread_name"};
 
@@ -23,7 +21,7 @@ bool containsNeedle(QByteArrayView line, const QByteArray (&needles)[N])
     return false;
 }
 
-std::optional<QString> clean(const QString& text) { return AgentText::cleanCut(text, titleLength); }
+std::optional<QString> clean(const QString& text) { return AgentText::cleanCut(text, ProcessScanner::titleLength); }
 
 QStringList texts(const QJsonValue& value)
 {

@@ -31,13 +31,13 @@ void tellSettingsFailures()
 {
     QObject::connect(&Defaults::shared(), &Defaults::saveFailureChanged, [] {
         if (const QString why = Defaults::shared().saveFailure(); !why.isEmpty())
-            fail(why);
+            BraskCLI::fail(why);
     });
 }
 
 int notAvailable(const QString& word)
 {
-    fail(word + QStringLiteral(" isn't available yet."));
+    BraskCLI::fail(word + QStringLiteral(" isn't available yet."));
     return 1;
 }
 
@@ -51,8 +51,8 @@ int main(const QStringList& words)
     const Command* command = findCommand(word);
     if (!command) {
         // A pasted page of text is quoted only by its first characters.
-        fail(QStringLiteral("Unknown command '") + Fmt::truncated(word, UnknownWordCharacters)
-             + QStringLiteral("'. Run `brask help`."));
+        BraskCLI::fail(QStringLiteral("Unknown command '") + Fmt::truncated(word, UnknownWordCharacters)
+                       + QStringLiteral("'. Run `brask help`."));
         return 2;
     }
     const Args args(words.mid(1));

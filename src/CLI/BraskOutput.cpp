@@ -58,7 +58,7 @@ void print(const QString& text)
 std::optional<QString> resolve(const Args& args)
 {
     if (args.positional.isEmpty()) {
-        fail(QStringLiteral("Which widget? Pass a name (see `brask list`) or a folder path."));
+        BraskCLI::fail(QStringLiteral("Which widget? Pass a name (see `brask list`) or a folder path."));
         return std::nullopt;
     }
     const QString& word = args.positional.first();

@@ -36,7 +36,7 @@ int add(LaterStore& store, const Args& args)
 {
     QString text = args.positional.mid(1).join(QLatin1Char(' '));
     if (text.isEmpty()) {
-        fail(QStringLiteral("Usage: brask later add \"a note, idea or link #tag\" [--title T] [--tag t]"));
+        BraskCLI::fail(QStringLiteral("Usage: brask later add \"a note, idea or link #tag\" [--title T] [--tag t]"));
         return 2;
     }
     if (auto tag = args.option(QStringLiteral("tag"))) {
@@ -56,9 +56,9 @@ int add(LaterStore& store, const Args& args)
     if (!item)
         return 1;
     if (!store.keptAside().isEmpty())
-        fail(StoredList::keptAsideNotice(LaterStore::file(), store.keptAside()) + QLatin1Char('.'));
+        BraskCLI::fail(StoredList::keptAsideNotice(LaterStore::file(), store.keptAside()) + QLatin1Char('.'));
     if (!store.saved()) {
-        fail(QStringLiteral("Couldn't save %1: %2.").arg(LaterStore::file(), store.saveError()));
+        BraskCLI::fail(QStringLiteral("Couldn't save %1: %2.").arg(LaterStore::file(), store.saveError()));
         return 1;
     }
     print(QStringLiteral("✓ saved ") + LaterItem::raw(item->kind) + QStringLiteral(": ") + item->title
@@ -102,7 +102,7 @@ int later(const Args& args)
         return add(store, args);
     if (sub == QLatin1String("list") || sub == QLatin1String("ls"))
         return list(store, args);
-    fail(QStringLiteral("Usage: brask later add \"…\" | brask later list [--tag t] [--json]"));
+    BraskCLI::fail(QStringLiteral("Usage: brask later add \"…\" | brask later list [--tag t] [--json]"));
     return 2;
 }
 

@@ -53,9 +53,9 @@ Result<void> write(const Target& target)
 {
     const QString file = target.folder + QStringLiteral("/SKILL.md");
     if (!QDir().mkpath(target.folder))
-        return fail(target.label + QStringLiteral(": couldn't create the folder ") + target.folder);
+        return ::fail(target.label + QStringLiteral(": couldn't create the folder ") + target.folder);
     if (!AtomicFile::write(file, SkillContent::markdown()))
-        return fail(target.label + QStringLiteral(": couldn't write ") + file);
+        return ::fail(target.label + QStringLiteral(": couldn't write ") + file);
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-struct Row {
+struct TypingRow {
     const char* symbol;
     const char* title;
     QColor tint;
@@ -10,7 +10,7 @@ struct Row {
 
 struct Entry {
     QString query;
-    QList<Row> rows;
+    QList<TypingRow> rows;
 };
 
 const QList<Entry>& script()
@@ -60,7 +60,7 @@ QString MiniTyping::query() const { return entry(m_beat).query; }
 QStringList MiniTyping::rowTitles() const
 {
     QStringList list;
-    for (const Row& row : entry(m_beat).rows)
+    for (const TypingRow& row : entry(m_beat).rows)
         list << QString::fromUtf8(row.title);
     return list;
 }
@@ -68,7 +68,7 @@ QStringList MiniTyping::rowTitles() const
 QStringList MiniTyping::rowSymbols() const
 {
     QStringList list;
-    for (const Row& row : entry(m_beat).rows)
+    for (const TypingRow& row : entry(m_beat).rows)
         list << QString::fromLatin1(row.symbol);
     return list;
 }
@@ -76,7 +76,7 @@ QStringList MiniTyping::rowSymbols() const
 QStringList MiniTyping::rowTints() const
 {
     QStringList list;
-    for (const Row& row : entry(m_beat).rows)
+    for (const TypingRow& row : entry(m_beat).rows)
         list << row.tint.name(QColor::HexArgb);
     return list;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Row {
+struct PackRow {
     Pack pack;
     const char* raw;
     const char* title;
@@ -24,9 +24,9 @@ const QColor kBlue(10, 132, 255);
 const QColor kGreen(48, 209, 88);
 const QColor kPurple(191, 90, 242);
 
-const QList<Row>& rows()
+const QList<PackRow>& packRows()
 {
-    static const QList<Row> table = {
+    static const QList<PackRow> table = {
         {Pack::Everyday, "everyday", "Everyday", "Music, your day, clipboard and a shelf for files", "sparkles", kOrange},
         {Pack::Creative, "creative", "Creative", "Screenshots, a share-ready editor, file conversions", "paintpalette.fill", kPink},
         {Pack::Work, "work", "Work & study", "Calendar, reminders, focus timer and read-later", "briefcase.fill", kBlue},
@@ -35,7 +35,7 @@ const QList<Row>& rows()
     return table;
 }
 
-const Row& row(Pack pack) { return rows()[static_cast<int>(pack)]; }
+const PackRow& row(Pack pack) { return packRows()[static_cast<int>(pack)]; }
 
 } // namespace
 
@@ -51,7 +51,7 @@ QString raw(Pack pack) { return QString::fromLatin1(row(pack).raw); }
 
 std::optional<Pack> fromRaw(const QString& value)
 {
-    for (const Row& r : rows())
+    for (const PackRow& r : packRows())
         if (value == QLatin1String(r.raw))
             return r.pack;
     return std::nullopt;

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Row {
+struct PermissionRow {
     const char* id;
     const char* symbol;
     QColor tint;
@@ -20,9 +20,9 @@ struct Row {
     const char* why;
 };
 
-const QList<Row>& rows()
+const QList<PermissionRow>& permissionRows()
 {
-    static const QList<Row> table = {
+    static const QList<PermissionRow> table = {
         {"calendar", "calendar", QColor(255, 69, 58), "Calendar", "Your next meetings, with one-click Join"},
         {"reminders", "checklist", QColor(255, 159, 10), "Reminders", "Check off and add reminders from the notch"},
         {"screenshots", "camera.viewfinder", QColor(10, 132, 255), "Screenshots folder",
@@ -35,9 +35,9 @@ const QList<Row>& rows()
     return table;
 }
 
-const Row* find(const QString& id)
+const PermissionRow* find(const QString& id)
 {
-    for (const Row& row : rows())
+    for (const PermissionRow& row : permissionRows())
         if (id == QLatin1String(row.id))
             return &row;
     return nullptr;
@@ -161,24 +161,24 @@ void PermissionsModel::bump()
 
 QString PermissionsModel::title(const QString& id)
 {
-    const Row* row = find(id);
+    const PermissionRow* row = find(id);
     return row ? QString::fromUtf8(row->title) : QString();
 }
 
 QString PermissionsModel::why(const QString& id)
 {
-    const Row* row = find(id);
+    const PermissionRow* row = find(id);
     return row ? QString::fromUtf8(row->why) : QString();
 }
 
 QString PermissionsModel::symbol(const QString& id)
 {
-    const Row* row = find(id);
+    const PermissionRow* row = find(id);
     return row ? QString::fromLatin1(row->symbol) : QString();
 }
 
 QColor PermissionsModel::tint(const QString& id)
 {
-    const Row* row = find(id);
+    const PermissionRow* row = find(id);
     return row ? row->tint : QColor();
 }

@@ -90,15 +90,10 @@ Result<Hooks> readJson()
     return hooks;
 }
 
-bool isOurs(const JsonTree& entry)
-{
-    return entry.isObject() && entry.string(QStringLiteral("command")).value_or(QString()).contains(HookInstaller::marker);
-}
-
 bool groupHasOurs(const JsonTree& group)
 {
     const JsonTree* hooks = group.isObject() ? group.member(QStringLiteral("hooks")) : nullptr;
-    return hooks && hooks->isArray() && std::any_of(hooks->items().cbegin(), hooks->items().cend(), isOurs);
+    return hooks && hooks->isArray() && std::any_of(hooks->items().cbegin(), hooks->items().cend(), HookInstaller::isOurs);
 }
 
 bool hasTimeout(const JsonTree& entry, int timeout)
@@ -117,7 +112,7 @@ bool bringUpToDate(JsonTree& groups, const Event& event)
         if (!hooks || !hooks->isArray())
             continue;
         for (JsonTree& entry : hooks->items()) {
-            if (!isOurs(entry) || hasTimeout(entry, event.timeout))
+            if (!HookInstaller::isOurs(entry) || hasTimeout(entry, event.timeout))
                 continue;
             entry.set(QStringLiteral("timeout"), JsonTree::from(event.timeout));
             changed = true;
@@ -348,7 +343,7 @@ Result<void> uninstallJson()
         for (JsonTree group : groups.items()) {
             if (groupHasOurs(group)) {
                 JsonTree* entries = group.member(QStringLiteral("hooks"));
-                entries->items().removeIf(isOurs);
+                entries->items().removeIf(HookInstaller::isOurs);
                 if (entries->items().isEmpty())
                     continue;
             }

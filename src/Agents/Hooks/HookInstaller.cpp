@@ -1,6 +1,7 @@
 #include "Agents/Hooks/HookInstaller.h"
 
 #include "Agents/Hooks/HookScript.h"
+#include "Agents/Hooks/JsonTree.h"
 #include "Support/Paths.h"
 
 namespace HookInstaller {
@@ -9,6 +10,11 @@ void installScript()
 {
     Paths::ensureDirectories();
     HookScript::install();
+}
+
+bool isOurs(const JsonTree& entry)
+{
+    return entry.isObject() && entry.string(QStringLiteral("command")).value_or(QString()).contains(marker);
 }
 
 QString shellQuoted(const QString& word)

@@ -17,10 +17,16 @@
 // change; a call that changes nothing writes neither. Every call reads the files; the one thing
 // kept between calls is a record of which Claude Code lists it added to were empty before, so
 // that uninstalling leaves those empty lists standing.
+class JsonTree;
+
 namespace HookInstaller {
 
 // The text that marks every command this application adds to an agent's configuration.
 inline const QString marker = QStringLiteral("brask-hook");
+
+// A hook entry of a JSON configuration (Claude Code's, Cursor's, Codex's hooks.json) that we
+// added: an object whose "command" contains `marker`.
+bool isOurs(const JsonTree& entry);
 
 struct CodexStatus {
     enum class Kind { installed,

@@ -73,8 +73,6 @@ Result<void> writeSettings(const Settings& before, const JsonTree& after)
     return ConfigFile::write(path, after.pretty(), 0600);
 }
 
-bool isOurs(const JsonTree& entry) { return entry.string(QStringLiteral("command")).value_or(QString()).contains(marker); }
-
 bool groupHasOurs(const JsonTree& group)
 {
     if (!group.isObject())

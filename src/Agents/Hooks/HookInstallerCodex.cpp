@@ -99,7 +99,7 @@ const TomlDocument::Entry* notifyEntry(const TomlDocument& document)
 }
 
 // Ours is exactly one of the two commands we write, however the strings are quoted.
-bool isOurs(const TomlDocument::Entry& entry)
+bool isOurNotify(const TomlDocument::Entry& entry)
 {
     if (entry.key.size() != 1)
         return false;
@@ -125,7 +125,7 @@ CodexStatus statusOf(const QString& text)
     const TomlDocument::Entry* entry = document ? notifyEntry(*document) : nullptr;
     if (!entry)
         return CodexStatus::notInstalled();
-    if (isOurs(*entry))
+    if (isOurNotify(*entry))
         return CodexStatus::installed();
     return CodexStatus::conflict(entryText(text.split(u'\n'), *entry));
 }
@@ -221,7 +221,7 @@ Result<void> installCodex(bool chain)
     const TomlDocument::Entry* entry = notifyEntry(*document);
     if (!entry)
         return withHooks(*before, addedMarker + QStringLiteral(": tells the notch when Codex finishes a turn.\n") + codexLine() + QStringLiteral("\n\n") + text);
-    if (isOurs(*entry))
+    if (isOurNotify(*entry))
         return withHooks(*before, text);
 
     QStringList lines = text.split(u'\n');
@@ -260,7 +260,7 @@ Result<void> uninstallCodex()
         return std::unexpected(document.error());
     const TomlDocument::Entry* entry = notifyEntry(*document);
     QString after = text;
-    if (entry && isOurs(*entry)) {
+    if (entry && isOurNotify(*entry)) {
         QStringList lines = text.split(u'\n');
         // Our block: the comment, the user's commented-out lines when chained, our notify entry.
         qsizetype first = entry->firstLine;

@@ -69,11 +69,6 @@ Result<void> writeHooks(const Hooks& before, const JsonTree& after)
     return ConfigFile::write(path, after.pretty());
 }
 
-bool isOurs(const JsonTree& entry)
-{
-    return entry.isObject() && entry.string(QStringLiteral("command")).value_or(QString()).contains(marker);
-}
-
 JsonTree ourEntry()
 {
     JsonTree entry = JsonTree::object();
