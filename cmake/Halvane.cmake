@@ -32,8 +32,9 @@ endfunction()
 # macros (None, Bool, signals…) clash with names in Qt's headers and in our other files.
 function(halvane_unity target)
   foreach(source IN LISTS ARGN)
-    if(source MATCHES "\\.(cpp|c)$")
-      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    # Generated sources (the Wayland protocols' glue) don't exist yet and include neither.
+    if(source MATCHES "\\.(cpp|c)$" AND EXISTS "${path}")
       file(STRINGS "${path}" clashing REGEX "^#include (<(X11/|xcb/|glib|gio/)|\"Platform/X11PointerMonitor.h\")")
       if(clashing)
         set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
