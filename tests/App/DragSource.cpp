@@ -3,16 +3,21 @@
 // link offered and move proposed (a file manager asked to move), then prints the action the drop
 // target answered: copy, move, link or ignore. It stays until the target has taken the data.
 //
-// dragsource [--no-focus] FILE [FILE…] X Y WIDTH HEIGHT   (prints "ready" once its window is on
-// screen). With --no-focus its window never takes the keyboard, not even on a click, so the
-// window the user typed in keeps it through the drag.
+// dragsource [--no-focus] [--keys] FILE [FILE…] X Y WIDTH HEIGHT   (prints "ready" once its
+// window is on screen). With --no-focus its window never takes the keyboard, not even on a click,
+// so the window the user typed in keeps it through the drag. With --keys it prints the text of
+// each key pressed in it, a line "key TEXT" each, and stays after the drag until it is closed:
+// where the compositor gives the keyboard to the window a drag starts from, the test reads there
+// what was typed after the drop.
 
 #include <QDrag>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QTimer>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -34,17 +39,30 @@ const char* name(Qt::DropAction action)
     }
 }
 
-class Source final : public QWindow {
+class Source final : public QRasterWindow {
 public:
     QList<QUrl> files;
+    bool keys = false;
 
 protected:
-    void exposeEvent(QExposeEvent*) override
+    // A Wayland compositor shows a window only once it has drawn something.
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::gray); }
+
+    void exposeEvent(QExposeEvent* event) override
     {
+        QRasterWindow::exposeEvent(event);
         if (!isExposed() || m_ready)
             return;
         m_ready = true;
         std::puts("ready");
+        std::fflush(stdout);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!keys)
+            return;
+        std::printf("key %s\n", event->text().toUtf8().constData());
         std::fflush(stdout);
     }
 
@@ -60,6 +78,8 @@ protected:
         const Qt::DropAction answer = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
         std::puts(name(answer));
         std::fflush(stdout);
+        if (keys)
+            return;
         // The drag returns as soon as the drop is sent, but the target fetches the dropped data
         // from this process afterwards; Qt lets go of the drag once the target reports the drop
         // finished. A target that never does is given up on, as a file manager would.
@@ -78,13 +98,19 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
-    const bool noFocus = args.size() > 1 && args.at(1) == QLatin1String("--no-focus");
-    if (noFocus)
+    const auto option = [&args](QLatin1String name) {
+        if (args.size() < 2 || args.at(1) != name)
+            return false;
         args.removeAt(1);
+        return true;
+    };
+    const bool noFocus = option(QLatin1String("--no-focus"));
+    const bool keys = option(QLatin1String("--keys"));
     if (args.size() < 6)
         return 2;
     Source window;
     window.setFlag(Qt::WindowDoesNotAcceptFocus, noFocus);
+    window.keys = keys;
     const qsizetype place = args.size() - 4;
     for (qsizetype i = 1; i < place; ++i)
         window.files << QUrl::fromLocalFile(args.at(i));

@@ -4,7 +4,9 @@ is an X window the app places there itself. Either way it doesn't take the keybo
 (a terminal that had it keeps it), a link opens and closes it, and the pointer resting on it
 opens it. Natively the pointer's opening leaves the keys with the terminal, the panel opened by
 a link or the toggle (or clicked into) takes them, and gives them back however it closes, a
-click on the terminal among those ways; typing is judged by the text that lands. The settings' keys page tells how to bind the toggle on sway, and on GNOME
+click on the terminal among those ways; a file dragged onto it from another window opens it and
+lands on its shelf, and the keys stay with the window the drag came from; typing is judged by
+the text that lands. The settings' keys page tells how to bind the toggle on sway, and on GNOME
 (mutter, through XWayland), and the log says each fact once.
 On sway the open panel's menu opens inside the panel and its entries take clicks.
 Through XWayland on sway the session has a desktop portal with global shortcuts (a fake of the
@@ -26,6 +28,7 @@ from wayland_session import (MutterSession, SwaySession, ask_probe, read_text, r
                              start_for_class, x_window_pixels)
 
 HALVANE = None
+DRAG_SOURCE = None  # the tests' drag source (tests/App), from HALVANE_DRAG_SOURCE or beside the build's app
 CENTRE = 960
 
 
@@ -336,8 +339,16 @@ class NativeNotchKeys(SwayNotch, unittest.TestCase):
     # field gives them to the panel (its text shows in the field, none in the terminal's file).
     # However it closes, the terminal has the keys again and what is typed next lands there.
     # The pointer's opening leaves Escape and an action's Return with the terminal, so they
-    # don't close it: those rows are the field click's. A drag isn't opened here: no tool of
-    # the session starts a Wayland drag.
+    # don't close it: those rows are the field click's.
+    # A file dragged onto the notch from another program's window opens it on the shelf without
+    # the keyboard. sway gives the keys to the window the drag starts from when it is pressed,
+    # so that window has them through the drop and after, and what is typed lands there (the
+    # source prints its keys), never in the panel. Carried away and let go on the source again,
+    # the file is refused there and the notch closes behind it; dropped on the open panel, the
+    # file lands on the shelf (its tile shows, the settings hold it) and the notch closes as the
+    # hover's does: the pointer leaving, a link, a click on the terminal, which then has the keys.
+    # Escape goes to the source then, as it goes to the terminal after the hover's opening: it
+    # has no row.
     def test_keys_land_where_each_opening_and_closing_puts_them(self):
         def hover():
             self.sway.move_pointer(CENTRE, 5)
@@ -425,6 +436,124 @@ class NativeNotchKeys(SwayNotch, unittest.TestCase):
                                 f"the terminal hasn't the keyboard back: {self.focused_app()}")
                 self.type_into_terminal(f"{opening}{how}after".replace(" ", ""))
                 self.assertIsNone(shown_text(self.sway, command, timeout=0), "the closed panel kept the keys")
+
+        # The drag source floats over the terminal at the left and takes the keyboard when pressed,
+        # not when it appears.
+        self.assertTrue(self.sway.swaymsg("for_window", "[app_id=dragsource]",
+                                          '"floating enable, move position 100 500"'))
+        self.assertTrue(self.sway.swaymsg("no_focus", "[app_id=dragsource]"))
+        grip, notch, panel = (200, 550), (CENTRE, 5), (CENTRE, 100)
+        drag = {}
+
+        def drag_onto_notch():
+            drag["file"] = self.sway.make_file(f"dragged-{time.monotonic_ns()}.txt", "keep me\n")
+            drag["source"], drag["log"] = self.start_drag_source(drag["file"])
+            self.sway.hold(*grip)
+            drag["held"] = True
+            self.sway.carry(grip, notch)
+            self.sway.carry(notch, (CENTRE + 2, 6), steps=1)
+            self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the drag didn't open the notch")
+            self.assertTrue(self.sway.wait_for(self.shelf_shown), "the drag didn't open the shelf")
+
+        def drag_and_drop():
+            drag_onto_notch()
+            self.sway.carry(notch, panel)
+            self.sway.carry(panel, (CENTRE + 2, 102), steps=1)
+            self.sway.let_go()
+            drag["held"] = False
+            self.assertTrue(self.sway.wait_for(lambda: self.source_said(drag["log"])), "the drop wasn't answered")
+            self.assertEqual(self.source_said(drag["log"]), ["copy"], "the panel didn't take the file as a copy")
+            self.assertTrue(self.sway.wait_for(lambda: drag["file"] in self.shelved()),
+                            f"the dropped file isn't on the shelf: {self.shelved()}")
+            self.assertIn(drag["file"], self.shelf_kept(), "the shelf didn't keep the file")
+
+        def carry_back_and_drop():
+            self.sway.carry((CENTRE + 2, 6), grip)
+            self.sway.let_go()
+            drag["held"] = False
+            self.assertTrue(self.sway.wait_for(lambda: self.source_said(drag["log"])), "the drop wasn't answered")
+            self.assertEqual(self.source_said(drag["log"]), ["ignore"], "the source's own window took the file")
+
+        source = "dragsource"
+        drag_rows = (
+            ("drag", drag_onto_notch, "carried away", carry_back_and_drop, source),
+            ("drop", drag_and_drop, "leave", leave, source),
+            ("drop", drag_and_drop, "link", link_close, source),
+            ("drop", drag_and_drop, "click outside", click_terminal, "foot"),
+        )
+        for opening, open_notch, how, close, keeper in drag_rows:
+            with self.subTest(opening=opening, close=how):
+                self.link("halvane://close")
+                self.sway.move_pointer(CENTRE, 900)
+                self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
+                try:
+                    open_notch()
+                    self.assertEqual(self.focused_app(), source, "the pressed source hasn't the keyboard")
+                    word = f"{opening}{how}".replace(" ", "")
+                    if opening == "drop":
+                        # Open after the drop, the panel leaves the keys with the source.
+                        self.assertTrue(self.open_panel_shown(), "the drop closed the notch")
+                        self.type_into_source(drag["log"], word)
+                        self.assertIsNone(shown_text(self.sway, command, timeout=0), "the open panel took the keys")
+                        self.assertNotIn(word, self.typed(), "what was typed reached the terminal")
+                    close()
+                    self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the notch didn't close")
+                    self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == keeper),
+                                    f"{keeper} hasn't the keyboard: {self.focused_app()}")
+                    if keeper == source:
+                        self.type_into_source(drag["log"], word + "after")
+                    else:
+                        self.type_into_terminal(word + "after")
+                    self.assertIsNone(shown_text(self.sway, command, timeout=0), "the closed panel kept the keys")
+                    if opening == "drag":
+                        self.assertNotIn(drag["file"], self.shelf_kept(), "a file carried away reached the shelf")
+                finally:
+                    if drag.pop("held", False):
+                        self.sway.let_go()
+                    self.stop_drag_source(drag.pop("source", None))
+
+    def shelf_shown(self):
+        return any(shown_text(self.sway, name, timeout=0) is not None for name in ("shelfHeader", "shelfEmptyDetail"))
+
+    def shelved(self):
+        """The paths of the files the open shelf shows as tiles."""
+        return {i.get("row") for i in self.probe("items")["items"] if i["path"].endswith("shelfTile#double")}
+
+    def shelf_kept(self):
+        """The paths the shelf keeps in the settings, which it writes as a file lands on it."""
+        settings = read_text(os.path.join(self.sway.home, ".config", "halvane", "settings.json"))
+        return json.loads(settings or "{}").get("shelfFiles", [])
+
+    def start_drag_source(self, path):
+        """Another program's window (as a file manager's, a native Wayland client) that drags the
+        file at `path` once pressed and moved, and prints the keys it gets; once on screen, where
+        the session floats it."""
+        self.assertTrue(DRAG_SOURCE and os.access(DRAG_SOURCE, os.X_OK), f"no drag source at {DRAG_SOURCE}")
+        log = os.path.join(self.sway.root, f"dragsource-{time.monotonic_ns()}.log")
+        process = self.sway.spawn([DRAG_SOURCE, "--keys", path, "100", "500", "200", "100"],
+                                  env={"QT_QPA_PLATFORM": "wayland"}, log=log)
+        placed = self.sway.wait_for(lambda: "ready" in read_text(log) and (self.sway.node("dragsource") or {})
+                                    .get("rect") == {"x": 100, "y": 500, "width": 200, "height": 100})
+        self.assertTrue(placed, f"the drag source isn't on screen: {read_text(log)}")
+        return process, log
+
+    def stop_drag_source(self, process):
+        if process is not None:
+            process.terminate()
+            process.wait(10)
+            self.sway.wait_for(lambda: self.sway.node("dragsource") is None)
+
+    @staticmethod
+    def source_said(log):
+        """What the drag source answered of its drag: the drop's action, once it is done."""
+        return [line for line in read_text(log).splitlines() if line in ("copy", "move", "link", "ignore")]
+
+    def type_into_source(self, log, word):
+        def got():
+            return "".join(line[4:] for line in read_text(log).splitlines() if line.startswith("key "))
+        self.assertTrue(self.sway.type_text(word))
+        self.assertTrue(self.sway.wait_for(lambda: word in got(), timeout=5),
+                        f"{word!r} didn't reach the source: {got()!r}")
 
 
 class XWaylandNotch(NotchOnSway, unittest.TestCase):
@@ -573,4 +702,6 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     HALVANE = os.path.abspath(sys.argv.pop(1))
+    DRAG_SOURCE = os.environ.get("HALVANE_DRAG_SOURCE") or os.path.join(os.path.dirname(HALVANE), os.pardir, "tests",
+                                                                         "App", "dragsource")
     run_tests(SwaySession, "the Wayland notch", HALVANE)

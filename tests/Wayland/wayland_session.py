@@ -501,6 +501,38 @@ class SwaySession:
         time.sleep(pause)
         self.pointer.button(False)
 
+    # A drag by hand in its parts, for a drag that rests on the way or ends after a check: the
+    # button held where it starts, carried in steps, let go where it ends.
+    def hold(self, x, y):
+        """Comes to rest at x, y and presses the left button there."""
+        self.move_pointer(x - 2, y)
+        self.move_pointer(x, y)
+        time.sleep(0.2)
+        self.pointer.button(True)
+
+    def carry(self, start, end, steps=8, pause=0.05):
+        """Moves from `start` to `end` in steps, the button as it is."""
+        for i in range(1, steps + 1):
+            time.sleep(pause)
+            self.move_pointer(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+
+    def let_go(self):
+        """Releases the left button where the pointer is."""
+        self.pointer.button(False)
+
+    def node(self, app_id):
+        """The node of sway's tree of the window of `app_id`, or None while there is none."""
+        def walk(node):
+            if node.get("app_id") == app_id:
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        tree = self.swaymsg("-t", "get_tree")
+        return walk(tree) if tree else None
+
     def screenshot(self):
         path = os.path.join(self.home, "shot.ppm")
         out = self.run(["grim", "-t", "ppm", path])
