@@ -42,6 +42,9 @@ function(halvane_unity target)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # An object then holds eight files' code: a section per function and per variable lets the
+  # executable's link keep only what it reaches (src/CMakeLists.txt).
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
 endfunction()
 
 # halvane_library(<folder> SOURCES ... [LIBS ...])
