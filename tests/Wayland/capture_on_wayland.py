@@ -72,15 +72,38 @@ class CaptureOnSway:
                         f"{title} didn't start with the focus")
         time.sleep(1)
 
+    def top_centre(self):
+        """The pixels where the notch opens (every second one each way)."""
+        shot = self.sway.screenshot()
+        return [shot.pixel(x, y) for y in range(0, 220, 2) for x in range(CENTRE - 330, CENTRE + 330, 2)]
+
+    def settled_top_centre(self):
+        """The top centre once two looks in a row agree: an opening or closing has ended."""
+        looks = [None]
+
+        def same():
+            looks.append(self.top_centre())
+            return looks[-1] == looks[-2]
+        self.assertTrue(self.sway.wait_for(same, timeout=10), "the top centre doesn't settle")
+        return looks[-1]
+
     def command(self, title):
-        """Runs the command bar's command `title`: opens the notch by its link, opens the bar with
-        Ctrl+K, types the title and presses Return."""
+        """Runs the command bar's command `title` as a user does: opens the notch by its toggle link,
+        types the title into the open panel (what is typed there goes to its command bar) and
+        presses Return once the panel shows the typing. Keys sent before the panel shows would go
+        to the window that had the keyboard, and a notch left open would be closed by the toggle:
+        each step waits for the screen to show the one before it. What is under the notch differs
+        from test to test (a terminal, the output's background), so the screen is judged by its
+        change."""
+        self.assertEqual(self.sway.run([HALVANE, "halvane://close"]).returncode, 0)
+        closed = self.settled_top_centre()
         self.assertEqual(self.sway.run([HALVANE, "halvane://toggle"]).returncode, 0)
-        time.sleep(1)
-        self.assertTrue(self.sway.run(["wtype", "-s", "300", "-M", "ctrl", "-k", "k", "-m", "ctrl"]).returncode == 0)
-        time.sleep(0.5)
+        self.assertTrue(self.sway.wait_for(lambda: self.top_centre() != closed, timeout=15),
+                        "the toggle link didn't open the notch: " + self.log_text())
+        opened = self.settled_top_centre()
         self.assertTrue(self.sway.type_text(title))
-        time.sleep(0.5)
+        self.assertTrue(self.sway.wait_for(lambda: self.top_centre() != opened, timeout=5),
+                        f"the open panel didn't show {title!r} typed")
         self.assertTrue(self.sway.press_key("Return"))
 
     def slurp_running(self):

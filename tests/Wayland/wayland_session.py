@@ -458,17 +458,22 @@ class SwaySession:
         """Presses and releases the key `name` (an XKB name: "Escape", "Return") through wtype."""
         return self.run(["wtype", "-s", "300", "-k", name]).returncode == 0
 
-    def focused_node(self):
-        """The node of sway's tree that has the focus, or None."""
+    def find_node(self, wanted):
+        """The first node of sway's tree for which `wanted(node)` holds, or None."""
         def walk(node):
-            if node.get("focused"):
+            if wanted(node):
                 return node
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 found = walk(child)
                 if found:
                     return found
             return None
-        return walk(self.swaymsg("-t", "get_tree"))
+        tree = self.swaymsg("-t", "get_tree")
+        return walk(tree) if tree else None
+
+    def focused_node(self):
+        """The node of sway's tree that has the focus, or None."""
+        return self.find_node(lambda node: node.get("focused"))
 
     def swaymsg(self, *words):
         out = self.run(["swaymsg", "-r", *words])
@@ -484,22 +489,17 @@ class SwaySession:
 
     def click(self, x, y):
         """Comes to rest at x, y (a move onto it, as a hand's last motion) and clicks the left button."""
-        self.move_pointer(x - 2, y)
-        self.move_pointer(x, y)
-        time.sleep(0.2)
-        self.pointer.button(True)
-        self.pointer.button(False)
+        self.hold(x, y)
+        self.let_go()
 
     def drag(self, start, end, steps=8, pause=0.05):
         """Presses the left button at `start`, moves to `end` in steps and lets go there."""
         self.move_pointer(*start)
         time.sleep(pause)
         self.pointer.button(True)
-        for i in range(1, steps + 1):
-            time.sleep(pause)
-            self.pointer.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        self.carry(start, end, steps, pause)
         time.sleep(pause)
-        self.pointer.button(False)
+        self.let_go()
 
     # A drag by hand in its parts, for a drag that rests on the way or ends after a check: the
     # button held where it starts, carried in steps, let go where it ends.
@@ -522,16 +522,7 @@ class SwaySession:
 
     def node(self, app_id):
         """The node of sway's tree of the window of `app_id`, or None while there is none."""
-        def walk(node):
-            if node.get("app_id") == app_id:
-                return node
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                found = walk(child)
-                if found:
-                    return found
-            return None
-        tree = self.swaymsg("-t", "get_tree")
-        return walk(tree) if tree else None
+        return self.find_node(lambda node: node.get("app_id") == app_id)
 
     def screenshot(self):
         path = os.path.join(self.home, "shot.ppm")
