@@ -235,6 +235,16 @@ function(halvane_engine name)
   set_property(GLOBAL APPEND PROPERTY HALVANE_ENGINES halvane_engine_${name})
 endfunction()
 
+# Tests that launch the whole app: it owns the app's name on the session bus, so each runs on a
+# bus of its own (the test main re-runs itself under dbus-run-session when it reads
+# HALVANE_TEST_OWN_BUS), and one at a time beside the other tests.
+function(halvane_launched_app_tests)
+  foreach(name IN LISTS ARGN)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT HALVANE_TEST_OWN_BUS=1)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK launched_app)
+  endforeach()
+endfunction()
+
 # Tests that use the real keyring run one at a time: some lock and unlock it on purpose.
 function(halvane_keyring_tests)
   foreach(name IN LISTS ARGN)

@@ -4,7 +4,9 @@
 #include "TestHome.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -16,6 +18,18 @@ int main(int argc, char** argv)
         for (const auto& [name, run] : runs)
             std::fprintf(stderr, "  %s\n", name.c_str());
         return 2;
+    }
+    // A test that launches the whole app, which owns the app's name on the session bus, runs on a
+    // bus of its own (HALVANE_TEST_OWN_BUS, set by CMake), so it can run beside the others.
+    if (std::getenv("HALVANE_TEST_OWN_BUS")) {
+        unsetenv("HALVANE_TEST_OWN_BUS");
+        std::vector<char*> wrapped{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        for (int i = 0; i < argc; ++i)
+            wrapped.push_back(argv[i]);
+        wrapped.push_back(nullptr);
+        execvp(wrapped[0], wrapped.data());
+        std::perror("dbus-run-session");
+        return 1;
     }
     TestHome::running() = found->first;
     // The test sees itself run as the executable it was alone: its application name (and so its
