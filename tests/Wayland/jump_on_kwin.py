@@ -133,7 +133,9 @@ class JumpOnKWin(unittest.TestCase):
         self.assertTrue(destination.startswith(":"))
         self.assertEqual(callback[2], "ok", "the app didn't take the script's answer")
         self.assertEqual(unload, ["unloadScript", plugin])
-        self.assertFalse(os.path.exists(path), "the script's file was left behind")
+        # The fake notes the unload as it is asked; the app removes the file once it has the answer.
+        self.assertTrue(self.sway.wait_for(lambda: not os.path.exists(path), timeout=10),
+                        "the script's file was left behind")
         return script
 
     def test_2_kwin_runs_a_script_naming_the_terminal(self):
