@@ -221,6 +221,28 @@ def start_for_class(session, start_app):
         raise
 
 
+class _ToldAtOnce(unittest.TextTestResult):
+    """Prints each failure as it happens. A run that CTest stops at its time limit ends before
+    unittest's summary, which would otherwise be the only place that says why a check failed."""
+
+    def _tell(self, test, err):
+        self.stream.writeln(f"\n{self.getDescription(test)}:\n{self._exc_info_to_string(err, test)}")
+        self.stream.flush()
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._tell(test, err)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._tell(test, err)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self._tell(subtest, err)
+
+
 def run_tests(session_class, what, app):
     """A test file's main: its tests, or the skip code where the session can't start or its user
     can't run the app."""
@@ -234,7 +256,7 @@ def run_tests(session_class, what, app):
         sys.exit(SKIP)
     finally:
         probe.stop()
-    unittest.main(verbosity=2)
+    unittest.main(testRunner=unittest.TextTestRunner(verbosity=2, resultclass=_ToldAtOnce))
 
 
 def _read_ppm(path):
