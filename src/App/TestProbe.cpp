@@ -678,6 +678,13 @@ QJsonObject storeValues(AppDelegate& app)
     for (const CommandItem& item : bar.results())
         commands << QJsonObject{{"title", item.title}, {"group", QString::fromLatin1(QMetaEnum::fromType<CommandItem::Group>().valueToKey(int(item.group)))}};
     const NotchModel& notch = app.store<NotchModel>();
+    // The job and every option its panel sets, each as its property reads: the walker judges
+    // what a run made by the values picked.
+    QJsonObject job{{"action", actions.jobActionRaw()}, {"files", QJsonArray::fromStringList(actions.jobFiles())}, {"phase", int(actions.phase())}, {"failure", actions.failure()}, {"results", QJsonArray::fromStringList(actions.results())}, {"hasText", actions.hasText()}};
+    for (const char* option : {"format", "quality", "resizeMode", "resizePercent", "resizeWidth", "compressLevel", "pageSpec",
+                               "separatePages", "rotation", "pdfName", "videoLevel", "gifWidth", "gifFPS", "rangeStart",
+                               "rangeEnd", "videoDuration", "audioFormat"})
+        job.insert(QLatin1String(option), QJsonValue::fromVariant(actions.property(option)));
     // Where each window's keyboard focus is, and whether the ring that marks it shows on it.
     QJsonObject focus;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -701,7 +708,7 @@ QJsonObject storeValues(AppDelegate& app)
             {"paneTabs", paneTabs},
             {"focus", focus},
             {"shot", QJsonObject{{"tool", QString::fromLatin1(QMetaEnum::fromType<Shot::Tool>().valueToKey(int(shot.tool())))}, {"selection", shot.selection().isNull() ? QString() : shot.selection().toString()}, {"selectedText", shot.selectedText().isNull() ? QString() : shot.selectedText().toString()}}},
-            {"job", QJsonObject{{"action", actions.jobActionRaw()}, {"files", QJsonArray::fromStringList(actions.jobFiles())}, {"phase", int(actions.phase())}, {"failure", actions.failure()}, {"results", QJsonArray::fromStringList(actions.results())}, {"hasText", actions.hasText()}, {"format", actions.format()}, {"audioFormat", actions.audioFormat()}}}};
+            {"job", job}};
 }
 
 } // namespace

@@ -27,8 +27,10 @@
 // clicked deleted and no other, the note pinned once, the reminder due at the time typed, the
 // setting stored as the switch shows it, a setting's choice stored as its value and shown as the
 // choice (kChoices), the tab order saved and shown as moved); else, where only its store is known
-// (kEffects), that the store reads differently. A file action's job is run, a conversion with a
-// format other than the one offered picked first, and judged by the file it makes; the keys no
+// (kEffects), that the store reads differently. A file action's job is run with its options set
+// first as a user sets them, each to a value other than the one offered (kOptionPicks: a format,
+// a size, a page text, a turn, a level, a time range), and judged by the files it makes, read
+// from the files themselves by the values picked (their pixels, pages, frames, length); the keys no
 // control lists (the command bar's arrows, Return and Escape, the notch's Escape, the feedback
 // form's Escape, Tab, Shift+Tab and Escape in the settings, a tool's letter and Escape in the
 // editor) are pressed and judged by what they are for. Each of these fails the walk, naming the control; so does a control found
@@ -39,6 +41,7 @@
 // three reminders, three clips, and coding agents of its own, one Claude Code request and one
 // Codex request waiting for approval.
 #include "Agents/SpoolFixture.h"
+#include "MadeFiles.h"
 #include "Notch/NotchTab.h"
 #include "ProbedApp.h"
 #include "ProbedControls.h"
@@ -240,7 +243,9 @@ const QList<Seed> kClipSeeds{{"first walked clip", "first walked clip"},
                              {"third walked clip", "third walked clip"}};
 
 // The files of each kind the shelf holds besides a text file, from the fixtures, by the names
-// they are shelved under.
+// they are shelved under. Each shows the options its actions take: the paper's three pages are
+// 200, 260 and 320 pt wide; the clip is 640×360, 2 s at 5 frames a second, each frame a key frame
+// of one grey of its own (ffmpeg's geq lum='20+22*N'), with 2 s of sound at 160 kb/s.
 const QList<std::pair<const char*, const char*>> kShelfFixtures{{"/walker/picture.png", "walk picture.png"},
                                                                 {"/walker/paper.pdf", "walk paper.pdf"},
                                                                 {"/walker/sound.mp3", "walk sound.mp3"},
@@ -270,6 +275,68 @@ const QHash<QString, QString> kOutputs{
     {QStringLiteral("frame"), QStringLiteral("image/")},
     {QStringLiteral("convertAudio"), QStringLiteral("audio/")},
     {QStringLiteral("trimAudio"), QStringLiteral("audio/")},
+};
+
+// The formats a conversion offers, by their segments' labels: the type the file made reads as.
+const QHash<QString, QString> kFormats{{QStringLiteral("JPG"), QStringLiteral("image/jpeg")}, {QStringLiteral("PNG"), QStringLiteral("image/png")}, {QStringLiteral("HEIC"), QStringLiteral("image/heif")}, {QStringLiteral("TIFF"), QStringLiteral("image/tiff")}, {QStringLiteral("M4A"), QStringLiteral("audio/mp4")}, {QStringLiteral("WAV"), QStringLiteral("audio/x-wav")}, {QStringLiteral("AIFF"), QStringLiteral("audio/x-aiff")}};
+
+// A job's option set as a user sets it in its panel before pressing Run.
+struct Pick {
+    enum Kind { Segment, // the choice's segment of that label clicked
+                OtherFormat, // a format's segment other than the one offered (HEIC left out: not every machine writes it)
+                Field, // the n-th field of that name clicked, its text selected, and the text typed over it
+                Slider, // the slider of that name clicked at `at` of its length
+                Later }; // the first file's arrow that moves it later in the job's file strip
+    Kind kind;
+    QString control; // the segment's label, or the field's or slider's name in the scene
+    QString option; // the job's property it sets, as the probe names it
+    QJsonValue value = {}; // what that property holds once it is set
+    QString name = {}; // the field's or slider's own label, for the report
+    int nth = 0; // of the fields of that name, by their place from the left
+    double at = 0; // where along the slider it is clicked, 0 to 1
+};
+
+Pick segment(const char* label, const char* option, const QJsonValue& value)
+{
+    return {Pick::Segment, QString::fromUtf8(label), QString::fromLatin1(option), value};
+}
+
+Pick typed(const char* field, int nth, const char* name, const char* option, const QJsonValue& value)
+{
+    return {Pick::Field, QString::fromLatin1(field), QString::fromLatin1(option), value, QString::fromUtf8(name), nth};
+}
+
+// The range picker's time fields, From (or At) and To.
+Pick timed(int nth, double seconds)
+{
+    return typed("/timeInput", nth, nth == 0 ? "From" : "To", nth == 0 ? "rangeStart" : "rangeEnd", seconds);
+}
+
+// What the walk sets before each run of a file action, by the action's raw name: one list of
+// picks a run, the action's runs taking them in turn (a picture's action runs on its tile and
+// again on the Actions pill). Each is a value other than the one the job starts with, on a
+// fixture that shows it: the banner is wider than every width limit, the paper's pages differ in
+// width, and each frame of the clip is a grey of its own.
+const QHash<QString, QList<QList<Pick>>> kOptionPicks{
+    {QStringLiteral("convert"),
+     {{{Pick::OtherFormat, {}, QStringLiteral("format")}},
+      {{Pick::Slider, QStringLiteral("/qualityRow/"), QStringLiteral("quality"), {}, QStringLiteral("Quality"), 0, 0.3}}}},
+    {QStringLiteral("convertAudio"), {{{Pick::OtherFormat, {}, QStringLiteral("audioFormat")}}}},
+    {QStringLiteral("resize"),
+     {{segment("Percent", "resizeMode", 0), segment("25%", "resizePercent", 25)},
+      {segment("Max width", "resizeMode", 1), segment("1080", "resizeWidth", 1080)}}},
+    {QStringLiteral("compress"), {{segment("Light", "compressLevel", 0)}, {segment("Smallest", "compressLevel", 2)}}},
+    {QStringLiteral("makePDF"),
+     {{typed("/OptionField/", 0, "Name", "pdfName", QStringLiteral("walk album"))},
+      {typed("/OptionField/", 0, "Name", "pdfName", QStringLiteral("walk pair")), {Pick::Later, QStringLiteral("/later"), QStringLiteral("files")}}}},
+    {QStringLiteral("extract"),
+     {{typed("/pageField/", 0, "Pages", "pageSpec", QStringLiteral("3,1")), segment("A PDF per page", "separatePages", true)}}},
+    {QStringLiteral("rotate"), {{segment("90° left", "rotation", -90)}}},
+    {QStringLiteral("compressVideo"), {{segment("Light", "videoLevel", QStringLiteral("Light"))}}},
+    {QStringLiteral("gif"), {{timed(0, 0.5), timed(1, 1.5), segment("320 px", "gifWidth", 320), segment("10 fps", "gifFPS", 10)}}},
+    {QStringLiteral("trim"), {{timed(0, 0.4), timed(1, 1.2)}}},
+    {QStringLiteral("frame"), {{typed("/timeInput", 0, "At", "rangeStart", 1.3)}}},
+    {QStringLiteral("trimAudio"), {{timed(0, 0.2), timed(1, 0.7)}}},
 };
 
 // The sessions of coding agents the walk starts: the app scans only the walk's own processes,
@@ -476,6 +543,7 @@ class TestWalker : public QObject {
     QHash<QString, QString> m_rowOf; // the row of each control listed, by its route step
     QHash<QString, QByteArray> m_sources; // what the shelved files hold as the walk starts
     QList<std::pair<QString, QString>> m_judged; // each control activated, and the rule that judged it
+    QHash<QString, int> m_jobRuns; // each file action's runs so far, which take its option picks in turn
     bool m_putBack = false; // rows of the area were put back, made afresh
     QStringList m_faults;
     QString m_area;
@@ -1226,57 +1294,383 @@ class TestWalker : public QObject {
         return {};
     }
 
-    // The file action's job a step opened, if one shows its options: its Run pressed as a user
-    // presses it, and what the run made judged: a file of the kind the action makes (read by its
-    // content), or the text it reads out, and every shelved file as it was.
+    QJsonObject job() { return values().value(QStringLiteral("job")).toObject(); }
+
+    static bool holds(const QJsonValue& now, const QJsonValue& wanted)
+    {
+        return now.isDouble() && wanted.isDouble() ? std::abs(now.toDouble() - wanted.toDouble()) < 1e-6 : now == wanted;
+    }
+
+    static QString json(const QJsonValue& v)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    }
+
+    // Types the text key by key, its stops and commas too.
+    void typeText(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('.'))
+                m_hand->key(QStringLiteral("period"));
+            else if (c == QLatin1Char(','))
+                m_hand->key(QStringLiteral("comma"));
+            else
+                m_hand->type(QString(c));
+            wait(10);
+        }
+    }
+
+    // Sets one option of the open job as a user does, and waits until the job holds it. What the
+    // report calls the step (` › "25%"`); a fault says so when the job doesn't take it.
+    QString pickOption(const Pick& pick, const QString& label)
+    {
+        // Read where the panel has come to rest: a choice just made shows others (a mode's
+        // values) that move the row's segments.
+        (void)restingControls();
+        const QJsonObject start = job();
+        std::optional<Control> control;
+        (void)QTest::qWaitFor(
+            [&] {
+                QList<Control> found;
+                for (const Control& c : controls()) {
+                    const QString last = c.path.section(QLatin1Char('/'), -1);
+                    const bool fits = pick.kind == Pick::Segment ? last == QStringLiteral("segment_") + pick.control
+                        : pick.kind == Pick::OtherFormat
+                        ? last.startsWith(QLatin1String("segment_")) && !c.chosen && kFormats.contains(last.mid(8)) && last != QLatin1String("segment_HEIC")
+                        : pick.kind == Pick::Later ? c.path.endsWith(pick.control)
+                                                   : c.kind == (pick.kind == Pick::Field ? QLatin1String("field") : QLatin1String("slider")) && c.path.contains(pick.control);
+                    if (fits && c.at)
+                        found << c;
+                }
+                std::sort(found.begin(), found.end(), [](const Control& a, const Control& b) { return a.rect.x() < b.rect.x(); });
+                if (found.size() > pick.nth)
+                    control = found.at(pick.nth);
+                return control.has_value();
+            },
+            3000);
+        const QString text = pick.value.isDouble() ? QString::number(pick.value.toDouble()) : pick.value.toString();
+        QString step = pick.kind == Pick::Segment ? QStringLiteral(" › \"%1\"").arg(pick.control)
+            : pick.kind == Pick::OtherFormat      ? QStringLiteral(" › a format other than the one offered")
+            : pick.kind == Pick::Field            ? QStringLiteral(" › \"%1\": typed \"%2\"").arg(pick.name, text)
+            : pick.kind == Pick::Slider           ? QStringLiteral(" › the \"%1\" slider").arg(pick.name)
+                                                  : QStringLiteral(" › the first file's arrow later");
+        if (!control) {
+            fault(label + step + QStringLiteral(": not shown where a press reaches it"));
+            return step;
+        }
+        m_hand->move(control->at->x(), control->at->y());
+        wait(100);
+        QJsonValue wanted = pick.value;
+        if (pick.kind == Pick::Slider) {
+            m_hand->click(control->rect.x() + int(control->rect.width() * pick.at), control->at->y());
+        } else if (pick.kind == Pick::Field) {
+            m_hand->click(control->at->x(), control->at->y());
+            wait(100);
+            m_hand->key(QStringLiteral("ctrl+a"));
+            typeText(text);
+        } else {
+            m_hand->click(control->at->x(), control->at->y());
+        }
+        if (pick.kind == Pick::OtherFormat) {
+            wanted = control->path.section(QStringLiteral("/segment_"), 1);
+            step = QStringLiteral(" › \"%1\"").arg(wanted.toString());
+        } else if (pick.kind == Pick::Later) {
+            QJsonArray files = start.value(QStringLiteral("files")).toArray();
+            if (files.size() >= 2) {
+                const QJsonValue first = files.takeAt(0);
+                files.insert(1, first);
+            }
+            wanted = files;
+        }
+        QJsonValue now;
+        const bool taken = QTest::qWaitFor(
+            [&] {
+                now = job().value(pick.option);
+                return pick.kind == Pick::Slider ? !holds(now, start.value(pick.option)) : holds(now, wanted);
+            },
+            3000);
+        if (pick.kind == Pick::Slider)
+            step += QStringLiteral(" at %1%").arg(int(now.toDouble() * 100));
+        if (!taken)
+            fault(label + step + QStringLiteral(": picked, but the job's %1 reads %2%3").arg(pick.option, json(now), pick.kind == Pick::Slider ? QStringLiteral(" as before") : QStringLiteral(", not ") + json(wanted)));
+        return step;
+    }
+
+    // What the options of a finished job asked of the files it made, read from the files: what
+    // each option asked, as the report says it, and what the files show instead.
+    struct Asked {
+        QString option;
+        QString rule;
+    };
+    std::pair<QList<Asked>, QStringList> judgeOptions(const QJsonObject& job, const QStringList& results)
+    {
+        using namespace MadeFiles;
+        const QString action = job.value(QStringLiteral("action")).toString();
+        const QStringList files = job.value(QStringLiteral("files")).toVariant().toStringList();
+        const auto option = [&](const char* key) { return job.value(QLatin1String(key)); };
+        const auto fileName = [](const QString& file) { return QFileInfo(file).fileName(); };
+        const auto sizeText = [](QSizeF s) { return QStringLiteral("%1×%2").arg(qRound(s.width())).arg(qRound(s.height())); };
+        const auto seconds = [](double s) { return QString::number(s, 'f', 1) + QStringLiteral(" s"); };
+        QList<Asked> asked;
+        QStringList wrong;
+        const QString first = files.value(0);
+
+        if (action == QLatin1String("resize") || action == QLatin1String("compress")
+            || (action == QLatin1String("convert") && option("format").toString() == QLatin1String("JPG"))) {
+            // Each picture made from its own source: its size, and a JPEG's quality.
+            static const int maxSide[3] = {0, 3000, 2000}, levelQuality[3] = {85, 70, 50};
+            static const char* levels[3] = {"Light", "Balanced", "Smallest"};
+            const int level = std::clamp(option("compressLevel").toInt(), 0, 2);
+            const bool byPercent = option("resizeMode").toInt() == 0;
+            const auto sized = [&](QSize s) {
+                double factor = 1;
+                if (action == QLatin1String("resize") && byPercent)
+                    factor = option("resizePercent").toDouble() / 100;
+                else if (action == QLatin1String("resize") && option("resizeWidth").toInt() < s.width())
+                    factor = option("resizeWidth").toDouble() / s.width();
+                else if (action == QLatin1String("compress") && maxSide[level] > 0 && maxSide[level] < std::max(s.width(), s.height()))
+                    factor = double(maxSide[level]) / std::max(s.width(), s.height());
+                return factor >= 0.999 ? s : QSize(std::max(1, int(factor * s.width())), std::max(1, int(factor * s.height())));
+            };
+            const int quality = action == QLatin1String("compress") ? levelQuality[level]
+                : action == QLatin1String("convert")                ? int(std::lround(option("quality").toDouble() * 100))
+                                                                    : 0;
+            QStringList sizes;
+            for (const QString& file : files)
+                sizes << fileName(file) + QLatin1Char(' ') + sizeText(pictureSize(file)) + QStringLiteral(" → ") + sizeText(sized(pictureSize(file)));
+            if (action == QLatin1String("resize"))
+                asked << Asked{byPercent ? QStringLiteral("\"Percent\" › \"%1%\"").arg(option("resizePercent").toDouble())
+                                         : QStringLiteral("\"Max width\" › \"%1\"").arg(option("resizeWidth").toInt()),
+                               (byPercent ? QStringLiteral("each picture %1% of its size").arg(option("resizePercent").toDouble())
+                                          : QStringLiteral("each picture at most %1 px wide, never enlarged").arg(option("resizeWidth").toInt()))
+                                   + QStringLiteral(", read by QImageReader: ") + sizes.join(QStringLiteral(", "))};
+            else if (action == QLatin1String("compress"))
+                asked << Asked{QStringLiteral("\"%1\"").arg(QLatin1String(levels[level])),
+                               QStringLiteral("each picture a JPEG of quality %1% by its quantisation table, %2 by QImageReader: %3")
+                                   .arg(quality)
+                                   .arg(maxSide[level] ? QStringLiteral("no side over %1 px").arg(maxSide[level]) : QStringLiteral("at its full size"),
+                                        sizes.join(QStringLiteral(", ")))};
+            else
+                asked << Asked{QStringLiteral("the \"Quality\" slider at %1%").arg(int(option("quality").toDouble() * 100)),
+                               QStringLiteral("each picture a JPEG of quality %1%, by its quantisation table").arg(quality)};
+            for (const QString& made : results) {
+                const QString base = QFileInfo(made).completeBaseName();
+                const auto source = std::find_if(files.begin(), files.end(), [&](const QString& f) {
+                    const QString b = QFileInfo(f).completeBaseName();
+                    return base == b || base.startsWith(b + QStringLiteral(" ("));
+                });
+                if (source == files.end()) {
+                    wrong << QStringLiteral("the walk can't tell which picture %1 was made from").arg(fileName(made));
+                    continue;
+                }
+                if (const QSize got = pictureSize(made), want = sized(pictureSize(*source)); got != want && action != QLatin1String("convert"))
+                    wrong << QStringLiteral("%1 is %2, not %3").arg(fileName(made), sizeText(got), sizeText(want));
+                if (quality > 0 && lumaTableSum(made) != lumaTableSum(quality))
+                    wrong << (lumaTableSum(made) < 0 ? QStringLiteral("%1 is no JPEG").arg(fileName(made))
+                                                     : QStringLiteral("%1 is saved at quality %2%, not %3%").arg(fileName(made)).arg(jpegQuality(made)).arg(quality));
+            }
+        } else if (action == QLatin1String("makePDF") || action == QLatin1String("merge")) {
+            // One PDF of the name typed, its pages the files in the order shown.
+            const QString named = (option("pdfName").toString().isEmpty() ? QStringLiteral("Combined") : option("pdfName").toString()) + QStringLiteral(".pdf");
+            QList<QSizeF> pages;
+            QStringList shown;
+            for (const QString& file : files) {
+                if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                    for (const PdfPage& page : pdfPages(file).value_or(QList<PdfPage>()))
+                        pages << page.size;
+                else
+                    pages << QSizeF(pictureSize(file));
+                shown << fileName(file) + QLatin1Char(' ') + sizeText(pages.last());
+            }
+            asked << Asked{QStringLiteral("\"Name\""), QStringLiteral("one PDF named “%1”").arg(named)}
+                  << Asked{QStringLiteral("the files' order"), QStringLiteral("its pages the files in the order shown, a point a pixel, read by qpdf: ") + shown.join(QStringLiteral(", "))};
+            const auto made = results.size() == 1 ? pdfPages(results.first()) : std::nullopt;
+            QStringList got;
+            for (const PdfPage& page : made.value_or(QList<PdfPage>()))
+                got << sizeText(page.size);
+            QStringList want;
+            for (const QSizeF& size : std::as_const(pages))
+                want << sizeText(size);
+            if (results.size() != 1)
+                wrong << QStringLiteral("it made %1 files").arg(results.size());
+            else if (QFileInfo(results.first()).fileName() != named)
+                wrong << QStringLiteral("it made %1").arg(QFileInfo(results.first()).fileName());
+            if (results.size() == 1 && got != want)
+                wrong << QStringLiteral("its pages are %1, not %2").arg(got.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")));
+        } else if (action == QLatin1String("extract") || action == QLatin1String("rotate") || action == QLatin1String("toImages")) {
+            // The paper's pages differ in width, so each page made tells which it is.
+            const QList<PdfPage> source = pdfPages(first).value_or(QList<PdfPage>());
+            const auto widths = [&](const QList<PdfPage>& pages) {
+                QStringList out;
+                for (const PdfPage& page : pages)
+                    out << QString::number(qRound(page.size.width()));
+                return out.join(QStringLiteral(", "));
+            };
+            if (action == QLatin1String("extract")) {
+                // The pages a page text names, as the walk types it: numbers and ranges, in the
+                // order written.
+                QList<int> numbers;
+                for (const QString& part : option("pageSpec").toString().split(QRegularExpression(QStringLiteral("[, ]")), Qt::SkipEmptyParts)) {
+                    const QStringList ends = part.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+                    for (int n = ends.value(0).toInt(); ends.size() <= 2 && n <= ends.last().toInt(); ++n)
+                        if (n >= 1 && n <= source.size())
+                            numbers << n;
+                }
+                const bool separate = option("separatePages").toBool();
+                QList<QList<PdfPage>> want;
+                QList<PdfPage> picked;
+                QStringList named;
+                for (const int n : std::as_const(numbers)) {
+                    named << QString::number(n);
+                    picked << source.at(n - 1);
+                    if (separate || want.isEmpty())
+                        want << QList<PdfPage>();
+                    want.last() << source.at(n - 1);
+                }
+                asked << Asked{QStringLiteral("\"Pages\" \"%1\" › \"%2\"").arg(option("pageSpec").toString(), separate ? QStringLiteral("A PDF per page") : QStringLiteral("One PDF")),
+                               QStringLiteral("pages %1 of %2 %3, in that order, told apart by their widths (%4 pt), read by qpdf")
+                                   .arg(named.join(QStringLiteral(", ")), fileName(first), separate ? QStringLiteral("a PDF each") : QStringLiteral("in one PDF"), widths(picked))};
+                QStringList got;
+                for (const QString& made : results)
+                    got << QStringLiteral("[%1]").arg(widths(pdfPages(made).value_or(QList<PdfPage>())));
+                QStringList expected;
+                for (const QList<PdfPage>& pages : std::as_const(want))
+                    expected << QStringLiteral("[%1]").arg(widths(pages));
+                if (got != expected)
+                    wrong << QStringLiteral("the files made hold pages %1 pt wide, not %2").arg(got.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+            } else if (action == QLatin1String("rotate")) {
+                const int by = option("rotation").toInt();
+                const QString turn = by == 90 ? QStringLiteral("90° right") : by == -90 ? QStringLiteral("90° left")
+                                                                                        : QStringLiteral("%1°").arg(by);
+                asked << Asked{QStringLiteral("\"%1\"").arg(turn), QStringLiteral("every page of %1 turned %2 (its /Rotate %3), each the same page, read by qpdf").arg(fileName(first), turn).arg((by + 360) % 360)};
+                const QList<PdfPage> made = results.size() == 1 ? pdfPages(results.first()).value_or(QList<PdfPage>()) : QList<PdfPage>();
+                QStringList got, want;
+                for (const PdfPage& page : made)
+                    got << QStringLiteral("%1 pt turned %2").arg(qRound(page.size.width())).arg(page.rotation);
+                for (const PdfPage& page : source)
+                    want << QStringLiteral("%1 pt turned %2").arg(qRound(page.size.width())).arg((page.rotation + by + 360) % 360);
+                if (results.size() != 1 || got != want)
+                    wrong << QStringLiteral("its pages are %1, not %2").arg(got.isEmpty() ? QStringLiteral("none") : got.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")));
+            } else {
+                QStringList got, want;
+                for (const QString& made : results)
+                    got << sizeText(pictureSize(made));
+                for (const PdfPage& page : source)
+                    want << sizeText(QSizeF(int(page.size.width() * 2), int(page.size.height() * 2)));
+                asked << Asked{QStringLiteral("its pages"), QStringLiteral("a picture of each page of %1 at twice its size, in page order, read by QImageReader: %2").arg(fileName(first), want.join(QStringLiteral(", ")))};
+                if (got != want)
+                    wrong << QStringLiteral("the pictures are %1").arg(got.join(QStringLiteral(", ")));
+            }
+        } else if (action == QLatin1String("compressVideo")) {
+            static const QHash<QString, std::pair<QString, QSize>> levels{{QStringLiteral("Light"), {QStringLiteral("hevc"), QSize(1920, 1080)}},
+                                                                          {QStringLiteral("Balanced"), {QStringLiteral("h264"), QSize(1280, 720)}},
+                                                                          {QStringLiteral("Smallest"), {QStringLiteral("h264"), QSize(960, 540)}}};
+            const QString level = option("videoLevel").toString();
+            const auto [codec, box] = levels.value(level);
+            const QSize size = media(first).value_or(Media{}).size;
+            const QSize fitted = size.scaled(size.boundedTo(box), Qt::KeepAspectRatio);
+            asked << Asked{QStringLiteral("\"%1\"").arg(level), QStringLiteral("%1 video no larger than %2 (%3 %4 → %5), smaller than its source, read by ffprobe").arg(codec.toUpper(), sizeText(box), fileName(first), sizeText(size), sizeText(fitted))};
+            for (const QString& made : results) {
+                const Media facts = media(made).value_or(Media{});
+                if (facts.videoCodec != codec || std::abs(facts.size.width() - fitted.width()) > 2 || std::abs(facts.size.height() - fitted.height()) > 2)
+                    wrong << QStringLiteral("%1 holds %2 video %3").arg(fileName(made), facts.videoCodec.isEmpty() ? QStringLiteral("no") : facts.videoCodec, sizeText(facts.size));
+                if (QFileInfo(made).size() >= QFileInfo(first).size())
+                    wrong << QStringLiteral("%1 is %2 bytes, its source %3").arg(fileName(made)).arg(QFileInfo(made).size()).arg(QFileInfo(first).size());
+            }
+        } else if (action == QLatin1String("gif") || action == QLatin1String("trim") || action == QLatin1String("frame") || action == QLatin1String("trimAudio")) {
+            // The range as the run takes it: an end not after the start is the file's end, and
+            // each action keeps it within the file in its own way.
+            const Media source = media(first).value_or(Media{});
+            const double d = source.duration, from = option("rangeStart").toDouble();
+            const double to = option("rangeEnd").toDouble() > from ? option("rangeEnd").toDouble() : d;
+            const double start = std::clamp(from, 0.0, d);
+            const double end = action == QLatin1String("gif") ? std::min(std::max(to, start + 0.2), d) : std::min(std::max(to, start + 0.1), d);
+            const QString range = QStringLiteral("\"From\" %1 › \"To\" %2").arg(seconds(from), seconds(option("rangeEnd").toDouble()));
+            // Each of the clip's frames is a grey of its own: a frame made tells which it is.
+            const QList<int> greys = action == QLatin1String("trimAudio") ? QList<int>() : frameGreys(first);
+            const auto frameAt = [&](double t) { return greys.isEmpty() || d <= 0 ? -1 : std::min(int(greys.size()) - 1, int(std::floor(t * greys.size() / d + 1e-6))); };
+            const auto frameOf = [&](int grey) {
+                int best = -1;
+                for (int i = 0; i < greys.size(); ++i)
+                    if (std::abs(greys.at(i) - grey) <= 8 && (best < 0 || std::abs(greys.at(i) - grey) < std::abs(greys.at(best) - grey)))
+                        best = i;
+                return best;
+            };
+            const auto shownAt = [&](int index) { return index < 0 ? QStringLiteral("none of the clip's") : QStringLiteral("the clip's at %1").arg(seconds(index * d / greys.size())); };
+            const QString made = results.value(0);
+            if (action == QLatin1String("gif")) {
+                const double fps = option("gifFPS").toDouble();
+                const int width = option("gifWidth").toInt();
+                const QSize size = source.size.scaled(source.size.boundedTo(QSize(width, width * 4)), Qt::KeepAspectRatio);
+                const int frames = std::max(2, int(std::floor(std::min(end - start, 30.0) * fps)));
+                const int delay = int(std::lround(100 / fps)) * 10; // a GIF keeps hundredths of a second
+                asked << Asked{QStringLiteral("\"%1 px\"").arg(width), QStringLiteral("frames %1 px wide at most, the clip's shape (%2), read by QImageReader").arg(width).arg(sizeText(size))}
+                      << Asked{QStringLiteral("\"%1 fps\"").arg(fps), QStringLiteral("%1 frames a second: each shown %2 ms").arg(fps).arg(delay)}
+                      << Asked{range, QStringLiteral("%1 of the clip: %2 frames, the first the clip's frame at %3 by its grey").arg(seconds(end - start)).arg(frames).arg(seconds(start))};
+                const Gif gif = MadeFiles::gif(made);
+                if (std::abs(gif.size.width() - size.width()) > 1 || std::abs(gif.size.height() - size.height()) > 1)
+                    wrong << QStringLiteral("its frames are %1").arg(sizeText(gif.size));
+                if (gif.frames != frames)
+                    wrong << QStringLiteral("it has %1 frames").arg(gif.frames);
+                QStringList delays;
+                for (const int ms : gif.delays)
+                    delays << QString::number(ms);
+                if (std::any_of(gif.delays.begin(), gif.delays.end(), [&](int ms) { return std::abs(ms - delay) > 10; }))
+                    wrong << QStringLiteral("its frames show for %1 ms").arg(delays.join(QStringLiteral(", ")));
+                if (const int shown = frameOf(meanGrey(gif.first)); shown != frameAt(start))
+                    wrong << QStringLiteral("its first frame is %1").arg(shownAt(shown));
+            } else if (action == QLatin1String("frame")) {
+                const double at = std::clamp(from, 0.0, std::max(d - 0.05, 0.0));
+                asked << Asked{QStringLiteral("\"At\" %1").arg(seconds(from)), QStringLiteral("a picture of the clip's frame at %1, by its grey, the clip's size (%2)").arg(seconds(at), sizeText(source.size))};
+                const QImage picture(made);
+                if (picture.size() != source.size)
+                    wrong << QStringLiteral("it is %1").arg(sizeText(picture.size()));
+                if (const int shown = frameOf(meanGrey(picture)); shown != frameAt(at))
+                    wrong << QStringLiteral("it shows the frame %1").arg(shownAt(shown));
+            } else {
+                const Media facts = media(made).value_or(Media{});
+                const bool video = action == QLatin1String("trim");
+                asked << Asked{range, QStringLiteral("%1 of the %2 from %3, read by ffprobe%4").arg(seconds(end - start), video ? QStringLiteral("clip") : QStringLiteral("sound"), seconds(start), video ? QStringLiteral(", its first frame the clip's at %1 by its grey").arg(seconds(start)) : QString())};
+                if (std::abs(facts.duration - (end - start)) > 0.15)
+                    wrong << QStringLiteral("it is %1 long").arg(QString::number(facts.duration, 'f', 2) + QStringLiteral(" s"));
+                if (video)
+                    if (const int shown = frameOf(frameGreys(made).value(0, -100)); shown != frameAt(start))
+                        wrong << QStringLiteral("its first frame is %1").arg(shownAt(shown));
+            }
+        }
+        return {asked, wrong};
+    }
+
+    // The file action's job a step opened, if one shows its options: the options set as a user
+    // sets them, its Run pressed as a user presses it, and what the run made judged: a file of
+    // the kind the action makes (read by its content), or the text it reads out, made as the
+    // options asked, and every shelved file as it was.
     void runJob(const QString& label)
     {
-        QJsonObject job = values().value(QStringLiteral("job")).toObject();
+        QJsonObject job = this->job();
         const QString action = job.value(QStringLiteral("action")).toString();
         if (action.isEmpty())
             return;
+        QString run = label;
+        if (const QList<QList<Pick>> plans = kOptionPicks.value(action); !plans.isEmpty() && job.value(QStringLiteral("phase")).toInt() == 0) {
+            const QList<Pick> picks = plans.at(m_jobRuns[action]++ % plans.size());
+            // A range is picked once the job knows the file's length, which it reads as it opens.
+            if (std::any_of(picks.begin(), picks.end(), [](const Pick& p) { return p.option.startsWith(QLatin1String("range")); })
+                && !QTest::qWaitFor([&] { return this->job().value(QStringLiteral("videoDuration")).toDouble() > 0; }, 5000))
+                fault(label + QStringLiteral(": its job never reads the file's length"));
+            for (const Pick& pick : picks)
+                run += pickOption(pick, run);
+        }
+        run += QStringLiteral(" › Run");
         // A conversion makes the format chosen in its options.
-        static const QHash<QString, QString> formats{{QStringLiteral("JPG"), QStringLiteral("image/jpeg")},
-                                                     {QStringLiteral("PNG"), QStringLiteral("image/png")},
-                                                     {QStringLiteral("HEIC"), QStringLiteral("image/heif")},
-                                                     {QStringLiteral("TIFF"), QStringLiteral("image/tiff")},
-                                                     {QStringLiteral("M4A"), QStringLiteral("audio/mp4")},
-                                                     {QStringLiteral("WAV"), QStringLiteral("audio/x-wav")},
-                                                     {QStringLiteral("AIFF"), QStringLiteral("audio/x-aiff")}};
         const QString option = action == QLatin1String("convert") ? QStringLiteral("format")
             : action == QLatin1String("convertAudio")             ? QStringLiteral("audioFormat")
                                                                   : QString();
-        // A format other than the one offered is picked first, as a user picks it, so the file
-        // made is judged by the choice clicked (HEIC left out: not every machine writes it).
-        QString picked;
-        if (!option.isEmpty() && job.value(QStringLiteral("phase")).toInt() == 0) {
-            std::optional<Control> segment;
-            (void)QTest::qWaitFor(
-                [&] {
-                    for (const Control& c : controls()) {
-                        const QString format = c.path.section(QStringLiteral("/segment_"), 1).section(QLatin1Char('/'), 0, 0);
-                        if (c.at && !c.chosen && formats.contains(format) && format != QLatin1String("HEIC")) {
-                            segment = c;
-                            picked = format;
-                            return true;
-                        }
-                    }
-                    return false;
-                },
-                3000);
-            if (segment) {
-                m_hand->move(segment->at->x(), segment->at->y());
-                wait(100);
-                m_hand->click(segment->at->x(), segment->at->y());
-                (void)QTest::qWaitFor([&] { return values().value(QStringLiteral("job")).toObject().value(option).toString() == picked; }, 3000);
-            }
-        }
-        const QString chosen = !picked.isEmpty() ? picked : option.isEmpty() ? QString()
-                                                                             : job.value(option).toString();
-        const QString expected = chosen.isEmpty() ? kOutputs.value(action) : formats.value(chosen, chosen);
+        job = this->job();
+        const QString chosen = option.isEmpty() ? QString() : job.value(option).toString();
+        const QString expected = chosen.isEmpty() ? kOutputs.value(action) : kFormats.value(chosen, chosen);
         const QString what = expected == QLatin1String("text") ? QStringLiteral("the text the file holds, the files as they were")
                                                                : QStringLiteral("a new %1 file, the files as they were").arg(expected);
-        const QString run = label + (picked.isEmpty() ? QString() : QStringLiteral(" › \"") + picked + QLatin1Char('"')) + QStringLiteral(" › Run");
         m_judged.append({QStringLiteral("value: ") + what, run});
         std::optional<Control> runButton;
         // One with nothing to choose runs as it is picked (a text read out, a background taken
@@ -1301,7 +1695,7 @@ class TestWalker : public QObject {
         }
         (void)QTest::qWaitFor(
             [&] {
-                job = values().value(QStringLiteral("job")).toObject();
+                job = this->job();
                 const int phase = job.value(QStringLiteral("phase")).toInt();
                 return phase == 2 || phase == 3; // done or failed
             },
@@ -1338,6 +1732,15 @@ class TestWalker : public QObject {
             }
         if (!wrong.isEmpty())
             fault(run + QStringLiteral(": asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
+        // What each option asked of the files made, read from the files.
+        const auto [asked, mismade] = judgeOptions(job, results);
+        QStringList rules;
+        for (const Asked& one : asked) {
+            m_judged.append({QStringLiteral("value: ") + one.rule, run + QStringLiteral(": ") + one.option});
+            rules << one.rule;
+        }
+        if (phase == 2 && !mismade.isEmpty())
+            fault(run + QStringLiteral(": asked for ") + rules.join(QStringLiteral("; ")) + QStringLiteral(", but ") + mismade.join(QStringLiteral("; ")));
         checkLog(label + QStringLiteral(" › Run"));
     }
 
@@ -1972,10 +2375,11 @@ class TestWalker : public QObject {
         return out;
     }
 
-    // The files the Actions pill is walked on: two pictures.
+    // The files the Actions pill is walked on: two pictures, the second wider than the widths a
+    // resize or a compression limits a picture to.
     static QStringList pillFiles()
     {
-        return {shelved().at(1), QDir::homePath() + QStringLiteral("/Documents/walk picture two.png")};
+        return {shelved().at(1), QDir::homePath() + QStringLiteral("/Documents/walk banner.png")};
     }
 
     // What the shelved files hold, so a file action that writes over its source shows.
@@ -2134,7 +2538,8 @@ class TestWalker : public QObject {
             QVERIFY(QFile::setPermissions(shelved().at(i + 1), QFile::ReadOwner | QFile::WriteOwner));
         }
         QFile::remove(pillFiles().at(1));
-        QVERIFY(QFile::copy(shelved().at(1), pillFiles().at(1)));
+        QVERIFY(QFile::copy(TestPaths::fixture("/walker/banner.png"), pillFiles().at(1)));
+        QVERIFY(QFile::setPermissions(pillFiles().at(1), QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(ProbedDesktop::writeSettings({{"peekOnApproval", false}, {"shelfFiles", QJsonArray::fromStringList(shelved())}}));
         // A code editor of the walk's own, the first that "Open in Editor" looks for, so the walk
         // starts none of the machine's: it notes in HOME what it was asked to open.
