@@ -32,16 +32,25 @@ DRAG_SOURCE = None  # the tests' drag source (tests/App), from HALVANE_DRAG_SOUR
 CENTRE = 960
 
 
-def shown_text(session, name, timeout=15):
+def shown_text(session, name, timeout=15, expected=None):
     """The text of the app's item `name` (a field, a note), once a window shows it; None while none
-    does. With no timeout it asks once, for an item that should be gone: waiting for it to appear
-    would only wait out the session's least deadline."""
+    does. With `expected`, it waits until the item shows that text, as the last of the keys typed
+    may still be on their way, and gives what it shows then. With no timeout it asks once, for an
+    item that should be gone: waiting for it to appear would only wait out the session's least
+    deadline."""
+    shown = [None]
+
     def ask():
         try:
-            return ask_probe(session, "text " + name).get("text")
+            shown[0] = ask_probe(session, "text " + name).get("text")
         except OSError:
-            return None
-    return session.wait_for(ask, timeout=timeout) if timeout else ask()
+            shown[0] = None
+        return shown[0] == expected if expected is not None else shown[0]
+    if timeout:
+        session.wait_for(ask, timeout=timeout)
+    else:
+        ask()
+    return shown[0]
 
 
 class SwayNotch:
@@ -236,7 +245,7 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.link("halvane://toggle")
         self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the toggle link didn't open the notch")
         self.assertTrue(self.sway.type_text("zebra"))
-        self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "zebra",
+        self.assertEqual(shown_text(self.sway, "commandField", timeout=5, expected="zebra"), "zebra",
                          "what was typed didn't reach the open panel's command bar")
         self.assertNotIn("zebra", self.typed())
         # The first Escape closes the command bar, the second the panel.
@@ -272,8 +281,9 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
             self.link("halvane://toggle")
 
         def by_action():
-            self.assertTrue(self.sway.type_text("Pick a colour"))
-            self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "Pick a colour",
+            word = "Pick a colour"
+            self.assertTrue(self.sway.type_text(word))
+            self.assertEqual(shown_text(self.sway, "commandField", timeout=5, expected=word), word,
                              "the command bar didn't take the typing")
             self.assertTrue(self.sway.press_key("Return"))
 
@@ -295,7 +305,7 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         # The command bar opens again after an action closed the notch.
         self.open_with_keyboard("halvane://toggle")
         self.assertTrue(self.sway.type_text("Grab text"))
-        self.assertEqual(shown_text(self.sway, "commandField", timeout=5), "Grab text")
+        self.assertEqual(shown_text(self.sway, "commandField", timeout=5, expected="Grab text"), "Grab text")
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"))
         # A window opened next takes the keyboard; once it is gone the terminal has it again.
@@ -427,7 +437,7 @@ class NativeNotchKeys(SwayNotch, unittest.TestCase):
                     self.assertEqual(self.focused_app(), "foot")
                 else:
                     self.assertTrue(self.sway.type_text(word))
-                    self.assertEqual(shown_text(self.sway, field, timeout=5), word,
+                    self.assertEqual(shown_text(self.sway, field, timeout=5, expected=word), word,
                                      "what was typed didn't reach the open panel")
                     self.assertNotIn(word, self.typed(), "what was typed reached the terminal")
                 close()
