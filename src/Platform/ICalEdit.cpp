@@ -22,11 +22,13 @@ QByteArray dueLine(const Due& due)
     return "DUE:" + ICalTime::utcText(due.date);
 }
 
-// Due times are kept to the minute; the alarm keeps the exact moment.
+// Due times are kept to the minute; the alarm keeps the exact moment. The moment goes back by
+// its own seconds: rebuilt from its wall time, a minute of an hour the clocks show twice would
+// become the second of the two.
 QDateTime toMinute(const QDateTime& at)
 {
     const QDateTime local = at.toLocalTime();
-    return QDateTime(local.date(), QTime(local.time().hour(), local.time().minute()));
+    return local.addMSecs(-qint64(local.time().second()) * 1000 - local.time().msec());
 }
 
 QList<QByteArray> alarmLines(const QDateTime& at)

@@ -71,12 +71,13 @@ icalcomponent* calendarOf(icalcomponent* c)
 }
 
 // An event's length: DTEND − DTSTART, else DURATION, else one day for an all-day event and
-// nothing for a timed one.
+// nothing for a timed one. An all-day event's DTEND counts whole days of 86400 s: the days the
+// clocks change last 23 or 25 hours, and a day of 25 would round up to two.
 qint64 lengthSecs(icalcomponent* event, icalcomponent* calendar, const QDateTime& start, bool allDay)
 {
     const QDateTime end = ICalTime::read(icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), calendar);
     if (end.isValid() && start.isValid())
-        return std::max<qint64>(0, start.secsTo(end));
+        return std::max<qint64>(0, allDay ? 86400 * start.date().daysTo(end.date()) : start.secsTo(end));
     if (icalproperty* d = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))
         return std::max(0, icaldurationtype_as_int(icalproperty_get_duration(d)));
     return allDay ? 86400 : 0;

@@ -1,5 +1,7 @@
 #include "Platform/ICalTime.h"
 
+#include "Support/WallClock.h"
+
 #include <QList>
 
 namespace {
@@ -9,7 +11,7 @@ QDateTime wall(icaltimetype t, const QTimeZone& zone)
     const QDate d(t.year, t.month, t.day);
     if (t.is_date)
         return ICalTime::dayStart(d);
-    return QDateTime(d, QTime(t.hour, t.minute, t.second), zone);
+    return WallClock::at(d, QTime(t.hour, t.minute, t.second), zone);
 }
 
 bool hasMany(const short* values)
@@ -74,11 +76,18 @@ QDateTime ICalZone::toDateTime(icaltimetype t) const
     if (m_qt.isValid())
         return wall(t, m_qt);
     if (m_ical) {
-        icaltimetype u = t;
-        icaltimezone_convert_time(&u, m_ical, icaltimezone_get_utc_timezone());
-        return wall(u, QTimeZone::utc());
+        // Read as a zone Qt knows is read: a skipped time lands past the jump, a repeated one
+        // is the first.
+        icaltimezone* zone = m_ical;
+        const auto offsetAt = [zone](qint64 ms) {
+            icaltimetype u = icaltime_from_timet_with_zone(time_t(ms / 1000), 0, icaltimezone_get_utc_timezone());
+            int daylight = 0;
+            return qint64(icaltimezone_get_utc_offset_of_utc_time(zone, &u, &daylight)) * 1000;
+        };
+        const qint64 wallMs = WallClock::wallMs(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+        return QDateTime::fromMSecsSinceEpoch(WallClock::instant(wallMs, offsetAt), QTimeZone::utc());
     }
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+    return WallClock::at(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
 icaltimetype ICalZone::toWall(const QDateTime& instant, bool isDate) const
@@ -145,7 +154,7 @@ void boundZoneRules(icalcomponent* root)
 
 QDateTime dayStart(const QDate& day)
 {
-    const QDateTime local(day, QTime(0, 0));
+    const QDateTime local = WallClock::dayStart(day);
     return local.toOffsetFromUtc(local.offsetFromUtc());
 }
 

@@ -8,7 +8,8 @@
 
 // How the times of an iCalendar property become instants: all-day values are floating local
 // days (ICalTime::dayStart), UTC values are UTC, a TZID names an IANA zone (or a VTIMEZONE of
-// the same file), and anything else is floating local time.
+// the same file), and anything else is floating local time. A time the clocks skip is read past
+// the jump, one they show twice as the first (WallClock).
 class ICalZone final {
 public:
     ICalZone() = default;
@@ -39,7 +40,8 @@ bool isDate(icalproperty* property);
 // its observance keeps only its own onset. Call before reading any time of the file.
 void boundZoneRules(icalcomponent* root);
 
-// An all-day value: the first moment of `day` in local time, held at that moment's UTC offset.
+// An all-day value: the first moment of `day` in local time (its midnight, or the jump where the
+// clocks skip midnight), held at that moment's UTC offset.
 // It orders among instants as the start of the local day, and its date() is `day` whatever zone
 // reads it later; held in UTC, a day east of Greenwich would read as the day before.
 QDateTime dayStart(const QDate& day);

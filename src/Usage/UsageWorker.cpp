@@ -1,6 +1,7 @@
 #include "Usage/UsageWorker.h"
 
 #include "Support/Paths.h"
+#include "Support/WallClock.h"
 #include "Usage/ClaudeLine.h"
 #include "Usage/CodexLine.h"
 #include "Usage/IsoDate.h"
@@ -82,15 +83,15 @@ QDateTime UsageWorker::now() const { return m_now ? m_now() : QDateTime::current
 
 qint64 UsageWorker::startOfDay(qint64 nowMs) const
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(nowMs, m_zone);
-    return QDateTime(local.date(), QTime(0, 0), m_zone).toMSecsSinceEpoch();
+    return WallClock::dayStart(QDateTime::fromMSecsSinceEpoch(nowMs, m_zone).date(), m_zone).toMSecsSinceEpoch();
 }
 
+// Back by the clock's own minutes: the hour's wall time may be skipped, or shown twice, on a day
+// the clocks change.
 qint64 UsageWorker::hourFloor(qint64 ms) const
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, m_zone);
-    const QDateTime floored(local.date(), QTime(local.time().hour(), 0), m_zone);
-    return floored.isValid() ? floored.toMSecsSinceEpoch() : ms;
+    const QTime local = QDateTime::fromMSecsSinceEpoch(ms, m_zone).time();
+    return ms - (local.minute() * 60 + local.second()) * 1000 - local.msec();
 }
 
 QStringList UsageWorker::files(const QString& folder, qint64 maxAge, const QDateTime& now)

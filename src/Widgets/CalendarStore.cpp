@@ -5,6 +5,7 @@
 #include "Platform/ICalRead.h"
 #include "Widgets/CalendarFiles.h"
 #include "Widgets/CalendarColor.h"
+#include "Support/WallClock.h"
 #include "Support/WorkPool.h"
 
 #include <QUuid>
@@ -63,7 +64,7 @@ QList<CalendarStore::Event> CalendarStore::read(const QString& root, const QDate
     // From an hour ago to 36 absolute hours after the start of today (so noon tomorrow, or an
     // hour either side of it on a daylight-saving day).
     const QDateTime from = now.addSecs(-3600);
-    const QDateTime to = QDateTime(now.toLocalTime().date(), QTime(0, 0)).addSecs(36 * 3600);
+    const QDateTime to = WallClock::dayStart(now.toLocalTime().date()).addSecs(36 * 3600);
     struct Found {
         CalendarOccurrence occurrence;
         QColor color;

@@ -1,13 +1,13 @@
 // The one order of the reminders, their sections by due date and the reminder due now.
 #include "Widgets/RemindersStore.h"
 
+#include "Support/WallClock.h"
+
 #include <QCollator>
 
 namespace {
 
 int rank(int priority) { return priority == 0 ? 10 : priority; }
-
-QDateTime startOfDay(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
 
 } // namespace
 
@@ -48,9 +48,9 @@ RemindersStore::DayBounds::DayBounds(const QDateTime& at)
 {
     const QDate day = at.toLocalTime().date();
     now = at.toMSecsSinceEpoch();
-    today = startOfDay(day).toMSecsSinceEpoch();
-    tomorrow = startOfDay(day.addDays(1)).toMSecsSinceEpoch();
-    inEightDays = startOfDay(day.addDays(8)).toMSecsSinceEpoch();
+    today = WallClock::dayStart(day).toMSecsSinceEpoch();
+    tomorrow = WallClock::dayStart(day.addDays(1)).toMSecsSinceEpoch();
+    inEightDays = WallClock::dayStart(day.addDays(8)).toMSecsSinceEpoch();
 }
 
 RemindersStore::Section RemindersStore::section(const Item& item, const QDateTime& now)

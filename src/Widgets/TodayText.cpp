@@ -1,6 +1,7 @@
 #include "Widgets/TodayText.h"
 
 #include "Support/Fmt.h"
+#include "Support/WallClock.h"
 
 namespace TodayText {
 
@@ -17,7 +18,7 @@ QString dueText(const QDateTime& due, bool hasTime, const QDateTime& now, const 
         return QStringLiteral("Tomorrow") + timePart;
     if (day == today.addDays(-1))
         return QStringLiteral("Yesterday") + timePart;
-    const QDateTime noon(day, QTime(12, 0), zone); // the day itself, whatever the clock said
+    const QDateTime noon = WallClock::at(day, QTime(12, 0), zone); // the day itself, whatever the clock said
     return Fmt::skeleton(hasTime ? due : noon, QStringLiteral("EEEdMMM"), locale, zone) + timePart;
 }
 

@@ -94,6 +94,40 @@ private slots:
         QCOMPARE(usage.topModel, QStringLiteral("haiku-4-5")); // yesterday's big sonnet day doesn't count
     }
 
+    // Days and hours where the clocks change at midnight: in Santiago the 6th of September 2026
+    // starts at 01:00 (midnight is skipped), so a record of 23:30 the night before is not
+    // today's; in Havana 00:00–01:00 of the 1st of November is shown twice, and a record in the
+    // first of them is today's and opens a block at the first 00:00.
+    void clockChangesAtMidnight_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDateTime>("record"); // UTC
+        QTest::addColumn<QDateTime>("seenAt");
+        QTest::addColumn<qint64>("todayTokens");
+        QTest::addColumn<QDateTime>("blockEnds");
+        const auto utc = [](int month, int day, int h, int m) { return QDateTime(QDate(2026, month, day), QTime(h, m), Qt::UTC); };
+        QTest::newRow("skipped midnight, the night before") << "America/Santiago" << utc(9, 6, 3, 30) << utc(9, 6, 4, 20) << qint64(0) << utc(9, 6, 8, 0);
+        QTest::newRow("skipped midnight, the day's first hour") << "America/Santiago" << utc(9, 6, 4, 10) << utc(9, 6, 4, 20) << qint64(7) << utc(9, 6, 9, 0);
+        QTest::newRow("repeated midnight, the first hour") << "America/Havana" << utc(11, 1, 4, 40) << utc(11, 1, 4, 50) << qint64(7) << utc(11, 1, 9, 0);
+        QTest::newRow("repeated midnight, the second hour") << "America/Havana" << utc(11, 1, 5, 40) << utc(11, 1, 5, 50) << qint64(7) << utc(11, 1, 10, 0);
+    }
+
+    void clockChangesAtMidnight()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, record);
+        QFETCH(QDateTime, seenAt);
+        QFETCH(qint64, todayTokens);
+        QFETCH(QDateTime, blockEnds);
+        append(transcript(), claudeLine(record, 7, "msg", "req"));
+        m_now = seenAt;
+        const ClaudeUsage usage = worker(QTimeZone(zone.toUtf8()))->computeClaude();
+        QCOMPARE(usage.todayTokens, todayTokens);
+        QCOMPARE(usage.blockTokens, 7);
+        QVERIFY(usage.blockEnds);
+        QCOMPARE(*usage.blockEnds, blockEnds);
+    }
+
     void noRecordTodayHasNoTopModel()
     {
         append(transcript(), claudeLine(local("20:00", -1), 100, "m1", "r1"));

@@ -1,5 +1,7 @@
 #include "Widgets/ReminderParse/DateRecogniser.h"
 
+#include "Support/WallClock.h"
+
 #include <QRegularExpression>
 
 namespace DateRecogniser {
@@ -197,14 +199,17 @@ Clock readTime(const QString& s)
 
 QDateTime at(const QDate& day, const Clock& c)
 {
-    return QDateTime(day.addDays(c.days), c.time);
+    return WallClock::at(day.addDays(c.days), c.time);
 }
 
 // "tonight" said after its hour still means this night: the next whole hour, midnight at the
 // latest. Tomorrow evening would be a day later than anyone saying it means.
 QDateTime laterTonight(const QDateTime& now)
 {
-    return QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(3600);
+    // Back to the hour by the clock's own minutes, not to the hour's wall time: that one may be
+    // skipped, or shown twice, on a day the clocks change.
+    const QTime clock = now.time();
+    return now.addMSecs(-qint64(clock.minute() * 60 + clock.second()) * 1000 - clock.msec()).addSecs(3600);
 }
 
 // A weekday alone ("saturday", not "this saturday" or "next saturday").
@@ -238,7 +243,7 @@ Match interpret(const QRegularExpressionMatch& m, const QDateTime& now)
     if (!day.isValid())
         return out;
     if (!timeGroup) {
-        out.date = QDateTime(day, QTime(0, 0));
+        out.date = WallClock::dayStart(day);
         return out;
     }
     const Clock clock = readTime(text(timeGroup));
