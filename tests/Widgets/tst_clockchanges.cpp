@@ -5,6 +5,8 @@
 #include "TestHome.h"
 
 #include "Platform/Calendars.h"
+#include "Platform/ICalEdit.h"
+#include "Platform/ICalRead.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/RemindersLoad.h"
 #include "Widgets/RemindersStore.h"
@@ -193,7 +195,8 @@ private slots:
     // The middle of the wall times the clocks skip or show twice: a to-do due then, in the zone
     // by name or in floating local time, an event that starts then, and "tomorrow at" that time
     // typed the day before, all land where iCalendar says (02:30 on a day that jumps from 02:00
-    // to 03:00 is 03:30; 02:30 on a day that goes back from 03:00 is the first 02:30).
+    // to 03:00 is 03:30; 02:30 on a day that goes back from 03:00 is the first 02:30), and the
+    // typed one is written there when added.
     void wallTimesTheClocksSkipOrRepeat()
     {
         Misread wrong;
@@ -219,8 +222,12 @@ private slots:
             if (wall % minuteMs == 0) {
                 const QDate day = asWall(wall).date();
                 const QString typed = "Call the bank tomorrow at " + asWall(wall).toString("HH:mm");
-                const RemindersStore::Parsed parsed = RemindersStore::parse(typed, utc(expectedDayStart(c, day) - 3600'000));
+                const QDateTime now = utc(expectedDayStart(c, day) - 3600'000);
+                const RemindersStore::Parsed parsed = RemindersStore::parse(typed, now);
                 where('"' + typed + "\" typed the day before", parsed.date.value_or(QDateTime()));
+                // Added, it is written to the minute as the file's DUE.
+                const QByteArray added = ICalEdit::newTodo("typed", parsed.title, ICalEdit::Due{parsed.date.value_or(QDateTime()), true}, now);
+                where('"' + typed + "\" as added", ICalRead::todos(added).value(0).due.value_or(QDateTime()));
             }
         }
         QVERIFY(judged > 200);
