@@ -8,6 +8,7 @@
 #include "App/SingleInstance.h"
 #include "App/TestProbe.h"
 #include "Platform/WaylandSession.h"
+#include "Platform/X11Ewmh.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
@@ -121,9 +122,15 @@ int run(int argc, char** argv)
     if (probe)
         probe->attach(delegate);
     // Links from later launches, and one given to this launch.
-    QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, [&delegate](const QUrl& url) {
-        delegate.openUrls({url});
-    });
+    // The launch's startup id lets the window the link opens take the keys as of the user's key
+    // press; the desktop then learns that the launch is done.
+    QObject::connect(&instance, &SingleInstance::urlReceived, &delegate,
+                     [&delegate](const QUrl& url, const QByteArray& startupId) {
+                         X11Ewmh::setLaunchStartupId(startupId);
+                         delegate.openUrls({url});
+                         X11Ewmh::setLaunchStartupId({});
+                         X11Ewmh::completeStartup(startupId);
+                     });
     if (url)
         delegate.openUrls({*url});
     return app.exec();

@@ -119,13 +119,18 @@ public:
     }
 
 public Q_SLOTS:
-    Q_SCRIPTABLE void Open(const QString& url)
+    Q_SCRIPTABLE void Open(const QString& url) { Open(url, {}); }
+    // With the launch's platform data, as GApplication names it: "desktop-startup-id", the token
+    // the desktop gave the launch, which the window the link opens uses to take the keys.
+    Q_SCRIPTABLE void Open(const QString& url, const QVariantMap& platformData)
     {
         const QUrl parsed(url, QUrl::StrictMode);
         if (!isOurUrl(parsed))
             return;
+        const QByteArray startupId = platformData.value(QStringLiteral("desktop-startup-id")).toByteArray();
         QMetaObject::invokeMethod(
-            m_owner, [owner = m_owner, parsed] { Q_EMIT owner->urlReceived(parsed); }, Qt::QueuedConnection);
+            m_owner, [owner = m_owner, parsed, startupId] { Q_EMIT owner->urlReceived(parsed, startupId); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -243,6 +248,11 @@ bool SingleInstance::forward(const std::optional<QUrl>& url) const
     // Still percent-encoded, as the link was given: a decoded space would make it invalid on the
     // other side, and a decoded "%25" would be decoded a second time there.
     call << url->toString(QUrl::FullyEncoded);
+    // The token of a launch the desktop started (a hot key's shortcut), for the app to take the
+    // keys with.
+    const QByteArray startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID", qEnvironmentVariable("XDG_ACTIVATION_TOKEN")).toUtf8();
+    if (!startupId.isEmpty())
+        call << QVariantMap{{QStringLiteral("desktop-startup-id"), startupId}};
     // The running app may be between taking the lock and answering on the bus, or the name may be
     // passing from an app that is quitting to the one that replaced it: ask again for a while.
     const QDeadlineTimer deadline(5000);
@@ -251,6 +261,11 @@ bool SingleInstance::forward(const std::optional<QUrl>& url) const
         if (reply.type() != QDBusMessage::ErrorMessage)
             return true;
         const QDBusError::ErrorType error = QDBusError(reply).type();
+        // An app from before the platform data takes the link alone.
+        if (error == QDBusError::UnknownMethod && call.arguments().size() > 1) {
+            call.setArguments({call.arguments().constFirst()});
+            continue;
+        }
         const bool notThereYet = error == QDBusError::ServiceUnknown || error == QDBusError::UnknownObject
             || error == QDBusError::UnknownMethod || error == QDBusError::UnknownInterface;
         if (!notThereYet || deadline.hasExpired()) {

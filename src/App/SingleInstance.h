@@ -46,8 +46,9 @@ public:
     static std::optional<QString> invalidLink(const QStringList& arguments);
 
 Q_SIGNALS:
-    // A link a later launch handed over, on this object's thread.
-    void urlReceived(const QUrl& url);
+    // A link a later launch handed over, on this object's thread, with the startup id the
+    // desktop gave that launch (empty without one).
+    void urlReceived(const QUrl& url, const QByteArray& startupId);
 
 private:
     int m_lock = -1; // the open lock file while this launch holds it

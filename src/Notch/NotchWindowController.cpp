@@ -39,6 +39,8 @@ NotchWindowController::NotchWindowController(NotchModel& model, Defaults& defaul
     layout();
     m_panel.showWithoutFocus();
     updateInputRegion();
+    // A full-screen window may be there already, before any change of the desktop.
+    updateVisibility();
     connect(&m_pointer, &PointerMonitor::moved, this, [this](QPoint, bool dragging) { mouseMoved(dragging); });
     connect(&m_pointer, &PointerMonitor::pressed, this, &NotchWindowController::pressed);
     connect(&m_screens, &ScreenInfo::screensChanged, this, &NotchWindowController::screensChanged);
@@ -173,8 +175,8 @@ void NotchWindowController::updateVisibility()
     if (!screen)
         return;
     // No Linux screen has a notch, so the full-screen rule applies on every screen.
-    const bool hide = m_defaults.get(Settings::hideInFullScreen) && !m_model.expanded()
-        && m_desktop.hasFullScreenWindow(screen->geometry);
+    const bool fullScreen = m_desktop.hasFullScreenWindow(screen->geometry);
+    const bool hide = m_defaults.get(Settings::hideInFullScreen) && !m_model.expanded() && fullScreen;
     if (hide) {
         if (m_panel.isVisible())
             m_panel.hide();
@@ -182,6 +184,8 @@ void NotchWindowController::updateVisibility()
         m_panel.showWithoutFocus();
         updateInputRegion();
     }
+    // Shown, it shows over the full-screen window too.
+    m_panel.setOverFullScreen(!hide && fullScreen ? screen->geometry : QRect());
 }
 
 void NotchWindowController::screensChanged()
@@ -284,7 +288,8 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
     if (byHotkey)
         followPointer();
     m_releaseWork.cancel();
-    if (!m_panel.isVisible())
+    const bool hidden = !m_panel.isVisible();
+    if (hidden)
         m_panel.showWithoutFocus();
     if (!tab && m_host)
         tab = m_host->preferredTab();
@@ -295,6 +300,9 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
         m_model.setEngaged(false);
         m_model.setMode(NotchModel::Mode::Expanded);
     }
+    // A notch hidden over a full-screen window shows over it while open.
+    if (hidden)
+        updateVisibility();
     updateInputRegion();
     trackCloseness();
     if (takeFocus.value_or(byHotkey))
@@ -317,6 +325,10 @@ void NotchWindowController::collapse()
         m_panel.giveBackFocus();
         m_panel.showWithoutFocus();
     }
+    // Closed, it hides again over a full-screen window where the user asked for that, once its
+    // closing has been seen.
+    if (m_defaults.get(Settings::hideInFullScreen))
+        QTimer::singleShot(kVisibilityDelayMs, this, &NotchWindowController::updateVisibility);
 }
 
 void NotchWindowController::takeKeyboard()

@@ -38,6 +38,8 @@ Parts make(QWindow* window)
         auto pointer = std::make_unique<SurfacePointerMonitor>(window, [p = parts.panel.get()] { return p->frame().topLeft(); });
         if (layerShell)
             static_cast<LayerShellPanel*>(parts.panel.get())->setOutsideClick([p = pointer.get()] { p->pressedElsewhere(); });
+        else
+            static_cast<NotchWindowLayer*>(parts.panel.get())->setFocusLost([p = pointer.get()] { p->pressedElsewhere(); });
         parts.pointer = std::move(pointer);
     } else
         parts.pointer = std::make_unique<X11PointerMonitor>();

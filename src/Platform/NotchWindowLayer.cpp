@@ -2,9 +2,22 @@
 
 #include "Platform/WaylandSession.h"
 #include "Platform/X11Ewmh.h"
+#include "Support/Log.h"
 
 #include <QGuiApplication>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Focus lost sooner than this after it came was never the user's to move.
+constexpr qint64 kRefusalMs = 400;
+
+} // namespace
 
 NotchWindowLayer::NotchWindowLayer(QWindow* window)
     : m_window(window)
@@ -14,11 +27,23 @@ NotchWindowLayer::NotchWindowLayer(QWindow* window)
     // likes (sway floats it in the middle of the screen, and gives it the keyboard): the notch is
     // an override-redirect window there, which stays where the app puts it, above the others, and
     // which a Wayland compositor never focuses for a utility window.
-    if (WaylandSession::current() == WaylandSession::Notch::XWayland)
+    m_xwayland = WaylandSession::current() == WaylandSession::Notch::XWayland;
+    if (m_xwayland) {
         flags |= Qt::X11BypassWindowManagerHint;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window,
+                         [this](QWindow* now) { focusWindowChanged(now); });
+    }
     window->setFlags(flags);
     // Shown without activation, so the user's application keeps the keyboard.
     window->setProperty("_q_showWithoutActivating", true);
+}
+
+NotchWindowLayer::~NotchWindowLayer()
+{
+    if (xcb_connection_t* c = X11::connection(); c && m_catcher) {
+        xcb_destroy_window(c, m_catcher);
+        xcb_flush(c);
+    }
 }
 
 void NotchWindowLayer::setFrame(const QRect& frame)
@@ -68,6 +93,9 @@ void NotchWindowLayer::showWithoutFocus()
         return;
     m_window->show();
     applyInputRegion();
+    // Qt sets the window's transient parent again as it maps it.
+    if (m_over)
+        X11Ewmh::setTransientFor(uint32_t(m_window->winId()), m_over);
     if (!m_stateSet) {
         X11Ewmh::keepAboveOnAllDesktops(m_window);
         m_stateSet = true;
@@ -88,6 +116,13 @@ void NotchWindowLayer::takeFocus()
     const uint32_t active = X11Ewmh::activeWindow();
     if (active && active != uint32_t(m_window->winId()))
         m_previousActive = active;
+    if (m_xwayland) {
+        showCatcher();
+        const auto time = X11Ewmh::startupTime(X11Ewmh::launchStartupId());
+        X11Ewmh::focus(uint32_t(m_window->winId()), time.value_or(XCB_CURRENT_TIME));
+        m_focusTaken = true;
+        return;
+    }
     if (X11::available())
         X11Ewmh::activate(uint32_t(m_window->winId()));
     m_window->requestActivate();
@@ -97,7 +132,111 @@ bool NotchWindowLayer::hasFocus() const { return m_window && m_window->isActive(
 
 void NotchWindowLayer::giveBackFocus()
 {
-    if (m_previousActive)
+    const bool held = std::exchange(m_focusTaken, false) && hasFocus();
+    m_holding = false;
+    if (m_previousActive) {
         X11Ewmh::activate(m_previousActive);
+    } else if (held && m_catcher) {
+        // The compositor gives the keys to the window it last focused once the focused desktop
+        // window goes (a focus merely dropped after the desktop window came and went reaches
+        // nobody).
+        X11Ewmh::focus(m_catcher, XCB_CURRENT_TIME);
+    } else if (held) {
+        X11Ewmh::dropFocus();
+    }
+    hideCatcher();
     m_previousActive = 0;
+}
+
+// A window manager may stack a focused full-screen window above the windows kept above the
+// others (openbox does), but keeps a window's transients above it: the panel becomes one of its
+// transients while it shows over it. Through XWayland the panel is above every managed window.
+void NotchWindowLayer::setOverFullScreen(const QRect& screen)
+{
+    if (!m_window || m_xwayland || !X11::available())
+        return;
+    const uint32_t over = screen.isNull() ? 0 : X11Ewmh::fullScreenWindow(screen);
+    if (over == m_over)
+        return;
+    const auto id = uint32_t(m_window->winId());
+    if (!m_over)
+        m_ownTransient = X11Ewmh::transientFor(id);
+    m_over = over;
+    X11Ewmh::setTransientFor(id, over ? over : m_ownTransient);
+}
+
+void NotchWindowLayer::focusWindowChanged(QWindow* now)
+{
+    if (now == m_window) {
+        m_holding = m_focusTaken;
+        m_heldFor.start();
+        return;
+    }
+    // Focus that moved to another of the app's windows (the settings) stays in the app.
+    if (!std::exchange(m_holding, false) || now)
+        return;
+    // Taken back at once, before any hand could click: the compositor's refusal.
+    if (m_heldFor.elapsed() < kRefusalMs) {
+        m_focusTaken = false;
+        hideCatcher();
+        if (!std::exchange(m_refusalTold, true))
+            Log::line(QStringLiteral("the compositor takes the keys back from the notch through XWayland: the open "
+                                     "notch doesn't take typing, and a click in another window doesn't close it (the "
+                                     "pointer leaving it and the toggle do)"));
+        return;
+    }
+    // The keys went where the user clicked: nothing to give back.
+    m_focusTaken = false;
+    m_previousActive = 0;
+    hideCatcher();
+    if (m_focusLost)
+        m_focusLost();
+}
+
+void NotchWindowLayer::showCatcher()
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !X11Ewmh::desktopWindowsSupported())
+        return;
+    if (!m_catcher) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        // A window of 32 bits with a clear background shows the desktop through it.
+        xcb_visualid_t visual = 0;
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths)) {
+            if (depths.data->depth != 32)
+                continue;
+            for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                    visual = v.data->visual_id;
+                    break;
+                }
+        }
+        if (!visual)
+            return;
+        const xcb_colormap_t colormap = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
+        m_catcher = xcb_generate_id(c);
+        const uint32_t values[] = {0, 0, colormap};
+        xcb_create_window(c, 32, m_catcher, screen->root, 0, 0, screen->width_in_pixels, screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
+        const X11::Atom desktop = X11::atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_catcher, X11::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                            1, &desktop);
+        // Not focused as it maps, only when clicked.
+        const uint32_t never = 0;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_catcher, X11::atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32,
+                            1, &never);
+    }
+    xcb_map_window(c, m_catcher);
+    xcb_flush(c);
+}
+
+void NotchWindowLayer::hideCatcher()
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !m_catcher)
+        return;
+    xcb_unmap_window(c, m_catcher);
+    xcb_flush(c);
 }

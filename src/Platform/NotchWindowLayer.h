@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+
+#include <functional>
 
 class QWindow;
 
@@ -29,13 +32,25 @@ public:
     virtual bool hasFocus() const = 0;
     // Gives keyboard focus back to the window that had it before.
     virtual void giveBackFocus() = 0;
+    // The shown panel stays over another application's full-screen window on `screen` (global,
+    // device-independent); a null rectangle: no such window is under it.
+    virtual void setOverFullScreen(const QRect& screen) { Q_UNUSED(screen) }
 };
 
 // The Linux panel: a QWindow with the tool, frameless and stay-on-top flags, EWMH above and
 // sticky, an X input shape, and a bounding shape while no compositing manager runs.
+//
+// Through XWayland the app sees no click outside its own windows, and the compositor activates
+// no override-redirect window: the panel sets the X focus itself (at the time the launch that
+// asked was started, when the desktop stamped one), and learns of a click elsewhere by losing
+// the keys to the window clicked. A click on the bare desktop moves the keys nowhere; where the
+// window manager keeps desktop windows beneath the others, the panel that holds the keys lays
+// a clear one there, which such a click focuses. A compositor may take the keys straight back
+// (sway does): the panel then stays open without them, as it would have stayed without asking.
 class NotchWindowLayer final : public NotchPanel {
 public:
     explicit NotchWindowLayer(QWindow* window);
+    ~NotchWindowLayer() override;
 
     void setFrame(const QRect& frame) override;
     QRect frame() const override;
@@ -47,15 +62,30 @@ public:
     void takeFocus() override;
     bool hasFocus() const override;
     void giveBackFocus() override;
+    void setOverFullScreen(const QRect& screen) override;
 
     QRegion inputRegion() const { return m_input; }
+    // Called when the panel that took the keys loses them to another application's window.
+    void setFocusLost(std::function<void()> focusLost) { m_focusLost = std::move(focusLost); }
 
 private:
     void applyInputRegion();
+    void focusWindowChanged(QWindow* now);
+    void showCatcher();
+    void hideCatcher();
 
     QPointer<QWindow> m_window;
     QRegion m_input;
     QRegion m_drawn;
     uint32_t m_previousActive = 0;
     bool m_stateSet = false;
+    bool m_xwayland = false;
+    bool m_focusTaken = false; // asked for the keys and not given them back
+    bool m_holding = false; // has the keys it took
+    QElapsedTimer m_heldFor; // since it got them
+    bool m_refusalTold = false;
+    uint32_t m_catcher = 0; // the clear desktop window, once made
+    uint32_t m_over = 0; // the full-screen window the panel is transient for
+    uint32_t m_ownTransient = 0; // what the panel was transient for before
+    std::function<void()> m_focusLost;
 };

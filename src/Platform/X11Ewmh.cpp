@@ -6,6 +6,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -100,6 +101,124 @@ void activate(X11::Window window)
         X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
+void focus(X11::Window window, uint32_t time)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !window)
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, time);
+    xcb_flush(c);
+}
+
+void dropFocus()
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c)
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+bool desktopWindowsSupported()
+{
+    return X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTED"), XCB_ATOM_ATOM)
+        .contains(X11::atom("_NET_WM_WINDOW_TYPE_DESKTOP"));
+}
+
+namespace {
+
+QByteArray& launchId()
+{
+    static QByteArray id;
+    return id;
+}
+
+} // namespace
+
+void setLaunchStartupId(const QByteArray& id) { launchId() = id; }
+
+QByteArray launchStartupId() { return launchId(); }
+
+std::optional<uint32_t> startupTime(const QByteArray& id)
+{
+    const qsizetype at = id.lastIndexOf("_TIME");
+    if (at < 0)
+        return std::nullopt;
+    bool ok = false;
+    const uint32_t time = id.mid(at + 5).toUInt(&ok);
+    return ok && time ? std::optional<uint32_t>(time) : std::nullopt;
+}
+
+void completeStartup(const QByteArray& id)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || id.isEmpty())
+        return;
+    QByteArray quoted = id;
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    // The message travels in pieces of 20 bytes, the last one ending in a zero byte, from a
+    // window of the sender's own.
+    const QByteArray message = "remove: ID=\"" + quoted + "\"" + '\0';
+    const xcb_window_t sender = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, sender, X11::root(), -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    for (qsizetype at = 0; at < message.size(); at += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = sender;
+        event.type = X11::atom(at == 0 ? "_NET_STARTUP_INFO_BEGIN" : "_NET_STARTUP_INFO");
+        const QByteArray piece = message.mid(at, 20);
+        std::copy(piece.begin(), piece.end(), event.data.data8);
+        xcb_send_event(c, 0, X11::root(), XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+    xcb_destroy_window(c, sender);
+    xcb_flush(c);
+}
+
+X11::Window fullScreenWindow(const QRect& screen)
+{
+    if (!X11::available())
+        return 0;
+    const X11::Atom fullScreen = X11::atom("_NET_WM_STATE_FULLSCREEN");
+    const X11::Atom stateAtom = X11::atom("_NET_WM_STATE");
+    const X11::Atom pidAtom = X11::atom("_NET_WM_PID");
+    const uint32_t ownPid = uint32_t(::getpid());
+    const auto windows = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    for (const X11::Window w : windows) {
+        if (!X11::cardinals(w, stateAtom, XCB_ATOM_ATOM).contains(fullScreen))
+            continue;
+        const auto pid = X11::cardinals(w, pidAtom, XCB_ATOM_CARDINAL);
+        if (!pid.isEmpty() && pid.first() == ownPid)
+            continue;
+        const auto rect = X11::rootGeometry(w);
+        if (!rect)
+            continue;
+        if (std::abs(rect->x() - screen.x()) < 2 && std::abs(rect->y() - screen.y()) < 2
+            && std::abs(rect->width() - screen.width()) < 2 && std::abs(rect->height() - screen.height()) < 2)
+            return w;
+    }
+    return 0;
+}
+
+X11::Window transientFor(X11::Window window)
+{
+    const auto parent = X11::cardinals(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    return parent.isEmpty() ? 0 : parent.first();
+}
+
+void setTransientFor(X11::Window window, X11::Window parent)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !window)
+        return;
+    if (parent)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent);
+    else
+        xcb_delete_property(c, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(c);
+}
+
 QList<ClientWindow> clientWindows()
 {
     QList<ClientWindow> out;
@@ -189,25 +308,5 @@ bool X11DesktopWindows::nativeEventFilter(const QByteArray& eventType, void* mes
 
 bool X11DesktopWindows::hasFullScreenWindow(const QRect& screen) const
 {
-    if (!X11::available())
-        return false;
-    const X11::Atom fullScreen = X11::atom("_NET_WM_STATE_FULLSCREEN");
-    const X11::Atom stateAtom = X11::atom("_NET_WM_STATE");
-    const X11::Atom pidAtom = X11::atom("_NET_WM_PID");
-    const uint32_t ownPid = uint32_t(::getpid());
-    const auto windows = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
-    for (const X11::Window w : windows) {
-        if (!X11::cardinals(w, stateAtom, XCB_ATOM_ATOM).contains(fullScreen))
-            continue;
-        const auto pid = X11::cardinals(w, pidAtom, XCB_ATOM_CARDINAL);
-        if (!pid.isEmpty() && pid.first() == ownPid)
-            continue;
-        const auto rect = X11::rootGeometry(w);
-        if (!rect)
-            continue;
-        if (std::abs(rect->x() - screen.x()) < 2 && std::abs(rect->y() - screen.y()) < 2
-            && std::abs(rect->width() - screen.width()) < 2 && std::abs(rect->height() - screen.height()) < 2)
-            return true;
-    }
-    return false;
+    return X11Ewmh::fullScreenWindow(screen) != 0;
 }

@@ -29,6 +29,29 @@ bool compositingManagerRunning();
 X11::Window activeWindow();
 // Asks the window manager to activate `window` (as a pager would, so focus stealing rules allow it).
 void activate(X11::Window window);
+// Sets the X server's keyboard focus to `window` itself, as of `time` (the server refuses a time
+// older than its last focus change); for a window no window manager activates (override-redirect).
+void focus(X11::Window window, uint32_t time);
+// Lets go of the keyboard focus: with no X window to go back to, a Wayland compositor gives the
+// keys back to the window of its own that had them.
+void dropFocus();
+// Whether the window manager places windows of the desktop type (beneath all others).
+bool desktopWindowsSupported();
+
+// The startup id of the launch whose link is being handled (its DESKTOP_STARTUP_ID), while it is:
+// the desktop stamps it with the time of the user's key press or click that started the launch.
+void setLaunchStartupId(const QByteArray& id);
+QByteArray launchStartupId();
+// The server time in a startup id ("…_TIME12345"); none when it carries none.
+std::optional<uint32_t> startupTime(const QByteArray& id);
+// Tells the desktop the launch of that startup id is complete, so its busy pointer ends.
+void completeStartup(const QByteArray& id);
+
+// Another application's full-screen window that covers `screen` (device-independent), or none.
+X11::Window fullScreenWindow(const QRect& screen);
+// The window `window` is transient for (WM_TRANSIENT_FOR), or none.
+X11::Window transientFor(X11::Window window);
+void setTransientFor(X11::Window window, X11::Window parent);
 
 // A window the window manager manages, with its owner's process id and WM_CLASS.
 struct ClientWindow {

@@ -243,20 +243,29 @@ class _ToldAtOnce(unittest.TextTestResult):
             self._tell(subtest, err)
 
 
-def run_tests(session_class, what, app):
-    """A test file's main: its tests, or the skip code where the session can't start or its user
-    can't run the app."""
+def run_tests(session_class, what, app, tools=()):
+    """A test file's main: its tests, or the skip code where the session can't start, lacks one of
+    `tools` or its user can't run the app. Under CI=true a check that can't run fails instead,
+    with its reason, and so does a test that skips: a skipped check proves nothing."""
+    ci = os.environ.get("CI") == "true"
     probe = session_class()
     try:
         probe.start()
+        for tool in tools:
+            if not shutil.which(tool):
+                raise Unavailable(f"{tool} isn't installed")
         if probe.run(["test", "-x", app]).returncode != 0:
             raise Unavailable(f"the session's user (uid {probe.uid}) can't run {app}")
     except Unavailable as e:
-        print(f"SKIP: {probe.name} can't start here, so {what} isn't tested: {e}")
-        sys.exit(SKIP)
+        print(f"{'FAIL' if ci else 'SKIP'}: {probe.name} can't start here, so {what} isn't tested: {e}")
+        sys.exit(1 if ci else SKIP)
     finally:
         probe.stop()
-    unittest.main(testRunner=unittest.TextTestRunner(verbosity=2, resultclass=_ToldAtOnce))
+    program = unittest.main(testRunner=unittest.TextTestRunner(verbosity=2, resultclass=_ToldAtOnce), exit=False)
+    result = program.result
+    for test, reason in result.skipped if ci else ():
+        print(f"FAIL: {test} skipped under CI: {reason}")
+    sys.exit(0 if result.wasSuccessful() and not (ci and result.skipped) else 1)
 
 
 def _read_ppm(path):
