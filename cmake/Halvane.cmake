@@ -30,7 +30,15 @@ endfunction()
 # eight at a time as one (a unity build): the library takes well under half the compiler's time
 # it took file by file. A file that includes X11's or GLib's headers is compiled alone: their
 # macros (None, Bool, signals…) clash with names in Qt's headers and in our other files.
+# CMake's own switch turns it off: configured with -DCMAKE_UNITY_BUILD=OFF, every file is compiled
+# alone (which shows a file that doesn't build on its own).
 function(halvane_unity target)
+  # An object holds many functions' code (a chunk's, or a file's): a section per function and per
+  # variable lets the executable's link keep only what it reaches (src/CMakeLists.txt).
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  if(DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
   foreach(source IN LISTS ARGN)
     get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     # Generated sources (the Wayland protocols' glue) don't exist yet and include neither.
@@ -42,9 +50,6 @@ function(halvane_unity target)
     endif()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # An object then holds eight files' code: a section per function and per variable lets the
-  # executable's link keep only what it reaches (src/CMakeLists.txt).
-  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
 endfunction()
 
 # halvane_library(<folder> SOURCES ... [LIBS ...])
@@ -284,7 +289,9 @@ function(halvane_stable_qmlcache target)
       set(found TRUE)
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
   if(NOT found)
     message(FATAL_ERROR "halvane_stable_qmlcache(${target}): no qmlcachegen output among its sources")
   endif()

@@ -22,6 +22,16 @@
 
 #include "TestPaths.h"
 
+// A check whose tool or service is missing here. On a developer's machine it skips, saying what
+// is missing; under CI (CI=true), where scripts/deps and scripts/test provide everything, a check
+// that skips would prove nothing while the run reads green, so it fails with the same reason.
+#define HALVANE_CANT_RUN(reason)                                                          \
+    do {                                                                                  \
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))                          \
+            QFAIL(QByteArray(QByteArray("can't run under CI: ") + (reason)).constData()); \
+        QSKIP(reason);                                                                    \
+    } while (false)
+
 namespace TestHome {
 
 inline QTemporaryDir& dir()

@@ -10,7 +10,7 @@ using A = FileAction::Action;
 
 QString s(const char* text) { return QString::fromUtf8(text); }
 
-const QHash<QString, QList<Choice>>& table()
+const QHash<QString, QList<Choice>>& optionTable()
 {
     static const QHash<QString, QList<Choice>> choices = {
         {s("format"), {{s("JPG"), s("JPG")}, {s("PNG"), s("PNG")}, {s("HEIC"), s("HEIC")}, {s("TIFF"), s("TIFF")}}},
@@ -33,8 +33,8 @@ const QHash<QString, QList<Choice>>& table()
 const QList<Choice>& choices(const QString& property)
 {
     static const QList<Choice> none;
-    const auto it = table().constFind(property);
-    return it == table().constEnd() ? none : *it;
+    const auto it = optionTable().constFind(property);
+    return it == optionTable().constEnd() ? none : *it;
 }
 
 QString description(const QString& property, const QVariant& value)

@@ -34,7 +34,7 @@ constexpr std::array<FormatEntry, 4> formats{{
     {ImageFormat::Tiff, "TIFF", "tiff", false},
 }};
 
-const FormatEntry& entry(ImageFormat f) { return formats[size_t(f)]; }
+const FormatEntry& imageEntry(ImageFormat f) { return formats[size_t(f)]; }
 
 std::unexpected<Failure> cantRead(const QString& path) { return fail(QStringLiteral("Can't read %1.").arg(fileName(path))); }
 
@@ -64,9 +64,9 @@ QImage flatten(const QImage& image)
 
 } // namespace
 
-QString raw(ImageFormat format) { return QString::fromLatin1(entry(format).raw); }
-QString extension(ImageFormat format) { return QString::fromLatin1(entry(format).extension); }
-bool lossy(ImageFormat format) { return entry(format).lossy; }
+QString raw(ImageFormat format) { return QString::fromLatin1(imageEntry(format).raw); }
+QString extension(ImageFormat format) { return QString::fromLatin1(imageEntry(format).extension); }
+bool lossy(ImageFormat format) { return imageEntry(format).lossy; }
 
 std::optional<ImageFormat> imageFormatFromRaw(const QString& text)
 {

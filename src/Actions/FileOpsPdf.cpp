@@ -20,7 +20,7 @@ constexpr double ocrScale = 2.0;
 
 std::unexpected<Failure> unavailable() { return fail(QStringLiteral("PDF work isn't available on this computer.")); }
 
-QString baseName(const QString& path)
+QString pdfBaseName(const QString& path)
 {
     const QFileInfo info(path);
     return info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
@@ -177,7 +177,7 @@ Result<QStringList> pdfToImages(const QString& path, double scale)
         return unavailable();
     if (auto count = engine->pageCount(path); !count)
         return std::unexpected(count.error());
-    const QString folder = claimNamed(outputFolder(path), baseName(path) + QStringLiteral(" pages"), QString(), true);
+    const QString folder = claimNamed(outputFolder(path), pdfBaseName(path) + QStringLiteral(" pages"), QString(), true);
     if (!QFileInfo(folder).isDir())
         return fail(QStringLiteral("Couldn't create the folder %1.").arg(fileName(folder)));
     Claims claims;

@@ -14,7 +14,7 @@
 #include "App/TrayMenu.h"
 #include "App/UpdateController.h"
 #include "App/WindowPlacement.h"
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"
 #include "Editor/ScreenshotStore.h"

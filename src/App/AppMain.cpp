@@ -6,7 +6,9 @@
 #include "App/SceneGraphChoice.h"
 #include "App/SignalQuit.h"
 #include "App/SingleInstance.h"
+#ifdef HALVANE_WITH_TEST_PROBE
 #include "App/TestProbe.h"
+#endif
 #include "Platform/WaylandSession.h"
 #include "Platform/X11Ewmh.h"
 #include "Support/Log.h"
@@ -115,12 +117,18 @@ int run(int argc, char** argv)
     // At quit only the pid file goes, and only when it is ours.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &Paths::clearPid);
 
-    // Tests and benches that drive the app from outside turn the probe on; it is off otherwise.
+#ifdef HALVANE_WITH_TEST_PROBE
+    // Tests and benches that drive the app from outside turn the probe on; it is off otherwise,
+    // and a build without tests and benchmarks (the package's) has none.
     const std::unique_ptr<TestProbe> probe = TestProbe::fromEnvironment();
     AppDelegate delegate(probe ? probe->desktop() : AppDelegate::Desktop{});
     delegate.launch();
     if (probe)
         probe->attach(delegate);
+#else
+    AppDelegate delegate(AppDelegate::Desktop{});
+    delegate.launch();
+#endif
     // Links from later launches, and one given to this launch.
     // The launch's startup id lets the window the link opens take the keys as of the user's key
     // press; the desktop then learns that the launch is done.

@@ -8,7 +8,7 @@
 #include "App/PaneLinks.h"
 #include "App/ShotFileDialogs.h"
 #include "App/UpdateController.h"
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetBuilder.h"

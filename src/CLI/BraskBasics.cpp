@@ -1,6 +1,6 @@
 #include "CLI/BraskCLI.h"
 
-#include "CLI/BraskVersion.h"
+#include "Support/BraskVersion.h"
 #include "Support/Paths.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "CLI/BraskCLI.h"
 #include "CLI/BraskCommands.h"
 
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 #include "Support/Paths.h"
 
 #include <algorithm>

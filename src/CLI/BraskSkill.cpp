@@ -1,7 +1,7 @@
 #include "CLI/BraskCLI.h"
 
-#include "CLI/SkillContent.h"
-#include "CLI/SkillInstall.h"
+#include "Support/SkillContent.h"
+#include "Support/SkillInstall.h"
 #include "Support/Paths.h"
 
 #include <QDir>

@@ -45,8 +45,8 @@ const QHash<QString, QStringList>& typeKeys()
 }
 
 const QString O = QStringLiteral("output");
-QString at(const QString& key) { return O + Sep + key; }
-QString item(const QString& key, qsizetype index) { return at(QStringLiteral("%1[%2]").arg(key).arg(index)); }
+QString viewAt(const QString& key) { return O + Sep + key; }
+QString item(const QString& key, qsizetype index) { return viewAt(QStringLiteral("%1[%2]").arg(key).arg(index)); }
 
 bool isScalar(const QJsonValue& v) { return v.isString() || v.isDouble() || v.isBool(); }
 bool isNumber(const QJsonValue& v) { return v.isDouble() || v.isBool(); }
@@ -80,29 +80,29 @@ void checkStatus(const QJsonValue& value, const QString& where, QList<Issue>& is
 void checkStat(const QJsonObject& o, QList<Issue>& issues)
 {
     if (!isScalar(o.value(QStringLiteral("value"))))
-        issues << Issue::error(at(QStringLiteral("value")), QStringLiteral("Required (string or number)."),
+        issues << Issue::error(viewAt(QStringLiteral("value")), QStringLiteral("Required (string or number)."),
                                QStringLiteral("e.g. \"value\": \"42\""));
-    checkStatus(o.value(QStringLiteral("status")), at(QStringLiteral("status")), issues);
+    checkStatus(o.value(QStringLiteral("status")), viewAt(QStringLiteral("status")), issues);
 }
 
 void checkProgress(const QJsonObject& o, QList<Issue>& issues)
 {
-    checkStatus(o.value(QStringLiteral("status")), at(QStringLiteral("status")), issues);
+    checkStatus(o.value(QStringLiteral("status")), viewAt(QStringLiteral("status")), issues);
     const QJsonValue value = o.value(QStringLiteral("value"));
     if (!isNumber(value)) {
-        issues << Issue::error(at(QStringLiteral("value")), QStringLiteral("Required and must be a number (not a string)."),
+        issues << Issue::error(viewAt(QStringLiteral("value")), QStringLiteral("Required and must be a number (not a string)."),
                                QStringLiteral("e.g. \"value\": 62 — no % sign, no quotes."));
         return;
     }
     const QJsonValue maxValue = o.value(QStringLiteral("max"));
     if (!maxValue.isUndefined() && !isNumber(maxValue))
-        issues << Issue::error(at(QStringLiteral("max")), QStringLiteral("Must be a number."));
+        issues << Issue::error(viewAt(QStringLiteral("max")), QStringLiteral("Must be a number."));
     const double max = JsonRead::number(maxValue).value_or(100);
     if (max <= 0)
-        issues << Issue::error(at(QStringLiteral("max")), QStringLiteral("Must be greater than 0."));
+        issues << Issue::error(viewAt(QStringLiteral("max")), QStringLiteral("Must be greater than 0."));
     const double v = *JsonRead::number(value);
     if (v < 0 || v > max)
-        issues << Issue::warning(at(QStringLiteral("value")),
+        issues << Issue::warning(viewAt(QStringLiteral("value")),
                                  QStringLiteral("%1 is outside 0…%2; the bar will clip.").arg(numberText(v), numberText(max)),
                                  QStringLiteral("Clamp it or fix the units."));
 }
@@ -111,7 +111,7 @@ void checkStats(const QJsonObject& o, QList<Issue>& issues)
 {
     const QJsonValue items = o.value(QStringLiteral("items"));
     if (!isObjectArray(items) || items.toArray().isEmpty()) {
-        issues << Issue::error(at(QStringLiteral("items")), QStringLiteral("Required: a non-empty array of {label, value}."),
+        issues << Issue::error(viewAt(QStringLiteral("items")), QStringLiteral("Required: a non-empty array of {label, value}."),
                                QStringLiteral("e.g. \"items\": [{\"label\":\"CPU\",\"value\":\"31%\"}]"));
         return;
     }
@@ -126,7 +126,7 @@ void checkStats(const QJsonObject& o, QList<Issue>& issues)
         checkStatus(tile.value(QStringLiteral("status")), prefix + QStringLiteral(".status"), issues);
     }
     if (array.size() >= 13)
-        issues << Issue::warning(at(QStringLiteral("items")), QStringLiteral("%1 tiles won't all fit.").arg(array.size()),
+        issues << Issue::warning(viewAt(QStringLiteral("items")), QStringLiteral("%1 tiles won't all fit.").arg(array.size()),
                                  QStringLiteral("Show ≤ 8."));
 }
 
@@ -171,19 +171,19 @@ void checkList(const QJsonObject& o, QList<Issue>& issues)
 {
     const QJsonValue items = o.value(QStringLiteral("items"));
     if (!isObjectArray(items)) {
-        issues << Issue::error(at(QStringLiteral("items")), QStringLiteral("Required: an array of rows."),
+        issues << Issue::error(viewAt(QStringLiteral("items")), QStringLiteral("Required: an array of rows."),
                                QStringLiteral("e.g. \"items\": [{\"title\":\"…\",\"subtitle\":\"…\",\"url\":\"https://…\"}]"));
         return;
     }
     const QJsonArray rows = items.toArray();
     if (rows.isEmpty())
-        issues << Issue::warning(at(QStringLiteral("items")), QStringLiteral("Empty list renders as a blank tab."),
+        issues << Issue::warning(viewAt(QStringLiteral("items")), QStringLiteral("Empty list renders as a blank tab."),
                                  QStringLiteral("When there's nothing, print a stat instead, e.g. {\"type\":\"stat\",\"value\":\"0\","
                                                 "\"label\":\"open PRs\",\"status\":\"ok\"}."));
     for (qsizetype i = 0; i < rows.size(); ++i)
         checkRow(rows.at(i).toObject(), item(QStringLiteral("items"), i), issues);
     if (rows.size() >= 21)
-        issues << Issue::warning(at(QStringLiteral("items")),
+        issues << Issue::warning(viewAt(QStringLiteral("items")),
                                  QStringLiteral("%1 rows; the panel shows about 5 at a time.").arg(rows.size()),
                                  QStringLiteral("Keep ≤ 20, most important first."));
 }
@@ -191,53 +191,53 @@ void checkList(const QJsonObject& o, QList<Issue>& issues)
 void checkText(const QJsonObject& o, QList<Issue>& issues)
 {
     if (!o.value(QStringLiteral("text")).isString())
-        issues << Issue::error(at(QStringLiteral("text")), QStringLiteral("Required string."));
+        issues << Issue::error(viewAt(QStringLiteral("text")), QStringLiteral("Required string."));
 }
 
 void checkChart(const QJsonObject& o, QList<Issue>& issues)
 {
-    checkStatus(o.value(QStringLiteral("status")), at(QStringLiteral("status")), issues);
+    checkStatus(o.value(QStringLiteral("status")), viewAt(QStringLiteral("status")), issues);
     const QJsonValue values = o.value(QStringLiteral("values"));
     if (!values.isArray()) {
-        issues << Issue::error(at(QStringLiteral("values")), QStringLiteral("Required: an array of numbers, oldest first."),
+        issues << Issue::error(viewAt(QStringLiteral("values")), QStringLiteral("Required: an array of numbers, oldest first."),
                                QStringLiteral("e.g. \"values\": [72, 75, 81, 86]. Keep history between runs in $BRASK_STATE_DIR."));
         return;
     }
     const QJsonArray array = values.toArray();
     const qsizetype v = array.size();
     if (!std::all_of(array.begin(), array.end(), [](const QJsonValue& e) { return e.isDouble(); }))
-        issues << Issue::error(at(QStringLiteral("values")),
+        issues << Issue::error(viewAt(QStringLiteral("values")),
                                QStringLiteral("Every value must be a number (no strings, nulls or units)."),
                                QStringLiteral("e.g. [72, 75.5, 81]"));
     const QJsonValue labels = o.value(QStringLiteral("labels"));
     if (labels.isArray() && labels.toArray().size() != v)
-        issues << Issue::warning(at(QStringLiteral("labels")),
+        issues << Issue::warning(viewAt(QStringLiteral("labels")),
                                  QStringLiteral("%1 labels for %2 values: hovering shows the wrong names.").arg(labels.toArray().size()).arg(v),
                                  QStringLiteral("One label per value, same order (oldest first)."));
     if (labels.isUndefined() && v >= 2)
-        issues << Issue::warning(at(QStringLiteral("labels")), QStringLiteral("No labels: hovering the chart shows only the number."),
+        issues << Issue::warning(viewAt(QStringLiteral("labels")), QStringLiteral("No labels: hovering the chart shows only the number."),
                                  QStringLiteral("Add \"labels\": [\"14:00\", \"14:05\", …] (one per value) and \"unit\": \"%\" so "
                                                 "hover reads \"86% · 14:05\"."));
     if (v >= 241)
-        issues << Issue::warning(at(QStringLiteral("values")), QStringLiteral("%1 points is more than the chart can show.").arg(v),
+        issues << Issue::warning(viewAt(QStringLiteral("values")), QStringLiteral("%1 points is more than the chart can show.").arg(v),
                                  QStringLiteral("Keep the last ~60–120."));
     if (v <= 1)
-        issues << Issue::warning(at(QStringLiteral("values")),
+        issues << Issue::warning(viewAt(QStringLiteral("values")),
                                  QStringLiteral("%1 %2: the chart shows \"Not enough data yet\".").arg(v).arg(v == 1 ? "point" : "points"),
                                  QStringLiteral("Append each run's value to a file in $BRASK_STATE_DIR and print the last N, so the "
                                                 "chart fills in over time."));
     const QJsonValue style = o.value(QStringLiteral("style"));
     if (style.isString() && !QStringList{"line", "area", "bar"}.contains(style.toString().toLower()))
-        issues << Issue::error(at(QStringLiteral("style")), QStringLiteral("\"%1\" isn't a chart style.").arg(style.toString()),
+        issues << Issue::error(viewAt(QStringLiteral("style")), QStringLiteral("\"%1\" isn't a chart style.").arg(style.toString()),
                                QStringLiteral("Use line, area or bar."));
     const auto min = JsonRead::number(o.value(QStringLiteral("min")));
     const auto max = JsonRead::number(o.value(QStringLiteral("max")));
     if (min && max && !(*min < *max))
-        issues << Issue::error(at(QStringLiteral("min")),
+        issues << Issue::error(viewAt(QStringLiteral("min")),
                                QStringLiteral("min (%1) must be below max (%2).").arg(numberText(*min), numberText(*max)));
     const QJsonValue value = o.value(QStringLiteral("value"));
     if (!value.isUndefined() && !isScalar(value))
-        issues << Issue::error(at(QStringLiteral("value")),
+        issues << Issue::error(viewAt(QStringLiteral("value")),
                                QStringLiteral("Must be a string or number (the current value shown top-right)."));
 }
 
@@ -286,7 +286,7 @@ void checkStack(const QJsonObject& o, int depth, QList<Issue>& issues)
 {
     const QJsonValue items = o.value(QStringLiteral("items"));
     if (!isObjectArray(items) || items.toArray().isEmpty()) {
-        issues << Issue::error(at(QStringLiteral("items")), QStringLiteral("Required: an array of 1–4 views."),
+        issues << Issue::error(viewAt(QStringLiteral("items")), QStringLiteral("Required: an array of 1–4 views."),
                                QStringLiteral("e.g. \"items\": [{\"type\":\"progress\",…}, {\"type\":\"stats\",…}]"));
         return;
     }
@@ -296,11 +296,11 @@ void checkStack(const QJsonObject& o, int depth, QList<Issue>& issues)
         issues << Issue::warning(O, QStringLiteral("Stacks inside stacks get cramped."),
                                  QStringLiteral("Flatten into one stack, or use \"direction\": \"horizontal\" for the inner row only."));
     if (n > 4)
-        issues << Issue::warning(at(QStringLiteral("items")), QStringLiteral("%1 views; only the first 4 are shown.").arg(n),
+        issues << Issue::warning(viewAt(QStringLiteral("items")), QStringLiteral("%1 views; only the first 4 are shown.").arg(n),
                                  QStringLiteral("Keep it to 2–3 for readability."));
     const QJsonValue direction = o.value(QStringLiteral("direction"));
     if (direction.isString() && !QStringList{"vertical", "horizontal"}.contains(direction.toString().toLower()))
-        issues << Issue::error(at(QStringLiteral("direction")), QStringLiteral("\"%1\" isn't a direction.").arg(direction.toString()),
+        issues << Issue::error(viewAt(QStringLiteral("direction")), QStringLiteral("\"%1\" isn't a direction.").arg(direction.toString()),
                                QStringLiteral("Use vertical (default) or horizontal."));
     int tall = 0;
     for (qsizetype k = 0; k < std::min<qsizetype>(n, 4); ++k) {
@@ -315,12 +315,12 @@ void checkStack(const QJsonObject& o, int depth, QList<Issue>& issues)
     }
     const QString exactDirection = direction.isString() ? direction.toString() : QStringLiteral("vertical");
     if (exactDirection == QLatin1String("vertical") && n > 2 && tall >= 2) {
-        issues << Issue::warning(at(QStringLiteral("items")),
+        issues << Issue::warning(viewAt(QStringLiteral("items")),
                                  QStringLiteral("Two or more tall views (list/chart/text) plus another view won't all fit in ~200pt."),
                                  QStringLiteral("Keep one tall view, or put views side by side with \"direction\": \"horizontal\"."));
     } else if (depth == 0) {
         if (const int height = leastHeight(o, depth); height > TabContentHeight)
-            issues << Issue::warning(at(QStringLiteral("items")),
+            issues << Issue::warning(viewAt(QStringLiteral("items")),
                                      QStringLiteral("These views need about %1pt of height; the tab shows about %2pt, so the last ones are cut off.")
                                          .arg(height)
                                          .arg(TabContentHeight),
@@ -333,7 +333,7 @@ void checkLive(const QJsonObject& o, QList<Issue>& issues)
     const QJsonValue value = o.value(QStringLiteral("liveActivity"));
     if (value.isUndefined() || value.isNull())
         return;
-    const QString where = at(QStringLiteral("liveActivity"));
+    const QString where = viewAt(QStringLiteral("liveActivity"));
     if (!value.isObject()) {
         issues << Issue::error(where, QStringLiteral("Must be an object or null."),
                                QStringLiteral("e.g. {\"left\":\"bolt\",\"right\":\"3 failing\",\"status\":\"critical\"}"));
@@ -361,25 +361,25 @@ QList<Issue> viewInner(const QJsonObject& object, int depth)
 {
     const QJsonValue typeValue = object.value(QStringLiteral("type"));
     if (!typeValue.isString())
-        return {Issue::error(at(QStringLiteral("type")), QStringLiteral("Missing."),
+        return {Issue::error(viewAt(QStringLiteral("type")), QStringLiteral("Missing."),
                              QStringLiteral("Add \"type\": one of %1.").arg(viewTypes.join(QStringLiteral(", "))))};
     const QString type = typeValue.toString();
     if (!typeKeys().contains(type))
-        return {Issue::error(at(QStringLiteral("type")), QStringLiteral("\"%1\" isn't a view type.").arg(type),
+        return {Issue::error(viewAt(QStringLiteral("type")), QStringLiteral("\"%1\" isn't a view type.").arg(type),
                              QStringLiteral("Use one of: %1.").arg(viewTypes.join(QStringLiteral(", "))))};
     if (depth > MaxDepth)
         return {Issue::error(O, QStringLiteral("Stacks are nested too deeply."), QStringLiteral("Flatten them into one stack."))};
 
     QList<Issue> issues;
     if (object.contains(QStringLiteral("actions")))
-        issues << actionIssues(object.value(QStringLiteral("actions")), at(QStringLiteral("actions")), 4);
+        issues << actionIssues(object.value(QStringLiteral("actions")), viewAt(QStringLiteral("actions")), 4);
     const QStringList uses = typeKeys().value(type);
     QStringList sorted = uses;
     sorted.sort();
     for (const QString& key : object.keys()) {
         if (key == QLatin1String("type") || key == QLatin1String("liveActivity") || key == QLatin1String("actions") || uses.contains(key))
             continue;
-        issues << Issue::warning(at(key), QStringLiteral("Ignored by the %1 view.").arg(type),
+        issues << Issue::warning(viewAt(key), QStringLiteral("Ignored by the %1 view.").arg(type),
                                  QStringLiteral("%1 uses: %2, plus liveActivity.").arg(type, sorted.join(QStringLiteral(", "))));
     }
     if (type == QLatin1String("stat"))

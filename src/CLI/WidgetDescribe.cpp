@@ -9,9 +9,9 @@ namespace BraskCLI {
 
 namespace {
 
-QJsonValue orNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<double>& number) { return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<Status>& status)
+QJsonValue textOrNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null); }
+QJsonValue textOrNull(const std::optional<double>& number) { return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null); }
+QJsonValue textOrNull(const std::optional<Status>& status)
 {
     return status ? QJsonValue(StatusTone::raw(*status)) : QJsonValue(QJsonValue::Null);
 }
@@ -20,14 +20,14 @@ QJsonObject chart(const WidgetContent::ChartSpec& c)
 {
     return {{"type", "chart"},
             {"style", WidgetContent::ChartSpec::rawStyle(c.style)},
-            {"label", orNull(c.label)},
-            {"value", orNull(c.value)},
+            {"label", textOrNull(c.label)},
+            {"value", textOrNull(c.value)},
             {"points", c.values.size()},
             {"labels", c.labels ? QJsonValue(c.labels->size()) : QJsonValue(QJsonValue::Null)},
-            {"unit", orNull(c.unit)},
-            {"min", orNull(c.min)},
-            {"max", orNull(c.max)},
-            {"status", orNull(c.status)}};
+            {"unit", textOrNull(c.unit)},
+            {"min", textOrNull(c.min)},
+            {"max", textOrNull(c.max)},
+            {"status", textOrNull(c.status)}};
 }
 
 } // namespace
@@ -38,19 +38,19 @@ QJsonObject describe(const WidgetContent& c)
     switch (c.kind) {
     case WidgetContent::Kind::text: return {{"type", "text"}, {"text", c.text}};
     case WidgetContent::Kind::stat:
-        return {{"type", "stat"}, {"value", c.text}, {"label", orNull(c.label)}, {"status", orNull(c.status)}};
+        return {{"type", "stat"}, {"value", c.text}, {"label", textOrNull(c.label)}, {"status", textOrNull(c.status)}};
     case WidgetContent::Kind::progress:
-        return {{"type", "progress"}, {"label", orNull(c.label)}, {"value", c.value}, {"max", c.max}, {"status", orNull(c.status)}};
+        return {{"type", "progress"}, {"label", textOrNull(c.label)}, {"value", c.value}, {"max", c.max}, {"status", textOrNull(c.status)}};
     case WidgetContent::Kind::stats:
         for (const auto& tile : c.tiles)
-            items.append(QJsonObject{{"label", tile.label}, {"value", tile.value}, {"status", orNull(tile.status)}});
+            items.append(QJsonObject{{"label", tile.label}, {"value", tile.value}, {"status", textOrNull(tile.status)}});
         return {{"type", "stats"}, {"items", items}};
     case WidgetContent::Kind::list:
         for (const auto& row : c.rows)
             items.append(QJsonObject{{"title", row.title},
-                                     {"subtitle", orNull(row.subtitle)},
-                                     {"trailing", orNull(row.trailing)},
-                                     {"status", orNull(row.status)},
+                                     {"subtitle", textOrNull(row.subtitle)},
+                                     {"trailing", textOrNull(row.trailing)},
+                                     {"status", textOrNull(row.status)},
                                      {"url", row.url ? QJsonValue(row.url->toString()) : QJsonValue(QJsonValue::Null)}});
         return {{"type", "list"}, {"items", items}};
     case WidgetContent::Kind::chart: return chart(c.chart);
@@ -66,7 +66,7 @@ QJsonObject describe(const WidgetContent& c)
 
 QJsonObject describeLive(const WidgetLive& live)
 {
-    return {{"left", live.icon}, {"right", live.text}, {"status", orNull(live.status)}};
+    return {{"left", live.icon}, {"right", live.text}, {"status", textOrNull(live.status)}};
 }
 
 CommandRunner::Timed timedRun(const QString& dir, const WidgetManifest& manifest, double timeout,

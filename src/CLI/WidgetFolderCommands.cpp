@@ -33,7 +33,7 @@ QString titleFromName(const QString& name)
 }
 
 // The title on the script's comment line: a line break there would start a line of script.
-QString oneLine(QString text)
+QString firstLine(QString text)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}]"));
     return text.replace(breaks, QStringLiteral(" "));
@@ -46,7 +46,7 @@ QByteArray placeholderScript(const QString& title, const QString& name)
                           "#   one line → big stat · `key: value` lines → grid · JSON → see `brask help output`\n"
                           "# Env: $BRASK_WIDGET_DIR, $BRASK_STATE_DIR (persistent), plus any declared secrets.\n"
                           "echo \"Hello from %2\"\n")
-        .arg(oneLine(title), name)
+        .arg(firstLine(title), name)
         .toUtf8();
 }
 

@@ -23,7 +23,7 @@ std::optional<Annotation::Kind> drawnKind(Shot::Tool tool)
     }
 }
 
-bool isStroke(Annotation::Kind kind) { return kind == Annotation::Kind::pen || kind == Annotation::Kind::highlighter; }
+bool isStrokeKind(Annotation::Kind kind) { return kind == Annotation::Kind::pen || kind == Annotation::Kind::highlighter; }
 
 double signOf(double v) { return v < 0 ? -1 : 1; }
 
@@ -105,7 +105,7 @@ void AnnotationInput::draw(QPointF s, QPointF c, bool shift)
         draft.number = 1;
         draft.fontSize = 28;
     }
-    if (isStroke(draft.kind))
+    if (isStrokeKind(draft.kind))
         draft.points << c;
     else
         draft.points = {s, constrained(draft.kind, s, c, shift)};
@@ -183,7 +183,7 @@ void AnnotationInput::finishDraft()
     constexpr double noise = 1e-9;
     if (!(m_size.width() * box.width() > minimumSize + noise || m_size.height() * box.height() > minimumSize + noise))
         return;
-    if (isStroke(draft.kind))
+    if (isStrokeKind(draft.kind))
         draft.points = simplify(draft.points);
     QList<Annotation> marks = m_doc.annotations();
     marks << draft;

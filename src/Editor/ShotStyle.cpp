@@ -14,7 +14,7 @@
 
 namespace {
 
-QString encode(const Shot::Background& bg)
+QString encodeStyle(const Shot::Background& bg)
 {
     using Kind = Shot::Background::Kind;
     switch (bg.kind) {
@@ -95,7 +95,7 @@ void ShotDocument::saveStyle()
     style.insert(QStringLiteral("placement"), Shot::raw(m_placement));
     style.insert(QStringLiteral("customW"), m_customSize.width());
     style.insert(QStringLiteral("customH"), m_customSize.height());
-    style.insert(QStringLiteral("bg"), encode(m_background));
+    style.insert(QStringLiteral("bg"), encodeStyle(m_background));
     m_defaults.set(Settings::shotStyle, style);
 }
 

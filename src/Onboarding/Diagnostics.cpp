@@ -2,7 +2,7 @@
 
 #include "Agents/AgentStore.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
-#include "CLI/BraskVersion.h"
+#include "Support/BraskVersion.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 

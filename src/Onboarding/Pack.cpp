@@ -35,7 +35,7 @@ const QList<PackRow>& packRows()
     return table;
 }
 
-const PackRow& row(Pack pack) { return packRows()[static_cast<int>(pack)]; }
+const PackRow& packRow(Pack pack) { return packRows()[static_cast<int>(pack)]; }
 
 } // namespace
 
@@ -47,7 +47,7 @@ const QList<Pack>& all()
     return packs;
 }
 
-QString raw(Pack pack) { return QString::fromLatin1(row(pack).raw); }
+QString raw(Pack pack) { return QString::fromLatin1(packRow(pack).raw); }
 
 std::optional<Pack> fromRaw(const QString& value)
 {
@@ -57,10 +57,10 @@ std::optional<Pack> fromRaw(const QString& value)
     return std::nullopt;
 }
 
-QString title(Pack pack) { return QString::fromUtf8(row(pack).title); }
-QString subtitle(Pack pack) { return QString::fromUtf8(row(pack).subtitle); }
-QString symbol(Pack pack) { return QString::fromLatin1(row(pack).symbol); }
-QColor tint(Pack pack) { return row(pack).tint; }
+QString title(Pack pack) { return QString::fromUtf8(packRow(pack).title); }
+QString subtitle(Pack pack) { return QString::fromUtf8(packRow(pack).subtitle); }
+QString symbol(Pack pack) { return QString::fromLatin1(packRow(pack).symbol); }
+QColor tint(Pack pack) { return packRow(pack).tint; }
 QList<NotchTab> tabs(Pack pack)
 {
     // Each tab's record names the packs that bring it and its place in them.

@@ -51,7 +51,7 @@ QString unescapeString(const QString& value)
 }
 
 // Reads the [Desktop Entry] group; false for anything but a readable application entry.
-bool parse(const QString& path, Entry& entry)
+bool parseEntry(const QString& path, Entry& entry)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -139,7 +139,7 @@ QList<Entry> readAll(const QStringList& folders)
             Entry entry;
             entry.id = id;
             entry.path = path;
-            if (parse(path, entry)) {
+            if (parseEntry(path, entry)) {
                 ids.insert(id);
                 entries.append(entry);
             }

@@ -13,7 +13,7 @@ bool reserved(QChar c) { return QStringLiteral(" \t\n\"'\\><~|&;$*?#()`").contai
 bool escapedInQuotes(QChar c) { return QStringLiteral("\"`$\\").contains(c); }
 
 // Undoes the escapes of a string value (\s \n \t \r \\).
-QString unescapeString(const QString& value)
+QString unescapeExecString(const QString& value)
 {
     QString out;
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -73,7 +73,7 @@ QString quote(const QString& program)
 
 std::optional<QString> program(const QString& value)
 {
-    const QString text = unescapeString(value).trimmed();
+    const QString text = unescapeExecString(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     QString argument;

@@ -11,7 +11,7 @@
 namespace ICalEdit {
 namespace {
 
-struct Freer {
+struct ComponentFreer {
     void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
 
@@ -68,7 +68,7 @@ icalcomponent* findTodo(icalcomponent* root, const QString& uid)
 
 int sequenceOf(const QByteArray& ics, const QString& uid)
 {
-    const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(ics.constData()));
+    const std::unique_ptr<icalcomponent, ComponentFreer> root(icalparser_parse_string(ics.constData()));
     icalcomponent* todo = root ? findTodo(root.get(), uid) : nullptr;
     icalproperty* p = todo ? icalcomponent_get_first_property(todo, ICAL_SEQUENCE_PROPERTY) : nullptr;
     return p ? std::max(0, icalproperty_get_sequence(p)) : 0;
@@ -143,7 +143,7 @@ std::optional<Move> moveTo(icalcomponent* todo, icalcomponent* calendar, const S
     return move;
 }
 
-using Root = std::unique_ptr<icalcomponent, Freer>;
+using Root = std::unique_ptr<icalcomponent, ComponentFreer>;
 
 Root parsed(const QByteArray& ics)
 {
@@ -239,7 +239,7 @@ QByteArray newTodo(const QString& uid, const QString& title, const std::optional
                       "UID:"
         + uid.toUtf8() + "\r\nDTSTAMP:" + stamp + "\r\nCREATED:" + stamp + "\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
     // libical writes the title: it escapes and folds it as the format requires.
-    const std::unique_ptr<icalcomponent, Freer> root(icalparser_parse_string(text.constData()));
+    const std::unique_ptr<icalcomponent, ComponentFreer> root(icalparser_parse_string(text.constData()));
     icalcomponent* todo = findTodo(root.get(), uid);
     icalcomponent_add_property(todo, icalproperty_new_summary(title.toUtf8().constData()));
     char* withTitle = icalcomponent_as_ical_string_r(root.get());

@@ -40,7 +40,7 @@ bool isNumber(const QVariant& v)
     }
 }
 
-QString text(const QVariant& v)
+QString variantText(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList().join(QStringLiteral(", "));
@@ -125,7 +125,7 @@ QVariant MprisPlayers::plain(const QVariant& value)
         while (!arg.atEnd()) {
             QVariant v;
             arg >> v;
-            texts << text(v);
+            texts << variantText(v);
         }
         arg.endArray();
         return texts;
@@ -138,24 +138,24 @@ QVariant MprisPlayers::plain(const QVariant& value)
 QVariantMap MprisPlayers::userInfo(const QVariantMap& properties)
 {
     QVariantMap u;
-    const QString status = text(properties.value(QStringLiteral("PlaybackStatus")));
+    const QString status = variantText(properties.value(QStringLiteral("PlaybackStatus")));
     if (!status.isEmpty())
         u.insert(stateKey, status);
     const QVariantMap meta = properties.value(QStringLiteral("Metadata")).toMap();
     if (meta.contains(QStringLiteral("xesam:title")))
-        u.insert(nameKey, text(meta.value(QStringLiteral("xesam:title"))));
-    u.insert(artistKey, text(meta.value(QStringLiteral("xesam:artist"))));
-    u.insert(albumKey, text(meta.value(QStringLiteral("xesam:album"))));
+        u.insert(nameKey, variantText(meta.value(QStringLiteral("xesam:title"))));
+    u.insert(artistKey, variantText(meta.value(QStringLiteral("xesam:artist"))));
+    u.insert(albumKey, variantText(meta.value(QStringLiteral("xesam:album"))));
     const QVariant length = meta.value(QStringLiteral("mpris:length"));
     if (isNumber(length))
         u.insert(durationKey, length.toDouble() / 1000.0);
     const QVariant position = properties.value(QStringLiteral("Position"));
     if (isNumber(position))
         u.insert(positionKey, position.toDouble() / 1'000'000.0);
-    const QString trackId = text(meta.value(QStringLiteral("mpris:trackid")));
+    const QString trackId = variantText(meta.value(QStringLiteral("mpris:trackid")));
     if (!trackId.isEmpty())
         u.insert(trackIdKey, trackId);
-    const QString art = text(meta.value(QStringLiteral("mpris:artUrl")));
+    const QString art = variantText(meta.value(QStringLiteral("mpris:artUrl")));
     if (!art.isEmpty())
         u.insert(artUrlKey, art);
     return u;
@@ -319,8 +319,8 @@ void MprisPlayers::readIdentity(const QString& busName)
             return;
         Known& known = m_known[busName];
         const QVariantMap root = reply.value();
-        known.identity.name = text(root.value(QStringLiteral("Identity")));
-        known.desktopEntry = text(root.value(QStringLiteral("DesktopEntry")));
+        known.identity.name = variantText(root.value(QStringLiteral("Identity")));
+        known.desktopEntry = variantText(root.value(QStringLiteral("DesktopEntry")));
         known.canRaise = root.value(QStringLiteral("CanRaise")).toBool();
         if (const auto entry = DesktopEntries::find(known.desktopEntry); entry && !known.desktopEntry.isEmpty())
             known.identity.icon = entry->icon;

@@ -64,7 +64,7 @@ QByteArray askGlx()
 }
 
 // Reads what the child writes until it closes its end or the deadline passes.
-std::optional<QByteArray> readAll(int fd, QDeadlineTimer deadline)
+std::optional<QByteArray> readUntil(int fd, QDeadlineTimer deadline)
 {
     QByteArray out;
     char buffer[256];
@@ -107,7 +107,7 @@ std::optional<QByteArray> glRenderer(int timeoutMs)
         ::_exit(written ? 0 : 1);
     }
     ::close(fds[1]);
-    std::optional<QByteArray> name = readAll(fds[0], QDeadlineTimer(timeoutMs));
+    std::optional<QByteArray> name = readUntil(fds[0], QDeadlineTimer(timeoutMs));
     ::close(fds[0]);
     int status = 0;
     if (!name) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 // The device types' bits, and how long the desktop keeps the user's consent: until revoked.
 constexpr uint kKeyboard = 1;
 constexpr uint kPersistUntilRevoked = 2;
@@ -40,7 +40,7 @@ PortalPasteKeyboard::~PortalPasteKeyboard()
 
 bool PortalPasteKeyboard::offered()
 {
-    const QVariantMap properties = PortalRequest::properties(kInterface);
+    const QVariantMap properties = PortalRequest::properties(kRemoteDesktop);
     return properties.value(QStringLiteral("version")).toUInt() >= 1
         && (properties.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kKeyboard);
 }
@@ -70,7 +70,7 @@ void PortalPasteKeyboard::createSession()
 {
     m_state = State::Starting;
     const QString token = QStringLiteral("halvane") + QUuid::createUuid().toString(QUuid::Id128);
-    PortalRequest::call(kInterface, QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), token}},
+    PortalRequest::call(kRemoteDesktop, QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), token}},
                         this, [this](uint code, const QVariantMap& results) {
                             if (m_state != State::Starting)
                                 return;
@@ -92,7 +92,7 @@ void PortalPasteKeyboard::selectDevices()
     QVariantMap options{{QStringLiteral("types"), kKeyboard}, {QStringLiteral("persist_mode"), kPersistUntilRevoked}};
     if (const QString kept = m_defaults.get(Settings::remoteDesktopToken); !kept.isEmpty())
         options.insert(QStringLiteral("restore_token"), kept);
-    PortalRequest::call(kInterface, QStringLiteral("SelectDevices"), {QVariant::fromValue(QDBusObjectPath(m_session))},
+    PortalRequest::call(kRemoteDesktop, QStringLiteral("SelectDevices"), {QVariant::fromValue(QDBusObjectPath(m_session))},
                         options, this, [this](uint code, const QVariantMap&) {
                             if (m_state != State::Starting)
                                 return;
@@ -107,7 +107,7 @@ void PortalPasteKeyboard::selectDevices()
 void PortalPasteKeyboard::start()
 {
     // The desktop asks the user now, unless the kept token stands for their earlier consent.
-    PortalRequest::call(kInterface, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
+    PortalRequest::call(kRemoteDesktop, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
                         this, [this](uint code, const QVariantMap& results) { started(code, results); });
 }
 
@@ -167,7 +167,7 @@ void PortalPasteKeyboard::type(PasteKeys::Stroke stroke, Done done)
     auto replies = std::make_shared<Replies>(Replies{presses.size(), false, std::move(done)});
     QDBusConnection bus = QDBusConnection::sessionBus();
     for (const auto& [keysym, state] : std::as_const(presses)) {
-        QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service(), PortalRequest::objectPath(), kInterface,
+        QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service(), PortalRequest::objectPath(), kRemoteDesktop,
                                                               QStringLiteral("NotifyKeyboardKeysym"));
         message << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap() << int(keysym) << state;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);

@@ -25,7 +25,7 @@ QByteArray procPath(qint32 pid, const char* entry)
 
 // A whole /proc file with plain system calls: these files report no size, and a QFile per
 // read would cost more than the read on a scan of every process.
-QByteArray readAll(const QByteArray& path, qsizetype cap = 1 << 20)
+QByteArray readProcFile(const QByteArray& path, qsizetype cap = 1 << 20)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -76,7 +76,7 @@ bool isCharDevice(const QByteArray& path, dev_t device)
 // The parent's id from /proc/PID/stat ("pid (name) state ppid ..."); none when unreadable.
 std::optional<qint32> parentOf(qint32 pid)
 {
-    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const QByteArray stat = readProcFile(procPath(pid, "stat"), 4096);
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return std::nullopt;
@@ -172,7 +172,7 @@ QList<Listed> list()
 
 std::optional<quint64> forkCount()
 {
-    const QByteArray text = readAll("/proc/stat", 1 << 18);
+    const QByteArray text = readProcFile("/proc/stat", 1 << 18);
     const qsizetype at = text.indexOf("\nprocesses ");
     if (at < 0)
         return std::nullopt;
@@ -185,7 +185,7 @@ std::optional<quint64> forkCount()
 
 std::optional<qint32> newestPid()
 {
-    const QByteArray text = readAll("/proc/loadavg", 256).trimmed();
+    const QByteArray text = readProcFile("/proc/loadavg", 256).trimmed();
     bool ok = false;
     const qint32 pid = text.mid(text.lastIndexOf(' ') + 1).toInt(&ok);
     return ok && pid >= 0 ? std::optional(pid) : std::nullopt;
@@ -199,7 +199,7 @@ std::optional<Listed> listed(qint32 pid)
     if (::stat(procPath(pid, "").constData(), &st) != 0)
         return std::nullopt;
     // A thread answers under its own id with its process's files; its "Tgid" is another id.
-    const QByteArray status = readAll(procPath(pid, "status"), 4096);
+    const QByteArray status = readProcFile(procPath(pid, "status"), 4096);
     const qsizetype at = status.indexOf("\nTgid:");
     if (at < 0)
         return std::nullopt;
@@ -217,7 +217,7 @@ namespace {
 // session tty_nr ...", where the name may hold spaces and parentheses. Empty when unreadable.
 QList<QByteArray> statFields(qint32 pid)
 {
-    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const QByteArray stat = readProcFile(procPath(pid, "stat"), 4096);
     const qsizetype close = stat.lastIndexOf(')');
     if (close < 0)
         return {};
@@ -259,7 +259,7 @@ QList<qint32> children(qint32 pid)
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
-        const QByteArray list = readAll(tasks + '/' + entry->d_name + "/children", 65536);
+        const QByteArray list = readProcFile(tasks + '/' + entry->d_name + "/children", 65536);
         for (const QByteArray& word : list.split(' ')) {
             bool ok = false;
             const qint32 child = word.trimmed().toInt(&ok);
@@ -285,7 +285,7 @@ std::optional<QDateTime> startTime(qint32 pid)
     if (!ok || perSecond <= 0)
         return std::nullopt;
     static const qint64 bootSeconds = [] {
-        for (const QByteArray& line : readAll("/proc/stat").split('\n'))
+        for (const QByteArray& line : readProcFile("/proc/stat").split('\n'))
             if (line.startsWith("btime "))
                 return line.mid(6).trimmed().toLongLong();
         return qint64(0);
@@ -303,7 +303,7 @@ QString executablePath(qint32 pid)
     return path;
 }
 
-QByteArray commandLine(qint32 pid) { return readAll(procPath(pid, "cmdline")); }
+QByteArray commandLine(qint32 pid) { return readProcFile(procPath(pid, "cmdline")); }
 
 QStringList splitArguments(const QByteArray& commandLine)
 {
@@ -331,7 +331,7 @@ std::optional<uid_t> owner(qint32 pid)
 QHash<QString, QString> environment(qint32 pid, const QStringList& allowlist)
 {
     QHash<QString, QString> env;
-    QByteArray data = readAll(procPath(pid, "environ"), 4 << 20);
+    QByteArray data = readProcFile(procPath(pid, "environ"), 4 << 20);
     // Views into the one buffer, so only the allowed values are ever copied out of it.
     qsizetype start = 0;
     while (start < data.size()) {
@@ -426,7 +426,7 @@ bool alive(qint32 pid)
     if (pid < 1 || ::kill(pid, 0) != 0)
         return false;
     // An ended process stays a zombie until its parent reaps it: it no longer runs.
-    const QByteArray stat = readAll(procPath(pid, "stat"), 4096);
+    const QByteArray stat = readProcFile(procPath(pid, "stat"), 4096);
     const qsizetype close = stat.lastIndexOf(')');
     return close < 0 || stat.mid(close + 2, 1) != "Z";
 }

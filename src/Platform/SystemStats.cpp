@@ -15,7 +15,7 @@ namespace {
 // Kernel files are small; anything longer than this is not what we expect.
 constexpr qint64 kMaxRead = 64 * 1024;
 
-std::optional<QByteArray> readFile(const QString& path)
+std::optional<QByteArray> readCapped(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -25,7 +25,7 @@ std::optional<QByteArray> readFile(const QString& path)
 
 std::optional<qint64> readInteger(const QString& path)
 {
-    const auto bytes = readFile(path);
+    const auto bytes = readCapped(path);
     if (!bytes)
         return std::nullopt;
     bool ok = false;
@@ -33,7 +33,7 @@ std::optional<qint64> readInteger(const QString& path)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-QByteArray readWord(const QString& path) { return readFile(path).value_or(QByteArray()).trimmed(); }
+QByteArray readWord(const QString& path) { return readCapped(path).value_or(QByteArray()).trimmed(); }
 
 // "MemTotal:       16318480 kB" → bytes.
 std::optional<qint64> meminfoBytes(const QByteArray& text, const QByteArray& key)
@@ -96,7 +96,7 @@ QString SystemStats::file(const QString& relative) const { return QDir(m_root).f
 
 std::optional<SystemStats::CpuTicks> SystemStats::cpu() const
 {
-    const auto text = readFile(file(QStringLiteral("proc/stat")));
+    const auto text = readCapped(file(QStringLiteral("proc/stat")));
     if (!text)
         return std::nullopt;
     const QList<QByteArray> fields = text->left(text->indexOf('\n')).simplified().split(' ');
@@ -123,7 +123,7 @@ std::optional<SystemStats::CpuTicks> SystemStats::cpu() const
 
 std::optional<SystemStats::Memory> SystemStats::memory() const
 {
-    const auto text = readFile(file(QStringLiteral("proc/meminfo")));
+    const auto text = readCapped(file(QStringLiteral("proc/meminfo")));
     if (!text)
         return std::nullopt;
     const auto total = meminfoBytes(*text, "MemTotal");
@@ -135,7 +135,7 @@ std::optional<SystemStats::Memory> SystemStats::memory() const
 
 std::optional<SystemStats::Pressure> SystemStats::pressure() const
 {
-    const auto text = readFile(file(QStringLiteral("proc/pressure/memory")));
+    const auto text = readCapped(file(QStringLiteral("proc/pressure/memory")));
     if (!text)
         return std::nullopt;
     const auto some = avg10(*text, "some");

@@ -6,7 +6,7 @@ namespace TextRecognition {
 
 namespace {
 
-Engine* engine()
+Engine* ocrEngine()
 {
     return static_cast<Engine*>(EngineModule::instance("halvane_engine_ocr", "halvane_ocr_engine"));
 }
@@ -15,7 +15,7 @@ Engine* engine()
 
 Result<QString> recognize(const QImage& image, const QString& languages)
 {
-    Engine* recogniser = engine();
+    Engine* recogniser = ocrEngine();
     if (!recogniser)
         return fail(QStringLiteral("Text recognition isn't available on this computer."));
     return recogniser->recognize(image, languages);

@@ -15,16 +15,16 @@ struct Search {
     bool found = false;
 };
 
-void global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
+void sessionGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
 {
     auto* search = static_cast<Search*>(data);
     if (std::strcmp(interface, search->name) == 0)
         search->found = true;
 }
 
-void globalRemove(void*, wl_registry*, uint32_t) { }
+void sessionGlobalRemove(void*, wl_registry*, uint32_t) { }
 
-const wl_registry_listener kListener{global, globalRemove};
+const wl_registry_listener kListener{sessionGlobal, sessionGlobalRemove};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/ClipboardSettings.h"
+#include "Widgets/ClipboardStore.h"
 
 ClipboardPaneModel::ClipboardPaneModel(Defaults& defaults, PasteKeyboard& keyboard, const ClipboardService& clipboard,
                                        PaneHost* host, QObject* parent)
@@ -54,8 +55,10 @@ QString ClipboardPaneModel::cycleSubtitle() const
 
 QString ClipboardPaneModel::historyNote(bool copiesSeen)
 {
-    const QString keeps = QStringLiteral(
-        "Keeps the last 50 text items on this computer and skips anything password managers mark as concealed.");
+    // The count is the store's own, so a change to how many it keeps shows here too.
+    const QString keeps = QStringLiteral("Keeps the last %1 text items on this computer and skips anything password "
+                                         "managers mark as concealed.")
+                              .arg(ClipboardStore::Limit);
     if (copiesSeen)
         return keeps;
     return keeps

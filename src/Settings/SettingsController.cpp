@@ -1,6 +1,6 @@
 #include "Settings/SettingsController.h"
 
-#include "CLI/BraskVersion.h"
+#include "Support/BraskVersion.h"
 #include "Settings/SettingsServices.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/AppSettings.h"

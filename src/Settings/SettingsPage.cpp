@@ -50,7 +50,7 @@ const QList<GroupRow>& groupTable()
     return table;
 }
 
-const PageRow& row(Page page) { return pageTable[static_cast<int>(page)]; }
+const PageRow& pageRow(Page page) { return pageTable[static_cast<int>(page)]; }
 
 QString folded(const QString& text) { return text.toLower().normalized(QString::NormalizationForm_C); }
 
@@ -67,7 +67,7 @@ const QList<Page>& all()
     return pages;
 }
 
-QString raw(Page page) { return QString::fromLatin1(row(page).raw); }
+QString raw(Page page) { return QString::fromLatin1(pageRow(page).raw); }
 
 std::optional<Page> fromRaw(QStringView raw)
 {
@@ -77,10 +77,10 @@ std::optional<Page> fromRaw(QStringView raw)
     return std::nullopt;
 }
 
-QString title(Page page) { return QString::fromUtf8(row(page).title); }
-QString symbol(Page page) { return QString::fromUtf8(row(page).symbol); }
-QString subtitle(Page page) { return QString::fromUtf8(row(page).subtitle); }
-QString keywords(Page page) { return QString::fromUtf8(row(page).keywords); }
+QString title(Page page) { return QString::fromUtf8(pageRow(page).title); }
+QString symbol(Page page) { return QString::fromUtf8(pageRow(page).symbol); }
+QString subtitle(Page page) { return QString::fromUtf8(pageRow(page).subtitle); }
+QString keywords(Page page) { return QString::fromUtf8(pageRow(page).keywords); }
 
 const QList<Group>& groups()
 {

@@ -1,6 +1,6 @@
 #include "Settings/TabsPaneModel.h"
 
-#include "CLI/SkillInstall.h"
+#include "Support/SkillInstall.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetEditing.h"

@@ -7,7 +7,7 @@ namespace StatusTone {
 
 namespace {
 
-constexpr std::array<std::pair<Status, QStringView>, 5> rawValues{{
+constexpr std::array<std::pair<Status, QStringView>, 5> statusRawValues{{
     {Status::ok, u"ok"},
     {Status::warning, u"warning"},
     {Status::critical, u"critical"},
@@ -41,7 +41,7 @@ constexpr std::array<std::pair<QStringView, Status>, 19> looseWords{{
 
 QString raw(Status status)
 {
-    for (const auto& [value, text] : rawValues)
+    for (const auto& [value, text] : statusRawValues)
         if (value == status)
             return text.toString();
     return QStringLiteral("neutral");
@@ -49,7 +49,7 @@ QString raw(Status status)
 
 std::optional<Status> fromRaw(QStringView text)
 {
-    for (const auto& [value, rawText] : rawValues)
+    for (const auto& [value, rawText] : statusRawValues)
         if (rawText == text)
             return value;
     return std::nullopt;

@@ -17,7 +17,7 @@ const Needle tokenNeedle("token_count");
 const Needle recordNeedle("token_usage_record");
 
 // The integer value of a JSON number read as a double, the fraction cut off; 0 beyond ±9e18.
-qint64 integer(double number)
+qint64 wholeNumber(double number)
 {
     if (!std::isfinite(number) || std::fabs(number) > 9.0e18)
         return 0;
@@ -25,7 +25,7 @@ qint64 integer(double number)
 }
 
 // A count of tokens: a whole number, else 0.
-qint64 count(double number) { return number == std::floor(number) ? integer(number) : 0; }
+qint64 count(double number) { return number == std::floor(number) ? wholeNumber(number) : 0; }
 
 // The first member `key` of an object value, passed to `read`; true when there is none, or the
 // value isn't an object, or `read` is content.
@@ -39,7 +39,7 @@ bool inObject(ondemand::value& value, Read&& read)
 }
 
 // A usage object's counts; `into` stays empty for a value that isn't an object.
-bool readUsage(ondemand::value& value, std::optional<CodexLine::Usage>& into)
+bool readCodexUsage(ondemand::value& value, std::optional<CodexLine::Usage>& into)
 {
     ondemand::object object;
     if (value.get_object().get(object))
@@ -72,9 +72,9 @@ bool readInfo(ondemand::value& info, CodexLine::Record& record)
     bool lastSeen = false, totalSeen = false;
     return inObject(info, [&](ondemand::raw_json_string key, ondemand::value& usage) {
         if (key == "last_token_usage" && !std::exchange(lastSeen, true))
-            return readUsage(usage, record.last);
+            return readCodexUsage(usage, record.last);
         if (key == "total_token_usage" && !std::exchange(totalSeen, true))
-            return readUsage(usage, record.total);
+            return readCodexUsage(usage, record.total);
         return true;
     });
 }
@@ -94,7 +94,7 @@ bool readWindow(ondemand::value& value, std::optional<CodexLine::Window>& into)
             used = number(member, malformed);
         } else if (key == "window_minutes" && !std::exchange(minutesSeen, true)) {
             if (const std::optional<double> minutes = number(member, malformed))
-                window.minutes = integer(*minutes);
+                window.minutes = wholeNumber(*minutes);
         } else if (key == "resets_at" && !std::exchange(resetSeen, true)) {
             std::string_view text;
             if (const std::optional<double> seconds = number(member, malformed)) {
@@ -192,7 +192,7 @@ std::optional<CodexLine::Record> CodexLine::read(QByteArrayView line)
                 else if (key == "rate_limits" && !std::exchange(limitsSeen, true))
                     return readRateLimits(member, record);
                 else if (key == "usage" && !std::exchange(usageSeen, true))
-                    return readUsage(member, usage);
+                    return readCodexUsage(member, usage);
                 return true;
             });
         }

@@ -13,7 +13,7 @@ namespace {
 constexpr int busyMs = 50; // a write in progress makes this scan go without, not wait
 constexpr qint64 indexBytes = 4 << 20;
 
-std::optional<QString> text(sqlite3_stmt* statement, int column)
+std::optional<QString> columnText(sqlite3_stmt* statement, int column)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (!bytes)
@@ -63,13 +63,13 @@ QList<CodexThreads::Thread> CodexThreads::recent(const QString& codexHome, int l
         sqlite3_bind_int(statement, 1, limit);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             Thread thread;
-            thread.id = text(statement, 0).value_or(QString());
-            thread.rolloutPath = text(statement, 1).value_or(QString());
-            thread.cwd = text(statement, 2).value_or(QString());
-            thread.title = text(statement, 3);
+            thread.id = columnText(statement, 0).value_or(QString());
+            thread.rolloutPath = columnText(statement, 1).value_or(QString());
+            thread.cwd = columnText(statement, 2).value_or(QString());
+            thread.title = columnText(statement, 3);
             thread.createdMs = sqlite3_column_int64(statement, 4);
             thread.updatedMs = sqlite3_column_int64(statement, 5);
-            thread.branch = text(statement, 6);
+            thread.branch = columnText(statement, 6);
             if (!thread.id.isEmpty() && !thread.id.contains(u'/'))
                 threads.append(thread);
         }
@@ -113,7 +113,7 @@ QHash<QString, qint64> CodexThreads::turnsInProgress(const QString& codexHome)
                         " AND rollout_ordinal = (SELECT MAX(rollout_ordinal) FROM thread_turns WHERE thread_id = t.thread_id)";
     if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            const QString id = text(statement, 0).value_or(QString());
+            const QString id = columnText(statement, 0).value_or(QString());
             // Codex dates a turn in seconds.
             const qint64 started = sqlite3_column_int64(statement, 1);
             if (!id.isEmpty())

@@ -43,7 +43,7 @@ bool isCode(const QString& t)
     return false;
 }
 
-std::optional<ClipItem> decodeOne(const QJsonValue& value)
+std::optional<ClipItem> decodeClipItem(const QJsonValue& value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<QList<ClipItem>> decodeClipItems(const QByteArray& json, const QSt
     if (!array)
         return std::nullopt;
     QList<qsizetype> skipped;
-    QList<ClipItem> items = StoredList::decodeEach<ClipItem>(*array, decodeOne, path, &skipped);
+    QList<ClipItem> items = StoredList::decodeEach<ClipItem>(*array, decodeClipItem, path, &skipped);
     if (unread)
         *unread = StoredList::elementsAsWritten(json, *array, skipped);
     return items;

@@ -2,6 +2,7 @@
 
 #include "Platform/ClipboardService.h"
 #include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 #include "Support/Fmt.h"

@@ -63,7 +63,7 @@ bool optionalString(const QJsonObject& o, const char* key, std::optional<QString
     return true;
 }
 
-std::optional<LaterItem> decodeOne(const QJsonValue& value)
+std::optional<LaterItem> decodeLaterItem(const QJsonValue& value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -164,7 +164,7 @@ std::optional<QList<LaterItem>> decodeLaterItems(const QByteArray& json, const Q
     if (!array)
         return std::nullopt;
     QList<qsizetype> skipped;
-    QList<LaterItem> items = StoredList::decodeEach<LaterItem>(*array, decodeOne, path, &skipped);
+    QList<LaterItem> items = StoredList::decodeEach<LaterItem>(*array, decodeLaterItem, path, &skipped);
     if (unread)
         *unread = StoredList::elementsAsWritten(json, *array, skipped);
     return items;

@@ -44,7 +44,7 @@ private slots:
     {
         const QString clip = ActionsFixture::video(dir + "/clip.mp4", 1, true);
         if (clip.isEmpty())
-            QSKIP("ffmpeg can't make a clip here");
+            HALVANE_CANT_RUN("ffmpeg can't make a clip here");
         const QString tail = QStringLiteral(" · ") + Fmt::bytes(QFileInfo(clip).size());
         QCOMPARE(FileActionText::describe({clip}, 125.4), "1 video · 2:05" + tail);
         QCOMPARE(FileActionText::describe({clip}, 0), "1 video" + tail);

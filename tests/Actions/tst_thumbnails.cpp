@@ -96,7 +96,7 @@ private slots:
         const QString clip = ActionsFixture::video(dir + "/clip.mp4", 1, true, "640x360");
         const QString song = ActionsFixture::tone(dir + "/song.m4a", 1);
         if (clip.isEmpty() || song.isEmpty())
-            QSKIP("ffmpeg can't make clips here");
+            HALVANE_CANT_RUN("ffmpeg can't make clips here");
         const QImage frame = FileOps::thumbnail(clip, 80);
         QCOMPARE(frame.size(), QSize(160, 90));
         QVERIFY(FileOps::thumbnail(song, 80).isNull());

@@ -9,7 +9,11 @@
 #include "TestHome.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <memory>
+
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +87,26 @@ class TestFocus : public QObject {
     QStringList log(const char* tool) const
     {
         return readText(TestHome::path() + "/" + tool + ".log").split('\n', Qt::SkipEmptyParts);
+    }
+
+    // A new folder under one that only root or this user can write to, and nothing above it
+    // writable by others: the runtime folder, /run as root, or the home folder the account names.
+    static std::unique_ptr<QTemporaryDir> trustedFolder()
+    {
+        QStringList parents{qEnvironmentVariable("XDG_RUNTIME_DIR"), QString("/run")};
+        if (const passwd* account = ::getpwuid(::getuid()))
+            parents << QFile::decodeName(account->pw_dir);
+        for (const QString& parent : parents) {
+            if (parent.isEmpty() || !QFileInfo(parent).isDir())
+                continue;
+            auto dir = std::make_unique<QTemporaryDir>(parent + "/halvane-trusted-XXXXXX");
+            if (!dir->isValid())
+                continue;
+            QFile probe(dir->filePath("probe"));
+            if (probe.open(QIODevice::WriteOnly) && probe.setPermissions(exec) && FocusRunner::isTrustedTool(probe.fileName()))
+                return dir;
+        }
+        return nullptr;
     }
 
     static FocusTarget cmux(const QString& cli, std::optional<QString> surface, std::optional<QString> tty)
@@ -211,16 +235,18 @@ private slots:
         QVERIFY(!FocusRunner::isTrustedTool(groupWritable));
         QVERIFY(FocusRunner::isTrustedTool("/bin/sh"));
 
-        // The fake tool lives in the build folder: trusted only when no folder above it is
-        // writable by others (a checkout under /tmp isn't).
-        if (!FocusRunner::isTrustedTool(m_cmux)) {
-            QDir(QFileInfo(untrusted).path()).removeRecursively();
-            QSKIP("the build folder lies under a folder others can write to");
-        }
+        // The build folder may lie under one others can write to (every clone under /tmp does):
+        // the trusted copy of the fake tool goes to a folder of this user's alone.
+        const std::unique_ptr<QTemporaryDir> trustedDir = trustedFolder();
+        QVERIFY2(trustedDir, "no folder here is this user's alone (neither the runtime folder, /run nor the home "
+                             "folder) to hold a trusted tool");
+        const QString trusted = trustedDir->filePath("cmux");
+        writeText(trusted, fakeTool, exec);
+        QVERIFY(FocusRunner::isTrustedTool(trusted));
 
-        if (!Keychain::set("cmux-socket-password", QString("s3cret")))
-            QSKIP("no Secret Service in this session");
-        FocusRunner::perform(cmux(m_cmux, std::nullopt, std::nullopt));
+        QVERIFY2(Keychain::set("cmux-socket-password", QString("s3cret")),
+                 "no Secret Service in this session: run the tests through scripts/test");
+        FocusRunner::perform(cmux(trusted, std::nullopt, std::nullopt));
         QVERIFY(readText(TestHome::path() + "/cmux.env").contains("CMUX_SOCKET_PASSWORD=s3cret"));
         FocusRunner::perform(cmux(untrusted, std::nullopt, std::nullopt));
         QVERIFY(!readText(TestHome::path() + "/cmux.env").contains("CMUX_SOCKET_PASSWORD"));

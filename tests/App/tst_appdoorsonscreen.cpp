@@ -467,7 +467,7 @@ private slots:
     {
         const QString todoman = QStringLiteral("/usr/bin/todoman");
         if (!QFile::exists(todoman))
-            QSKIP("todoman is not installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("todoman is not installed (scripts/deps installs it)");
         const QString root = Calendars::root();
         QVERIFY(QDir().mkpath(root + QStringLiteral("/home")));
         QVERIFY(QDir().mkpath(TestHome::path() + QStringLiteral("/.config/todoman")));

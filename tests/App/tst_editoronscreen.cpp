@@ -355,7 +355,7 @@ private slots:
     void captureOpensTheEditorOnTheRegion()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("maim")).isEmpty())
-            QSKIP("maim isn't installed");
+            HALVANE_CANT_RUN("maim isn't installed");
         QTRY_VERIFY(editorWindow() == nullptr);
         const QString folder = ScreenshotStore::folder();
         const QStringList before = QDir(folder).entryList(QDir::Files);

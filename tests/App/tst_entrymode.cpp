@@ -231,7 +231,7 @@ private Q_SLOTS:
     void secondLaunchForwardsItsUrl()
     {
         if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("no D-Bus session bus here (scripts/test provides one)");
+            HALVANE_CANT_RUN("no D-Bus session bus here (scripts/test provides one)");
         QTemporaryDir home;
         QProcess app;
         QVERIFY(startApp(app, home.path()));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QProcess daemon;
         daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
         if (!daemon.waitForStarted())
-            QSKIP("no dbus-daemon here");
+            HALVANE_CANT_RUN("no dbus-daemon here");
         QTRY_VERIFY_WITH_TIMEOUT(daemon.canReadLine(), 5000);
         const QString address = QString::fromUtf8(daemon.readLine().trimmed());
         const QString name = QStringLiteral("io.halvane.Halvane");

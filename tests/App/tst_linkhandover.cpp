@@ -23,7 +23,7 @@ private slots:
     {
         m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
         if (!m_daemon.waitForStarted())
-            QSKIP("no dbus-daemon here");
+            HALVANE_CANT_RUN("no dbus-daemon here");
         QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
         // Before anything in this process connects to a session bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_daemon.readLine().trimmed());

@@ -320,7 +320,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, tab);
         if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("no session bus");
+            HALVANE_CANT_RUN("no session bus");
         model().setTab(Kind::Agents);
         QProcess second;
         second.start(TestPaths::binary(), {link});
@@ -340,7 +340,7 @@ private slots:
     void linkThroughXdgOpen()
     {
         if (!QDBusConnection::sessionBus().isConnected())
-            QSKIP("no session bus");
+            HALVANE_CANT_RUN("no session bus");
         QVERIFY(DesktopEntry::install(TestPaths::binary()));
         model().setTab(Kind::Agents);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -48,12 +48,41 @@ def layer_slips(links, guide_file):
     return slips
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def include_slips(files, reach, src_root):
+    """Each of our sources' includes of another library's header, where the includer's library
+    doesn't link that library."""
+    owner_of = {path: name for name, paths in files.items() for path in paths if path.endswith(".h")}
+    slips = []
+    for name, paths in sorted(files.items()):
+        allowed = reach(name) | {name}
+        for path in sorted(paths):
+            if not os.path.isfile(path):
+                continue
+            for line in open(path, encoding="utf-8", errors="replace"):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                owner = owner_of.get(os.path.normpath(os.path.join(src_root, m.group(1))))
+                if owner and owner not in allowed:
+                    slips.append(f"{os.path.relpath(path, src_root)} ({name}) includes {m.group(1)} of {owner}, "
+                                 f"which {name} doesn't link")
+    return slips
+
+
 def main(graph_file, guide_file=None):
-    libs, links = {}, {}
+    libs, links, files = {}, {}, {}
+    src_root = None
     for line in open(graph_file, encoding="utf-8"):
-        name, archive, deps = (line.rstrip("\n").split("\t") + [""])[:3]
+        name, archive, deps, folder, sources = (line.rstrip("\n").split("\t") + ["", "", ""])[:5]
         libs[name] = archive
         links[name] = {d for d in deps.split(";") if d}
+        files[name] = {os.path.normpath(os.path.join(folder, s)) for s in sources.split(";")
+                       if s and "$<" not in s and "_autogen" not in s}
+        if folder and os.sep + "src" + os.sep in folder + os.sep:
+            src_root = folder[:folder.rindex(os.sep + "src") + 4]
     ours = set(libs)
 
     def reach(name, seen=None):
@@ -75,6 +104,8 @@ def main(graph_file, guide_file=None):
             owners = owners_of.get(sym, [])
             if owners and not any(o in allowed for o in owners):
                 slips.append(f"{name} uses {sym} from {', '.join(sorted(owners))}, which it doesn't link")
+    if src_root:
+        slips += include_slips(files, reach, src_root)
     if guide_file:
         slips += layer_slips(links, guide_file)
     for slip in slips[:50]:

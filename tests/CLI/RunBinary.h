@@ -25,7 +25,7 @@ inline QProcessEnvironment binaryEnvironment(const QString& home)
 }
 
 inline BinaryRun runBinary(const QStringList& arguments, const QString& home,
-                           const QProcessEnvironment& extra = {})
+                           const QProcessEnvironment& extra = {}, int timeoutMs = 30000)
 {
     QProcess process;
     QProcessEnvironment env = binaryEnvironment(home);
@@ -34,7 +34,7 @@ inline BinaryRun runBinary(const QStringList& arguments, const QString& home,
     process.setProcessEnvironment(env);
     process.start(TestPaths::binary(), arguments);
     BinaryRun run;
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return run;

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QProcess readelf;
         readelf.start(QStringLiteral("readelf"), {"-d", TestPaths::binary()});
         if (!readelf.waitForFinished() || readelf.exitCode() != 0)
-            QSKIP("readelf isn't available");
+            HALVANE_CANT_RUN("readelf isn't available");
         const QByteArray needed = readelf.readAllStandardOutput();
         QVERIFY(needed.contains("libQt6Core"));
         for (const char* heavy : {"libQt6Gui", "libQt6Quick", "libQt6Qml", "libQt6Widgets", "libQt6Svg", "libav",

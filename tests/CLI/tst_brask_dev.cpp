@@ -93,7 +93,7 @@ private slots:
     void galleryRunsAWidget()
     {
         if (!QFileInfo::exists("/bin/zsh"))
-            QSKIP("zsh isn't installed");
+            HALVANE_CANT_RUN("zsh isn't installed");
         const QStringList before = filesUnder(m_tmp.path());
         const BinaryRun run = brask({"_test-gallery", "countdown"});
         QCOMPARE(run.status, 0);
@@ -107,7 +107,7 @@ private slots:
     void galleryScriptEndsAtItsTimeOut()
     {
         if (!QFileInfo::exists("/bin/zsh"))
-            QSKIP("zsh isn't installed");
+            HALVANE_CANT_RUN("zsh isn't installed");
         const QString pidFile = m_tmp.filePath("child.pid");
         const QString script = m_tmp.filePath("sleeper.sh");
         QFile f(script);

@@ -68,7 +68,7 @@ private slots:
     void initTestCase()
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")
-            QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+            HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
     }
 
     void cleanupTestCase() { brask({QStringLiteral("secret"), QStringLiteral("rm"), name}); }

@@ -1,7 +1,7 @@
 // The skill document and `brask skill`, end to end with a temporary HOME.
 
 #include "CLI/RunBinary.h"
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 #include "TestHome.h"
 
 #include <QRegularExpression>

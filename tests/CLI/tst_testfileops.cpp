@@ -14,21 +14,10 @@
 
 namespace {
 
+// A file operation can take minutes on a slow machine (a video's frames, a PDF's pages).
 BinaryRun fileops(const QStringList& words, const QString& home)
 {
-    QProcess process;
-    process.setProcessEnvironment(binaryEnvironment(home));
-    process.start(TestPaths::binary(), QStringList{"brask", "_test-fileops"} + words);
-    BinaryRun run;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runBinary(QStringList{"brask", "_test-fileops"} + words, home, {}, 240000);
 }
 
 QMap<QString, QDateTime> files(const QString& dir)

@@ -335,7 +335,7 @@ void WidgetCommandsTest::rmMakesTheTrashOfANewAccount()
 
     if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
-        QSKIP("gio (libglib2.0-bin) or dbus-run-session isn't installed");
+        HALVANE_CANT_RUN("gio (libglib2.0-bin) or dbus-run-session isn't installed");
     // The trash:// location needs the desktop's file system daemon, on a bus of its own here.
     const auto gio = [&](const QStringList& words) {
         return run(QStringLiteral("dbus-run-session"), QStringList{QStringLiteral("--"), QStringLiteral("gio"), QStringLiteral("trash")} + words,

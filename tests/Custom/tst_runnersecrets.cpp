@@ -18,7 +18,7 @@ private slots:
     void initTestCase()
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")
-            QSKIP("No Secret Service for the tests: run them through scripts/test to include the keyring tests.");
+            HALVANE_CANT_RUN("No Secret Service for the tests: run them through scripts/test to include the keyring tests.");
     }
 
     void cleanupTestCase() { SecretStore::remove(QStringLiteral("halvane"), name); }

@@ -750,7 +750,7 @@ void WidgetBuilderTest::galleryAdd()
 void WidgetBuilderTest::missingSecretsAreCachedAndRefreshedAfterASave()
 {
     if (qgetenv("HALVANE_KEYRING_READY") != "1")
-        QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+        HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
     qputenv("FAKE_AGENT_MODE", "secret");
     writeAgent("claude", fakeClaude);
     WidgetSecrets::remove("HV_TEST_HOST");

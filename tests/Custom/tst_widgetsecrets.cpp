@@ -93,7 +93,7 @@ private slots:
     void savesTrimmedValuesAndSkipsEmptyOnes()
     {
         if (!keyring())
-            QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+            HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
         const QStringList names = {name("TOKEN"), name("USER"), name("HOST")};
         const QMap<QString, QString> typed = {{names[0], QStringLiteral("  s3cret\n")},
                                               {names[1], QStringLiteral(" \t\n ")}};
@@ -109,7 +109,7 @@ private slots:
     void savingTwiceKeepsOneItemWithTheNewerValue()
     {
         if (!keyring())
-            QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+            HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
         const QString key = name("KEY");
         QVERIFY(WidgetSecrets::save(key, QStringLiteral("first")));
         QVERIFY(WidgetSecrets::save(key, QStringLiteral(" second ")));
@@ -124,7 +124,7 @@ private slots:
     void emptyValueCountsAsMissing()
     {
         if (!keyring())
-            QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+            HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
         const QString key = name("KEY");
         QVERIFY(WidgetSecrets::save(key, QString()));
         QCOMPARE(WidgetSecrets::missing({key}), QStringList{key});

@@ -57,8 +57,8 @@ private slots:
     void initTestCase()
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")
-            QSKIP("No Secret Service for the tests: run them through scripts/test (gnome-keyring in a "
-                  "private D-Bus session) to include the keyring tests.");
+            HALVANE_CANT_RUN("No Secret Service for the tests: run them through scripts/test (gnome-keyring in a "
+                             "private D-Bus session) to include the keyring tests.");
         QVERIFY2(!QStandardPaths::findExecutable("secret-tool").isEmpty(), "secret-tool (libsecret-tools) is missing");
     }
 

@@ -93,7 +93,7 @@ private slots:
         QProcess daemon;
         daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         if (!daemon.waitForStarted())
-            QSKIP("dbus-daemon isn't available");
+            HALVANE_CANT_RUN("dbus-daemon isn't available");
         QVERIFY(daemon.waitForReadyRead(5000));
         const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
         {

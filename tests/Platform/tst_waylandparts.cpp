@@ -291,7 +291,7 @@ private slots:
         QFETCH(qint32, activated);
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty())
-            QSKIP("node isn't installed");
+            HALVANE_CANT_RUN("node isn't installed");
         QJsonArray windowList;
         for (const qint32 pid : windows)
             windowList.append(pid);

@@ -16,7 +16,7 @@ private slots:
     void init()
     {
         if (!keyring())
-            QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+            HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
     }
 
     void widgetKeyRoundTrip()

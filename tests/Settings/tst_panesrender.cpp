@@ -15,6 +15,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/Settings/AppSettings.h"
+#include "SettingsRenders.h"
 #include "TestHome.h"
 #include "Usage/ClaudeOAuth.h"
 #include "Usage/UsageStore.h"
@@ -31,23 +32,6 @@
 #include <QQuickWindow>
 
 namespace {
-
-QString outputDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/settings-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-int inkPixels(const QImage& image, const QRect& area)
-{
-    const QColor background = image.pixelColor(area.bottomRight());
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += std::abs(qGray(image.pixel(x, y)) - background.lightness()) > 60;
-    return n;
-}
 
 // Every object of a built view: its items and their QObject children, delegates included.
 void collect(QObject* object, QList<QObject*>& into)
@@ -202,7 +186,7 @@ private slots:
         options.singletons = {&custom, &model, &usage, &host, panes.get()};
         const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Settings/SettingsView"), {942, 704}, options);
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));
-        QVERIFY(image->save(outputDir() + "/" + QTest::currentDataTag() + ".png"));
+        QVERIFY(image->save(settingsRenderDir() + "/" + QTest::currentDataTag() + ".png"));
         // Below the page header, the pane's groups and rows.
         const int ink = inkPixels(*image, {270, 130, 640, 520});
         QVERIFY2(ink > minimumInk, qPrintable(QString::number(ink)));
@@ -290,7 +274,7 @@ private slots:
         auto* text = qobject_cast<QQuickItem*>(find(root, "text", sentence, "QQuickText").first());
         QQuickItem* toast = text->parentItem();
         QTRY_VERIFY(toast->opacity() == 1);
-        QVERIFY(window.grabWindow().save(outputDir() + "/agents-toast.png"));
+        QVERIFY(window.grabWindow().save(settingsRenderDir() + "/agents-toast.png"));
         QVERIFY(!text->property("truncated").toBool());
         QVERIFY2(text->property("lineCount").toInt() > 1, "wider than the column: it wraps");
         QVERIFY(text->height() <= toast->height() && text->width() <= toast->width());

@@ -7,6 +7,7 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
+#include "SettingsRenders.h"
 #include "TestHome.h"
 #include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
@@ -20,25 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Kept beside the test binary so a failing run leaves the pictures to look at.
-QString outputDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/settings-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Pixels of `area` that stand out from its background pixel: text, controls, cards.
-int inkPixels(const QImage& image, const QRect& area)
-{
-    const QColor background = image.pixelColor(area.bottomRight());
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += std::abs(qGray(image.pixel(x, y)) - background.lightness()) > 60;
-    return n;
-}
 
 Result<QImage> renderWindow(const QString& search)
 {
@@ -82,7 +64,7 @@ private slots:
         const auto image = renderWindow({});
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));
         QCOMPARE(image->size(), QSize(942, 704));
-        QVERIFY(image->save(outputDir() + QStringLiteral("/general-%1.png").arg(QTest::currentDataTag())));
+        QVERIFY(image->save(settingsRenderDir() + QStringLiteral("/general-%1.png").arg(QTest::currentDataTag())));
         // The detail column's background follows the palette.
         QCOMPARE(qGray(image->pixel(930, 40)) < 128, dark);
         // The header, the groups and their rows fill the detail column; the sidebar has its rows.
@@ -96,7 +78,7 @@ private slots:
         const auto all = renderWindow({});
         const auto none = renderWindow(QStringLiteral("xyz"));
         QVERIFY(all && none);
-        QVERIFY(none->save(outputDir() + QStringLiteral("/no-settings-found.png")));
+        QVERIFY(none->save(settingsRenderDir() + QStringLiteral("/no-settings-found.png")));
         const QRect list(10, 60, 200, 500);
         QVERIFY2(inkPixels(*none, list) * 5 < inkPixels(*all, list),
                  qPrintable(QStringLiteral("%1 vs %2").arg(inkPixels(*none, list)).arg(inkPixels(*all, list))));

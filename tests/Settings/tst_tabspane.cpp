@@ -1,7 +1,7 @@
 // The Tabs & Widgets pane's model: the tab list over the notch model, the widget keys over a
 // keyring in memory, the skill installation into a temporary HOME.
 
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "PaneFakes.h"

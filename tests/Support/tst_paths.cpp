@@ -244,7 +244,7 @@ private slots:
     void shimRunsTheRecordedExecutable()
     {
         if (QStandardPaths::findExecutable("zsh").isEmpty())
-            QSKIP("zsh is missing (scripts/deps installs it)");
+            HALVANE_CANT_RUN("zsh is missing (scripts/deps installs it)");
         Paths::installBrask();
         const QString fake = home() + "/fake-app";
         QVERIFY(AtomicFile::write(fake, "#!/bin/sh\nprintf '%s|' \"$@\"\n", 0755));

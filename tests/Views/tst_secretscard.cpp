@@ -39,7 +39,7 @@ private slots:
     void initTestCase()
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")
-            QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+            HALVANE_CANT_RUN("No Secret Service: run the tests through scripts/with-keyring.");
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         ViewSingletons::provide(engine, &tabs);

@@ -379,7 +379,7 @@ private slots:
     {
         const QString todoman = QStringLiteral("/usr/bin/todoman");
         if (!QFile::exists(todoman))
-            QSKIP("todoman is not installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("todoman is not installed (scripts/deps installs it)");
         Collections c;
         c.list("home", "Home");
         c.put("home", "a.ics", todo("a", "Water plants"));

@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(m_quick->status(), QStringLiteral("Copy some text to translate"));
 
         if (QStandardPaths::findExecutable(QStringLiteral("apertium")).isEmpty())
-            QSKIP("Apertium isn't installed");
+            HALVANE_CANT_RUN("Apertium isn't installed");
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         m_tools.clipboard = QStringLiteral("Hello");
         click(view, "translate");

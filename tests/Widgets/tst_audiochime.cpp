@@ -40,7 +40,7 @@ private slots:
     void initTestCase()
     {
         if (!QFile::exists(SystemSound::themeFile(QStringLiteral("Glass"))))
-            QSKIP("the freedesktop sound theme isn't installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("the freedesktop sound theme isn't installed (scripts/deps installs it)");
     }
 
     void decodesTheThemeFiles_data()

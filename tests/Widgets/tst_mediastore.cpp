@@ -101,7 +101,7 @@ private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
-            QSKIP("playerctl isn't installed (scripts/deps)");
+            HALVANE_CANT_RUN("playerctl isn't installed (scripts/deps)");
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
     }
 
@@ -455,7 +455,7 @@ private slots:
         const QString plugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         if (mpv.isEmpty() || ffmpeg.isEmpty() || !QFile::exists(plugin))
-            QSKIP("mpv, mpv-mpris or ffmpeg isn't installed (scripts/deps)");
+            HALVANE_CANT_RUN("mpv, mpv-mpris or ffmpeg isn't installed (scripts/deps)");
         // A minute of tone whose tags the player reads back over MPRIS.
         const QString song = TestHome::path() + "/song.flac";
         QCOMPARE(QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=60:sample_rate=8000", "-metadata", "title=Real Song", "-metadata", "artist=Real Artist", "-metadata", "album=Real Album", song}),

@@ -476,7 +476,7 @@ private slots:
     void addedReminderIsAToDoOtherReadersParse()
     {
         if (QProcess::execute("/usr/bin/python3", {"-c", "import icalendar"}) != 0)
-            QSKIP("python3-icalendar is not installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("python3-icalendar is not installed (scripts/deps installs it)");
         RemindersStore store(m_root.path());
         loadInto(store);
         QVERIFY(store.add("Ring \"Bob\", the plumber; ask about pipes tomorrow at 5pm", std::nullopt, fixedNow()).ok);

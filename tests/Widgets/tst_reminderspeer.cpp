@@ -77,7 +77,7 @@ private slots:
     void initTestCase()
     {
         if (!QFile::exists(todoman))
-            QSKIP("todoman is not installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("todoman is not installed (scripts/deps installs it)");
         qputenv("TZ", "America/New_York");
         tzset();
     }
@@ -285,7 +285,7 @@ private slots:
                                           path});
         QVERIFY(reader.waitForFinished(30000));
         if (reader.exitCode() != 0 && reader.readAllStandardError().contains("No module named 'icalendar'"))
-            QSKIP("python3-icalendar is not installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("python3-icalendar is not installed (scripts/deps installs it)");
         QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput().trimmed()), python);
 
         store.undoComplete();

@@ -1,3 +1,4 @@
+#include "ShelfFiles.h"
 #include "TestHome.h"
 
 #include "Support/Defaults.h"
@@ -13,13 +14,7 @@ class ShelfTest : public QObject {
 
     QTemporaryDir m_dir;
 
-    QUrl file(const QString& name)
-    {
-        QFile f(m_dir.filePath(name));
-        if (!f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("x");
-        return QUrl::fromLocalFile(m_dir.filePath(name));
-    }
+    QUrl file(const QString& name) { return shelfFile(m_dir, name); }
 
 private slots:
     void addRemoveAndSave()

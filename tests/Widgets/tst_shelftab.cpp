@@ -1,5 +1,6 @@
 // The Shelf tab's model: its header, the actions offered for all shelf files and for one file
 // (never the shelf action), and Clear.
+#include "ShelfFiles.h"
 #include "TestHome.h"
 
 #include "Actions/FileActions.h"
@@ -16,13 +17,7 @@ class TestShelfTab : public QObject {
 
     QTemporaryDir m_dir;
 
-    QUrl file(const QString& name)
-    {
-        QFile f(m_dir.filePath(name));
-        if (!f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("x");
-        return QUrl::fromLocalFile(m_dir.filePath(name));
-    }
+    QUrl file(const QString& name) { return shelfFile(m_dir, name); }
 
 private slots:
     void header_data()

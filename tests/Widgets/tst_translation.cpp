@@ -16,7 +16,7 @@ private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("apertium")).isEmpty())
-            QSKIP("Apertium isn't installed (scripts/deps installs it)");
+            HALVANE_CANT_RUN("Apertium isn't installed (scripts/deps installs it)");
     }
 
     void outcomes_data()

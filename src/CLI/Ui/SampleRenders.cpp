@@ -20,8 +20,8 @@ constexpr qreal kScale = 2;
 
 // The view drawn at `viewSize`, laid at `offset` on a canvas of `canvasSize` filled with `fill`;
 // "Wrote PATH" on success, the reason on failure.
-int write(const QString& view, const OffscreenRenderer::Options& viewOptions, QSize viewSize, QSize canvasSize,
-          QPoint offset, const QBrush& fill, const QString& path)
+int writeSample(const QString& view, const OffscreenRenderer::Options& viewOptions, QSize viewSize, QSize canvasSize,
+                QPoint offset, const QBrush& fill, const QString& path)
 {
     OffscreenRenderer::Options options = viewOptions;
     options.scale = kScale;
@@ -69,8 +69,8 @@ int renderLater(const Args& args)
     OffscreenRenderer::Options options;
     options.singletons = {&later, &model};
     options.background = Qt::black;
-    return write(QStringLiteral("Later/LaterView"), options, QSize(644, 214), QSize(672, 242), QPoint(14, 14),
-                 Qt::black, args.positional.first());
+    return writeSample(QStringLiteral("Later/LaterView"), options, QSize(644, 214), QSize(672, 242), QPoint(14, 14),
+                       Qt::black, args.positional.first());
 }
 
 int renderAlert(const Args& args)
@@ -97,7 +97,7 @@ int renderAlert(const Args& args)
     gradient.setColorAt(1, QColor(0xff, 0x95, 0x00)); // orange
     OffscreenRenderer::Options options;
     options.singletons = {&model, &live, &geometry, &alerts};
-    return write(QStringLiteral("NotchRootView"), options, size, size, QPoint(), gradient, args.positional.first());
+    return writeSample(QStringLiteral("NotchRootView"), options, size, size, QPoint(), gradient, args.positional.first());
 }
 
 } // namespace BraskCLI

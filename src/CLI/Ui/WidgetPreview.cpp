@@ -21,8 +21,8 @@ namespace BraskCLI {
 namespace {
 
 // The open panel with the card's margin of 16 on each side, read when drawn.
-int width() { return int(NotchGeometry::openWidth()) + 2 * 16; }
-constexpr qreal kScale = 2;
+int previewWidth() { return int(NotchGeometry::openWidth()) + 2 * 16; }
+constexpr qreal kPreviewScale = 2;
 
 } // namespace
 
@@ -37,7 +37,7 @@ std::optional<PreviewImage> renderPreview(CustomWidget& widget, qreal scale, QSt
     options.singletons = {&tabs, &geometry};
     options.scale = scale;
     auto image = OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Custom/WidgetPreviewCard")),
-                                           QSize(width(), height), options);
+                                           QSize(previewWidth(), height), options);
     if (!image) {
         *error = image.error().message;
         return std::nullopt;
@@ -77,7 +77,7 @@ int preview(const Args& args)
 
     const QString file = expandTilde(*path);
     QString error;
-    const auto rendered = renderPreview(widget, kScale, &error);
+    const auto rendered = renderPreview(widget, kPreviewScale, &error);
     if (!rendered) {
         // The renderer's sentence names what went wrong ("Rendering failed: …").
         BraskCLI::fail(error.isEmpty() ? QStringLiteral("Rendering failed.") : error);
@@ -94,7 +94,7 @@ int preview(const Args& args)
         BraskCLI::fail(QStringLiteral("Couldn't write %1: %2.").arg(file, AtomicFile::reason(errno)));
         return 1;
     }
-    print(QStringLiteral("Wrote %1 (%2×%3 pt). Open it and check it reads well.").arg(file).arg(width()).arg(rendered->heightPoints));
+    print(QStringLiteral("Wrote %1 (%2×%3 pt). Open it and check it reads well.").arg(file).arg(previewWidth()).arg(rendered->heightPoints));
     if (!timed.result.ok)
         print(QStringLiteral("Note: the script failed (%1); the preview shows the error state.").arg(timed.result.text));
     return 0;

@@ -22,7 +22,7 @@ namespace QpdfDocument {
 
 namespace {
 
-QString name(const QString& path) { return QFileInfo(path).fileName(); }
+QString pdfName(const QString& path) { return QFileInfo(path).fileName(); }
 
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -50,10 +50,10 @@ Result<std::shared_ptr<QPDF>> open(const QString& path)
             pdf->processFile(native(path).c_str());
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password)
-            return fail(QStringLiteral("%1 is password-protected.").arg(name(path)));
-        return fail(QStringLiteral("Can't open %1.").arg(name(path)));
+            return fail(QStringLiteral("%1 is password-protected.").arg(pdfName(path)));
+        return fail(QStringLiteral("Can't open %1.").arg(pdfName(path)));
     } catch (const std::exception&) {
-        return fail(QStringLiteral("Can't open %1.").arg(name(path)));
+        return fail(QStringLiteral("Can't open %1.").arg(pdfName(path)));
     }
     return pdf;
 }
@@ -67,7 +67,7 @@ Result<void> save(QPDF& pdf, const QString& out, bool compact)
     // empty one) reported as written.
     FILE* file = std::fopen(outName.c_str(), "wbe");
     if (!file)
-        return fail(QStringLiteral("Couldn't write %1.").arg(name(out)));
+        return fail(QStringLiteral("Couldn't write %1.").arg(pdfName(out)));
     bool written = true;
     try {
         QPDFWriter writer(pdf);
@@ -85,7 +85,7 @@ Result<void> save(QPDF& pdf, const QString& out, bool compact)
     written = std::fflush(file) == 0 && !std::ferror(file) && written;
     written = std::fclose(file) == 0 && written;
     if (!written)
-        return fail(QStringLiteral("Couldn't write %1.").arg(name(out)));
+        return fail(QStringLiteral("Couldn't write %1.").arg(pdfName(out)));
     return {};
 }
 
@@ -123,7 +123,7 @@ Result<void> copyPages(QPDF& from, const QString& path, const QList<int>& indexe
             to.addPage(pages[size_t(index)], false);
         }
     } catch (const std::exception&) {
-        return fail(QStringLiteral("Can't read the pages of %1.").arg(name(path)));
+        return fail(QStringLiteral("Can't read the pages of %1.").arg(pdfName(path)));
     }
     return {};
 }
@@ -147,7 +147,7 @@ Result<int> pageCount(const QString& path)
     try {
         return int((*pdf)->getAllPages().size());
     } catch (const std::exception&) {
-        return fail(QStringLiteral("Can't read the pages of %1.").arg(name(path)));
+        return fail(QStringLiteral("Can't read the pages of %1.").arg(pdfName(path)));
     }
 }
 
@@ -172,10 +172,10 @@ Result<int> merge(const QList<PdfEngine::Part>& parts, const PdfEngine::ImageLoa
             buffers.push_back(std::make_shared<QByteArray>(imagePage(*image)));
             source = std::make_shared<QPDF>();
             try {
-                source->processMemoryFile(qPrintable(name(part.path)), buffers.back()->constData(),
+                source->processMemoryFile(qPrintable(pdfName(part.path)), buffers.back()->constData(),
                                           size_t(buffers.back()->size()));
             } catch (const std::exception&) {
-                return fail(QStringLiteral("Can't read %1.").arg(name(part.path)));
+                return fail(QStringLiteral("Can't read %1.").arg(pdfName(part.path)));
             }
         }
         sources.push_back(source);
@@ -217,7 +217,7 @@ Result<void> rotate(const QString& path, int degrees, const QString& out)
             page.getObjectHandle().replaceKey("/Rotate", QPDFObjectHandle::newInteger(turned));
         }
     } catch (const std::exception&) {
-        return fail(QStringLiteral("Can't read the pages of %1.").arg(name(path)));
+        return fail(QStringLiteral("Can't read the pages of %1.").arg(pdfName(path)));
     }
     return save(**source, out, false);
 }
@@ -232,10 +232,10 @@ Result<void> compress(const QString& path, const QString& out)
             for (auto& [key, image] : page.getImages())
                 PdfImageShrink::shrink(image);
     } catch (const std::exception&) {
-        return fail(QStringLiteral("Couldn't compress %1.").arg(name(path)));
+        return fail(QStringLiteral("Couldn't compress %1.").arg(pdfName(path)));
     }
     if (!save(**source, out, true))
-        return fail(QStringLiteral("Couldn't compress %1.").arg(name(path)));
+        return fail(QStringLiteral("Couldn't compress %1.").arg(pdfName(path)));
     return {};
 }
 

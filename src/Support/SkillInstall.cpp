@@ -1,6 +1,6 @@
-#include "CLI/SkillInstall.h"
+#include "Support/SkillInstall.h"
 
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 

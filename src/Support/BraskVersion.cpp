@@ -1,4 +1,4 @@
-#include "CLI/BraskVersion.h"
+#include "Support/BraskVersion.h"
 
 namespace BraskVersion {
 

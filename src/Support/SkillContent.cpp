@@ -1,4 +1,4 @@
-#include "CLI/SkillContent.h"
+#include "Support/SkillContent.h"
 
 namespace SkillContent {
 
