@@ -12,12 +12,18 @@ namespace RangePickerFormat {
 
 namespace {
 
-// A whole piece as a C-locale floating-point number. strtod would skip leading blanks and
-// read the user's decimal mark, so both are ruled out before it runs.
-std::optional<double> number(const QString& piece)
+// A whole piece as a C-locale floating-point number, its fraction after a point or after the
+// locale's decimal mark. strtod would skip leading blanks and read the C library's idea of the
+// user's decimal mark, so both are ruled out before it runs.
+std::optional<double> number(QString piece, const QString& mark)
 {
     if (piece.isEmpty())
         return std::nullopt;
+    if (mark != QLatin1String(".") && !mark.isEmpty() && piece.contains(mark)) {
+        if (piece.contains(QLatin1Char('.')))
+            return std::nullopt;
+        piece.replace(mark, QStringLiteral("."));
+    }
     for (const QChar c : piece)
         if (c.isSpace() || c == QLatin1Char(',') || c.unicode() > 0x7f)
             return std::nullopt;
@@ -55,7 +61,7 @@ QString format(double seconds)
     return text;
 }
 
-std::optional<double> parse(const QString& text)
+std::optional<double> parse(const QString& text, const QLocale& locale)
 {
     qsizetype from = 0, to = text.size();
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
@@ -63,16 +69,21 @@ std::optional<double> parse(const QString& text)
         ++from;
     while (to > from && blank(text[to - 1]))
         --to;
-    const QStringList pieces = text.mid(from, to - from).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (pieces.size() == 1)
-        return number(pieces[0]);
-    if (pieces.size() == 2) {
-        const auto minutes = number(pieces[0]);
-        const auto secs = number(pieces[1]);
-        if (minutes && secs)
-            return *minutes * 60 + *secs;
+    const QString trimmed = text.mid(from, to - from);
+    const QString mark = locale.decimalPoint();
+    if (trimmed.endsWith(QLatin1Char(':')) || trimmed.endsWith(QLatin1Char('.')) || (!mark.isEmpty() && trimmed.endsWith(mark)))
+        return std::nullopt;
+    const QStringList pieces = trimmed.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.size() > 3)
+        return std::nullopt;
+    double seconds = 0;
+    for (const QString& piece : pieces) {
+        const auto value = number(piece, mark);
+        if (!value)
+            return std::nullopt;
+        seconds = seconds * 60 + *value;
     }
-    return std::nullopt;
+    return seconds;
 }
 
 double clampTyped(double value, double duration)

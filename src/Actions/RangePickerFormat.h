@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -15,8 +16,12 @@ QString label(double seconds);
 // isn't finite. The tenths that round up to 10 are dropped without carrying into the seconds.
 QString format(double seconds);
 
-// What the user typed in a time field: "90", "1:05.5", ":30"; nothing for anything else.
-std::optional<double> parse(const QString& text);
+// What the user typed in a time field: seconds ("90", "12.5"), minutes and seconds ("1:05.5",
+// ":30") or hours, minutes and seconds ("1:02:03"). The fraction takes a point, as the time texts
+// write it, or the locale's decimal mark ("0:05,3" where the locale writes 1,5). Nothing for
+// anything else, and nothing for a text that stops where its next piece begins ("1:", "1,"):
+// the user is still typing it.
+std::optional<double> parse(const QString& text, const QLocale& locale = QLocale());
 
 // A typed value limited to the file: below 0 and not-a-number give 0, above the duration gives
 // the duration.

@@ -57,6 +57,27 @@ inline Facts read(const QString& path, bool countFrames = false)
     return f;
 }
 
+// One packet of a stream as the file stores it.
+struct Packet {
+    double pts = 0; // seconds
+    qint64 size = 0;
+    bool key = false;
+};
+
+// Every packet of the file's first stream of that kind ("v", "a"), in the file's order.
+inline QList<Packet> packets(const QString& path, const QString& kind)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", kind + ":0", "-show_entries", "packet=pts_time,size,flags", "-of", "json", path});
+    p.waitForFinished(60000);
+    QList<Packet> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).object()["packets"].toArray()) {
+        const QJsonObject o = v.toObject();
+        out << Packet{o["pts_time"].toString().toDouble(), o["size"].toString().toLongLong(), o["flags"].toString().startsWith('K')};
+    }
+    return out;
+}
+
 // The mean brightness (0–255) of each frame shown, in order. Decoded as a player decodes it:
 // frames the file's edit list leaves out are not shown, so they aren't counted.
 inline QList<int> brightness(const QString& path)

@@ -133,6 +133,57 @@ private slots:
         QVERIFY2(qAbs(cut.duration - 1.5) < 0.025, qPrintable(QString::number(cut.duration)));
     }
 
+    // A copied range holds what it plays and nothing else: the video from the key frame at or
+    // before its start to its end, the sound from its start. A 10 s clip, a key frame a second.
+    void trimHoldsOnlyItsRange_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::newRow("to the end") << 3.0 << 10.0;
+        QTest::newRow("between key frames") << 2.5 << 6.5;
+        QTest::newRow("from the start") << 0.0 << 4.0;
+    }
+    void trimHoldsOnlyItsRange()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        const QString source = dir + "/seconds.mp4";
+        if (!QFileInfo::exists(source))
+            QVERIFY(ActionsFixture::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=10", "-f", "lavfi", "-i",
+                                            "sine=frequency=440:duration=10", "-c:v", "libx264", "-preset", "ultrafast", "-g", "30",
+                                            "-pix_fmt", "yuv420p", "-c:a", "aac", source}));
+        const auto out = VideoOps::trim(source, start, end);
+        QVERIFY2(out, qPrintable(name(out)));
+
+        const QList<MediaProbe::Packet> all = MediaProbe::packets(source, "v");
+        double key = 0;
+        for (const auto& p : all)
+            if (p.key && p.pts <= start + 1e-6)
+                key = std::max(key, p.pts);
+        int wanted = 0;
+        qint64 wantedBytes = 0;
+        for (const auto& p : all)
+            if (p.pts >= key - 1e-6 && p.pts < end - 1e-6) {
+                ++wanted;
+                wantedBytes += p.size;
+            }
+        const QList<MediaProbe::Packet> kept = MediaProbe::packets(*out, "v");
+        const qint64 keptBytes = std::accumulate(kept.begin(), kept.end(), qint64(0), [](qint64 n, const auto& p) { return n + p.size; });
+        QVERIFY2(kept.size() == wanted && keptBytes == wantedBytes,
+                 qPrintable(QStringLiteral("%1 video packets of %2 bytes kept, of %3 (%4 bytes) in the source; %5 played")
+                                .arg(kept.size())
+                                .arg(keptBytes)
+                                .arg(all.size())
+                                .arg(std::accumulate(all.begin(), all.end(), qint64(0), [](qint64 n, const auto& p) { return n + p.size; }))
+                                .arg(wanted)));
+        // AAC packets of 1024 samples at 44.1 kHz: the range's, give or take the one playing at each end.
+        const double sound = MediaProbe::packets(*out, "a").size() * 1024 / 44100.0;
+        QVERIFY2(qAbs(sound - (end - start)) < 0.1, qPrintable(QStringLiteral("%1 s of sound").arg(sound)));
+        const double length = MediaProbe::read(*out).duration;
+        QVERIFY2(qAbs(length - (end - start)) < 0.05, qPrintable(QStringLiteral("%1 s long").arg(length)));
+        QFile::remove(*out);
+    }
+
     void extractAudio()
     {
         const auto out = VideoOps::extractAudio(clip);

@@ -44,7 +44,11 @@ private slots:
         QTest::newRow("exponent") << "1e2" << true << 100.0;
         QTest::newRow("hexadecimal") << "0x1p3" << true << 8.0;
         QTest::newRow("blanks at the ends") << " \t5 " << true << 5.0;
-        QTest::newRow("three pieces") << "1:00:00" << false << 0.0;
+        QTest::newRow("hours") << "1:02:03" << true << 3723.0;
+        QTest::newRow("hours and tenths") << "1:00:00.5" << true << 3600.5;
+        QTest::newRow("four pieces") << "1:2:3:4" << false << 0.0;
+        QTest::newRow("still typing the seconds") << "1:" << false << 0.0;
+        QTest::newRow("still typing the tenths") << "0:05." << false << 0.0;
         QTest::newRow("blank inside a piece") << "1: 30" << false << 0.0;
         QTest::newRow("comma") << "1,5" << false << 0.0;
         QTest::newRow("line break stays") << "5\n"
@@ -59,7 +63,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, parses);
         QFETCH(double, expected);
-        const auto value = R::parse(typed);
+        const auto value = R::parse(typed, QLocale::c());
         QCOMPARE(value.has_value(), parses);
         if (parses)
             QCOMPARE(*value, expected);
@@ -71,17 +75,41 @@ private slots:
         QVERIFY(std::isnan(R::parse(QStringLiteral("nan")).value_or(0)));
     }
 
-    // A user whose locale writes "1,5" still types with a point; the comma never reads.
-    void parseIgnoresTheUserLocale()
+    // The fraction takes a point, as the time texts write it, or the locale's own decimal mark;
+    // a comma where the locale's mark is a point reads as nothing.
+    void parseReadsTheLocaleDecimalMark_data()
     {
-        const QByteArray before = setlocale(LC_NUMERIC, nullptr);
-        if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-            QSKIP("no German locale here");
-        const auto point = R::parse(QStringLiteral("1.5"));
-        const auto comma = R::parse(QStringLiteral("1,5"));
-        setlocale(LC_NUMERIC, before.constData());
-        QCOMPARE(point, std::optional<double>(1.5));
-        QVERIFY(!comma);
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("comma, seconds") << "de_DE"
+                                        << "1,5" << true << 1.5;
+        QTest::newRow("comma, minutes") << "de_DE"
+                                        << "0:05,3" << true << 5.3;
+        QTest::newRow("comma, hours") << "de_DE"
+                                      << "1:00:02,5" << true << 3602.5;
+        QTest::newRow("comma locale, point") << "de_DE"
+                                             << "1.5" << true << 1.5;
+        QTest::newRow("comma and point") << "de_DE"
+                                         << "1,5.2" << false << 0.0;
+        QTest::newRow("comma still typing") << "de_DE"
+                                            << "1," << false << 0.0;
+        QTest::newRow("point locale, comma") << "en_US"
+                                             << "1,5" << false << 0.0;
+        QTest::newRow("point locale, point") << "en_US"
+                                             << "0:05.3" << true << 5.3;
+    }
+    void parseReadsTheLocaleDecimalMark()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, parses);
+        QFETCH(double, expected);
+        const auto value = R::parse(typed, QLocale(locale));
+        QCOMPARE(value.has_value(), parses);
+        if (parses)
+            QCOMPARE(*value, expected);
     }
 
     void typedValuesAreClamped_data()

@@ -1,15 +1,21 @@
 import QtQuick
 import Halvane
 
-// A labelled time field of the range picker. It shows the stored value as a time text, except
-// while the user types in it; every edit that reads as a time is stored, limited to the file.
+// A labelled time field of the range picker. Every text the user types that reads as a time is
+// stored at once, limited to the file; the field shows the stored value's text whenever the user
+// isn't typing in it, and again once they leave it (Return, Tab or a click elsewhere).
 Row {
     id: field
     property string label
     property real value: 0
     property real duration: 0
     signal edited(real value)
+    readonly property string shown: FileActionViews.formatTime(value)
     spacing: 4
+
+    // The text is set, never bound: a binding is evaluated again whenever a typed value is
+    // stored, and would rewrite the text under the user's own typing.
+    onShownChanged: if (!input.typing) input.text = shown
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
@@ -34,16 +40,19 @@ Row {
             font.pixelSize: 12
             clip: true
             selectByMouse: true
-            // The stored value's text, until the user types.
-            text: FileActionViews.formatTime(field.value)
+            property bool typing: false
+            Component.onCompleted: text = field.shown
             onTextEdited: {
+                typing = true
                 var typed = FileActionViews.typedTime(text, field.duration, field.value)
                 if (typed !== field.value)
                     field.edited(typed)
             }
-            onActiveFocusChanged: {
-                if (!activeFocus)
-                    text = Qt.binding(() => FileActionViews.formatTime(field.value))
+            onEditingFinished: showStored()
+            onActiveFocusChanged: if (!activeFocus) showStored()
+            function showStored() {
+                typing = false
+                text = field.shown
             }
             Text {
                 anchors.centerIn: parent
