@@ -2,6 +2,8 @@
 // ("settings") creating SettingsWindow.qml in an engine that holds the window's stores, timed to
 // the window's first frame; then a write of settingsPage, as another part of the app makes it,
 // timed to the next frame with the new pane. Medians of the given number of rounds.
+// Then the settings on a 10 MB file (a long list the user keeps in it): the first read, as the app
+// starts, and 10000 reads of declared settings after it, with how often the file was read.
 // Run: build/bench/bench_settings [rounds, default 20]
 
 #include "App/SceneGraphChoice.h"
@@ -12,13 +14,18 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
+#include "Support/DefaultsFileReads.h"
 #include "Support/Settings/AppSettings.h"
+#include "Support/Settings/NotchSettings.h"
+#include "Support/AtomicFile.h"
 #include "Usage/UsageStore.h"
 #include "Views/ViewSingletons.h"
 #include "PrivateDisplay.h"
 #include "PrivateHome.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -48,6 +55,52 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+// A settings file of about `megabytes` MB: the usual keys and a long list of the user's things.
+QByteArray largeSettings(int megabytes)
+{
+    QByteArray list;
+    for (int i = 0; list.size() < megabytes * 1'000'000; ++i)
+        list += (i ? ",\n    \"" : "\"") + QByteArray::number(i) + QByteArray(96, 'x') + '"';
+    return R"({"notchScale": 1.15, "notchStyle": "plum", "hiddenTabs": ["media"], "openOnHover": false,
+  "pickedColors": [
+    )" + list
+        + "\n  ]\n}\n";
+}
+
+// The first read and the reads after it, on a large file.
+void largeFile(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/large/settings.json");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray bytes = largeSettings(10);
+    if (!AtomicFile::write(path, bytes)) {
+        std::fprintf(stderr, "couldn't write %s\n", qPrintable(path));
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Defaults defaults(path);
+    const bool hover = defaults.get(Settings::openOnHover);
+    const double first = double(clock.nsecsElapsed()) / 1e6;
+    constexpr int gets = 10000;
+    clock.restart();
+    int seen = hover ? 1 : 0;
+    for (int i = 0; i < gets; ++i) {
+        switch (i % 4) {
+        case 0: seen += defaults.get(Settings::notchScale) > 1 ? 1 : 0; break;
+        case 1: seen += defaults.get(Settings::notchStyle).size(); break;
+        case 2: seen += int(defaults.get(Settings::hiddenTabs).size()); break;
+        default: seen += defaults.get(Settings::openOnHover) ? 1 : 0; break;
+        }
+    }
+    const double each = double(clock.nsecsElapsed()) / 1e3 / gets;
+    std::printf("%.1f MB settings file (%d checksum)\n", double(bytes.size()) / 1e6, seen);
+    std::printf("start of the settings (first read): %7.1f ms          (goal < 300 ms)   %s\n", first, first < 300 ? "ok" : "OVER");
+    std::printf("one read after it, of %d:        %7.2f us          (goal < 10 us)    %s\n", gets, each, each < 10 ? "ok" : "OVER");
+    std::printf("the file read:                      %7lld times        (goal 1)          %s\n", qlonglong(fileReadsOf(defaults)),
+                fileReadsOf(defaults) == 1 ? "ok" : "OVER");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +114,7 @@ int main(int argc, char** argv)
     SceneGraphChoice::applyBeforeApplication();
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    largeFile(home.path());
 
     CustomWidgetStore custom{Defaults::shared()};
     NotchModel model{Defaults::shared()};

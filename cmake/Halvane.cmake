@@ -131,10 +131,13 @@ function(halvane_add_test name label timeout env)
   if(NOT timeout)
     set(timeout 300)
   endif()
+  # A message given more values than it has places for drops the rest (a file's name, often),
+  # and Qt only warns: the test fails on that warning, in its own output or an app it started.
   set_tests_properties(${name} PROPERTIES
     LABELS "${label}"
     TIMEOUT ${timeout}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${env}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;${env}"
+    FAIL_REGULAR_EXPRESSION "QString::arg: Argument missing")
 endfunction()
 
 # halvane_test(<name> SOURCES ... LIBS ... LABEL <subsystem> [ENV ...])

@@ -175,6 +175,10 @@ void AppDelegate::wireOpenNotch()
             m_notch->giveKeyboardBack();
     });
     connect(&store<FileActions>(), &FileActions::notice, &store<NotchModel>(), &NotchModel::flash);
+    // A clipboard history that can't be saved says so beside the notch, where the copy was made.
+    connect(&store<ClipboardStore>(), &ClipboardStore::notice, this, [this](const QString& sentence) {
+        store<NotchModel>().flash(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Clipboard"), sentence, 6);
+    });
     connect(&store<FileActions>(), &FileActions::laterRequested, this,
             [this](const QString& text, const QString& source) { store<LaterStore>().add(text, source); });
     connect(&store<FileActions>(), &FileActions::editRequested, this, [this](const QString& file) { openEditor(file); });

@@ -1,4 +1,5 @@
 #include "Support/Defaults.h"
+#include "Support/DefaultsFileReads.h"
 
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +18,89 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// What a settings object keeps beside its file's contents: the kernel's notices of changes of the
+// file (inotify), how the file was written, and how often it was read. Touched only under the
+// object's own lock.
+struct FileLook {
+    int notices = -1; // an inotify descriptor; -2 where none could be had
+    int folderWatch = -1; // the watch on the file's folder (or the nearest one above)
+    QString folder;
+    bool compact = false; // the file was written on one line, and is kept so
+    std::atomic<qint64> reads = 0; // also read by a test or a benchmark, on its own thread
+};
+
+QMutex looksLock;
+
+QHash<const Defaults*, FileLook*>& looks()
+{
+    static QHash<const Defaults*, FileLook*> table;
+    return table;
+}
+
+FileLook& lookOf(const Defaults* defaults)
+{
+    QMutexLocker lock(&looksLock);
+    FileLook*& look = looks()[defaults];
+    if (!look)
+        look = new FileLook;
+    return *look;
+}
+
+// Whether the file may have changed since it was last read: any notice on it or its folder since
+// the last look (always true where no notice can be had). Drained whole: one read of the file
+// answers every change so far.
+bool mayHaveChanged(FileLook& look)
+{
+    if (look.notices < 0)
+        return true;
+    bool changed = false;
+    alignas(inotify_event) char events[4096];
+    while (::read(look.notices, events, sizeof events) > 0)
+        changed = true;
+    return changed;
+}
+
+// Asks for a notice of every change of the file and its folder from now on.
+void noticeChanges(FileLook& look, const QString& path)
+{
+    if (look.notices == -1) {
+        look.notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (look.notices < 0) {
+            look.notices = -2;
+            Log::once(QStringLiteral("settings-notices"),
+                      QStringLiteral("settings file %1 is read at every use: %2").arg(path, qt_error_string(errno)));
+        }
+    }
+    if (look.notices < 0)
+        return;
+    // The file written in place shows on itself (through a link, on what it points to); the file
+    // replaced by a rename, made, or removed shows on its folder, or while that is missing on the
+    // nearest folder above, which sees it made.
+    constexpr uint32_t onFile = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+    constexpr uint32_t onFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    ::inotify_add_watch(look.notices, QFile::encodeName(path).constData(), onFile);
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    if (folder == look.folder)
+        return;
+    if (look.folderWatch >= 0)
+        ::inotify_rm_watch(look.notices, look.folderWatch);
+    look.folderWatch = ::inotify_add_watch(look.notices, QFile::encodeName(folder).constData(), onFolder);
+    look.folder = look.folderWatch >= 0 ? folder : QString();
+    // A link's target may live in another folder, where it is replaced by a rename.
+    if (const QFileInfo info(path); info.isSymLink())
+        ::inotify_add_watch(look.notices, QFile::encodeName(QFileInfo(info.canonicalFilePath()).absolutePath()).constData(), onFolder);
+}
+
+} // namespace
 
 Defaults& Defaults::shared()
 {
@@ -44,7 +128,17 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
         watch();
 }
 
-Defaults::~Defaults() = default;
+Defaults::~Defaults()
+{
+    FileLook* look = nullptr;
+    {
+        QMutexLocker lock(&looksLock);
+        look = looks().take(this);
+    }
+    if (look && look->notices >= 0)
+        ::close(look->notices);
+    delete look;
+}
 
 void Defaults::watch()
 {
@@ -78,14 +172,21 @@ void Defaults::watchFromHere()
 
 bool Defaults::reloadIfChanged() const
 {
-    // The file is small: comparing its bytes is exact where time stamps are coarse.
+    FileLook& look = lookOf(this);
+    if (m_loaded && !mayHaveChanged(look))
+        return false;
+    // Watched before it is read: a change after the read is noticed at the next look.
+    noticeChanges(look, m_path);
     const StoredList::FileRead file = StoredList::read(m_path);
+    ++look.reads;
     const QByteArray contents = file.bytes.value_or(QByteArray());
+    // A notice of our own write, or of a write that left the same bytes: nothing to parse.
     if (m_loaded && contents == m_contents && file.error == m_readError)
         return false;
     m_loaded = true;
     m_contents = contents;
     m_readError = file.error;
+    look.compact = !contents.trimmed().isEmpty() && !contents.trimmed().contains('\n');
     QJsonObject loaded;
     // A file that is there but can't be read is no empty one: it is kept aside, never written over.
     m_unreadable = file.error != 0;
@@ -126,6 +227,14 @@ QJsonValue Defaults::storedValue(QStringView key) const { return current().value
 
 void Defaults::report(QStringView key, const QJsonValue& stored, const QString& problem) const
 {
+    // A list of the user's things keeps what it can read: the log says the default stands in
+    // only where it does.
+    const int index = UserSettings::indexOf(key);
+    const bool usedDefault = index < 0 || std::visit([&stored](const auto* setting) {
+                                 QString unused;
+                                 return !UserSettings::read(*setting, stored, unused).has_value();
+                             },
+                                                     UserSettings::all().at(index));
     {
         QMutexLocker lock(&m_mutex);
         const QString name = key.toString();
@@ -134,7 +243,8 @@ void Defaults::report(QStringView key, const QJsonValue& stored, const QString& 
             return;
         m_reported.insert(name, stored);
     }
-    Log::line(QStringLiteral("%1: the setting \"%2\" %3; using its default").arg(m_path, key, problem));
+    Log::line(QStringLiteral("%1: the setting \"%2\" %3%4")
+                  .arg(m_path, key, problem, usedDefault ? QStringLiteral("; using its default") : QString()));
 }
 
 void Defaults::refuse(QStringView key, const QString& problem) const
@@ -211,7 +321,8 @@ void Defaults::write(const QString& key, const QJsonValue& value)
 bool Defaults::save()
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    const QByteArray contents = QJsonDocument(m_stored).toJson(QJsonDocument::Indented);
+    // Written as the file was: one written on a line (by hand, or by another tool) doesn't grow.
+    const QByteArray contents = QJsonDocument(m_stored).toJson(lookOf(this).compact ? QJsonDocument::Compact : QJsonDocument::Indented);
     // A file that couldn't be read is copied aside before it is replaced, never lost.
     if (m_unreadable && StoredList::keepAside(m_path, m_readError ? std::nullopt : std::optional(m_contents)))
         m_unreadable = false;
@@ -270,6 +381,8 @@ QString Defaults::saveFailure() const
 }
 
 void Defaults::setRetryInterval(int ms) { m_retry->setInterval(ms); }
+
+qint64 fileReadsOf(const Defaults& defaults) { return lookOf(&defaults).reads; }
 
 void Defaults::fileChanged()
 {

@@ -109,7 +109,10 @@ std::optional<QStringList> read(const Setting<QStringList>& s, const QJsonValue&
         problem = QStringLiteral("holds a list whose element %1 isn't text").arg(numbers.first());
         return std::nullopt;
     }
-    problem = QStringLiteral("skipped element %1, which isn't text").arg(numbers.join(QStringLiteral(", ")));
+    // The list stands: what the log says is what was done with it.
+    problem = skipped.size() == 1
+        ? QStringLiteral("holds element %1 that isn't text: skipped it and kept the rest").arg(numbers.first())
+        : QStringLiteral("holds elements %1 that aren't text: skipped them and kept the rest").arg(numbers.join(QStringLiteral(", ")));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "Support/StoredList.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -185,18 +186,40 @@ void ClipboardStore::save()
 {
     if (m_lookOnly)
         return;
+    const QString name = QFileInfo(Paths::clipboard()).fileName();
     if (m_unreadable) {
-        if (!StoredList::keepAside(Paths::clipboard(), *m_unreadable))
-            return; // the history in memory is still saved by the next change
+        if (!StoredList::keepAside(Paths::clipboard(), *m_unreadable)) {
+            // The history in memory is still saved by the next change.
+            saved(QStringLiteral("Couldn't save %1: the file can't be read, and a copy of it couldn't be kept.").arg(name));
+            return;
+        }
         m_unreadable.reset();
     }
     if (!m_unreadElements.isEmpty()) {
-        if (!StoredList::keepElementsAside(Paths::clipboard(), m_unreadElements))
-            return; // tried again by the next change
+        if (!StoredList::keepElementsAside(Paths::clipboard(), m_unreadElements)) {
+            // Tried again by the next change.
+            saved(QStringLiteral("Couldn't save %1: some of its items can't be read, and a copy of them couldn't be kept.").arg(name));
+            return;
+        }
         m_unreadElements.clear();
     }
-    m_writer.start([path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
-        if (!AtomicFile::replace(path, bytes, 0600))
-            Log::limited(QStringLiteral("clipboard-write"), AtomicFile::saveFailure(path, errno));
+    m_writer.start([this, path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
+        QString failure;
+        if (!AtomicFile::replace(path, bytes, 0600)) {
+            failure = AtomicFile::saveFailure(path, errno);
+            Log::limited(QStringLiteral("clipboard-write"), failure);
+        }
+        // The store outlives its writer, which it waits for as it ends.
+        QMetaObject::invokeMethod(
+            this, [this, failure] { saved(failure); }, Qt::QueuedConnection);
     });
+}
+
+void ClipboardStore::saved(const QString& failure)
+{
+    // Every copy saves the history: a disk that stays full is told once, not at every copy.
+    const bool told = m_saveFailing;
+    m_saveFailing = !failure.isEmpty();
+    if (m_saveFailing && !told)
+        emit notice(failure);
 }

@@ -67,12 +67,17 @@ public:
 
 signals:
     void itemsChanged();
+    // One sentence for the user when the history can't be saved ("Couldn't save clipboard.json:
+    // the disk is full."): sent once, and again only after a save has landed since.
+    void notice(const QString& sentence);
 
 private:
     // Takes a copy into the history unless a filter keeps it out.
     void record(const QStringList& formats, const QByteArray& passwordHint, const QString& fullText, bool ours);
     void setItems(QList<ClipItem> items);
     void save();
+    // The result of a save, on the store's thread: `failure` empty when it landed.
+    void saved(const QString& failure);
     QDateTime now() const;
     static bool concealed(const QStringList& formats, const QByteArray& passwordHint);
 
@@ -89,6 +94,7 @@ private:
     bool m_announced = false; // Qt hears of each change of the selection
     bool m_dataControl = false; // the desktop hands over every copy and takes ours
     bool m_lookOnly = false;
+    bool m_saveFailing = false; // the last save failed, and the user was told
     // Set for a history file that couldn't be read: the bytes it held, or none where it couldn't
     // be opened or read at all (then the file itself is kept aside).
     std::optional<std::optional<QByteArray>> m_unreadable;

@@ -417,12 +417,12 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("message"); // %1 stands for the file's path
         const QString notToml = "Couldn't read line 2 of %1 as TOML, so it wasn't changed.";
-        QTest::newRow("empty list") << QByteArray("notify = []") << "Can't read the command in `notify = []`.";
+        QTest::newRow("empty list") << QByteArray("notify = []") << "Can't read the command in `notify = []` in %1.";
         QTest::newRow("a string") << QByteArray("notify = \"notify-send\"")
-                                  << "Can't read the command in `notify = \"notify-send\"`.";
+                                  << "Can't read the command in `notify = \"notify-send\"` in %1.";
         QTest::newRow("a number in the list") << QByteArray("notify = [\"a\", 1]")
-                                              << "Can't read the command in `notify = [\"a\", 1]`.";
-        QTest::newRow("a dotted key") << QByteArray("notify.x = [\"a\"]") << "Can't read the command in `notify.x = [\"a\"]`.";
+                                              << "Can't read the command in `notify = [\"a\", 1]` in %1.";
+        QTest::newRow("a dotted key") << QByteArray("notify.x = [\"a\"]") << "Can't read the command in `notify.x = [\"a\"]` in %1.";
         QTest::newRow("no equals sign") << QByteArray("notify") << notToml;
         QTest::newRow("unclosed list") << QByteArray("notify = [\"a\",\n") << notToml;
         QTest::newRow("unclosed string") << QByteArray("notify = [\"a]") << notToml;

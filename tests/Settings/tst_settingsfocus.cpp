@@ -4,12 +4,14 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Settings/SettingsHost.h"
+#include "Settings/SettingsPage.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/AppSettings.h"
 #include "TestHome.h"
 #include "Usage/UsageStore.h"
 #include "Usage/ViewHarness.h"
+#include "TabReach.h"
 
 #include <memory>
 
@@ -84,6 +86,85 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(window->activeFocusItem(), visited.constLast());
         QVERIFY(ringOnFocus());
+    }
+
+    // Every control the pointer can use on a page, in the sidebar or the pane, is reached by
+    // Tab, going round the window once.
+    void tabReachesEveryControlThePointerUses_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const SettingsPage::Page page : SettingsPage::all())
+            QTest::newRow(qPrintable(SettingsPage::raw(page))) << SettingsPage::raw(page);
+    }
+    void tabReachesEveryControlThePointerUses()
+    {
+        QFETCH(QString, page);
+        Defaults::shared().set(Settings::settingsPage, page);
+        QTest::qWait(50); // the pane's models answer
+        const QStringList missed = TabReach::missed(window.get());
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches: ") + missed.join(QStringLiteral("; "))));
+    }
+
+    // A control reached by Tab does what a click does on Space and on Return.
+    void keysDoWhatAClickDoes_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("control"); // its object name
+        QTest::addColumn<QString>("which"); // its text, title or modelData
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("background, Space") << "general"
+                                           << "styleSwatch"
+                                           << "plum" << int(Qt::Key_Space) << "notchStyle"
+                                           << "plum";
+        QTest::newRow("background, Return") << "general"
+                                            << "styleSwatch"
+                                            << "graphite" << int(Qt::Key_Return) << "notchStyle"
+                                            << "graphite";
+        QTest::newRow("overview row, Return") << "general"
+                                              << "rowButton"
+                                              << "Custom widgets" << int(Qt::Key_Return) << "settingsPage"
+                                              << "tabs";
+        QTest::newRow("overview row, Space") << "general"
+                                             << "rowButton"
+                                             << "Accessibility" << int(Qt::Key_Space) << "settingsPage"
+                                             << "clipboard";
+        QTest::newRow("sidebar page, Space") << "tabs"
+                                             << "sidebarRow"
+                                             << "later" << int(Qt::Key_Space) << "settingsPage"
+                                             << "later";
+        QTest::newRow("sidebar page, Return") << "later"
+                                              << "sidebarRow"
+                                              << "about" << int(Qt::Key_Return) << "settingsPage"
+                                              << "about";
+    }
+    void keysDoWhatAClickDoes()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, control);
+        QFETCH(QString, which);
+        QFETCH(int, key);
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        Defaults::shared().set(Settings::settingsPage, page);
+        Defaults::shared().setValue(QStringLiteral("notchStyle"), QStringLiteral("black"));
+        const auto named = [&](QQuickItem* item) {
+            if (!item || item->objectName() != control)
+                return false;
+            for (QQuickItem* at = item; at; at = at->parentItem())
+                for (const char* name : {"text", "title", "modelData"})
+                    if (at->property(name).toString() == which)
+                        return true;
+            return false;
+        };
+        for (int press = 1; press <= 300 && !named(window->activeFocusItem()); ++press)
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY2(named(window->activeFocusItem()), "Tab reaches the control");
+        QVERIFY(ringOnFocus());
+        QVERIFY(Defaults::shared().value(setting).toString() != expected);
+        QTest::keyClick(window.get(), Qt::Key(key));
+        QTRY_COMPARE(Defaults::shared().value(setting).toString(), expected);
     }
 
     void ctrlFGoesToTheSearch()

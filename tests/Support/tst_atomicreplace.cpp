@@ -56,7 +56,8 @@ private slots:
         QVERIFY(QDir().mkpath(root() + "/synced"));
         QVERIFY(AtomicFile::write(root() + "/store/item.ics", "old", 0644));
         QVERIFY(QFile::link("../store/item.ics", root() + "/synced/middle.ics"));
-        QVERIFY(QFile::link(points.arg(root()), root() + '/' + link));
+        // Only the absolute row names the folder.
+        QVERIFY(QFile::link(QString(points).replace(QStringLiteral("%1"), root()), root() + '/' + link));
 
         QVERIFY(AtomicFile::replace(root() + '/' + link, "new"));
         QVERIFY(QFileInfo(root() + '/' + link).isSymLink());

@@ -1,5 +1,6 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
+#include "Support/DefaultsFileReads.h"
 #include "Support/Settings/AgentSettings.h"
 #include "Support/Settings/ClipboardSettings.h"
 #include "Support/Settings/FocusSettings.h"
@@ -93,6 +94,58 @@ private slots:
         QVERIFY(AtomicFile::write(path, R"({"notchScale":1.15})"));
         QCOMPARE(app.get(Settings::notchScale), 1.15);
         QCOMPARE(app.get(Settings::openOnHover), true);
+    }
+
+    // However many values are read, the file is read once for each change of it, not once for
+    // each value: a large file (a long list kept in it) costs one read and one parse per change,
+    // whoever made it, and none while it stays as it is.
+    void readsTheFileOncePerChange_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("replaced by another program") << "replaced";
+        QTest::newRow("written in place") << "in place";
+        QTest::newRow("written by another process's settings") << "other";
+        QTest::newRow("written here") << "here";
+    }
+    void readsTheFileOncePerChange()
+    {
+        QFETCH(QString, writer);
+        const QString path = freshPath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QByteArray list;
+        for (int i = 0; i < 20000; ++i)
+            list += (i ? ",\"" : "\"") + QByteArray::number(i) + QByteArray(40, 'x') + '"';
+        const QByteArray large = "{\"notchScale\":1.15,\"pickedColors\":[" + list + "]}";
+        QVERIFY(AtomicFile::write(path, large));
+        Defaults d(path);
+        const auto readMany = [&d] {
+            double sum = 0;
+            for (int i = 0; i < 1000; ++i)
+                sum += d.get(Settings::notchScale) + double(d.get(Settings::hiddenTabs).size());
+            return sum / 1000;
+        };
+        QCOMPARE(readMany(), 1.15);
+        QCOMPARE(fileReadsOf(d), qint64(1));
+
+        QByteArray changed = large;
+        changed.replace("1.15", "1.50");
+        if (writer == QLatin1String("replaced")) {
+            QVERIFY(AtomicFile::write(path, changed));
+        } else if (writer == QLatin1String("in place")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(changed) == changed.size());
+        } else if (writer == QLatin1String("other")) {
+            Defaults other(path);
+            QVERIFY(other.set(Settings::notchScale, 1.5));
+        } else {
+            QVERIFY(d.set(Settings::notchScale, 1.5));
+        }
+        const qint64 before = fileReadsOf(d);
+        QCOMPARE(readMany(), 1.5);
+        QVERIFY2(fileReadsOf(d) - before <= 1, qPrintable(QString::number(fileReadsOf(d) - before)));
+        // Rewritten as it was, on one line: the file doesn't grow.
+        if (writer != QLatin1String("replaced") && writer != QLatin1String("in place"))
+            QVERIFY2(QFileInfo(path).size() <= large.size(), qPrintable(QString::number(QFileInfo(path).size())));
     }
 
     void announcesChangesMadeByOthers()

@@ -150,38 +150,47 @@ private slots:
             QVERIFY2(UserSettings::indexOf(key) >= 0, qPrintable(key));
     }
 
+    // The log line says what was done: the default stands in for a value the setting can't read,
+    // and a list of the user's things keeps its good elements.
     void badValuesReadAsTheDefaultAndStay_data()
     {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("expected");
-        QTest::addColumn<bool>("logged");
-        QTest::newRow("string for number") << QByteArray(R"({"hoverDelay":"fast"})") << "hoverDelay" << QVariant(0.15) << true;
-        QTest::newRow("number for bool") << QByteArray(R"({"openOnHover":0})") << "openOnHover" << QVariant(true) << true;
+        QTest::addColumn<QString>("said"); // the end of the log line; empty: no line
+        const QString byDefault = QStringLiteral("; using its default");
+        QTest::newRow("string for number") << QByteArray(R"({"hoverDelay":"fast"})") << "hoverDelay" << QVariant(0.15) << byDefault;
+        QTest::newRow("number for bool") << QByteArray(R"({"openOnHover":0})") << "openOnHover" << QVariant(true) << byDefault;
         QTest::newRow("text for a flag on by default") << QByteArray(R"({"approvalSound":"no"})") << "approvalSound"
-                                                       << QVariant(true) << true;
-        QTest::newRow("scale out of range") << QByteArray(R"({"notchScale":7})") << "notchScale" << QVariant(1.0) << true;
-        QTest::newRow("volume below range") << QByteArray(R"({"focusVolume":-1})") << "focusVolume" << QVariant(0.4) << true;
+                                                       << QVariant(true) << byDefault;
+        QTest::newRow("scale out of range") << QByteArray(R"({"notchScale":7})") << "notchScale" << QVariant(1.0) << byDefault;
+        QTest::newRow("volume below range") << QByteArray(R"({"focusVolume":-1})") << "focusVolume" << QVariant(0.4) << byDefault;
         QTest::newRow("unknown style") << QByteArray(R"({"notchStyle":"purple"})") << "notchStyle"
-                                       << QVariant(QStringLiteral("black")) << true;
+                                       << QVariant(QStringLiteral("black")) << byDefault;
         QTest::newRow("unknown focus mode") << QByteArray(R"({"focusMode":"lap"})") << "focusMode"
-                                            << QVariant(QStringLiteral("timer")) << true;
+                                            << QVariant(QStringLiteral("timer")) << byDefault;
         QTest::newRow("choice with a number in it") << QByteArray(R"({"packs":["everyday",2]})") << "packs"
-                                                    << QVariant(QStringList()) << true;
-        QTest::newRow("list keeps its text") << QByteArray(R"({"hiddenTabs":["media",2]})") << "hiddenTabs"
-                                             << QVariant(QStringList{"media"}) << true;
+                                                    << QVariant(QStringList()) << "element 2 isn't text; using its default";
+        QTest::newRow("list keeps its text") << QByteArray(R"({"hiddenTabs":["later",5]})") << "hiddenTabs"
+                                             << QVariant(QStringList{"later"})
+                                             << "holds element 2 that isn't text: skipped it and kept the rest";
+        QTest::newRow("list keeps its text, two skipped") << QByteArray(R"({"shelfFiles":[1,"/tmp/a",{}]})") << "shelfFiles"
+                                                          << QVariant(QStringList{"/tmp/a"})
+                                                          << "holds elements 1, 3 that aren't text: skipped them and kept the rest";
+        QTest::newRow("list for a list of the user's things") << QByteArray(R"({"pickedColors":{"a":1}})") << "pickedColors"
+                                                              << QVariant(QStringList()) << "holds a dictionary, not a list; using its default";
         QTest::newRow("list for dictionary") << QByteArray(R"({"commandUsage":[1]})") << "commandUsage"
-                                             << QVariant(QJsonObject()) << true;
-        QTest::newRow("right type") << QByteArray(R"({"hoverDelay":0.45})") << "hoverDelay" << QVariant(0.45) << false;
+                                             << QVariant(QJsonObject()) << "holds a list, not a dictionary; using its default";
+        QTest::newRow("right type") << QByteArray(R"({"hoverDelay":0.45})") << "hoverDelay" << QVariant(0.45) << QString();
         QTest::newRow("any other display") << QByteArray(R"({"notchDisplay":"builtin"})") << "notchDisplay"
-                                           << QVariant(QStringLiteral("builtin")) << false;
+                                           << QVariant(QStringLiteral("builtin")) << QString();
     }
     void badValuesReadAsTheDefaultAndStay()
     {
         QFETCH(QByteArray, stored);
         QFETCH(QString, key);
         QFETCH(QVariant, expected);
-        QFETCH(bool, logged);
+        QFETCH(QString, said);
         const QString path = freshPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         QVERIFY(AtomicFile::write(path, stored));
@@ -189,7 +198,12 @@ private slots:
         StderrCapture log;
         QCOMPARE(readTyped(d, key), expected);
         QCOMPARE(readTyped(d, key), expected); // read again: no second line
-        QCOMPARE(int(log.text().count(QStringLiteral("\"%1\"").arg(key))), logged ? 1 : 0);
+        const QStringList lines = log.text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(int(lines.count()), said.isEmpty() ? 0 : 1);
+        if (!said.isEmpty()) {
+            QVERIFY2(lines.first().contains(QStringLiteral("\"%1\"").arg(key)), qPrintable(lines.first()));
+            QVERIFY2(lines.first().endsWith(said), qPrintable(lines.first()));
+        }
 
         // Another setting's write leaves the value as it was.
         const QJsonValue before = QJsonDocument::fromJson(stored).object().value(key);

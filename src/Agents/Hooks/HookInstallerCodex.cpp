@@ -153,11 +153,11 @@ Result<QStringList> parseStringArray(const QString& line)
 {
     const auto document = TomlDocument::read(line, QString());
     if (!document || document->topLevel().size() != 1)
-        return fail(QStringLiteral("Can't read `%1`.").arg(line));
+        return fail(QStringLiteral("Can't read `%1` in %2.").arg(line, Paths::codexConfig()));
     const TomlDocument::Entry& entry = document->topLevel().first();
     const auto arguments = entry.key.size() == 1 ? TomlDocument::stringArray(entry.value) : std::nullopt;
     if (!arguments || arguments->isEmpty())
-        return fail(QStringLiteral("Can't read the command in `%1`.").arg(line));
+        return fail(QStringLiteral("Can't read the command in `%1` in %2.").arg(line, Paths::codexConfig()));
     return *arguments;
 }
 

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Halvane
 
 // A segmented choice among a few titled options; `current` is the lit one's index.
 Rectangle {
@@ -36,8 +37,7 @@ Rectangle {
                     font.pointSize: 8.625
                     font.weight: Font.Medium
                 }
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: choice.chosen(segment.index)
                 }
             }

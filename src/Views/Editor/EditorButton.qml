@@ -17,7 +17,7 @@ Rectangle {
     radius: 7
     opacity: enabled ? 1 : 0.4
     color: prominent ? (area.pressed ? "#0060d0" : "#0a84ff")
-                     : (area.pressed ? Qt.rgba(1, 1, 1, 0.16) : area.containsMouse ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.05))
+                     : (area.pressed ? Qt.rgba(1, 1, 1, 0.16) : area.hovered ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, 0.05))
 
     Row {
         id: row
@@ -37,10 +37,8 @@ Rectangle {
             font.weight: button.prominent ? Font.DemiBold : Font.Medium
         }
     }
-    MouseArea {
+    KeyTap {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
         onClicked: button.clicked()
     }
     PanelToolTip {

@@ -154,8 +154,7 @@ Rectangle {
                         radius: 5
                         color: EditorControls.solidColor
                         border.color: Qt.rgba(1, 1, 1, 0.3)
-                        MouseArea {
-                            anchors.fill: parent
+                        KeyTap {
                             onClicked: solidColours.open()
                         }
                     }

@@ -58,8 +58,7 @@ Rectangle {
             elide: Text.ElideRight
         }
     }
-    MouseArea {
-        anchors.fill: parent
+    KeyTap {
         onClicked: tile.clicked()
     }
 }

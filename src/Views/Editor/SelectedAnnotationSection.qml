@@ -44,8 +44,7 @@ Rectangle {
                     tint: Qt.rgba(1, 1, 1, 0.7)
                     size: 12
                 }
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: ShotDocument.deleteSelection()
                 }
                 PanelToolTip {
@@ -109,8 +108,7 @@ Rectangle {
                 radius: 11
                 color: card.mark.color
                 border.color: Qt.rgba(1, 1, 1, 0.3)
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: markColours.open()
                 }
             }

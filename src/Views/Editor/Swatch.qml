@@ -28,8 +28,7 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.1)
         border.width: 0.5
     }
-    MouseArea {
-        anchors.fill: parent
+    KeyTap {
         onClicked: swatch.clicked()
     }
     PanelToolTip {

@@ -58,8 +58,7 @@ Rectangle {
                     tint: Qt.rgba(1, 1, 1, 0.55)
                     size: 11
                 }
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: card.remove()
                 }
                 PanelToolTip {
@@ -98,8 +97,7 @@ Rectangle {
                 color: card.headline.color
                 border.color: Qt.rgba(1, 1, 1, 0.3)
                 border.width: 1
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: colours.open()
                 }
             }

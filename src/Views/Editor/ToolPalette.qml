@@ -48,7 +48,7 @@ Rectangle {
                         width: 30
                         height: 28
                         radius: 7
-                        color: current ? "#0a84ff" : (toolArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+                        color: current ? "#0a84ff" : (toolArea.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
                         Behavior on color { ColorAnimation { duration: 150 } }
                         SymbolImage {
                             anchors.centerIn: parent
@@ -56,10 +56,8 @@ Rectangle {
                             tint: "white"
                             size: 14
                         }
-                        MouseArea {
+                        KeyTap {
                             id: toolArea
-                            anchors.fill: parent
-                            hoverEnabled: true
                             onClicked: EditorControls.pickTool(toolCell.modelData.tool)
                         }
                         PanelToolTip {
@@ -104,8 +102,7 @@ Rectangle {
                         border.color: Qt.rgba(1, 1, 1, 0.2)
                         border.width: 0.5
                     }
-                    MouseArea {
-                        anchors.fill: parent
+                    KeyTap {
                         onClicked: EditorControls.pickColor(colourButton.modelData)
                     }
                 }
@@ -120,8 +117,7 @@ Rectangle {
                     name: "lineweight"
                     size: 12
                 }
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: widthMenu.popup()
                 }
                 PanelToolTip {

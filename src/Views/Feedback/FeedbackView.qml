@@ -103,6 +103,10 @@ FocusScope {
             TextArea {
                 id: message
                 objectName: "message"
+                // Tab goes on to the next control, as from the form's other fields, not into the text.
+                KeyNavigation.priority: KeyNavigation.BeforeItem
+                KeyNavigation.tab: message.nextItemInFocusChain(true)
+                KeyNavigation.backtab: message.nextItemInFocusChain(false)
                 x: 8
                 y: 8
                 width: parent.width - 16
@@ -173,8 +177,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     width: check.implicitWidth
                     height: check.implicitHeight
-                    MouseArea {
-                        anchors.fill: parent
+                    KeyTap {
                         onClicked: form.includeDetails = !form.includeDetails
                     }
                     Row {
@@ -212,10 +215,9 @@ FocusScope {
                     textFormat: Text.PlainText
                     color: view.accent
                     font.pixelSize: 12
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
+                    KeyTap {
                         onClicked: form.showDetails = !form.showDetails
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                 }
             }

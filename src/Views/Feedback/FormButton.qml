@@ -1,4 +1,5 @@
 import QtQuick
+import Halvane
 
 // A push button of the feedback form: a rounded label, filled with the accent colour for the main
 // action (`prominent`); drawn at 0.4 when disabled.
@@ -28,9 +29,8 @@ Item {
         font.pixelSize: 13
         font.weight: button.prominent ? Font.DemiBold : Font.Normal
     }
-    MouseArea {
+    KeyTap {
         id: area
-        anchors.fill: parent
         onClicked: button.clicked()
     }
 }

@@ -46,8 +46,7 @@ Rectangle {
                         font.pixelSize: 12
                     }
                 }
-                MouseArea {
-                    anchors.fill: parent
+                KeyTap {
                     onClicked: switcher.form.kind = segment.modelData
                 }
             }

@@ -84,7 +84,7 @@ Item {
             }
         }
         // The app's own switch with a light label, which reads on the dark backdrop; a tap on
-        // the label flips it too.
+        // the label (or Space on it, from the keyboard) flips it too.
         Row {
             visible: login.available
             anchors.horizontalCenter: parent.horizontalCenter
@@ -102,7 +102,10 @@ Item {
                 text: "Open Halvane when I log in"
                 color: "white"
                 font.pixelSize: 13
-                TapHandler { onTapped: login.on = !login.on }
+                KeyTap {
+                    ringRadius: 4
+                    onClicked: login.on = !login.on
+                }
             }
         }
         Row {

@@ -33,7 +33,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: button.prominent ? "white" : Qt.rgba(1, 1, 1, area.containsMouse ? 0.14 : 0.1)
+        color: button.prominent ? "white" : Qt.rgba(1, 1, 1, area.hovered ? 0.14 : 0.1)
         border.width: 1
         border.color: button.prominent ? "transparent" : Qt.rgba(1, 1, 1, 0.14)
     }
@@ -56,10 +56,9 @@ Item {
             size: button.large ? 12 : 11
         }
     }
-    MouseArea {
+    KeyTap {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
+        ringRadius: button.height / 2
         enabled: button.enabled
         onClicked: button.clicked()
     }

@@ -101,6 +101,8 @@ Item {
         anchors.bottom: parent.bottom
         height: 38 + 6 + 26
         opacity: flowObject.step === 0 ? 0 : 1
+        // Hidden, it takes neither clicks nor the keyboard's focus.
+        enabled: opacity > 0
         readonly property bool middle: flowObject.step >= 1 && flowObject.step < flowObject.lastStep
 
         GlassButton {
@@ -126,9 +128,9 @@ Item {
                     color: index === flowObject.step ? "white"
                          : Qt.rgba(1, 1, 1, index < flowObject.step ? 0.5 : 0.18)
                     Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-                    MouseArea {
-                        anchors.fill: parent
+                    KeyTap {
                         anchors.margins: -4
+                        ringRadius: height / 2
                         onClicked: flowObject.dotTapped(dot.index)
                     }
                 }

@@ -15,7 +15,7 @@ Item {
     function fade(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
 
     implicitHeight: Math.max(150, content.implicitHeight + 28)
-    scale: area.containsMouse ? 1.015 : 1
+    scale: area.hovered ? 1.015 : 1
     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
     // The glow under a chosen card; cosmetic.
@@ -31,7 +31,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: card.on ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, area.containsMouse ? 0.07 : 0.045)
+        color: card.on ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(1, 1, 1, area.hovered ? 0.07 : 0.045)
         border.width: card.on ? 1.5 : 1
         border.color: card.on ? card.fade(card.tint, 0.8) : Qt.rgba(1, 1, 1, 0.1)
         gradient: Gradient {
@@ -115,10 +115,9 @@ Item {
             }
         }
     }
-    MouseArea {
+    KeyTap {
         id: area
-        anchors.fill: parent
-        hoverEnabled: true
+        ringRadius: 18
         onClicked: card.toggle()
     }
 }

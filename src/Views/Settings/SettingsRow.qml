@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Halvane
 
 // One line of a card: an optional leading view, the title over an optional subtitle, and the
@@ -20,13 +21,18 @@ Item {
     implicitWidth: 26 + (leadingHolder.visible ? leadingHolder.width + 11 : 0) + 200 + 10 + trailingHolder.width
     implicitHeight: Math.max(texts.implicitHeight, leadingHolder.height, trailingHolder.height) + 20
 
-    HoverHandler {
-        enabled: row.clickable
-        cursorShape: Qt.PointingHandCursor
-    }
-    TapHandler {
-        enabled: row.clickable
-        onTapped: row.clicked()
+    // The whole row as a button under its texts, so Tab reaches it and Space or Return opens it
+    // as a click does.
+    T.AbstractButton {
+        id: opener
+        objectName: row.clickable ? "rowButton" : ""
+        anchors.fill: parent
+        visible: row.clickable
+        Accessible.name: row.title
+        onClicked: row.clicked()
+        Keys.onReturnPressed: row.clicked()
+        Keys.onEnterPressed: row.clicked()
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
     }
 
     Row {

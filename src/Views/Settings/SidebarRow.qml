@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Halvane
 
 // One row of the settings sidebar: a group's header ("#" and its text) or a page, selectable,
@@ -32,18 +33,27 @@ Item {
         color: SettingsColor.tertiary
     }
 
-    Rectangle {
+    // A page's row is a button, so Tab reaches it and Space or Return opens the page as a click
+    // does.
+    T.AbstractButton {
+        id: pageButton
+        objectName: "sidebarRow"
         visible: !row.header
         anchors.fill: parent
         anchors.leftMargin: 8
         anchors.rightMargin: 8
-        radius: 6
-        color: row.selected ? SettingsColor.accent : (hover.hovered ? SettingsColor.card : "transparent")
+        Accessible.name: row.header ? "" : row.controller.pageTitle(row.modelData)
+        onClicked: row.controller.go(row.modelData)
+        Keys.onReturnPressed: pageButton.clicked()
+        Keys.onEnterPressed: pageButton.clicked()
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
+        background: Rectangle {
+            radius: 6
+            color: row.selected ? SettingsColor.accent : (pageButton.hovered ? SettingsColor.card : "transparent")
+        }
+        leftPadding: 10
+        rightPadding: 10
+        contentItem: RowLayout {
             spacing: 8
             SymbolImage {
                 name: row.header ? "" : row.controller.pageSymbol(row.modelData)
@@ -68,7 +78,5 @@ Item {
                 color: row.selected ? "white" : SettingsColor.secondary
             }
         }
-        HoverHandler { id: hover }
-        TapHandler { onTapped: row.controller.go(row.modelData) }
     }
 }

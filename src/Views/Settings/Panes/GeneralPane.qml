@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Halvane
 
 // The General page: starting at login, what shows beside the notch, the open notch's size,
@@ -75,11 +76,17 @@ ColumnLayout {
                 spacing: 8
                 Repeater {
                     model: pane.general.styles
-                    Item {
+                    // A button, so Tab reaches it and Space or Return picks it, as a click does.
+                    T.AbstractButton {
                         id: swatch
                         required property string modelData
+                        objectName: "styleSwatch"
                         width: 24
                         height: 24
+                        Accessible.name: pane.general.styleName(swatch.modelData)
+                        onClicked: pane.general.style = swatch.modelData
+                        Keys.onReturnPressed: swatch.clicked()
+                        Keys.onEnterPressed: swatch.clicked()
                         Rectangle {
                             anchors.centerIn: parent
                             width: 20
@@ -97,10 +104,8 @@ ColumnLayout {
                             border.width: 2
                             border.color: pane.general.style === swatch.modelData ? SettingsColor.accent : "transparent"
                         }
-                        ToolTip.visible: swatchHover.hovered
+                        ToolTip.visible: swatch.hovered
                         ToolTip.text: pane.general.styleName(swatch.modelData)
-                        HoverHandler { id: swatchHover }
-                        TapHandler { onTapped: pane.general.style = swatch.modelData }
                     }
                 }
             }
