@@ -4,6 +4,7 @@
 #include "Support/Log.h"
 #include "Support/StoredList.h"
 #include "Support/Setting.h"
+#include "Support/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,7 +211,7 @@ void Defaults::write(const QString& key, const QJsonValue& value)
 
 bool Defaults::save()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    Paths::makePrivateFolder(QFileInfo(m_path).absolutePath());
     const QByteArray contents = QJsonDocument(m_stored).toJson(QJsonDocument::Indented);
     // A file that couldn't be read is copied aside before it is replaced, never lost.
     if (m_unreadable && StoredList::keepAside(m_path, m_readError ? std::nullopt : std::optional(m_contents)))
