@@ -151,6 +151,41 @@ private slots:
         QCOMPARE(app.quit(), 0);
     }
 
+    // A link with no app running starts the app in the background and returns at once; a plain
+    // launch just then (a log-in's autostart, a click in the menu) says "already running" only
+    // once there is an app (its pid file names a live one, as `brask` and the hooks decide), or
+    // becomes the app itself. A few times over: the start is a race on a loaded machine.
+    void aPlainLaunchWhileALinkStartsTheApp()
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            QTemporaryDir home;
+            QProcessEnvironment env = binaryEnvironment(home.path());
+            env.insert(session(home.path()));
+            QProcess link;
+            link.setProcessEnvironment(env);
+            link.start(TestPaths::binary(), {"halvane://open?tab=shelf"});
+            QVERIFY(link.waitForFinished(30000));
+            QCOMPARE(link.exitCode(), 0);
+
+            LaunchedApp plain;
+            plain.process.setProcessEnvironment(env);
+            plain.process.start(TestPaths::binary(), {});
+            const QByteArray plainPid = QByteArray::number(plain.process.processId());
+            QTRY_VERIFY_WITH_TIMEOUT(plain.process.state() == QProcess::NotRunning || readPid(home.path()) == plainPid, 30000);
+            const QByteArray named = readPid(home.path());
+            if (plain.process.state() == QProcess::NotRunning) {
+                QCOMPARE(QString::fromUtf8(plain.process.readAllStandardError()), QStringLiteral("Halvane: already running\n"));
+                QVERIFY2(!named.isEmpty() && ::kill(pid_t(named.toInt()), 0) == 0,
+                         qPrintable(QStringLiteral("attempt %1: \"already running\" while no app runs").arg(attempt + 1)));
+            }
+            // The one app, whichever it is, quits.
+            QTRY_VERIFY_WITH_TIMEOUT(!readPid(home.path()).isEmpty(), 30000);
+            const pid_t app = pid_t(readPid(home.path()).toInt());
+            ::kill(app, SIGTERM);
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(app, 0) != 0, 10000);
+        }
+    }
+
     void homeThatCantHoldTheLock_data()
     {
         QTest::addColumn<QString>("home");
