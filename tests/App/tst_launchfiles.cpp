@@ -148,8 +148,8 @@ private slots:
             QVERIFY(launch.process.waitForFinished(30000));
             QVERIFY2(launch.process.exitCode() == 0, launch.process.readAllStandardError().constData());
         }
-        QCOMPARE(modeOf(home + "/.halvane"), 0700);
         QCOMPARE(writableByOthers(home).join(u'\n'), QString());
+        QCOMPARE(modeOf(home + "/.halvane"), 0700);
     }
 
     // Something of another user's in the data folder (a widget dropped while the folder was
