@@ -1,7 +1,8 @@
 // The process entry: picks the mode from the arguments before any Qt application object
-// exists. `brask` and the hook installer stay light; the notch application is loaded from the
-// UI module.
+// exists. `brask`, the hook installer and a launch that only hands a link over stay light; the
+// notch application is loaded from the UI module.
 
+#include "App/AppLaunch.h"
 #include "App/EntryMode.h"
 #include "App/HookInstallMode.h"
 #include "CLI/BraskCLI.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv)
     const EntryMode::Choice choice = EntryMode::choose(arguments);
     switch (choice.mode) {
     case EntryMode::Mode::Brask: {
+        if (const auto refused = Paths::claim()) {
+            BraskCLI::fail(*refused);
+            return 1;
+        }
         Paths::ensureDirectories();
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         const int status = BraskCLI::main(choice.braskWords);
@@ -35,5 +40,8 @@ int main(int argc, char** argv)
     case EntryMode::Mode::App:
         break;
     }
-    return UiModule::runApp(argc, argv);
+    const AppLaunch::Outcome launch = AppLaunch::run(argc, argv);
+    if (launch.lock < 0)
+        return launch.status;
+    return UiModule::runApp(argc, argv, launch.lock);
 }

@@ -84,7 +84,7 @@ void AgentStore::writeAnswer(const QString& requestId, const QByteArray& data)
         return;
     }
     const QString folder = Paths::answers();
-    QDir().mkpath(folder);
+    Paths::makePrivateFolder(folder);
     // The temporary name is hidden, so the waiting hook never sees a half-written answer; the
     // rename replaces any older answer of the same name in one step.
     const QString temp = folder + QStringLiteral("/.") + requestId + QStringLiteral(".tmp");

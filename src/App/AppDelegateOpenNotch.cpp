@@ -224,7 +224,7 @@ void AppDelegate::perform(AppActions::AppAction action, const QString& tabKey)
         showWindow(AppWindow::Settings);
         return;
     case A::WidgetsFolder:
-        QDir().mkpath(Paths::widgets());
+        Paths::makePrivateFolder(Paths::widgets());
         QDesktopServices::openUrl(QUrl::fromLocalFile(Paths::widgets()));
         return;
     case A::CheckForUpdates:

@@ -16,45 +16,12 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QProcess>
-
-#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace AppMain {
-
-namespace {
-
-// Set on the app a link starts, so that it takes the link itself instead of starting another.
-constexpr char startedForLink[] = "HALVANE_STARTED_FOR_LINK";
-
-// With no app running, a link starts one in the background, as a log-in does: a process of its
-// own, in a session of its own, with the link to open. The launch that had the link returns at
-// once. The app keeps the terminal for its messages, but never a pipe: a pipe's reader goes away
-// with the launch, and a message written into it then would end the app.
-bool startInBackground(const QUrl& url)
-{
-    QProcess app;
-    app.setProgram(Paths::executablePath());
-    app.setArguments({url.toString(QUrl::FullyEncoded)});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(startedForLink), QStringLiteral("1"));
-    app.setProcessEnvironment(env);
-    app.setStandardInputFile(QProcess::nullDevice());
-    app.setStandardOutputFile(QProcess::nullDevice());
-    if (!::isatty(STDERR_FILENO))
-        app.setStandardErrorFile(QProcess::nullDevice());
-    if (!app.startDetached()) {
-        Log::line(QStringLiteral("couldn't start the app for the link: ") + app.errorString());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void describeApplication()
 {
@@ -63,19 +30,8 @@ void describeApplication()
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/io.halvane.Halvane.svg")));
 }
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, int lock)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    // Said before anything starts: a link that can't be followed is the caller's mistake, and
-    // taking it for no link at all would start the app or say it already runs.
-    if (const auto invalid = SingleInstance::invalidLink(arguments)) {
-        Log::line(QStringLiteral("not a valid link: ") + *invalid);
-        return 2;
-    }
-    const bool forLink = qEnvironmentVariableIsSet(startedForLink);
-    qunsetenv(startedForLink);
 #ifdef __GLIBC__
     // Pictures (a shot, its thumbnails, an export) are mapped on their own and unmapped as
     // they go. The allocator's default raises this threshold to the size of the last large
@@ -95,20 +51,13 @@ int run(int argc, char** argv)
     // The notch lives in a tool window; closing a settings window must not end the app.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Paths::ensureDirectories();
+    // The launch took the lock and made the data folder before loading this module.
     SingleInstance instance;
+    if (!instance.adopt(lock)) {
+        Log::line(QStringLiteral("can't start: the lock file the launch took was lost"));
+        return 1;
+    }
     const auto url = SingleInstance::urlArgument(QCoreApplication::arguments());
-    if (!instance.acquire()) {
-        if (!instance.failure().isEmpty()) {
-            Log::line(QStringLiteral("can't start: ") + instance.failure());
-            return 1;
-        }
-        return instance.forward(url) ? 0 : 1;
-    }
-    if (url && !forLink) {
-        instance.release();
-        return startInBackground(*url) ? 0 : 1;
-    }
     instance.listen();
     if (!platformLine.isEmpty())
         Log::line(platformLine);

@@ -6,6 +6,7 @@ namespace AppMain {
 // The application's desktop entry and icon, given to the application object before any window.
 void describeApplication();
 
-int run(int argc, char** argv);
+// `lock` is the app's lock file, open and held (see AppLaunch).
+int run(int argc, char** argv, int lock);
 
 } // namespace AppMain

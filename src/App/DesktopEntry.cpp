@@ -3,6 +3,7 @@
 #include "Platform/DesktopEntryExec.h"
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ bool writeIfDifferent(const QString& file, const QByteArray& wanted)
 {
     if (const auto current = AtomicFile::read(file); current && *current == wanted)
         return true;
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    Paths::makePrivateFolder(QFileInfo(file).absolutePath());
     if (!AtomicFile::write(file, wanted)) {
         Log::line(QStringLiteral("couldn't write ") + file);
         return false;

@@ -75,6 +75,8 @@ Result<void> uninstallCodex()
 
 int run(const EntryMode::HookRequest& request)
 {
+    if (const auto refused = Paths::claim())
+        return failed(Failure{*refused});
     Paths::ensureDirectories();
     HookScript::install();
     const QString& target = request.target;

@@ -5,6 +5,6 @@
 #include "CLI/BraskCLI.h"
 #include "CLI/UiModule.h"
 
-extern "C" Q_DECL_EXPORT int halvane_app_main(int argc, char** argv) { return AppMain::run(argc, argv); }
+extern "C" Q_DECL_EXPORT int halvane_app_main(int argc, char** argv, int lock) { return AppMain::run(argc, argv, lock); }
 
 extern "C" Q_DECL_EXPORT int halvane_brask_ui(const QStringList* words) { return BraskCLI::mainUi(*words); }

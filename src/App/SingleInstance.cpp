@@ -78,7 +78,7 @@ bool stillNamed(int fd, const QByteArray& path)
 // turned read-only under it).
 bool heldElsewhere(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -102,6 +102,55 @@ QString whyUnwritable(const QString& folder)
     ::close(fd);
     ::unlink(probe.constData());
     return written ? QStringLiteral("it couldn't be written") : AtomicFile::reason(error);
+}
+
+// What stands at the lock's name in place of a lock file of the user's, in one sentence that
+// says what to do; nothing when it is a plain file of the user's (or nothing at all).
+std::optional<QString> whatStands(const QByteArray& name, int openError)
+{
+    const QString path = QFile::decodeName(name);
+    struct stat st { };
+    if (::lstat(name.constData(), &st) != 0)
+        return std::nullopt;
+    if (st.st_uid != ::geteuid()) {
+        return QStringLiteral("the lock file %1 belongs to %2, not to you: remove it, then start again").arg(path, Paths::ownerName(st.st_uid));
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is a folder where Halvane keeps its lock file: move it away, then start again").arg(path);
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return QStringLiteral("%1 isn't a plain file, where Halvane keeps its lock file: remove it, then start again").arg(path);
+    if (openError == EACCES)
+        return QStringLiteral("the lock file %1 can't be written even by you: remove it, then start again").arg(path);
+    return std::nullopt;
+}
+
+enum class Replaced { Done,
+                      HeldElsewhere };
+
+// Puts right what stands at the lock's name when it is the user's to put right, after an open
+// failed with `openError`: a link (followed by nothing, written through by nothing) goes, and a
+// plain file of the user's that the user can't write gets its bits back.
+std::optional<Replaced> replaceable(const QByteArray& name, int openError)
+{
+    struct stat st { };
+    if (::lstat(name.constData(), &st) != 0 || st.st_uid != ::geteuid())
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode) && openError == ELOOP) {
+        // An earlier release followed such a link: its app may hold the lock on the file at the
+        // other end, and then it runs.
+        if (heldElsewhere(name))
+            return Replaced::HeldElsewhere;
+        if (::unlink(name.constData()) != 0)
+            return std::nullopt;
+        Log::line(QStringLiteral("the lock file %1 was a link; it is a file of its own again").arg(QFile::decodeName(name)));
+        return Replaced::Done;
+    }
+    if (S_ISREG(st.st_mode) && openError == EACCES && (st.st_mode & 0600) != 0600) {
+        if (::chmod(name.constData(), 0600) != 0)
+            return std::nullopt;
+        return Replaced::Done;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -162,15 +211,32 @@ bool SingleInstance::acquire()
     const QByteArray name = QFile::encodeName(path);
     // Whatever the file holds is no proof that anyone runs: only the kernel's lock on it is, and
     // the kernel lets it go with the process that took it. Two launches at once both open the
-    // file, and only one of them gets the lock.
-    for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // file, and only one of them gets the lock. Never through a link: what it points at (a
+    // user's notes) isn't ours to write.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            const int error = errno;
+            if (const auto fixed = replaceable(name, error)) {
+                if (*fixed == Replaced::HeldElsewhere)
+                    return false;
+                continue;
+            }
             if (heldElsewhere(name))
                 return false;
+            if (const auto what = whatStands(name, error)) {
+                m_failure = *what;
+                return false;
+            }
             m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, whyUnwritable(QFileInfo(path).path()));
             if (QFileInfo::exists(path))
                 m_failure += QStringLiteral(" (a lock left by an app that has ended can't be written over)");
+            return false;
+        }
+        struct stat st { };
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            m_failure = whatStands(name, 0).value_or(QStringLiteral("couldn't take the lock file %1: it changed as it was opened").arg(path));
             return false;
         }
         // A file system without such locks (some network shares) leaves the file as the only
@@ -183,18 +249,54 @@ bool SingleInstance::acquire()
             ::close(fd);
             continue; // let go and removed meanwhile: the next open finds the name free again
         }
-        const QByteArray contents = lockContents();
-        if (::ftruncate(fd, 0) != 0 || !writeAll(fd, contents)) {
-            const int error = errno;
-            ::unlink(name.constData());
-            ::close(fd);
-            m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, AtomicFile::reason(error));
+        if (!writeContents(fd, path))
             return false;
-        }
-        ::fdatasync(fd);
         m_lock = fd;
         return true;
     }
+    m_failure = QStringLiteral("couldn't take the lock file %1: something keeps replacing it").arg(path);
+    return false;
+}
+
+bool SingleInstance::writeContents(int fd, const QString& path)
+{
+    const QByteArray contents = lockContents();
+    if (::ftruncate(fd, 0) != 0 || !writeAll(fd, contents)) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+        m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, AtomicFile::reason(error));
+        return false;
+    }
+    ::fdatasync(fd);
+    return true;
+}
+
+bool SingleInstance::adopt(int fd)
+{
+    m_failure.clear();
+    if (m_lock >= 0 || fd < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(lockPath());
+    struct stat st { };
+    // Ours only when it is the lock file by its name and this process already holds its lock (a
+    // lock taken again on the same open file is granted; another's is refused).
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !stillNamed(fd, name) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (!writeContents(fd, lockPath()))
+        return false;
+    m_lock = fd;
+    return true;
+}
+
+int SingleInstance::takeLock()
+{
+    const int fd = m_lock;
+    m_lock = -1;
+    return fd;
 }
 
 void SingleInstance::release()

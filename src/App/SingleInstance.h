@@ -31,6 +31,11 @@ public:
     // Why the last `acquire` couldn't take the lock, when no other app holds it (a read-only or
     // full disk, a lock left behind that can't be written over); empty otherwise.
     QString failure() const { return m_failure; }
+    // Takes over the lock another process of this app took and passed on open as `fd` (a link
+    // launch to the app it starts); false, with `fd` closed, when `fd` isn't that lock held.
+    bool adopt(int fd);
+    // Hands the held lock's open file to the caller, still locked: this object no longer owns it.
+    int takeLock();
     // Lets the lock go again, for the app this launch starts in its place.
     void release();
     // Publishes this app on the session bus so later launches reach it.
@@ -51,6 +56,8 @@ Q_SIGNALS:
     void urlReceived(const QUrl& url, const QByteArray& startupId);
 
 private:
+    bool writeContents(int fd, const QString& path);
+
     int m_lock = -1; // the open lock file while this launch holds it
     QString m_failure;
     std::unique_ptr<QThread> m_busThread; // the receiver of the calls lives there

@@ -61,7 +61,7 @@ bool notchRunning() { return RunningApp::running(); }
 
 bool writeEvent(const QJsonObject& event)
 {
-    if (!QDir().mkpath(Paths::events())) {
+    if (!Paths::makePrivateFolder(Paths::events())) {
         BraskCLI::fail(QStringLiteral("Couldn't create ") + Paths::events() + QStringLiteral(": ") + systemError());
         return false;
     }

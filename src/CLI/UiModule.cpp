@@ -43,7 +43,7 @@ QFunctionPointer entry(const char* symbol, QString* error)
 
 } // namespace
 
-int runApp(int argc, char** argv)
+int runApp(int argc, char** argv, int lock)
 {
     QString error;
     const auto run = reinterpret_cast<HalvaneAppMain>(entry("halvane_app_main", &error));
@@ -51,7 +51,7 @@ int runApp(int argc, char** argv)
         Log::line(QStringLiteral("couldn't load the notch user interface: ") + error);
         return 1;
     }
-    return run(argc, argv);
+    return run(argc, argv, lock);
 }
 
 int brask(const QStringList& words)

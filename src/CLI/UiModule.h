@@ -7,8 +7,9 @@
 // they start without mapping Qt Gui, Qt Quick or the engines the views use.
 namespace UiModule {
 
-// Runs the notch application from the module; returns its exit status.
-int runApp(int argc, char** argv);
+// Runs the notch application from the module, holding `lock` (the app's lock file, open and
+// held); returns its exit status.
+int runApp(int argc, char** argv, int lock);
 
 // Runs a rendering `brask` command (all the words after "brask") from the module.
 int brask(const QStringList& words);
@@ -17,6 +18,6 @@ int brask(const QStringList& words);
 
 // The entry points the module exports.
 extern "C" {
-using HalvaneAppMain = int (*)(int argc, char** argv);
+using HalvaneAppMain = int (*)(int argc, char** argv, int lock);
 using HalvaneBraskUi = int (*)(const QStringList* words);
 }

@@ -62,14 +62,14 @@ Result<void> overwriteFiles(const QString& dir, const QByteArray& json, const QB
     return {};
 }
 
-// A fresh hidden folder beside the widgets, with the permissions a plain mkdir gives.
+// A fresh hidden folder beside the widgets, the user's alone whatever the umask.
 std::optional<QString> makeStagingFolder(const QString& dir)
 {
     const QFileInfo final(dir);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString staging = final.absolutePath() + QStringLiteral("/.") + final.fileName() + QStringLiteral(".new-")
             + QString::number(QRandomGenerator::global()->generate(), 36);
-        if (::mkdir(QFile::encodeName(staging).constData(), 0777) == 0)
+        if (::mkdir(QFile::encodeName(staging).constData(), 0700) == 0 && ::chmod(QFile::encodeName(staging).constData(), 0700) == 0)
             return staging;
         if (errno != EEXIST)
             return std::nullopt;
@@ -99,7 +99,7 @@ bool renameIntoPlace(const QString& staging, const QString& dir)
 Result<void> makeFolder(const QString& dir, const QByteArray& json, const QByteArray& script)
 {
     const QString cantCreate = QStringLiteral("Couldn't create the folder %1.").arg(dir);
-    if (!QDir().mkpath(Paths::widgets()))
+    if (!Paths::makePrivateFolder(Paths::widgets()))
         return ::fail(cantCreate);
     const auto staging = makeStagingFolder(dir);
     if (!staging)

@@ -105,8 +105,7 @@ const QList<QByteArray>& baseEnvironment()
 QList<QByteArray> widgetEnvironment(const Request& request, const QMap<QString, QString>& extra)
 {
     const QString state = Paths::widgetState() + QLatin1Char('/') + request.widgetId;
-    if (::mkdir(QFile::encodeName(state).constData(), 0777) != 0 && errno != EEXIST)
-        QDir().mkpath(state); // the state folder's parents aren't there yet
+    Paths::makePrivateFolder(state);
     QMap<QByteArray, QByteArray> set{{"BRASK_WIDGET_DIR", QDir(request.dir).absolutePath().toLocal8Bit()},
                                      {"BRASK_STATE_DIR", state.toLocal8Bit()}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)

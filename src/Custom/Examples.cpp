@@ -52,7 +52,7 @@ void write(const QString& name, const QByteArray& manifest, const QByteArray& sc
     const QString dir = Paths::widgets() + QLatin1Char('/') + name;
     if (QFileInfo::exists(dir) || QFileInfo(dir).isSymLink())
         return; // a user's folder of that name is never touched
-    if (!QDir().mkpath(dir))
+    if (!Paths::makePrivateFolder(dir))
         return;
     AtomicFile::write(dir + QStringLiteral("/widget.json"), manifest);
     AtomicFile::write(dir + QStringLiteral("/run.sh"), script, 0755);

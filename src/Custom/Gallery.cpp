@@ -96,7 +96,7 @@ Result<QString> GalleryWidget::install(const QMap<QString, QString>& values) con
 {
     const QString name = freeFolderName(id);
     const QString dir = Paths::widgets() + QLatin1Char('/') + name;
-    if (!QDir().mkpath(dir))
+    if (!Paths::makePrivateFolder(dir))
         return fail(QStringLiteral("Couldn't create the folder %1.").arg(dir));
 
     // QJsonObject keeps its keys sorted, so the file reads entry, icon, refresh, timeout, title.

@@ -276,7 +276,7 @@ void WidgetBuilder::build()
     setPhase({Phase::Kind::running, {}});
 
     const QString cwd = name ? widgetFolder(*name) : Paths::widgets();
-    QDir().mkpath(cwd);
+    Paths::makePrivateFolder(cwd);
     launch(agent, instruction, cwd, continued ? m_sessionId : std::nullopt);
 }
 
@@ -438,7 +438,7 @@ void WidgetBuilder::openInTerminal()
         command = resumable ? QStringLiteral("codex resume ") + *m_sessionId : QStringLiteral("codex");
 
     const QString tmp = Paths::root() + QStringLiteral("/tmp");
-    QDir().mkpath(tmp);
+    Paths::makePrivateFolder(tmp);
     const QString file = tmp + QStringLiteral("/studio-%1.command").arg(QDateTime::currentSecsSinceEpoch());
     AtomicFile::write(file, handOffScript(folder, command).toUtf8(), 0755);
     openTerminal(file);

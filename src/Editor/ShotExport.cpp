@@ -170,7 +170,7 @@ std::optional<QString> ShotDocument::exportToTemp(QString* failure)
     if (!data)
         return std::nullopt;
     Paths::ensureTmp();
-    QDir().mkpath(exportFolder());
+    Paths::makePrivateFolder(exportFolder());
     const QString path = exportFolder() + QLatin1Char('/') + exportName();
     // Not flushed to the disk: the file serves this drag only. A failed write still leaves the
     // earlier file whole, since only a complete temporary is renamed over it.

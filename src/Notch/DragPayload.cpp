@@ -148,7 +148,7 @@ QString dropFolder(const QDateTime& now)
 {
     const QString folder
         = Paths::root() + QStringLiteral("/drops/") + now.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QDir().mkpath(folder); // a failure shows later as a write that fails
+    Paths::makePrivateFolder(folder); // a failure shows later as a write that fails
     return folder;
 }
 

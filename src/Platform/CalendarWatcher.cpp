@@ -1,6 +1,7 @@
 #include "Platform/CalendarWatcher.h"
 
 #include "Platform/Calendars.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 
@@ -14,7 +15,7 @@ CalendarWatcher::CalendarWatcher(QString root, int debounceMs, QObject* parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CalendarWatcher::onChange);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarWatcher::onChange);
     // A folder that isn't there can't be watched: made now, a sync tool's first files count.
-    QDir().mkpath(m_root);
+    Paths::makePrivateFolder(m_root);
     rewatch();
 }
 

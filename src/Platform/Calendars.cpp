@@ -1,6 +1,7 @@
 #include "Platform/Calendars.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/Paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,7 +65,7 @@ QString fileNameFor(const QString& uid)
 Result<Collection> create(const QString& root, const QString& id, const QString& title)
 {
     const QString path = root + u'/' + id;
-    if (!QDir().mkpath(path))
+    if (!Paths::makePrivateFolder(path))
         return fail(QStringLiteral("Could not create the folder %1.").arg(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!AtomicFile::write(path + QStringLiteral("/displayname"), title.toUtf8() + '\n', 0600))

@@ -124,7 +124,7 @@ Result<void> LoginItem::registerItem()
 {
     const QString folder = QFileInfo(m_file).absolutePath();
     errno = 0;
-    if (!QDir().mkpath(folder))
+    if (!Paths::makePrivateFolder(folder))
         return fail(QStringLiteral("Couldn't create %1 (%2).").arg(shown(folder), reason()));
     if (!AtomicFile::write(m_file, text(m_executable)))
         return fail(QStringLiteral("Couldn't write %1 (%2).").arg(shown(m_file), reason()));

@@ -179,7 +179,7 @@ void TabsPaneModel::newWidget()
 
 void TabsPaneModel::openWidgetsFolder()
 {
-    QDir().mkpath(Paths::widgets());
+    Paths::makePrivateFolder(Paths::widgets());
     QDesktopServices::openUrl(QUrl::fromLocalFile(Paths::widgets()));
 }
 

@@ -105,13 +105,11 @@ bool writeVia(const QString& tempPath, const QString& path, const QByteArray& da
 {
     const QByteArray temp = QFile::encodeName(tempPath);
     ::unlink(temp.constData());
-    const mode_t createMode = mode == KeepDefaultMode ? 0666 : mode_t(mode);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0)
         return false;
-    bool ok = true;
-    if (mode != KeepDefaultMode)
-        ok = ::fchmod(fd, mode_t(mode)) == 0; // the umask may have taken bits we asked for
+    // The umask may have taken bits we asked for, or left bits we didn't.
+    bool ok = ::fchmod(fd, mode_t(mode)) == 0;
     ok = ok && writeAll(fd, data);
     ok = (::close(fd) == 0) && ok;
     if (ok)
@@ -131,25 +129,22 @@ bool write(const QString& path, const QByteArray& data, int mode)
     return writeVia(temp, path, data, mode);
 }
 
-bool replace(const QString& path, const QByteArray& data, int newFileMode)
+namespace {
+
+// The new bytes under `target`'s name, flushed before and after the rename.
+bool renameFlushedOver(const QByteArray& target, const QByteArray& data, mode_t mode)
 {
-    const auto target = finalTarget(QFile::encodeName(path));
-    if (!target)
-        return false;
-    const auto mode = modeFor(*target, newFileMode);
-    if (!mode)
-        return false;
-    const QByteArray folder = folderOf(*target);
-    const QByteArray name = target->mid(target->lastIndexOf('/') + 1);
+    const QByteArray folder = folderOf(target);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
     // A name of its own per writer: two processes replacing the same file never share a temporary.
     QByteArray temp = folder + "/." + name + ".XXXXXX.tmp";
     const int fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, *mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(temp.constData(), target->constData()) == 0;
+        ok = ::rename(temp.constData(), target.constData()) == 0;
     if (!ok) {
         const int reason = errno;
         ::unlink(temp.constData());
@@ -159,6 +154,30 @@ bool replace(const QString& path, const QByteArray& data, int newFileMode)
     // The new name is in place; a folder that can't be flushed doesn't undo that.
     syncFolderAt(folder);
     return true;
+}
+
+} // namespace
+
+bool replace(const QString& path, const QByteArray& data, int newFileMode)
+{
+    const auto target = finalTarget(QFile::encodeName(path));
+    if (!target)
+        return false;
+    const auto mode = modeFor(*target, newFileMode);
+    if (!mode)
+        return false;
+    return renameFlushedOver(*target, data, *mode);
+}
+
+bool replaceName(const QString& path, const QByteArray& data, int mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st { };
+    if (::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return renameFlushedOver(name, data, mode_t(mode));
 }
 
 int userFileMode()

@@ -11,17 +11,21 @@
 // reader sees either the old file or the new one, never a half-written one.
 namespace AtomicFile {
 
-inline constexpr int KeepDefaultMode = -1;
+// The mode a file gets where its writer asks for none, whatever the umask: nobody but its owner
+// may write it.
+inline constexpr int PlainFileMode = 0644;
 
 // Temporary name: "." + final file name + ".tmp" in the same folder.
-// `mode` (e.g. 0600) is applied to the file from its creation, before any byte is written.
+// `mode` (e.g. 0600) is applied to the file from its creation, before any byte is written,
+// whatever the umask. Whatever stood at `path` (a link included) is replaced, never written
+// through.
 // Nothing is flushed to the disk: meant for files that are rewritten or recreated anyway
 // (spool entries, pid and path files, generated scripts). A user's data goes through `replace`.
-bool write(const QString& path, const QByteArray& data, int mode = KeepDefaultMode);
+bool write(const QString& path, const QByteArray& data, int mode = PlainFileMode);
 
 // Same, with an explicit temporary path (which must be in the same folder as `path`).
 bool writeVia(const QString& tempPath, const QString& path, const QByteArray& data,
-              int mode = KeepDefaultMode);
+              int mode = PlainFileMode);
 
 // Writes a user's file in place of the old one, so that it survives a power cut and the user's
 // own arrangements of it:
@@ -33,6 +37,11 @@ bool writeVia(const QString& tempPath, const QString& path, const QByteArray& da
 //   anything that isn't a regular file.
 // False, with errno telling why (EACCES for a read-only file), leaves the old file as it was.
 bool replace(const QString& path, const QByteArray& data, int newFileMode = 0600);
+
+// A file of the app's own at a fixed name (a script in its data folder that agents run): the file
+// or link standing at `path` is replaced by a new file with `mode`, never written through and
+// its bits never kept, flushed to the disk as `replace` does. A folder there is left (EISDIR).
+bool replaceName(const QString& path, const QByteArray& data, int mode);
 
 // The mode a new file of the user's gets where nothing asks for another: 0666 less the umask.
 int userFileMode();

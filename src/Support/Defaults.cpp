@@ -5,6 +5,7 @@
 #include "Support/Log.h"
 #include "Support/StoredList.h"
 #include "Support/Setting.h"
+#include "Support/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -320,7 +321,7 @@ void Defaults::write(const QString& key, const QJsonValue& value)
 
 bool Defaults::save()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    Paths::makePrivateFolder(QFileInfo(m_path).absolutePath());
     // Written as the file was: one written on a line (by hand, or by another tool) doesn't grow.
     const QByteArray contents = QJsonDocument(m_stored).toJson(lookOf(this).compact ? QJsonDocument::Compact : QJsonDocument::Indented);
     // A file that couldn't be read is copied aside before it is replaced, never lost.

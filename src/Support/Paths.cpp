@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <ftw.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +70,62 @@ QStringList configuredClaudeDirs()
     return folders;
 }
 
-void makeFolder(const QString& path) { QDir().mkpath(path); }
+void makeFolder(const QString& path) { makePrivateFolder(path); }
+
+// The first entry of a folder's tree that belongs to someone else, found while the tree is made
+// unwritable to others; nftw has no room for a context of its own.
+struct Walk {
+    uid_t user = 0;
+    QByteArray foreign;
+    uid_t foreignOwner = 0;
+};
+thread_local Walk* walk = nullptr;
+
+int visit(const char* path, const struct stat* st, int type, struct FTW*)
+{
+    if (type == FTW_NS)
+        return 0;
+    if (st->st_uid != walk->user) {
+        walk->foreign = path;
+        walk->foreignOwner = st->st_uid;
+        return 1;
+    }
+    // A link's own bits mean nothing; its target is judged where it stands, if in the tree.
+    if (type != FTW_SL && type != FTW_SLN && (st->st_mode & (S_IWGRP | S_IWOTH)))
+        ::chmod(path, st->st_mode & 07777 & ~(S_IWGRP | S_IWOTH));
+    return 0;
+}
+
+// Takes write access for others away from everything under `folder` (the folder itself is
+// given `rootMode` when set); the refusal when something there isn't the user's.
+std::optional<QString> secureTree(const QString& folder, std::optional<mode_t> rootMode)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st { };
+    // The folder itself may be a link the user made (to another disk); what is in it is judged
+    // without following links.
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    Walk found;
+    found.user = ::geteuid();
+    if (st.st_uid != found.user) {
+        found.foreign = name;
+        found.foreignOwner = st.st_uid;
+    } else {
+        if (rootMode && (st.st_mode & 07777) != *rootMode)
+            ::chmod(name.constData(), *rootMode);
+        char real[PATH_MAX];
+        if (!::realpath(name.constData(), real))
+            return std::nullopt;
+        walk = &found;
+        ::nftw(real, visit, 32, FTW_PHYS);
+        walk = nullptr;
+    }
+    if (found.foreign.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("%1 belongs to %2, not to you, so Halvane won't use it: remove it or make it yours (chown), then start again")
+        .arg(QFile::decodeName(found.foreign), ownerName(found.foreignOwner));
+}
 
 void writePid() { AtomicFile::write(pidFile(), ownPid().toUtf8()); }
 
@@ -155,11 +215,52 @@ const QByteArray& shimText()
     return text;
 }
 
+QString ownerName(uint uid)
+{
+    if (uid == 0)
+        return QStringLiteral("root");
+    if (const passwd* entry = ::getpwuid(uid))
+        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->pw_name));
+    return QStringLiteral("the user with id %1").arg(uid);
+}
+
+QString configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/halvane");
+}
+
+bool makePrivateFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QByteArray name = QFile::encodeName(clean);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::mkdir(name.constData(), 0700) == 0) {
+            ::chmod(name.constData(), 0700); // a umask may take even the owner's bits
+            return true;
+        }
+        if (errno == EEXIST)
+            return QFileInfo(clean).isDir();
+        const QString parent = QFileInfo(clean).path();
+        if (errno != ENOENT || attempt > 0 || parent == clean || !makePrivateFolder(parent))
+            return false;
+    }
+    return false;
+}
+
+std::optional<QString> claim()
+{
+    makePrivateFolder(root());
+    // Widgets and shortcuts in here run as the user: a folder another user could write to, or a
+    // file another user left, would run their code.
+    if (auto refused = secureTree(root(), mode_t(0700)))
+        return refused;
+    return secureTree(configFolder(), std::nullopt);
+}
+
 void ensureDirectories()
 {
     // ~/.halvane holds the user's data: only its owner may enter it, from its creation on.
-    makeFolder(QFileInfo(root()).path());
-    ::mkdir(QFile::encodeName(root()).constData(), 0700);
+    makeFolder(root());
     makeFolder(events());
     makeFolder(bin());
     makeFolder(widgets());
@@ -168,8 +269,7 @@ void ensureDirectories()
 
 void ensureTmp()
 {
-    makeFolder(QFileInfo(root()).path());
-    ::mkdir(QFile::encodeName(root()).constData(), 0700);
+    makeFolder(root());
     // Scratch files with fixed names (the QR image) live here, where no other user can plant a
     // link: a folder left with a wider mode is narrowed too.
     ::mkdir(QFile::encodeName(tmp()).constData(), 0700);
@@ -224,10 +324,8 @@ std::optional<QString> installBrask()
     if (!exe.isEmpty())
         AtomicFile::write(appPathFile(), exe.toUtf8());
 
-    if (!fileHoldsExactly(braskShim(), shimText())) {
-        if (AtomicFile::write(braskShim(), shimText()))
-            ::chmod(QFile::encodeName(braskShim()).constData(), 0755);
-    }
+    if (!fileHoldsExactly(braskShim(), shimText()))
+        AtomicFile::write(braskShim(), shimText(), 0755);
 
     const QString linkFolder = join(home(), QStringLiteral(".local/bin"));
     const QString link = join(linkFolder, QStringLiteral("brask"));

@@ -38,6 +38,19 @@ QStringList claudeDirs();
 // The exact text of the `brask` shim.
 const QByteArray& shimText();
 
+// Makes the data folder the user's alone, whatever the umask, at every start: ~/.halvane is
+// 0700, nothing in it nor in the settings folder can be written by others (bits that allow it
+// are taken away), and anything in them that belongs to another user is refused: the sentence
+// returned names it and says what to do, and the caller stops before using the folder.
+std::optional<QString> claim();
+// Makes `path` and any folders missing on its way, each new one 0700 whatever the umask; true
+// when `path` is a folder at the end.
+bool makePrivateFolder(const QString& path);
+// Who `uid` is, to finish a sentence: "root", "the user alice".
+QString ownerName(uint uid);
+// The settings folder ($XDG_CONFIG_HOME/halvane).
+QString configFolder();
+
 void ensureDirectories();
 // Creates root and tmp (0700) when missing, and keeps tmp at 0700.
 void ensureTmp();

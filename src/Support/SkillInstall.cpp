@@ -52,7 +52,7 @@ QList<Target> targets(const QString& agent)
 Result<void> write(const Target& target)
 {
     const QString file = target.folder + QStringLiteral("/SKILL.md");
-    if (!QDir().mkpath(target.folder))
+    if (!Paths::makePrivateFolder(target.folder))
         return ::fail(target.label + QStringLiteral(": couldn't create the folder ") + target.folder);
     if (!AtomicFile::write(file, SkillContent::markdown()))
         return ::fail(target.label + QStringLiteral(": couldn't write ") + file);

@@ -2,6 +2,7 @@
 
 #include "Support/AtomicFile.h"
 #include "Widgets/RemindersStore.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ std::optional<Outcome> answer(RemindersStore& store, const QJsonObject& payload)
         {QStringLiteral("id"), requestId.isString() ? requestId.toString() : QString()},
     };
     // Written whole under a temporary name: the tool polls the file and may look mid-write.
-    QDir().mkpath(QFileInfo(resultPath()).path());
+    Paths::makePrivateFolder(QFileInfo(resultPath()).path());
     AtomicFile::write(resultPath(), QJsonDocument(result).toJson(QJsonDocument::Compact));
     return Outcome{added.ok, added.message};
 }

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 class TestLinkHandOver : public QObject {
     Q_OBJECT
@@ -76,6 +77,34 @@ private slots:
         QCOMPARE(received.count(), 0); // the app hasn't been free to act yet
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received.first().first().toUrl(), QUrl(link));
+    }
+
+    // A desktop without global keys runs `halvane halvane://toggle` from the user's shortcut
+    // on every press: a launch that only hands its link over never loads the user interface
+    // (Qt Quick, the views), which costs it several times the start of `brask`. The dynamic
+    // loader's own record says what the launch mapped.
+    void aLinkForTheRunningAppLeavesTheInterfaceUnloaded()
+    {
+        QSignalSpy received(m_instance.get(), &SingleInstance::urlReceived);
+        QTemporaryDir records;
+        QProcess launch;
+        QProcessEnvironment env = binaryEnvironment(TestHome::path());
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), records.filePath("ld"));
+        launch.setProcessEnvironment(env);
+        launch.start(TestPaths::binary(), {"halvane://toggle"});
+        QVERIFY(launch.waitForStarted());
+        const qint64 pid = launch.processId();
+        QVERIFY(launch.waitForFinished(30000));
+        QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toUrl(), QUrl("halvane://toggle"));
+        QFile record(records.filePath("ld.") + QString::number(pid));
+        QVERIFY2(record.open(QIODevice::ReadOnly), qPrintable(record.fileName()));
+        const QByteArray loaded = record.readAll();
+        QVERIFY(loaded.contains("libQt6Core"));
+        for (const char* heavy : {"halvane-ui.so", "libQt6Gui", "libQt6Quick"})
+            QVERIFY2(!loaded.contains(heavy), heavy);
     }
 };
 

@@ -8,10 +8,12 @@
 #include "SmallDisk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSysInfo>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/mount.h>
 
 namespace {
@@ -79,6 +81,24 @@ struct LaunchedApp {
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 };
+
+// Whether `pid` holds a lock on the file at `path`, as the kernel lists the locks.
+bool lockHeldBy(const QString& path, pid_t pid)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray holder = " " + QByteArray::number(pid) + " ";
+    const QByteArray inode = ":" + QByteArray::number(quint64(st.st_ino)) + " ";
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (line.contains(holder) && line.contains(inode))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -149,6 +169,50 @@ private slots:
         QCOMPARE(refused.process.exitCode(), 0);
         QVERIFY(app.becameTheApp(home.path()));
         QCOMPARE(app.quit(), 0);
+    }
+
+    // A link with no app running starts the app in the background and returns at once; a plain
+    // launch while the link's launch holds the lock (a log-in's autostart, a click in the menu,
+    // on a machine slow enough to stop the link's launch for a moment there) says "already
+    // running" only once there is an app (its pid file names a live one, as `brask` and the
+    // hooks decide), or becomes the app itself.
+    void aPlainLaunchWhileALinkStartsTheApp()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.path() + "/.halvane"));
+        QProcessEnvironment env = binaryEnvironment(home.path());
+        env.insert(session(home.path()));
+        QProcess link;
+        link.setProcessEnvironment(env);
+        link.start(TestPaths::binary(), {"halvane://open?tab=shelf"});
+        QVERIFY(link.waitForStarted());
+        const pid_t linkPid = pid_t(link.processId());
+        QElapsedTimer waited;
+        waited.start();
+        while (!lockHeldBy(home.path() + "/.halvane/app.lock", linkPid) && waited.elapsed() < 20000)
+            ;
+        QVERIFY2(::kill(linkPid, SIGSTOP) == 0, "the link's launch never held the lock");
+        const auto resume = qScopeGuard([&] { ::kill(linkPid, SIGCONT); });
+
+        LaunchedApp plain;
+        plain.process.setProcessEnvironment(env);
+        plain.process.start(TestPaths::binary(), {});
+        const QByteArray plainPid = QByteArray::number(plain.process.processId());
+        plain.process.waitForFinished(2000);
+        ::kill(linkPid, SIGCONT);
+        QTRY_VERIFY_WITH_TIMEOUT(plain.process.state() == QProcess::NotRunning || readPid(home.path()) == plainPid, 30000);
+        if (plain.process.state() == QProcess::NotRunning) {
+            QCOMPARE(QString::fromUtf8(plain.process.readAllStandardError()), QStringLiteral("Halvane: already running\n"));
+            const QByteArray named = readPid(home.path());
+            QVERIFY2(!named.isEmpty() && ::kill(pid_t(named.toInt()), 0) == 0, "\"already running\" while no app runs");
+        }
+        QVERIFY(link.state() == QProcess::NotRunning || link.waitForFinished(30000));
+        QCOMPARE(link.exitCode(), 0);
+        // The one app, whichever it is, quits.
+        QTRY_VERIFY_WITH_TIMEOUT(!readPid(home.path()).isEmpty(), 30000);
+        const pid_t app = pid_t(readPid(home.path()).toInt());
+        ::kill(app, SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(app, 0) != 0, 10000);
     }
 
     void homeThatCantHoldTheLock_data()

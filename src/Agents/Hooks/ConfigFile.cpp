@@ -1,6 +1,7 @@
 #include "Agents/Hooks/ConfigFile.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ Result<void> write(const QString& path, const QByteArray& bytes, int newFileMode
     const QString target = resolved(path);
     const QString folder = QFileInfo(target).absolutePath();
     errno = 0;
-    if (!QDir().mkpath(folder)) {
+    if (!Paths::makePrivateFolder(folder)) {
         if (errno == 0)
             errno = EACCES;
         return std::unexpected(failure(QStringLiteral("create the folder"), folder));

@@ -232,8 +232,8 @@ Result<void> installCodex(bool chain)
     const auto arguments = parseStringArray(theirs);
     if (!arguments)
         return std::unexpected(arguments.error());
-    QDir().mkpath(Paths::bin());
-    if (!AtomicFile::replace(chainScriptPath(), chainScript(*arguments), 0755))
+    Paths::makePrivateFolder(Paths::bin());
+    if (!AtomicFile::replaceName(chainScriptPath(), chainScript(*arguments), 0755))
         return std::unexpected(ConfigFile::failure(QStringLiteral("write"), chainScriptPath()));
 
     // The user's lines stay, as they stood, in the comments that uninstalling turns back into them.

@@ -148,14 +148,10 @@ void install()
     if (installed && *installed == contents())
         return;
     // The agents' settings, flushed to the disk, name this file: its bytes are on the disk before
-    // its name points at them, so a power cut never leaves them naming an empty script. The new
-    // copy takes the old one's permission bits, so those are made right first: an agent never
-    // finds a script it can't run.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st { };
-    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0755)
-        ::chmod(name.constData(), 0755);
-    if (!AtomicFile::replace(path, contents(), 0755))
+    // its name points at them, so a power cut never leaves them naming an empty script. Whatever
+    // stood at the name (a link included) is replaced, never written through, and the new file
+    // is 0755 whatever the old one was: an agent never finds a script it can't run.
+    if (!AtomicFile::replaceName(path, contents(), 0755))
         Log::line(QStringLiteral("failed to install hook script: ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
