@@ -74,6 +74,8 @@ void AgentStore::tick(const QDateTime& now)
         watchEventsDir(); // the folder was missing at start, or was removed and made again
     processEvents(noLimit, now);
     prune(now);
+    if (!m_lookOnly)
+        sweepAnswers(now);
     publish();
     startScan();
 }
@@ -118,9 +120,14 @@ void AgentStore::prune(const QDateTime& now)
         // answer from the card would reach nobody.
         // So did a hook that was stopped early: a shortened wait, the user interrupting the agent,
         // or the agent killing it.
+        // An agent that is gone took its question with it, and its session ends.
+        if (session.pending && session.pending->waiter && processGone(*session.pending->waiter)) {
+            m_dict.remove(session.id);
+            continue;
+        }
         if (session.pending
             && (secondsBetween(session.pending->at, now) >= answerWait(session.kind)
-                || hookGone(session.pending->requestId))) {
+                || unanswerable(*session.pending))) {
             session.pending.reset();
             changed = true;
         }

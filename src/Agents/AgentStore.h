@@ -123,6 +123,14 @@ public:
     // ("<time>-<pid>") no longer exists. An id without a usable process number counts as
     // still waiting, and the expiry alone ends its card.
     static bool hookGone(const QString& requestId);
+    // Whether nobody waits for the request's answer any more: its hook is gone, or the agent
+    // process the hook answers is.
+    static bool unanswerable(const PendingPermission& request);
+    static bool processGone(qint32 pid); // EPERM: alive, someone else's
+
+    // Removes the answers no hook will read: those whose hook is gone, and any older than the
+    // longest wait. Run on the tick; the start removes every answer (clearAnswers).
+    static void sweepAnswers(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Claude Code's permission decision for an answer, compact with sorted keys; empty when it
     // can't be written (an empty answer leaves the decision to the terminal).
@@ -162,14 +170,14 @@ private:
     void apply(const QJsonObject& event, const QDateTime& at, const QString& name, const QDateTime& now);
     void applyClaude(const QJsonObject& payload, AgentKind kind, const QDateTime& at,
                      const std::optional<QString>& bundle, const std::optional<QString>& term,
-                     const QString& requestId, const QDateTime& now);
+                     const QString& requestId, const QDateTime& now, std::optional<qint32> waiter = std::nullopt);
     void applyCodex(const QJsonObject& payload, const QDateTime& at, const std::optional<QString>& bundle,
                     const std::optional<QString>& term, const QDateTime& now);
     void applyCursor(const QJsonObject& payload, const QDateTime& at, const QDateTime& now);
     void applyOpenCode(const QJsonObject& payload, const QJsonObject& event, const QDateTime& at,
                        const QDateTime& now);
     void attachRequest(AgentSession& session, const QJsonObject& payload, const QDateTime& at,
-                       const QString& requestId, const QDateTime& now) const;
+                       const QString& requestId, const QDateTime& now, std::optional<qint32> waiter) const;
     void commit(AgentSession session, AgentState previous, const QDateTime& at, const QDateTime& now);
     void releasePending(const QString& id);
     void writeAnswer(const QString& requestId, const QByteArray& data);

@@ -7,6 +7,7 @@
 #include "Support/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -139,12 +140,37 @@ bool AgentStore::hookGone(const QString& requestId)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; // EPERM: alive, someone else's
 }
 
+bool AgentStore::unanswerable(const PendingPermission& request)
+{
+    if (hookGone(request.requestId))
+        return true;
+    return request.waiter && processGone(*request.waiter);
+}
+
+bool AgentStore::processGone(qint32 pid) { return pid > 1 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+void AgentStore::sweepAnswers(const QDateTime& now)
+{
+    const QDir folder(Paths::answers());
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
+        if (!isAnswerFileName(name))
+            continue;
+        const QString request = name.startsWith(QLatin1Char('.')) ? name.mid(1).chopped(4) : name.chopped(5);
+        const bool stale = file.lastModified().isValid()
+            && file.lastModified().msecsTo(now) / 1000.0 > answerWait(AgentKind::claude);
+        if (hookGone(request) || stale)
+            ::unlink(QFile::encodeName(file.filePath()).constData()); // a link itself, never its target
+    }
+}
+
 void AgentStore::answer(const AgentSession& session, Answer answer, const QDateTime& now)
 {
     const auto it = m_dict.find(session.id);
     if (it == m_dict.end() || !it->pending)
         return; // the store's own record decides, not the caller's copy
-    if (hookGone(it->pending->requestId)) {
+    if (unanswerable(*it->pending)) {
         // Nobody would read the answer; the agent asks in its own prompt, or stopped asking.
         it->pending.reset();
         it->message = QStringLiteral("Nothing was sent: the agent stopped waiting");

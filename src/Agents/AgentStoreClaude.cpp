@@ -98,12 +98,14 @@ void AgentStore::releasePending(const QString& id)
     const auto it = m_dict.find(id);
     if (it == m_dict.end() || !it->pending)
         return;
-    writeAnswer(it->pending->requestId, {}); // the hook returns and Claude Code asks in its terminal
+    // The hook returns and Claude Code asks in its terminal; a hook that is gone reads nothing.
+    if (!hookGone(it->pending->requestId))
+        writeAnswer(it->pending->requestId, {});
     it->pending.reset();
 }
 
 void AgentStore::attachRequest(AgentSession& session, const QJsonObject& payload, const QDateTime& at,
-                               const QString& requestId, const QDateTime& now) const
+                               const QString& requestId, const QDateTime& now, std::optional<qint32> waiter) const
 {
     const auto tool = stringOf(payload, QStringLiteral("tool_name"));
     if (requestId.isEmpty() || !QFileInfo::exists(Paths::answerFlag()) || !tool
@@ -125,12 +127,13 @@ void AgentStore::attachRequest(AgentSession& session, const QJsonObject& payload
     }
     request.at = at;
     request.input = input;
+    request.waiter = waiter;
     session.pending = request;
 }
 
 void AgentStore::applyClaude(const QJsonObject& payload, AgentKind kind, const QDateTime& at,
                              const std::optional<QString>& bundle, const std::optional<QString>& term,
-                             const QString& requestId, const QDateTime& now)
+                             const QString& requestId, const QDateTime& now, std::optional<qint32> waiter)
 {
     const auto sessionId = stringOf(payload, QStringLiteral("session_id"));
     if (!sessionId)
@@ -184,7 +187,7 @@ void AgentStore::applyClaude(const QJsonObject& payload, AgentKind kind, const Q
         session.message = kind == AgentKind::codex && command ? QStringLiteral("Wants to run ") + *command
                                                               : QStringLiteral("Wants to use ") + describe(tool, input);
         session.tool = tool;
-        attachRequest(session, payload, at, requestId, now);
+        attachRequest(session, payload, at, requestId, now, waiter);
     } else if (event == QLatin1String("Notification")) {
         applyNotification(session, previous, payload);
     } else if (event == QLatin1String("Stop")) {

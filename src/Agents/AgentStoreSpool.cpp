@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +208,11 @@ void AgentStore::apply(const QJsonObject& event, const QDateTime& at, const QStr
     const QJsonObject payload = event.value(QStringLiteral("payload")).toObject();
     const auto bundle = nonEmptyString(event, QStringLiteral("bundle"));
     const auto term = nonEmptyString(event, QStringLiteral("term"));
+    // The agent process a waiting hook answers.
+    std::optional<qint32> waiter;
+    if (const QJsonValue value = event.value(QStringLiteral("waiter")); value.isDouble() && value.toDouble() >= 2
+        && value.toDouble() <= std::numeric_limits<qint32>::max() && value.toDouble() == std::floor(value.toDouble()))
+        waiter = qint32(value.toDouble());
 
     if (m_lookOnly && (agent == QLatin1String("push") || agent == QLatin1String("remind"))) {
         return; // the application's to route
@@ -222,11 +229,11 @@ void AgentStore::apply(const QJsonObject& event, const QDateTime& at, const QStr
         // Codex's hooks speak Claude Code's events. They run under Codex's shared background
         // server, whose window and terminal are those of whichever session started it, so
         // they name neither: the process scan finds the session's own.
-        applyClaude(payload, AgentKind::codex, at, std::nullopt, std::nullopt, name, now);
+        applyClaude(payload, AgentKind::codex, at, std::nullopt, std::nullopt, name, now, waiter);
     } else if (agent == QLatin1String("codex")) {
         applyCodex(payload, at, bundle, term, now);
     } else {
         const AgentKind kind = agent == QLatin1String("claude") ? AgentKind::claude : AgentKind::other;
-        applyClaude(payload, kind, at, bundle, term, name, now);
+        applyClaude(payload, kind, at, bundle, term, name, now, waiter);
     }
 }

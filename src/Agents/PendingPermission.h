@@ -45,6 +45,7 @@ struct PendingPermission {
     QDateTime at;
     QJsonObject input; // the whole tool input
     std::optional<QString> description; // the agent's own words for why it asks (Codex)
+    std::optional<qint32> waiter; // the agent process the hook answers, as the hook names it
 
     bool operator==(const PendingPermission&) const = default;
 

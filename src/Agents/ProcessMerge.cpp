@@ -186,6 +186,13 @@ void ProcessMerge::merge(AgentStore& store, const QList<ProcessScanner::Item>& i
             session.hostName = host.name;
         session.focus = item.focus;
         const std::optional<QDateTime> at = item.activityAt ? item.activityAt : item.modified;
+        // Claude Code's registry says at once whether it asks, which its hooks may tell late or
+        // never (a question answered in its terminal): it leads a question that no card waits on.
+        if (session.viaHooks && at && item.asking && !session.pending
+            && *item.asking != (session.state == AgentState::needsApproval)) {
+            deriveState(store, session, item, *at, now);
+            continue;
+        }
         if (session.viaHooks || !at) {
             store.m_dict.insert(id, session);
             continue; // hooks own the state of their sessions

@@ -190,10 +190,17 @@ ProcessScanner::ClaudeRegistry ProcessScanner::registryForClaude(qint32 pid, con
     return registry;
 }
 
-void ProcessScanner::cachedActivity(Item& item, qint32 server, std::optional<bool> claudeAsking)
+void ProcessScanner::cachedActivity(Item& item, qint32 server, const ClaudeRegistry& registry)
 {
-    if (!item.transcript || !item.modified)
+    if (item.kind == AgentKind::claude)
+        item.asking = registry.asking;
+    if (!item.transcript || !item.modified) {
+        // Claude Code writes its first transcript lines after it asks; its registry says it
+        // at once.
+        if (item.kind == AgentKind::claude && (item.activity = followClaudeStatus(std::nullopt, registry)))
+            item.activityAt = registry.written;
         return;
+    }
     const auto it = m_activityCache.constFind(*item.transcript);
     if (it != m_activityCache.constEnd() && it->mtime == *item.modified) {
         item.activity = it->activity;
@@ -207,8 +214,13 @@ void ProcessScanner::cachedActivity(Item& item, qint32 server, std::optional<boo
     // The file stays the same while Codex waits for an approval: its process decides each time.
     if (item.kind == AgentKind::codex)
         item.activity = settleCall(item.activity, item.activityAt, item.pid, server, item.cwd);
-    if (item.kind == AgentKind::claude)
-        item.activity = settleClaude(item.activity, item.activityAt, item.pid, claudeAsking);
+    if (item.kind == AgentKind::claude) {
+        const auto settled = settleClaude(item.activity, item.activityAt, item.pid, registry.asking);
+        item.activity = followClaudeStatus(settled, registry);
+        // A status that says more than the transcript dates the row when it is newer.
+        if (item.activity != settled && registry.written && (!item.activityAt || *registry.written > *item.activityAt))
+            item.activityAt = registry.written;
+    }
 }
 
 void ProcessScanner::updateListing(quint64 turn)
@@ -259,6 +271,7 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
     QList<Item> items;
     QSet<QString> codexTaken; // rollouts already given to a Codex process of this scan
     QList<CodexWaiting> codexWaiting;
+    QList<qsizetype> claudeUnnamed; // Claude Code processes in a terminal that named no session
     Served served; // those of this Codex home: a server of another home serves other sessions
     // As the kernel names the open files: with links resolved.
     const QString codexHome = QFileInfo(Paths::codexHome()).canonicalFilePath();
@@ -353,14 +366,15 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
         item.pid = pid;
         item.cwd = Processes::cwd(pid).value_or(QString());
         item.ancestors = ancestors;
-        std::optional<bool> claudeAsking;
+        ClaudeRegistry registry;
         switch (*kind) {
         case AgentKind::claude: {
-            const ClaudeRegistry registry = registryForClaude(pid, args);
+            registry = registryForClaude(pid, args);
             item.sessionId = registry.sessionId;
-            claudeAsking = registry.asking;
             if (item.sessionId)
                 item.transcript = claudeTranscript(*item.sessionId);
+            else if (!item.cwd.isEmpty())
+                claudeUnnamed.append(items.size());
             break;
         }
         case AgentKind::codex:
@@ -387,13 +401,44 @@ QList<ProcessScanner::Item> ProcessScanner::scanNow(const QDateTime& now)
             item.modified = modificationDate(*item.transcript);
             item.title = title(*item.transcript, item.kind);
         }
-        cachedActivity(item, 0, claudeAsking);
+        cachedActivity(item, 0, registry);
         std::tie(item.hostBundleId, item.focus) = host(env, Processes::deviceName(info->tty));
         item.branch = gitBranch(item.cwd);
         items.append(item);
     }
     resolveCodex(items, codexWaiting, served, codexTaken, now);
+    resolveClaude(items, claudeUnnamed);
     return settle(items);
+}
+
+void ProcessScanner::resolveClaude(QList<Item>& items, QList<qsizetype> unnamed)
+{
+    if (unnamed.isEmpty())
+        return;
+    QSet<QString> taken;
+    for (const Item& item : std::as_const(items))
+        if (item.kind == AgentKind::claude && item.transcript)
+            taken.insert(*item.transcript);
+    // The process started last takes the transcript written last, and so on back.
+    std::sort(unnamed.begin(), unnamed.end(), [&](qsizetype a, qsizetype b) {
+        return Processes::startTime(items.at(a).pid).value_or(QDateTime()) > Processes::startTime(items.at(b).pid).value_or(QDateTime());
+    });
+    for (const qsizetype index : std::as_const(unnamed)) {
+        Item& item = items[index];
+        // Started a little before its first line, by the boot time's second at most.
+        const QDateTime since = Processes::startTime(item.pid).value_or(QDateTime()).addSecs(-2);
+        const auto transcript = newestClaudeTranscriptSince(item.cwd, since, taken);
+        if (!transcript)
+            continue;
+        taken.insert(*transcript);
+        item.transcript = transcript;
+        item.sessionId = QFileInfo(*transcript).completeBaseName();
+        item.modified = modificationDate(*transcript);
+        item.title = title(*transcript, item.kind);
+        item.activity.reset();
+        item.activityAt.reset();
+        cachedActivity(item);
+    }
 }
 
 std::optional<ProcessScanner::Item> ProcessScanner::appHostedClaude(qint32 pid, const QStringList& args,
@@ -417,7 +462,7 @@ std::optional<ProcessScanner::Item> ProcessScanner::appHostedClaude(qint32 pid, 
     if (!item.transcript)
         return std::nullopt;
     item.modified = modificationDate(*item.transcript);
-    cachedActivity(item, 0, registry.asking);
+    cachedActivity(item, 0, registry);
     item.title = title(*item.transcript, item.kind);
     if (!item.cwd.isEmpty())
         item.branch = gitBranch(item.cwd);
@@ -511,7 +556,7 @@ QString ProcessScanner::Activity::describe() const
 {
     switch (kind) {
     case Kind::tool:
-        return call ? QStringLiteral("tool(%1: %2)").arg(detail, *call) : QStringLiteral("tool(%1)").arg(detail);
+        return call ? QStringLiteral("tool(%1: %2)").arg(detail, *call) : QStringLiteral("tool(%1)").arg(shown.value_or(detail));
     case Kind::approval:
         return QStringLiteral("approval(%1)").arg(detail);
     case Kind::thinking:

@@ -42,11 +42,20 @@ public:
         // For a command the agent called that has no output yet: the command. Whether it
         // runs or waits for the user's approval only the agent's process can tell.
         std::optional<QString> call;
+        // For another tool call: the tool with what it works on, as a question about it shows
+        // it ("Read ~/notes.txt", "WebFetch https://…", an MCP tool's "server/tool" and its
+        // arguments cut short).
+        std::optional<QString> shown;
 
-        static Activity tool(const QString& name) { return {Kind::tool, name, {}}; }
-        static Activity calling(const QString& name, const QString& command) { return {Kind::tool, name, command}; }
-        static Activity approval(const QString& what) { return {Kind::approval, what, {}}; }
-        static Activity of(Kind kind) { return {kind, {}, {}}; }
+        static Activity tool(const QString& name, std::optional<QString> shown = std::nullopt)
+        {
+            return {Kind::tool, name, {}, std::move(shown)};
+        }
+        static Activity calling(const QString& name, const QString& command) { return {Kind::tool, name, command, {}}; }
+        static Activity approval(const QString& what) { return {Kind::approval, what, {}, {}}; }
+        static Activity of(Kind kind) { return {kind, {}, {}, {}}; }
+        // What a question about this call asks about: the command, else the tool as shown.
+        QString asked() const { return call.value_or(shown.value_or(detail)); }
         bool operator==(const Activity&) const = default;
         QString describe() const;
     };
@@ -63,6 +72,8 @@ public:
         std::optional<QString> branch;
         std::optional<Activity> activity;
         std::optional<QDateTime> activityAt;
+        // What Claude Code's registry says of a permission prompt (unknown where it doesn't).
+        std::optional<bool> asking;
         QList<qint32> ancestors;
         std::optional<QString> hostBundleId;
         std::optional<FocusTarget> focus;
@@ -103,6 +114,9 @@ public:
         // Whether the session waits for the user to answer a permission prompt, where the file
         // says (versions that write the session's status); unknown otherwise.
         std::optional<bool> asking;
+        std::optional<QString> status; // as written: "busy", "idle", "waiting"…
+        std::optional<QDateTime> written; // the file's modification time
+
         bool operator==(const ClaudeRegistry&) const = default;
     };
 
@@ -153,6 +167,16 @@ public:
                                                 const std::optional<QDateTime>& at, qint32 pid,
                                                 std::optional<bool> asking,
                                                 const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // The registry's status leads what the transcript says, which Claude Code may write seconds
+    // later: busy is at work whatever the last line, idle has ended its turn, a question about a
+    // tool asks it. Without a transcript yet, the status alone says it.
+    static std::optional<Activity> followClaudeStatus(const std::optional<Activity>& activity,
+                                                      const ClaudeRegistry& registry);
+    // The newest transcript of Claude Code's project folder for `cwd` written since `since`
+    // that no other process of the scan took: a Claude Code that keeps no registry names no
+    // session.
+    static std::optional<QString> newestClaudeTranscriptSince(const QString& cwd, const QDateTime& since,
+                                                              const QSet<QString>& taken);
 
     // Process helpers (ProcessScanner.cpp, ProcessScannerHost.cpp).
     static std::optional<QString> argValue(const QStringList& args, const QStringList& names);
@@ -186,10 +210,14 @@ private:
                       const QDateTime& now);
     // The last activity of a Codex rollout's tail, lines oldest first (ProcessScannerRollouts.cpp).
     static std::pair<std::optional<Activity>, std::optional<QDateTime>> codexLastActivity(const QList<QByteArray>& lines);
-    // `claudeAsking` is what Claude Code's registry says of a permission prompt (see settleClaude).
-    void cachedActivity(Item& item, qint32 server = 0, std::optional<bool> claudeAsking = std::nullopt);
+    // `registry` is what Claude Code's registry says of the session (see settleClaude).
+    void cachedActivity(Item& item, qint32 server = 0, const ClaudeRegistry& registry = {});
     // A Codex session whose thread has a turn in progress, started at `startedMs`.
     static void inTurn(Item& item, qint64 startedMs);
+    // Gives each Claude Code process that named no session (a version without a registry,
+    // started without a session option) the newest transcript of its folder written since it
+    // started that no other process took.
+    void resolveClaude(QList<Item>& items, QList<qsizetype> unnamed);
     std::optional<Item> appHostedClaude(qint32 pid, const QStringList& args, const QList<qint32>& ancestors);
     QList<Item> appHostedCodex(qint32 pid, const QList<qint32>& ancestors, const QDateTime& now);
     // The registry of a Claude Code process, its session id taken from the arguments where the

@@ -3,7 +3,9 @@
 #include "Agents/ProcessScanner.h"
 #include "Agents/TranscriptLine.h"
 
+#include "Agents/AgentText.h"
 #include "Platform/Processes.h"
+#include "Support/Fmt.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -91,6 +93,40 @@ bool startedBelowSince(qint32 pid, const QDateTime& since)
     return false;
 }
 
+// Claude Code's project folder for a working folder: every character but an ASCII letter or
+// digit written as "-".
+QString claudeProject(const QString& cwd)
+{
+    QString project = cwd;
+    for (QChar& c : project)
+        if (!(c.unicode() < 128 && c.isLetterOrNumber()))
+            c = u'-';
+    return project;
+}
+
+// What a question about a tool shows of it: the path, address or search it works on, or an
+// MCP tool's server and name with its arguments cut short; none for a tool without one.
+std::optional<QString> shownCall(const QString& name, const QJsonObject& input)
+{
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue value = input.value(QLatin1String(key));
+        if (!value.isString() || value.toString().trimmed().isEmpty())
+            return std::nullopt;
+        return value.toString().simplified();
+    };
+    if (name.startsWith(QLatin1String("mcp__"))) {
+        const QStringList parts = name.mid(5).split(QStringLiteral("__"));
+        QString shown = parts.size() >= 2 ? parts.first() + u'/' + parts.mid(1).join(QStringLiteral("__")) : name.mid(5);
+        if (!input.isEmpty())
+            shown += u' ' + AgentText::cut(QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact)), 60);
+        return shown;
+    }
+    for (const char* key : {"file_path", "notebook_path", "path", "url", "query", "pattern"})
+        if (const auto value = text(key))
+            return name + u' ' + (QLatin1String(key).endsWith(QLatin1String("path")) ? Fmt::tildeHome(*value) : *value);
+    return std::nullopt;
+}
+
 QList<QByteArray> nonEmptyLines(const QByteArray& data)
 {
     QList<QByteArray> lines = data.split('\n');
@@ -128,6 +164,9 @@ ProcessScanner::ClaudeRegistry ProcessScanner::claudeRegistry(qint32 pid) const
             const QString waitingFor = object->value(QLatin1String("waitingFor")).toString();
             registry.asking = status.toString() == QLatin1String("waiting")
                 && waitingFor.contains(QLatin1String("permission"), Qt::CaseInsensitive);
+            registry.status = status.toString();
+            if (const QDateTime written = QFileInfo(file).lastModified(); written.isValid())
+                registry.written = written.toUTC();
         }
         return registry;
     }
@@ -154,10 +193,28 @@ std::optional<QString> ProcessScanner::claudeTranscript(const QString& sessionId
     return std::nullopt;
 }
 
+std::optional<QString> ProcessScanner::newestClaudeTranscriptSince(const QString& cwd, const QDateTime& since,
+                                                                   const QSet<QString>& taken)
+{
+    for (const QString& dir : Paths::claudeDirs()) {
+        const QDir folder(dir + QStringLiteral("/projects/") + claudeProject(cwd));
+        std::optional<QFileInfo> newest;
+        for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Unsorted)) {
+            if (info.suffix() != QLatin1String("jsonl") || !info.lastModified().isValid()
+                || taken.contains(info.filePath()) || (since.isValid() && info.lastModified() < since))
+                continue;
+            if (!newest || info.lastModified() > newest->lastModified())
+                newest = info;
+        }
+        if (newest)
+            return newest->filePath();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> ProcessScanner::newestClaudeTranscript(const QString& cwd, const QDateTime& now)
 {
-    QString project = cwd;
-    project.replace(u'/', u'-').replace(u'.', u'-');
+    const QString project = claudeProject(cwd);
     for (const QString& dir : Paths::claudeDirs()) {
         const QDir folder(dir + QStringLiteral("/projects/") + project);
         if (!folder.exists())
@@ -237,7 +294,9 @@ std::optional<ProcessScanner::Activity> ProcessScanner::claudeActivity(const QJs
             const QString command = it->value(QLatin1String("input")).toObject().value(QLatin1String("command")).toString().simplified();
             if (name == QLatin1String("Bash") && !command.isEmpty())
                 return Activity::calling(name.toString(), command);
-            return Activity::tool(name.isString() ? name.toString() : QStringLiteral("a tool"));
+            if (!name.isString())
+                return Activity::tool(QStringLiteral("a tool"));
+            return Activity::tool(name.toString(), shownCall(name.toString(), it->value(QLatin1String("input")).toObject()));
         }
         return Activity::of(hasBlock("text") ? Activity::Kind::replied : Activity::Kind::thinking);
     }
@@ -350,7 +409,7 @@ std::optional<ProcessScanner::Activity> ProcessScanner::settleClaudeCall(const s
     // Start times are exact to the boot time's second, as for Codex's calls.
     if (command && startedBelowSince(pid, at->addSecs(-2)))
         return activity;
-    return Activity::approval(activity->call.value_or(activity->detail));
+    return Activity::approval(activity->asked());
 }
 
 std::optional<ProcessScanner::Activity> ProcessScanner::settleClaude(const std::optional<Activity>& activity,
@@ -362,8 +421,26 @@ std::optional<ProcessScanner::Activity> ProcessScanner::settleClaude(const std::
     if (!*asking || (activity && activity->kind == Activity::Kind::approval))
         return activity;
     if (activity && activity->kind == Activity::Kind::tool)
-        return Activity::approval(activity->call.value_or(activity->detail));
+        return Activity::approval(activity->asked());
     return Activity::approval(QStringLiteral("a tool")); // asked before the call reached the transcript
+}
+
+std::optional<ProcessScanner::Activity> ProcessScanner::followClaudeStatus(const std::optional<Activity>& activity,
+                                                                           const ClaudeRegistry& registry)
+{
+    using Kind = Activity::Kind;
+    if (!registry.status)
+        return activity;
+    if (registry.asking == true)
+        return activity && activity->kind == Kind::approval ? activity : Activity::approval(QStringLiteral("a tool"));
+    const auto was = [&](std::initializer_list<Kind> kinds) {
+        return activity && std::find(kinds.begin(), kinds.end(), activity->kind) != kinds.end();
+    };
+    if (*registry.status == QLatin1String("busy") && (!activity || was({Kind::approval, Kind::replied, Kind::finished, Kind::interrupted})))
+        return Activity::of(Kind::thinking);
+    if (*registry.status == QLatin1String("idle") && was({Kind::approval, Kind::tool, Kind::thinking}))
+        return Activity::of(Kind::finished);
+    return activity;
 }
 
 QString ProcessScanner::codexSessionId(const QString& rolloutPath)

@@ -9,6 +9,11 @@
 #include "Support/Paths.h"
 #include "Support/Settings/AgentSettings.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QStandardPaths>
+#include <QTimer>
+
 namespace {
 
 using Tone = SettingsColor::Tone;
@@ -42,6 +47,7 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
     m_defaults.follow(Settings::peekOnApproval, this, [this] { emit peekOnApprovalChanged(); });
     m_defaults.follow(Settings::approvalSound, this, [this] { emit approvalSoundChanged(); });
     read();
+    watchFiles();
 
     PaneSecrets* keyring = &m_secrets;
     WorkPool::inBackground(
@@ -55,6 +61,8 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
         });
 }
 
+bool AgentsPaneModel::cmuxFound() const { return !QStandardPaths::findExecutable(QStringLiteral("cmux")).isEmpty(); }
+
 void AgentsPaneModel::setAnswerFromNotch(bool on) { m_defaults.set(Settings::answerFromNotch, on); }
 
 bool AgentsPaneModel::peekOnApproval() const { return m_defaults.get(Settings::peekOnApproval); }
@@ -64,6 +72,53 @@ void AgentsPaneModel::setPeekOnApproval(bool on) { m_defaults.set(Settings::peek
 bool AgentsPaneModel::approvalSound() const { return m_defaults.get(Settings::approvalSound); }
 
 void AgentsPaneModel::setApprovalSound(bool on) { m_defaults.set(Settings::approvalSound, on); }
+
+void AgentsPaneModel::watchFiles()
+{
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        // A write is often a burst (a temporary file, its rename, a backup): one read after it.
+        m_reread = new QTimer(this);
+        m_reread->setSingleShot(true);
+        m_reread->setInterval(150);
+        connect(m_reread, &QTimer::timeout, this, [this] {
+            read();
+            watchFiles();
+        });
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reread, qOverload<>(&QTimer::start));
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reread, qOverload<>(&QTimer::start));
+    }
+    // The folders, as the installers replace the files by renaming new ones over them.
+    const QStringList folders{
+        QFileInfo(Paths::claudeSettings()).absolutePath(),
+        Paths::codexHome(),
+        QFileInfo(HookInstaller::cursorHooksPath()).absolutePath(),
+        OpenCodePlugin::configDir(),
+        OpenCodePlugin::pluginDir(),
+    };
+    const QStringList watched = m_watcher->directories();
+    bool missing = false;
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            missing = true;
+        else if (!watched.contains(folder))
+            m_watcher->addPath(folder);
+    }
+    // The files too: an editor or a tool may write one in place.
+    const QStringList files{Paths::claudeSettings(), Paths::codexConfig(), Paths::codexHome() + QStringLiteral("/hooks.json"),
+                            HookInstaller::cursorHooksPath(), OpenCodePlugin::pluginFile()};
+    const QStringList watchedFiles = m_watcher->files();
+    for (const QString& file : files)
+        if (!watchedFiles.contains(file) && QFileInfo(file).isFile())
+            m_watcher->addPath(file);
+    // Home only while an agent's folder is still to come.
+    if (missing != watched.contains(Paths::home())) {
+        if (missing)
+            m_watcher->addPath(Paths::home());
+        else
+            m_watcher->removePath(Paths::home());
+    }
+}
 
 void AgentsPaneModel::read()
 {
@@ -115,6 +170,7 @@ void AgentsPaneModel::act(const QString& kind)
     if (current == m_rows.cend())
         return;
     const QString button = current->button;
+    const bool chained = kind == QLatin1String("codex") && HookInstaller::codexChained();
     QString error;
     if (kind == QLatin1String("claude")) {
         error = button == QLatin1String("Update")   ? m_setup.upgradeClaude()
@@ -133,20 +189,25 @@ void AgentsPaneModel::act(const QString& kind)
         return;
     }
     read();
-    emit toast(connectedToast(kind));
+    emit toast(connectedToast(kind, chained));
 }
 
 // The toast tells the state the files are in now, whichever action ran.
-QString AgentsPaneModel::connectedToast(const QString& kind) const
+QString AgentsPaneModel::connectedToast(const QString& kind, bool chained) const
 {
     if (kind == QLatin1String("claude"))
         return m_setup.claudeHooks()
             ? QStringLiteral("Claude Code connected. New and restarted sessions report to the notch.")
             : QStringLiteral("Claude Code disconnected.");
-    if (kind == QLatin1String("codex"))
-        return m_setup.codexStatus() == QLatin1String("installed")
-            ? QStringLiteral("Codex connected (your existing notify command still runs). ") + HookInstaller::codexTrustNote
-            : QStringLiteral("Codex disconnected; your original notify line is restored.");
+    if (kind == QLatin1String("codex")) {
+        if (m_setup.codexStatus() == QLatin1String("installed"))
+            return (HookInstaller::codexChained() ? QStringLiteral("Codex connected (your existing notify command still runs). ")
+                                                  : QStringLiteral("Codex connected. "))
+                + HookInstaller::codexTrustNote;
+        // Only a chain held a notify line of the user's to give back.
+        return chained ? QStringLiteral("Codex disconnected; your original notify line is restored.")
+                       : QStringLiteral("Codex disconnected.");
+    }
     if (kind == QLatin1String("opencode"))
         return m_setup.openCodeInstalled()
             ? QStringLiteral("OpenCode plugin installed. Restart OpenCode sessions to load it.")

@@ -7,6 +7,8 @@
 #include <QString>
 
 class AgentSetup;
+class QFileSystemWatcher;
+class QTimer;
 class Defaults;
 class PaneSecrets;
 
@@ -32,8 +34,8 @@ public:
 };
 
 // The Agents pane: connects and disconnects the four agents through their installers, reading
-// each agent's state from its files when the pane is made and after each of its own actions
-// (it doesn't watch the files); the three settings of what happens when an agent needs the
+// each agent's state from its files when the pane is made, after each of its own actions and
+// whenever another program (the command line's installer, an editor) changes them; the three settings of what happens when an agent needs the
 // user; and the cmux password, read and saved off the main thread. Every result is a `toast`.
 class AgentsPaneModel final : public QObject {
     Q_OBJECT
@@ -42,6 +44,8 @@ class AgentsPaneModel final : public QObject {
     Q_PROPERTY(bool peekOnApproval READ peekOnApproval WRITE setPeekOnApproval NOTIFY peekOnApprovalChanged FINAL)
     Q_PROPERTY(bool approvalSound READ approvalSound WRITE setApprovalSound NOTIFY approvalSoundChanged FINAL)
     Q_PROPERTY(QString cmuxPassword READ cmuxPassword NOTIFY cmuxPasswordChanged FINAL)
+    // Whether cmux's command-line tool is on this machine (it ships for another system).
+    Q_PROPERTY(bool cmuxFound READ cmuxFound CONSTANT FINAL)
 
 public:
     AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecrets& secrets, QObject* parent = nullptr);
@@ -54,6 +58,7 @@ public:
     bool approvalSound() const;
     void setApprovalSound(bool on);
     QString cmuxPassword() const { return m_cmuxPassword; }
+    bool cmuxFound() const;
 
     // The button of the agent's row.
     Q_INVOKABLE void act(const QString& kind);
@@ -70,7 +75,9 @@ signals:
 
 private:
     void read();
-    QString connectedToast(const QString& kind) const;
+    void watchFiles();
+    // `chained`: Codex's notify ran the user's own command first before the action.
+    QString connectedToast(const QString& kind, bool chained) const;
 
     AgentSetup& m_setup;
     Defaults& m_defaults;
@@ -79,4 +86,6 @@ private:
     bool m_answerFromNotch = true;
     QString m_cmuxPassword;
     bool m_cmuxTouched = false;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_reread = nullptr;
 };

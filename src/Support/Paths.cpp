@@ -208,9 +208,9 @@ QStringList claudeDirs()
 const QByteArray& shimText()
 {
     static const QByteArray text = "#!/bin/zsh\n"
-                                   "# `brask`: the Halvane CLI. Runs the CLI built into Halvane.app.\n"
+                                   "# `brask`: the Halvane CLI. Runs the CLI built into Halvane.\n"
                                    "app=\"$(<\"$HOME/.halvane/app-path\" 2>/dev/null)\"\n"
-                                   "if [[ ! -x \"$app\" ]]; then echo \"brask: Halvane.app not found. Open Halvane once, then retry.\" >&2; exit 1; fi\n"
+                                   "if [[ ! -x \"$app\" ]]; then echo \"brask: Halvane not found. Open Halvane once, then retry.\" >&2; exit 1; fi\n"
                                    "exec \"$app\" brask \"$@\"\n";
     return text;
 }

@@ -198,13 +198,14 @@ private slots:
         QCOMPARE(bytesOf(ConfigFile::backupPath(config())), original);
 
         QVERIFY(HookInstaller::uninstallCodex());
-        QCOMPARE(bytesOf(config()), body); // byte for byte
-        QCOMPARE(bytesOf(ConfigFile::backupPath(config())), installed);
+        QCOMPARE(bytesOf(config()), original); // byte for byte, and no file where there was none
+        if (original != "<missing>")
+            QCOMPARE(bytesOf(ConfigFile::backupPath(config())), installed);
         QCOMPARE(HookInstaller::codexStatus(), CodexStatus::notInstalled());
 
         // Nothing of ours left: uninstalling again leaves the user's file alone.
         QVERIFY(HookInstaller::uninstallCodex());
-        QCOMPARE(bytesOf(config()), body);
+        QCOMPARE(bytesOf(config()), original);
     }
 
     void chainsAnotherNotifyCommand_data()
@@ -350,7 +351,7 @@ private slots:
 
         QVERIFY(HookInstaller::uninstallCodex());
         QVERIFY(!HookInstaller::codexHooksInstalled());
-        QCOMPARE(bytesOf(this->config()), config == "<missing>" ? QByteArray() : config);
+        QCOMPARE(bytesOf(this->config()), config); // no file where there was none
         QCOMPARE(bytesOf(hooksJson()), json);
     }
 

@@ -358,7 +358,7 @@ private slots:
     {
         QCOMPARE(AtomicFile::read(Paths::hook()).value_or(""), HookScript::contents());
         QCOMPARE(modeOf(Paths::hook()), 0755);
-        QVERIFY(HookScript::contents().startsWith("#!/bin/zsh\n# Halvane agent hook v5. Installed and updated by Halvane.app.\n"));
+        QVERIFY(HookScript::contents().startsWith("#!/bin/zsh\n# Halvane agent hook v6. Installed and updated by Halvane.\n"));
 
         ::chmod(QFile::encodeName(Paths::hook()).constData(), 0700);
         HookScript::install();

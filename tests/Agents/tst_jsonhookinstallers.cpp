@@ -24,13 +24,6 @@ const char* const cursorEvents[] = {"sessionStart", "sessionEnd", "beforeSubmitP
 
 QByteArray bytesOf(const QString& path) { return AtomicFile::read(path).value_or("<missing>"); }
 
-// The file as JSON, member order kept (QJsonDocument would sort it).
-JsonTree treeOf(const QString& path)
-{
-    const auto tree = JsonTree::parse(bytesOf(path));
-    return tree ? *tree : JsonTree();
-}
-
 QJsonObject objectOf(const QString& path) { return QJsonDocument::fromJson(bytesOf(path)).object(); }
 
 // Texts as Python's JSON reader reads them, each in a form two texts compare by: members in file
@@ -143,12 +136,13 @@ private slots:
 
         QVERIFY(HookInstaller::uninstallClaude());
         QVERIFY(!HookInstaller::claudeInstalled());
-        QCOMPARE(bytesOf(ConfigFile::backupPath(settings())), installed);
-        // The user's file, in the user's order, as another JSON reader reads it.
-        const QList<QByteArray> read = pythonJson({installed, bytesOf(settings()), original.startsWith('<') || original.isEmpty() ? "{}" : original});
-        QCOMPARE(read.size(), 3);
+        // The user's file byte for byte, and none where there was none.
+        QCOMPARE(bytesOf(settings()), original);
+        if (!original.startsWith('<'))
+            QCOMPARE(bytesOf(ConfigFile::backupPath(settings())), installed);
+        const QList<QByteArray> read = pythonJson({installed});
+        QCOMPARE(read.size(), 1);
         QVERIFY2(!read.at(0).startsWith("not JSON"), read.at(0));
-        QCOMPARE(read.at(1), read.at(2));
     }
 
     // What isn't shaped as Claude Code's hooks is the user's to fix: nothing is written.
@@ -297,10 +291,7 @@ private slots:
         QCOMPARE(installed["hooks"]["stop"][0]["command"].toString() == "./audio.sh", version == 2);
 
         QVERIFY(HookInstaller::uninstallCursor());
-        if (original == "<missing>")
-            QCOMPARE(treeOf(cursor()), *JsonTree::parse("{\"version\":1,\"hooks\":{}}"));
-        else
-            QCOMPARE(treeOf(cursor()), *JsonTree::parse(original));
+        QCOMPARE(bytesOf(cursor()), original); // byte for byte; no file where there was none
     }
 
     void cursorEntryMovesToTheEnd()

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
+
 namespace {
 
 QString claudeCommand(const char* event)
@@ -119,6 +121,82 @@ private slots:
         QVERIFY(!store.session("codex:t2")->pending);
         QVERIFY(QDir(Paths::answers()).isEmpty(QDir::Files | QDir::Hidden));
         QVERIFY(HookInstaller::uninstallCodex());
+    }
+
+    // Nobody waits for an answer once the agent that asked is killed, its hook is, or the shell
+    // that ran the hook is: the card leaves at the next tick (with its session when the agent is
+    // gone), a hook left behind stops waiting, and nothing is written for it when the agent goes
+    // on with its next step.
+    void aRequestNobodyWaitsForLeaves_data()
+    {
+        QTest::addColumn<QString>("killed");
+        QTest::newRow("the agent") << "agent";
+        QTest::newRow("the hook") << "hook";
+        QTest::newRow("the shell that ran the hook") << "shell";
+    }
+
+    void aRequestNobodyWaitsForLeaves()
+    {
+        QFETCH(QString, killed);
+        SpoolFixture::clearFolders();
+        const QString session = "gone-" + killed;
+        const auto event = [&](const char* name) {
+            return QJsonDocument(QJsonObject{{"session_id", session}, {"hook_event_name", name}, {"tool_name", "Bash"}, {"tool_input", QJsonObject{{"command", "git push"}}}, {"cwd", "/w/p"}})
+                .toJson(QJsonDocument::Compact);
+        };
+        const QByteArray request = event("PermissionRequest");
+        QProcess claude;
+        // The shell stays between the agent and the hook, as one that runs more than the command does.
+        HookFixture::startFromNode(claude, "/bin/sh", {"-c", claudeCommand("PermissionRequest") + "; exit $?"}, request);
+        AgentStore store;
+        const QString id = "claude:" + session;
+        QTRY_VERIFY_WITH_TIMEOUT((store.processEvents(AgentStore::noLimit), store.session(id) && store.session(id)->pending), 10000);
+        const QString requestId = store.session(id)->pending->requestId;
+        const qint64 hook = requestId.section('-', -1).toLongLong();
+        qint64 shell = 0;
+        QFile stat("/proc/" + QString::number(hook) + "/stat");
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        shell = stat.readAll().split(')').last().trimmed().split(' ').value(1).toLongLong();
+        QVERIFY(shell > 1);
+
+        ::kill(pid_t(killed == "agent" ? claude.processId() : killed == "hook" ? hook
+                                                                               : shell),
+               SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(AgentStore::hookGone(requestId), 5000); // no hook waits on
+        if (killed != "agent") {
+            // The agent asks in its own prompt and goes on.
+            HookFixture::run({"claude"}, event("PostToolUse"));
+            store.processEvents(AgentStore::noLimit);
+        }
+        store.tick();
+        QVERIFY(!store.session(id) || !store.session(id)->pending);
+        QCOMPARE(store.session(id).has_value(), killed != "agent");
+        QCOMPARE(QDir(Paths::answers()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        claude.kill();
+        claude.waitForFinished();
+    }
+
+    // Answers no hook will read go at the tick: a gone hook's, and one older than any wait.
+    void answersNobodyReadsAreRemoved()
+    {
+        SpoolFixture::clearFolders();
+        QProcess gone;
+        gone.start("true");
+        QVERIFY(gone.waitForStarted());
+        const qint64 goneId = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString dead = "1765000000123456-" + QString::number(goneId);
+        const QString mine = "1765000000123457-" + QString::number(QCoreApplication::applicationPid());
+        QDir().mkpath(Paths::answers());
+        for (const QString& name : {dead + ".json", "." + dead + ".tmp", mine + ".json", "stale-" + mine + ".json"})
+            QVERIFY(AtomicFile::write(Paths::answers() + "/" + name, {}));
+        QFile stale(Paths::answers() + "/stale-" + mine + ".json");
+        QVERIFY(stale.open(QIODevice::ReadWrite));
+        QVERIFY(stale.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-700), QFileDevice::FileModificationTime));
+        stale.close();
+        AgentStore store;
+        store.tick();
+        QCOMPARE(QDir(Paths::answers()).entryList(QDir::Files | QDir::Hidden), QStringList{mine + ".json"});
     }
 
     void otherAgentsFindTheScriptToo()

@@ -648,7 +648,7 @@ private slots:
         QTest::newRow("a command asked about") << idle << "Bash" << false << "" << int(AgentState::needsApproval)
                                                << "Wants to run git push origin main";
         QTest::newRow("an edit asked about") << idle << "Edit" << false << "" << int(AgentState::needsApproval)
-                                             << "Wants to run Edit";
+                                             << "Wants to run Edit /etc/hosts";
         QTest::newRow("the command runs in a shell") << "bash -c 'sleep 300' & exec -a claude @idle@"
                                                      << "Bash" << false << "" << int(AgentState::working)
                                                      << "Running Bash";
@@ -656,9 +656,10 @@ private slots:
         QTest::newRow("a search, which runs without a process") << idle << "WebSearch" << false << ""
                                                                 << int(AgentState::working) << "Running WebSearch";
         QTest::newRow("a fetch, the registry waiting for permission")
-            << idle << "WebFetch" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run WebFetch";
+            << idle << "WebFetch" << false << "waiting" << int(AgentState::needsApproval)
+            << "Wants to run WebFetch https://example.org/notes";
         QTest::newRow("a read, the registry waiting for permission")
-            << idle << "Read" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run Read";
+            << idle << "Read" << false << "waiting" << int(AgentState::needsApproval) << "Wants to run Read /etc/hosts";
         QTest::newRow("a command, the registry waiting for permission")
             << idle << "Bash" << false << "waiting" << int(AgentState::needsApproval)
             << "Wants to run git push origin main";
@@ -742,7 +743,7 @@ private slots:
         auto row = reaches("waiting", AgentState::needsApproval);
         QVERIFY(row);
         QCOMPARE(row->state, AgentState::needsApproval);
-        QCOMPARE(row->message, QString("Wants to run WebFetch"));
+        QCOMPARE(row->message, QString("Wants to run WebFetch https://example.org"));
         row = reaches("busy", AgentState::working);
         QVERIFY(row);
         QCOMPARE(row->state, AgentState::working);

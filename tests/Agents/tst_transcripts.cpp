@@ -64,6 +64,21 @@ private slots:
         const QJsonObject text{{"type", "text"}, {"text", "hi"}};
         const QJsonObject bash{{"type", "tool_use"}, {"name", "Bash"}};
         QTest::newRow("text then Bash") << claudeLine("assistant", QJsonArray{text, bash}) << std::optional(Activity::tool("Bash"));
+        // What a question about the tool shows of it.
+        const auto use = [](const char* name, const QJsonObject& input) {
+            return claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}, {"name", name}, {"input", input}}});
+        };
+        QTest::newRow("a read, its path") << use("Read", {{"file_path", TestHome::path() + "/notes.txt"}})
+                                          << std::optional(Activity::tool("Read", "Read ~/notes.txt"));
+        QTest::newRow("a search, its words") << use("WebSearch", {{"query", "qt  6.4\nrelease"}})
+                                             << std::optional(Activity::tool("WebSearch", "WebSearch qt 6.4 release"));
+        QTest::newRow("an MCP tool without arguments") << use("mcp__fs__list", {})
+                                                       << std::optional(Activity::tool("mcp__fs__list", "fs/list"));
+        QTest::newRow("an MCP tool's arguments, cut short")
+            << use("mcp__db__query", {{"sql", QString(100, 'x')}})
+            << std::optional(Activity::tool("mcp__db__query", "db/query " + QString::fromUtf8(QJsonDocument(QJsonObject{{"sql", QString(100, 'x')}}).toJson(QJsonDocument::Compact)).left(60) + "…"));
+        QTest::newRow("a tool with nothing to show") << use("TodoWrite", {{"todos", QJsonArray{}}})
+                                                     << std::optional(Activity::tool("TodoWrite"));
         QTest::newRow("tool without name") << claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}}})
                                            << std::optional(Activity::tool("a tool"));
         QTest::newRow("only text") << claudeLine("assistant", QJsonArray{text}) << std::optional(Activity::of(Kind::replied));
@@ -277,8 +292,11 @@ private slots:
         writeFile(claude + "/sessions/105.json", R"({"pid":105,"sessionId":"s5","status":"waiting","waitingFor":"permission prompt"})");
         writeFile(claude + "/sessions/106.json", R"({"pid":106,"sessionId":"s6","status":"busy"})");
         writeFile(claude + "/sessions/107.json", R"({"pid":107,"sessionId":"s7","status":"waiting","waitingFor":"input"})");
-        QCOMPARE(scanner.claudeRegistry(105), (ProcessScanner::ClaudeRegistry{"s5", true}));
-        QCOMPARE(scanner.claudeRegistry(106), (ProcessScanner::ClaudeRegistry{"s6", false}));
+        QCOMPARE(scanner.claudeRegistry(105).sessionId, QString("s5"));
+        QCOMPARE(scanner.claudeRegistry(105).asking, true);
+        QCOMPARE(scanner.claudeRegistry(106).sessionId, QString("s6"));
+        QCOMPARE(scanner.claudeRegistry(106).asking, false);
+        QCOMPARE(scanner.claudeRegistry(106).status, QString("busy"));
         QCOMPARE(scanner.claudeRegistry(107).asking, false);
         QCOMPARE(scanner.claudeRegistry(100).asking, std::nullopt);
 

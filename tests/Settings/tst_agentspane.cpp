@@ -1,6 +1,7 @@
 // The Agents pane's model over the real hook installers, in a temporary HOME.
 
 #include "Agents/AgentSetup.h"
+#include "Agents/Hooks/HookInstaller.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "PaneFakes.h"
 #include "Settings/AgentsPaneModel.h"
@@ -153,6 +154,54 @@ private slots:
         QVERIFY(reopened.act("codex").startsWith("Codex connected"));
         QCOMPARE(reopened.row("codex"), QString("Connected / Disconnect"));
         QCOMPARE(read(Paths::codexHome() + "/hooks.json"), hooks);
+    }
+
+    // Each Codex toast says what happened to the user's own notify command, and only when
+    // there was one.
+    void codexToastsSayWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("config"); // the user's config.toml; empty: none
+        QTest::addColumn<QString>("connected");
+        QTest::addColumn<QString>("disconnected");
+        const QString trust = "Codex runs the new hooks once you trust them in its “Hooks need review” screen.";
+        QTest::newRow("no notify command of the user's") << QByteArray() << "Codex connected. " + trust << "Codex disconnected.";
+        QTest::newRow("a model, no notify command") << QByteArray("model = \"o3\"\n") << "Codex connected. " + trust
+                                                    << "Codex disconnected.";
+        QTest::newRow("the user's notify command")
+            << QByteArray("notify = [\"notify-send\", \"done\"]\n") << "Codex connected (your existing notify command still runs). " + trust
+            << "Codex disconnected; your original notify line is restored.";
+    }
+
+    void codexToastsSayWhatHappened()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, connected);
+        QFETCH(QString, disconnected);
+        if (!config.isEmpty())
+            write(Paths::codexConfig(), config);
+        Pane pane;
+        QCOMPARE(pane.act("codex"), connected);
+        QCOMPARE(pane.act("codex"), disconnected);
+        QCOMPARE(read(Paths::codexConfig()), config.isEmpty() ? QByteArray("<missing>") : config);
+    }
+
+    // The open pane follows a change another program makes to the agents' files (the command
+    // line's installer, an older version's hooks), without being left and opened again.
+    void followsChangesMadeElsewhere()
+    {
+        Pane pane;
+        QCOMPARE(pane.row("claude"), QString("Not connected / Connect"));
+        QCOMPARE(pane.row("codex"), QString("Not connected / Connect"));
+        QVERIFY(HookInstaller::installClaude());
+        QTRY_COMPARE(pane.row("claude"), QString("Connected / Disconnect"));
+        write(Paths::claudeSettings(), read(Paths::claudeSettings()).replace("\"timeout\": 600", "\"timeout\": 300"));
+        QTRY_COMPARE(pane.row("claude"), QString("Update needed / Update"));
+        QVERIFY(HookInstaller::upgradeClaude());
+        QTRY_COMPARE(pane.row("claude"), QString("Connected / Disconnect"));
+        QVERIFY(HookInstaller::installCodex(false)); // ~/.codex is made by it
+        QTRY_COMPARE(pane.row("codex"), QString("Connected / Disconnect"));
+        QVERIFY(HookInstaller::uninstallClaude());
+        QTRY_COMPARE(pane.row("claude"), QString("Not connected / Connect"));
     }
 
     void openCodeAndCursorRowsShowWhenTheyCouldBeUsed()

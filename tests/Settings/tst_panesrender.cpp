@@ -268,15 +268,13 @@ private slots:
         const QList<QObject*> connect = find(find(root, "title", "Codex").first(), "text", "Connect", "QQuickAbstractButton");
         QCOMPARE(connect.size(), 1);
         QVERIFY(QMetaObject::invokeMethod(connect.first(), "clicked"));
-        const QString sentence = "Codex connected (your existing notify command still runs). Codex runs the new hooks once "
-                                 "you trust them in its “Hooks need review” screen.";
+        const QString sentence = "Codex connected. Codex runs the new hooks once you trust them in its “Hooks need review” screen.";
         QTRY_COMPARE(find(root, "text", sentence, "QQuickText").size(), 1);
         auto* text = qobject_cast<QQuickItem*>(find(root, "text", sentence, "QQuickText").first());
         QQuickItem* toast = text->parentItem();
         QTRY_VERIFY(toast->opacity() == 1);
         QVERIFY(window.grabWindow().save(settingsRenderDir() + "/agents-toast.png"));
         QVERIFY(!text->property("truncated").toBool());
-        QVERIFY2(text->property("lineCount").toInt() > 1, "wider than the column: it wraps");
         QVERIFY(text->height() <= toast->height() && text->width() <= toast->width());
         // The whole capsule is in the column, above its bottom edge.
         const QRectF shown = toast->mapRectToItem(toast->parentItem(), QRectF(0, 0, toast->width(), toast->height()));
@@ -354,12 +352,13 @@ private slots:
                               << QStringList{"Stored in your keyring (service “halvane”), the same as `brask secret set`. Widgets get "
                                              "them as environment variables; they're never written to the widget folder."}
                               << QStringList();
-        // Codex is answered from the notch too, without Always.
+        // Codex is answered from the notch too, without Always. The terminals of another system
+        // (cmux, Orca) aren't offered where they aren't installed.
         QTest::newRow("agents") << "AgentsPane"
-                                << QStringList{"Same password as cmux › Settings › Automation › Password. Stored in your keyring.",
-                                               "Allow, Always or Deny Claude Code permission requests and Allow or Deny Codex "
+                                << QStringList{"Allow, Always or Deny Claude Code permission requests and Allow or Deny Codex "
                                                "ones, with the command or diff shown"}
-                                << QStringList();
+                                << QStringList{"cmux tab switching", "Terminals",
+                                               "Same password as cmux › Settings › Automation › Password. Stored in your keyring."};
         QTest::newRow("usage") << "UsagePane"
                                << QStringList{"Reads Claude Code's own login from its credentials file and sends it only to "
                                               + ClaudeOAuth::defaultEndpoint().host()
@@ -393,7 +392,7 @@ private slots:
         for (const QString& text : std::as_const(absent))
             QVERIFY2(!shown.contains(text), qPrintable(text));
         static const QRegularExpression elsewhere(
-            QStringLiteral("[⌘⌥⌃⇧]|Keychain|Finder|\\bMac\\b|macOS|System Settings|Apple|iCloud|/Applications"));
+            QStringLiteral("[⌘⌥⌃⇧]|Keychain|Finder|\\bMac\\b|macOS|System Settings|Apple|iCloud|/Applications|\\bOrca\\b|\\.app\\b|\\bDock\\b|menu bar|AirDrop"));
         for (const QString& text : shown)
             QVERIFY2(!elsewhere.match(text).hasMatch(), qPrintable(text));
     }

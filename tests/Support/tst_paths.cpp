@@ -261,7 +261,7 @@ private slots:
         QVERIFY(shim.waitForFinished(10'000));
         QCOMPARE(shim.exitCode(), 1);
         // zsh still names the missing app-path file before the shim's own sentence.
-        QVERIFY(shim.readAllStandardError().endsWith("brask: Halvane.app not found. Open Halvane once, then retry.\n"));
+        QVERIFY(shim.readAllStandardError().endsWith("brask: Halvane not found. Open Halvane once, then retry.\n"));
         QVERIFY(AtomicFile::write(Paths::appPathFile(), realApp));
     }
 

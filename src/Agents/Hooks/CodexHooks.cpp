@@ -315,6 +315,8 @@ Result<void> installJson()
         lists.set(name, groups);
     }
     tree.set(QStringLiteral("hooks"), lists);
+    if (!(tree == hooks->tree))
+        ConfigFile::rememberOriginal(jsonPath(), hooks->bytes);
     return writeJson(*hooks, tree);
 }
 
@@ -357,6 +359,13 @@ Result<void> uninstallJson()
             lists.set(name, groups);
     }
     if (!removedAny)
+        return {};
+    JsonTree left = tree;
+    left.set(QStringLiteral("hooks"), lists);
+    const auto restored = ConfigFile::restoreOriginal(jsonPath(), *hooks->bytes, ConfigFile::sameJson(left, JsonTree::object()));
+    if (!restored)
+        return std::unexpected(restored.error());
+    if (*restored)
         return {};
     if (lists.isEmpty() && before && !listsBefore)
         tree.remove(QStringLiteral("hooks"));

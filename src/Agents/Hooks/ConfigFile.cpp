@@ -1,11 +1,15 @@
 #include "Agents/Hooks/ConfigFile.h"
 
+#include "Agents/Hooks/JsonTree.h"
 #include "Support/AtomicFile.h"
+#include "Support/Log.h"
 #include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +40,110 @@ QString resolved(const QString& path)
     return path;
 }
 
+// The record of originals: each file's path to its bytes in Base64, or null for no file.
+QString originalsFile() { return Paths::root() + QStringLiteral("/config-originals.json"); }
+
+QJsonObject originals()
+{
+    return QJsonDocument::fromJson(AtomicFile::read(originalsFile()).value_or(QByteArray())).object();
+}
+
+void saveOriginals(const QJsonObject& record)
+{
+    QDir().mkpath(Paths::root());
+    if (!AtomicFile::replace(originalsFile(), QJsonDocument(record).toJson(), 0600))
+        Log::line(QStringLiteral("couldn't write %1: ").arg(originalsFile()) + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void keep(const QString& path, const Original& bytes)
+{
+    QJsonObject record = originals();
+    record.insert(path, bytes ? QJsonValue(QString::fromLatin1(bytes->toBase64())) : QJsonValue(QJsonValue::Null));
+    saveOriginals(record);
+}
+
 } // namespace
+
+std::optional<Original> original(const QString& path)
+{
+    const QJsonObject record = originals();
+    const auto it = record.constFind(path);
+    if (it == record.constEnd())
+        return std::nullopt;
+    if (it->isNull())
+        return Original();
+    return Original(QByteArray::fromBase64(it->toString().toLatin1()));
+}
+
+bool holdsOurs(const QByteArray& bytes)
+{
+    return bytes.contains("brask-hook") || bytes.contains("codex-notify-chain") || bytes.contains("# Added by Halvane");
+}
+
+void rememberOriginal(const QString& path, const Original& current)
+{
+    if (!current || !holdsOurs(*current)) {
+        keep(path, current);
+        return;
+    }
+    if (original(path))
+        return;
+    const auto saved = read(backupPath(path));
+    if (!saved)
+        return;
+    if (!*saved)
+        keep(path, Original());
+    else if (!holdsOurs(**saved))
+        keep(path, *saved);
+}
+
+void forgetOriginal(const QString& path)
+{
+    QJsonObject record = originals();
+    if (!record.contains(path))
+        return;
+    record.remove(path);
+    saveOriginals(record);
+}
+
+Result<bool> restoreOriginal(const QString& path, const QByteArray& current,
+                             const std::function<bool(const Original&)>& same)
+{
+    rememberOriginal(path, current); // a file from a version that kept no record
+    const auto kept = original(path);
+    if (!kept || !same(*kept))
+        return false;
+    if (!*kept) {
+        errno = 0;
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return std::unexpected(failure(QStringLiteral("remove"), path));
+        QFile::remove(backupPath(path)); // it only ever held our versions of a file of ours
+    } else if (**kept != current) {
+        if (auto saved = backup(path, current); !saved)
+            return std::unexpected(saved.error());
+        if (auto written = write(path, **kept); !written)
+            return std::unexpected(written.error());
+    }
+    forgetOriginal(path);
+    return true;
+}
+
+std::function<bool(const Original&)> sameJson(const JsonTree& left, const JsonTree& base)
+{
+    return [stripped = left.withoutEmpty(), base](const Original& kept) {
+        JsonTree tree = JsonTree::object();
+        if (kept && !kept->trimmed().isEmpty()) {
+            auto parsed = JsonTree::parse(*kept);
+            if (!parsed || !parsed->isObject())
+                return false;
+            tree = std::move(*parsed);
+        }
+        for (const QString& key : base.keys())
+            if (!tree.member(key))
+                tree.set(key, *base.member(key));
+        return tree.withoutEmpty() == stripped;
+    };
+}
 
 Failure failure(const QString& verb, const QString& path)
 {

@@ -14,9 +14,11 @@
 // lines of Codex hooks between "# Added by Halvane: Codex's hooks…" and "# End of Halvane's
 // Codex hooks." at the end of config.toml.
 // A configuration file is copied beside itself with ".halvane-backup" added just before a
-// change; a call that changes nothing writes neither. Every call reads the files; the one thing
-// kept between calls is a record of which Claude Code lists it added to were empty before, so
-// that uninstalling leaves those empty lists standing.
+// change; a call that changes nothing writes neither. Every call reads the files; kept between
+// calls are what each file held before our first change to it (ConfigFile::original), which
+// uninstalling writes back byte for byte when the user changed nothing else (or removes the
+// file when there was none), and a record of which Claude Code lists it added to were empty
+// before, so that uninstalling after the user's own changes leaves those empty lists standing.
 class JsonTree;
 
 namespace HookInstaller {
@@ -66,6 +68,8 @@ QString codexHooksFile(); // the file that holds our hooks, or would
 // Codex runs new or changed hooks only once the user has trusted them in its own screen.
 inline const QString codexTrustNote
     = QStringLiteral("Codex runs the new hooks once you trust them in its “Hooks need review” screen.");
+// Whether our notify entry runs the chain script, that is, a notify command of the user's first.
+bool codexChained();
 QString chainScriptPath();
 QString codexLine(); // our notify line
 

@@ -185,6 +185,7 @@ Result<void> installClaude()
     tree.set(QStringLiteral("hooks"), hooks);
     if (tree == settings->tree)
         return {};
+    ConfigFile::rememberOriginal(path, settings->bytes);
     if (auto written = writeSettings(*settings, tree); !written)
         return written;
     StoodEmpty::save(path, stoodEmpty);
@@ -239,8 +240,13 @@ Result<void> uninstallClaude()
         tree.remove(QStringLiteral("hooks"));
     else
         tree.set(QStringLiteral("hooks"), hooks);
-    if (auto written = writeSettings(*settings, tree); !written)
-        return written;
+    const auto restored = ConfigFile::restoreOriginal(path, settings->bytes.value_or(QByteArray()),
+                                                      ConfigFile::sameJson(tree, JsonTree::object()));
+    if (!restored)
+        return std::unexpected(restored.error());
+    if (!*restored)
+        if (auto written = writeSettings(*settings, tree); !written)
+            return written;
     StoodEmpty::save(path, {});
     return {};
 }
@@ -297,6 +303,8 @@ Result<void> upgradeClaude()
             }
         }
     }
+    if (!(tree == settings->tree))
+        ConfigFile::rememberOriginal(Paths::claudeSettings(), settings->bytes);
     return writeSettings(*settings, tree);
 }
 

@@ -66,6 +66,8 @@ Result<void> withHooks(const std::optional<QString>& before, QString after)
         after = CodexHooks::addedToConfig(after);
     else if (auto hooks = CodexHooks::installJson(); !hooks)
         return hooks;
+    if (!before || *before != after)
+        ConfigFile::rememberOriginal(Paths::codexConfig(), before ? std::optional(before->toUtf8()) : std::nullopt);
     return writeConfig(before, after);
 }
 
@@ -187,6 +189,16 @@ CodexStatus codexStatus()
     return statusOf(**text);
 }
 
+bool codexChained()
+{
+    const auto text = readConfig();
+    if (!text || !*text)
+        return false;
+    const auto document = TomlDocument::read(**text, Paths::codexConfig());
+    const TomlDocument::Entry* entry = document ? notifyEntry(*document) : nullptr;
+    return entry && entry->key.size() == 1 && TomlDocument::stringArray(entry->value) == QStringList{chainScriptPath()};
+}
+
 bool codexHooksInstalled()
 {
     const auto text = readConfig();
@@ -279,8 +291,15 @@ Result<void> uninstallCodex()
             lines.insert(first + i, restored.at(i));
         after = lines.join(u'\n');
     }
-    if (auto written = writeConfig(*before, CodexHooks::removedFromConfig(after)); !written)
-        return written;
+    const QByteArray left = CodexHooks::removedFromConfig(after).toUtf8();
+    const auto restored = ConfigFile::restoreOriginal(Paths::codexConfig(), text.toUtf8(), [&](const ConfigFile::Original& kept) {
+        return kept ? *kept == left : left.isEmpty();
+    });
+    if (!restored)
+        return std::unexpected(restored.error());
+    if (!*restored)
+        if (auto written = writeConfig(*before, QString::fromUtf8(left)); !written)
+            return written;
     if (auto hooks = CodexHooks::uninstallJson(); !hooks)
         return hooks;
     QFile::remove(chainScriptPath());

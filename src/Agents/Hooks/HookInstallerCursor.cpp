@@ -127,6 +127,8 @@ Result<void> installCursor()
         events.set(QLatin1String(name), list);
     }
     tree.set(QStringLiteral("hooks"), events);
+    if (!(tree == hooks->tree))
+        ConfigFile::rememberOriginal(cursorHooksPath(), hooks->bytes);
     return writeHooks(*hooks, tree);
 }
 
@@ -154,6 +156,14 @@ Result<void> uninstallCursor()
             events.set(name, list);
     }
     tree.set(QStringLiteral("hooks"), events);
+    if (tree == hooks->tree)
+        return {};
+    const auto restored = ConfigFile::restoreOriginal(cursorHooksPath(), *hooks->bytes,
+                                                      ConfigFile::sameJson(tree, emptyHooks()));
+    if (!restored)
+        return std::unexpected(restored.error());
+    if (*restored)
+        return {};
     return writeHooks(*hooks, tree);
 }
 

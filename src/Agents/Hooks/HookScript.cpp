@@ -19,7 +19,7 @@ namespace {
 // `$(<file)` reads a file without a fork. Values put into the JSON are escaped; the payload is
 // the agent's own JSON, as it is.
 constexpr char script[] = R"ZSH(#!/bin/zsh
-# Halvane agent hook v5. Installed and updated by Halvane.app.
+# Halvane agent hook v6. Installed and updated by Halvane.
 # Usage: brask-hook <agent> [json]
 #   Claude Code and Codex's hooks send the event JSON on stdin; Codex's notify passes it as the
 #   last argument.
@@ -90,6 +90,33 @@ fi
 bundle=${__CFBundleIdentifier:-}
 [[ -z $bundle && -n $WINDOWID ]] && bundle="x11:$WINDOWID"
 
+asks='"hook_event_name"[[:space:]]*:[[:space:]]*"PermissionRequest"'
+own='"tool_name"[[:space:]]*:[[:space:]]*"(AskUserQuestion|ExitPlanMode)"'
+waits=0
+[[ ($agent == claude || $agent == codex) && -e $root/answer-from-notch && $payload =~ $asks && ! $payload =~ $own ]] && waits=1
+
+# The process of /proc/$1/stat's parent, in REPLY (empty when it's gone); no child process.
+parent_of() {
+  local stat
+  REPLY=
+  [[ -r /proc/$1/stat ]] || return 1
+  stat=$(</proc/$1/stat)
+  stat=${stat##*) }
+  REPLY=${${(s: :)stat}[2]}
+}
+
+# The agent that waits for this hook: the first ancestor that isn't the shell that ran the
+# command. A request says it, so that the notch can tell when nobody waits for its answer.
+waiter=
+if (( waits )); then
+  waiter=$PPID
+  for i in 1 2 3; do
+    [[ -r /proc/$waiter/comm && $(</proc/$waiter/comm) == (sh|dash|bash|zsh) ]] || break
+    parent_of $waiter && [[ $REPLY == <2-> ]] || break
+    waiter=$REPLY
+  done
+fi
+
 events=$root/events
 zf_mkdir -p $events 2>/dev/null
 name="${EPOCHREALTIME//[^0-9]/}-$$"
@@ -97,7 +124,9 @@ tmp="$events/.$name.tmp"
 escape "$agent"; a=$REPLY
 escape "$bundle"; b=$REPLY
 escape "${TERM_PROGRAM:-}"; t=$REPLY
-if printf '{"agent":"%s","bundle":"%s","term":"%s","payload":%s}\n' "$a" "$b" "$t" "$payload" >$tmp 2>/dev/null; then
+w=
+[[ $waiter == <2-> ]] && w=",\"waiter\":$waiter"
+if printf '{"agent":"%s","bundle":"%s","term":"%s"%s,"payload":%s}\n' "$a" "$b" "$t" "$w" "$payload" >$tmp 2>/dev/null; then
   zf_mv -f $tmp $events/$name.json 2>/dev/null
 fi
 
@@ -106,9 +135,7 @@ if [[ $agent == cursor && $payload == *'"beforeSubmitPrompt"'* ]]; then
   exit 0
 fi
 
-asks='"hook_event_name"[[:space:]]*:[[:space:]]*"PermissionRequest"'
-own='"tool_name"[[:space:]]*:[[:space:]]*"(AskUserQuestion|ExitPlanMode)"'
-[[ ($agent == claude || $agent == codex) && -e $root/answer-from-notch && $payload =~ $asks && ! $payload =~ $own ]] || exit 0
+(( waits )) || exit 0
 
 # Wait for the answer file named after this event; an empty one leaves the decision to the
 # agent's own prompt, and so does the end of the wait. Claude Code allows its hook ten minutes.
@@ -128,6 +155,10 @@ while (( EPOCHREALTIME < deadline )); do
     exit 0
   fi
   running || exit 0
+  # Nobody would read the answer once the agent is gone, or once what ran this hook was
+  # stopped and it was handed to another parent.
+  [[ -z $waiter ]] || kill -0 $waiter 2>/dev/null || exit 0
+  parent_of $$ && [[ $REPLY != $PPID ]] && exit 0
   zselect -t 25
 done
 exit 0

@@ -213,6 +213,20 @@ void JsonTree::remove(const QString& key)
 
 bool JsonTree::isEmpty() const { return isObject() ? m_members.isEmpty() : m_items.isEmpty(); }
 
+JsonTree JsonTree::withoutEmpty() const
+{
+    JsonTree tree = *this;
+    for (JsonTree& item : tree.m_items)
+        item = item.withoutEmpty();
+    tree.m_members.clear();
+    for (const auto& [key, value] : m_members) {
+        JsonTree kept = value.withoutEmpty();
+        if (kept.kind() == Kind::scalar || !kept.isEmpty())
+            tree.m_members.append({key, std::move(kept)});
+    }
+    return tree;
+}
+
 std::optional<QString> JsonTree::string(const QString& key) const
 {
     const JsonTree* found = member(key);

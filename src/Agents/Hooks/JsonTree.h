@@ -46,6 +46,9 @@ public:
     // The member as a string, when it is one.
     std::optional<QString> string(const QString& key) const;
 
+    // The tree without the object members that are empty lists or objects, or become so.
+    JsonTree withoutEmpty() const;
+
     // Two-space indented text with a final line feed; slashes are not escaped.
     QByteArray pretty() const;
 

@@ -4,6 +4,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr char module[] = R"JS(// Halvane for OpenCode: tells the notch what OpenCode is doing (working, needs approval,
 // asked a question, your turn) and the session title.
-// Installed by Halvane.app. Writes small JSON files to ~/.halvane/events, does nothing when
+// Installed by Halvane. Writes small JSON files to ~/.halvane/events, does nothing when
 // Halvane isn't running and never throws into OpenCode.
 import fs from "node:fs";
 import os from "node:os";
@@ -185,7 +186,21 @@ QString pluginDir()
 
 QString pluginFile() { return pluginDir() + QStringLiteral("/halvane.js"); }
 
-Result<void> install() { return ConfigFile::write(pluginFile(), source()); }
+Result<void> install()
+{
+    // The folders an install makes go again with the plug-in: the outermost that is missing is
+    // remembered as having been no folder.
+    const QString dir = pluginDir();
+    if (!QFileInfo::exists(pluginFile())) {
+        ConfigFile::forgetOriginal(dir);
+        ConfigFile::forgetOriginal(configDir());
+        if (!QFileInfo::exists(configDir()))
+            ConfigFile::rememberOriginal(configDir(), std::nullopt);
+        else if (!QFileInfo::exists(dir))
+            ConfigFile::rememberOriginal(dir, std::nullopt);
+    }
+    return ConfigFile::write(pluginFile(), source());
+}
 
 Result<void> uninstall()
 {
@@ -195,6 +210,17 @@ Result<void> uninstall()
     errno = 0;
     if (!QFile::remove(file))
         return std::unexpected(ConfigFile::failure(QStringLiteral("remove"), file));
+    for (const QString& made : {pluginDir(), configDir()}) {
+        const auto kept = ConfigFile::original(made);
+        if (!kept)
+            continue;
+        ConfigFile::forgetOriginal(made);
+        if (!*kept) {
+            QDir().rmdir(pluginDir()); // only when empty: anything of the user's in it stays
+            if (made == configDir())
+                QDir().rmdir(made);
+        }
+    }
     return {};
 }
 

@@ -63,7 +63,7 @@ int renderApproval(const Args& args)
     PendingPermission r1{"r1", "Bash", PendingPermission::detailFor("Bash", bashInput, kDemo),
                          PendingPermission::label(suggestion),
                          QString::fromUtf8(QJsonDocument(suggestion).toJson(QJsonDocument::Compact)), now, bashInput,
-                         std::nullopt};
+                         std::nullopt, std::nullopt};
     const QJsonObject editInput{
         {"file_path", kDemo + "/src/webhooks.ts"},
         {"old_string", "export async function deliver(hook: Hook) {\n  const res = await fetch(hook.url, opts)\n  return res.ok\n}"},
@@ -71,7 +71,7 @@ int renderApproval(const Args& args)
                        "fetch(hook.url, opts)\n    if (res.ok) return true\n    await sleep(2 ** i * 500)\n  }\n  return false\n}"},
     };
     PendingPermission r2{"r2", "Edit", PendingPermission::detailFor("Edit", editInput, kDemo), std::nullopt, std::nullopt,
-                         now, editInput, std::nullopt};
+                         now, editInput, std::nullopt, std::nullopt};
     const QList<std::pair<QString, AgentStore::Answer>> answers{
         {"allow", AgentStore::Answer::allow}, {"always", AgentStore::Answer::always}, {"deny", AgentStore::Answer::deny}};
     for (const auto& [word, answer] : answers)

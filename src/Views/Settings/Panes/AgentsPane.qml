@@ -82,9 +82,11 @@ ColumnLayout {
         }
     }
 
+    // cmux ships for another system; the group shows only where its tool is installed.
     SettingsGroup {
+        visible: pane.model.cmuxFound
         label: "Terminals"
-        note: "Clicking a session opens its exact tab in Orca. cmux allows this only in its Password mode; without it Halvane brings cmux to the front but can't pick the tab."
+        note: "Clicking a session opens its exact tab in cmux only in cmux's Password mode; without it Halvane brings cmux to the front but can't pick the tab."
         SettingsRow {
             title: "cmux tab switching"
             subtitle: "Same password as cmux › Settings › Automation › Password. Stored in your keyring."
