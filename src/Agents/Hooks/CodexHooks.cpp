@@ -90,7 +90,7 @@ Result<Hooks> readJson()
     return hooks;
 }
 
-bool groupHasOurs(const JsonTree& group)
+bool codexGroupHasOurs(const JsonTree& group)
 {
     const JsonTree* hooks = group.isObject() ? group.member(QStringLiteral("hooks")) : nullptr;
     return hooks && hooks->isArray() && std::any_of(hooks->items().cbegin(), hooks->items().cend(), HookInstaller::isOurs);
@@ -121,7 +121,7 @@ bool bringUpToDate(JsonTree& groups, const Event& event)
     return changed;
 }
 
-JsonTree ourGroup(const Event& event)
+JsonTree ourCodexGroup(const Event& event)
 {
     JsonTree entry = JsonTree::object();
     entry.set(QStringLiteral("type"), JsonTree::from(QStringLiteral("command")));
@@ -276,7 +276,7 @@ bool inJson()
         return false;
     return std::all_of(std::begin(events), std::end(events), [&](const Event& event) {
         const JsonTree* groups = lists->member(QLatin1String(event.name));
-        return groups && groups->isArray() && std::any_of(groups->items().cbegin(), groups->items().cend(), groupHasOurs);
+        return groups && groups->isArray() && std::any_of(groups->items().cbegin(), groups->items().cend(), codexGroupHasOurs);
     });
 }
 
@@ -308,10 +308,10 @@ Result<void> installJson()
             return fail(QStringLiteral("Couldn't add hooks to %1: its \"%2\" hooks aren't a list. Fix it and try again.")
                             .arg(jsonPath(), name));
         JsonTree groups = current ? *current : JsonTree::array();
-        if (std::any_of(groups.items().cbegin(), groups.items().cend(), groupHasOurs))
+        if (std::any_of(groups.items().cbegin(), groups.items().cend(), codexGroupHasOurs))
             bringUpToDate(groups, event);
         else
-            groups.items().append(ourGroup(event));
+            groups.items().append(ourCodexGroup(event));
         lists.set(name, groups);
     }
     tree.set(QStringLiteral("hooks"), lists);
@@ -339,11 +339,11 @@ Result<void> uninstallJson()
     bool removedAny = false;
     for (const QString& name : lists.keys()) {
         JsonTree groups = *lists.member(name);
-        if (!groups.isArray() || std::none_of(groups.items().cbegin(), groups.items().cend(), groupHasOurs))
+        if (!groups.isArray() || std::none_of(groups.items().cbegin(), groups.items().cend(), codexGroupHasOurs))
             continue; // the user's own, empty or not
         QList<JsonTree> kept;
         for (JsonTree group : groups.items()) {
-            if (groupHasOurs(group)) {
+            if (codexGroupHasOurs(group)) {
                 JsonTree* entries = group.member(QStringLiteral("hooks"));
                 entries->items().removeIf(HookInstaller::isOurs);
                 if (entries->items().isEmpty())

@@ -50,7 +50,7 @@ QJsonObject originals()
 
 void saveOriginals(const QJsonObject& record)
 {
-    QDir().mkpath(Paths::root());
+    Paths::makePrivateFolder(Paths::root());
     if (!AtomicFile::replace(originalsFile(), QJsonDocument(record).toJson(), 0600))
         Log::line(QStringLiteral("couldn't write %1: ").arg(originalsFile()) + QString::fromLocal8Bit(std::strerror(errno)));
 }

@@ -26,7 +26,7 @@ constexpr const char* cursorEvents[] = {
     "stop",
 };
 
-struct Hooks {
+struct CursorHooks {
     std::optional<QByteArray> bytes; // nothing: no file
     JsonTree tree = JsonTree::object();
 };
@@ -39,14 +39,14 @@ JsonTree emptyHooks()
     return tree;
 }
 
-Result<Hooks> readHooks()
+Result<CursorHooks> readHooks()
 {
     const QString path = cursorHooksPath();
     auto bytes = ConfigFile::read(path);
     if (!bytes)
         return std::unexpected(bytes.error());
     if (!*bytes)
-        return Hooks{std::nullopt, emptyHooks()};
+        return CursorHooks{std::nullopt, emptyHooks()};
     QJsonParseError error{};
     QJsonDocument::fromJson(**bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -54,10 +54,10 @@ Result<Hooks> readHooks()
     auto tree = JsonTree::parse(**bytes);
     if (!tree || !tree->isObject())
         return fail(QStringLiteral("~/.cursor/hooks.json isn't valid JSON, so it wasn't changed."));
-    return Hooks{*bytes, std::move(*tree)};
+    return CursorHooks{*bytes, std::move(*tree)};
 }
 
-Result<void> writeHooks(const Hooks& before, const JsonTree& after)
+Result<void> writeHooks(const CursorHooks& before, const JsonTree& after)
 {
     const QString path = cursorHooksPath();
     if (before.bytes) {
