@@ -281,8 +281,10 @@ void NotchWindowController::pressed(QPoint position)
 
 void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus)
 {
-    if (byHotkey)
+    if (byHotkey) {
+        m_pointer.locate();
         followPointer();
+    }
     m_releaseWork.cancel();
     if (!m_panel.isVisible())
         m_panel.showWithoutFocus();
