@@ -285,8 +285,10 @@ void NotchWindowController::pressed(QPoint position)
 
 void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, std::optional<bool> takeFocus)
 {
-    if (byHotkey)
+    if (byHotkey) {
+        m_pointer.locate();
         followPointer();
+    }
     m_releaseWork.cancel();
     const bool hidden = !m_panel.isVisible();
     if (hidden)

@@ -7,12 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace CompositorFocus {
@@ -20,6 +22,9 @@ namespace CompositorFocus {
 namespace {
 
 constexpr quint32 kRunCommand = 0;
+constexpr quint32 kSubscribe = 2;
+// Events have the high bit set; the window events are the fourth kind.
+constexpr quint32 kWindowEvent = 0x80000003;
 constexpr int kWaitMs = 1000;
 const QByteArray kMagic = QByteArrayLiteral("i3-ipc");
 
@@ -136,6 +141,85 @@ bool focusFirst(const QList<qint32>& pids)
     }
     ::close(fd);
     return focused;
+}
+
+std::optional<Message> takeMessage(QByteArray& buffer)
+{
+    const qsizetype header = kMagic.size() + 8;
+    if (buffer.size() >= kMagic.size() && !buffer.startsWith(kMagic)) {
+        buffer.clear();
+        return std::nullopt;
+    }
+    if (buffer.size() < header)
+        return std::nullopt;
+    Message out;
+    quint32 length = 0;
+    std::memcpy(&length, buffer.constData() + kMagic.size(), sizeof length);
+    std::memcpy(&out.type, buffer.constData() + kMagic.size() + 4, sizeof out.type);
+    if (buffer.size() < header + qsizetype(length))
+        return std::nullopt;
+    out.payload = buffer.mid(header, length);
+    buffer.remove(0, header + length);
+    return out;
+}
+
+bool isFocusEvent(const Message& message)
+{
+    return message.type == kWindowEvent
+        && QJsonDocument::fromJson(message.payload).object().value(QStringLiteral("change")).toString()
+        == QLatin1String("focus");
+}
+
+FocusWatch::FocusWatch(QObject* parent)
+    : QObject(parent)
+{
+    const auto path = socketPath();
+    if (!path)
+        return;
+    m_fd = connectTo(*path);
+    if (m_fd < 0)
+        return;
+    if (!sendAll(m_fd, message(kSubscribe, QByteArrayLiteral("[\"window\"]")))) {
+        stop();
+        return;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &FocusWatch::read);
+}
+
+FocusWatch::~FocusWatch() { stop(); }
+
+void FocusWatch::stop()
+{
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+// The first message is the subscription's answer; every later one an event.
+void FocusWatch::read()
+{
+    char chunk[4096];
+    const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            stop();
+        return;
+    }
+    m_buffer.append(chunk, n);
+    while (const auto next = takeMessage(m_buffer)) {
+        if (!m_subscribed) {
+            m_subscribed = next->type == kSubscribe
+                && QJsonDocument::fromJson(next->payload).object().value(QStringLiteral("success")).toBool();
+            if (!m_subscribed) {
+                stop();
+                return;
+            }
+        } else if (isFocusEvent(*next)) {
+            emit windowFocused();
+        }
+    }
 }
 
 void focusFirstInBackground(const QList<qint32>& pids, QObject* context, std::function<void(bool focused)> done)

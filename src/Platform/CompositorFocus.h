@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QSocketNotifier;
 
 // Focusing a window by the process that owns it, where the Wayland compositor lets a client ask:
 // sway (and i3 on X11) through their IPC socket, with the command `[pid=N] focus`; elsewhere in
@@ -25,6 +28,39 @@ QByteArray focusCommand(qint32 pid);
 QByteArray message(quint32 type, const QByteArray& payload);
 // Pure: whether the reply to a command (a JSON list of results) says the first one succeeded.
 bool succeeded(const QByteArray& replyPayload);
+
+struct Message {
+    quint32 type = 0;
+    QByteArray payload;
+};
+// Pure: the first whole message in `buffer`, taken out of it; nothing while the buffer holds only
+// part of one. Bytes that don't start a message are dropped.
+std::optional<Message> takeMessage(QByteArray& buffer);
+// Pure: whether a message is the compositor's event that a window took the focus.
+bool isFocusEvent(const Message& message);
+
+// Tells each time a window takes the focus while it lives, through the compositor's IPC (an
+// event subscription): a click on a window, its title bar or its tab focuses it, and so does a
+// key binding. Inert where there is no such socket or the compositor refuses the subscription.
+class FocusWatch final : public QObject {
+    Q_OBJECT
+public:
+    explicit FocusWatch(QObject* parent = nullptr);
+    ~FocusWatch() override;
+    bool watching() const { return m_fd >= 0; }
+
+signals:
+    void windowFocused();
+
+private:
+    void read();
+    void stop();
+
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QByteArray m_buffer;
+    bool m_subscribed = false;
+};
 
 // Focuses the window of the first process of `pids` that has one, through sway's IPC where its
 // socket is set, else through KWin; false when none has or the compositor can't be asked. Blocks

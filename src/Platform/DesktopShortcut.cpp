@@ -131,6 +131,13 @@ QString cycleAdvice(Desktop desktop, const QString& command)
         + how;
 }
 
+QStringList cycleKeys(Desktop desktop)
+{
+    if (desktop == Desktop::X11 || desktop == Desktop::Portal)
+        return {QStringLiteral("Super"), QStringLiteral("Shift"), QStringLiteral("V")};
+    return {};
+}
+
 QString cycleTip(Desktop desktop)
 {
     const QString steps = QStringLiteral("the item shown is pasted %1 s after the last press")

@@ -48,6 +48,9 @@ QString cycleAdvice(Desktop desktop, const QString& command);
 // A desktop's binding runs the cycle's command on each press and nothing tells when the keys are
 // let go: the item shown is pasted once no press came for this long (the clip cycler's wait).
 inline constexpr int cycleSettleMs = 800;
+// The key caps of the clip cycler's key where something takes it for the app (its own grabs, or
+// the desktop's shortcuts portal); none where nothing is bound until the user binds a key.
+QStringList cycleKeys(Desktop desktop);
 // What the clip cycler's key does in this session, as the Clipboard tab's help says it: held and
 // released on X11, a press a step where a portal binds it, nothing until the user binds one.
 QString cycleTip(Desktop desktop);

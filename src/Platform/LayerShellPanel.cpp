@@ -1,5 +1,6 @@
 #include "Platform/LayerShellPanel.h"
 
+#include "Platform/CompositorFocus.h"
 #include "Platform/WaylandSession.h"
 #include "Support/Log.h"
 
@@ -19,6 +20,9 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +50,7 @@ struct Globals {
     uint32_t shellVersion = 0;
     xdg_wm_base* wmBase = nullptr;
     wl_seat* seat = nullptr;
+    wl_shm* shm = nullptr;
 };
 
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
@@ -64,6 +69,8 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         globals->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat) {
         globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !globals->shm) {
+        globals->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     }
 }
 
@@ -93,6 +100,53 @@ void grabDone(void* data, xdg_popup*) { static_cast<LayerShellPanel*>(data)->gra
 void grabRepositioned(void*, xdg_popup*, uint32_t) { }
 
 const xdg_popup_listener kGrabListener{grabConfigure, grabDone, grabRepositioned};
+
+void probeConfigure(void* data, zwlr_layer_surface_v1* probe, uint32_t serial, uint32_t width, uint32_t height)
+{
+    static_cast<LayerShellPanel*>(data)->probeConfigured(probe, serial, width, height);
+}
+
+void probeClosed(void*, zwlr_layer_surface_v1*) { }
+
+const zwlr_layer_surface_v1_listener kProbeListener{probeConfigure, probeClosed};
+
+// The panel's own pointer tells only where the pointer enters a probe; Qt follows its window
+// through a pointer of its own.
+void pointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+{
+    static_cast<LayerShellPanel*>(data)->pointerEntered(surface, QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y)));
+}
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { }
+void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) { }
+void pointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) { }
+void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) { }
+void pointerFrame(void*, wl_pointer*) { }
+void pointerAxisSource(void*, wl_pointer*, uint32_t) { }
+void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) { }
+void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) { }
+void pointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) { }
+
+const wl_pointer_listener kPointerListener{pointerEnter, pointerLeave, pointerMotion, pointerButton,
+                                           pointerAxis, pointerFrame, pointerAxisSource, pointerAxisStop,
+                                           pointerAxisDiscrete, pointerAxisValue120};
+
+// A clear picture of `size`: a new file's zeros are transparent black.
+wl_buffer* clearBuffer(wl_shm* shm, QSize size)
+{
+    const int stride = size.width() * 4;
+    const int bytes = stride * size.height();
+    const int fd = memfd_create("halvane-probe", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    wl_buffer* buffer = nullptr;
+    if (ftruncate(fd, bytes) == 0) {
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, bytes);
+        buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride, WL_SHM_FORMAT_ARGB8888);
+        wl_shm_pool_destroy(pool);
+    }
+    close(fd);
+    return buffer;
+}
 
 // A press in the panel's window, and the turn of our queue: Qt's thread reads the connection for
 // every queue, but dispatches only its own, so ours is dispatched whenever the loop falls idle.
@@ -140,6 +194,10 @@ LayerShellPanel::~LayerShellPanel()
 {
     delete m_watcher;
     detach();
+    if (m_pointer)
+        wl_pointer_destroy(m_pointer);
+    if (m_shm)
+        wl_shm_destroy(m_shm);
     if (m_seat)
         wl_seat_destroy(m_seat);
     if (m_wmBase)
@@ -179,6 +237,7 @@ bool LayerShellPanel::bind()
     m_shellVersion = globals.shellVersion;
     m_wmBase = globals.wmBase;
     m_seat = globals.seat;
+    m_shm = globals.shm;
     if (m_wmBase)
         xdg_wm_base_add_listener(m_wmBase, &kWmBaseListener, this);
     if (!m_shell)
@@ -198,10 +257,10 @@ bool LayerShellPanel::attach()
         Log::line(QStringLiteral("the notch window has no Wayland surface"));
         return false;
     }
-    QScreen* screen = QGuiApplication::screenAt(m_frame.center());
-    auto* output = screen ? static_cast<wl_output*>(QGuiApplication::platformNativeInterface()->nativeResourceForScreen(
-                       "output", screen))
-                          : nullptr;
+    m_screen = screenOfFrame();
+    auto* output = m_screen ? static_cast<wl_output*>(QGuiApplication::platformNativeInterface()->nativeResourceForScreen(
+                       "output", m_screen))
+                            : nullptr;
     m_layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, m_surface, output, ZWLR_LAYER_SHELL_V1_LAYER_TOP,
                                                     "halvane-notch");
     zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
@@ -212,9 +271,11 @@ bool LayerShellPanel::attach()
     return true;
 }
 
+QScreen* LayerShellPanel::screenOfFrame() const { return QGuiApplication::screenAt(m_frame.center()); }
+
 void LayerShellPanel::detach()
 {
-    endGrab();
+    stopWatch();
     if (m_layer)
         zwlr_layer_surface_v1_destroy(m_layer);
     m_layer = nullptr;
@@ -249,10 +310,11 @@ void LayerShellPanel::applyState()
         return;
     if (!m_frame.isEmpty())
         zwlr_layer_surface_v1_set_size(m_layer, uint32_t(m_frame.width()), uint32_t(m_frame.height()));
-    // The grab goes before the keys are given back: while a popup holds the grab, the compositor
-    // keeps the keys on it, and the window that had them before would never get them again.
-    if (m_grab && !grabWanted())
-        endGrab();
+    // The watch goes before the keys are given back: while a popup holds the grab, the compositor
+    // keeps the keys on it, and the window that had them before would never get them again; and
+    // the focus the compositor gives back is no click of the user's.
+    if (!watchWanted())
+        stopWatch();
     // Only a panel that takes the keys asks for them: sway 1.7 gives the keys at once to a layer
     // surface that would take them on demand, and the pointer's opening must leave them where they
     // are. A click into the open panel takes them (clickedInside()).
@@ -260,7 +322,7 @@ void LayerShellPanel::applyState()
     applyInputRegion();
     wl_surface_commit(m_surface);
     roundtrip();
-    updateGrab();
+    updateWatch();
 }
 
 void LayerShellPanel::clickedInside()
@@ -269,15 +331,46 @@ void LayerShellPanel::clickedInside()
         takeFocus();
 }
 
-bool LayerShellPanel::grabWanted() const { return m_layer && m_open && m_focus && m_wmBase && m_seat && !m_grabRefused; }
+bool LayerShellPanel::watchWanted() const { return m_layer && m_open && m_focus; }
 
-void LayerShellPanel::updateGrab()
+void LayerShellPanel::updateWatch()
 {
-    const bool wanted = grabWanted();
-    if (wanted && !m_grab)
+    if (!watchWanted())
+        stopWatch();
+    else if (!m_focusWatch && !m_grab)
+        startWatch();
+}
+
+// sway tells of every window the user focuses, by a click on it, its title bar or its tab: the
+// click goes on to that window, and the panel needs no grab. Other compositors tell nothing.
+void LayerShellPanel::startWatch()
+{
+    if (CompositorFocus::socketPath()) {
+        auto watch = std::make_unique<CompositorFocus::FocusWatch>();
+        if (watch->watching()) {
+            CompositorFocus::FocusWatch* current = watch.get();
+            QObject::connect(
+                current, &CompositorFocus::FocusWatch::windowFocused, m_watcher,
+                [this, current] {
+                    if (m_focusWatch.get() != current)
+                        return;
+                    m_focusWatch.reset();
+                    if (m_outsideClick)
+                        m_outsideClick();
+                },
+                Qt::QueuedConnection);
+            m_focusWatch = std::move(watch);
+            return;
+        }
+    }
+    if (m_wmBase && m_seat && !m_grabRefused)
         startGrab();
-    else if (!wanted && m_grab)
-        endGrab();
+}
+
+void LayerShellPanel::stopWatch()
+{
+    m_focusWatch.reset();
+    endGrab();
 }
 
 // The popup is never given a picture: it exists for its grab alone, which the compositor ends
@@ -358,8 +451,27 @@ void LayerShellPanel::setFrame(const QRect& frame)
     m_frame = frame;
     if (m_window)
         m_window->setGeometry(frame);
+    // A layer surface stays on the output it was made for: on another screen it is made anew.
+    if (m_layer && screenOfFrame() != m_screen) {
+        moveToScreen();
+        return;
+    }
     if (resized)
         applyState();
+}
+
+// The surface drops its picture before its role goes (a layer surface must start without one),
+// and the window draws itself again once the new one is configured.
+void LayerShellPanel::moveToScreen()
+{
+    wl_surface_attach(m_surface, nullptr, 0, 0);
+    wl_surface_commit(m_surface);
+    wl_surface* surface = m_surface;
+    detach();
+    m_surface = surface;
+    attach();
+    if (m_window)
+        QMetaObject::invokeMethod(m_window, "update");
 }
 
 QRect LayerShellPanel::frame() const { return m_frame; }
@@ -429,6 +541,66 @@ void LayerShellPanel::giveBackFocus()
     applyState();
 }
 
+std::optional<QPoint> LayerShellPanel::locatePointer()
+{
+    if (!m_shell || !m_compositor || !m_shm || !m_seat)
+        return std::nullopt;
+    if (!m_pointer) {
+        m_pointer = wl_seat_get_pointer(m_seat);
+        wl_pointer_add_listener(m_pointer, &kPointerListener, this);
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        auto* output = static_cast<wl_output*>(
+            QGuiApplication::platformNativeInterface()->nativeResourceForScreen("output", screen));
+        if (!output)
+            continue;
+        Probe probe;
+        probe.screen = screen;
+        probe.surface = wl_compositor_create_surface(m_compositor);
+        probe.layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, probe.surface, output,
+                                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "halvane-pointer");
+        zwlr_layer_surface_v1_add_listener(probe.layer, &kProbeListener, this);
+        zwlr_layer_surface_v1_set_anchor(probe.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(probe.layer, -1);
+        wl_surface_commit(probe.surface);
+        m_probes.push_back(probe);
+    }
+    m_located.reset();
+    // The configure, the picture that maps each probe, and the compositor's word of the pointer.
+    for (int turn = 0; turn < 4 && !m_located; ++turn)
+        roundtrip();
+    for (const Probe& probe : m_probes) {
+        zwlr_layer_surface_v1_destroy(probe.layer);
+        wl_surface_destroy(probe.surface);
+        if (probe.buffer)
+            wl_buffer_destroy(probe.buffer);
+    }
+    m_probes.clear();
+    wl_display_flush(m_display);
+    return m_located;
+}
+
+void LayerShellPanel::probeConfigured(zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height)
+{
+    for (Probe& probe : m_probes) {
+        if (probe.layer != layer)
+            continue;
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        if (!probe.buffer && width && height)
+            probe.buffer = clearBuffer(m_shm, QSize(int(width), int(height)));
+        if (probe.buffer)
+            wl_surface_attach(probe.surface, probe.buffer, 0, 0);
+        wl_surface_commit(probe.surface);
+    }
+}
+
+void LayerShellPanel::pointerEntered(wl_surface* surface, QPointF local)
+{
+    for (const Probe& probe : m_probes)
+        if (probe.surface == surface)
+            m_located = probe.screen->geometry().topLeft() + local.toPoint();
+}
+
 SurfacePointerMonitor::SurfacePointerMonitor(QWindow* window, std::function<QPoint()> origin)
     : m_window(window)
     , m_origin(std::move(origin))
@@ -438,8 +610,16 @@ SurfacePointerMonitor::SurfacePointerMonitor(QWindow* window, std::function<QPoi
 
 void SurfacePointerMonitor::moveTo(std::optional<QPointF> local)
 {
+    m_inside = local.has_value();
     m_position = local ? m_origin() + local->toPoint() : kAway;
     emit moved(m_position, m_dragging);
+}
+
+void SurfacePointerMonitor::locate()
+{
+    if (m_inside || !m_locate)
+        return;
+    m_position = m_locate().value_or(kAway);
 }
 
 bool SurfacePointerMonitor::eventFilter(QObject* watched, QEvent* event)

@@ -7,12 +7,17 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+struct wl_buffer;
 struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
+struct wl_pointer;
 struct wl_seat;
+struct wl_shm;
 struct wl_surface;
 struct xdg_popup;
 struct xdg_positioner;
@@ -21,6 +26,10 @@ struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 class QObject;
+class QScreen;
+namespace CompositorFocus {
+class FocusWatch;
+}
 
 // The notch panel on a Wayland compositor with a layer shell: the window's own surface takes the
 // layer role (top layer, anchored to the top edge, centred, no exclusive zone), so the compositor
@@ -32,9 +41,12 @@ class QObject;
 // QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT is set).
 //
 // A Wayland client never sees clicks in other clients' windows, and a layer surface holding the
-// keys may keep them through such a click (sway 1.7 does). While it holds the keys the panel
-// therefore keeps a pointer grab of an xdg popup of its own that never shows: the compositor ends
-// the grab when a click lands outside this app's surfaces, and `outsideClick` learns of it.
+// keys keeps them through such a click (sway 1.7 does, whether it took them exclusively or on
+// demand), though the compositor focuses the window clicked underneath. While it holds the keys
+// the panel therefore learns of such clicks: on sway from its IPC, where the window clicked (its
+// title bar or tab included) takes the focus and the click goes on to it; elsewhere from a pointer
+// grab of an xdg popup of its own that never shows, which the compositor ends at a click outside
+// this app's surfaces (that click goes nowhere else). `outsideClick` learns of either.
 class LayerShellPanel final : public NotchPanel {
 public:
     explicit LayerShellPanel(QWindow* window);
@@ -59,6 +71,13 @@ public:
     void setOutsideClick(std::function<void()> outsideClick) { m_outsideClick = std::move(outsideClick); }
     void grabEnded();
 
+    // Where the pointer is on the desktop, wherever it is: each screen is covered for a moment by
+    // a clear surface, and the compositor tells which one the pointer is over. The windows under
+    // it see the pointer leave and come back. Nothing where the compositor tells nothing.
+    std::optional<QPoint> locatePointer();
+    void probeConfigured(zwlr_layer_surface_v1* probe, uint32_t serial, uint32_t width, uint32_t height);
+    void pointerEntered(wl_surface* surface, QPointF local);
+
     // The size the compositor last configured, for tests and the log.
     QSize configuredSize() const { return m_configured; }
     void configured(uint32_t serial, uint32_t width, uint32_t height);
@@ -71,11 +90,22 @@ private:
     void applyState();
     void applyInputRegion();
     void roundtrip();
-    bool grabWanted() const;
-    void updateGrab();
+    bool watchWanted() const;
+    void updateWatch();
+    void startWatch();
+    void stopWatch();
     void startGrab();
     void endGrab();
     void clickedInside();
+    QScreen* screenOfFrame() const;
+    void moveToScreen();
+
+    struct Probe {
+        QScreen* screen = nullptr;
+        wl_surface* surface = nullptr;
+        zwlr_layer_surface_v1* layer = nullptr;
+        wl_buffer* buffer = nullptr;
+    };
 
     QPointer<QWindow> m_window;
     wl_display* m_display = nullptr;
@@ -98,6 +128,12 @@ private:
     xdg_popup* m_grab = nullptr;
     bool m_grabEnded = false;
     bool m_grabRefused = false;
+    std::unique_ptr<CompositorFocus::FocusWatch> m_focusWatch;
+    wl_shm* m_shm = nullptr;
+    wl_pointer* m_pointer = nullptr;
+    std::vector<Probe> m_probes;
+    std::optional<QPoint> m_located;
+    QScreen* m_screen = nullptr; // the screen the layer surface was made on
     std::function<void()> m_outsideClick;
     QPointer<QObject> m_watcher; // the window's presses, and our queue's events between Qt's
 };
@@ -113,6 +149,10 @@ public:
     QPoint position() const override { return m_position; }
     // A press the window didn't see: a click in another application's window.
     void pressedElsewhere() { emit pressed(kAway); }
+    // Where the pointer is once it has left the window: asked of `locate` (nothing where it can't
+    // tell), and kept until the pointer comes back or the next asking.
+    void setLocate(std::function<std::optional<QPoint>()> locate) { m_locate = std::move(locate); }
+    void locate() override;
     bool dragInProgress() const override { return m_dragging; }
 
     static constexpr QPoint kAway{-100000, -100000};
@@ -124,7 +164,9 @@ private:
     void moveTo(std::optional<QPointF> local);
     QPointer<QWindow> m_window;
     std::function<QPoint()> m_origin;
+    std::function<std::optional<QPoint>()> m_locate;
     QPoint m_position = kAway;
+    bool m_inside = false;
     bool m_dragging = false;
 };
 

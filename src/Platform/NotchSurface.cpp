@@ -36,9 +36,11 @@ Parts make(QWindow* window)
     // the X server's pointer stops where it left the X windows.
     if (layerShell || WaylandSession::current() == WaylandSession::Notch::XWayland) {
         auto pointer = std::make_unique<SurfacePointerMonitor>(window, [p = parts.panel.get()] { return p->frame().topLeft(); });
-        if (layerShell)
-            static_cast<LayerShellPanel*>(parts.panel.get())->setOutsideClick([p = pointer.get()] { p->pressedElsewhere(); });
-        else
+        if (layerShell) {
+            auto* panel = static_cast<LayerShellPanel*>(parts.panel.get());
+            panel->setOutsideClick([p = pointer.get()] { p->pressedElsewhere(); });
+            pointer->setLocate([panel] { return panel->locatePointer(); });
+        } else
             static_cast<NotchWindowLayer*>(parts.panel.get())->setFocusLost([p = pointer.get()] { p->pressedElsewhere(); });
         parts.pointer = std::move(pointer);
     } else

@@ -12,6 +12,9 @@ public:
     virtual QPoint position() const = 0;
     // A drag is in progress: the primary button is held and a drag-and-drop source is active.
     virtual bool dragInProgress() const = 0;
+    // Where the pointer is known only over the app's own windows, finds it now: an opening by a
+    // key or a link places the notch by it.
+    virtual void locate() { }
     // Callers near a place of interest ask for closer tracking; far away a slower pace saves power.
     virtual void setClose(bool close) { Q_UNUSED(close) }
 

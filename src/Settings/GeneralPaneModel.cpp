@@ -197,11 +197,15 @@ QString GeneralPaneModel::cycleSubtitle(DesktopShortcut::Desktop desktop)
     return QStringLiteral("Not bound until you bind it (see Clipboard); then ") + steps;
 }
 
-QString GeneralPaneModel::displaySubtitle() const
+QString GeneralPaneModel::displaySubtitle() const { return displaySubtitle(notchDisplay(), WaylandSession::current()); }
+
+QString GeneralPaneModel::displaySubtitle(const QString& display, WaylandSession::Notch notch)
 {
-    return notchDisplay() == QStringLiteral("follow")
-        ? QStringLiteral("Moves to whichever screen your pointer is on")
-        : QStringLiteral("Stays on the built-in display");
+    if (display != QStringLiteral("follow"))
+        return QStringLiteral("Stays on the built-in display");
+    if (notch == WaylandSession::Notch::LayerShell)
+        return QStringLiteral("Moves to the screen your pointer is on as a key or a link opens it");
+    return QStringLiteral("Moves to whichever screen your pointer is on");
 }
 
 bool GeneralPaneModel::keysBound() const { return keysTaken(DesktopShortcut::current()); }

@@ -98,6 +98,9 @@ public:
     // (the app's own grabs, the shortcuts portal) or wait for the user to bind a key.
     static QString hoverSubtitle(bool openOnHover, DesktopShortcut::Desktop desktop);
     static QString cycleSubtitle(DesktopShortcut::Desktop desktop);
+    // Pure: what the display setting does where the notch lives as `notch`: a layer surface
+    // learns where the pointer is only as the notch opens by a key or a link.
+    static QString displaySubtitle(const QString& display, WaylandSession::Notch notch);
 
     bool keysBound() const;
     QString keysNote() const;

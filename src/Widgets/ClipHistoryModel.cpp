@@ -36,6 +36,8 @@ std::optional<ClipItem::Kind> kindOf(ClipHistoryModel::Filter filter)
 
 QString ClipHistoryModel::cycleTip() { return DesktopShortcut::cycleTip(DesktopShortcut::current()); }
 
+QStringList ClipHistoryModel::cycleKeys() { return DesktopShortcut::cycleKeys(DesktopShortcut::current()); }
+
 ClipHistoryModel::ClipHistoryModel(QObject* parent)
     : SyncedRows(parent)
 {

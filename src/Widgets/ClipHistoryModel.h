@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,8 @@ class ClipHistoryModel : public SyncedRows<ClipItem> {
     Q_PROPERTY(QString copied READ copied NOTIFY copiedChanged FINAL)
     // The cycle badge's help: what the cycle key does in this session.
     Q_PROPERTY(QString cycleTip READ cycleTip CONSTANT FINAL)
+    // The cycle badge's key caps: the key bound in this session, none where nothing is.
+    Q_PROPERTY(QStringList cycleKeys READ cycleKeys CONSTANT FINAL)
 
 public:
     enum class Filter { All,
@@ -74,6 +77,7 @@ public:
     Filter filter() const { return m_filter; }
     QString copied() const { return m_copied.text(); }
     static QString cycleTip();
+    static QStringList cycleKeys();
     void setCopiedLife(int ms) { m_copied.setLife(ms); }
 
     // A chip was tapped: "All" clears the filter, the lit chip turns it off, any other sets it.

@@ -237,6 +237,36 @@ private slots:
         QCOMPARE(CompositorFocus::succeeded(reply), focused);
     }
 
+    // The IPC's stream cut into messages as they arrive, whole or in pieces; only a window's
+    // focus event counts as the user focusing a window.
+    void focusEvents_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QList<bool>>("focus");
+        QTest::addColumn<int>("leftOver");
+        const QByteArray reply = CompositorFocus::message(2, R"({"success": true})");
+        const QByteArray focus = CompositorFocus::message(0x80000003, R"({"change": "focus", "container": {}})");
+        const QByteArray title = CompositorFocus::message(0x80000003, R"({"change": "title", "container": {}})");
+        const QByteArray workspace = CompositorFocus::message(0x80000000, R"({"change": "focus"})");
+        QTest::newRow("answer, then a focus") << reply + focus << QList<bool>{false, true} << 0;
+        QTest::newRow("other changes") << title + workspace << QList<bool>{false, false} << 0;
+        QTest::newRow("half a header") << focus.left(9) << QList<bool>{} << 9;
+        QTest::newRow("a payload cut short") << focus + focus.left(focus.size() - 3) << QList<bool>{true}
+                                             << int(focus.size() - 3);
+        QTest::newRow("not a message") << QByteArray("garbage and more") << QList<bool>{} << 0;
+    }
+    void focusEvents()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QList<bool>, focus);
+        QFETCH(int, leftOver);
+        QList<bool> found;
+        while (const auto next = CompositorFocus::takeMessage(stream))
+            found << CompositorFocus::isFocusEvent(*next);
+        QCOMPARE(found, focus);
+        QCOMPARE(stream.size(), leftOver);
+    }
+
     void noCompositorNoFocus()
     {
         qunsetenv("SWAYSOCK");

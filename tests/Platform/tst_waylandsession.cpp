@@ -5,6 +5,8 @@
 #include "Platform/WaylandSession.h"
 #include "TestHome.h"
 
+#include <utility>
+
 #include <QTest>
 
 using WaylandSession::Notch;
@@ -130,6 +132,27 @@ private slots:
                      QStringLiteral("Not bound on this desktop until you bind a key to it (Settings › Clipboard says "
                                     "how); then each press steps to an older item, and the item shown is pasted 0.8 s "
                                     "after the last press"));
+    }
+
+    // The cycle badge's key caps show only where something takes the key, as its help says.
+    void cycleKeysFollowWhatIsBound_data()
+    {
+        QTest::addColumn<Desktop>("desktop");
+        QTest::addColumn<QStringList>("keys");
+        const QStringList bound{QStringLiteral("Super"), QStringLiteral("Shift"), QStringLiteral("V")};
+        QTest::newRow("x11") << Desktop::X11 << bound;
+        QTest::newRow("portal") << Desktop::Portal << bound;
+        for (const auto& [name, desktop] : {std::pair{"sway", Desktop::Sway}, std::pair{"gnome", Desktop::Gnome},
+                                            std::pair{"kde", Desktop::Kde}, std::pair{"other", Desktop::Other}})
+            QTest::newRow(name) << desktop << QStringList();
+    }
+
+    void cycleKeysFollowWhatIsBound()
+    {
+        QFETCH(Desktop, desktop);
+        QTEST(DesktopShortcut::cycleKeys(desktop), "keys");
+        QCOMPARE(DesktopShortcut::cycleTip(desktop).startsWith(QStringLiteral("Not bound")),
+                 DesktopShortcut::cycleKeys(desktop).isEmpty());
     }
 
     // GNOME's list of custom keybindings as gsettings prints it, empty or not.

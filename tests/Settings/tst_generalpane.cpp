@@ -15,6 +15,8 @@
 
 #include <QSignalSpy>
 
+Q_DECLARE_METATYPE(WaylandSession::Notch)
+
 namespace {
 
 struct FakeHost final : SettingsHost {
@@ -178,6 +180,29 @@ private slots:
         QCOMPARE(pane.model.displaySubtitle(), displaySubtitle);
         Defaults::shared().reset(Settings::openOnHover);
         Defaults::shared().reset(Settings::notchDisplay);
+    }
+
+    // Where the notch is a layer surface, the pointer is found only as a key or a link opens it,
+    // and the display setting says so there.
+    void displaySubtitleFollowsWhereTheNotchLives_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<WaylandSession::Notch>("notch");
+        QTest::addColumn<QString>("subtitle");
+        const QString everywhere = QStringLiteral("Moves to whichever screen your pointer is on");
+        QTest::newRow("x11") << "follow" << WaylandSession::Notch::X11 << everywhere;
+        QTest::newRow("xwayland") << "follow" << WaylandSession::Notch::XWayland << everywhere;
+        QTest::newRow("layer shell") << "follow" << WaylandSession::Notch::LayerShell
+                                     << "Moves to the screen your pointer is on as a key or a link opens it";
+        QTest::newRow("built-in, layer shell") << "builtin" << WaylandSession::Notch::LayerShell
+                                               << "Stays on the built-in display";
+    }
+
+    void displaySubtitleFollowsWhereTheNotchLives()
+    {
+        QFETCH(QString, display);
+        QFETCH(WaylandSession::Notch, notch);
+        QTEST(GeneralPaneModel::displaySubtitle(display, notch), "subtitle");
     }
 
     // Where the desktop binds the keys and nothing is bound yet, no text offers a combination

@@ -103,6 +103,9 @@ private slots:
         QVERIFY(!ViewHarness::item(root, "clipboardEmpty"));
         QCOMPARE(ViewHarness::item(root, "cycleBadgeTip")->property("text").toString(),
                  "Hold Super+Shift and tap V anywhere to step through history; release to paste");
+        // The key is the app's own here: the badge shows its caps.
+        QCOMPARE(ViewHarness::texts(root, "cycleKeyCap"), QStringList({"Super", "Shift", "V"}));
+        QVERIFY(!ViewHarness::item(root, "cycleUnbound"));
         QCOMPARE(titles(root),
                  QStringList({"https://www.example.com/page", "first \u23CE second", "git status", QString(81, u'x')}));
         QCOMPARE(ViewHarness::texts(root, "clipHost"), QStringList({"example.com"}));

@@ -24,8 +24,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import (MutterSession, SwaySession, ask_probe, read_text, run_tests,  # noqa: E402
-                             start_for_class, x_window_pixels)
+from wayland_session import (MutterSession, SwaySession, ask_probe, cannot_run, read_text,  # noqa: E402
+                             run_tests, start_for_class, x_window_pixels)
 
 HALVANE = None
 DRAG_SOURCE = None  # the tests' drag source (tests/App), from HALVANE_DRAG_SOURCE or beside the build's app
@@ -59,10 +59,12 @@ class SwayNotch:
     xwayland = False
     app_env = {}
     portal = False  # a desktop portal with global shortcuts runs on the session bus
+    sway_config = ()  # the user's own lines for sway's config
+    terminal = "stty -echo; cat > $HOME/typed.txt"  # what the terminal runs: what is typed lands in typed.txt
 
     @classmethod
     def setUpClass(cls):
-        cls.sway = SwaySession(xwayland=cls.xwayland)
+        cls.sway = SwaySession(xwayland=cls.xwayland, config=cls.sway_config)
         start_for_class(cls.sway, cls.startApp)
 
     @classmethod
@@ -70,7 +72,7 @@ class SwayNotch:
         sway = cls.sway
         sway.make_file("typed.txt", "")
         # The terminal has the keyboard when the app starts; what is typed lands in typed.txt.
-        sway.spawn_terminal("stty -echo; cat > $HOME/typed.txt")
+        sway.spawn_terminal(cls.terminal)
         assert sway.wait_for(lambda: sway.swaymsg("-t", "get_tree") and cls.focused_app() == "foot"), \
             "the terminal didn't start"
         cls.portal_running = cls.portal and sway.start_fake_portal()
@@ -197,7 +199,7 @@ class NotchOnSway(SwayNotch):
             self.probe("close")
             self.sway.move_pointer(CENTRE, 900)
 
-    # The Clipboard tab's help on its cycle badge says what the key does on this session: nothing
+    # The Clipboard tab's cycle badge and its help say what the key does on this session: nothing
     # until the user binds a key where no portal binds it, each press a step where one does.
     def test_clipboard_tip_says_what_the_key_does(self):
         word = f"tip-{time.monotonic_ns()}"
@@ -205,10 +207,15 @@ class NotchOnSway(SwayNotch):
         self.link("halvane://open?tab=clipboard")
         try:
             tip = shown_text(self.sway, "cycleBadgeTip")
+            # The badge shows the key's caps only where the key is bound, as its help says.
+            caps = shown_text(self.sway, "cycleKeyCap", timeout=0)
+            unbound = shown_text(self.sway, "cycleUnbound", timeout=0)
             if self.portal and self.portal_running:
+                self.assertEqual((caps, unbound), ("Super", None))
                 self.assertEqual(tip, "Press Super+Shift+V anywhere to step through history; the item shown is "
                                       "pasted 0.8 s after the last press")
             else:
+                self.assertEqual((caps, unbound), (None, "Not bound"), "the badge shows key caps where none is bound")
                 self.assertEqual(tip, "Not bound on this desktop until you bind a key to it (Settings › Clipboard "
                                       "says how); then each press steps to an older item, and the item shown is "
                                       "pasted 0.8 s after the last press")
@@ -566,6 +573,160 @@ class NativeNotchKeys(SwayNotch, unittest.TestCase):
                         f"{word!r} didn't reach the source: {got()!r}")
 
 
+# sway as it comes: each window has a title bar sway draws (drawn white here, so the screen
+# checks still tell the dark notch from what is under it), and a layout may show windows as
+# tabs. The terminal prints a line to select; a second terminal beside it keeps what is typed
+# into it in other.txt and has lines to scroll back to, drawn at its right, clear of the notch.
+class NativeNotchTitles(SwayNotch, unittest.TestCase):
+    xwayland = False
+    sway_config = ("default_border normal", "font monospace 8") + tuple(
+        f"client.{state} #ffffff #ffffff #000000 #ffffff #ffffff" for state in ("focused", "focused_inactive", "unfocused"))
+    terminal = "stty -echo; echo pick-these-words; cat > $HOME/typed.txt"
+
+    @classmethod
+    def startApp(cls):
+        super().startApp()
+        sway = cls.sway
+        sway.make_file("other.txt", "")
+        sway.spawn(["foot", "-a", "other", "-o", "colors.background=ffffff", "-o", "colors.foreground=000000",
+                    "sh", "-c", "stty -echo; seq -f '%60.0f' 1 300; cat > $HOME/other.txt"])
+        assert sway.wait_for(lambda: cls.focused_app() == "other"), "the second terminal didn't start"
+
+    # Each check starts from the closed notch, whatever the last one left.
+    def setUp(self):
+        self.link("halvane://close")
+        self.sway.swaymsg("layout", "splith")
+        super().setUp()
+
+    def written(self, name):
+        return read_text(os.path.join(self.sway.home, name))
+
+    def type_into(self, app, word):
+        self.assertTrue(self.sway.type_text(word + "\n"))
+        name = {"foot": "typed.txt", "other": "other.txt"}[app]
+        self.assertTrue(self.sway.wait_for(lambda: word in self.written(name), timeout=5),
+                        f"{word!r} didn't reach {app}: {self.written(name)!r}")
+
+    def open_with_keyboard(self):
+        self.link("halvane://close")
+        self.sway.swaymsg("[app_id=foot]", "focus")
+        self.assertTrue(self.sway.wait_for(lambda: self.closed_notch_shown() and self.focused_app() == "foot"))
+        self.link("halvane://open?tab=later")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() is None),
+                        f"the open panel didn't take the keyboard: {self.focused_app()}")
+
+    def title_point(self, app):
+        """A point on the title bar (or tab) of `app`'s window, clear of the open panel at the top
+        centre."""
+        node = self.sway.node(app)
+        deco, rect = node["deco_rect"], node["rect"]
+        x = 300 if rect["x"] < CENTRE and deco["x"] < CENTRE else 1600
+        return x, rect["y"] - deco["height"] // 2 if deco["y"] + deco["height"] <= rect["y"] else deco["height"] // 2
+
+    # A click on a window's title bar, or on its tab, closes a notch that holds the keys, and the
+    # window clicked has them: the next word typed lands there. sway draws title bars and tabs
+    # itself, so only sway knows of such a click.
+    def test_a_click_on_a_title_or_tab_closes_it_and_focuses_that_window(self):
+        for layout in ("splith", "tabbed"):
+            for app in ("other", "foot"):
+                with self.subTest(layout=layout, clicked=app):
+                    self.assertTrue(self.sway.swaymsg("layout", layout))
+                    self.open_with_keyboard()
+                    self.sway.click(*self.title_point(app))
+                    self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the click didn't close the notch")
+                    self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == app),
+                                    f"{app} hasn't the keyboard: {self.focused_app()}")
+                    self.type_into(app, f"title-{layout}-{app}")
+                    self.assertIsNone(shown_text(self.sway, "laterField", timeout=0), "the closed panel kept the keys")
+
+    # The click that closes the notch also does what it was aimed to: as the first of a double
+    # click on the terminal's word, it selects that word with the second (the primary selection
+    # holds it), and the terminal has the keys. (A drag through the tests' virtual pointer
+    # selects nothing in this terminal even with the notch closed.)
+    def test_the_closing_click_lands_where_it_was_aimed(self):
+        self.assertEqual(self.sway.run(["sh", "-c", "printf none | wl-copy --primary >/dev/null 2>&1"]).returncode, 0)
+        self.open_with_keyboard()
+        rect = self.sway.node("foot")["rect"]
+        self.sway.click(rect["x"] + 20, rect["y"] + 8)
+        self.sway.pointer.button(True)
+        self.sway.let_go()
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the click didn't close the notch")
+        primary = self.sway.wait_for(lambda: self.sway.run(["wl-paste", "--primary", "--no-newline"]).stdout
+                                     == "pick-these-words", timeout=5)
+        self.assertTrue(primary, "the double click that closed the notch selected nothing: "
+                        + repr(self.sway.run(["wl-paste", "--primary", "--no-newline"]).stdout))
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"), self.focused_app())
+        self.type_into("foot", "selected")
+
+    # The wheel over another window scrolls it back while the open panel holds the keys: the
+    # window's picture moves.
+    def test_the_wheel_scrolls_another_window(self):
+        self.open_with_keyboard()
+        # The lines' numbers, at the window's right; the pointer (which the pictures show) rests
+        # beside them.
+        rect = self.sway.node("other")["rect"]
+        box = (rect["x"] + 20, rect["y"] + 300, rect["x"] + 540, rect["y"] + rect["height"] - 20)
+
+        def picture():
+            shot = self.sway.screenshot()
+            return [shot.pixel(x, y) for y in range(box[1], box[3], 3) for x in range(box[0], box[2], 7)]
+        before = picture()
+        self.sway.scroll(rect["x"] + 800, 800, -10)
+        self.assertTrue(self.sway.wait_for(lambda: picture() != before, timeout=5),
+                        "the wheel over the other terminal didn't scroll it")
+        self.link("halvane://close")
+
+
+# Two screens side by side, the notch set to follow the pointer (as it is by default): resting
+# on the second screen, the pointer takes the notch there as a link opens it, and the panel
+# there takes the keys; back on the first, the next opening is there again.
+class NativeNotchTwoScreens(SwayNotch, unittest.TestCase):
+    xwayland = False
+
+    @classmethod
+    def startApp(cls):
+        super().startApp()
+        sway = cls.sway
+        assert sway.swaymsg("create_output"), "no second output"
+        assert sway.swaymsg("output", "HEADLESS-2", "resolution", "1920x1080", "position", "1920", "0",
+                            "bg", "#ffffff", "solid_color")
+        sway.move_pointer(CENTRE, 900)
+        sway.pointer.size = (3840, 1080)  # the virtual pointer's positions span both screens now
+        sway.swaymsg("focus", "output", "HEADLESS-1")
+
+    def notch_on(self, output, shown):
+        shot = self.sway.screenshot(output)
+        return shown(shot)
+
+    @staticmethod
+    def open_in(shot):
+        return (shot.dark_share(CENTRE - 70, 2, CENTRE + 70, 18) > 0.9
+                and shot.dark_share(CENTRE - 250, 40, CENTRE + 250, 140) > 0.7)
+
+    @staticmethod
+    def nothing_in(shot):
+        return shot.light_share(CENTRE - 250, 2, CENTRE + 250, 140) > 0.95
+
+    def test_the_notch_opens_on_the_screen_with_the_pointer(self):
+        for there, other, x in (("HEADLESS-2", "HEADLESS-1", 1920 + 700), ("HEADLESS-1", "HEADLESS-2", 700)):
+            with self.subTest(pointer_on=there):
+                self.assertTrue(self.sway.swaymsg("seat", "-", "cursor", "set", str(x), "600"))
+                time.sleep(0.3)
+                self.link("halvane://toggle")
+                try:
+                    self.assertTrue(self.sway.wait_for(lambda: self.notch_on(there, self.open_in)),
+                                    f"the notch didn't open on {there}, where the pointer rests")
+                    self.assertTrue(self.notch_on(other, self.nothing_in), f"the open notch shows on {other} too")
+                    word = f"on-{there}"
+                    self.assertTrue(self.sway.type_text(word))
+                    self.assertEqual(shown_text(self.sway, "commandField", timeout=5, expected=word), word,
+                                     "the panel on the pointer's screen didn't take the keys")
+                finally:
+                    self.link("halvane://close")
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"), self.focused_app())
+
+
 class XWaylandNotch(NotchOnSway, unittest.TestCase):
     xwayland = True
     app_env = {"HALVANE_PLATFORM": "x11"}
@@ -577,7 +738,7 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
 
     def need_portal(self):
         if not self.portal_running:
-            self.skipTest("the fake portal can't run here (it needs gdbus and python3-gi)")
+            cannot_run("the fake portal can't run here (it needs gdbus and python3-gi)")
 
     def activate(self, shortcut):
         self.assertIsNotNone(self.sway.portal_call("halvane.test.FakePortal.Activate", shortcut))

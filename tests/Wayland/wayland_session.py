@@ -73,6 +73,14 @@ class VirtualPointer:
         self._send(self.pointer, 4, b"")  # frame
         self._roundtrip(None)
 
+    def scroll(self, clicks):
+        """Turns the wheel by `clicks` notches: up where negative, down where positive."""
+        now = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        self._send(self.pointer, 5, struct.pack("<I", 0))  # axis_source(wheel)
+        self._send(self.pointer, 7, struct.pack("<IIii", now, 0, clicks * 15 * 256, clicks))  # axis_discrete
+        self._send(self.pointer, 4, b"")  # frame
+        self._roundtrip(None)
+
     def close(self):
         self.sock.close()
 
@@ -205,6 +213,14 @@ def ask_probe(session, request):
     return json.loads(answer)
 
 
+def cannot_run(reason):
+    """Ends a check that can't run here: skipped, unless under CI (CI=true), where a check that
+    doesn't run proves nothing and fails with its reason."""
+    if os.environ.get("CI") == "true":
+        raise AssertionError(f"can't run under CI: {reason}")
+    raise unittest.SkipTest(reason)
+
+
 def start_for_class(session, start_app):
     """Starts a test class's session and then `start_app`; the class is skipped where the session
     can't run, and the session ends when starting the app fails (unittest skips tearDownClass when
@@ -213,7 +229,7 @@ def start_for_class(session, start_app):
         session.start()
     except Unavailable as e:
         session.stop()
-        raise unittest.SkipTest(f"{session.name} can't run here: {e}")
+        cannot_run(f"{session.name} can't run here: {e}")
     try:
         start_app()
     except BaseException:
@@ -523,6 +539,13 @@ class SwaySession:
         self.hold(x, y)
         self.let_go()
 
+    def scroll(self, x, y, clicks):
+        """Comes to rest at x, y and turns the wheel there by `clicks` notches (up where negative)."""
+        self.move_pointer(x - 2, y)
+        self.move_pointer(x, y)
+        time.sleep(0.2)
+        self.pointer.scroll(clicks)
+
     def drag(self, start, end, steps=8, pause=0.05):
         """Presses the left button at `start`, moves to `end` in steps and lets go there."""
         self.move_pointer(*start)
@@ -555,9 +578,10 @@ class SwaySession:
         """The node of sway's tree of the window of `app_id`, or None while there is none."""
         return self.find_node(lambda node: node.get("app_id") == app_id)
 
-    def screenshot(self):
+    def screenshot(self, output=None):
+        """The picture of the whole desktop, or of the output named `output` alone."""
         path = os.path.join(self.home, "shot.ppm")
-        out = self.run(["grim", "-t", "ppm", path])
+        out = self.run(["grim", "-t", "ppm", *(["-o", output] if output else []), path])
         if out.returncode != 0:
             raise RuntimeError("grim failed: " + out.stderr)
         picture = _read_ppm(path)

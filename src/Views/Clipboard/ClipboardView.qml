@@ -79,8 +79,16 @@ Item {
                             color: view.muted
                             font.pixelSize: 11
                         }
+                        Text {
+                            objectName: "cycleUnbound"
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: view.history.cycleKeys.length === 0
+                            text: "Not bound"
+                            color: view.muted
+                            font.pixelSize: 11
+                        }
                         Repeater {
-                            model: ["Super", "Shift", "V"]
+                            model: view.history.cycleKeys
                             delegate: Rectangle {
                                 id: keyCap
                                 required property string modelData
@@ -91,6 +99,7 @@ Item {
                                 color: Qt.rgba(1, 1, 1, 0.08)
                                 Text {
                                     id: cap
+                                    objectName: "cycleKeyCap"
                                     anchors.centerIn: parent
                                     text: keyCap.modelData
                                     color: Qt.rgba(1, 1, 1, 0.7)
