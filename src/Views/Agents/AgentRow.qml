@@ -326,6 +326,7 @@ Item {
                 // The session's line above the card and the row's padding below it.
                 leadIn: content.y + mainLine.height + content.spacing
                 leadOut: row.height - content.y - content.height
+                subjectIn: mainLine.height + content.spacing
             }
         }
     }
