@@ -82,19 +82,28 @@ Column {
                 return p
         return null
     }
+    // What lies above the session's entry when the list is at its top and the entry starts on its
+    // first screen (the summary, the section's label): the card fits below it there.
+    property real topRoom: 0
     readonly property real detailRoom: viewport
-        ? Math.max(48, viewport.height - leadIn - leadOut - spacing - actions.height
+        ? Math.max(48, viewport.height - topRoom - leadIn - leadOut - spacing - actions.height
                        - (reason.visible ? reason.height + spacing : 0))
         : Infinity
 
+    // Positioners place their children late; the card's place must be the current one.
+    function settle() {
+        for (let p = card.parent; p && p !== viewport; p = p.parent)
+            if (typeof p.forceLayout === "function")
+                p.forceLayout()
+    }
     // Whether the session's line and the whole detail are inside the list's visible area.
     property bool subjectInSight: true
     function checkSight() {
-        if (!viewport || viewport.height <= 0) {
-            subjectInSight = viewport === null
+        if (!viewport || viewport.height <= 0 || !card.visible)
             return
-        }
+        settle()
         var top = card.mapToItem(viewport.contentItem, 0, 0).y
+        topRoom = top - leadIn < viewport.height ? Math.max(0, top - leadIn) : 0
         var first = top - subjectIn
         var last = top + detailView.y + detailView.height
         subjectInSight = first >= viewport.contentY - 0.5 && last <= viewport.contentY + viewport.height + 0.5
@@ -107,10 +116,7 @@ Column {
     function reveal() {
         if (!viewport || !card.visible || viewport.height <= 0 || !follows)
             return
-        // Positioners place their children late; the card's place must be the current one.
-        for (let p = card.parent; p && p !== viewport; p = p.parent)
-            if (typeof p.forceLayout === "function")
-                p.forceLayout()
+        settle()
         const top = card.mapToItem(viewport.contentItem, 0, 0).y - leadIn
         const bottom = top + leadIn + card.height + leadOut
         let y = viewport.contentY
