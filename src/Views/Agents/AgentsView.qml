@@ -192,6 +192,7 @@ Item {
                             model: AgentStore.sessionModel
                             delegate: AgentRow {
                                 width: section.width
+                                listOpening: list.opening
                                 visible: view.group(session) === section.modelData
                                 opacity: visible ? 1 : 0
                                 Behavior on opacity { NumberAnimation { duration: 220 } }

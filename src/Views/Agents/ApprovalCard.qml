@@ -82,6 +82,7 @@ Column {
                 return p
         return null
     }
+    property bool opening: false // the list around it is being made
     // What lies above the session's entry when the list is at its top and the entry starts on its
     // first screen (the summary, the section's label): the card fits below it there.
     property real topRoom: 0
@@ -90,18 +91,15 @@ Column {
                        - (reason.visible ? reason.height + spacing : 0))
         : Infinity
 
-    // Positioners place their children late; the card's place must be the current one.
-    function settle() {
-        for (let p = card.parent; p && p !== viewport; p = p.parent)
-            if (typeof p.forceLayout === "function")
-                p.forceLayout()
-    }
     // Whether the session's line and the whole detail are inside the list's visible area.
     property bool subjectInSight: true
     function checkSight() {
         if (!viewport || viewport.height <= 0 || !card.visible)
             return
-        settle()
+        // Positioners place their children late; the card's place must be the current one.
+        for (let p = card.parent; p && p !== viewport; p = p.parent)
+            if (typeof p.forceLayout === "function")
+                p.forceLayout()
         var top = card.mapToItem(viewport.contentItem, 0, 0).y
         topRoom = top - leadIn < viewport.height ? Math.max(0, top - leadIn) : 0
         var first = top - subjectIn
@@ -116,7 +114,10 @@ Column {
     function reveal() {
         if (!viewport || !card.visible || viewport.height <= 0 || !follows)
             return
-        settle()
+        // Positioners place their children late; the card's place must be the current one.
+        for (let p = card.parent; p && p !== viewport; p = p.parent)
+            if (typeof p.forceLayout === "function")
+                p.forceLayout()
         const top = card.mapToItem(viewport.contentItem, 0, 0).y - leadIn
         const bottom = top + leadIn + card.height + leadOut
         let y = viewport.contentY
@@ -140,7 +141,7 @@ Column {
     Component.onCompleted: {
         viewport = findViewport()
         // A list that is being made opens at its top; one already shown shows the new card.
-        follows = viewport !== null && viewport.opening === false
+        follows = viewport !== null && !card.opening
         revealSoon.restart()
     }
     onExpandedChanged: if (expanded) follows = true
