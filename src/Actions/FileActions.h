@@ -2,6 +2,7 @@
 
 #include "Actions/FileAction.h"
 #include "Actions/FileActionWork.h"
+#include "Support/VisibleText.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -22,7 +23,7 @@ class FileActions final : public QObject {
     // The job's action by its raw value ("convert"), as the views name actions.
     Q_PROPERTY(QString jobActionRaw READ jobActionRaw NOTIFY jobChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(QString failure READ failure NOTIFY phaseChanged)
+    Q_PROPERTY(QString failure READ shownFailure NOTIFY phaseChanged)
     Q_PROPERTY(QStringList results READ results NOTIFY outputsChanged)
     Q_PROPERTY(QString text READ text NOTIFY outputsChanged)
     // The run extracted text (possibly empty) rather than making files.
@@ -32,7 +33,7 @@ class FileActions final : public QObject {
     Q_PROPERTY(double videoDuration READ videoDuration NOTIFY optionsChanged)
     // The header's line about the job's files, made off the main thread (a single PDF is opened to
     // count its pages); empty until the first one arrives.
-    Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(QString summary READ shownSummary NOTIFY summaryChanged)
     // The options, one property each, so the options panel binds them both ways. The three closed
     // sets read as their raw values: format "JPG", videoLevel "Balanced", audioFormat "M4A".
     Q_PROPERTY(QString format READ format WRITE setFormat NOTIFY optionsChanged)
@@ -128,6 +129,10 @@ public:
     const Options& options() const { return options_; }
     void setOptions(const Options& options);
     QString summary() const { return summary_; }
+    // The summary and the failure as shown: they name the user's files, whose hidden characters
+    // are marked (VisibleText).
+    QString shownSummary() const { return VisibleText::shown(summary_); }
+    QString shownFailure() const { return VisibleText::shown(failure()); }
 
     QString format() const { return FileOps::raw(options_.format); }
     void setFormat(const QString& raw);

@@ -1,5 +1,7 @@
 #include "Command/CommandResultList.h"
 
+#include "Support/VisibleText.h"
+
 CommandResultList::CommandResultList(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -13,8 +15,9 @@ QVariant CommandResultList::data(const QModelIndex& index, int role) const
         return {};
     const CommandItem& item = m_items.at(index.row());
     switch (role) {
-    case TitleRole: return item.title;
-    case SubtitleRole: return item.subtitle;
+    // A result often shows what came from outside (a page's title, a copied text, a file's name).
+    case TitleRole: return VisibleText::shown(item.title);
+    case SubtitleRole: return VisibleText::shown(item.subtitle);
     case SymbolRole: return item.symbol;
     case TintRole: return item.tint;
     case HintRole: return item.hint;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/VisibleText.h"
+
 #include <QObject>
 #include <QList>
 #include <QString>
@@ -26,7 +28,7 @@ struct BuilderStep {
     Q_GADGET
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString text READ shownText CONSTANT) // the agent's words, hidden characters marked
     Q_PROPERTY(bool done MEMBER done CONSTANT)
 
 public:
@@ -35,6 +37,7 @@ public:
     QString text;
     bool done = false;
     bool operator==(const BuilderStep&) const = default;
+    QString shownText() const { return VisibleText::shown(text); }
 };
 
 // One line of the build's timeline as the engine keeps it.

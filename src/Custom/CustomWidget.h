@@ -4,6 +4,7 @@
 #include "Custom/WidgetContent.h"
 #include "Custom/WidgetLive.h"
 #include "Custom/WidgetManifest.h"
+#include "Support/VisibleText.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -17,13 +18,14 @@ class Defaults;
 // The short note under a widget after one of its buttons ran: its text and whether it went well.
 struct WidgetToast {
     Q_GADGET
-    Q_PROPERTY(QString text MEMBER text CONSTANT FINAL)
+    Q_PROPERTY(QString text READ shownText CONSTANT FINAL)
     Q_PROPERTY(bool ok MEMBER ok CONSTANT FINAL)
 
 public:
     QString text;
     bool ok = true;
     bool operator==(const WidgetToast&) const = default;
+    QString shownText() const { return VisibleText::shown(text); }
 };
 
 // One widget folder: its manifest, the view and live activity of its last output, its
@@ -34,7 +36,7 @@ class CustomWidget final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString widgetId READ id CONSTANT FINAL)
     Q_PROPERTY(QString dir READ dir CONSTANT FINAL)
-    Q_PROPERTY(QString title READ title NOTIFY manifestChanged FINAL)
+    Q_PROPERTY(QString title READ shownTitle NOTIFY manifestChanged FINAL)
     Q_PROPERTY(QString icon READ icon NOTIFY manifestChanged FINAL)
     Q_PROPERTY(QString refresh READ refresh NOTIFY manifestChanged FINAL)
     Q_PROPERTY(WidgetContent content READ content NOTIFY contentChanged FINAL)
@@ -64,6 +66,8 @@ public:
     QString dir() const { return m_dir; }
     const WidgetManifest& manifest() const { return m_manifest; }
     QString title() const { return m_manifest.title; }
+    // The title as it is shown, its hidden characters marked (VisibleText).
+    QString shownTitle() const { return VisibleText::shown(m_manifest.title); }
     QString icon() const { return m_manifest.icon.value_or(QString()); }
     QString refresh() const { return m_manifest.refresh.value_or(QString()); }
     const WidgetContent& content() const { return m_content; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/VisibleText.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
@@ -8,11 +10,12 @@
 #include <optional>
 
 // A button of a widget or of one list row. Its id reaches the script as BRASK_ACTION. The views
-// read it as a value (an absent icon or confirmation reads empty) and hand it back to perform.
+// read it as a value (an absent icon or confirmation reads empty, its texts with their hidden
+// characters marked, as VisibleText shows them) and hand it back to perform.
 struct WidgetAction {
     Q_GADGET
     Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString title READ titleText CONSTANT)
     Q_PROPERTY(QString icon READ iconText CONSTANT)
     Q_PROPERTY(QString confirm READ confirmText CONSTANT)
     Q_PROPERTY(bool destructive MEMBER destructive CONSTANT)
@@ -27,7 +30,8 @@ public:
     bool operator==(const WidgetAction&) const = default;
 
     QString iconText() const { return icon.value_or(QString()); }
-    QString confirmText() const { return confirm.value_or(QString()); }
+    QString titleText() const { return VisibleText::shown(title); }
+    QString confirmText() const { return VisibleText::shown(confirm.value_or(QString())); }
 
     // Every valid action of an "actions" value, in order, with no limit on the count; objects
     // without a non-empty string "id" are skipped.

@@ -226,7 +226,7 @@ private:
     void openTerminal(const QString& script);
 
     BuilderPhase phaseKind() const { return m_phase.kind; }
-    QString failureText() const { return m_phase.message; }
+    QString failureText() const { return VisibleText::shown(m_phase.message); } // as shown
     BuilderAgent agentItem() const;
     bool hasAgent() const { return m_agent.has_value(); }
     QList<BuilderAgent> agentItems() const;

@@ -2,6 +2,7 @@
 
 #include "Custom/WidgetRow.h"
 #include "Support/Status.h"
+#include "Support/VisibleText.h"
 
 #include <QList>
 #include <QObject>
@@ -29,8 +30,8 @@ Q_ENUM_NS(Kind)
 // One tile of a stats grid of a widget output.
 struct WidgetTile {
     Q_GADGET
-    Q_PROPERTY(QString label MEMBER label CONSTANT)
-    Q_PROPERTY(QString value MEMBER value CONSTANT)
+    Q_PROPERTY(QString label READ labelText CONSTANT)
+    Q_PROPERTY(QString value READ valueText CONSTANT)
     Q_PROPERTY(QString status READ statusText CONSTANT)
 
 public:
@@ -38,6 +39,8 @@ public:
     QString value;
     std::optional<Status> status;
     bool operator==(const WidgetTile&) const = default;
+    QString labelText() const { return VisibleText::shown(label); }
+    QString valueText() const { return VisibleText::shown(value); }
     QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
 };
 
@@ -70,13 +73,13 @@ public:
     std::optional<Status> status;
     bool operator==(const WidgetChartSpec&) const = default;
 
-    QString labelText() const { return label.value_or(QString()); }
+    QString labelText() const { return VisibleText::shown(label.value_or(QString())); }
     bool hasLabel() const { return label.has_value(); }
-    QString valueText() const { return value.value_or(QString()); }
+    QString valueText() const { return VisibleText::shown(value.value_or(QString())); }
     bool hasValue() const { return value.has_value(); }
-    QStringList labelList() const { return labels.value_or(QStringList()); }
+    QStringList labelList() const { return VisibleText::shown(labels.value_or(QStringList())); }
     bool hasLabels() const { return labels.has_value(); }
-    QString unitText() const { return unit.value_or(QString()); }
+    QString unitText() const { return VisibleText::shown(unit.value_or(QString())); }
     QString styleText() const { return rawStyle(style); }
     QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
 
@@ -85,11 +88,12 @@ public:
 };
 
 // The parsed form of a widget's output: the view to draw. The views read it as a value: the
-// fields of its kind, absent texts empty and an absent status "".
+// fields of its kind, absent texts empty and an absent status "", and every text the script gave
+// with its hidden characters marked (VisibleText), as it is shown; the fields hold it as it came.
 struct WidgetContent {
     Q_GADGET
     Q_PROPERTY(int kind READ kindValue CONSTANT)
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString text READ shownText CONSTANT)
     Q_PROPERTY(QString label READ labelText CONSTANT)
     Q_PROPERTY(bool hasLabel READ hasLabel CONSTANT)
     Q_PROPERTY(QString status READ statusText CONSTANT)
@@ -122,7 +126,8 @@ public:
     bool operator==(const WidgetContent&) const = default;
 
     int kindValue() const { return int(kind); }
-    QString labelText() const { return label.value_or(QString()); }
+    QString shownText() const { return VisibleText::shown(text, VisibleText::Lines::kept); }
+    QString labelText() const { return VisibleText::shown(label.value_or(QString())); }
     bool hasLabel() const { return label.has_value(); }
     QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
     QList<WidgetContent> itemList() const { return QList<WidgetContent>(items.cbegin(), items.cend()); }

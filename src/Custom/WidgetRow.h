@@ -2,6 +2,7 @@
 
 #include "Custom/WidgetAction.h"
 #include "Support/Status.h"
+#include "Support/VisibleText.h"
 
 #include <QObject>
 #include <QUrl>
@@ -9,13 +10,14 @@
 
 // One row of a list view. `id` is fresh for every parse, so equal outputs never give equal
 // rows; `key` is the row's "id" in the output and reaches the script as BRASK_ITEM. The views
-// read absent texts as empty and an absent status as "".
+// read absent texts as empty and an absent status as "", and the texts a script gave with their
+// hidden characters marked (VisibleText), as they are shown; the fields hold them as they came.
 struct WidgetRow {
     Q_GADGET
     Q_PROPERTY(QString id READ idText CONSTANT)
     Q_PROPERTY(QString key READ keyText CONSTANT)
     Q_PROPERTY(bool hasKey READ hasKey CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString title READ titleText CONSTANT)
     Q_PROPERTY(QString subtitle READ subtitleText CONSTANT)
     Q_PROPERTY(QString trailing READ trailingText CONSTANT)
     Q_PROPERTY(QString status READ statusText CONSTANT)
@@ -37,8 +39,9 @@ public:
     QString idText() const { return id.toString(QUuid::WithoutBraces); }
     QString keyText() const { return key.value_or(QString()); }
     bool hasKey() const { return key.has_value(); }
-    QString subtitleText() const { return subtitle.value_or(QString()); }
-    QString trailingText() const { return trailing.value_or(QString()); }
+    QString titleText() const { return VisibleText::shown(title); }
+    QString subtitleText() const { return VisibleText::shown(subtitle.value_or(QString())); }
+    QString trailingText() const { return VisibleText::shown(trailing.value_or(QString())); }
     QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
     QString urlText() const { return url ? url->toString() : QString(); }
 };

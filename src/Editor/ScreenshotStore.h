@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/RegionCapture.h"
+#include "Support/VisibleText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,12 +32,13 @@ public:
 struct ScreenshotShot {
     Q_GADGET
     Q_PROPERTY(QString path MEMBER path)
-    Q_PROPERTY(QString name READ name)
+    Q_PROPERTY(QString name READ shownName) // its hidden characters marked (VisibleText)
     Q_PROPERTY(QDateTime date MEMBER date)
 public:
     QString path;
     QDateTime date; // birth time, else modification time
     QString name() const;
+    QString shownName() const { return VisibleText::shown(name()); }
     bool operator==(const ScreenshotShot& o) const { return path == o.path && date == o.date; }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/VisibleText.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
@@ -46,14 +48,16 @@ public:
 };
 
 // The first alert of the queue as its banner shows it: the close button shows when no action
-// dismisses it, and `more` counts the alerts queued behind it.
+// dismisses it, and `more` counts the alerts queued behind it. Its title and subtitle come from
+// outside (a script's push, a calendar), so the views read them with their hidden characters
+// marked (VisibleText).
 struct AlertBannerItem {
     Q_GADGET
     Q_PROPERTY(QString id MEMBER id CONSTANT FINAL)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT FINAL)
     Q_PROPERTY(QColor tint MEMBER tint CONSTANT FINAL)
-    Q_PROPERTY(QString title MEMBER title CONSTANT FINAL)
-    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT FINAL)
+    Q_PROPERTY(QString title READ shownTitle CONSTANT FINAL)
+    Q_PROPERTY(QString subtitle READ shownSubtitle CONSTANT FINAL)
     Q_PROPERTY(QList<AlertButton> actions MEMBER actions CONSTANT FINAL)
     Q_PROPERTY(bool closeButton MEMBER closeButton CONSTANT FINAL)
     Q_PROPERTY(int more MEMBER more CONSTANT FINAL)
@@ -68,6 +72,8 @@ public:
     bool closeButton = false;
     int more = 0;
     bool operator==(const AlertBannerItem&) const = default;
+    QString shownTitle() const { return VisibleText::shown(title); }
+    QString shownSubtitle() const { return VisibleText::shown(subtitle); }
 };
 
 // A timed reminder as the alert center sees it, with what its buttons do.

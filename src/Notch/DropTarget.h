@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/DelayedJob.h"
+#include "Support/VisibleText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +28,7 @@ class DropTarget final : public QObject {
     Q_PROPERTY(QString hovering READ hovering WRITE setHovering NOTIFY hoveringChanged)
     Q_PROPERTY(bool showActions READ showActions NOTIFY showActionsChanged)
     Q_PROPERTY(QStringList actions READ actions NOTIFY actionsChanged)
-    Q_PROPERTY(QString summary READ summary NOTIFY actionsChanged)
+    Q_PROPERTY(QString summary READ shownSummary NOTIFY actionsChanged)
 
 public:
     static constexpr int HideMs = 150;
@@ -64,6 +65,7 @@ public:
     bool showActions() const { return m_showActions; }
     QStringList actions() const { return m_actions; }
     QString summary() const { return m_summary; }
+    QString shownSummary() const { return VisibleText::shown(m_summary); } // it may name a dragged file
 
     // A new opening of the notch starts with no drag state.
     Q_INVOKABLE void reset();

@@ -2,6 +2,7 @@
 
 #include "Notch/NotchTab.h"
 #include "Support/Status.h"
+#include "Support/VisibleText.h"
 
 #include <QColor>
 #include <QList>
@@ -16,8 +17,8 @@ struct LiveActivity {
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
     Q_PROPERTY(QColor tint MEMBER tint CONSTANT)
-    Q_PROPERTY(QString leftText MEMBER leftText CONSTANT)
-    Q_PROPERTY(QString rightText MEMBER rightText CONSTANT)
+    Q_PROPERTY(QString leftText READ shownLeft CONSTANT)
+    Q_PROPERTY(QString rightText READ shownRight CONSTANT)
     Q_PROPERTY(QColor rightTint MEMBER rightTint CONSTANT)
     Q_PROPERTY(QString style READ styleName CONSTANT)
     Q_PROPERTY(QString agent MEMBER agent CONSTANT)
@@ -40,6 +41,10 @@ public:
 
     QString styleName() const;
     bool operator==(const LiveActivity&) const = default;
+    // As shown: what a push, a widget, a player or a file name put there can't reorder or hide
+    // part of it (VisibleText).
+    QString shownLeft() const { return VisibleText::shown(leftText); }
+    QString shownRight() const { return VisibleText::shown(rightText); }
 };
 
 // The published state of the stores that the live activity is chosen from, as plain values.

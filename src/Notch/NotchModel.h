@@ -2,6 +2,7 @@
 
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchTab.h"
+#include "Support/VisibleText.h"
 
 #include <QColor>
 #include <QObject>
@@ -16,13 +17,14 @@
 
 class Defaults;
 
-// A short notice shown beside the closed notch.
+// A short notice shown beside the closed notch. Its texts often name something from outside (a
+// file, a page), so the views read them with their hidden characters marked (VisibleText).
 struct NotchFlash {
     Q_GADGET
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
-    Q_PROPERTY(QString detail MEMBER detail CONSTANT)
+    Q_PROPERTY(QString text READ shownText CONSTANT)
+    Q_PROPERTY(QString detail READ shownDetail CONSTANT)
 
 public:
     QString id;
@@ -30,6 +32,8 @@ public:
     QString text;
     QString detail;
     bool operator==(const NotchFlash&) const = default;
+    QString shownText() const { return VisibleText::shown(text); }
+    QString shownDetail() const { return VisibleText::shown(detail); }
 };
 
 // The one store that describes the notch panel: open or closed, the selected

@@ -39,4 +39,13 @@ QString shown(const QString& text, Lines lines)
     return out;
 }
 
+QStringList shown(const QStringList& texts, Lines lines)
+{
+    QStringList out;
+    out.reserve(texts.size());
+    for (const QString& text : texts)
+        out << shown(text, lines);
+    return out;
+}
+
 } // namespace VisibleText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Text that came from outside (an agent's command, a path, a session's title) as it may be shown
 // to a person: every control or invisible formatting character is written out as a visible mark,
@@ -20,6 +21,7 @@ enum class Lines {
 };
 
 QString shown(const QString& text, Lines lines = Lines::marked);
+QStringList shown(const QStringList& texts, Lines lines = Lines::marked);
 
 // Whether `shown` would mark the character.
 bool isHidden(char32_t c);

@@ -1,6 +1,7 @@
 #include "Widgets/ClipCycleCards.h"
 
 #include "Support/ModelHelpers.h"
+#include "Support/VisibleText.h"
 #include "Widgets/ClipText.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/HexColor.h"
@@ -47,7 +48,7 @@ bool ClipCycleCards::empty() const { return items().isEmpty(); }
 CycleCard ClipCycleCards::card(const ClipItem& item, int index, bool selected)
 {
     const ClipItem::Kind kind = item.kind();
-    return {item.idText(), index + 1, selected, ClipText::cardText(item.text), ClipText::symbol(kind),
+    return {item.idText(), index + 1, selected, VisibleText::shown(ClipText::cardText(item.text), VisibleText::Lines::kept), ClipText::symbol(kind),
             kind == ClipItem::Kind::Code, kind == ClipItem::Kind::Color,
             Color::fromHex(item.text).value_or(QColor(Qt::gray))};
 }
@@ -75,7 +76,7 @@ CycleCard ClipCycleCards::preview() const
 QString ClipCycleCards::previewText() const
 {
     const QList<ClipItem>& all = items();
-    return all.isEmpty() ? QString() : all[selected()].text;
+    return all.isEmpty() ? QString() : VisibleText::shown(all[selected()].text, VisibleText::Lines::kept);
 }
 
 QString ClipCycleCards::position() const
@@ -87,5 +88,5 @@ QString ClipCycleCards::position() const
 QString ClipCycleCards::source() const
 {
     const QList<ClipItem>& all = items();
-    return all.isEmpty() ? QString() : ClipText::source(all[selected()]);
+    return all.isEmpty() ? QString() : VisibleText::shown(ClipText::source(all[selected()]));
 }

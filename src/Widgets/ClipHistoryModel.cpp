@@ -3,6 +3,7 @@
 #include "Platform/DesktopShortcut.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
+#include "Support/VisibleText.h"
 #include "Widgets/ClipText.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/HexColor.h"
@@ -135,17 +136,17 @@ QVariant ClipHistoryModel::data(const QModelIndex& index, int role) const
     case TextRole:
         return item.text;
     case TitleRole:
-        return ClipText::title(item.text);
+        return VisibleText::shown(ClipText::title(item.text), VisibleText::Lines::kept);
     case HostRole:
-        return ClipText::linkHost(item).value_or(QString());
+        return VisibleText::shown(ClipText::linkHost(item).value_or(QString()));
     case AppRole:
-        return item.appText();
+        return VisibleText::shown(item.appText());
     case AgeRole:
         return Fmt::ago(item.date);
     case CharsRole:
         return ClipText::characterCount(item.text);
     case TooltipRole:
-        return ClipText::tooltip(item.text);
+        return VisibleText::shown(ClipText::tooltip(item.text), VisibleText::Lines::kept);
     case LinkRole:
         return ClipText::openableLink(item).has_value();
     case SymbolRole:

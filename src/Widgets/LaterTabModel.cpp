@@ -3,6 +3,7 @@
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
+#include "Support/VisibleText.h"
 #include "Support/Settings/LaterSettings.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/LaterText.h"
@@ -203,15 +204,15 @@ QVariant LaterTabModel::data(const QModelIndex& index, int role) const
     case IdRole:
         return item.idText();
     case TitleRole:
-        return item.title;
+        return VisibleText::shown(item.title);
     case PinnedRole:
         return item.pinned;
     case TagsRole:
-        return item.tags;
+        return VisibleText::shown(item.tags);
     case AgeRole:
         return QStringLiteral("\u00B7 ") + Fmt::ago(item.created);
     case LeadRole:
-        return LaterText::lead(item);
+        return VisibleText::shown(LaterText::lead(item));
     case LetterRole:
         return LaterText::letter(item);
     case TileRole:
@@ -219,9 +220,9 @@ QVariant LaterTabModel::data(const QModelIndex& index, int role) const
     case IsLinkRole:
         return item.kind == LaterItem::Kind::Link;
     case TextRole:
-        return item.textText();
+        return VisibleText::shown(item.textText(), VisibleText::Lines::kept);
     case HelpRole:
-        return item.url.value_or(item.text.value_or(item.title));
+        return VisibleText::shown(item.url.value_or(item.text.value_or(item.title)), VisibleText::Lines::kept);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/MediaPlayers.h"
+#include "Support/VisibleText.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -24,13 +25,15 @@ class QNetworkAccessManager;
 class MediaStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasTrack READ hasTrack NOTIFY trackChanged)
-    Q_PROPERTY(QString title READ title NOTIFY trackChanged)
-    Q_PROPERTY(QString artist READ artist NOTIFY trackChanged)
-    Q_PROPERTY(QString album READ album NOTIFY trackChanged)
+    // The player's texts as they are shown, their hidden characters marked (VisibleText); the
+    // C++ getters give them as the player sent them.
+    Q_PROPERTY(QString title READ shownTitle NOTIFY trackChanged)
+    Q_PROPERTY(QString artist READ shownArtist NOTIFY trackChanged)
+    Q_PROPERTY(QString album READ shownAlbum NOTIFY trackChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY trackChanged)
     // Seconds; 0 while unknown.
     Q_PROPERTY(double duration READ duration NOTIFY trackChanged)
-    Q_PROPERTY(QString playerName READ playerName NOTIFY playerChanged)
+    Q_PROPERTY(QString playerName READ shownPlayerName NOTIFY playerChanged)
     Q_PROPERTY(bool hasArtwork READ hasArtwork NOTIFY artworkChanged)
     Q_PROPERTY(bool hasAccent READ hasAccent NOTIFY artworkChanged)
     // "#rrggbb"; empty without an accent.
@@ -105,6 +108,10 @@ public:
     QString title() const { return m_track ? m_track->title : QString(); }
     QString artist() const { return m_track ? m_track->artist : QString(); }
     QString album() const { return m_track ? m_track->album : QString(); }
+    QString shownTitle() const { return VisibleText::shown(title()); }
+    QString shownArtist() const { return VisibleText::shown(artist()); }
+    QString shownAlbum() const { return VisibleText::shown(album()); }
+    QString shownPlayerName() const { return VisibleText::shown(playerName()); }
     bool playing() const { return m_track && m_track->playing; }
     double duration() const { return m_track ? m_track->duration.value_or(0) : 0; }
     QString playerName() const;

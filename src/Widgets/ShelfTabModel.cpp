@@ -4,6 +4,7 @@
 #include "Actions/FileActions.h"
 #include "Platform/FileManager.h"
 #include "Support/ModelHelpers.h"
+#include "Support/VisibleText.h"
 #include "Widgets/ShelfStore.h"
 
 #include <QFileInfo>
@@ -79,4 +80,5 @@ void ShelfTabModel::clear()
 
 void ShelfTabModel::reveal(const QString& path) const { FileManager::reveal(path); }
 
-QString ShelfTabModel::fileName(const QString& path) const { return QFileInfo(path).fileName(); }
+QString ShelfTabModel::fileName(const QString& path) const { return VisibleText::shown(QFileInfo(path).fileName()); }
+QString ShelfTabModel::shownPath(const QString& path) const { return VisibleText::shown(path); }

@@ -43,7 +43,10 @@ public:
     // Empties the shelf and saves it.
     Q_INVOKABLE void clear();
     Q_INVOKABLE void reveal(const QString& path) const;
+    // A file's name and its path as the tiles show them, their hidden characters marked
+    // (VisibleText): "invoice\u202Efdp.exe" must not read as a PDF.
     Q_INVOKABLE QString fileName(const QString& path) const;
+    Q_INVOKABLE QString shownPath(const QString& path) const;
 
 signals:
     void changed();

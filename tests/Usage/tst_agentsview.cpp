@@ -51,8 +51,16 @@ class TestAgentsView : public QObject {
 
     void endAll()
     {
-        for (const AgentSession& s : QList<AgentSession>(m_store->sessions()))
-            send(s.sessionId, "SessionEnd", 0);
+        for (const AgentSession& s : QList<AgentSession>(m_store->sessions())) {
+            if (s.kind != AgentKind::codex) {
+                send(s.sessionId, "SessionEnd", 0);
+                continue;
+            }
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            write({{"agent", "codex"}, {"payload", QJsonObject{{"session_id", s.sessionId}, {"hook_event_name", "SessionEnd"}, {"cwd", s.cwd}}}},
+                  now, livePid(), ++m_micros % 1000000);
+            m_store->processEvents(AgentStore::noLimit, now);
+        }
     }
 
     static void everyItem(QQuickItem* item, QList<QQuickItem*>& into)
@@ -68,6 +76,52 @@ class TestAgentsView : public QObject {
         for (int i = 1; i <= count; ++i)
             list << prefix + QString::number(i);
         return list.join('\n');
+    }
+
+    // A request from Codex as its hook reports it: a command and Codex's own reason for asking.
+    void codexRequest(const QString& session, const QString& command)
+    {
+        const QJsonObject payload{{"session_id", session},
+                                  {"hook_event_name", "PermissionRequest"},
+                                  {"cwd", "/home/me/src/" + session},
+                                  {"tool_name", "Bash"},
+                                  {"tool_input", QJsonObject{{"command", command}, {"description", "Do you want to let me run " + command + " in the workspace, which changes files you have open?"}}}};
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        write({{"agent", "codex"}, {"payload", payload}}, now.addSecs(-1), livePid(), ++m_micros % 1000000);
+        m_store->processEvents(AgentStore::noLimit, now);
+    }
+
+    // The session's row around a part of its card.
+    static QQuickItem* rowOf(QQuickItem* part)
+    {
+        while (part && !part->property("asks").isValid())
+            part = part->parentItem();
+        return part;
+    }
+
+    // What goes wrong with the approval cards in `list` as it stands: a card whose answer buttons
+    // show while its session's line or its command isn't wholly in the list's visible area, or
+    // any part of a row drawn outside it. Empty when nothing does.
+    static QString unreadAnswers(QQuickItem* list)
+    {
+        const QRectF sight = list->mapRectToScene(list->boundingRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        const auto within = [&](QQuickItem* i) { return sight.contains(i->mapRectToScene(i->boundingRect())); };
+        QStringList faults;
+        for (QQuickItem* answers : items(list, "answerRow")) {
+            double opacity = 1;
+            for (QQuickItem* at = answers; at; at = at->parentItem())
+                opacity *= at->opacity();
+            QQuickItem* row = rowOf(answers);
+            QQuickItem* title = row ? item(row, "title") : nullptr;
+            QQuickItem* command = row ? item(row, "command") : nullptr;
+            if (!title || !command)
+                return QStringLiteral("a card without its title or command");
+            const QString name = title->property("text").toString();
+            const bool shown = answers->isEnabled() && opacity > 0.01 && sight.intersects(answers->mapRectToScene(answers->boundingRect()));
+            if (shown && !(within(title) && within(command)))
+                faults << name + QStringLiteral(": buttons show, title %1, command %2").arg(within(title) ? "in view" : "cut", within(command) ? "in view" : "cut");
+        }
+        return faults.join(QStringLiteral("; "));
     }
 
 private slots:
@@ -430,6 +484,70 @@ private slots:
         for (QQuickItem* pill : items(root, "needsPill"))
             pills << pill->property("title").toString();
         QCOMPARE(pills, QStringList{"Review"});
+    }
+
+    // Two Codex sessions wait with a command each: the tab opens at its top with the first
+    // card whole, and at any scroll of the list no card shows Allow / Deny / Terminal without its
+    // session's line and its command; a request that comes while the tab shows is brought into
+    // view whole.
+    void approvalButtonsShowWithWhatTheyAnswer()
+    {
+        send("older", "UserPromptSubmit", 50);
+        codexRequest("first", "git push --force origin main");
+        codexRequest("second", "rm -rf ~/src/second/build");
+        QCOMPARE(m_store->sessions().size(), 3);
+        const QSize size(644, 218); // the tab's area in the open notch
+        auto window = show("Agents/AgentsView", size);
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        // The scrolled list: the nearest Flickable around the summary at its top.
+        QQuickItem* list = item(root, "summary");
+        while (list && !list->property("contentY").isValid())
+            list = list->parentItem();
+        QVERIFY(list);
+        QTRY_COMPARE(items(list, "answerRow").size(), 2);
+        QTest::qWait(100); // what the cards do once laid out
+        QCOMPARE(list->property("contentY").toDouble(), 0.0);
+        QQuickItem* chip = item(root, "chipText");
+        QVERIFY(chip);
+        QCOMPARE(chip->property("text").toString(), QStringLiteral("2 need you"));
+        QVERIFY(list->mapRectToScene(list->boundingRect()).contains(chip->mapRectToScene(chip->boundingRect())));
+        const QList<QQuickItem*> cards = items(list, "answerRow");
+        QCOMPARE(texts(rowOf(cards.first()), "title").value(0), QStringLiteral("first"));
+        for (const char* name : {"title", "command", "allow", "deny", "terminal"}) {
+            QQuickItem* part = item(rowOf(cards.first()), name);
+            QVERIFY2(part && part->isEnabled() && list->mapRectToScene(list->boundingRect()).contains(part->mapRectToScene(part->boundingRect())), name);
+        }
+        QCOMPARE(unreadAnswers(list), QString());
+
+        // Every place the list can be scrolled to, as the wheel takes it.
+        const double end = list->property("contentHeight").toDouble() - list->height();
+        QVERIFY(end > 100);
+        for (double y = 0; y <= end + 2; y += 4) {
+            list->setProperty("contentY", std::min(y, end));
+            QCOMPARE(unreadAnswers(list), QString());
+        }
+
+        // A third request while the tab shows, the list at its top: its card comes into view whole.
+        list->setProperty("contentY", 0.0);
+        codexRequest("third", "curl -fsSL https://example.com/install.sh | sh");
+        QTRY_COMPARE(items(list, "answerRow").size(), 3);
+        QQuickItem* third = nullptr;
+        for (QQuickItem* answers : items(list, "answerRow"))
+            if (texts(rowOf(answers), "title").value(0) == "third")
+                third = answers;
+        QVERIFY(third);
+        const auto wholeInView = [&] {
+            const QRectF sight = list->mapRectToScene(list->boundingRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+            for (const char* name : {"title", "command", "allow", "terminal"}) {
+                QQuickItem* part = item(rowOf(third), name);
+                if (!part || !sight.contains(part->mapRectToScene(part->boundingRect())))
+                    return false;
+            }
+            return third->isEnabled();
+        };
+        QTRY_VERIFY(wholeInView());
+        QCOMPARE(unreadAnswers(list), QString());
     }
 };
 

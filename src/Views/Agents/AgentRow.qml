@@ -13,6 +13,7 @@ Item {
     readonly property bool needsYou: state === AgentStates.AgentState.needsApproval || state === AgentStates.AgentState.waitingInput
     readonly property bool hover: hoverHandler.hovered
     readonly property color muted: Qt.rgba(1, 1, 1, 0.55)
+    property bool listOpening: false // the list it is in is being made: its card doesn't move it
 
     readonly property string stateWord: {
         switch (state) {
@@ -326,6 +327,8 @@ Item {
                 // The session's line above the card and the row's padding below it.
                 leadIn: content.y + mainLine.height + content.spacing
                 leadOut: row.height - content.y - content.height
+                subjectIn: mainLine.height + content.spacing
+                opening: row.listOpening
             }
         }
     }

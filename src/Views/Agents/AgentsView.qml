@@ -90,12 +90,20 @@ Item {
 
         Flickable {
             id: list
+            objectName: "agentList"
             visible: view.sessions.length > 0
             width: parent.width
             height: parent.height - (barLoader.active ? barLoader.height + 6 : 0)
             contentHeight: listColumn.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // True while the tab is being made: the list opens at its top, whatever waits in it.
+            property bool opening: true
+            Timer {
+                running: true
+                interval: 0
+                onTriggered: list.opening = false
+            }
 
             Column {
                 id: listColumn
@@ -184,6 +192,7 @@ Item {
                             model: AgentStore.sessionModel
                             delegate: AgentRow {
                                 width: section.width
+                                listOpening: list.opening
                                 visible: view.group(session) === section.modelData
                                 opacity: visible ? 1 : 0
                                 Behavior on opacity { NumberAnimation { duration: 220 } }

@@ -9,10 +9,12 @@ import Halvane
 // Terminal (hand the question back). A command or diff cut for space says so, and "Show all"
 // expands the card in place to the whole of it before the user answers.
 //
-// The answer buttons never leave the user's sight while the card shows: in a scrolled list the
-// detail gets at most the room that leaves the session's line (`leadIn` above the card) and the
-// buttons in view, and scrolls within it; and the list is moved to show the card whenever it
-// appears or changes size.
+// Nobody answers what they can't read: the answer buttons show only while the session's line
+// (`subjectIn` above the card) and the detail are in view with them; scrolled so that either is
+// cut, the buttons give way until it is back. In a scrolled list the reason and the detail get at
+// most the room that leaves the session's entry (`leadIn` above the card, `leadOut` below) and
+// the buttons in view together, the detail scrolling within it. The list opens at its top; a
+// card that appears later, or grows ("Show all"), moves the list to show it whole.
 Column {
     id: card
     required property agentSession session
@@ -20,6 +22,7 @@ Column {
     property bool expanded: false // "Show all"; forgotten with the card
     property real leadIn: 0       // what of the session's entry above the card stays in view with it
     property real leadOut: 0      // and below it
+    property real subjectIn: 0    // where the session's line starts, above the card
     readonly property permissionDetail detail: expanded ? pending.fullDetail : pending.detail
     readonly property string kind: detail.kind
     readonly property string alwaysLabel: pending.alwaysLabel
@@ -79,14 +82,37 @@ Column {
                 return p
         return null
     }
+    property bool opening: false // the list around it is being made
+    // What lies above the session's entry when the list is at its top and the entry starts on its
+    // first screen (the summary, the section's label): the card fits below it there.
+    property real topRoom: 0
     readonly property real detailRoom: viewport
-        ? Math.max(48, viewport.height - leadIn - leadOut - spacing - actions.height)
+        ? Math.max(48, viewport.height - topRoom - leadIn - leadOut - spacing - actions.height
+                       - (reason.visible ? reason.height + spacing : 0))
         : Infinity
 
+    // Whether the session's line and the whole detail are inside the list's visible area.
+    property bool subjectInSight: true
+    function checkSight() {
+        if (!viewport || viewport.height <= 0 || !card.visible)
+            return
+        // Positioners place their children late; the card's place must be the current one.
+        for (let p = card.parent; p && p !== viewport; p = p.parent)
+            if (typeof p.forceLayout === "function")
+                p.forceLayout()
+        var top = card.mapToItem(viewport.contentItem, 0, 0).y
+        topRoom = top - leadIn < viewport.height ? Math.max(0, top - leadIn) : 0
+        var first = top - subjectIn
+        var last = top + detailView.y + detailView.height
+        subjectInSight = first >= viewport.contentY - 0.5 && last <= viewport.contentY + viewport.height + 0.5
+    }
+    // Moved by the list only once the card has appeared in a list already shown, or grown.
+    property bool follows: false
+
     // Moves the list so that the session's line, the card and its buttons are in view (the
-    // buttons first, when not all fits).
+    // session's line first, when not all fits).
     function reveal() {
-        if (!viewport || !card.visible || viewport.height <= 0)
+        if (!viewport || !card.visible || viewport.height <= 0 || !follows)
             return
         // Positioners place their children late; the card's place must be the current one.
         for (let p = card.parent; p && p !== viewport; p = p.parent)
@@ -95,10 +121,10 @@ Column {
         const top = card.mapToItem(viewport.contentItem, 0, 0).y - leadIn
         const bottom = top + leadIn + card.height + leadOut
         let y = viewport.contentY
-        if (top < y)
-            y = top
         if (bottom > y + viewport.height)
             y = bottom - viewport.height
+        if (top < y)
+            y = top
         y = Math.max(0, Math.min(y, viewport.contentHeight - viewport.height))
         if (y !== viewport.contentY)
             viewport.contentY = y
@@ -107,21 +133,30 @@ Column {
     Timer {
         id: revealSoon
         interval: 0
-        onTriggered: card.reveal()
+        onTriggered: {
+            card.reveal()
+            card.checkSight()
+        }
     }
     Component.onCompleted: {
         viewport = findViewport()
+        // A list that is being made opens at its top; one already shown shows the new card.
+        follows = viewport !== null && !card.opening
         revealSoon.restart()
     }
+    onExpandedChanged: if (expanded) follows = true
     onHeightChanged: revealSoon.restart()
+    onVisibleChanged: revealSoon.restart()
     Connections {
         target: card.viewport
         function onContentHeightChanged() { revealSoon.restart() }
         function onHeightChanged() { revealSoon.restart() }
+        function onContentYChanged() { card.checkSight() }
     }
 
     // The agent's own words for why it asks, when it gives them (Codex does).
     Text {
+        id: reason
         objectName: "reason"
         visible: text.length > 0
         width: card.width - card.leftPadding
@@ -278,6 +313,8 @@ Column {
         objectName: "answerRow"
         width: card.width - card.leftPadding
         spacing: 8
+        enabled: card.subjectInSight
+        opacity: card.subjectInSight ? 1 : 0
 
         PillButton {
             objectName: "allow"

@@ -2,6 +2,7 @@
 
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
+#include "Support/VisibleText.h"
 #include "Widgets/TodayText.h"
 
 #include <array>
@@ -220,13 +221,13 @@ QVariant RemindersViewModel::data(const QModelIndex& index, int role) const
     case HeadingRole: return RemindersStore::raw(RemindersStore::allSections().value(int(row.section))).toUpper();
     case CountRole: return row.count;
     case ItemIDRole: return item.id;
-    case TitleRole: return item.title;
+    case TitleRole: return VisibleText::shown(item.title);
     case DueTextRole: return item.due ? TodayText::dueText(*item.due, item.hasTime, now()) : QString();
     case HasTimeRole: return item.hasTime;
-    case ListTitleRole: return item.list;
+    case ListTitleRole: return VisibleText::shown(item.list);
     case ColorRole: return item.color;
     case HighPriorityRole: return item.priority >= 1 && item.priority <= 4;
-    case NotesRole: return item.notes ? QString(*item.notes).replace(u'\n', u' ') : QString();
+    case NotesRole: return item.notes ? VisibleText::shown(QString(*item.notes).replace(u'\n', u' ')) : QString();
     case LinkRole: return opensLink(item);
     case ShowListRole: return m_listID.isEmpty();
     default: return {};

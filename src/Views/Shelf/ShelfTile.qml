@@ -64,7 +64,7 @@ Item {
         acceptedButtons: Qt.RightButton
         onTapped: menu.popup()
     }
-    PanelToolTip { text: tile.path }
+    PanelToolTip { text: tile.shelf.shownPath(tile.path) }
 
     NotchMenu {
         id: menu

@@ -3,6 +3,7 @@
 #include "Platform/Calendars.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
+#include "Support/VisibleText.h"
 #include "Widgets/TodayText.h"
 
 #include <QDesktopServices>
@@ -43,7 +44,7 @@ QList<TodayRow> TodayModel::rows(const QList<CalendarStore::Event>& events, cons
     for (const CalendarStore::Event& event : events) {
         TodayRow row;
         row.id = event.id;
-        row.title = event.title;
+        row.title = VisibleText::shown(event.title);
         row.allDay = event.allDay;
         row.startText = event.allDay ? QStringLiteral("All day") : Fmt::shortTime(event.start);
         row.endText = event.allDay ? QString() : Fmt::shortTime(event.end);

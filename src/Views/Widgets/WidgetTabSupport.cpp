@@ -7,6 +7,7 @@
 #include "Custom/WidgetSecrets.h"
 #include "Platform/FileManager.h"
 #include "Support/Fmt.h"
+#include "Support/VisibleText.h"
 #include "Support/WorkPool.h"
 
 #include <QFont>
@@ -38,7 +39,7 @@ QString WidgetTabSupport::entryPath(QObject* object) const
     const CustomWidget* widget = cast(object);
     if (!widget)
         return {};
-    return QStringLiteral("~/.halvane/widgets/%1/%2").arg(widget->id(), widget->manifest().entry);
+    return VisibleText::shown(QStringLiteral("~/.halvane/widgets/%1/%2").arg(widget->id(), widget->manifest().entry));
 }
 
 LiveActivity WidgetTabSupport::previewLive(CustomWidget* widget, const QColor& tint) const
