@@ -3,7 +3,10 @@
 (directly or through what it links) defines: the link graph is the layering, so a reference
 past it is a layering slip that only the final link would hide. Fails too when the link graph
 leaves the layers the guide lists (docs/ARCHITECTURE.md, "## Layers"): a library missing from
-them, or one that links a library of its own layer or one above it."""
+them, or one that links a library of its own layer or one above it. Fails too on a source that
+includes a header of one of our libraries its library doesn't link: a header-only piece used from
+below is a layering slip no symbol shows."""
+import os
 import re
 import subprocess
 import sys
