@@ -125,7 +125,7 @@ private slots:
         STEP(openTab(QStringLiteral("shelf")));
         STEP(pick(pathEnds(QStringLiteral("shelfTile"), QStringLiteral("one.png")), 3, QStringLiteral("Edit")));
         const QString editor = QStringLiteral("editor");
-        const Match widths = pathEnds(QStringLiteral("strokeWidth/MouseArea"));
+        const Match widths = pathEnds(QStringLiteral("strokeWidth/KeyTap"));
         QVERIFY2(waitFor(widths, 15000, editor), "the editor shows no picture to draw on");
         STEP(pick(widths, 1, QStringLiteral("Bold"), editor));
         QTRY_VERIFY_WITH_TIMEOUT(menu(editor).isEmpty(), 10000);

@@ -12,6 +12,8 @@ T.AbstractButton {
     property color ringColor: "#0a84ff"
     anchors.fill: parent
     hoverEnabled: true
+    // A click leaves the focus where it was, as a mouse area does: a menu the click opens keeps it.
+    focusPolicy: Qt.TabFocus
     Keys.onReturnPressed: tap.clicked()
     Keys.onEnterPressed: tap.clicked()
 
