@@ -176,6 +176,13 @@ QList<Control> controlsOn(QQuickItem* pane)
             }
         } else if (item->inherits("QQuickAbstractButton") && item->property("checkable").toBool()) {
             found.append({title + " › " + item->property("text").toString(), item});
+        } else if (item->inherits("QQuickAbstractButton") && !item->inherits("QQuickButton") && item->isVisible()) {
+            // A drawn control the keyboard reaches too (a swatch, a row that leads elsewhere): a
+            // bare button over the item it stands for, whose choice is that item's.
+            QString choice = item->property("modelData").toString();
+            if (choice.isEmpty() && item->parentItem())
+                choice = item->parentItem()->property("modelData").toString();
+            found.append({choice.isEmpty() ? title : title + " › " + choice, item});
         } else if (item->inherits("QQuickTextInput") && item->isEnabled() && !item->property("readOnly").toBool()) {
             found.append({title + " › " + item->property("placeholderText").toString(), item});
         } else {
