@@ -273,6 +273,20 @@ class TestEveryControl : public QObject {
     Q_OBJECT
 
 private slots:
+    // The cmux password is offered only where its tool is installed: a stand-in on the PATH
+    // shows it, so its row is walked too.
+    void initTestCase()
+    {
+        const QString tools = TestHome::path() + "/tools";
+        QDir().mkpath(tools);
+        QFile cmux(tools + "/cmux");
+        QVERIFY(cmux.open(QIODevice::WriteOnly));
+        cmux.write("#!/bin/sh\nexit 0\n");
+        cmux.close();
+        cmux.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(tools) + ":" + qgetenv("PATH"));
+    }
+
     void init()
     {
         QDir(Paths::root()).removeRecursively();

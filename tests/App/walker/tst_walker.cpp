@@ -132,7 +132,7 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
     {QRegularExpression(QStringLiteral("^shelf:menuitem:.*/shelfTile#menuarea › \"(?!Show in Files\"|Remove\"|Edit\")")),
      QStringLiteral("fileActions")},
     // A stroke width picked is the editor's pen for the next mark: nothing shows until one is drawn.
-    {QRegularExpression(QStringLiteral("^editor_canvas:menuitem:.*/strokeWidth/MouseArea › ")), QStringLiteral("shot")},
+    {QRegularExpression(QStringLiteral("^editor_canvas:menuitem:.*/strokeWidth/KeyTap › ")), QStringLiteral("shot")},
     // The approval card's answers reach the agent's session.
     {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
 };
