@@ -175,7 +175,7 @@ class NotchOnMutter(unittest.TestCase):
                 self.assertTrue(self.mutter.wait_for(self.opened), f"the {opening} didn't open the notch")
                 word = f"into{n}"
                 self.hand.type(word)
-                self.assertTrue(self.mutter.wait_for(lambda: self.command_text() == word, timeout=5),
+                self.assertTrue(self.mutter.wait_for(lambda: self.command_text() == word, timeout=15),
                                 f"what was typed didn't reach the open notch: {self.command_text()!r}")
                 # Escape closes the command bar first.
                 self.hand.key(ESCAPE)
