@@ -14,7 +14,6 @@
 #include <QDragMoveEvent>
 #include <QEnterEvent>
 #include <QGuiApplication>
-#include <QInputDevice>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -544,15 +543,10 @@ void LayerShellPanel::giveBackFocus()
 
 std::optional<QPoint> LayerShellPanel::locatePointer()
 {
-    // With one screen the pointer can only be on it: nothing is covered to find out.
+    // With one screen the pointer can only be on it: nothing is covered to find out, and a session
+    // without a pointer (one screen, as the capture checks run) is never asked for one, which
+    // would be a protocol error that ends the connection.
     if (!m_shell || !m_compositor || !m_shm || !m_seat || QGuiApplication::screens().size() < 2)
-        return std::nullopt;
-    // Asking a seat without a pointer for one is a protocol error that ends the connection (a
-    // session with only a keyboard or a touch screen): only a seat Qt found a pointer on is asked.
-    const QList<const QInputDevice*> devices = QInputDevice::devices();
-    if (std::none_of(devices.cbegin(), devices.cend(), [](const QInputDevice* d) {
-            return d->type() == QInputDevice::DeviceType::Mouse || d->type() == QInputDevice::DeviceType::TouchPad;
-        }))
         return std::nullopt;
     if (!m_pointer) {
         m_pointer = wl_seat_get_pointer(m_seat);
