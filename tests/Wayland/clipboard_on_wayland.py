@@ -182,6 +182,14 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         self.assertEqual(differ, [])
         colours = {rows[y][x] for y in range(height) for x in range(width)}
         self.assertGreater(len(colours), 3, "the picture is nearly blank")
+        # The shot opens in the editor, which takes the focus: it is closed here, or a late one
+        # would take the focus from the next test's window.
+        self.assertTrue(self.sway.wait_for(lambda: (self.focused_title() or "").startswith("Screenshot "), timeout=60),
+                        f"the editor didn't open on the shot: {self.focused_title()}")
+        self.sway.swaymsg("[title=\"^Screenshot \"] kill")
+        self.assertTrue(self.sway.wait_for(lambda: self.sway.find_node(
+            lambda node: (node.get("name") or "").startswith("Screenshot ")) is None, timeout=30),
+                        "the editor didn't close")
 
     # An agent runs in one foot window while another has focus: the jump focuses the agent's.
     def test_jump_focuses_the_agents_wayland_terminal(self):
