@@ -63,6 +63,7 @@
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstdio>
 #include <functional>
@@ -385,6 +386,17 @@ const QStringList kTabs{QStringLiteral("agents"), QStringLiteral("usage"), QStri
 // clears the area, when a state reached since hides the way back to a control (the calculator's
 // examples, and the answer they give, under a QR code made since).
 const QHash<QString, QString> kResets{{QStringLiteral("tools"), QStringLiteral("/clear")}};
+
+// What the app must read back as it was after it quits and starts again on the same HOME, by
+// area (every row that matches the area's name): the lists of the probe's "values" the area's
+// controls write. The settings file takes every area's choices, switches, tab moves and hides.
+const QList<std::pair<QRegularExpression, QStringList>> kKept{
+    {QRegularExpression(QStringLiteral("^(later|command)$")), {QStringLiteral("later")}},
+    {QRegularExpression(QStringLiteral("^clipboard$")), {QStringLiteral("clipboard")}},
+    {QRegularExpression(QStringLiteral("^reminders$")), {QStringLiteral("reminders")}},
+    {QRegularExpression(QStringLiteral("^shelf$")), {QStringLiteral("shelf")}},
+    {QRegularExpression(QStringLiteral(".")), {QStringLiteral("settings")}},
+};
 
 const QStringList kWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                            QStringLiteral("settings")};
@@ -751,6 +763,62 @@ const QList<ValueRule> kValues{
     {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/tabMove(Up|Down)( \"[^\"]*\")?$")), tabMoved,
      "settings", "the tab swapped with its neighbour in the order saved and in the notch's tab bar"},
 };
+
+// A value as JSON writes it.
+QString jsonText(const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1); }
+
+// What differs between a list of "values" read before a restart and after: a row gone or come
+// (by its id, or a file's path), a field of a row changed, the rows' order; for an object (the
+// settings), each key whose value changed.
+QStringList differences(const QJsonValue& was, const QJsonValue& now)
+{
+    QStringList out;
+    if (was.isObject() || now.isObject()) {
+        const QJsonObject a = was.toObject(), b = now.toObject();
+        QStringList keys = a.keys() + b.keys();
+        keys.removeDuplicates();
+        keys.sort();
+        for (const QString& key : std::as_const(keys))
+            if (a.value(key) != b.value(key))
+                out << QStringLiteral("%1 was %2, now %3").arg(key, a.contains(key) ? jsonText(a.value(key)) : QStringLiteral("unset"), b.contains(key) ? jsonText(b.value(key)) : QStringLiteral("unset"));
+        return out;
+    }
+    const QJsonArray a = was.toArray(), b = now.toArray();
+    const auto idOf = [](const QJsonValue& row) { return row.isString() ? row.toString() : row.toObject().value(QStringLiteral("id")).toString(); };
+    const auto nameOf = [](const QJsonValue& row) {
+        const QJsonObject o = row.toObject();
+        return QStringLiteral("“%1”").arg(row.isString() ? row.toString() : o.contains(QStringLiteral("title")) ? o.value(QStringLiteral("title")).toString()
+                                                                                                                : o.value(QStringLiteral("text")).toString());
+    };
+    QHash<QString, QJsonValue> after;
+    QStringList order0, order1;
+    for (const QJsonValue& row : b)
+        after.insert(idOf(row), row);
+    for (const QJsonValue& row : a) {
+        const QString id = idOf(row);
+        if (!after.contains(id)) {
+            out << nameOf(row) + QStringLiteral(" is gone");
+            continue;
+        }
+        order0 << nameOf(row);
+        const QJsonObject o0 = row.toObject(), o1 = after.value(id).toObject();
+        for (const QString& key : o0.keys())
+            if (o0.value(key) != o1.value(key))
+                out << QStringLiteral("%1: its %2 was %3, now %4").arg(nameOf(row), key, jsonText(o0.value(key)), o1.contains(key) ? jsonText(o1.value(key)) : QStringLiteral("unset"));
+    }
+    QSet<QString> before;
+    for (const QJsonValue& row : a)
+        before.insert(idOf(row));
+    for (const QJsonValue& row : b) {
+        if (!before.contains(idOf(row)))
+            out << nameOf(row) + QStringLiteral(" came");
+        else
+            order1 << nameOf(row);
+    }
+    if (order0 != order1)
+        out << QStringLiteral("the rows were in the order %1, now %2").arg(order0.join(QStringLiteral(", ")), order1.join(QStringLiteral(", ")));
+    return out;
+}
 
 } // namespace
 
@@ -1990,6 +2058,36 @@ class TestWalker : public QObject {
         return destructive.takeLast();
     }
 
+    // The app quit as a user quits it and started again on the same HOME: what the area's
+    // controls left in its stores (kKept) reads the same. A difference fails the area, named by
+    // the store and the value.
+    void acrossRestart(const Area& area)
+    {
+        QStringList lists;
+        for (const auto& [pattern, kept] : kKept)
+            if (pattern.match(area.name).hasMatch())
+                lists += kept;
+        settle();
+        const QJsonObject before = values();
+        m_app.ask("perform quit");
+        if (!QTest::qWaitFor([&] { return !m_app.alive(); }, 10000)) {
+            fault(QStringLiteral("across a restart: the app doesn't end on its Quit"));
+            m_app.stop();
+        }
+        checkLog(QStringLiteral("quitting the app"));
+        if (!m_app.start(TestPaths::binary(), m_folder.path())) {
+            fault(QStringLiteral("across a restart: the app doesn't start again"));
+            return;
+        }
+        const QJsonObject after = values();
+        for (const QString& list : std::as_const(lists))
+            for (const QString& difference : differences(before.value(list), after.value(list)))
+                fault(QStringLiteral("across a restart, the %1 store: %2").arg(list, difference));
+        m_judged.append({QStringLiteral("value: ") + lists.join(QStringLiteral(", ")) + QStringLiteral(" read the same after a restart"),
+                         QStringLiteral("the app quit and started again")});
+        checkLog(QStringLiteral("starting the app again"));
+    }
+
     // Walks the area: every control it shows, and what hovering and clicking them shows.
     void walk(const Area& area)
     {
@@ -2219,6 +2317,7 @@ class TestWalker : public QObject {
         }
         activated += walkKeys(area);
         activated += walkActionsPill(area);
+        acrossRestart(area);
         std::printf("%s: activated %d of %d controls found (%d left alone), %.1f s\n", qPrintable(area.name), activated,
                     found, leftAlone, double(clock.elapsed()) / 1000);
         // Which rule judged each control: the value asked for, its store reading differently,
