@@ -186,15 +186,18 @@ struct Seed {
     const char* text;
     const char* marker;
 };
+// Two rows of each list read alike, so a control that acts on a row by what it shows, not by
+// which row it is, takes the wrong one: two notes of the same text, two clips a user can't tell
+// apart (the second's trailing space shows nowhere).
 const QList<Seed> kLaterSeeds{{"walk note one https://example.com/walk #walk", "walk note one"},
-                              {"walk note two #walk", "walk note two"},
-                              {"walk note three #walk", "walk note three"}};
+                              {"walk note twin #walk", "walk note twin"},
+                              {"walk note twin #walk", "walk note twin"}};
 const QList<Seed> kReminderSeeds{{"Walk the dog tomorrow 10am", "Walk the dog"},
                                  {"Water the plants tomorrow 11am", "Water the plants"},
                                  {"Post the letter tomorrow 12pm", "Post the letter"}};
 const QList<Seed> kClipSeeds{{"first walked clip", "first walked clip"},
-                             {"second walked clip", "second walked clip"},
-                             {"third walked clip", "third walked clip"}};
+                             {"twin walked clip", "twin walked clip"},
+                             {"twin walked clip ", "twin walked clip"}};
 
 // The files of each kind the shelf holds besides a text file, from the fixtures, by the names
 // they are shelved under. Each shows the options its actions take: the paper's three pages are
@@ -632,6 +635,21 @@ QString dueTyped(const Asking& a)
     return wrong.join(QStringLiteral("; "));
 }
 
+// The file of the row clicked, and no other, is what the desktop was asked to show ("opened":
+// what the desktop was asked to open or show, in order).
+QString revealedRow(const Asking& a)
+{
+    const QJsonArray was = a.before.value(a.list).toArray(), now = a.after.value(a.list).toArray();
+    QStringList shown;
+    for (qsizetype i = was.size(); i < now.size(); ++i)
+        shown << QUrl(now.at(i).toString()).toLocalFile();
+    if (a.row.isEmpty())
+        return QStringLiteral("the walk can't tell the file it was clicked for");
+    return shown == QStringList{a.row} ? QString()
+                                       : QStringLiteral("the desktop was asked to show %1, not %2")
+                                             .arg(shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(", ")), a.row);
+}
+
 // The settings file holds what the switch shows.
 QString switchStored(const Asking& a)
 {
@@ -752,6 +770,8 @@ const QList<ValueRule> kValues{
      "a reminder due at the time typed"},
     {QRegularExpression(QStringLiteral("^shelf:.*› \"Remove\"")), rowGone, "shelf", "the file clicked off the shelf, the others kept"},
     {QRegularExpression(QStringLiteral("^shelf:.*/shelfClear")), listEmpty, "shelf", "an empty shelf"},
+    {QRegularExpression(QStringLiteral("^shelf:.*› \"Show in Files\"")), revealedRow, "opened",
+     "the file clicked shown in the file manager, no other"},
     // Starting at login writes the desktop's autostart entry, not a setting (kEffects).
     {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
      nullptr, "", ""},
@@ -1357,6 +1377,15 @@ class TestWalker : public QObject {
     QJsonObject stores() { return m_app.ask("stores"); }
 
     QJsonObject values() { return m_app.ask("values"); }
+
+    // The values a rule reads: the stores', and for "opened" what the desktop was asked to open.
+    QJsonObject valuesFor(const ValueRule* rule)
+    {
+        QJsonObject out = values();
+        if (rule && qstrcmp(rule->list, "opened") == 0)
+            out.insert(QStringLiteral("opened"), m_app.ask("digest beneath").value(QStringLiteral("opened")));
+        return out;
+    }
 
     // The rule that judges the control by the value it was asked for; none where nothing more
     // than a change is known.
@@ -1993,7 +2022,7 @@ class TestWalker : public QObject {
         QString wrong;
         if (!QTest::qWaitFor(
                 [&] {
-                    wrong = misjudged(*a.rule, a.row, a.c, a.opener, a.valuesBefore, values());
+                    wrong = misjudged(*a.rule, a.row, a.c, a.opener, a.valuesBefore, valuesFor(a.rule));
                     return wrong.isEmpty();
                 },
                 5000))
@@ -2266,7 +2295,7 @@ class TestWalker : public QObject {
             for (auto it = step.route.rbegin(); it != step.route.rend() && act.opener.isEmpty(); ++it)
                 if (!it->startsWith(kHover))
                     act.opener = *it;
-            act.valuesBefore = act.rule ? values() : QJsonObject();
+            act.valuesBefore = act.rule ? valuesFor(act.rule) : QJsonObject();
             act.effect = act.rule ? QString() : effectOf(area.name, *c, step.label);
             act.storesBefore = act.effect.isEmpty() ? QJsonObject() : stores();
             act.quiet = reasonIn(kQuiet, *c);
@@ -2339,6 +2368,9 @@ class TestWalker : public QObject {
         QStringList out{QDir::homePath() + QStringLiteral("/Documents/walk plan.txt")};
         for (const auto& [fixture, name] : kShelfFixtures)
             out << QDir::homePath() + QStringLiteral("/Documents/") + QLatin1String(name);
+        // A second text file of the first one's name, in another folder: a tile's Remove or Show
+        // in Files that goes by the name takes the wrong one.
+        out << QDir::homePath() + QStringLiteral("/Desktop/walk plan.txt");
         return out;
     }
 
@@ -2380,8 +2412,9 @@ class TestWalker : public QObject {
         QJsonArray rows = values().value(store).toArray();
         const QList<Seed>& seeds = store == QLatin1String("later") ? kLaterSeeds : store == QLatin1String("reminders") ? kReminderSeeds
                                                                                                                        : kClipSeeds;
-        // A seed is missing while fewer rows show it than there are seeds of its text up to it.
-        // A clip shows its text exactly, a note or a reminder its marker.
+        // A seed is missing while fewer rows show it than there are seeds of its text up to it
+        // (the twin notes share theirs). A clip shows its text exactly, a note or a reminder its
+        // marker.
         const auto missing = [&](qsizetype at) {
             const Seed& seed = seeds.at(at);
             const auto shows = [&](const QJsonValue& row) {
@@ -2502,6 +2535,8 @@ class TestWalker : public QObject {
         QDir().mkpath(home + QStringLiteral("/Documents"));
         const QString parked = shelved().at(0);
         QVERIFY(AtomicFile::write(parked, "a file parked on the shelf\n"));
+        QDir().mkpath(home + QStringLiteral("/Desktop"));
+        QVERIFY(AtomicFile::write(shelved().last(), "another plan of the same name\n"));
         // A file of each kind the file actions take, each small enough for a run in a moment.
         for (qsizetype i = 0; i < kShelfFixtures.size(); ++i) {
             QFile::remove(shelved().at(i + 1));
