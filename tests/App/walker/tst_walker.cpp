@@ -2099,7 +2099,9 @@ class TestWalker : public QObject {
         settle();
         const QJsonObject before = values();
         m_app.ask("perform quit");
-        if (!QTest::qWaitFor([&] { return !m_app.alive(); }, 10000)) {
+        // The app ends once its background work does: a look-up in the keychain, which the
+        // walk's own session bus has no Secret Service to answer, ends at D-Bus's 25 s.
+        if (!QTest::qWaitFor([&] { return !m_app.alive(); }, 40000)) {
             fault(QStringLiteral("across a restart: the app doesn't end on its Quit"));
             m_app.stop();
         }
