@@ -24,7 +24,7 @@ namespace {
 enum class Kept {
     Settings, // the settings file: the row's key, or no key at all when it keeps nothing there
     LaterFile, // the Later list's file: the note's "pinned"
-    Answer, // the agent's answers folder: the decision for the waiting request
+    Answer, // the agent's answers folder: the decision (`value`) for the waiting request
     Reminder, // a reminder list's folder: a new reminder, due `value` seconds after it was typed
 };
 
@@ -93,8 +93,12 @@ const QList<std::pair<const char*, Row>>& table()
         // Due in two hours from the moment it is typed; the row shows that time.
         {"reminders: due in 2 hours",
          {.tab = "reminders", .control = "addField", .gesture = Gesture::Type, .choice = "Call bank in 2 hours", .kept = Kept::Reminder, .value = 2 * 3600, .shows = "statusText", .reads = "Added · in 2 hours"}},
+        {"agents: Allow",
+         {.tab = "agents", .control = "allow", .kept = Kept::Answer, .value = QJsonObject{{"behavior", "allow"}}, .shows = "message", .reads = "Allowed from the notch"}},
         {"agents: Always",
-         {.tab = "agents", .control = "always", .kept = Kept::Answer, .shows = "message", .reads = "Always allowed from the notch"}},
+         {.tab = "agents", .control = "always", .kept = Kept::Answer, .value = QJsonObject{{"behavior", "allow"}, {"updatedPermissions", QJsonArray{kSuggestion}}}, .shows = "message", .reads = "Always allowed from the notch"}},
+        {"agents: Deny",
+         {.tab = "agents", .control = "deny", .kept = Kept::Answer, .value = QJsonObject{{"behavior", "deny"}, {"message", "The user denied this from the notch (Halvane)."}}, .shows = "message", .reads = "Denied from the notch"}},
     };
     return rows;
 }
@@ -324,11 +328,13 @@ private slots:
             break;
         }
         case Kept::Answer: {
+            // One answer, for this request alone, as the waiting hook reads it.
             const QString answer = m_request + QStringLiteral(".json");
             QTRY_VERIFY_WITH_TIMEOUT(SpoolFixture::answerFiles().contains(answer), 5000);
-            QCOMPARE(answersBefore, QStringList());
-            const QJsonObject decision = readJson(Paths::answers() + QLatin1Char('/') + answer).value("hookSpecificOutput").toObject().value("decision").toObject();
-            QCOMPARE(decision, (QJsonObject{{"behavior", "allow"}, {"updatedPermissions", QJsonArray{kSuggestion}}}));
+            QCOMPARE(SpoolFixture::answerFiles(), answersBefore + QStringList{answer});
+            const QJsonObject output = readJson(Paths::answers() + QLatin1Char('/') + answer).value("hookSpecificOutput").toObject();
+            QCOMPARE(output.value("hookEventName"), QJsonValue("PermissionRequest"));
+            QCOMPARE(output.value("decision"), row.value);
             break;
         }
         case Kept::Reminder: {
