@@ -90,6 +90,10 @@ const QList<std::pair<const char*, Row>>& table()
          {.tab = "later", .control = "laterButtons", .text = "Pin", .hover = "LaterRow", .kept = Kept::LaterFile, .shows = "laterPin", .relaunch = true}},
         {"screenshots: Show my screenshots",
          {.tab = "screenshots", .control = "enable", .start = {{"screenshotsEnabled", false}}, .key = "screenshotsEnabled", .value = true, .shows = "strip"}},
+        // The colour the desktop's picker gives (the probe's stand-in: 40, 110, 220), kept for the
+        // swatches; the notch closes for the pick and says beside it what it copied.
+        {"tools: Pick colour",
+         {.tab = "tools", .control = "pickColor", .start = {{"pickedColors", QJsonArray{}}}, .key = "pickedColors", .value = QJsonArray{"#286EDC"}, .shows = "liveLeftText", .reads = "#286EDC"}},
         // Due in two hours from the moment it is typed; the row shows that time.
         {"reminders: due in 2 hours",
          {.tab = "reminders", .control = "addField", .gesture = Gesture::Type, .choice = "Call bank in 2 hours", .kept = Kept::Reminder, .value = 2 * 3600, .shows = "statusText", .reads = "Added · in 2 hours"}},
