@@ -36,10 +36,14 @@
 // editor) are pressed and judged by what they are for. Each of these fails the walk, naming the control; so does a control found
 // that the walk can't get back to, unless kLeftAlone names it with its reason. The report prints
 // how many controls it activated of how many it found, and which rule judged each.
+// Once the area is walked, the app quits and starts again on the same HOME, and what the area's
+// stores held (kKept) must read the same, store by store and value by value.
 // The tabs have something to show: a player on the session bus, a picture, a PDF, a sound, a
-// video and a text file parked on the shelf, a meeting later today in a calendar, three notes,
-// three reminders, three clips, and coding agents of its own, one Claude Code request and one
-// Codex request waiting for approval.
+// video and two text files of one name in two folders parked on the shelf, a meeting later today
+// in a calendar, three notes (two of one text), three reminders, three clips (two that read
+// alike), and coding agents of its own, one Claude Code request and one Codex request waiting for
+// approval. Rows that read alike are told apart by their ids and paths, so a control acting on
+// the row clicked is told from one acting on its look-alike.
 #include "Agents/SpoolFixture.h"
 #include "JobJudges.h"
 #include "Notch/NotchTab.h"
