@@ -241,17 +241,28 @@ public:
         return pages;
     }
 
+    // What has the keys: the focus window's focused item, by its class and name.
+    static QString keyHolder()
+    {
+        auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
+        QQuickItem* item = window ? window->activeFocusItem() : nullptr;
+        if (!item)
+            return window ? QStringLiteral("the window %1").arg(window->objectName()) : QStringLiteral("no window of the app");
+        return QStringLiteral("%1 \"%2\" in %3").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(), window->objectName());
+    }
+
     // Carries out one step of a row: "type <text>" types the text, "drag" drags across the
-    // canvas, "focus <name>" waits until the item of that name has the keys, anything else is one
+    // canvas, "focus <name>" waits until an item of that name has the keys, anything else is one
     // key or combination by its X name.
     static bool press(const QString& step)
     {
         if (step.startsWith(QLatin1String("focus ")))
             return waitFor([name = step.mid(6)] {
                 auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
-                QQuickItem* item = window ? namedItem(window->contentItem(), name) : nullptr;
-                QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
-                return item && focused && (item == focused || item->isAncestorOf(focused));
+                for (QQuickItem* at = window ? window->activeFocusItem() : nullptr; at; at = at->parentItem())
+                    if (at->objectName() == name)
+                        return true;
+                return false;
             });
         if (step.startsWith(QLatin1String("type ")))
             return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), step.mid(5)});
@@ -497,9 +508,19 @@ QList<Row> rows()
                        return QStringLiteral("the bar is open with \"%1\"").arg(b.bar().query());
                    return expectTab(b, Kind::Reminders);
                }};
-    out << Row{QStringLiteral("notch: Down moves the command bar's selection"), Place::notch, [](Bench& b) {
-                   b.bar().open(QStringLiteral("e"));
-                   return waitFor([&b] { return b.bar().isOpen() && b.bar().count() > 2 && b.bar().selected() == 0; }); }, {QStringLiteral("Down"), QStringLiteral("Down")}, [](Bench& b) { return b.bar().selected() == 2 ? QString() : QStringLiteral("the selection is row %1").arg(b.bar().selected()); }};
+    // The command bar's selection moved by its keys while its field has them.
+    const auto barKey = [&out](const QString& name, int from, const QString& key, int to) {
+        out << Row{QStringLiteral("notch: %1").arg(name), Place::notch, [from](Bench& b) {
+                       b.bar().open(QStringLiteral("e"));
+                       if (!waitFor([&b] { return b.bar().isOpen() && b.bar().count() > 2; }))
+                           return false;
+                       b.bar().setSelected(from);
+                       return b.bar().selected() == from; }, {QStringLiteral("focus commandField"), key}, [to](Bench& b) { return b.bar().selected() == to ? QString() : QStringLiteral("the selection is row %1, not %2").arg(b.bar().selected()).arg(to); }};
+    };
+    barKey(QStringLiteral("Down moves the command bar's selection down"), 0, QStringLiteral("Down"), 1);
+    barKey(QStringLiteral("Tab moves the command bar's selection down"), 0, QStringLiteral("Tab"), 1);
+    barKey(QStringLiteral("Up moves the command bar's selection up"), 2, QStringLiteral("Up"), 1);
+    barKey(QStringLiteral("Shift+Tab moves the command bar's selection up"), 2, QStringLiteral("shift+Tab"), 1);
     out << Row{QStringLiteral("notch: Return in the Later field keeps the text in the Later list"), Place::notch, [](Bench& b) {
                    b.keptTexts = laterFileTexts();
                    // The Later hot key opens the tab with its field taking the keys.
@@ -531,6 +552,14 @@ QList<Row> rows()
                        return QStringLiteral("the search field hasn't the keys");
                    const QStringList pages = Bench::sidebarPages();
                    return pages == QStringList{QStringLiteral("clipboard")} ? QString() : QStringLiteral("the sidebar lists [%1]").arg(pages.join(u", ")); }};
+    out << Row{QStringLiteral("settings: Return opens the page of the sidebar row that has the keys"), Place::settings, [](Bench&) {
+                   QObject* controller = Bench::settingsController();
+                   controller->setProperty("search", QString());
+                   controller->setProperty("page", QStringLiteral("general"));
+                   return controller->property("page").toString() == u"general";
+               },
+               {QStringLiteral("ctrl+f"), QStringLiteral("type paste"), QStringLiteral("Tab"), QStringLiteral("focus sidebarRow"), QStringLiteral("Return")},
+               settingsPage(QStringLiteral("clipboard"))};
     out << Row{QStringLiteral("settings: Ctrl+[ goes back a page"), Place::settings, generalThenAbout, {QStringLiteral("ctrl+bracketleft")}, settingsPage(QStringLiteral("general"))};
     out << Row{QStringLiteral("settings: Alt+Left goes back a page"), Place::settings, generalThenAbout, {QStringLiteral("alt+Left")}, settingsPage(QStringLiteral("general"))};
     out << Row{QStringLiteral("settings: Ctrl+] goes forward a page"), Place::settings, generalThenAboutThenBack, {QStringLiteral("ctrl+bracketright")}, settingsPage(QStringLiteral("about"))};
@@ -603,7 +632,7 @@ private slots:
         QVERIFY2(m_bench.enter(r.place), "the row's window didn't come up with the keyboard");
         QVERIFY2(r.prepare(m_bench), "the row's preparation failed");
         for (const QString& step : r.steps)
-            QVERIFY2(Bench::press(step), qPrintable(step));
+            QVERIFY2(Bench::press(step), qPrintable(QStringLiteral("%1 (the keys are with %2)").arg(step, Bench::keyHolder())));
         // Time for every key to arrive, so a key that acts late or twice shows too.
         QTest::qWait(300);
         QString verdict;
