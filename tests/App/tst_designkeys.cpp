@@ -327,6 +327,38 @@ QString onlyMiddleGone(Bench& b)
         : QStringLiteral("the marks are %1, not rect and arrow").arg(markKinds(b.doc().annotations()).join(u", "));
 }
 
+// A selected rectangle, the arrow tool, and a headline whose field has the keys with the cursor
+// at its end; keeps the marks.
+bool typingInHeadline(Bench& b)
+{
+    if (!b.draw(Tool::rect, 0))
+        return false;
+    b.keptMarks = b.doc().annotations();
+    b.doc().setSelection(b.keptMarks.first().id);
+    b.doc().setTool(Tool::arrow);
+    b.doc().addText();
+    QQuickWindow* window = Bench::windowOf(Place::editor);
+    QQuickItem* field = nullptr;
+    if (!waitFor([&] { return (field = namedItem(window->contentItem(), QStringLiteral("headlineText"))) && field->isVisible(); }))
+        return false;
+    field->forceActiveFocus();
+    field->setProperty("cursorPosition", field->property("length"));
+    return waitFor([field] { return field->hasActiveFocus(); });
+}
+
+// The last headline's text, with what the row expects of the marks and the tool.
+Judge headlineTyped(const QString& text)
+{
+    return [text](Bench& b) {
+        const QString now = b.doc().texts().isEmpty() ? QString() : b.doc().texts().last().text;
+        if (now != text)
+            return QStringLiteral("the headline reads \"%1\"").arg(now);
+        if (b.doc().tool() != Tool::arrow)
+            return QStringLiteral("the tool is %1").arg(Shot::raw(b.doc().tool()));
+        return b.doc().annotations() == b.keptMarks ? QString() : QStringLiteral("the marks changed");
+    };
+}
+
 // The picture the clipboard holds, as the editor puts it there (a PNG file's bytes).
 QImage clipboardPicture()
 {
@@ -440,6 +472,8 @@ QList<Row> rows()
                    b.doc().setTool(Tool::arrow);
                    return true; }, {QStringLiteral("shift+t")}, [](Bench& b) { return b.doc().tool() == Tool::arrow ? QString() : QStringLiteral("the tool is %1").arg(Shot::raw(b.doc().tool())); }};
 
+    out << Row{QStringLiteral("editor: T in a headline's field types the letter"), Place::editor, typingInHeadline, {QStringLiteral("t")}, headlineTyped(QStringLiteral("Your headlinet"))};
+    out << Row{QStringLiteral("editor: Backspace in a headline's field edits the text, not the marks"), Place::editor, typingInHeadline, {QStringLiteral("BackSpace")}, headlineTyped(QStringLiteral("Your headlin"))};
     out << Row{QStringLiteral("editor: Ctrl+Z takes the last mark back"), Place::editor, twoMarks, {QStringLiteral("ctrl+z")}, [](Bench& b) {
                    if (markKinds(b.doc().annotations()) != QStringList{QStringLiteral("rect")})
                        return QStringLiteral("the marks are [%1]").arg(markKinds(b.doc().annotations()).join(u", "));
