@@ -506,6 +506,16 @@ QList<Row> rows()
                    return clipboardHoldsTheCanvas(b);
                }};
 
+    out << Row{QStringLiteral("editor: Ctrl+Return copies and closes while a headline's field has the keys"), Place::editor, [](Bench& b) {
+                   if (!typingInHeadline(b))
+                       return false;
+                   b.kept = b.doc().render();
+                   QGuiApplication::clipboard()->clear();
+                   return waitFor([] { return clipboardPicture().isNull(); }); }, {QStringLiteral("ctrl+Return")}, [](Bench& b) {
+                   if (Bench::windowOf(Place::editor))
+                       return QStringLiteral("the editor is still open");
+                   return clipboardHoldsTheCanvas(b); }};
+
     // The open notch's tab keys, in the default order of the tabs.
     const auto tabKey = [&out](const QString& name, Kind from, const QString& key, Kind to) {
         out << Row{QStringLiteral("notch: %1").arg(name), Place::notch, startOn(from), {key}, [to](Bench& b) { return expectTab(b, to); }};
