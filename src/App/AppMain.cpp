@@ -9,6 +9,7 @@
 #ifdef HALVANE_WITH_TEST_PROBE
 #include "App/TestProbe.h"
 #endif
+#include "Platform/SecretStore.h"
 #include "Platform/WaylandSession.h"
 #include "Platform/X11Ewmh.h"
 #include "Support/Log.h"
@@ -65,6 +66,10 @@ int run(int argc, char** argv, int lock)
     SignalQuit signalQuit;
     // At quit only the pid file goes, and only when it is ours.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &Paths::clearPid);
+    // The background work still running holds the exit until it ends; a keyring lookup is only a
+    // read, so it is dropped rather than waited for (a keyring that doesn't answer would hold the
+    // exit for D-Bus's 25 s). Writes still finish.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &SecretStore::abandonLookups);
 
 #ifdef HALVANE_WITH_TEST_PROBE
     // Tests and benches that drive the app from outside turn the probe on; it is off otherwise,

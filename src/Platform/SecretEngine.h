@@ -16,4 +16,6 @@ public:
                                const QString& label)
         = 0;
     virtual Result<bool> remove(const QString& service, const QString& account) = 0;
+    // Ends every lookup in flight and every later one as "not set"; writes are left alone.
+    virtual void abandonLookups() = 0;
 };

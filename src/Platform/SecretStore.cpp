@@ -3,15 +3,29 @@
 #include "Platform/EngineModule.h"
 #include "Platform/SecretEngine.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace SecretStore {
 
 namespace {
 
 constexpr char kModule[] = "halvane_engine_secrets";
 
+// The engine once a call has loaded it: abandoning lookups never loads the module for nothing.
+std::atomic<SecretEngine*> loadedEngine{nullptr};
+
+// Guards `abandoned` together with a lookup's load of the engine, so a lookup either sees the
+// flag or has loaded the engine that abandonLookups() then reaches.
+std::mutex lookupGate;
+bool abandoned = false;
+
 SecretEngine* engine()
 {
-    return static_cast<SecretEngine*>(EngineModule::instance(kModule, "halvane_secrets_engine"));
+    auto* keyring = static_cast<SecretEngine*>(EngineModule::instance(kModule, "halvane_secrets_engine"));
+    if (keyring)
+        loadedEngine.store(keyring);
+    return keyring;
 }
 
 const QString kUnavailable = QStringLiteral("The keyring isn't available on this computer.");
@@ -20,7 +34,13 @@ const QString kUnavailable = QStringLiteral("The keyring isn't available on this
 
 std::optional<QString> lookup(const QString& service, const QString& account)
 {
-    SecretEngine* keyring = engine();
+    SecretEngine* keyring = nullptr;
+    {
+        const std::lock_guard lock(lookupGate);
+        if (abandoned)
+            return std::nullopt;
+        keyring = engine();
+    }
     return keyring ? keyring->lookup(service, account) : std::nullopt;
 }
 
@@ -38,6 +58,16 @@ Result<bool> remove(const QString& service, const QString& account)
     if (!keyring)
         return fail(kUnavailable);
     return keyring->remove(service, account);
+}
+
+void abandonLookups()
+{
+    {
+        const std::lock_guard lock(lookupGate);
+        abandoned = true;
+    }
+    if (SecretEngine* keyring = loadedEngine.load())
+        keyring->abandonLookups();
 }
 
 } // namespace SecretStore

@@ -27,4 +27,9 @@ Result<void> store(const QString& service, const QString& account, const QString
 // one. Removing nothing is no error.
 Result<bool> remove(const QString& service, const QString& account);
 
+// For a process that is ending: every lookup in flight returns "not set" at once instead of
+// waiting for a keyring that doesn't answer (D-Bus gives up only after 25 s), and so does every
+// later one. Writes and removals are untouched: they still complete or report their failure.
+void abandonLookups();
+
 } // namespace SecretStore

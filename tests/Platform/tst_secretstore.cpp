@@ -154,11 +154,26 @@ private slots:
         Keychain::set("halvane-test-locked", std::nullopt);
     }
 
+    // Once lookups are abandoned (the app quitting) every read is "not set" though the item is
+    // there, while writes and removals still reach the keyring. It abandons them for the rest of
+    // the process, so it runs last.
+    void abandonedLookupsLeaveWritesWhole()
+    {
+        QVERIFY(SecretStore::store(service, "QUITTING", "kept").has_value());
+        SecretStore::abandonLookups();
+        QCOMPARE(SecretStore::lookup(service, "QUITTING"), std::nullopt);
+
+        QVERIFY(SecretStore::store(service, "QUITTING", "written after").has_value());
+        QCOMPARE(secretTool({"lookup", "service", service, "account", "QUITTING"}), QByteArray("written after"));
+        QCOMPARE(SecretStore::remove(service, "QUITTING"), true);
+        QCOMPARE(secretTool({"lookup", "service", service, "account", "QUITTING"}), QByteArray());
+    }
+
     void cleanupTestCase()
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")
             return;
-        for (const char* account : {"TOKEN", "TWICE", "HAND", "GONE", "BINARY"})
+        for (const char* account : {"TOKEN", "TWICE", "HAND", "GONE", "BINARY", "QUITTING"})
             SecretStore::remove(service, account);
     }
 };

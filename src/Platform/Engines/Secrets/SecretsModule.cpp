@@ -83,6 +83,14 @@ private:
     std::thread m_watch; // last: it starts once the rest exists
 };
 
+// Every lookup's D-Bus calls end once this is cancelled, which lasts: a process that abandons its
+// lookups is ending. Writes never use it.
+GCancellable* lookupsCancellable()
+{
+    static GCancellable* const cancellable = g_cancellable_new();
+    return cancellable;
+}
+
 QString takeError(GError* error, const QString& what)
 {
     QString text = what;
@@ -103,10 +111,10 @@ Attributes attributes(const QString& service, const QString& account, bool withS
     return Attributes(table);
 }
 
-Result<Owned<SecretService>> connect()
+Result<Owned<SecretService>> connect(GCancellable* cancellable = nullptr)
 {
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error);
     if (!service)
         return fail(takeError(error, QStringLiteral("The keyring isn't reachable")));
     return Owned<SecretService>(service);
@@ -114,12 +122,13 @@ Result<Owned<SecretService>> connect()
 
 // Searching without the unlock flag never shows a prompt: locked items come back without
 // their secrets, and are then treated as absent.
-Result<ItemList> search(SecretService* service, const QString& name, const QString& account, bool loadSecrets)
+Result<ItemList> search(SecretService* service, const QString& name, const QString& account, bool loadSecrets,
+                        GCancellable* cancellable = nullptr)
 {
     GError* error = nullptr;
     const Attributes query = attributes(name, account, false);
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
-    GList* items = secret_service_search_sync(service, nullptr, query.get(), flags, nullptr, &error);
+    GList* items = secret_service_search_sync(service, nullptr, query.get(), flags, cancellable, &error);
     if (error)
         return fail(takeError(error, QStringLiteral("The keyring couldn't be searched")));
     return ItemList(items);
@@ -171,10 +180,13 @@ void removeOthers(SecretService* service, const QString& name, const QString& ac
 
 std::optional<QString> lookupItem(const QString& name, const QString& account)
 {
-    auto service = connect();
+    GCancellable* cancellable = lookupsCancellable();
+    if (g_cancellable_is_cancelled(cancellable))
+        return std::nullopt;
+    auto service = connect(cancellable);
     if (!service)
         return std::nullopt;
-    auto items = search(service->get(), name, account, true);
+    auto items = search(service->get(), name, account, true, cancellable);
     if (!items)
         return std::nullopt;
     for (GList* node = items->get(); node; node = node->next) {
@@ -275,6 +287,7 @@ public:
     {
         return removeItems(service, account);
     }
+    void abandonLookups() override { g_cancellable_cancel(lookupsCancellable()); }
 };
 
 } // namespace
