@@ -2103,9 +2103,7 @@ class TestWalker : public QObject {
         settle();
         const QJsonObject before = values();
         m_app.ask("perform quit");
-        // The app ends once its background work does: a look-up in the keychain, which the
-        // walk's own session bus has no Secret Service to answer, ends at D-Bus's 25 s.
-        if (!QTest::qWaitFor([&] { return !m_app.alive(); }, 40000)) {
+        if (!QTest::qWaitFor([&] { return !m_app.alive(); }, 10000)) {
             fault(QStringLiteral("across a restart: the app doesn't end on its Quit"));
             m_app.stop();
         }
