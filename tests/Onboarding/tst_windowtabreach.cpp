@@ -26,7 +26,7 @@ private slots:
         NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         session.setCommand(&command);
         ViewHarness::stores() = {&model, &command, &geometry, &session};
         const auto window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
@@ -45,7 +45,7 @@ private slots:
         NotchModel model{Defaults::shared()};
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         session.setCommand(&command);
         ViewHarness::stores() = {&model, &command, &geometry, &session};
         const auto window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
