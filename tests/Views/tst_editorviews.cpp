@@ -186,7 +186,7 @@ private slots:
         QVERIFY(shown("headlineHint"));
 
         Annotation box;
-        box.kind = Annotation::Kind::rect;
+        box.kind = Shot::Tool::rect;
         box.points = {{0.1, 0.1}, {0.5, 0.5}};
         m_doc->setAnnotations({box});
         m_doc->setSelection(box.id);
@@ -229,7 +229,7 @@ private slots:
         QTest::mouseMove(w, to);
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
         QCOMPARE(m_doc->annotations().size(), 1);
-        QCOMPARE(m_doc->annotations().first().kind, Annotation::Kind::rect);
+        QCOMPARE(m_doc->annotations().first().kind, Shot::Tool::rect);
         QVERIFY(!m_doc->hasDraft());
     }
 
