@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -309,6 +310,13 @@ class TestDesktopAsks : public QObject {
                      && click(reads("objectName", QStringLiteral("openLink")));
              },
              open(QStringLiteral("https://example.net/scanned"))},
+            {"Quick Tools › a QR code's Save shows the file saved",
+             [this] {
+                 QGuiApplication::clipboard()->setText(QStringLiteral("a code to save"));
+                 return openOn(NotchTab::Kind::Tools) && click(reads("objectName", QStringLiteral("makeQR")))
+                     && click(reads("objectName", QStringLiteral("save")));
+             },
+             show(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/QR code.png"))},
             {"notch menu › Open Widgets Folder opens the folder", [this] { return fromNotchMenu(QStringLiteral("Open Widgets Folder")); },
              open(fileUri(Paths::widgets()))},
             {"Settings › Tabs › the widgets folder's Open opens it",
