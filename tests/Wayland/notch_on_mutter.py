@@ -154,10 +154,11 @@ class NotchOnMutter(unittest.TestCase):
     # Opened by the hot key or a link, the notch takes the keys; each way of closing it leaves them
     # where the user clicked.
     def test_open_notch_takes_the_keys_and_a_click_elsewhere_closes_it(self):
-        # Known fault, open: beside other work, one hot-key opening in two or three full runs
-        # doesn't take the keys (typing never reaches the notch), so the hot-key rows are held
-        # out until that race is found; ("hot key", self.hot_key, <each way below>) are the rows.
         ways = (
+            ("hot key", self.hot_key, "foot", FOOT_AT, "foot.txt"),
+            ("hot key", self.hot_key, "xterm", XTERM_AT, "xterm.txt"),
+            ("hot key", self.hot_key, "desktop", DESKTOP_AT, "foot.txt"),
+            ("hot key", self.hot_key, "Escape", None, "foot.txt"),
             ("link", self.link, "foot", FOOT_AT, "foot.txt"),
             ("link", self.link, "xterm", XTERM_AT, "xterm.txt"),
             ("link", self.link, "desktop", DESKTOP_AT, "foot.txt"),
