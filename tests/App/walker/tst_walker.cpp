@@ -36,12 +36,16 @@
 // editor) are pressed and judged by what they are for. Each of these fails the walk, naming the control; so does a control found
 // that the walk can't get back to, unless kLeftAlone names it with its reason. The report prints
 // how many controls it activated of how many it found, and which rule judged each.
+// Once the area is walked, the app quits and starts again on the same HOME, and what the area's
+// stores held (kKept) must read the same, store by store and value by value.
 // The tabs have something to show: a player on the session bus, a picture, a PDF, a sound, a
-// video and a text file parked on the shelf, a meeting later today in a calendar, three notes,
-// three reminders, three clips, and coding agents of its own, one Claude Code request and one
-// Codex request waiting for approval.
+// video and two text files of one name in two folders parked on the shelf, a meeting later today
+// in a calendar, three notes (two of one text), three reminders, three clips (two that read
+// alike), and coding agents of its own, one Claude Code request and one Codex request waiting for
+// approval. Rows that read alike are told apart by their ids and paths, so a control acting on
+// the row clicked is told from one acting on its look-alike.
 #include "Agents/SpoolFixture.h"
-#include "MadeFiles.h"
+#include "JobJudges.h"
 #include "Notch/NotchTab.h"
 #include "ProbedApp.h"
 #include "ProbedControls.h"
@@ -63,6 +67,7 @@
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstdio>
 #include <functional>
@@ -137,53 +142,6 @@ const QList<std::pair<QRegularExpression, QString>> kEffects{
     {QRegularExpression(QStringLiteral("^agents:.*/(allow|always|deny)([/# ]|$)")), QStringLiteral("agents")},
 };
 
-// What a control is for, where the walk knows it: what it must have made of the stores, read
-// back value by value (the probe's "values"), matched as kEffects is. The first that matches
-// judges; one without a judge (a named exception) leaves the control to kEffects.
-enum class Judge { None,
-                   RowGone, // the row clicked is gone, every other row stays, in its order
-                   ListEmpty, // the list holds nothing
-                   PinFlipped, // the row clicked is pinned (or unpinned) once, the others as they were
-                   Added, // one row more, of the text typed
-                   DueTyped, // one reminder more, due at the time typed
-                   SwitchStored, // the settings file holds what the switch shows
-                   ChoiceStored, // the settings file holds the value of the choice clicked, shown as the choice
-                   TabMoved }; // the tab order saved, and the notch's tab bar, have the two tabs swapped
-
-struct ValueRule {
-    QRegularExpression pattern;
-    Judge judge;
-    const char* list; // the store's list in "values"
-    const char* what; // what the user asked for, as the report says it
-};
-
-const QList<ValueRule> kValues{
-    {QRegularExpression(QStringLiteral("^later:.*(\"Delete\"$|› \"Delete\")")), Judge::RowGone, "later",
-     "the note clicked deleted, the others kept"},
-    {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin)\"$|› \"(Pin|Unpin)\")")), Judge::PinFlipped, "later",
-     "the note clicked pinned or unpinned, once"},
-    {QRegularExpression(QStringLiteral("^later:field:.*/laterField")), Judge::Added, "later", "a note of the text typed"},
-    {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\")")), Judge::RowGone, "clipboard",
-     "the clip clicked deleted, the others kept"},
-    {QRegularExpression(QStringLiteral("^clipboard:.*/clipboardClear")), Judge::ListEmpty, "clipboard", "no clip left"},
-    {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete)[^\"]*\")")),
-     Judge::RowGone, "reminders", "the reminder clicked done, the others still open"},
-    {QRegularExpression(QStringLiteral("^reminders:field:.*/addField")), Judge::DueTyped, "reminders",
-     "a reminder due at the time typed"},
-    {QRegularExpression(QStringLiteral("^shelf:.*› \"Remove\"")), Judge::RowGone, "shelf", "the file clicked off the shelf, the others kept"},
-    {QRegularExpression(QStringLiteral("^shelf:.*/shelfClear")), Judge::ListEmpty, "shelf", "an empty shelf"},
-    // Starting at login writes the desktop's autostart entry, not a setting (kEffects).
-    {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
-     Judge::None, "", ""},
-    {QRegularExpression(QStringLiteral("^settings_\\w+:switch:")), Judge::SwitchStored, "settings", "the setting stored as the switch shows it"},
-    // The choices of the settings (kChoices), the segments' and swatches' and a picker's items.
-    {QRegularExpression(QStringLiteral("^settings_general:(button|tap|menuitem):.*(/Row/Button(\\[\\d\\])? \"(Compact|Standard|Large)\"|/Row/Item(\\[\\d\\])?|/ComboBox › .*)$")),
-     Judge::ChoiceStored, "settings", "the setting stored as the choice clicked, shown as the choice"},
-    // A tab's arrows in the settings' list of tabs: up, then down.
-    {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/tabMove(Up|Down)( \"[^\"]*\")?$")), Judge::TabMoved,
-     "settings", "the tab swapped with its neighbour in the order saved and in the notch's tab bar"},
-};
-
 // What each of the settings' choices stores, matched on the control's path and text (a
 // picker's item on its text): the setting, its value, and the value while it is unset.
 struct ChoiceValue {
@@ -232,15 +190,18 @@ struct Seed {
     const char* text;
     const char* marker;
 };
+// Two rows of each list read alike, so a control that acts on a row by what it shows, not by
+// which row it is, takes the wrong one: two notes of the same text, two clips a user can't tell
+// apart (the second's trailing space shows nowhere).
 const QList<Seed> kLaterSeeds{{"walk note one https://example.com/walk #walk", "walk note one"},
-                              {"walk note two #walk", "walk note two"},
-                              {"walk note three #walk", "walk note three"}};
+                              {"walk note twin #walk", "walk note twin"},
+                              {"walk note twin #walk", "walk note twin"}};
 const QList<Seed> kReminderSeeds{{"Walk the dog tomorrow 10am", "Walk the dog"},
                                  {"Water the plants tomorrow 11am", "Water the plants"},
                                  {"Post the letter tomorrow 12pm", "Post the letter"}};
 const QList<Seed> kClipSeeds{{"first walked clip", "first walked clip"},
-                             {"second walked clip", "second walked clip"},
-                             {"third walked clip", "third walked clip"}};
+                             {"twin walked clip", "twin walked clip"},
+                             {"twin walked clip ", "twin walked clip"}};
 
 // The files of each kind the shelf holds besides a text file, from the fixtures, by the names
 // they are shelved under. Each shows the options its actions take: the paper's three pages are
@@ -433,6 +394,17 @@ const QStringList kTabs{QStringLiteral("agents"), QStringLiteral("usage"), QStri
 // examples, and the answer they give, under a QR code made since).
 const QHash<QString, QString> kResets{{QStringLiteral("tools"), QStringLiteral("/clear")}};
 
+// What the app must read back as it was after it quits and starts again on the same HOME, by
+// area (every row that matches the area's name): the lists of the probe's "values" the area's
+// controls write. The settings file takes every area's choices, switches, tab moves and hides.
+const QList<std::pair<QRegularExpression, QStringList>> kKept{
+    {QRegularExpression(QStringLiteral("^(later|command)$")), {QStringLiteral("later")}},
+    {QRegularExpression(QStringLiteral("^clipboard$")), {QStringLiteral("clipboard")}},
+    {QRegularExpression(QStringLiteral("^reminders$")), {QStringLiteral("reminders")}},
+    {QRegularExpression(QStringLiteral("^shelf$")), {QStringLiteral("shelf")}},
+    {QRegularExpression(QStringLiteral(".")), {QStringLiteral("settings")}},
+};
+
 const QStringList kWindows{QStringLiteral("editor"), QStringLiteral("welcome"), QStringLiteral("feedback"),
                            QStringLiteral("settings")};
 
@@ -527,6 +499,350 @@ QString xKeys(const QString& sequence)
 }
 
 void wait(int ms) { QTest::qWait(ms); }
+
+// A list's rows by their identity (an id, a file's path), in the store's order.
+QStringList rowIds(const QJsonObject& values, const QString& list)
+{
+    QStringList out;
+    for (const QJsonValue& v : values.value(list).toArray())
+        out << (v.isString() ? v.toString() : v.toObject().value(QStringLiteral("id")).toString()).toUpper();
+    return out;
+}
+
+// A row as the report names it: its title or text, and its place.
+QString rowName(const QJsonObject& values, const QString& list, const QString& id)
+{
+    const QJsonArray rows = values.value(list).toArray();
+    const qsizetype at = rowIds(values, list).indexOf(id.toUpper());
+    if (at < 0)
+        return QStringLiteral("row ") + id;
+    const QJsonValue v = rows.at(at);
+    const QString text = v.isString() ? QFileInfo(v.toString()).fileName()
+                                      : v.toObject().value(v.toObject().contains(QStringLiteral("title")) ? QStringLiteral("title") : QStringLiteral("text")).toString();
+    return QStringLiteral("“%1” (row %2 of %3)").arg(text).arg(at + 1).arg(rows.size());
+}
+
+QString listed(const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)); }
+
+// What a judge of a stored value reads: the store's list, the row the control was clicked in,
+// the control as it was clicked, the route step of the control that opened its menu (for an item
+// of a menu), the stores' values before and after, and a control of a route step as it shows now.
+struct Asking {
+    QString list;
+    QString row;
+    Control c;
+    QString opener;
+    QJsonObject before, after;
+    std::function<std::optional<Control>(const QString&)> shown;
+    QStringList was, now; // the list's rows by their ids, before and after
+    QString id; // the row clicked, as its id reads
+};
+
+// Empty when the stores hold what the control was asked for; else what they hold instead.
+using ValueJudge = QString (*)(const Asking&);
+
+// The row clicked is gone, every other row stays, in its order.
+QString rowGone(const Asking& a)
+{
+    if (a.id.isEmpty() || !a.was.contains(a.id))
+        return QStringLiteral("the walk can't tell the row it was clicked in (\"%1\")").arg(a.row);
+    QStringList expected = a.was;
+    expected.removeAll(a.id);
+    if (a.now == expected)
+        return {};
+    QStringList wrong;
+    if (a.now.contains(a.id))
+        wrong << rowName(a.before, a.list, a.id) + QStringLiteral(", the row clicked, is still there");
+    for (const QString& other : a.was)
+        if (other != a.id && !a.now.contains(other))
+            wrong << rowName(a.before, a.list, other) + QStringLiteral(" went");
+    for (const QString& other : a.now)
+        if (!a.was.contains(other))
+            wrong << rowName(a.after, a.list, other) + QStringLiteral(" came");
+    if (wrong.isEmpty())
+        wrong << QStringLiteral("the rows read %1, were %2").arg(listed(a.after.value(a.list)), listed(a.before.value(a.list)));
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The list holds nothing.
+QString listEmpty(const Asking& a)
+{
+    return a.now.isEmpty() ? QString() : QStringLiteral("%1 rows left: %2").arg(a.now.size()).arg(listed(a.after.value(a.list)));
+}
+
+// The row clicked is pinned (or unpinned) once, the others as they were.
+QString pinFlipped(const Asking& a)
+{
+    const auto pinned = [&](const QJsonObject& values, const QString& which) -> std::optional<bool> {
+        const qsizetype at = rowIds(values, a.list).indexOf(which);
+        if (at < 0)
+            return std::nullopt;
+        return values.value(a.list).toArray().at(at).toObject().value(QStringLiteral("pinned")).toBool();
+    };
+    if (a.id.isEmpty() || !pinned(a.before, a.id))
+        return QStringLiteral("the walk can't tell the row it was clicked in (\"%1\")").arg(a.row);
+    QStringList wrong;
+    const auto then = pinned(a.before, a.id), later = pinned(a.after, a.id);
+    if (!later)
+        wrong << rowName(a.before, a.list, a.id) + QStringLiteral(", the row clicked, is gone");
+    else if (*later == *then)
+        wrong << rowName(a.after, a.list, a.id) + (*later ? QStringLiteral(" is still pinned") : QStringLiteral(" is still not pinned"));
+    for (const QString& other : a.was)
+        if (other != a.id && pinned(a.after, other) != pinned(a.before, other))
+            wrong << rowName(a.before, a.list, other) + QStringLiteral(", another row, changed");
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The one row more the list holds, in `made`; else what came instead.
+QString addedRow(const Asking& a, QJsonObject& made)
+{
+    QJsonArray added;
+    const QJsonArray rows = a.after.value(a.list).toArray();
+    for (qsizetype i = 0; i < a.now.size(); ++i)
+        if (!a.was.contains(a.now.at(i)))
+            added << rows.at(i);
+    if (added.size() != 1)
+        return QStringLiteral("%1 rows came: %2").arg(added.size()).arg(listed(added));
+    made = added.first().toObject();
+    return {};
+}
+
+// One row more, of the text typed.
+QString rowAdded(const Asking& a)
+{
+    QJsonObject made;
+    if (const QString wrong = addedRow(a, made); !wrong.isEmpty())
+        return wrong;
+    const QString title = made.value(QStringLiteral("title")).toString();
+    return title.contains(kTyped, Qt::CaseInsensitive) ? QString()
+                                                       : QStringLiteral("the row made reads “%1”, not “%2”").arg(title, kTyped);
+}
+
+// One reminder more, due at the time typed.
+QString dueTyped(const Asking& a)
+{
+    QJsonObject made;
+    if (const QString wrong = addedRow(a, made); !wrong.isEmpty())
+        return wrong;
+    const QString title = made.value(QStringLiteral("title")).toString();
+    // Tomorrow at nine, local time, as typed.
+    const QDateTime due = QDateTime::fromString(made.value(QStringLiteral("due")).toString(), Qt::ISODate).toLocalTime();
+    const QDateTime expected(QDate::currentDate().addDays(1), QTime(9, 0));
+    QStringList wrong;
+    if (due != expected || !made.value(QStringLiteral("hasTime")).toBool())
+        wrong << QStringLiteral("it is due %1%2, not %3")
+                     .arg(due.isValid() ? due.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm")) : QStringLiteral("never"),
+                          made.value(QStringLiteral("hasTime")).toBool() ? QString() : QStringLiteral(" (no time of day)"),
+                          expected.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm")));
+    if (title.compare(QStringLiteral("walk judged"), Qt::CaseInsensitive) != 0)
+        wrong << QStringLiteral("its title reads “%1”, not “walk judged”").arg(title);
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The file of the row clicked, and no other, is what the desktop was asked to show ("opened":
+// what the desktop was asked to open or show, in order).
+QString revealedRow(const Asking& a)
+{
+    const QJsonArray was = a.before.value(a.list).toArray(), now = a.after.value(a.list).toArray();
+    QStringList shown;
+    for (qsizetype i = was.size(); i < now.size(); ++i)
+        shown << QUrl(now.at(i).toString()).toLocalFile();
+    if (a.row.isEmpty())
+        return QStringLiteral("the walk can't tell the file it was clicked for");
+    return shown == QStringList{a.row} ? QString()
+                                       : QStringLiteral("the desktop was asked to show %1, not %2")
+                                             .arg(shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(", ")), a.row);
+}
+
+// The settings file holds what the switch shows.
+QString switchStored(const Asking& a)
+{
+    const std::optional<Control> shown = a.shown(a.c.path);
+    if (!shown || !shown->checked)
+        return QStringLiteral("the switch isn't there to read");
+    const bool on = *shown->checked;
+    if (a.c.checked && *a.c.checked == on)
+        return QStringLiteral("the switch still shows %1").arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+    const QJsonObject s0 = a.before.value(QStringLiteral("settings")).toObject(), s1 = a.after.value(QStringLiteral("settings")).toObject();
+    // A tab's switch in the settings' list of tabs shows the tab: hidden is its setting.
+    if (!a.row.isEmpty()) {
+        const QString key = a.before.value(QStringLiteral("tabTitles")).toObject().value(a.row).toString();
+        const bool hidden = s1.value(QStringLiteral("hiddenTabs")).toArray().contains(key);
+        return !key.isEmpty() && hidden != on ? QString()
+                                              : QStringLiteral("the switch of “%1” shows %2, and hiddenTabs reads %3")
+                                                    .arg(a.row, on ? QStringLiteral("on") : QStringLiteral("off"), listed(s1.value(QStringLiteral("hiddenTabs"))));
+    }
+    QStringList changed;
+    for (const QString& key : s1.keys()) {
+        if (key == QLatin1String("settingsPage") || s1.value(key) == s0.value(key))
+            continue;
+        if (s1.value(key) == QJsonValue(on))
+            return {};
+        changed << key + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(QJsonArray{s1.value(key)}).toJson(QJsonDocument::Compact));
+    }
+    return QStringLiteral("the switch shows %1, and %2")
+        .arg(on ? QStringLiteral("on") : QStringLiteral("off"),
+             changed.isEmpty() ? QStringLiteral("no setting changed") : QStringLiteral("the settings changed read ") + changed.join(QStringLiteral(", ")));
+}
+
+// The settings file holds the value of the choice clicked, shown as the choice.
+QString choiceStored(const Asking& a)
+{
+    const auto choice = std::find_if(kChoices.begin(), kChoices.end(), [&](const ChoiceValue& v) { return v.control.match(name(a.c)).hasMatch(); });
+    if (choice == kChoices.end())
+        return QStringLiteral("the walk knows no value for the choice “%1”").arg(name(a.c));
+    const auto json = [](const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1); };
+    const QJsonValue set = a.after.value(QStringLiteral("settings")).toObject().value(choice->key);
+    const QJsonValue stored = set.isUndefined() ? choice->whenAbsent : set;
+    QStringList wrong;
+    if (stored.isDouble() && choice->value.isDouble() ? !qFuzzyCompare(stored.toDouble(), choice->value.toDouble()) : stored != choice->value)
+        wrong << QStringLiteral("%1 reads %2%3, not %4").arg(choice->key, json(stored), set.isUndefined() ? QStringLiteral(" (unset)") : QString(), json(choice->value));
+    // Shown as the choice made: the segment clicked stays down, a picker shows the item picked.
+    if (a.c.kind == QLatin1String("button")) {
+        const std::optional<Control> shown = a.shown(a.c.path);
+        if (!shown || !shown->checked.value_or(false))
+            wrong << QStringLiteral("the segment clicked doesn't show as chosen");
+    } else if (a.c.kind == QLatin1String("menuitem")) {
+        const std::optional<Control> picker = a.shown(a.opener);
+        if (!picker || picker->text != unticked(a.c.text))
+            wrong << QStringLiteral("its picker shows “%1”").arg(picker ? picker->text : QStringLiteral("nothing"));
+    }
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The tab order saved, and the notch's tab bar, have the two tabs swapped.
+QString tabMoved(const Asking& a)
+{
+    // The tab and the one shown next to it in the settings' list trade places: in the
+    // list, in the order saved, and in the notch's tab bar, where every other tab stays.
+    const auto strings = [](const QJsonValue& v) { return v.toVariant().toStringList(); };
+    const QStringList pane = strings(a.before.value(QStringLiteral("paneTabs")));
+    const qsizetype at = pane.indexOf(a.row);
+    const int by = a.c.path.endsWith(QLatin1String("tabMoveDown")) ? 1 : -1;
+    if (at < 0 || at + by < 0 || at + by >= pane.size())
+        return QStringLiteral("the walk can't tell the tab it was clicked for (\"%1\" in %2)").arg(a.row, pane.join(QLatin1Char(',')));
+    const QJsonObject keyOf = a.before.value(QStringLiteral("tabTitles")).toObject();
+    const QString moved = keyOf.value(a.row).toString(), other = keyOf.value(pane.at(at + by)).toString();
+    const auto swapped = [&](QStringList keys) {
+        const qsizetype a = keys.indexOf(moved), b = keys.indexOf(other);
+        if (a >= 0 && b >= 0)
+            keys.swapItemsAt(a, b);
+        return keys;
+    };
+    QStringList paneExpected = pane;
+    paneExpected.swapItemsAt(at, at + by);
+    QStringList wrong;
+    if (const QStringList now = strings(a.after.value(QStringLiteral("paneTabs"))); now != paneExpected)
+        wrong << QStringLiteral("the list shows %1, not %2").arg(now.join(QLatin1Char(',')), paneExpected.join(QLatin1Char(',')));
+    const QStringList bar = strings(a.before.value(QStringLiteral("tabBar")));
+    const QStringList barExpected = swapped(bar), barNow = strings(a.after.value(QStringLiteral("tabBar")));
+    if (barNow != barExpected)
+        wrong << QStringLiteral("the notch's tab bar shows %1, not %2").arg(barNow.join(QLatin1Char(',')), barExpected.join(QLatin1Char(',')));
+    // The order saved, as far as it orders the tabs the bar shows.
+    QStringList saved;
+    for (const QString& key : strings(a.after.value(QStringLiteral("settings")).toObject().value(QStringLiteral("tabOrder"))))
+        if (barExpected.contains(key))
+            saved << key;
+    if (!barExpected.isEmpty() && saved != barExpected)
+        wrong << QStringLiteral("tabOrder saved orders the shown tabs %1, not %2").arg(saved.join(QLatin1Char(',')), barExpected.join(QLatin1Char(',')));
+    return wrong.join(QStringLiteral("; "));
+}
+
+// What a control is for, where the walk knows it: what it must have made of the stores, read
+// back value by value (the probe's "values"), matched on "<area>:<kind>:<label>" as kEffects is.
+// The first that matches judges; one without a judge (a named exception) leaves the control to
+// kEffects.
+struct ValueRule {
+    QRegularExpression pattern;
+    ValueJudge judge;
+    const char* list; // the store's list in "values"
+    const char* what; // what the user asked for, as the report says it
+};
+
+const QList<ValueRule> kValues{
+    {QRegularExpression(QStringLiteral("^later:.*(\"Delete\"$|› \"Delete\")")), rowGone, "later",
+     "the note clicked deleted, the others kept"},
+    {QRegularExpression(QStringLiteral("^later:.*(\"(Pin|Unpin)\"$|› \"(Pin|Unpin)\")")), pinFlipped, "later",
+     "the note clicked pinned or unpinned, once"},
+    {QRegularExpression(QStringLiteral("^later:field:.*/laterField")), rowAdded, "later", "a note of the text typed"},
+    {QRegularExpression(QStringLiteral("^clipboard:.*(\"Delete\"$|› \"Delete\")")), rowGone, "clipboard",
+     "the clip clicked deleted, the others kept"},
+    {QRegularExpression(QStringLiteral("^clipboard:.*/clipboardClear")), listEmpty, "clipboard", "no clip left"},
+    {QRegularExpression(QStringLiteral("^reminders:.*(\"Mark as completed\"$|› \"(Complete|Delete)[^\"]*\")")),
+     rowGone, "reminders", "the reminder clicked done, the others still open"},
+    {QRegularExpression(QStringLiteral("^reminders:field:.*/addField")), dueTyped, "reminders",
+     "a reminder due at the time typed"},
+    {QRegularExpression(QStringLiteral("^shelf:.*› \"Remove\"")), rowGone, "shelf", "the file clicked off the shelf, the others kept"},
+    {QRegularExpression(QStringLiteral("^shelf:.*/shelfClear")), listEmpty, "shelf", "an empty shelf"},
+    {QRegularExpression(QStringLiteral("^shelf:.*› \"Show in Files\"")), revealedRow, "opened",
+     "the file clicked shown in the file manager, no other"},
+    // Starting at login writes the desktop's autostart entry, not a setting (kEffects).
+    {QRegularExpression(QStringLiteral("^settings_general:switch:.*/GeneralPane/SettingsGroup/SettingsCard/ColumnLayout/SettingsRow/Row\\[1\\]/SettingsToggle$")),
+     nullptr, "", ""},
+    {QRegularExpression(QStringLiteral("^settings_\\w+:switch:")), switchStored, "settings", "the setting stored as the switch shows it"},
+    // The choices of the settings (kChoices), the segments' and swatches' and a picker's items.
+    {QRegularExpression(QStringLiteral("^settings_general:(button|tap|menuitem):.*(/Row/Button(\\[\\d\\])? \"(Compact|Standard|Large)\"|/Row/Item(\\[\\d\\])?|/ComboBox › .*)$")),
+     choiceStored, "settings", "the setting stored as the choice clicked, shown as the choice"},
+    // A tab's arrows in the settings' list of tabs: up, then down.
+    {QRegularExpression(QStringLiteral("^settings_tabs:button:.*/TabRow(\\[\\d+\\])?/.*/tabMove(Up|Down)( \"[^\"]*\")?$")), tabMoved,
+     "settings", "the tab swapped with its neighbour in the order saved and in the notch's tab bar"},
+};
+
+// A value as JSON writes it.
+QString jsonText(const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1); }
+
+// What differs between a list of "values" read before a restart and after: a row gone or come
+// (by its id, or a file's path), a field of a row changed, the rows' order; for an object (the
+// settings), each key whose value changed.
+QStringList differences(const QJsonValue& was, const QJsonValue& now)
+{
+    QStringList out;
+    if (was.isObject() || now.isObject()) {
+        const QJsonObject a = was.toObject(), b = now.toObject();
+        QStringList keys = a.keys() + b.keys();
+        keys.removeDuplicates();
+        keys.sort();
+        for (const QString& key : std::as_const(keys))
+            if (a.value(key) != b.value(key))
+                out << QStringLiteral("%1 was %2, now %3").arg(key, a.contains(key) ? jsonText(a.value(key)) : QStringLiteral("unset"), b.contains(key) ? jsonText(b.value(key)) : QStringLiteral("unset"));
+        return out;
+    }
+    const QJsonArray a = was.toArray(), b = now.toArray();
+    const auto idOf = [](const QJsonValue& row) { return row.isString() ? row.toString() : row.toObject().value(QStringLiteral("id")).toString(); };
+    const auto nameOf = [](const QJsonValue& row) {
+        const QJsonObject o = row.toObject();
+        return QStringLiteral("“%1”").arg(row.isString() ? row.toString() : o.contains(QStringLiteral("title")) ? o.value(QStringLiteral("title")).toString()
+                                                                                                                : o.value(QStringLiteral("text")).toString());
+    };
+    QHash<QString, QJsonValue> after;
+    QStringList order0, order1;
+    for (const QJsonValue& row : b)
+        after.insert(idOf(row), row);
+    for (const QJsonValue& row : a) {
+        const QString id = idOf(row);
+        if (!after.contains(id)) {
+            out << nameOf(row) + QStringLiteral(" is gone");
+            continue;
+        }
+        order0 << nameOf(row);
+        const QJsonObject o0 = row.toObject(), o1 = after.value(id).toObject();
+        for (const QString& key : o0.keys())
+            if (o0.value(key) != o1.value(key))
+                out << QStringLiteral("%1: its %2 was %3, now %4").arg(nameOf(row), key, jsonText(o0.value(key)), o1.contains(key) ? jsonText(o1.value(key)) : QStringLiteral("unset"));
+    }
+    QSet<QString> before;
+    for (const QJsonValue& row : a)
+        before.insert(idOf(row));
+    for (const QJsonValue& row : b) {
+        if (!before.contains(idOf(row)))
+            out << nameOf(row) + QStringLiteral(" came");
+        else
+            order1 << nameOf(row);
+    }
+    if (order0 != order1)
+        out << QStringLiteral("the rows were in the order %1, now %2").arg(order0.join(QStringLiteral(", ")), order1.join(QStringLiteral(", ")));
+    return out;
+}
 
 } // namespace
 
@@ -1066,6 +1382,15 @@ class TestWalker : public QObject {
 
     QJsonObject values() { return m_app.ask("values"); }
 
+    // The values a rule reads: the stores', and for "opened" what the desktop was asked to open.
+    QJsonObject valuesFor(const ValueRule* rule)
+    {
+        QJsonObject out = values();
+        if (rule && qstrcmp(rule->list, "opened") == 0)
+            out.insert(QStringLiteral("opened"), m_app.ask("digest beneath").value(QStringLiteral("opened")));
+        return out;
+    }
+
     // The rule that judges the control by the value it was asked for; none where nothing more
     // than a change is known.
     static const ValueRule* valueRuleOf(const QString& area, const Control& c, const QString& label)
@@ -1073,7 +1398,7 @@ class TestWalker : public QObject {
         const QString line = area + QLatin1Char(':') + c.kind + QLatin1Char(':') + label;
         for (const ValueRule& rule : kValues)
             if (rule.pattern.match(line).hasMatch())
-                return rule.judge == Judge::None ? nullptr : &rule;
+                return rule.judge ? &rule : nullptr;
         return nullptr;
     }
 
@@ -1091,197 +1416,14 @@ class TestWalker : public QObject {
         return {};
     }
 
-    // A list's rows by their identity (an id, a file's path), in the store's order.
-    static QStringList rowIds(const QJsonObject& values, const QString& list)
-    {
-        QStringList out;
-        for (const QJsonValue& v : values.value(list).toArray())
-            out << (v.isString() ? v.toString() : v.toObject().value(QStringLiteral("id")).toString()).toUpper();
-        return out;
-    }
-
-    // A row as the report names it: its title or text, and its place.
-    static QString rowName(const QJsonObject& values, const QString& list, const QString& id)
-    {
-        const QJsonArray rows = values.value(list).toArray();
-        const qsizetype at = rowIds(values, list).indexOf(id.toUpper());
-        if (at < 0)
-            return QStringLiteral("row ") + id;
-        const QJsonValue v = rows.at(at);
-        const QString text = v.isString() ? QFileInfo(v.toString()).fileName()
-                                          : v.toObject().value(v.toObject().contains(QStringLiteral("title")) ? QStringLiteral("title") : QStringLiteral("text")).toString();
-        return QStringLiteral("“%1” (row %2 of %3)").arg(text).arg(at + 1).arg(rows.size());
-    }
-
-    static QString listed(const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)); }
-
     // Empty when the stores hold what the control was asked for; else what they hold instead.
     // `opener` is the route step of the control that opened the menu an item is picked in.
     QString misjudged(const ValueRule& rule, const QString& row, const Control& c, const QString& opener, const QJsonObject& before,
                       const QJsonObject& after)
     {
         const QString list = QString::fromLatin1(rule.list);
-        const QStringList was = rowIds(before, list), now = rowIds(after, list);
-        const QString id = row.toUpper();
-        switch (rule.judge) {
-        case Judge::None:
-            return {};
-        case Judge::RowGone: {
-            if (id.isEmpty() || !was.contains(id))
-                return QStringLiteral("the walk can't tell the row it was clicked in (\"%1\")").arg(row);
-            QStringList expected = was;
-            expected.removeAll(id);
-            if (now == expected)
-                return {};
-            QStringList wrong;
-            if (now.contains(id))
-                wrong << rowName(before, list, id) + QStringLiteral(", the row clicked, is still there");
-            for (const QString& other : was)
-                if (other != id && !now.contains(other))
-                    wrong << rowName(before, list, other) + QStringLiteral(" went");
-            for (const QString& other : now)
-                if (!was.contains(other))
-                    wrong << rowName(after, list, other) + QStringLiteral(" came");
-            if (wrong.isEmpty())
-                wrong << QStringLiteral("the rows read %1, were %2").arg(listed(after.value(list)), listed(before.value(list)));
-            return wrong.join(QStringLiteral("; "));
-        }
-        case Judge::ListEmpty:
-            return now.isEmpty() ? QString() : QStringLiteral("%1 rows left: %2").arg(now.size()).arg(listed(after.value(list)));
-        case Judge::PinFlipped: {
-            const auto pinned = [&](const QJsonObject& values, const QString& which) -> std::optional<bool> {
-                const qsizetype at = rowIds(values, list).indexOf(which);
-                if (at < 0)
-                    return std::nullopt;
-                return values.value(list).toArray().at(at).toObject().value(QStringLiteral("pinned")).toBool();
-            };
-            if (id.isEmpty() || !pinned(before, id))
-                return QStringLiteral("the walk can't tell the row it was clicked in (\"%1\")").arg(row);
-            QStringList wrong;
-            const auto then = pinned(before, id), later = pinned(after, id);
-            if (!later)
-                wrong << rowName(before, list, id) + QStringLiteral(", the row clicked, is gone");
-            else if (*later == *then)
-                wrong << rowName(after, list, id) + (*later ? QStringLiteral(" is still pinned") : QStringLiteral(" is still not pinned"));
-            for (const QString& other : was)
-                if (other != id && pinned(after, other) != pinned(before, other))
-                    wrong << rowName(before, list, other) + QStringLiteral(", another row, changed");
-            return wrong.join(QStringLiteral("; "));
-        }
-        case Judge::Added:
-        case Judge::DueTyped: {
-            QJsonArray added;
-            const QJsonArray rows = after.value(list).toArray();
-            for (qsizetype i = 0; i < now.size(); ++i)
-                if (!was.contains(now.at(i)))
-                    added << rows.at(i);
-            if (added.size() != 1)
-                return QStringLiteral("%1 rows came: %2").arg(added.size()).arg(listed(added));
-            const QJsonObject made = added.first().toObject();
-            const QString title = made.value(QStringLiteral("title")).toString();
-            if (rule.judge == Judge::Added)
-                return title.contains(kTyped, Qt::CaseInsensitive) ? QString()
-                                                                   : QStringLiteral("the row made reads “%1”, not “%2”").arg(title, kTyped);
-            // Tomorrow at nine, local time, as typed.
-            const QDateTime due = QDateTime::fromString(made.value(QStringLiteral("due")).toString(), Qt::ISODate).toLocalTime();
-            const QDateTime expected(QDate::currentDate().addDays(1), QTime(9, 0));
-            QStringList wrong;
-            if (due != expected || !made.value(QStringLiteral("hasTime")).toBool())
-                wrong << QStringLiteral("it is due %1%2, not %3")
-                             .arg(due.isValid() ? due.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm")) : QStringLiteral("never"),
-                                  made.value(QStringLiteral("hasTime")).toBool() ? QString() : QStringLiteral(" (no time of day)"),
-                                  expected.toString(QStringLiteral("ddd yyyy-MM-dd HH:mm")));
-            if (title.compare(QStringLiteral("walk judged"), Qt::CaseInsensitive) != 0)
-                wrong << QStringLiteral("its title reads “%1”, not “walk judged”").arg(title);
-            return wrong.join(QStringLiteral("; "));
-        }
-        case Judge::SwitchStored: {
-            const std::optional<Control> shown = find(c.path);
-            if (!shown || !shown->checked)
-                return QStringLiteral("the switch isn't there to read");
-            const bool on = *shown->checked;
-            if (c.checked && *c.checked == on)
-                return QStringLiteral("the switch still shows %1").arg(on ? QStringLiteral("on") : QStringLiteral("off"));
-            const QJsonObject s0 = before.value(QStringLiteral("settings")).toObject(), s1 = after.value(QStringLiteral("settings")).toObject();
-            // A tab's switch in the settings' list of tabs shows the tab: hidden is its setting.
-            if (!row.isEmpty()) {
-                const QString key = before.value(QStringLiteral("tabTitles")).toObject().value(row).toString();
-                const bool hidden = s1.value(QStringLiteral("hiddenTabs")).toArray().contains(key);
-                return !key.isEmpty() && hidden != on ? QString()
-                                                      : QStringLiteral("the switch of “%1” shows %2, and hiddenTabs reads %3")
-                                                            .arg(row, on ? QStringLiteral("on") : QStringLiteral("off"), listed(s1.value(QStringLiteral("hiddenTabs"))));
-            }
-            QStringList changed;
-            for (const QString& key : s1.keys()) {
-                if (key == QLatin1String("settingsPage") || s1.value(key) == s0.value(key))
-                    continue;
-                if (s1.value(key) == QJsonValue(on))
-                    return {};
-                changed << key + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(QJsonArray{s1.value(key)}).toJson(QJsonDocument::Compact));
-            }
-            return QStringLiteral("the switch shows %1, and %2")
-                .arg(on ? QStringLiteral("on") : QStringLiteral("off"),
-                     changed.isEmpty() ? QStringLiteral("no setting changed") : QStringLiteral("the settings changed read ") + changed.join(QStringLiteral(", ")));
-        }
-        case Judge::ChoiceStored: {
-            const auto choice = std::find_if(kChoices.begin(), kChoices.end(), [&](const ChoiceValue& v) { return v.control.match(name(c)).hasMatch(); });
-            if (choice == kChoices.end())
-                return QStringLiteral("the walk knows no value for the choice “%1”").arg(name(c));
-            const auto json = [](const QJsonValue& v) { return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1); };
-            const QJsonValue set = after.value(QStringLiteral("settings")).toObject().value(choice->key);
-            const QJsonValue stored = set.isUndefined() ? choice->whenAbsent : set;
-            QStringList wrong;
-            if (stored.isDouble() && choice->value.isDouble() ? !qFuzzyCompare(stored.toDouble(), choice->value.toDouble()) : stored != choice->value)
-                wrong << QStringLiteral("%1 reads %2%3, not %4").arg(choice->key, json(stored), set.isUndefined() ? QStringLiteral(" (unset)") : QString(), json(choice->value));
-            // Shown as the choice made: the segment clicked stays down, a picker shows the item picked.
-            if (c.kind == QLatin1String("button")) {
-                const std::optional<Control> shown = find(c.path);
-                if (!shown || !shown->checked.value_or(false))
-                    wrong << QStringLiteral("the segment clicked doesn't show as chosen");
-            } else if (c.kind == QLatin1String("menuitem")) {
-                const std::optional<Control> picker = findStep(opener);
-                if (!picker || picker->text != unticked(c.text))
-                    wrong << QStringLiteral("its picker shows “%1”").arg(picker ? picker->text : QStringLiteral("nothing"));
-            }
-            return wrong.join(QStringLiteral("; "));
-        }
-        case Judge::TabMoved: {
-            // The tab and the one shown next to it in the settings' list trade places: in the
-            // list, in the order saved, and in the notch's tab bar, where every other tab stays.
-            const auto strings = [](const QJsonValue& v) { return v.toVariant().toStringList(); };
-            const QStringList pane = strings(before.value(QStringLiteral("paneTabs")));
-            const qsizetype at = pane.indexOf(row);
-            const int by = c.path.endsWith(QLatin1String("tabMoveDown")) ? 1 : -1;
-            if (at < 0 || at + by < 0 || at + by >= pane.size())
-                return QStringLiteral("the walk can't tell the tab it was clicked for (\"%1\" in %2)").arg(row, pane.join(QLatin1Char(',')));
-            const QJsonObject keyOf = before.value(QStringLiteral("tabTitles")).toObject();
-            const QString moved = keyOf.value(row).toString(), other = keyOf.value(pane.at(at + by)).toString();
-            const auto swapped = [&](QStringList keys) {
-                const qsizetype a = keys.indexOf(moved), b = keys.indexOf(other);
-                if (a >= 0 && b >= 0)
-                    keys.swapItemsAt(a, b);
-                return keys;
-            };
-            QStringList paneExpected = pane;
-            paneExpected.swapItemsAt(at, at + by);
-            QStringList wrong;
-            if (const QStringList now = strings(after.value(QStringLiteral("paneTabs"))); now != paneExpected)
-                wrong << QStringLiteral("the list shows %1, not %2").arg(now.join(QLatin1Char(',')), paneExpected.join(QLatin1Char(',')));
-            const QStringList bar = strings(before.value(QStringLiteral("tabBar")));
-            const QStringList barExpected = swapped(bar), barNow = strings(after.value(QStringLiteral("tabBar")));
-            if (barNow != barExpected)
-                wrong << QStringLiteral("the notch's tab bar shows %1, not %2").arg(barNow.join(QLatin1Char(',')), barExpected.join(QLatin1Char(',')));
-            // The order saved, as far as it orders the tabs the bar shows.
-            QStringList saved;
-            for (const QString& key : strings(after.value(QStringLiteral("settings")).toObject().value(QStringLiteral("tabOrder"))))
-                if (barExpected.contains(key))
-                    saved << key;
-            if (!barExpected.isEmpty() && saved != barExpected)
-                wrong << QStringLiteral("tabOrder saved orders the shown tabs %1, not %2").arg(saved.join(QLatin1Char(',')), barExpected.join(QLatin1Char(',')));
-            return wrong.join(QStringLiteral("; "));
-        }
-        }
-        return {};
+        return rule.judge(Asking{list, row, c, opener, before, after, [this](const QString& step) { return findStep(step); },
+                                 rowIds(before, list), rowIds(after, list), row.toUpper()});
     }
 
     // The store a control's known effect lands in; empty when none is known.
@@ -1396,251 +1538,6 @@ class TestWalker : public QObject {
         return step;
     }
 
-    // What the options of a finished job asked of the files it made, read from the files: what
-    // each option asked, as the report says it, and what the files show instead.
-    struct Asked {
-        QString option;
-        QString rule;
-    };
-    std::pair<QList<Asked>, QStringList> judgeOptions(const QJsonObject& job, const QStringList& results)
-    {
-        using namespace MadeFiles;
-        const QString action = job.value(QStringLiteral("action")).toString();
-        const QStringList files = job.value(QStringLiteral("files")).toVariant().toStringList();
-        const auto option = [&](const char* key) { return job.value(QLatin1String(key)); };
-        const auto fileName = [](const QString& file) { return QFileInfo(file).fileName(); };
-        const auto sizeText = [](QSizeF s) { return QStringLiteral("%1×%2").arg(qRound(s.width())).arg(qRound(s.height())); };
-        const auto seconds = [](double s) { return QString::number(s, 'f', 1) + QStringLiteral(" s"); };
-        QList<Asked> asked;
-        QStringList wrong;
-        const QString first = files.value(0);
-
-        if (action == QLatin1String("resize") || action == QLatin1String("compress")
-            || (action == QLatin1String("convert") && option("format").toString() == QLatin1String("JPG"))) {
-            // Each picture made from its own source: its size, and a JPEG's quality.
-            static const int maxSide[3] = {0, 3000, 2000}, levelQuality[3] = {85, 70, 50};
-            static const char* levels[3] = {"Light", "Balanced", "Smallest"};
-            const int level = std::clamp(option("compressLevel").toInt(), 0, 2);
-            const bool byPercent = option("resizeMode").toInt() == 0;
-            const auto sized = [&](QSize s) {
-                double factor = 1;
-                if (action == QLatin1String("resize") && byPercent)
-                    factor = option("resizePercent").toDouble() / 100;
-                else if (action == QLatin1String("resize") && option("resizeWidth").toInt() < s.width())
-                    factor = option("resizeWidth").toDouble() / s.width();
-                else if (action == QLatin1String("compress") && maxSide[level] > 0 && maxSide[level] < std::max(s.width(), s.height()))
-                    factor = double(maxSide[level]) / std::max(s.width(), s.height());
-                return factor >= 0.999 ? s : QSize(std::max(1, int(factor * s.width())), std::max(1, int(factor * s.height())));
-            };
-            const int quality = action == QLatin1String("compress") ? levelQuality[level]
-                : action == QLatin1String("convert")                ? int(std::lround(option("quality").toDouble() * 100))
-                                                                    : 0;
-            QStringList sizes;
-            for (const QString& file : files)
-                sizes << fileName(file) + QLatin1Char(' ') + sizeText(pictureSize(file)) + QStringLiteral(" → ") + sizeText(sized(pictureSize(file)));
-            if (action == QLatin1String("resize"))
-                asked << Asked{byPercent ? QStringLiteral("\"Percent\" › \"%1%\"").arg(option("resizePercent").toDouble())
-                                         : QStringLiteral("\"Max width\" › \"%1\"").arg(option("resizeWidth").toInt()),
-                               (byPercent ? QStringLiteral("each picture %1% of its size").arg(option("resizePercent").toDouble())
-                                          : QStringLiteral("each picture at most %1 px wide, never enlarged").arg(option("resizeWidth").toInt()))
-                                   + QStringLiteral(", read by QImageReader: ") + sizes.join(QStringLiteral(", "))};
-            else if (action == QLatin1String("compress"))
-                asked << Asked{QStringLiteral("\"%1\"").arg(QLatin1String(levels[level])),
-                               QStringLiteral("each picture a JPEG of quality %1% by its quantisation table, %2 by QImageReader: %3")
-                                   .arg(quality)
-                                   .arg(maxSide[level] ? QStringLiteral("no side over %1 px").arg(maxSide[level]) : QStringLiteral("at its full size"),
-                                        sizes.join(QStringLiteral(", ")))};
-            else
-                asked << Asked{QStringLiteral("the \"Quality\" slider at %1%").arg(int(option("quality").toDouble() * 100)),
-                               QStringLiteral("each picture a JPEG of quality %1%, by its quantisation table").arg(quality)};
-            for (const QString& made : results) {
-                const QString base = QFileInfo(made).completeBaseName();
-                const auto source = std::find_if(files.begin(), files.end(), [&](const QString& f) {
-                    const QString b = QFileInfo(f).completeBaseName();
-                    return base == b || base.startsWith(b + QStringLiteral(" ("));
-                });
-                if (source == files.end()) {
-                    wrong << QStringLiteral("the walk can't tell which picture %1 was made from").arg(fileName(made));
-                    continue;
-                }
-                if (const QSize got = pictureSize(made), want = sized(pictureSize(*source)); got != want && action != QLatin1String("convert"))
-                    wrong << QStringLiteral("%1 is %2, not %3").arg(fileName(made), sizeText(got), sizeText(want));
-                if (quality > 0 && lumaTableSum(made) != lumaTableSum(quality))
-                    wrong << (lumaTableSum(made) < 0 ? QStringLiteral("%1 is no JPEG").arg(fileName(made))
-                                                     : QStringLiteral("%1 is saved at quality %2%, not %3%").arg(fileName(made)).arg(jpegQuality(made)).arg(quality));
-            }
-        } else if (action == QLatin1String("makePDF") || action == QLatin1String("merge")) {
-            // One PDF of the name typed, its pages the files in the order shown.
-            const QString named = (option("pdfName").toString().isEmpty() ? QStringLiteral("Combined") : option("pdfName").toString()) + QStringLiteral(".pdf");
-            QList<QSizeF> pages;
-            QStringList shown;
-            for (const QString& file : files) {
-                if (file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                    for (const PdfPage& page : pdfPages(file).value_or(QList<PdfPage>()))
-                        pages << page.size;
-                else
-                    pages << QSizeF(pictureSize(file));
-                shown << fileName(file) + QLatin1Char(' ') + sizeText(pages.last());
-            }
-            asked << Asked{QStringLiteral("\"Name\""), QStringLiteral("one PDF named “%1”").arg(named)}
-                  << Asked{QStringLiteral("the files' order"), QStringLiteral("its pages the files in the order shown, a point a pixel, read by qpdf: ") + shown.join(QStringLiteral(", "))};
-            const auto made = results.size() == 1 ? pdfPages(results.first()) : std::nullopt;
-            QStringList got;
-            for (const PdfPage& page : made.value_or(QList<PdfPage>()))
-                got << sizeText(page.size);
-            QStringList want;
-            for (const QSizeF& size : std::as_const(pages))
-                want << sizeText(size);
-            if (results.size() != 1)
-                wrong << QStringLiteral("it made %1 files").arg(results.size());
-            else if (QFileInfo(results.first()).fileName() != named)
-                wrong << QStringLiteral("it made %1").arg(QFileInfo(results.first()).fileName());
-            if (results.size() == 1 && got != want)
-                wrong << QStringLiteral("its pages are %1, not %2").arg(got.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")));
-        } else if (action == QLatin1String("extract") || action == QLatin1String("rotate") || action == QLatin1String("toImages")) {
-            // The paper's pages differ in width, so each page made tells which it is.
-            const QList<PdfPage> source = pdfPages(first).value_or(QList<PdfPage>());
-            const auto widths = [&](const QList<PdfPage>& pages) {
-                QStringList out;
-                for (const PdfPage& page : pages)
-                    out << QString::number(qRound(page.size.width()));
-                return out.join(QStringLiteral(", "));
-            };
-            if (action == QLatin1String("extract")) {
-                // The pages a page text names, as the walk types it: numbers and ranges, in the
-                // order written.
-                QList<int> numbers;
-                for (const QString& part : option("pageSpec").toString().split(QRegularExpression(QStringLiteral("[, ]")), Qt::SkipEmptyParts)) {
-                    const QStringList ends = part.split(QLatin1Char('-'), Qt::SkipEmptyParts);
-                    for (int n = ends.value(0).toInt(); ends.size() <= 2 && n <= ends.last().toInt(); ++n)
-                        if (n >= 1 && n <= source.size())
-                            numbers << n;
-                }
-                const bool separate = option("separatePages").toBool();
-                QList<QList<PdfPage>> want;
-                QList<PdfPage> picked;
-                QStringList named;
-                for (const int n : std::as_const(numbers)) {
-                    named << QString::number(n);
-                    picked << source.at(n - 1);
-                    if (separate || want.isEmpty())
-                        want << QList<PdfPage>();
-                    want.last() << source.at(n - 1);
-                }
-                asked << Asked{QStringLiteral("\"Pages\" \"%1\" › \"%2\"").arg(option("pageSpec").toString(), separate ? QStringLiteral("A PDF per page") : QStringLiteral("One PDF")),
-                               QStringLiteral("pages %1 of %2 %3, in that order, told apart by their widths (%4 pt), read by qpdf")
-                                   .arg(named.join(QStringLiteral(", ")), fileName(first), separate ? QStringLiteral("a PDF each") : QStringLiteral("in one PDF"), widths(picked))};
-                QStringList got;
-                for (const QString& made : results)
-                    got << QStringLiteral("[%1]").arg(widths(pdfPages(made).value_or(QList<PdfPage>())));
-                QStringList expected;
-                for (const QList<PdfPage>& pages : std::as_const(want))
-                    expected << QStringLiteral("[%1]").arg(widths(pages));
-                if (got != expected)
-                    wrong << QStringLiteral("the files made hold pages %1 pt wide, not %2").arg(got.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
-            } else if (action == QLatin1String("rotate")) {
-                const int by = option("rotation").toInt();
-                const QString turn = by == 90 ? QStringLiteral("90° right") : by == -90 ? QStringLiteral("90° left")
-                                                                                        : QStringLiteral("%1°").arg(by);
-                asked << Asked{QStringLiteral("\"%1\"").arg(turn), QStringLiteral("every page of %1 turned %2 (its /Rotate %3), each the same page, read by qpdf").arg(fileName(first), turn).arg((by + 360) % 360)};
-                const QList<PdfPage> made = results.size() == 1 ? pdfPages(results.first()).value_or(QList<PdfPage>()) : QList<PdfPage>();
-                QStringList got, want;
-                for (const PdfPage& page : made)
-                    got << QStringLiteral("%1 pt turned %2").arg(qRound(page.size.width())).arg(page.rotation);
-                for (const PdfPage& page : source)
-                    want << QStringLiteral("%1 pt turned %2").arg(qRound(page.size.width())).arg((page.rotation + by + 360) % 360);
-                if (results.size() != 1 || got != want)
-                    wrong << QStringLiteral("its pages are %1, not %2").arg(got.isEmpty() ? QStringLiteral("none") : got.join(QStringLiteral(", ")), want.join(QStringLiteral(", ")));
-            } else {
-                QStringList got, want;
-                for (const QString& made : results)
-                    got << sizeText(pictureSize(made));
-                for (const PdfPage& page : source)
-                    want << sizeText(QSizeF(int(page.size.width() * 2), int(page.size.height() * 2)));
-                asked << Asked{QStringLiteral("its pages"), QStringLiteral("a picture of each page of %1 at twice its size, in page order, read by QImageReader: %2").arg(fileName(first), want.join(QStringLiteral(", ")))};
-                if (got != want)
-                    wrong << QStringLiteral("the pictures are %1").arg(got.join(QStringLiteral(", ")));
-            }
-        } else if (action == QLatin1String("compressVideo")) {
-            static const QHash<QString, std::pair<QString, QSize>> levels{{QStringLiteral("Light"), {QStringLiteral("hevc"), QSize(1920, 1080)}},
-                                                                          {QStringLiteral("Balanced"), {QStringLiteral("h264"), QSize(1280, 720)}},
-                                                                          {QStringLiteral("Smallest"), {QStringLiteral("h264"), QSize(960, 540)}}};
-            const QString level = option("videoLevel").toString();
-            const auto [codec, box] = levels.value(level);
-            const QSize size = media(first).value_or(Media{}).size;
-            const QSize fitted = size.scaled(size.boundedTo(box), Qt::KeepAspectRatio);
-            asked << Asked{QStringLiteral("\"%1\"").arg(level), QStringLiteral("%1 video no larger than %2 (%3 %4 → %5), smaller than its source, read by ffprobe").arg(codec.toUpper(), sizeText(box), fileName(first), sizeText(size), sizeText(fitted))};
-            for (const QString& made : results) {
-                const Media facts = media(made).value_or(Media{});
-                if (facts.videoCodec != codec || std::abs(facts.size.width() - fitted.width()) > 2 || std::abs(facts.size.height() - fitted.height()) > 2)
-                    wrong << QStringLiteral("%1 holds %2 video %3").arg(fileName(made), facts.videoCodec.isEmpty() ? QStringLiteral("no") : facts.videoCodec, sizeText(facts.size));
-                if (QFileInfo(made).size() >= QFileInfo(first).size())
-                    wrong << QStringLiteral("%1 is %2 bytes, its source %3").arg(fileName(made)).arg(QFileInfo(made).size()).arg(QFileInfo(first).size());
-            }
-        } else if (action == QLatin1String("gif") || action == QLatin1String("trim") || action == QLatin1String("frame") || action == QLatin1String("trimAudio")) {
-            // The range as the run takes it: an end not after the start is the file's end, and
-            // each action keeps it within the file in its own way.
-            const Media source = media(first).value_or(Media{});
-            const double d = source.duration, from = option("rangeStart").toDouble();
-            const double to = option("rangeEnd").toDouble() > from ? option("rangeEnd").toDouble() : d;
-            const double start = std::clamp(from, 0.0, d);
-            const double end = action == QLatin1String("gif") ? std::min(std::max(to, start + 0.2), d) : std::min(std::max(to, start + 0.1), d);
-            const QString range = QStringLiteral("\"From\" %1 › \"To\" %2").arg(seconds(from), seconds(option("rangeEnd").toDouble()));
-            // Each of the clip's frames is a grey of its own: a frame made tells which it is.
-            const QList<int> greys = action == QLatin1String("trimAudio") ? QList<int>() : frameGreys(first);
-            const auto frameAt = [&](double t) { return greys.isEmpty() || d <= 0 ? -1 : std::min(int(greys.size()) - 1, int(std::floor(t * greys.size() / d + 1e-6))); };
-            const auto frameOf = [&](int grey) {
-                int best = -1;
-                for (int i = 0; i < greys.size(); ++i)
-                    if (std::abs(greys.at(i) - grey) <= 8 && (best < 0 || std::abs(greys.at(i) - grey) < std::abs(greys.at(best) - grey)))
-                        best = i;
-                return best;
-            };
-            const auto shownAt = [&](int index) { return index < 0 ? QStringLiteral("none of the clip's") : QStringLiteral("the clip's at %1").arg(seconds(index * d / greys.size())); };
-            const QString made = results.value(0);
-            if (action == QLatin1String("gif")) {
-                const double fps = option("gifFPS").toDouble();
-                const int width = option("gifWidth").toInt();
-                const QSize size = source.size.scaled(source.size.boundedTo(QSize(width, width * 4)), Qt::KeepAspectRatio);
-                const int frames = std::max(2, int(std::floor(std::min(end - start, 30.0) * fps)));
-                const int delay = int(std::lround(100 / fps)) * 10; // a GIF keeps hundredths of a second
-                asked << Asked{QStringLiteral("\"%1 px\"").arg(width), QStringLiteral("frames %1 px wide at most, the clip's shape (%2), read by QImageReader").arg(width).arg(sizeText(size))}
-                      << Asked{QStringLiteral("\"%1 fps\"").arg(fps), QStringLiteral("%1 frames a second: each shown %2 ms").arg(fps).arg(delay)}
-                      << Asked{range, QStringLiteral("%1 of the clip: %2 frames, the first the clip's frame at %3 by its grey").arg(seconds(end - start)).arg(frames).arg(seconds(start))};
-                const Gif gif = MadeFiles::gif(made);
-                if (std::abs(gif.size.width() - size.width()) > 1 || std::abs(gif.size.height() - size.height()) > 1)
-                    wrong << QStringLiteral("its frames are %1").arg(sizeText(gif.size));
-                if (gif.frames != frames)
-                    wrong << QStringLiteral("it has %1 frames").arg(gif.frames);
-                QStringList delays;
-                for (const int ms : gif.delays)
-                    delays << QString::number(ms);
-                if (std::any_of(gif.delays.begin(), gif.delays.end(), [&](int ms) { return std::abs(ms - delay) > 10; }))
-                    wrong << QStringLiteral("its frames show for %1 ms").arg(delays.join(QStringLiteral(", ")));
-                if (const int shown = frameOf(meanGrey(gif.first)); shown != frameAt(start))
-                    wrong << QStringLiteral("its first frame is %1").arg(shownAt(shown));
-            } else if (action == QLatin1String("frame")) {
-                const double at = std::clamp(from, 0.0, std::max(d - 0.05, 0.0));
-                asked << Asked{QStringLiteral("\"At\" %1").arg(seconds(from)), QStringLiteral("a picture of the clip's frame at %1, by its grey, the clip's size (%2)").arg(seconds(at), sizeText(source.size))};
-                const QImage picture(made);
-                if (picture.size() != source.size)
-                    wrong << QStringLiteral("it is %1").arg(sizeText(picture.size()));
-                if (const int shown = frameOf(meanGrey(picture)); shown != frameAt(at))
-                    wrong << QStringLiteral("it shows the frame %1").arg(shownAt(shown));
-            } else {
-                const Media facts = media(made).value_or(Media{});
-                const bool video = action == QLatin1String("trim");
-                asked << Asked{range, QStringLiteral("%1 of the %2 from %3, read by ffprobe%4").arg(seconds(end - start), video ? QStringLiteral("clip") : QStringLiteral("sound"), seconds(start), video ? QStringLiteral(", its first frame the clip's at %1 by its grey").arg(seconds(start)) : QString())};
-                if (std::abs(facts.duration - (end - start)) > 0.15)
-                    wrong << QStringLiteral("it is %1 long").arg(QString::number(facts.duration, 'f', 2) + QStringLiteral(" s"));
-                if (video)
-                    if (const int shown = frameOf(frameGreys(made).value(0, -100)); shown != frameAt(start))
-                        wrong << QStringLiteral("its first frame is %1").arg(shownAt(shown));
-            }
-        }
-        return {asked, wrong};
-    }
-
     // The file action's job a step opened, if one shows its options: the options set as a user
     // sets them, its Run pressed as a user presses it, and what the run made judged: a file of
     // the kind the action makes (read by its content), or the text it reads out, made as the
@@ -1733,9 +1630,9 @@ class TestWalker : public QObject {
         if (!wrong.isEmpty())
             fault(run + QStringLiteral(": asked for ") + what + QStringLiteral(", but ") + wrong.join(QStringLiteral("; ")));
         // What each option asked of the files made, read from the files.
-        const auto [asked, mismade] = judgeOptions(job, results);
+        const auto [asked, mismade] = JobJudges::judge(job, results);
         QStringList rules;
-        for (const Asked& one : asked) {
+        for (const JobJudges::Asked& one : asked) {
             m_judged.append({QStringLiteral("value: ") + one.rule, run + QStringLiteral(": ") + one.option});
             rules << one.rule;
         }
@@ -2013,6 +1910,163 @@ class TestWalker : public QObject {
         return 2;
     }
 
+    // A control activated, as its judges after the activation read it.
+    struct Activation {
+        const Area& area;
+        const Step& step;
+        Control c;
+        bool menuItem = false; // an item of a menu: what shows beneath it is what it changed
+        QByteArray before = {}; // what the user saw before it
+        const ValueRule* rule = nullptr;
+        QString row = {}; // the row it acts on, for a value's rule
+        QString opener = {}; // the route step of the control that opened its menu
+        QJsonObject valuesBefore = {};
+        QString effect = {}; // the store that must read differently, where only that is known
+        QJsonObject storesBefore = {};
+        const char* quiet = nullptr; // why nothing need show
+        int extra = 0; // what its judges activated besides it (a job's Run)
+
+        bool key() const { return c.kind == QLatin1String("key"); }
+    };
+
+    // The app still runs after it; else the walk goes on with the app started again.
+    bool stillRunning(Activation& a)
+    {
+        if (m_app.alive())
+            return true;
+        fault(a.step.label + QStringLiteral(": the app ") + m_app.exitDescription());
+        checkLog(a.step.label);
+        if (!m_app.start(TestPaths::binary(), m_folder.path()))
+            fault(a.step.label + QStringLiteral(": the app doesn't start again"));
+        return false;
+    }
+
+    // The UI thread answers within the walk's bound of its own time.
+    bool answering(Activation& a)
+    {
+        const auto answer = m_app.responsive();
+        if (m_trace)
+            std::printf("    answered in %s\n", qPrintable(ProbedApp::describe(answer)));
+        if (!answer || answer->ownMs > ProbedApp::kStallMs)
+            fault(a.step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ProbedApp::describe(answer)));
+        return true;
+    }
+
+    // Something the user sees changed, where nothing more is known of the control: where the
+    // effect is known, its store judges it, not the scene.
+    bool somethingChanged(Activation& a)
+    {
+        QByteArray after = seenAtRest(a.menuItem);
+        if (after != a.before || !a.effect.isEmpty() || a.rule || a.quiet || a.c.chosen)
+            return true;
+        // What a busy machine is slow to show: waited for, as long as it may take.
+        const auto changes = [&](int ms) {
+            return QTest::qWaitFor(
+                [&] {
+                    after = seenAtRest(a.menuItem);
+                    return after != a.before;
+                },
+                ms);
+        };
+        // Once more from a fresh listing, in case the press came while the scene moved.
+        if (const auto again = findStep(routeStep(a.c)); !changes(2000) && again && (again->at || a.key())) {
+            activate(*again);
+            changes(3000);
+        }
+        // What an earlier click left in place may be what this one shows (the Studio opened
+        // by "Browse Gallery…" still up when "New Widget…" is pressed): pressed once more
+        // with the area opened afresh, where it must show something.
+        if (after == a.before && open(a.area)) {
+            std::optional<Control> fresh = reach(a.area, a.step);
+            if (fresh && !a.key() && (fresh->scrolledAway || (fresh->clipped && fresh->kind == QLatin1String("slider"))))
+                fresh = scrollTo(*fresh);
+            // The pointer on it and the scene at rest (a list still gliding from the wheel)
+            // before the scene is read.
+            if (fresh && fresh->at && !a.key()) {
+                m_hand->move(fresh->at->x(), fresh->at->y());
+                (void)restingControls();
+                fresh = findStep(routeStep(*fresh));
+            }
+            if (fresh && (fresh->at || a.key())) {
+                if (m_trace)
+                    std::printf("    pressed again in the area opened afresh\n");
+                a.before = seenAtRest(a.menuItem);
+                activate(*fresh);
+                wait(100);
+                changes(5000);
+            }
+        }
+        if (after == a.before)
+            fault(a.step.label + QStringLiteral(" (") + a.c.kind + QStringLiteral("): nothing changed"));
+        return true;
+    }
+
+    // A choice picked is the choice made; a control that opened a menu (its "on" a state of
+    // what the menu sets) is none. One that asks the desktop for a file first (the background's
+    // own picture) is made by the file picked, and the walk cancels the chooser.
+    bool choiceMade(Activation& a)
+    {
+        const QList<Control> shownNow = controls();
+        const bool openedMenu = std::any_of(shownNow.begin(), shownNow.end(), [](const Control& o) { return inPopup(o.path); });
+        if (a.c.choice && !openedMenu && !askedForFile() && !inPopup(a.c.path) && a.c.kind != QLatin1String("menuarea")
+            && a.c.kind != QLatin1String("double")) {
+            const auto now = find(a.c.path);
+            if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(a.c.path); return !again || again->chosen; }, 1500))
+                fault(a.step.label + QStringLiteral(": picked, but not made the choice"));
+        }
+        return true;
+    }
+
+    // What the user asked for is what the store holds. A choice made already, picked again (a
+    // menu's ticked item), changes nothing.
+    bool valueStored(Activation& a)
+    {
+        if (!a.rule || a.c.chosen)
+            return true;
+        QString wrong;
+        if (!QTest::qWaitFor(
+                [&] {
+                    wrong = misjudged(*a.rule, a.row, a.c, a.opener, a.valuesBefore, valuesFor(a.rule));
+                    return wrong.isEmpty();
+                },
+                5000))
+            fault(a.step.label + QStringLiteral(": asked for ") + QLatin1String(a.rule->what) + QStringLiteral(", but ") + wrong);
+        return true;
+    }
+
+    // Where only its store is known, the store reads differently.
+    bool storeChanged(Activation& a)
+    {
+        if (!a.effect.isEmpty() && !a.c.chosen
+            && !QTest::qWaitFor([&] { return stores().value(a.effect) != a.storesBefore.value(a.effect); }, 5000))
+            fault(a.step.label + QStringLiteral(": the ") + a.effect + QStringLiteral(" store reads the same after it"));
+        return true;
+    }
+
+    // No warning in the app's log.
+    bool nothingLogged(Activation& a)
+    {
+        if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
+            fault(a.step.label + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+        return true;
+    }
+
+    // A file's action opens its job: run as a user runs it, and judged by what it made.
+    bool jobRun(Activation& a)
+    {
+        if (a.area.key == QLatin1String("shelf") && a.menuItem) {
+            runJob(a.step.label);
+            ++a.extra;
+        }
+        return true;
+    }
+
+    // What is judged after each activation, in order; a judge that ends the step says false.
+    struct Afterwards {
+        bool (TestWalker::*judge)(Activation&);
+    };
+    static constexpr Afterwards kAfterwards[]{{&TestWalker::stillRunning}, {&TestWalker::answering}, {&TestWalker::somethingChanged}, {&TestWalker::choiceMade}, {&TestWalker::valueStored}, {&TestWalker::storeChanged}, {&TestWalker::nothingLogged}, {&TestWalker::jobRun}};
+
     // The next of the controls that take away what others act on. A row's Delete is walked on a
     // row with rows above and below it where one is, with the list stocked again first, so one
     // that takes a neighbour instead of the row clicked shows whichever neighbour it takes.
@@ -2022,7 +2076,7 @@ class TestWalker : public QObject {
         for (qsizetype i = destructive.size() - 1; i >= 0; --i) {
             const Step& s = destructive.at(i);
             const ValueRule* rule = valueRuleOf(area.name, s.control, s.label);
-            if (!rule || rule->judge != Judge::RowGone)
+            if (!rule || rule->judge != rowGone)
                 continue;
             if (!stocked && rowIds(values(), QString::fromLatin1(rule->list)).size() < 3) {
                 stocked = true;
@@ -2035,6 +2089,38 @@ class TestWalker : public QObject {
                 return destructive.takeAt(i);
         }
         return destructive.takeLast();
+    }
+
+    // The app quit as a user quits it and started again on the same HOME: what the area's
+    // controls left in its stores (kKept) reads the same. A difference fails the area, named by
+    // the store and the value.
+    void acrossRestart(const Area& area)
+    {
+        QStringList lists;
+        for (const auto& [pattern, kept] : kKept)
+            if (pattern.match(area.name).hasMatch())
+                lists += kept;
+        settle();
+        const QJsonObject before = values();
+        m_app.ask("perform quit");
+        // The app ends once its background work does: a look-up in the keychain, which the
+        // walk's own session bus has no Secret Service to answer, ends at D-Bus's 25 s.
+        if (!QTest::qWaitFor([&] { return !m_app.alive(); }, 40000)) {
+            fault(QStringLiteral("across a restart: the app doesn't end on its Quit"));
+            m_app.stop();
+        }
+        checkLog(QStringLiteral("quitting the app"));
+        if (!m_app.start(TestPaths::binary(), m_folder.path())) {
+            fault(QStringLiteral("across a restart: the app doesn't start again"));
+            return;
+        }
+        const QJsonObject after = values();
+        for (const QString& list : std::as_const(lists))
+            for (const QString& difference : differences(before.value(list), after.value(list)))
+                fault(QStringLiteral("across a restart, the %1 store: %2").arg(list, difference));
+        m_judged.append({QStringLiteral("value: ") + lists.join(QStringLiteral(", ")) + QStringLiteral(" read the same after a restart"),
+                         QStringLiteral("the app quit and started again")});
+        checkLog(QStringLiteral("starting the app again"));
     }
 
     // Walks the area: every control it shows, and what hovering and clicking them shows.
@@ -2203,27 +2289,27 @@ class TestWalker : public QObject {
                         c = now;
             }
             checkLog(step.label + QStringLiteral(", reached"));
+            Activation act{area, step, *c};
             // An item of a menu: what shows beneath the menu, which closes as the item is picked.
-            const bool menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
-            QByteArray before = seenAtRest(menuItem);
+            act.menuItem = inPopup(c->path) && c->kind == QLatin1String("menuitem");
+            act.before = seenAtRest(act.menuItem);
             // What the control is for, where the walk knows it: judged by the value it was asked
             // for, read back from the store; else by its store reading differently; else by
             // anything changing.
-            const ValueRule* rule = valueRuleOf(area.name, *c, step.label);
-            const QString row = rule ? rowOfStep(step, *c) : QString();
-            QString opener;
-            for (auto it = step.route.rbegin(); it != step.route.rend() && opener.isEmpty(); ++it)
+            act.rule = valueRuleOf(area.name, *c, step.label);
+            act.row = act.rule ? rowOfStep(step, *c) : QString();
+            for (auto it = step.route.rbegin(); it != step.route.rend() && act.opener.isEmpty(); ++it)
                 if (!it->startsWith(kHover))
-                    opener = *it;
-            const QJsonObject valuesBefore = rule ? values() : QJsonObject();
-            const QString effect = rule ? QString() : effectOf(area.name, *c, step.label);
-            const QJsonObject storesBefore = effect.isEmpty() ? QJsonObject() : stores();
-            const char* quiet = reasonIn(kQuiet, *c);
-            m_judged.append({rule                    ? QStringLiteral("value: ") + QLatin1String(rule->what)
-                                 : !effect.isEmpty() ? QStringLiteral("store: the ") + effect + QStringLiteral(" store reads differently")
-                                 : c->chosen         ? QStringLiteral("quiet: the choice made already")
-                                 : quiet             ? QStringLiteral("quiet: ") + QLatin1String(quiet)
-                                                     : QStringLiteral("change: something the user sees changes"),
+                    act.opener = *it;
+            act.valuesBefore = act.rule ? valuesFor(act.rule) : QJsonObject();
+            act.effect = act.rule ? QString() : effectOf(area.name, *c, step.label);
+            act.storesBefore = act.effect.isEmpty() ? QJsonObject() : stores();
+            act.quiet = reasonIn(kQuiet, *c);
+            m_judged.append({act.rule                    ? QStringLiteral("value: ") + QLatin1String(act.rule->what)
+                                 : !act.effect.isEmpty() ? QStringLiteral("store: the ") + act.effect + QStringLiteral(" store reads differently")
+                                 : c->chosen             ? QStringLiteral("quiet: the choice made already")
+                                 : act.quiet             ? QStringLiteral("quiet: ") + QLatin1String(act.quiet)
+                                                         : QStringLiteral("change: something the user sees changes"),
                              step.label});
             if (m_trace)
                 std::printf("  %s %s %s\n", qPrintable(c->kind), qPrintable(step.label),
@@ -2240,97 +2326,12 @@ class TestWalker : public QObject {
                 m_openers << c->path;
             ++activated;
             wait(100);
-
-            if (!m_app.alive()) {
-                fault(step.label + QStringLiteral(": the app ") + m_app.exitDescription());
-                checkLog(step.label);
-                QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
+            // Judged by each rule in turn, until one ends the step.
+            if (!std::all_of(std::begin(kAfterwards), std::end(kAfterwards), [&](const Afterwards& judge) { return (this->*judge.judge)(act); })) {
+                QVERIFY(m_app.alive());
                 continue;
             }
-            const auto answer = m_app.responsive();
-            if (m_trace)
-                std::printf("    answered in %s\n", qPrintable(ProbedApp::describe(answer)));
-            if (!answer || answer->ownMs > ProbedApp::kStallMs)
-                fault(step.label + QStringLiteral(": the UI thread took %1 to answer").arg(ProbedApp::describe(answer)));
-            QByteArray after = seenAtRest(menuItem);
-            // Where the effect is known, its store judges the control (below), not the scene.
-            if (after == before && effect.isEmpty() && !rule && !quiet && !c->chosen) {
-                // What a busy machine is slow to show: waited for, as long as it may take.
-                const auto changes = [&](int ms) {
-                    return QTest::qWaitFor(
-                        [&] {
-                            after = seenAtRest(menuItem);
-                            return after != before;
-                        },
-                        ms);
-                };
-                // Once more from a fresh listing, in case the press came while the scene moved.
-                if (const auto again = findStep(routeStep(*c)); !changes(2000) && again && (again->at || key)) {
-                    activate(*again);
-                    changes(3000);
-                }
-                // What an earlier click left in place may be what this one shows (the Studio opened
-                // by "Browse Gallery…" still up when "New Widget…" is pressed): pressed once more
-                // with the area opened afresh, where it must show something.
-                if (after == before && open(area)) {
-                    std::optional<Control> fresh = reach(area, step);
-                    if (fresh && !key && (fresh->scrolledAway || (fresh->clipped && fresh->kind == QLatin1String("slider"))))
-                        fresh = scrollTo(*fresh);
-                    // The pointer on it and the scene at rest (a list still gliding from the wheel)
-                    // before the scene is read.
-                    if (fresh && fresh->at && !key) {
-                        m_hand->move(fresh->at->x(), fresh->at->y());
-                        (void)restingControls();
-                        fresh = findStep(routeStep(*fresh));
-                    }
-                    if (fresh && (fresh->at || key)) {
-                        if (m_trace)
-                            std::printf("    pressed again in the area opened afresh\n");
-                        before = seenAtRest(menuItem);
-                        activate(*fresh);
-                        wait(100);
-                        changes(5000);
-                    }
-                }
-                if (after == before)
-                    fault(step.label + QStringLiteral(" (") + c->kind + QStringLiteral("): nothing changed"));
-            }
-            // A choice picked is the choice made; a control that opened a menu (its "on" a state
-            // of what the menu sets) is none.
-            const QList<Control> shownNow = controls();
-            const bool openedMenu = std::any_of(shownNow.begin(), shownNow.end(), [](const Control& o) { return inPopup(o.path); });
-            // One that asks the desktop for a file first (the background's own picture) is made by
-            // the file picked, and the walk cancels the chooser.
-            if (c->choice && !openedMenu && !askedForFile() && !inPopup(c->path) && c->kind != QLatin1String("menuarea")
-                && c->kind != QLatin1String("double")) {
-                const auto now = find(c->path);
-                if (now && !now->chosen && !QTest::qWaitFor([&] { const auto again = find(c->path); return !again || again->chosen; }, 1500))
-                    fault(step.label + QStringLiteral(": picked, but not made the choice"));
-            }
-            // What the user asked for is what the store holds.
-            if (rule && !c->chosen) {
-                QString wrong;
-                if (!QTest::qWaitFor(
-                        [&] {
-                            wrong = misjudged(*rule, row, *c, opener, valuesBefore, values());
-                            return wrong.isEmpty();
-                        },
-                        5000))
-                    fault(step.label + QStringLiteral(": asked for ") + QLatin1String(rule->what) + QStringLiteral(", but ") + wrong);
-            }
-            // A choice made already, picked again (a menu's ticked item), changes nothing.
-            if (!effect.isEmpty() && !c->chosen) {
-                const bool reached = QTest::qWaitFor([&] { return stores().value(effect) != storesBefore.value(effect); }, 5000);
-                if (!reached)
-                    fault(step.label + QStringLiteral(": the ") + effect + QStringLiteral(" store reads the same after it"));
-            }
-            if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
-                fault(step.label + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
-            // A file's action opens its job: run as a user runs it, and judged by what it made.
-            if (area.key == QLatin1String("shelf") && menuItem) {
-                runJob(step.label);
-                ++activated;
-            }
+            activated += act.extra;
             if (clicks(step.route) < kMaxRoute && !key)
                 enqueue(restingControls(), step.route + QStringList{routeStep(*c)});
             // A dialog of the desktop's kind (a file chooser, a question) is closed as a user would,
@@ -2351,6 +2352,7 @@ class TestWalker : public QObject {
         }
         activated += walkKeys(area);
         activated += walkActionsPill(area);
+        acrossRestart(area);
         std::printf("%s: activated %d of %d controls found (%d left alone), %.1f s\n", qPrintable(area.name), activated,
                     found, leftAlone, double(clock.elapsed()) / 1000);
         // Which rule judged each control: the value asked for, its store reading differently,
@@ -2372,6 +2374,9 @@ class TestWalker : public QObject {
         QStringList out{QDir::homePath() + QStringLiteral("/Documents/walk plan.txt")};
         for (const auto& [fixture, name] : kShelfFixtures)
             out << QDir::homePath() + QStringLiteral("/Documents/") + QLatin1String(name);
+        // A second text file of the first one's name, in another folder: a tile's Remove or Show
+        // in Files that goes by the name takes the wrong one.
+        out << QDir::homePath() + QStringLiteral("/Desktop/walk plan.txt");
         return out;
     }
 
@@ -2411,32 +2416,42 @@ class TestWalker : public QObject {
         // Only the rows missing: each list holds three, so a row's Delete is walked with a row
         // above it and one below.
         QJsonArray rows = values().value(store).toArray();
-        const auto missing = [&](const Seed& seed) {
-            return std::none_of(rows.begin(), rows.end(), [&](const QJsonValue& row) {
+        const QList<Seed>& seeds = store == QLatin1String("later") ? kLaterSeeds : store == QLatin1String("reminders") ? kReminderSeeds
+                                                                                                                       : kClipSeeds;
+        // A seed is missing while fewer rows show it than there are seeds of its text up to it
+        // (the twin notes share theirs). A clip shows its text exactly, a note or a reminder its
+        // marker.
+        const auto missing = [&](qsizetype at) {
+            const Seed& seed = seeds.at(at);
+            const auto shows = [&](const QJsonValue& row) {
                 const QJsonObject o = row.toObject();
+                if (store == QLatin1String("clipboard"))
+                    return o.value(QStringLiteral("text")).toString() == QString::fromUtf8(seed.text);
                 return (o.value(QStringLiteral("title")).toString() + QLatin1Char('\n') + o.value(QStringLiteral("text")).toString())
                     .contains(QLatin1String(seed.marker), Qt::CaseInsensitive);
-            });
+            };
+            const auto same = [&](const Seed& s) { return qstrcmp(s.text, seed.text) == 0; };
+            return std::count_if(rows.begin(), rows.end(), shows) < std::count_if(seeds.begin(), seeds.begin() + at + 1, same);
         };
         if (store == QLatin1String("later")) {
-            for (const Seed& seed : kLaterSeeds)
-                if (missing(seed))
-                    brask({QStringLiteral("later"), QStringLiteral("add"), QString::fromUtf8(seed.text)});
+            for (qsizetype i = 0; i < seeds.size(); ++i)
+                if (missing(i))
+                    brask({QStringLiteral("later"), QStringLiteral("add"), QString::fromUtf8(seeds.at(i).text)});
         } else if (store == QLatin1String("reminders")) {
-            for (const Seed& seed : kReminderSeeds)
-                if (missing(seed))
-                    brask({QStringLiteral("remind"), QString::fromUtf8(seed.text)});
+            for (qsizetype i = 0; i < seeds.size(); ++i)
+                if (missing(i))
+                    brask({QStringLiteral("remind"), QString::fromUtf8(seeds.at(i).text)});
         } else if (store == QLatin1String("clipboard")) {
             // Clips copied in another program, each taken in before the next.
-            for (const Seed& seed : kClipSeeds) {
-                if (!missing(seed))
+            for (qsizetype i = 0; i < seeds.size(); ++i) {
+                if (!missing(i))
                     continue;
                 const QString was = stores().value(store).toString();
                 m_clips.emplace_back(std::make_unique<QProcess>());
                 m_clips.back()->start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
                 if (!m_clips.back()->waitForStarted())
                     return false;
-                m_clips.back()->write(seed.text);
+                m_clips.back()->write(seeds.at(i).text);
                 m_clips.back()->closeWriteChannel();
                 (void)QTest::qWaitFor([&] { return stores().value(store).toString() != was; }, 10000);
             }
@@ -2451,20 +2466,15 @@ class TestWalker : public QObject {
         }
         // Every row added, not only the first: a row still coming in would be counted as the
         // effect of the next control walked.
-        const auto seeded = [&](const auto& seeds) {
-            rows = values().value(store).toArray();
-            return std::none_of(std::begin(seeds), std::end(seeds), missing);
-        };
+        const bool listed = store == QLatin1String("later") || store == QLatin1String("reminders") || store == QLatin1String("clipboard");
         return QTest::qWaitFor(
             [&] {
                 if (stores().value(store).toString() == before)
                     return false;
-                if (store == QLatin1String("later"))
-                    return seeded(kLaterSeeds);
-                if (store == QLatin1String("reminders"))
-                    return seeded(kReminderSeeds);
-                if (store == QLatin1String("clipboard"))
-                    return seeded(kClipSeeds);
+                rows = values().value(store).toArray();
+                for (qsizetype i = 0; listed && i < seeds.size(); ++i)
+                    if (missing(i))
+                        return false;
                 return true;
             },
             10000);
@@ -2531,6 +2541,8 @@ class TestWalker : public QObject {
         QDir().mkpath(home + QStringLiteral("/Documents"));
         const QString parked = shelved().at(0);
         QVERIFY(AtomicFile::write(parked, "a file parked on the shelf\n"));
+        QDir().mkpath(home + QStringLiteral("/Desktop"));
+        QVERIFY(AtomicFile::write(shelved().last(), "another plan of the same name\n"));
         // A file of each kind the file actions take, each small enough for a run in a moment.
         for (qsizetype i = 0; i < kShelfFixtures.size(); ++i) {
             QFile::remove(shelved().at(i + 1));
