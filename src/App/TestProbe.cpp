@@ -46,6 +46,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -797,149 +798,197 @@ void TestProbe::attach(AppDelegate& app) { m_app = &app; }
 
 void TestProbe::opened(const QUrl& url) { m_opened << url.toString(); }
 
-QByteArray TestProbe::answer(const QByteArray& request)
+namespace {
+
+// Every shown window, and every item a user can act on in its scene, with the shortcuts.
+QJsonObject shownItems(AppDelegate* app)
 {
     QJsonObject out;
-    if (request == "ping") {
-        out.insert(QStringLiteral("pong"), true);
-    } else if (request == "items") {
-        QJsonArray windows, items, shortcuts;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (!shown(window))
-                continue;
-            const QRect g = window->geometry();
-            auto* quick = qobject_cast<QQuickWindow*>(window);
-            windows << QJsonObject{{"id", windowId(window)},
-                                   {"quick", quick != nullptr},
-                                   {"rect", QJsonArray{g.x(), g.y(), g.width(), g.height()}}};
-            if (quick) {
-                collect(quick->contentItem(), items);
-                collectShortcuts(quick, shortcuts);
-            }
+    QJsonArray windows, items, shortcuts;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!shown(window))
+            continue;
+        const QRect g = window->geometry();
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        windows << QJsonObject{{"id", windowId(window)}, {"quick", quick != nullptr}, {"rect", QJsonArray{g.x(), g.y(), g.width(), g.height()}}};
+        if (quick) {
+            collect(quick->contentItem(), items);
+            collectShortcuts(quick, shortcuts);
         }
-        out.insert(QStringLiteral("windows"), windows);
-        out.insert(QStringLiteral("items"), items);
-        out.insert(QStringLiteral("shortcuts"), shortcuts);
-        out.insert(QStringLiteral("notchOpen"), m_app && m_app->store<NotchModel>().expanded());
-    } else if (request == "digest" || request == "digest beneath") {
-        QCryptographicHash scene(QCryptographicHash::Sha1);
-        QStringList windows;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            if (!shown(window))
-                continue;
-            windows << windowId(window);
-            scene.addData(windowId(window).toUtf8());
-            if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
-                QSet<const QQuickItem*> tips;
-                QSet<QQmlEngine*> engines;
-                collectTips(quick->contentItem(), tips, engines);
-                hashScene(quick->contentItem(), scene, tips, request == "digest");
-            }
+    }
+    out.insert(QStringLiteral("windows"), windows);
+    out.insert(QStringLiteral("items"), items);
+    out.insert(QStringLiteral("shortcuts"), shortcuts);
+    out.insert(QStringLiteral("notchOpen"), app && app->store<NotchModel>().expanded());
+    return out;
+}
+
+// A hash of the shown windows' scenes (with their menus and popups or without) and of the
+// clipboard, with what the desktop was asked to open.
+QJsonObject digest(const QStringList& opened, bool popups)
+{
+    QCryptographicHash scene(QCryptographicHash::Sha1);
+    QStringList windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!shown(window))
+            continue;
+        windows << windowId(window);
+        scene.addData(windowId(window).toUtf8());
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+            QSet<const QQuickItem*> tips;
+            QSet<QQmlEngine*> engines;
+            collectTips(quick->contentItem(), tips, engines);
+            hashScene(quick->contentItem(), scene, tips, popups);
         }
-        const QClipboard* clipboard = QGuiApplication::clipboard();
-        out.insert(QStringLiteral("windows"), QJsonArray::fromStringList(windows));
-        out.insert(QStringLiteral("scene"), QString::fromLatin1(scene.result().toHex().left(16)));
-        out.insert(QStringLiteral("clipboard"),
-                   QString::fromLatin1(QCryptographicHash::hash(clipboard->text().toUtf8() + clipboard->image().text().toUtf8()
-                                                                    + QByteArray::number(clipboard->image().sizeInBytes()),
-                                                                QCryptographicHash::Sha1)
-                                           .toHex()
-                                           .left(16)));
-        out.insert(QStringLiteral("opened"), QJsonArray::fromStringList(m_opened));
-    } else if (request == "stores") {
-        if (m_app) {
-            out = storeDigests(*m_app);
-            QJsonObject sizes = out.value(QStringLiteral("sizes")).toObject();
-            sizes.insert(QStringLiteral("hiddenTabs"), int(m_app->store<NotchModel>().hiddenTabList().size()));
-            out.insert(QStringLiteral("sizes"), sizes);
+    }
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QByteArray copied = clipboard->text().toUtf8() + clipboard->image().text().toUtf8()
+        + QByteArray::number(clipboard->image().sizeInBytes());
+    return {{"windows", QJsonArray::fromStringList(windows)},
+            {"scene", QString::fromLatin1(scene.result().toHex().left(16))},
+            {"clipboard", QString::fromLatin1(QCryptographicHash::hash(copied, QCryptographicHash::Sha1).toHex().left(16))},
+            {"opened", QJsonArray::fromStringList(opened)}};
+}
+
+// The first shown item of that name in a shown window, with the text it shows and its
+// rectangle on screen (a view's root: the size the window lays it out at).
+QJsonObject namedText(const QString& name)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!shown(window) || !quick)
+            continue;
+        if (const QQuickItem* item = shownNamed(quick->contentItem(), name)) {
+            const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const QPoint topLeft = window->mapToGlobal(scene.topLeft().toPoint());
+            return {{"text", item->property("text").toString()},
+                    {"rect", QJsonArray{topLeft.x(), topLeft.y(), qRound(scene.width()), qRound(scene.height())}}};
         }
-    } else if (request == "values") {
-        if (m_app)
-            out = storeValues(*m_app);
-    } else if (request.startsWith("perform ")) {
-        const QString key = QString::fromUtf8(request.mid(8));
-        const auto& rows = AppActions::table();
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const AppActions::Row& r) { return r.raw == key; });
-        out.insert(QStringLiteral("ok"), row != rows.end() && m_app);
-        if (row != rows.end() && m_app)
-            QTimer::singleShot(0, m_app, [app = m_app, action = row->action] { app->perform(action); });
-    } else if (request.startsWith("text ")) {
-        // The first shown item of that name in a shown window, with the text it shows and its
-        // rectangle on screen (a view's root: the size the window lays it out at).
-        const QString name = QString::fromUtf8(request.mid(5));
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            auto* quick = qobject_cast<QQuickWindow*>(window);
-            if (!shown(window) || !quick || out.contains(QStringLiteral("text")))
-                continue;
-            if (const QQuickItem* item = shownNamed(quick->contentItem(), name)) {
-                out.insert(QStringLiteral("text"), item->property("text").toString());
-                const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-                const QPoint topLeft = window->mapToGlobal(scene.topLeft().toPoint());
-                out.insert(QStringLiteral("rect"), QJsonArray{topLeft.x(), topLeft.y(), qRound(scene.width()), qRound(scene.height())});
-            }
-        }
-    } else if (request == "close" || request.startsWith("close ")) {
-        const QByteArray only = request.mid(6);
-        for (const AppWindowView& view : kAppWindowViews)
-            for (QWindow* window : QGuiApplication::topLevelWindows())
-                if (shown(window) && window->objectName() == QLatin1String(view.id) && (only.isEmpty() || only == view.id))
-                    window->close();
-        out.insert(QStringLiteral("ok"), true);
-    } else if (request == "reset") {
-        out.insert(QStringLiteral("ok"), m_app != nullptr);
-        if (m_app) {
-            m_app->store<CommandStore>().close();
-            m_app->store<WidgetBuilder>().setIsOpen(false);
-            m_app->store<WidgetBuilder>().setShowGallery(true);
-            m_app->store<FileActions>().close();
-            m_app->store<NotchModel>().setClipCycle(std::nullopt);
-        }
-    } else if (request == "tabOrderReset") {
+    }
+    return {};
+}
+
+// Every open menu and popup of the app's scenes, closed as a click outside closes it; how many.
+int closePopups()
+{
+    int closed = 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!shown(window) || !quick)
+            continue;
+        // The popups' items lie in the window's overlay, a child of its content item.
+        for (QQuickItem* layer : quick->contentItem()->childItems())
+            for (QQuickItem* item : layer->childItems())
+                if (item->inherits("QQuickPopupItem") && item->isVisible())
+                    for (QObject* at = item; at; at = at->parent())
+                        if (at->inherits("QQuickPopup")) {
+                            QMetaObject::invokeMethod(at, "close");
+                            ++closed;
+                            break;
+                        }
+    }
+    return closed;
+}
+
+// {"ok": whether the app is there}, after `act` ran on it if it is.
+QJsonObject withApp(AppDelegate* app, const std::function<void(AppDelegate&)>& act)
+{
+    if (app)
+        act(*app);
+    return {{"ok", app != nullptr}};
+}
+
+} // namespace
+
+const QList<TestProbe::Request>& TestProbe::requests()
+{
+    using T = Request::Takes;
+    static const QList<Request> table{
+        {"ping", T::Nothing, [](TestProbe&, const QString&) { return QJsonObject{{"pong", true}}; }},
+        {"items", T::Nothing, [](TestProbe& p, const QString&) { return shownItems(p.m_app); }},
+        {"digest", T::Nothing, [](TestProbe& p, const QString&) { return digest(p.m_opened, true); }},
+        {"digest beneath", T::Nothing, [](TestProbe& p, const QString&) { return digest(p.m_opened, false); }},
+        {"stores", T::Nothing,
+         [](TestProbe& p, const QString&) {
+             if (!p.m_app)
+                 return QJsonObject();
+             QJsonObject out = storeDigests(*p.m_app);
+             QJsonObject sizes = out.value(QStringLiteral("sizes")).toObject();
+             sizes.insert(QStringLiteral("hiddenTabs"), int(p.m_app->store<NotchModel>().hiddenTabList().size()));
+             out.insert(QStringLiteral("sizes"), sizes);
+             return out;
+         }},
+        {"values", T::Nothing, [](TestProbe& p, const QString&) { return p.m_app ? storeValues(*p.m_app) : QJsonObject(); }},
+        {"perform", T::Text,
+         [](TestProbe& p, const QString& key) {
+             const auto& rows = AppActions::table();
+             const auto row = std::find_if(rows.begin(), rows.end(), [&](const AppActions::Row& r) { return r.raw == key; });
+             const bool ok = row != rows.end() && p.m_app;
+             if (ok)
+                 QTimer::singleShot(0, p.m_app, [app = p.m_app, action = row->action] { app->perform(action); });
+             return QJsonObject{{"ok", ok}};
+         }},
+        {"text", T::Text, [](TestProbe&, const QString& name) { return namedText(name); }},
+        {"close", T::MaybeText,
+         [](TestProbe&, const QString& only) {
+             for (const AppWindowView& view : kAppWindowViews)
+                 for (QWindow* window : QGuiApplication::topLevelWindows())
+                     if (shown(window) && window->objectName() == QLatin1String(view.id) && (only.isEmpty() || only == QLatin1String(view.id)))
+                         window->close();
+             return QJsonObject{{"ok", true}};
+         }},
+        {"reset", T::Nothing,
+         [](TestProbe& p, const QString&) {
+             return withApp(p.m_app, [](AppDelegate& app) {
+                 app.store<CommandStore>().close();
+                 app.store<WidgetBuilder>().setIsOpen(false);
+                 app.store<WidgetBuilder>().setShowGallery(true);
+                 app.store<FileActions>().close();
+                 app.store<NotchModel>().setClipCycle(std::nullopt);
+             });
+         }},
         // The tabs back in the bar's own order, as a walk of their move arrows found them.
-        out.insert(QStringLiteral("ok"), m_app != nullptr);
-        if (m_app)
-            m_app->store<NotchModel>().setOrder({});
-    } else if (request == "closePopups") {
-        // Every open menu and popup of the app's scenes, closed as a click outside closes it.
-        int closed = 0;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            auto* quick = qobject_cast<QQuickWindow*>(window);
-            if (!shown(window) || !quick)
-                continue;
-            // The popups' items lie in the window's overlay, a child of its content item.
-            for (QQuickItem* layer : quick->contentItem()->childItems())
-                for (QQuickItem* item : layer->childItems())
-                    if (item->inherits("QQuickPopupItem") && item->isVisible())
-                        for (QObject* at = item; at; at = at->parent())
-                            if (at->inherits("QQuickPopup")) {
-                                QMetaObject::invokeMethod(at, "close");
-                                ++closed;
-                                break;
-                            }
-        }
-        out.insert(QStringLiteral("closed"), closed);
-    } else if (request.startsWith("shelve ")) {
-        // A file put on the shelf, as a drop on it puts one: the walk puts back what its
-        // shelf's Remove and Clear took away.
-        out.insert(QStringLiteral("ok"), m_app != nullptr);
-        if (m_app)
-            m_app->store<ShelfStore>().add({QUrl::fromLocalFile(QString::fromUtf8(request.mid(7)))});
-    } else if (request == "showTabs") {
+        {"tabOrderReset", T::Nothing,
+         [](TestProbe& p, const QString&) { return withApp(p.m_app, [](AppDelegate& app) { app.store<NotchModel>().setOrder({}); }); }},
+        {"closePopups", T::Nothing, [](TestProbe&, const QString&) { return QJsonObject{{"closed", closePopups()}}; }},
+        // A file put on the shelf, as a drop on it puts one: the walk puts back what its shelf's
+        // Remove and Clear took away.
+        {"shelve", T::Text,
+         [](TestProbe& p, const QString& file) {
+             return withApp(p.m_app, [&file](AppDelegate& app) { app.store<ShelfStore>().add({QUrl::fromLocalFile(file)}); });
+         }},
         // Every tab hidden shown again, as the settings' Tabs pane shows one: the walk puts back
         // the tabs its Hide Tab took away.
-        out.insert(QStringLiteral("ok"), m_app != nullptr);
-        if (m_app) {
-            auto& notch = m_app->store<NotchModel>();
-            for (const QString& key : notch.hiddenTabList())
-                notch.setHiddenKey(key, false);
+        {"showTabs", T::Nothing,
+         [](TestProbe& p, const QString&) {
+             return withApp(p.m_app, [](AppDelegate& app) {
+                 auto& notch = app.store<NotchModel>();
+                 for (const QString& key : notch.hiddenTabList())
+                     notch.setHiddenKey(key, false);
+             });
+         }},
+        {"dismiss", T::Nothing,
+         [](TestProbe&, const QString&) {
+             QWidget* modal = QApplication::activeModalWidget();
+             if (modal)
+                 QTimer::singleShot(0, modal, &QWidget::close);
+             return QJsonObject{{"ok", modal != nullptr}};
+         }},
+    };
+    return table;
+}
+
+QByteArray TestProbe::answer(const QByteArray& line)
+{
+    using T = Request::Takes;
+    for (const Request& request : requests()) {
+        const QByteArrayView name(request.name);
+        const bool bare = line == name;
+        const bool followed = line.startsWith(name) && line.size() > name.size() && line.at(name.size()) == ' ';
+        if ((bare && request.takes != T::Text) || (followed && request.takes != T::Nothing)) {
+            const QString argument = bare ? QString() : QString::fromUtf8(line.mid(name.size() + 1));
+            return QJsonDocument(request.answer(*this, argument)).toJson(QJsonDocument::Compact);
         }
-    } else if (request == "dismiss") {
-        QWidget* modal = QApplication::activeModalWidget();
-        out.insert(QStringLiteral("ok"), modal != nullptr);
-        if (modal)
-            QTimer::singleShot(0, modal, &QWidget::close);
-    } else {
-        out.insert(QStringLiteral("error"), QStringLiteral("unknown request"));
     }
-    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"error", "unknown request"}}).toJson(QJsonDocument::Compact);
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QJsonObject;
 class QLocalServer;
 class QLocalSocket;
 
@@ -73,8 +74,20 @@ public slots:
     void opened(const QUrl& url);
 
 private:
+    // One request the probe answers: its first words, whether text follows them (the rest of the
+    // line after one space, handed to `answer` as it came), and what answers it.
+    struct Request {
+        enum class Takes { Nothing,
+                           Text,
+                           MaybeText };
+        const char* name;
+        Takes takes;
+        QJsonObject (*answer)(TestProbe& probe, const QString& argument);
+    };
+    static const QList<Request>& requests();
+
     explicit TestProbe(const QString& socket);
-    QByteArray answer(const QByteArray& request);
+    QByteArray answer(const QByteArray& line);
 
     class Fakes;
     std::unique_ptr<Fakes> m_fakes;
