@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     NotchModel model{Defaults::shared()};
     CommandStore command{Defaults::shared()};
     NotchGeometry geometry;
-    OnboardingSession session(model);
+    OnboardingSession session(model, Defaults::shared());
     session.setCommand(&command);
 
     const struct {

@@ -59,14 +59,14 @@ QImage busyShot(int w, int h)
 QList<Annotation> fiftyMarks()
 {
     QRandomGenerator random(3);
-    const QList<Annotation::Kind> kinds{Annotation::Kind::arrow, Annotation::Kind::rect, Annotation::Kind::ellipse,
-                                        Annotation::Kind::pen, Annotation::Kind::highlighter, Annotation::Kind::step,
-                                        Annotation::Kind::text, Annotation::Kind::blur};
+    const QList<Shot::Tool> kinds{Shot::Tool::arrow, Shot::Tool::rect, Shot::Tool::ellipse,
+                                  Shot::Tool::pen, Shot::Tool::highlighter, Shot::Tool::step,
+                                  Shot::Tool::text, Shot::Tool::blur};
     QList<Annotation> marks;
     while (marks.size() < 50) {
         Annotation a;
         a.kind = kinds[marks.size() % kinds.size()];
-        for (int i = 0; i < (a.kind == Annotation::Kind::pen ? 12 : 2); ++i)
+        for (int i = 0; i < (a.kind == Shot::Tool::pen ? 12 : 2); ++i)
             a.points << QPointF(random.generateDouble(), random.generateDouble());
         a.text = QStringLiteral("Note");
         a.number = int(marks.size()) + 1;

@@ -147,7 +147,7 @@ int fourK(const QString& work)
     const QList<QRectF> boxes{{0.05, 0.05, 0.9, 0.9}, {0.02, 0.02, 0.3, 0.2}, {0.35, 0.02, 0.3, 0.2}, {0.68, 0.02, 0.3, 0.2}, {0.02, 0.3, 0.45, 0.3}, {0.5, 0.3, 0.45, 0.3}, {0.02, 0.7, 0.2, 0.25}, {0.25, 0.7, 0.2, 0.25}, {0.5, 0.7, 0.2, 0.25}, {0.75, 0.7, 0.2, 0.25}};
     for (qsizetype i = 0; i < boxes.size(); ++i) {
         Annotation a;
-        a.kind = i % 2 ? Annotation::Kind::pixelate : Annotation::Kind::blur;
+        a.kind = i % 2 ? Shot::Tool::pixelate : Shot::Tool::blur;
         a.points = {boxes[i].topLeft(), boxes[i].bottomRight()};
         marks << a;
     }
@@ -252,13 +252,13 @@ void repaint(const QImage& shot)
     auto doc = sampleDocument(shot, 1, Shot::Format::png);
     QList<Annotation> marks = doc->annotations();
     QRandomGenerator random(3);
-    const QList<Annotation::Kind> kinds{Annotation::Kind::arrow, Annotation::Kind::rect, Annotation::Kind::ellipse,
-                                        Annotation::Kind::pen, Annotation::Kind::highlighter, Annotation::Kind::step,
-                                        Annotation::Kind::text, Annotation::Kind::blur};
+    const QList<Shot::Tool> kinds{Shot::Tool::arrow, Shot::Tool::rect, Shot::Tool::ellipse,
+                                  Shot::Tool::pen, Shot::Tool::highlighter, Shot::Tool::step,
+                                  Shot::Tool::text, Shot::Tool::blur};
     while (marks.size() < 50) {
         Annotation a;
         a.kind = kinds[marks.size() % kinds.size()];
-        for (int i = 0; i < (a.kind == Annotation::Kind::pen ? 12 : 2); ++i)
+        for (int i = 0; i < (a.kind == Shot::Tool::pen ? 12 : 2); ++i)
             a.points << QPointF(random.generateDouble(), random.generateDouble());
         a.text = QStringLiteral("Note");
         a.number = int(marks.size());

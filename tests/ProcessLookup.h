@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 
-// The process whose first argument is `name` and whose working folder is `cwd`; 0 when none.
-inline qint32 processIn(const QString& name, const QString& cwd)
+// The processes whose first argument is `name` and whose working folder is `cwd`, by pid.
+inline QList<qint32> processesIn(const QString& name, const QString& cwd)
 {
+    QList<qint32> found;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint32 pid = entry.toInt(&ok);
@@ -20,7 +22,10 @@ inline qint32 processIn(const QString& name, const QString& cwd)
         if (!cmdline.open(QIODevice::ReadOnly) || cmdline.readAll().split('\0').value(0) != name.toUtf8())
             continue;
         if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == cwd)
-            return pid;
+            found << pid;
     }
-    return 0;
+    return found;
 }
+
+// The first of them; 0 when none.
+inline qint32 processIn(const QString& name, const QString& cwd) { return processesIn(name, cwd).value(0); }

@@ -285,8 +285,10 @@ private:
 // mail app.
 class FeedbackDesk final : public FeedbackHandOff {
 public:
-    FeedbackDesk(AppShell& app, const NotchModel& model, const CustomWidgetStore& widgets, const AgentStore& agents)
+    FeedbackDesk(AppShell& app, const Defaults& defaults, const NotchModel& model, const CustomWidgetStore& widgets,
+                 const AgentStore& agents)
         : m_app(app)
+        , m_defaults(defaults)
         , m_model(model)
         , m_widgets(widgets)
         , m_agents(agents)
@@ -296,7 +298,7 @@ public:
     {
         std::optional<Diagnostics::AppFacts> facts;
         if (m_app.launched())
-            facts = Diagnostics::appFacts(m_model, m_widgets, m_agents);
+            facts = Diagnostics::appFacts(m_defaults, m_model, m_widgets, m_agents);
         return Diagnostics::report(SystemInfo::current(), facts, Diagnostics::launchedAt(),
                                    QDateTime::currentDateTime());
     }
@@ -307,6 +309,7 @@ public:
 
 private:
     AppShell& m_app;
+    const Defaults& m_defaults;
     const NotchModel& m_model;
     const CustomWidgetStore& m_widgets;
     const AgentStore& m_agents;
@@ -512,19 +515,21 @@ std::vector<StoreRecord> makeTable()
             [](AppStores&, WidgetApp& app) { return seenAs<WidgetEditing::RemovalUi>(app); }),
         R::of<NotchOpener>([](AppStores& s) { return std::make_unique<AppNotchOpener>(s.shell); }),
         R::of<LoginItem>([](AppStores&) { return std::make_unique<LoginItem>(); }), // the autostart entry
-        R::of<OnboardingSession, NotchModel, NotchOpener, CommandStore, LoginItem>(
-            [](AppStores&, NotchModel& model, NotchOpener& opener, CommandStore& command, LoginItem& login) {
-                auto session = std::make_unique<OnboardingSession>(model, &opener);
+        R::of<OnboardingSession, NotchModel, Defaults, NotchOpener, CommandStore, LoginItem>(
+            [](AppStores&, NotchModel& model, Defaults& defaults, NotchOpener& opener, CommandStore& command,
+               LoginItem& login) {
+                auto session = std::make_unique<OnboardingSession>(model, defaults, &opener);
                 session->setCommand(&command);
                 session->setLoginItem(&login);
                 return session;
             }),
-        R::of<FeedbackHandOff, NotchModel, CustomWidgetStore, AgentStore>(
-            [](AppStores& s, NotchModel& model, CustomWidgetStore& custom, AgentStore& agents) {
-                return std::make_unique<FeedbackDesk>(s.shell, model, custom, agents);
+        R::of<FeedbackHandOff, Defaults, NotchModel, CustomWidgetStore, AgentStore>(
+            [](AppStores& s, Defaults& defaults, NotchModel& model, CustomWidgetStore& custom, AgentStore& agents) {
+                return std::make_unique<FeedbackDesk>(s.shell, defaults, model, custom, agents);
             }),
-        R::of<FeedbackState, FeedbackHandOff>(
-            [](AppStores&, FeedbackHandOff& desk) { return std::make_unique<FeedbackState>(desk); }),
+        R::of<FeedbackState, FeedbackHandOff, Defaults>([](AppStores&, FeedbackHandOff& desk, Defaults& defaults) {
+            return std::make_unique<FeedbackState>(desk, defaults);
+        }),
         R::of<SettingsHost>([](AppStores& s) { return std::make_unique<SettingsLink>(s.shell); }),
 
         // Made as the launch builds the notch's engine.

@@ -12,7 +12,7 @@ namespace AnnotatedShot {
 
 namespace {
 
-using Kind = Annotation::Kind;
+using Kind = Shot::Tool;
 
 QPointF at(const QPointF& p, QSizeF size) { return QPointF(p.x() * size.width(), p.y() * size.height()); }
 

@@ -9,20 +9,6 @@
 
 namespace {
 
-constexpr std::array<std::pair<Annotation::Kind, const char*>, 11> kinds{{
-    {Annotation::Kind::arrow, "arrow"},
-    {Annotation::Kind::line, "line"},
-    {Annotation::Kind::rect, "rect"},
-    {Annotation::Kind::ellipse, "ellipse"},
-    {Annotation::Kind::pen, "pen"},
-    {Annotation::Kind::highlighter, "highlighter"},
-    {Annotation::Kind::text, "text"},
-    {Annotation::Kind::step, "step"},
-    {Annotation::Kind::blur, "blur"},
-    {Annotation::Kind::pixelate, "pixelate"},
-    {Annotation::Kind::spotlight, "spotlight"},
-}};
-
 // Distances are in fractions of the shot's width, so y is divided by the aspect first.
 double distanceToSegment(QPointF p, QPointF a, QPointF b, double aspect)
 {
@@ -46,22 +32,21 @@ bool inGrown(const QRectF& box, QPointF p)
 
 } // namespace
 
-QString Annotation::raw(Kind kind) { return QString::fromLatin1(kinds[size_t(kind)].second); }
-
-std::optional<Annotation::Kind> Annotation::kindFromRaw(const QString& raw)
+std::optional<Shot::Tool> Annotation::kindFromRaw(const QString& raw)
 {
-    for (const auto& [kind, name] : kinds)
-        if (raw == QLatin1String(name))
-            return kind;
+    const std::optional<Shot::Tool> tool = Shot::toolFromRaw(raw);
+    if (tool && allKinds().contains(*tool))
+        return tool;
     return std::nullopt;
 }
 
-const QList<Annotation::Kind>& Annotation::allKinds()
+const QList<Shot::Tool>& Annotation::allKinds()
 {
-    static const QList<Kind> all = [] {
-        QList<Kind> list;
-        for (const auto& entry : kinds)
-            list << entry.first;
+    static const QList<Shot::Tool> all = [] {
+        QList<Shot::Tool> list;
+        for (const Shot::ToolInfo& info : Shot::tools())
+            if (info.tool != Shot::Tool::select && info.tool != Shot::Tool::crop)
+                list << info.tool;
         return list;
     }();
     return all;
@@ -104,27 +89,27 @@ bool Annotation::hit(QPointF p, double aspect) const
 {
     const double tolerance = width / 1000 + 0.02;
     switch (kind) {
-    case Kind::arrow:
-    case Kind::line: {
+    case Shot::Tool::arrow:
+    case Shot::Tool::line: {
         const QPointF a = points.isEmpty() ? QPointF() : points.first();
         const QPointF b = points.isEmpty() ? QPointF() : points.last();
         return distanceToSegment(p, a, b, aspect) < tolerance;
     }
-    case Kind::pen:
-    case Kind::highlighter:
+    case Shot::Tool::pen:
+    case Shot::Tool::highlighter:
         for (qsizetype i = 1; i < points.size(); ++i)
             if (distanceToSegment(p, points[i - 1], points[i], aspect) < tolerance)
                 return true;
         return false;
-    case Kind::text:
-    case Kind::step: {
+    case Shot::Tool::text:
+    case Shot::Tool::step: {
         const QPointF anchor = points.isEmpty() ? QPointF() : points.first();
-        const double g = kind == Kind::step ? 1.4 : std::max(0.6 * double(longestLine(text)), 2.0);
+        const double g = kind == Shot::Tool::step ? 1.4 : std::max(0.6 * double(longestLine(text)), 2.0);
         const double s = fontSize / 1000 * g;
         const double h = s * aspect;
-        const double left = kind == Kind::step ? anchor.x() - s / 2 : anchor.x();
+        const double left = kind == Shot::Tool::step ? anchor.x() - s / 2 : anchor.x();
         // Each further line of a label lies one line (1.2 font sizes) lower.
-        const double below = kind == Kind::text ? double(lines(text).size() - 1) * 1.2 * fontSize / 1000 * aspect : 0;
+        const double below = kind == Shot::Tool::text ? double(lines(text).size() - 1) * 1.2 * fontSize / 1000 * aspect : 0;
         return inGrown(QRectF(left, anchor.y() - h / 2, s, h + below), p);
     }
     default:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Editor/ShotTypes.h"
+
 #include <QColor>
 #include <QList>
 #include <QMetaType>
@@ -28,25 +30,14 @@ struct Annotation {
     Q_PROPERTY(double fontSize MEMBER fontSize)
 
 public:
-    enum class Kind { arrow,
-                      line,
-                      rect,
-                      ellipse,
-                      pen,
-                      highlighter,
-                      text,
-                      step,
-                      blur,
-                      pixelate,
-                      spotlight };
-    Q_ENUM(Kind)
-
-    static QString raw(Kind kind);
-    static std::optional<Kind> kindFromRaw(const QString& raw);
-    static const QList<Kind>& allKinds();
+    // A mark's kind is the tool that draws it; every tool but select and crop draws one. Its
+    // saved name is the tool's.
+    static QString raw(Shot::Tool kind) { return Shot::raw(kind); }
+    static std::optional<Shot::Tool> kindFromRaw(const QString& raw);
+    static const QList<Shot::Tool>& allKinds();
 
     QUuid id = QUuid::createUuid();
-    Kind kind = Kind::arrow;
+    Shot::Tool kind = Shot::Tool::arrow;
     QList<QPointF> points;
     QColor color = QColor::fromRgbF(1, 0.27f, 0.27f);
     double width = 5;

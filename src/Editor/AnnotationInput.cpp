@@ -7,23 +7,7 @@
 
 namespace {
 
-std::optional<Annotation::Kind> drawnKind(Shot::Tool tool)
-{
-    switch (tool) {
-    case Shot::Tool::arrow: return Annotation::Kind::arrow;
-    case Shot::Tool::line: return Annotation::Kind::line;
-    case Shot::Tool::rect: return Annotation::Kind::rect;
-    case Shot::Tool::ellipse: return Annotation::Kind::ellipse;
-    case Shot::Tool::pen: return Annotation::Kind::pen;
-    case Shot::Tool::highlighter: return Annotation::Kind::highlighter;
-    case Shot::Tool::blur: return Annotation::Kind::blur;
-    case Shot::Tool::pixelate: return Annotation::Kind::pixelate;
-    case Shot::Tool::spotlight: return Annotation::Kind::spotlight;
-    default: return std::nullopt;
-    }
-}
-
-bool isStrokeKind(Annotation::Kind kind) { return kind == Annotation::Kind::pen || kind == Annotation::Kind::highlighter; }
+bool isStrokeKind(Shot::Tool kind) { return kind == Shot::Tool::pen || kind == Shot::Tool::highlighter; }
 
 double signOf(double v) { return v < 0 ? -1 : 1; }
 
@@ -90,14 +74,12 @@ void AnnotationInput::select(QPointF s, QPointF c)
 
 void AnnotationInput::draw(QPointF s, QPointF c, bool shift)
 {
-    const auto kind = drawnKind(m_doc.tool());
-    if (!kind)
-        return;
+    // Every tool that reaches here draws a mark of its own kind.
     Annotation draft;
     if (m_doc.draft()) {
         draft = *m_doc.draft();
     } else {
-        draft.kind = *kind;
+        draft.kind = m_doc.tool();
         draft.points = {s};
         draft.color = m_doc.color();
         draft.width = m_doc.strokeWidth();
@@ -112,14 +94,14 @@ void AnnotationInput::draw(QPointF s, QPointF c, bool shift)
     m_doc.setDraft(draft);
 }
 
-QPointF AnnotationInput::constrained(Annotation::Kind kind, QPointF s, QPointF c, bool shift) const
+QPointF AnnotationInput::constrained(Shot::Tool kind, QPointF s, QPointF c, bool shift) const
 {
     if (!shift)
         return c;
     const double a = aspect();
     const double dx = c.x() - s.x();
     const double dy = (c.y() - s.y()) / a; // in units of the shot's width, so squares are square on screen
-    if (kind == Annotation::Kind::arrow || kind == Annotation::Kind::line) {
+    if (kind == Shot::Tool::arrow || kind == Shot::Tool::line) {
         constexpr double step = std::numbers::pi / 4;
         const double angle = std::round(std::atan2(dy, dx) / step) * step;
         const double length = std::hypot(dx, dy);
@@ -137,11 +119,11 @@ void AnnotationInput::ended(QPointF end)
         m_moving.reset();
         return;
     case Shot::Tool::text:
-        place(Annotation::Kind::text, l);
+        place(Shot::Tool::text, l);
         m_doc.setTool(Shot::Tool::select);
         return;
     case Shot::Tool::step:
-        place(Annotation::Kind::step, l);
+        place(Shot::Tool::step, l);
         return;
     case Shot::Tool::crop:
         if (m_crop) {
@@ -155,7 +137,7 @@ void AnnotationInput::ended(QPointF end)
     }
 }
 
-void AnnotationInput::place(Annotation::Kind kind, QPointF at)
+void AnnotationInput::place(Shot::Tool kind, QPointF at)
 {
     Annotation a;
     a.kind = kind;
@@ -163,8 +145,8 @@ void AnnotationInput::place(Annotation::Kind kind, QPointF at)
     a.color = m_doc.color();
     a.width = m_doc.strokeWidth();
     a.filled = false;
-    a.text = kind == Annotation::Kind::text ? QStringLiteral("Text") : QString();
-    a.number = kind == Annotation::Kind::step ? m_doc.nextStep() : 1;
+    a.text = kind == Shot::Tool::text ? QStringLiteral("Text") : QString();
+    a.number = kind == Shot::Tool::step ? m_doc.nextStep() : 1;
     a.fontSize = 2 * m_doc.strokeWidth() + 22;
     QList<Annotation> marks = m_doc.annotations();
     marks << a;

@@ -46,9 +46,9 @@ private:
     double aspect() const;
     void select(QPointF start, QPointF current);
     void draw(QPointF start, QPointF current, bool shift);
-    QPointF constrained(Annotation::Kind kind, QPointF s, QPointF c, bool shift) const;
+    QPointF constrained(Shot::Tool kind, QPointF s, QPointF c, bool shift) const;
     void finishDraft();
-    void place(Annotation::Kind kind, QPointF at);
+    void place(Shot::Tool kind, QPointF at);
 
     ShotDocument& m_doc;
     QSizeF m_size{1, 1};

@@ -150,7 +150,7 @@ QString EditorControls::selectedHeader() const
 
 namespace {
 
-using Kind = Annotation::Kind;
+using Kind = Shot::Tool;
 
 bool sizedByFont(Kind k) { return k == Kind::text || k == Kind::step; }
 bool sizedByWidth(Kind k)

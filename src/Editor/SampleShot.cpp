@@ -6,7 +6,7 @@ namespace SampleShot {
 
 namespace {
 
-Annotation mark(Annotation::Kind kind, QList<QPointF> points, QColor color, double width)
+Annotation mark(Shot::Tool kind, QList<QPointF> points, QColor color, double width)
 {
     Annotation a;
     a.kind = kind;
@@ -38,15 +38,15 @@ void apply(ShotDocument& doc, bool tilt)
     doc.setTexts(texts);
 
     QList<Annotation> marks{
-        mark(Annotation::Kind::arrow, {{0.62, 0.2}, {0.45, 0.42}}, red, 6),
-        mark(Annotation::Kind::rect, {{0.36, 0.38}, {0.75, 0.62}}, red, 5),
-        mark(Annotation::Kind::blur, {{0.03, 0.02}, {0.3, 0.1}}, red, 5),
-        mark(Annotation::Kind::pixelate, {{0.13, 0.38}, {0.34, 0.92}}, red, 5),
-        mark(Annotation::Kind::highlighter, {{0.38, 0.66}, {0.6, 0.66}}, yellow, 6),
+        mark(Shot::Tool::arrow, {{0.62, 0.2}, {0.45, 0.42}}, red, 6),
+        mark(Shot::Tool::rect, {{0.36, 0.38}, {0.75, 0.62}}, red, 5),
+        mark(Shot::Tool::blur, {{0.03, 0.02}, {0.3, 0.1}}, red, 5),
+        mark(Shot::Tool::pixelate, {{0.13, 0.38}, {0.34, 0.92}}, red, 5),
+        mark(Shot::Tool::highlighter, {{0.38, 0.66}, {0.6, 0.66}}, yellow, 6),
     };
-    Annotation step = mark(Annotation::Kind::step, {{0.8, 0.85}}, blue, 5);
+    Annotation step = mark(Shot::Tool::step, {{0.8, 0.85}}, blue, 5);
     step.fontSize = 32;
-    Annotation label = mark(Annotation::Kind::text, {{0.62, 0.12}}, red, 5);
+    Annotation label = mark(Shot::Tool::text, {{0.62, 0.12}}, red, 5);
     label.text = QStringLiteral("New player!");
     label.filled = true;
     marks << step << label;

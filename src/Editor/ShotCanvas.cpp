@@ -251,7 +251,7 @@ QByteArray baseKey(QByteArray key, ShotDocument& doc, const Geometry& g)
     QDataStream out(&key, QIODevice::WriteOnly | QIODevice::Append);
     out << g.shot << g.titleBar << doc.display().cacheKey();
     for (const Annotation& a : doc.annotations())
-        if (a.kind == Annotation::Kind::blur || a.kind == Annotation::Kind::pixelate || a.kind == Annotation::Kind::spotlight)
+        if (a.kind == Shot::Tool::blur || a.kind == Shot::Tool::pixelate || a.kind == Shot::Tool::spotlight)
             out << int(a.kind) << a.points;
     return key;
 }

@@ -139,7 +139,7 @@ int ShotDocument::nextStep() const
     int highest = 0;
     bool any = false;
     for (const Annotation& a : m_annotations)
-        if (a.kind == Annotation::Kind::step) {
+        if (a.kind == Shot::Tool::step) {
             highest = any ? std::max(highest, a.number) : a.number;
             any = true;
         }

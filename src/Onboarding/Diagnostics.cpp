@@ -70,7 +70,7 @@ QString version()
 
 QString build() { return QStringLiteral("0"); }
 
-AppFacts appFacts(const NotchModel& model, const CustomWidgetStore& widgets, const AgentStore& agents)
+AppFacts appFacts(const Defaults& defaults, const NotchModel& model, const CustomWidgetStore& widgets, const AgentStore& agents)
 {
     AppFacts a;
     const QSet<QString> hidden = model.hiddenTabs();
@@ -78,7 +78,7 @@ AppFacts appFacts(const NotchModel& model, const CustomWidgetStore& widgets, con
         if (!hidden.contains(tab.key()))
             a.tabs << tab.title();
     a.customWidgets = int(widgets.widgets().size());
-    a.packs = Packs::saved();
+    a.packs = Packs::saved(defaults);
     a.claude = HookInstaller::claudeInstalled();
     a.codex = HookInstaller::codexStatus();
     a.cursor = HookInstaller::cursorInstalled();

@@ -38,7 +38,7 @@ QString version();
 QString build();
 
 // The app's facts from its stores, the saved packs and the agents' configuration files.
-AppFacts appFacts(const NotchModel& model, const CustomWidgetStore& widgets, const AgentStore& agents);
+AppFacts appFacts(const Defaults& defaults, const NotchModel& model, const CustomWidgetStore& widgets, const AgentStore& agents);
 
 // Lines joined by "\n", no final newline; without the app's facts only the machine's lines.
 QString report(const SystemInfo::Snapshot& machine, const std::optional<AppFacts>& app,

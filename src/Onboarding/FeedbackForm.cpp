@@ -6,9 +6,10 @@
 
 #include <QTimer>
 
-FeedbackForm::FeedbackForm(QObject* parent)
+FeedbackForm::FeedbackForm(Defaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_email(Defaults::shared().get(Settings::feedbackEmail))
+    , m_defaults(defaults)
+    , m_email(defaults.get(Settings::feedbackEmail))
 {
 }
 
@@ -82,7 +83,7 @@ void FeedbackForm::send()
 {
     if (!m_state || !canSend())
         return;
-    Defaults::shared().set(Settings::feedbackEmail, m_email);
+    m_defaults.set(Settings::feedbackEmail, m_email);
     const std::optional<QString> details = m_includeDetails ? std::optional(report()) : std::nullopt;
     const bool composed = m_state->handOff().send(Feedback::subject(kind(), m_message),
                                                   Feedback::body(m_message, m_email), details);

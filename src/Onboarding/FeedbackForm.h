@@ -7,8 +7,8 @@
 #include <QString>
 
 // The feedback window's form: what was typed, whether the report goes along, and the one result
-// line after Send. Each window makes its own, so a window opened afresh starts empty except for
-// the reply address last sent with.
+// line after Send. Each window gets its own from the state, so a window opened afresh starts
+// empty except for the reply address last sent with.
 class FeedbackForm : public QObject {
     Q_OBJECT
     Q_PROPERTY(FeedbackState* state READ state WRITE setState NOTIFY stateChanged FINAL)
@@ -28,7 +28,7 @@ public:
     // How long the window stays after a compose service took the message.
     static constexpr int closeDelayMs = 1200;
 
-    explicit FeedbackForm(QObject* parent = nullptr);
+    explicit FeedbackForm(Defaults& defaults, QObject* parent = nullptr);
 
     FeedbackState* state() const { return m_state; }
     void setState(FeedbackState* state);
@@ -74,6 +74,7 @@ signals:
 private:
     void setSent(const QString& line);
 
+    Defaults& m_defaults;
     QPointer<FeedbackState> m_state;
     QString m_message;
     QString m_email;

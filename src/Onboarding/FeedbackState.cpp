@@ -1,5 +1,7 @@
 #include "Onboarding/FeedbackState.h"
 
+#include "Onboarding/FeedbackForm.h"
+
 #include <array>
 
 namespace {
@@ -23,10 +25,18 @@ const KindRow& row(FeedbackState::Kind kind) { return kRows.at(std::size_t(kind)
 
 } // namespace
 
-FeedbackState::FeedbackState(FeedbackHandOff& handOff, QObject* parent)
+FeedbackState::FeedbackState(FeedbackHandOff& handOff, Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_handOff(handOff)
+    , m_defaults(defaults)
 {
+}
+
+FeedbackForm* FeedbackState::newForm(QObject* owner)
+{
+    auto* form = new FeedbackForm(m_defaults, owner);
+    form->setState(this);
+    return form;
 }
 
 void FeedbackState::setKind(Kind kind)

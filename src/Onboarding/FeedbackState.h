@@ -5,6 +5,9 @@
 
 #include <optional>
 
+class Defaults;
+class FeedbackForm;
+
 // What the feedback window hands a message to: the report it may carry, and the way out.
 class FeedbackHandOff {
 public:
@@ -26,11 +29,13 @@ public:
                       Idea };
     Q_ENUM(Kind)
 
-    explicit FeedbackState(FeedbackHandOff& handOff, QObject* parent = nullptr);
+    explicit FeedbackState(FeedbackHandOff& handOff, Defaults& defaults, QObject* parent = nullptr);
 
     Kind kind() const { return m_kind; }
     void setKind(Kind kind);
     FeedbackHandOff& handOff() { return m_handOff; }
+    // A window's own form, owned by the item that asks.
+    Q_INVOKABLE FeedbackForm* newForm(QObject* owner);
 
     // The word of the switcher and of the mail's subject ("Bug"); exactly those three words read back.
     static QString raw(Kind kind);
@@ -50,5 +55,6 @@ signals:
 
 private:
     FeedbackHandOff& m_handOff;
+    Defaults& m_defaults;
     Kind m_kind = Kind::Feedback;
 };

@@ -4,9 +4,10 @@
 #include "Support/Defaults.h"
 #include "Support/Settings/OnboardingSettings.h"
 
-OnboardingFlow::OnboardingFlow(QObject* parent)
+OnboardingFlow::OnboardingFlow(Defaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_packs(Packs::saved())
+    , m_defaults(defaults)
+    , m_packs(Packs::saved(defaults))
 {
     if (m_packs.empty())
         m_packs = {Pack::Everyday};
@@ -116,16 +117,16 @@ void OnboardingFlow::dotTapped(int index)
 void OnboardingFlow::finish(bool openNotch)
 {
     applyPacks();
-    Defaults::shared().set(Settings::onboarded, true);
+    m_defaults.set(Settings::onboarded, true);
     emit closeRequested();
     if (openNotch && m_session)
         m_session->openNotchSoon();
 }
 
-void OnboardingFlow::closed() { Defaults::shared().set(Settings::onboarded, true); }
+void OnboardingFlow::closed() { m_defaults.set(Settings::onboarded, true); }
 
 void OnboardingFlow::applyPacks()
 {
     if (m_session)
-        Packs::apply(m_packs, m_session->model());
+        Packs::apply(m_packs, m_session->model(), m_defaults);
 }

@@ -31,9 +31,9 @@ public:
 };
 
 // The welcome window's state: the step shown, the direction of the last move and the packs
-// chosen so far. Each window makes its own, so every opening starts at step 0 from the saved
-// packs. Leaving the packs step forward and finishing put the packs into effect; the window
-// going away for any reason marks onboarding done.
+// chosen so far. Each window gets its own from the session, so every opening starts at step 0
+// from the saved packs. Leaving the packs step forward and finishing put the packs into effect;
+// the window going away for any reason marks onboarding done.
 class OnboardingFlow : public QObject {
     Q_OBJECT
     Q_PROPERTY(OnboardingSession* session READ session WRITE setSession NOTIFY sessionChanged FINAL)
@@ -49,7 +49,7 @@ class OnboardingFlow : public QObject {
     Q_PROPERTY(QStringList allPacks READ allPacks CONSTANT FINAL)
 
 public:
-    explicit OnboardingFlow(QObject* parent = nullptr);
+    explicit OnboardingFlow(Defaults& defaults, QObject* parent = nullptr);
 
     OnboardingSession* session() const { return m_session; }
     void setSession(OnboardingSession* session);
@@ -95,6 +95,7 @@ signals:
 private:
     void applyPacks();
 
+    Defaults& m_defaults;
     QPointer<OnboardingSession> m_session;
     int m_step = 0;
     bool m_forward = true;

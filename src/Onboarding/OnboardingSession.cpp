@@ -1,10 +1,15 @@
 #include "Onboarding/OnboardingSession.h"
 
+#include "Onboarding/OnboardingFlow.h"
+#include "Onboarding/PermissionsModel.h"
+
 #include <QTimer>
 
-OnboardingSession::OnboardingSession(NotchModel& model, NotchOpener* opener, bool hasTray, QObject* parent)
+OnboardingSession::OnboardingSession(NotchModel& model, Defaults& defaults, NotchOpener* opener, bool hasTray,
+                                     QObject* parent)
     : QObject(parent)
     , m_model(model)
+    , m_defaults(defaults)
     , m_opener(opener)
     , m_hasTray(hasTray)
 {
@@ -31,4 +36,18 @@ void OnboardingSession::openNotchSoon()
         if (m_opener)
             m_opener->expandByHotkey();
     });
+}
+
+OnboardingFlow* OnboardingSession::newFlow(QObject* owner)
+{
+    auto* flow = new OnboardingFlow(m_defaults, owner);
+    flow->setSession(this);
+    return flow;
+}
+
+PermissionsModel* OnboardingSession::newPermissions(QObject* owner)
+{
+    auto* page = new PermissionsModel(m_defaults, owner);
+    page->setSession(this);
+    return page;
 }

@@ -90,10 +90,10 @@ QStringList rawList(const PackSet& packs)
     return list;
 }
 
-PackSet saved()
+PackSet saved(const Defaults& defaults)
 {
     // Any stored value but a list of text reads empty, a list holding anything else included.
-    return fromRawList(Defaults::shared().get(Settings::packs));
+    return fromRawList(defaults.get(Settings::packs));
 }
 
 QList<NotchTab> tabsFor(const PackSet& packs)
@@ -114,9 +114,9 @@ QList<NotchTab> tabsFor(const PackSet& packs)
     return list;
 }
 
-void apply(const PackSet& packs, NotchModel& model)
+void apply(const PackSet& packs, NotchModel& model, Defaults& defaults)
 {
-    Defaults::shared().set(Settings::packs, rawList(packs));
+    defaults.set(Settings::packs, rawList(packs));
     const QList<NotchTab> chosen = tabsFor(packs);
     for (const NotchTab& tab : NotchTab::builtIns())
         model.setHidden(tab, !chosen.contains(tab));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+class Defaults;
 class NotchModel;
 
 // A named bundle of built-in tabs a new user picks in the welcome window. The enumerators are in
@@ -37,12 +38,12 @@ PackSet fromRawList(const QStringList& raws); // unknown strings are skipped
 QStringList rawList(const PackSet& packs);
 
 // The stored choice; a value of another type, or no value, reads as no packs.
-PackSet saved();
+PackSet saved(const Defaults& defaults);
 // The tabs of the chosen packs, without repeats; the developer pack leads when chosen.
 QList<NotchTab> tabsFor(const PackSet& packs);
 // Stores the choice and puts it into effect: exactly the chosen built-ins visible, the chosen
 // tabs first in the order, the first of them selected. Custom tabs keep their hidden state.
-void apply(const PackSet& packs, NotchModel& model);
+void apply(const PackSet& packs, NotchModel& model, Defaults& defaults);
 
 // The miniature desktop's colours for a choice (a diagonal gradient, first to last).
 QList<QColor> wallpaper(const PackSet& packs);

@@ -56,8 +56,9 @@ bool claudeMentionsHook()
 
 } // namespace
 
-PermissionsModel::PermissionsModel(QObject* parent)
+PermissionsModel::PermissionsModel(Defaults& defaults, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &PermissionsModel::bump);
@@ -111,7 +112,7 @@ bool PermissionsModel::granted(const QString& id) const
     if (id == QLatin1String("calendar") || id == QLatin1String("reminders"))
         return true;
     if (id == QLatin1String("screenshots"))
-        return Defaults::shared().get(Settings::screenshotsEnabled);
+        return m_defaults.get(Settings::screenshotsEnabled);
     if (id == QLatin1String("accessibility")) {
         const PermissionServices* services = m_session ? m_session->permissions() : nullptr;
         return services && services->accessibilityAvailable();
@@ -128,7 +129,7 @@ void PermissionsModel::request(const QString& id)
         if (PermissionServices* services = m_session ? m_session->permissions() : nullptr)
             services->enableScreenshots();
         else
-            Defaults::shared().set(Settings::screenshotsEnabled, true);
+            m_defaults.set(Settings::screenshotsEnabled, true);
     } else if (id == QLatin1String("agents")) {
         connectAgents();
     }

@@ -25,15 +25,15 @@ public:
 // wherever synthetic keys work and left out where nothing could grant it.
 class PermissionsModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(OnboardingSession* session READ session WRITE setSession NOTIFY changed)
-    Q_PROPERTY(QStringList packs READ packs WRITE setPacks NOTIFY changed)
-    Q_PROPERTY(QStringList items READ items NOTIFY changed)
-    Q_PROPERTY(int tick READ tick NOTIFY tickChanged)
-    Q_PROPERTY(QString hookError READ hookError NOTIFY tickChanged)
-    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(OnboardingSession* session READ session WRITE setSession NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList packs READ packs WRITE setPacks NOTIFY changed FINAL)
+    Q_PROPERTY(QStringList items READ items NOTIFY changed FINAL)
+    Q_PROPERTY(int tick READ tick NOTIFY tickChanged FINAL)
+    Q_PROPERTY(QString hookError READ hookError NOTIFY tickChanged FINAL)
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged FINAL)
 
 public:
-    explicit PermissionsModel(QObject* parent = nullptr);
+    explicit PermissionsModel(Defaults& defaults, QObject* parent = nullptr);
 
     OnboardingSession* session() const { return m_session; }
     void setSession(OnboardingSession* session);
@@ -62,6 +62,7 @@ private:
     void connectAgents();
     void bump();
 
+    Defaults& m_defaults;
     QPointer<OnboardingSession> m_session;
     PackSet m_packs;
     int m_tick = 0;

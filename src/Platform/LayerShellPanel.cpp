@@ -460,18 +460,18 @@ void LayerShellPanel::setFrame(const QRect& frame)
         applyState();
 }
 
-// The surface drops its picture before its role goes (a layer surface must start without one),
-// and the window draws itself again once the new one is configured.
+// The window is made anew with a surface of its own: Qt draws its next picture only once the
+// compositor is done with its last one, and a surface that lost its role before that (the notch
+// closing as a key or a link opens it on the other screen) would never be told, so the window
+// would draw nothing there again.
 void LayerShellPanel::moveToScreen()
 {
-    wl_surface_attach(m_surface, nullptr, 0, 0);
-    wl_surface_commit(m_surface);
-    wl_surface* surface = m_surface;
+    const bool shown = m_window && m_window->isVisible();
     detach();
-    m_surface = surface;
-    attach();
     if (m_window)
-        QMetaObject::invokeMethod(m_window, "update");
+        m_window->destroy();
+    if (attach() && shown)
+        m_window->show();
 }
 
 QRect LayerShellPanel::frame() const { return m_frame; }

@@ -10,14 +10,120 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
 #include <utility>
 
 namespace {
 
 // Focus lost sooner than this after it came was never the user's to move.
 constexpr qint64 kRefusalMs = 400;
+// How long the keys wait for the window manager to take the clear desktop window in.
+constexpr int kCatcherTakenMs = 300;
+// ICCCM's WM_STATE of a window the window manager has let go.
+constexpr uint32_t kWithdrawnState = 0;
 
 } // namespace
+
+// A connection of its own to the X server, read by a thread of its own: it sees the window
+// manager write the clear desktop window's WM_STATE and then sets the focus it was asked for.
+class NotchWindowLayer::CatcherWatch {
+public:
+    // None when the connection can't be made or can't watch `catcher`.
+    static std::unique_ptr<CatcherWatch> start(uint32_t catcher)
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_generic_error_t* error = xcb_connection_has_error(c)
+            ? nullptr
+            : xcb_request_check(c, xcb_change_window_attributes_checked(c, catcher, XCB_CW_EVENT_MASK, &mask));
+        const char name[] = "WM_STATE";
+        xcb_intern_atom_reply_t* atom = xcb_connection_has_error(c) || error
+            ? nullptr
+            : xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t wmState = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        std::free(error);
+        if (wmState == XCB_ATOM_NONE) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        return std::unique_ptr<CatcherWatch>(new CatcherWatch(c, catcher, wmState));
+    }
+
+    ~CatcherWatch()
+    {
+        // Ends the thread's wait for events.
+        ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+    // Focuses `window` as of `time` once the window manager has taken the catcher in; asked
+    // before the catcher is mapped.
+    void focusOnceTaken(uint32_t window, uint32_t time)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_window = window;
+        m_time = time;
+    }
+
+    // Whether the focus was still waiting.
+    bool cancel()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_window, 0) != 0;
+    }
+
+private:
+    CatcherWatch(xcb_connection_t* c, uint32_t catcher, xcb_atom_t wmState)
+        : m_connection(c)
+        , m_catcher(catcher)
+        , m_wmState(wmState)
+        , m_thread([this] { run(); })
+    {
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+            const auto* prop = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && prop->window == m_catcher
+                && prop->atom == m_wmState && prop->state == XCB_PROPERTY_NEW_VALUE && taken())
+                focus();
+            std::free(event);
+        }
+    }
+
+    // A withdrawn state is what the window manager wrote as the window last went.
+    bool taken() const
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, m_catcher, m_wmState, m_wmState, 0, 1), nullptr);
+        const bool normal = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+            && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != kWithdrawnState;
+        std::free(reply);
+        return normal;
+    }
+
+    void focus()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const uint32_t window = std::exchange(m_window, 0)) {
+            xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, m_time);
+            xcb_flush(m_connection);
+        }
+    }
+
+    xcb_connection_t* const m_connection;
+    const uint32_t m_catcher;
+    const xcb_atom_t m_wmState;
+    std::mutex m_mutex;
+    uint32_t m_window = 0; // to focus, once taken in
+    uint32_t m_time = 0;
+    std::thread m_thread;
+};
 
 NotchWindowLayer::NotchWindowLayer(QWindow* window)
     : m_window(window)
@@ -32,6 +138,11 @@ NotchWindowLayer::NotchWindowLayer(QWindow* window)
         flags |= Qt::X11BypassWindowManagerHint;
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window,
                          [this](QWindow* now) { focusWindowChanged(now); });
+        m_focusDeadline.setSingleShot(true);
+        m_focusDeadline.callOnTimeout([this] {
+            if (m_window && m_watch && m_watch->cancel())
+                X11Ewmh::focus(uint32_t(m_window->winId()), m_focusTime);
+        });
     }
     window->setFlags(flags);
     // Shown without activation, so the user's application keeps the keyboard.
@@ -117,10 +228,13 @@ void NotchWindowLayer::takeFocus()
     if (active && active != uint32_t(m_window->winId()))
         m_previousActive = active;
     if (m_xwayland) {
-        showCatcher();
-        const auto time = X11Ewmh::startupTime(X11Ewmh::launchStartupId());
-        X11Ewmh::focus(uint32_t(m_window->winId()), time.value_or(XCB_CURRENT_TIME));
+        m_focusTime = X11Ewmh::startupTime(X11Ewmh::launchStartupId()).value_or(XCB_CURRENT_TIME);
         m_focusTaken = true;
+        if (showCatcher()) {
+            m_focusDeadline.start(kCatcherTakenMs);
+            return;
+        }
+        X11Ewmh::focus(uint32_t(m_window->winId()), m_focusTime);
         return;
     }
     if (X11::available())
@@ -193,11 +307,12 @@ void NotchWindowLayer::focusWindowChanged(QWindow* now)
         m_focusLost();
 }
 
-void NotchWindowLayer::showCatcher()
+// Whether it mapped the catcher, which sets the focus once taken in.
+bool NotchWindowLayer::showCatcher()
 {
     xcb_connection_t* c = X11::connection();
     if (!c || !X11Ewmh::desktopWindowsSupported())
-        return;
+        return false;
     if (!m_catcher) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         // A window of 32 bits with a clear background shows the desktop through it.
@@ -212,7 +327,7 @@ void NotchWindowLayer::showCatcher()
                 }
         }
         if (!visual)
-            return;
+            return false;
         const xcb_colormap_t colormap = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
         m_catcher = xcb_generate_id(c);
@@ -227,15 +342,27 @@ void NotchWindowLayer::showCatcher()
         const uint32_t never = 0;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_catcher, X11::atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32,
                             1, &never);
+        // The server has the window before the watch's own connection names it.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        m_watch = CatcherWatch::start(m_catcher);
     }
+    if (m_catcherShown)
+        return false;
+    m_catcherShown = true;
+    if (m_watch)
+        m_watch->focusOnceTaken(uint32_t(m_window->winId()), m_focusTime);
     xcb_map_window(c, m_catcher);
     xcb_flush(c);
+    return m_watch != nullptr;
 }
 
 void NotchWindowLayer::hideCatcher()
 {
     xcb_connection_t* c = X11::connection();
-    if (!c || !m_catcher)
+    m_focusDeadline.stop();
+    if (m_watch)
+        m_watch->cancel();
+    if (!c || !m_catcher || !std::exchange(m_catcherShown, false))
         return;
     xcb_unmap_window(c, m_catcher);
     xcb_flush(c);

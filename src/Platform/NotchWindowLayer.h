@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QWindow;
 
@@ -47,6 +49,13 @@ public:
 // window manager keeps desktop windows beneath the others, the panel that holds the keys lays
 // a clear one there, which such a click focuses. A compositor may take the keys straight back
 // (sway does): the panel then stays open without them, as it would have stayed without asking.
+//
+// mutter disregards a focus change it learns of before the X server has run two requests of its
+// own since its last one (it takes it for the echo of that one), and the Wayland keys then stay
+// where they were; idle since it focused the user's Wayland window, it would disregard the
+// panel's. The panel that lays the clear desktop window therefore sets the focus once the window
+// manager has taken that window in (its WM_STATE), which it does with requests of its own; a
+// thread of its own waits for that, so the keys don't wait on the drawing of the opening panel.
 class NotchWindowLayer final : public NotchPanel {
 public:
     explicit NotchWindowLayer(QWindow* window);
@@ -71,7 +80,9 @@ public:
 private:
     void applyInputRegion();
     void focusWindowChanged(QWindow* now);
-    void showCatcher();
+    class CatcherWatch;
+
+    bool showCatcher();
     void hideCatcher();
 
     QPointer<QWindow> m_window;
@@ -85,6 +96,10 @@ private:
     QElapsedTimer m_heldFor; // since it got them
     bool m_refusalTold = false;
     uint32_t m_catcher = 0; // the clear desktop window, once made
+    bool m_catcherShown = false; // asked to map since it last went
+    std::unique_ptr<CatcherWatch> m_watch; // sets the focus once the window manager has taken it in
+    uint32_t m_focusTime = 0; // the server time the keys are taken as of
+    QTimer m_focusDeadline; // or, with no word from the window manager, once this runs out
     uint32_t m_over = 0; // the full-screen window the panel is transient for
     uint32_t m_ownTransient = 0; // what the panel was transient for before
     std::function<void()> m_focusLost;

@@ -2,7 +2,7 @@
 
 #include "Notch/ClipCycler.h"
 #include "Platform/ClipboardService.h"
-#include "Platform/DesktopShortcut.h"
+#include "Platform/DesktopOffers.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
@@ -45,9 +45,9 @@ bool ClipboardPaneModel::computeCycleTaken() const
 
 QString ClipboardPaneModel::cycleSubtitle() const
 {
-    const DesktopShortcut::Desktop desktop = DesktopShortcut::current();
-    if (desktop != DesktopShortcut::Desktop::X11)
-        return DesktopShortcut::cycleAdvice(desktop, DesktopShortcut::linkCommand(QStringLiteral("cycle")));
+    const DesktopOffers offers = DesktopOffers::current();
+    if (offers.keys != DesktopOffers::Keys::Own)
+        return offers.cycle;
     return m_cycleTaken
         ? QStringLiteral("Another app or your desktop already uses Super+Shift+V. Free it there first.")
         : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");

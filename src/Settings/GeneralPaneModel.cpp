@@ -1,5 +1,6 @@
 #include "Settings/GeneralPaneModel.h"
 
+#include "Platform/DesktopOffers.h"
 #include "Platform/DesktopShortcut.h"
 
 #include "Notch/ClipCycler.h"
@@ -160,39 +161,31 @@ QString GeneralPaneModel::styleName(const QString& id)
 
 QColor GeneralPaneModel::styleColor(const QString& id) { return NotchStyle::colorOf(id); }
 
-QString GeneralPaneModel::hoverSubtitle() const { return hoverSubtitle(openOnHover(), DesktopShortcut::current()); }
-
-QString GeneralPaneModel::cycleSubtitle() const { return cycleSubtitle(DesktopShortcut::current()); }
-
-namespace {
-
-// Whether the keys the pane shows are taken: by the app's own grabs, or bound by the desktop's
-// shortcuts portal. Elsewhere on Wayland nothing is bound until the user binds a key.
-bool keysTaken(DesktopShortcut::Desktop desktop)
+QString GeneralPaneModel::hoverSubtitle() const
 {
-    return desktop == DesktopShortcut::Desktop::X11 || desktop == DesktopShortcut::Desktop::Portal;
+    return hoverSubtitle(openOnHover(), DesktopOffers::current().keys);
 }
 
-} // namespace
+QString GeneralPaneModel::cycleSubtitle() const { return cycleSubtitle(DesktopOffers::current().keys); }
 
-QString GeneralPaneModel::hoverSubtitle(bool openOnHover, DesktopShortcut::Desktop desktop)
+QString GeneralPaneModel::hoverSubtitle(bool openOnHover, DesktopOffers::Keys keys)
 {
-    if (!keysTaken(desktop))
+    if (keys == DesktopOffers::Keys::UserBinds)
         return openOnHover ? QStringLiteral("Or click it, or press the key you bind below")
                            : QStringLiteral("Click the notch, or press the key you bind below, to open it");
     return openOnHover ? QStringLiteral("Or click it, or press Ctrl+Alt+Space")
                        : QStringLiteral("Click the notch or press Ctrl+Alt+Space to open it");
 }
 
-QString GeneralPaneModel::cycleSubtitle(DesktopShortcut::Desktop desktop)
+QString GeneralPaneModel::cycleSubtitle(DesktopOffers::Keys keys)
 {
-    if (desktop == DesktopShortcut::Desktop::X11)
+    if (keys == DesktopOffers::Keys::Own)
         return QStringLiteral("Hold Super+Shift and tap V; release to paste");
     // The desktop's binding runs a command on each press; nothing tells when the keys are let go.
     const QString steps = QStringLiteral("each press steps to an older item, and the item shown is pasted %1 s after "
                                          "the last press")
                               .arg(QString::number(ClipCycler::settleMs / 1000.0));
-    if (desktop == DesktopShortcut::Desktop::Portal)
+    if (keys == DesktopOffers::Keys::Desktop)
         return QStringLiteral("Press Super+Shift+V: ") + steps;
     return QStringLiteral("Not bound until you bind it (see Clipboard); then ") + steps;
 }
@@ -208,22 +201,13 @@ QString GeneralPaneModel::displaySubtitle(const QString& display, WaylandSession
     return QStringLiteral("Moves to whichever screen your pointer is on");
 }
 
-bool GeneralPaneModel::keysBound() const { return keysTaken(DesktopShortcut::current()); }
+bool GeneralPaneModel::keysBound() const { return DesktopOffers::current().keysTaken(); }
 
-QString GeneralPaneModel::keysNote() const
-{
-    return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).note;
-}
+QString GeneralPaneModel::keysNote() const { return DesktopOffers::current().toggle.note; }
 
-QString GeneralPaneModel::keysBindLine() const
-{
-    return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).bindLine;
-}
+QString GeneralPaneModel::keysBindLine() const { return DesktopOffers::current().toggle.bindLine; }
 
-bool GeneralPaneModel::canAddDesktopShortcut() const
-{
-    return DesktopShortcut::advice(DesktopShortcut::current(), DesktopShortcut::toggleCommand()).canAdd;
-}
+bool GeneralPaneModel::canAddDesktopShortcut() const { return DesktopOffers::current().toggle.canAdd; }
 
 void GeneralPaneModel::addDesktopShortcut()
 {

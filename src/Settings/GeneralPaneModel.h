@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Notch/NotchModel.h"
-#include "Platform/DesktopShortcut.h"
+#include "Platform/DesktopOffers.h"
+#include "Platform/WaylandSession.h"
 #include "Settings/SettingsColor.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
@@ -94,10 +95,11 @@ public:
     QString displaySubtitle() const;
     // What the clipboard key does on this desktop.
     QString cycleSubtitle() const;
-    // Pure: the same texts for a desktop, which decides whether the combinations shown are bound
-    // (the app's own grabs, the shortcuts portal) or wait for the user to bind a key.
-    static QString hoverSubtitle(bool openOnHover, DesktopShortcut::Desktop desktop);
-    static QString cycleSubtitle(DesktopShortcut::Desktop desktop);
+    // Pure: the same texts for whoever takes the app's keys, which decides whether the
+    // combinations shown are bound (the app's own grabs, the shortcuts portal) or wait for the
+    // user to bind a key.
+    static QString hoverSubtitle(bool openOnHover, DesktopOffers::Keys keys);
+    static QString cycleSubtitle(DesktopOffers::Keys keys);
     // Pure: what the display setting does where the notch lives as `notch`: a layer surface
     // learns where the pointer is only as the notch opens by a key or a link.
     static QString displaySubtitle(const QString& display, WaylandSession::Notch notch);

@@ -34,36 +34,48 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("parses");
         QTest::addColumn<double>("expected");
-        QTest::newRow("seconds") << "90" << true << 90.0;
-        QTest::newRow("fraction") << "12.5" << true << 12.5;
-        QTest::newRow("minutes and seconds") << "1:05.5" << true << 65.5;
-        QTest::newRow("seconds over 59") << "1:75" << true << 135.0;
-        QTest::newRow("fractional minutes") << "0.5:0" << true << 30.0;
-        QTest::newRow("empty piece dropped") << "1::30" << true << 90.0;
-        QTest::newRow("leading colon") << ":30" << true << 30.0;
-        QTest::newRow("exponent") << "1e2" << true << 100.0;
-        QTest::newRow("hexadecimal") << "0x1p3" << true << 8.0;
-        QTest::newRow("blanks at the ends") << " \t5 " << true << 5.0;
-        QTest::newRow("hours") << "1:02:03" << true << 3723.0;
-        QTest::newRow("hours and tenths") << "1:00:00.5" << true << 3600.5;
-        QTest::newRow("four pieces") << "1:2:3:4" << false << 0.0;
-        QTest::newRow("still typing the seconds") << "1:" << false << 0.0;
-        QTest::newRow("still typing the tenths") << "0:05." << false << 0.0;
-        QTest::newRow("blank inside a piece") << "1: 30" << false << 0.0;
-        QTest::newRow("comma") << "1,5" << false << 0.0;
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("seconds") << "90" << true << 90.0 << "C";
+        QTest::newRow("fraction") << "12.5" << true << 12.5 << "C";
+        QTest::newRow("minutes and seconds") << "1:05.5" << true << 65.5 << "C";
+        QTest::newRow("seconds over 59") << "1:75" << true << 135.0 << "C";
+        QTest::newRow("fractional minutes") << "0.5:0" << true << 30.0 << "C";
+        QTest::newRow("empty piece dropped") << "1::30" << true << 90.0 << "C";
+        QTest::newRow("leading colon") << ":30" << true << 30.0 << "C";
+        QTest::newRow("exponent") << "1e2" << true << 100.0 << "C";
+        QTest::newRow("hexadecimal") << "0x1p3" << true << 8.0 << "C";
+        QTest::newRow("blanks at the ends") << " \t5 " << true << 5.0 << "C";
+        QTest::newRow("hours") << "1:02:03" << true << 3723.0 << "C";
+        QTest::newRow("hours and tenths") << "1:00:00.5" << true << 3600.5 << "C";
+        QTest::newRow("four pieces") << "1:2:3:4" << false << 0.0 << "C";
+        QTest::newRow("still typing the seconds") << "1:" << false << 0.0 << "C";
+        QTest::newRow("still typing the tenths") << "0:05." << false << 0.0 << "C";
+        QTest::newRow("blank inside a piece") << "1: 30" << false << 0.0 << "C";
+        QTest::newRow("comma") << "1,5" << false << 0.0 << "C";
         QTest::newRow("line break stays") << "5\n"
-                                          << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("only colons") << "::" << false << 0.0;
-        QTest::newRow("words") << "abc" << false << 0.0;
-        QTest::newRow("trailing junk") << "5s" << false << 0.0;
+                                          << false << 0.0 << "C";
+        QTest::newRow("empty") << "" << false << 0.0 << "C";
+        QTest::newRow("only colons") << "::" << false << 0.0 << "C";
+        QTest::newRow("words") << "abc" << false << 0.0 << "C";
+        QTest::newRow("trailing junk") << "5s" << false << 0.0 << "C";
+        // The fraction takes a point, as the time texts write it, or the locale's own decimal
+        // mark; a comma where the locale's mark is a point reads as nothing.
+        QTest::newRow("comma, seconds") << "1,5" << true << 1.5 << "de_DE";
+        QTest::newRow("comma, minutes") << "0:05,3" << true << 5.3 << "de_DE";
+        QTest::newRow("comma, hours") << "1:00:02,5" << true << 3602.5 << "de_DE";
+        QTest::newRow("comma locale, point") << "1.5" << true << 1.5 << "de_DE";
+        QTest::newRow("comma and point") << "1,5.2" << false << 0.0 << "de_DE";
+        QTest::newRow("comma still typing") << "1," << false << 0.0 << "de_DE";
+        QTest::newRow("point locale, comma") << "1,5" << false << 0.0 << "en_US";
+        QTest::newRow("point locale, point") << "0:05.3" << true << 5.3 << "en_US";
     }
     void parse()
     {
         QFETCH(QString, typed);
         QFETCH(bool, parses);
         QFETCH(double, expected);
-        const auto value = R::parse(typed, QLocale::c());
+        QFETCH(QString, locale);
+        const auto value = R::parse(typed, QLocale(locale));
         QCOMPARE(value.has_value(), parses);
         if (parses)
             QCOMPARE(*value, expected);
@@ -73,43 +85,6 @@ private slots:
     {
         QVERIFY(std::isinf(R::parse(QStringLiteral("inf")).value_or(0)));
         QVERIFY(std::isnan(R::parse(QStringLiteral("nan")).value_or(0)));
-    }
-
-    // The fraction takes a point, as the time texts write it, or the locale's own decimal mark;
-    // a comma where the locale's mark is a point reads as nothing.
-    void parseReadsTheLocaleDecimalMark_data()
-    {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("parses");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("comma, seconds") << "de_DE"
-                                        << "1,5" << true << 1.5;
-        QTest::newRow("comma, minutes") << "de_DE"
-                                        << "0:05,3" << true << 5.3;
-        QTest::newRow("comma, hours") << "de_DE"
-                                      << "1:00:02,5" << true << 3602.5;
-        QTest::newRow("comma locale, point") << "de_DE"
-                                             << "1.5" << true << 1.5;
-        QTest::newRow("comma and point") << "de_DE"
-                                         << "1,5.2" << false << 0.0;
-        QTest::newRow("comma still typing") << "de_DE"
-                                            << "1," << false << 0.0;
-        QTest::newRow("point locale, comma") << "en_US"
-                                             << "1,5" << false << 0.0;
-        QTest::newRow("point locale, point") << "en_US"
-                                             << "0:05.3" << true << 5.3;
-    }
-    void parseReadsTheLocaleDecimalMark()
-    {
-        QFETCH(QString, locale);
-        QFETCH(QString, typed);
-        QFETCH(bool, parses);
-        QFETCH(double, expected);
-        const auto value = R::parse(typed, QLocale(locale));
-        QCOMPARE(value.has_value(), parses);
-        if (parses)
-            QCOMPARE(*value, expected);
     }
 
     void typedValuesAreClamped_data()

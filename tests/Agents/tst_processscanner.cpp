@@ -7,6 +7,7 @@
 #include "HookFixture.h"
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
+#include "ProcessLookup.h"
 #include "TestHome.h"
 
 #include <QJsonArray>
@@ -259,6 +260,24 @@ class TestProcessScanner : public QObject {
         return found;
     }
 
+    // Starts `command` in `cwd` as Codex session `id`, whose rollout holds `lines` (written at
+    // `now`, kept open when `held`) and whose turn started at `turnStarted` (none when null), and
+    // checks that the store comes to show `state` with `message`.
+    void codexShows(const QString& id, const QString& command, const QString& cwd, const QDateTime& now,
+                    const QByteArray& lines, bool held, const QDateTime& turnStarted, int state, const QString& message)
+    {
+        const QString rollout = freshCodexDay() + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
+        QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, turnStarted));
+        QVERIFY(startAgent(command, cwd, rollout, lines, held));
+
+        AgentStore store;
+        store.connectSystem(std::make_shared<NoWindows>());
+        const auto found = tickUntil(store, "codex:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
+        QVERIFY(found);
+        QCOMPARE(int(found->state), state);
+        QCOMPARE(found->message, message);
+    }
+
 private slots:
     void initTestCase() { m_dir = TestHome::path() + "/procs"; }
 
@@ -452,9 +471,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, message);
         const QString cwd = folder("codex-approval");
-        const QString id = "01a270ca-af27-7da0-ac32-7916cb623ded";
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QString rollout = freshCodexDay() + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
         const bool answered = written != "call";
         QByteArray lines = redated("codex-approval-waiting.jsonl", now.addSecs(answered ? -8 : -5), cwd);
         if (answered)
@@ -462,15 +479,8 @@ private slots:
         if (written == "turn done")
             lines += "{\"timestamp\":\"" + now.addSecs(-4).toString(Qt::ISODateWithMs).toUtf8()
                 + "\",\"type\":\"event_msg\",\"payload\":{\"type\":\"task_complete\",\"turn_id\":\"turn-1\"}}\n";
-        QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, turn ? now.addSecs(-1) : QDateTime()));
-        QVERIFY(startAgent(command, cwd, rollout, lines, held));
-
-        AgentStore store;
-        store.connectSystem(std::make_shared<NoWindows>());
-        const auto found = tickUntil(store, "codex:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
-        QVERIFY(found);
-        QCOMPARE(int(found->state), state);
-        QCOMPARE(found->message, message);
+        codexShows("01a270ca-af27-7da0-ac32-7916cb623ded", command, cwd, now, lines, held,
+                   turn ? now.addSecs(-1) : QDateTime(), state, message);
     }
 
     // Codex 0.63 without hooks, in a terminal that holds its rollout open, as captured: it records
@@ -503,21 +513,11 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, message);
         const QString cwd = folder("codex-older");
-        const QString id = "019ab86e-1e83-75b0-b2d7-d335492e7026";
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QString rollout = freshCodexDay() + "/rollout-" + now.toLocalTime().toString("yyyy-MM-ddTHH-mm-ss") + "-" + id + ".jsonl";
         QByteArray lines = redated("codex-0.63-turn.jsonl", now.addSecs(-age - (asks ? 30 : 0)), cwd);
         if (asks)
             lines += redated("codex-0.63-next-turn-asks.jsonl", now.addSecs(-age), cwd);
-        QVERIFY(writeTurnInProgress(TestHome::path() + "/.codex", id, QDateTime()));
-        QVERIFY(startAgent(command, cwd, rollout, lines, true));
-
-        AgentStore store;
-        store.connectSystem(std::make_shared<NoWindows>());
-        const auto found = tickUntil(store, "codex:" + id, [&](const AgentSession& s) { return int(s.state) == state; });
-        QVERIFY(found);
-        QCOMPARE(int(found->state), state);
-        QCOMPARE(found->message, message);
+        codexShows("019ab86e-1e83-75b0-b2d7-d335492e7026", command, cwd, now, lines, true, QDateTime(), state, message);
     }
 
     // Current Codex: the first session in a home starts one app-server that holds the rollouts
@@ -543,11 +543,8 @@ private slots:
         qint32 terminal = 0, server = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (qint32 pid : Processes::allPids()) {
-                    const QStringList args = Processes::arguments(pid);
-                    if (Processes::cwd(pid) == cwd && args.value(0) == "codex")
-                        (args.contains("app-server") ? server : terminal) = pid;
-                }
+                for (qint32 pid : processesIn("codex", cwd))
+                    (Processes::arguments(pid).contains("app-server") ? server : terminal) = pid;
                 return terminal && server && Processes::startTime(server);
             }(),
             5000);
@@ -555,9 +552,8 @@ private slots:
         qint32 other = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (qint32 pid : Processes::allPids())
-                    if (pid != terminal && pid != server && Processes::cwd(pid) == cwd
-                        && Processes::arguments(pid).value(0) == "codex")
+                for (qint32 pid : processesIn("codex", cwd))
+                    if (pid != terminal && pid != server)
                         other = pid;
                 return other != 0;
             }(),

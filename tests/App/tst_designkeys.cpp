@@ -32,7 +32,7 @@ namespace {
 
 using Kind = NotchTab::Kind;
 using Tool = Shot::Tool;
-using Mark = Annotation::Kind;
+using Mark = Shot::Tool;
 
 QQuickWindow* shownWindow(QStringView name)
 {

@@ -140,7 +140,7 @@ private slots:
         QTRY_COMPARE(doc.tool(), Shot::Tool::arrow);
         QVERIFY(drag(at(0.3, 0.3), at(0.6, 0.5)));
         QTRY_COMPARE(doc.annotations().size(), 1);
-        QCOMPARE(doc.annotations().at(0).kind, Annotation::Kind::arrow);
+        QCOMPARE(doc.annotations().at(0).kind, Shot::Tool::arrow);
 
         QVERIFY(xdo(QStringLiteral("key r")));
         QTRY_COMPARE(doc.tool(), Shot::Tool::rect);
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(dragged);
         QTRY_COMPARE(doc.annotations().size(), 2);
         const Annotation square = doc.annotations().at(1);
-        QCOMPARE(square.kind, Annotation::Kind::rect);
+        QCOMPARE(square.kind, Shot::Tool::rect);
         const QRectF onCanvas = square.rect();
         const QSizeF canvasSize = doc.canvasSize();
         // Shot coordinates are fractions of the shot: square on screen means equal in pixels.
@@ -209,7 +209,7 @@ private slots:
         const qsizetype before = doc.annotations().size();
         QVERIFY(drag(at(0.3, 0.4), at(0.6, 0.7)));
         QTRY_COMPARE(doc.annotations().size(), before + 1);
-        QCOMPARE(doc.annotations().last().kind, Annotation::Kind::rect);
+        QCOMPARE(doc.annotations().last().kind, Shot::Tool::rect);
         window->close();
         QTRY_VERIFY(editorWindow() == nullptr);
     }

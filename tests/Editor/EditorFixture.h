@@ -43,7 +43,7 @@ inline QImage picture(int w, int h, QColor color = QColor(40, 120, 200))
     return image;
 }
 
-inline Annotation mark(Annotation::Kind kind, QList<QPointF> points, double width = 5)
+inline Annotation mark(Shot::Tool kind, QList<QPointF> points, double width = 5)
 {
     Annotation a;
     a.kind = kind;

@@ -102,8 +102,8 @@ private slots:
     {
         DocFixture f(false);
         prepare(f, Shot::Tool::select);
-        const Annotation below = mark(Annotation::Kind::rect, {{0.2, 0.2}, {0.6, 0.6}});
-        const Annotation above = mark(Annotation::Kind::rect, {{0.3, 0.3}, {0.7, 0.7}});
+        const Annotation below = mark(Shot::Tool::rect, {{0.2, 0.2}, {0.6, 0.6}});
+        const Annotation above = mark(Shot::Tool::rect, {{0.3, 0.3}, {0.7, 0.7}});
         f.doc->setAnnotations({below, above});
         f.doc->setSelectedText(QUuid::createUuid());
         AnnotationInput input(*f.doc);
@@ -120,7 +120,7 @@ private slots:
     {
         DocFixture f(false);
         prepare(f, Shot::Tool::select);
-        const Annotation box = mark(Annotation::Kind::rect, {{0.2, 0.2}, {0.6, 0.6}});
+        const Annotation box = mark(Shot::Tool::rect, {{0.2, 0.2}, {0.6, 0.6}});
         f.doc->setAnnotations({box});
         AnnotationInput input(*f.doc);
         input.setSize(shown);
@@ -145,14 +145,14 @@ private slots:
         run(input, {{{40, 40}, {200, 100}}});
         QCOMPARE(f.doc->annotations().size(), 1);
         const Annotation text = f.doc->annotations().first();
-        QCOMPARE(text.kind, Annotation::Kind::text);
+        QCOMPARE(text.kind, Shot::Tool::text);
         QCOMPARE(text.points, QList<QPointF>{QPointF(0.5, 0.5)}); // where released
         QCOMPARE(text.text, QStringLiteral("Text"));
         QCOMPARE(text.fontSize, 2 * 8.0 + 22);
         QCOMPARE(f.doc->selection(), text.id);
         QCOMPARE(f.doc->tool(), Shot::Tool::select);
 
-        Annotation three = mark(Annotation::Kind::step, {{0.1, 0.1}});
+        Annotation three = mark(Shot::Tool::step, {{0.1, 0.1}});
         three.number = 3;
         f.doc->setAnnotations({three});
         f.doc->setTool(Shot::Tool::step);

@@ -202,8 +202,8 @@ private slots:
         QFETCH(int, selected);
         DocFixture f(false);
         EditorControls controls(*f.doc);
-        const Annotation first = mark(Annotation::Kind::rect, {{0.1, 0.1}, {0.5, 0.5}});
-        const Annotation second = mark(Annotation::Kind::arrow, {{0.1, 0.1}, {0.5, 0.5}});
+        const Annotation first = mark(Shot::Tool::rect, {{0.1, 0.1}, {0.5, 0.5}});
+        const Annotation second = mark(Shot::Tool::arrow, {{0.1, 0.1}, {0.5, 0.5}});
         f.doc->setAnnotations({first, second});
         if (selected == 1)
             f.doc->setSelection(first.id);
@@ -235,36 +235,36 @@ private slots:
 
     void selectedCard_data()
     {
-        QTest::addColumn<Annotation::Kind>("kind");
+        QTest::addColumn<Shot::Tool>("kind");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("sized"); // which field the size slider writes
         QTest::addColumn<QString>("toggle");
-        QTest::newRow("rectangle") << Annotation::Kind::rect << "SELECTED RECTANGLE"
+        QTest::newRow("rectangle") << Shot::Tool::rect << "SELECTED RECTANGLE"
                                    << "width"
                                    << "Fill";
-        QTest::newRow("ellipse") << Annotation::Kind::ellipse << "SELECTED ELLIPSE"
+        QTest::newRow("ellipse") << Shot::Tool::ellipse << "SELECTED ELLIPSE"
                                  << "width"
                                  << "Fill";
-        QTest::newRow("step") << Annotation::Kind::step << "SELECTED NUMBERED STEP"
+        QTest::newRow("step") << Shot::Tool::step << "SELECTED NUMBERED STEP"
                               << "fontSize"
                               << "";
-        QTest::newRow("text") << Annotation::Kind::text << "SELECTED TEXT"
+        QTest::newRow("text") << Shot::Tool::text << "SELECTED TEXT"
                               << "fontSize"
                               << "Background";
-        QTest::newRow("pen") << Annotation::Kind::pen << "SELECTED PEN"
+        QTest::newRow("pen") << Shot::Tool::pen << "SELECTED PEN"
                              << "width"
                              << "";
-        QTest::newRow("blur: header and colour only") << Annotation::Kind::blur << "SELECTED BLUR"
+        QTest::newRow("blur: header and colour only") << Shot::Tool::blur << "SELECTED BLUR"
                                                       << ""
                                                       << "";
-        QTest::newRow("spotlight: header and colour only") << Annotation::Kind::spotlight << "SELECTED SPOTLIGHT"
+        QTest::newRow("spotlight: header and colour only") << Shot::Tool::spotlight << "SELECTED SPOTLIGHT"
                                                            << ""
                                                            << "";
     }
 
     void selectedCard()
     {
-        QFETCH(Annotation::Kind, kind);
+        QFETCH(Shot::Tool, kind);
         QFETCH(QString, header);
         QFETCH(QString, sized);
         QFETCH(QString, toggle);
@@ -280,8 +280,8 @@ private slots:
         QCOMPARE(controls.markToggle(), toggle);
         QCOMPARE(controls.markSizeLabel(), sized == "fontSize" ? "Size" : sized == "width" ? "Width"
                                                                                            : "");
-        QCOMPARE(controls.markHasText(), kind == Annotation::Kind::text);
-        QCOMPARE(controls.markHasNumber(), kind == Annotation::Kind::step);
+        QCOMPARE(controls.markHasText(), kind == Shot::Tool::text);
+        QCOMPARE(controls.markHasNumber(), kind == Shot::Tool::step);
         controls.setMarkSize(a.id.toString(), 40);
         controls.setMarkNumber(a.id.toString(), 0);
         controls.setMarkColor(a.id.toString(), Qt::green);
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(f.doc->selectedText(), f.doc->texts()[1].id);
         QCOMPARE(f.doc->tool(), Shot::Tool::select);
 
-        const Annotation box = mark(Annotation::Kind::rect, {{0.1, 0.1}, {0.5, 0.5}});
+        const Annotation box = mark(Shot::Tool::rect, {{0.1, 0.1}, {0.5, 0.5}});
         f.doc->setAnnotations({box});
         f.doc->setSelection(box.id);
         QCOMPARE(controls.selectedHeadline(), 1);

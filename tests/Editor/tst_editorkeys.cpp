@@ -111,7 +111,7 @@ private slots:
 
         DocFixture f(false);
         f.doc->load(picture(40, 20));
-        const Annotation box = mark(Annotation::Kind::rect, {{0.1, 0.1}, {0.5, 0.5}});
+        const Annotation box = mark(Shot::Tool::rect, {{0.1, 0.1}, {0.5, 0.5}});
         f.doc->setAnnotations({box});
         f.doc->setSelection(box.id);
         f.doc->setTool(Shot::Tool::arrow);

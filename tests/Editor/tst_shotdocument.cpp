@@ -45,7 +45,7 @@ private slots:
     {
         DocFixture f;
         f.doc->load(picture(400, 200));
-        f.doc->setAnnotations({mark(Annotation::Kind::arrow, {{0.5, 0.5}, {1, 1}}, 4)});
+        f.doc->setAnnotations({mark(Shot::Tool::arrow, {{0.5, 0.5}, {1, 1}}, 4)});
         f.doc->applyCrop(QRectF(0.5, 0, 0.5, 1));
         const Annotation arrow = f.doc->annotations().first();
         QCOMPARE(arrow.points, (QList<QPointF>{{0, 0.5}, {1, 1}}));
@@ -119,10 +119,10 @@ private slots:
         QFETCH(QList<int>, numbers);
         QFETCH(int, next);
         DocFixture f;
-        QList<Annotation> marks{mark(Annotation::Kind::arrow, {{0, 0}, {1, 1}})};
+        QList<Annotation> marks{mark(Shot::Tool::arrow, {{0, 0}, {1, 1}})};
         marks.first().number = 40; // not a step: doesn't count
         for (int n : numbers) {
-            Annotation step = mark(Annotation::Kind::step, {{0.5, 0.5}});
+            Annotation step = mark(Shot::Tool::step, {{0.5, 0.5}});
             step.number = n;
             marks << step;
         }
@@ -133,7 +133,7 @@ private slots:
     void deleteRemovesTheMarkBeforeTheHeadline()
     {
         DocFixture f;
-        const Annotation a = mark(Annotation::Kind::rect, {{0.1, 0.1}, {0.2, 0.2}});
+        const Annotation a = mark(Shot::Tool::rect, {{0.1, 0.1}, {0.2, 0.2}});
         f.doc->setAnnotations({a});
         f.doc->addText();
         f.doc->setSelection(a.id);
@@ -158,7 +158,7 @@ private slots:
         f.doc->setTilt(5);
         f.doc->setFormat(Shot::Format::jpeg);
         f.doc->setTool(Shot::Tool::pen);
-        f.doc->setAnnotations({mark(Annotation::Kind::pen, {{0, 0}, {1, 1}})});
+        f.doc->setAnnotations({mark(Shot::Tool::pen, {{0, 0}, {1, 1}})});
         f.doc->applyCrop(QRectF(0, 0, 0.5, 0.5));
         QTRY_VERIFY(f.doc->canUndo());
         f.doc->setTilt(6);

@@ -91,7 +91,7 @@ private slots:
     void undoingTheSelectedMarkClearsOnlyThatSelection()
     {
         DocFixture f;
-        const Annotation a = mark(Annotation::Kind::rect, {{0.1, 0.1}, {0.3, 0.3}});
+        const Annotation a = mark(Shot::Tool::rect, {{0.1, 0.1}, {0.3, 0.3}});
         f.doc->setAnnotations({a});
         f.doc->setSelection(a.id);
         f.doc->addText();

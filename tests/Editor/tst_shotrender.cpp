@@ -131,7 +131,7 @@ private slots:
     {
         DocFixture f(false);
         plain(f);
-        f.doc->setAnnotations({mark(Annotation::Kind::spotlight, {{0.4, 0.4}, {0.6, 0.6}})});
+        f.doc->setAnnotations({mark(Shot::Tool::spotlight, {{0.4, 0.4}, {0.6, 0.6}})});
         const QImage image = f.doc->render();
         keep(image, QStringLiteral("spotlight"));
         const QRectF shot = shotRect(*f.doc);
@@ -152,8 +152,8 @@ private slots:
         DocFixture f(false);
         plain(f, stripes);
         const QImage before = f.doc->render();
-        f.doc->setAnnotations({mark(Annotation::Kind::blur, {{0.25, 0.25}, {0.5, 0.5}}),
-                               mark(Annotation::Kind::blur, {{0.7, 0.1}, {0.7, 0.9}})});
+        f.doc->setAnnotations({mark(Shot::Tool::blur, {{0.25, 0.25}, {0.5, 0.5}}),
+                               mark(Shot::Tool::blur, {{0.7, 0.1}, {0.7, 0.9}})});
         const QImage after = f.doc->render();
         keep(after, QStringLiteral("blur"));
         const QRectF shot = shotRect(*f.doc);
@@ -177,7 +177,7 @@ private slots:
     {
         DocFixture f(false);
         plain(f);
-        const Annotation box = mark(Annotation::Kind::rect, {{0.3, 0.3}, {0.6, 0.6}}, 0.1);
+        const Annotation box = mark(Shot::Tool::rect, {{0.3, 0.3}, {0.6, 0.6}}, 0.1);
         f.doc->setAnnotations({box});
         f.doc->setSelection(box.id);
         const QSizeF size = f.doc->canvasSize();
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, plainText);
         QFETCH(int, lines);
-        Annotation label = mark(Annotation::Kind::text, {{0.1, 0.2}});
+        Annotation label = mark(Shot::Tool::text, {{0.1, 0.2}});
         label.color = Qt::white;
         label.fontSize = 60;
         label.text = text;
@@ -296,7 +296,7 @@ private slots:
         QFETCH(int, alpha);
         DocFixture f(false);
         plain(f, picture(1600, 1000, Qt::white));
-        Annotation pen = mark(Annotation::Kind::pen, {{0.1, 0.1}, {0.9, 0.2}, {0.15, 0.5}, {0.8, 0.9}, {0.5, 0.05}}, 12);
+        Annotation pen = mark(Shot::Tool::pen, {{0.1, 0.1}, {0.9, 0.2}, {0.15, 0.5}, {0.8, 0.9}, {0.5, 0.05}}, 12);
         pen.color = QColor(200, 30, 30, alpha);
         f.doc->setAnnotations({pen});
         const QImage drawn = f.doc->render();
@@ -340,9 +340,9 @@ private slots:
                 p.fillRect(x, 0, 20, 1000, Qt::yellow);
         }
         f.doc->load(striped);
-        QList<Annotation> marks{mark(Annotation::Kind::rect, {{0.2, 0.2}, {0.6, 0.6}}),
-                                mark(Annotation::Kind::blur, {{0.1, 0.1}, {0.3, 0.4}}),
-                                mark(Annotation::Kind::spotlight, {{0.5, 0.5}, {0.8, 0.9}})};
+        QList<Annotation> marks{mark(Shot::Tool::rect, {{0.2, 0.2}, {0.6, 0.6}}),
+                                mark(Shot::Tool::blur, {{0.1, 0.1}, {0.3, 0.4}}),
+                                mark(Shot::Tool::spotlight, {{0.5, 0.5}, {0.8, 0.9}})};
         f.doc->setAnnotations(marks);
         ShotCanvas::Options options;
         options.interactive = true;
@@ -376,7 +376,7 @@ private slots:
         marks[1].points = {{0.4, 0.1}, {0.7, 0.3}};
         f.doc->setAnnotations(marks);
         QCOMPARE(paint(*f.doc, size), fresh(size));
-        marks[1].kind = Annotation::Kind::pixelate;
+        marks[1].kind = Shot::Tool::pixelate;
         f.doc->setAnnotations(marks);
         QCOMPARE(paint(*f.doc, size), fresh(size));
         marks[2].points = {{0.1, 0.5}, {0.3, 0.9}};
@@ -390,9 +390,9 @@ private slots:
     void aStrokeBeingDrawnLooksAsOnceMade_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("pen") << int(Annotation::Kind::pen);
-        QTest::newRow("highlighter") << int(Annotation::Kind::highlighter);
-        QTest::newRow("arrow") << int(Annotation::Kind::arrow);
+        QTest::newRow("pen") << int(Shot::Tool::pen);
+        QTest::newRow("highlighter") << int(Shot::Tool::highlighter);
+        QTest::newRow("arrow") << int(Shot::Tool::arrow);
     }
     void aStrokeBeingDrawnLooksAsOnceMade()
     {
@@ -400,14 +400,14 @@ private slots:
         DocFixture f(false);
         f.doc->load(picture(1600, 1000));
         SampleShot::apply(*f.doc, false);
-        Annotation label = mark(Annotation::Kind::text, {{0.4, 0.5}});
+        Annotation label = mark(Shot::Tool::text, {{0.4, 0.5}});
         label.text = QStringLiteral("Over the stroke");
         label.fontSize = 60;
         QList<Annotation> marks = f.doc->annotations();
         marks << label;
         f.doc->setAnnotations(marks);
         f.doc->setSelection(label.id);
-        Annotation stroke = mark(Annotation::Kind(kind), {{0.1, 0.45}, {0.5, 0.55}, {0.9, 0.5}}, 8);
+        Annotation stroke = mark(Shot::Tool(kind), {{0.1, 0.45}, {0.5, 0.55}, {0.9, 0.5}}, 8);
         stroke.color = QColor(20, 200, 60);
         ShotCanvas::Options options;
         options.interactive = true;

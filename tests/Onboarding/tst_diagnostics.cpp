@@ -139,7 +139,7 @@ private slots:
         else if (field == "cpu")
             m.processor.clear();
 
-        const QString report = Diagnostics::report(m, Diagnostics::appFacts(model, widgets, agents),
+        const QString report = Diagnostics::report(m, Diagnostics::appFacts(Defaults::shared(), model, widgets, agents),
                                                    kNow.addSecs(-runningSeconds), kNow);
         QVERIFY(!report.endsWith(QLatin1Char('\n')));
         const QStringList lines = report.split(QLatin1Char('\n'));
@@ -156,7 +156,7 @@ private slots:
         model.setOrder({*NotchTab::fromKey("later"), *NotchTab::fromKey("media")});
         CustomWidgetStore widgets{Defaults::shared()};
         AgentStore agents;
-        const Diagnostics::AppFacts facts = Diagnostics::appFacts(model, widgets, agents);
+        const Diagnostics::AppFacts facts = Diagnostics::appFacts(Defaults::shared(), model, widgets, agents);
         QStringList expected;
         for (const char* key : {"later", "media", "agents"})
             expected << NotchTab::fromKey(key)->title();

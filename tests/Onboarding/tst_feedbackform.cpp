@@ -4,8 +4,8 @@
 #include "Onboarding/Feedback.h"
 #include "Onboarding/FeedbackForm.h"
 #include "Onboarding/FeedbackState.h"
-#include "Support/Defaults.h"
 #include "Support/Settings/OnboardingSettings.h"
+#include "OwnDefaults.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>
@@ -31,15 +31,13 @@ struct FakeHandOff final : FeedbackHandOff {
     std::optional<QString> details;
 };
 
-QString storedEmail() { return Defaults::shared().get(Settings::feedbackEmail); }
-
 } // namespace
 
 class TestFeedbackForm : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { Defaults::shared().reset(Settings::feedbackEmail); }
+    void init() { m_defaults.reset(); }
 
     void subjects_data()
     {
@@ -107,8 +105,8 @@ private slots:
     void sendNeedsMoreThanWhiteSpace()
     {
         FakeHandOff handOff;
-        FeedbackState state(handOff);
-        FeedbackForm form;
+        FeedbackState state(handOff, *m_defaults);
+        FeedbackForm form(*m_defaults);
         form.setState(&state);
         QVERIFY(!form.canSend());
         form.setMessage(QStringLiteral(" \n\t\r\n "));
@@ -122,8 +120,8 @@ private slots:
     void aKindChangeClearsOnlyTheResultLine()
     {
         FakeHandOff handOff;
-        FeedbackState state(handOff);
-        FeedbackForm form;
+        FeedbackState state(handOff, *m_defaults);
+        FeedbackForm form(*m_defaults);
         form.setState(&state);
         form.setMessage(QStringLiteral("It froze"));
         form.send();
@@ -141,39 +139,39 @@ private slots:
     void sendStoresTheAddressAsTypedAndCancelDoesNot()
     {
         FakeHandOff handOff;
-        FeedbackState state(handOff);
+        FeedbackState state(handOff, *m_defaults);
         {
-            FeedbackForm form;
+            FeedbackForm form(*m_defaults);
             form.setState(&state);
             form.setMessage(QStringLiteral("x"));
             form.setEmail(QStringLiteral(" a@b.c "));
             form.cancel();
         }
-        QVERIFY(!Defaults::shared().isSet(Settings::feedbackEmail));
+        QVERIFY(!m_defaults->isSet(Settings::feedbackEmail));
         {
-            FeedbackForm form;
+            FeedbackForm form(*m_defaults);
             form.setState(&state);
             form.setMessage(QStringLiteral("x"));
             form.setEmail(QStringLiteral(" a@b.c "));
             form.send();
             QCOMPARE(handOff.body, QStringLiteral("x\n\nReply to:  a@b.c "));
         }
-        QCOMPARE(storedEmail(), QStringLiteral(" a@b.c "));
-        FeedbackForm next;
+        QCOMPARE(m_defaults->get(Settings::feedbackEmail), QStringLiteral(" a@b.c "));
+        FeedbackForm next(*m_defaults);
         QCOMPARE(next.email(), QStringLiteral(" a@b.c "));
         next.setState(&state);
         next.setMessage(QStringLiteral("y"));
         next.setEmail(QString());
         next.send();
-        QVERIFY(Defaults::shared().isSet(Settings::feedbackEmail));
-        QCOMPARE(storedEmail(), QString());
+        QVERIFY(m_defaults->isSet(Settings::feedbackEmail));
+        QCOMPARE(m_defaults->get(Settings::feedbackEmail), QString());
     }
 
     void detailsGoAlongOnlyWhenIncluded()
     {
         FakeHandOff handOff;
-        FeedbackState state(handOff);
-        FeedbackForm form;
+        FeedbackState state(handOff, *m_defaults);
+        FeedbackForm form(*m_defaults);
         form.setState(&state);
         form.setMessage(QStringLiteral("x"));
         form.send();
@@ -189,8 +187,8 @@ private slots:
     {
         FakeHandOff handOff;
         handOff.answer = true;
-        FeedbackState state(handOff);
-        auto first = std::make_unique<FeedbackForm>();
+        FeedbackState state(handOff, *m_defaults);
+        auto first = std::make_unique<FeedbackForm>(*m_defaults);
         first->setState(&state);
         first->setMessage(QStringLiteral("x"));
         QSignalSpy firstClosed(first.get(), &FeedbackForm::closeRequested);
@@ -200,18 +198,21 @@ private slots:
         QVERIFY(firstClosed.wait(3000));
 
         // Sent, closed by the user at once, and opened again with new text before the delay ran out.
-        auto second = std::make_unique<FeedbackForm>();
+        auto second = std::make_unique<FeedbackForm>(*m_defaults);
         second->setState(&state);
         second->setMessage(QStringLiteral("y"));
         second->send();
         second.reset();
-        FeedbackForm reopened;
+        FeedbackForm reopened(*m_defaults);
         reopened.setState(&state);
         reopened.setMessage(QStringLiteral("new text"));
         QSignalSpy reopenedClosed(&reopened, &FeedbackForm::closeRequested);
         QTest::qWait(FeedbackForm::closeDelayMs + 300);
         QVERIFY(reopenedClosed.isEmpty());
     }
+
+private:
+    OwnDefaults m_defaults;
 };
 
 HALVANE_TEST_MAIN(TestFeedbackForm)

@@ -83,7 +83,7 @@ private slots:
     {
         QFETCH(Kind, kind);
         CountingHandOff handOff;
-        FeedbackState state(handOff);
+        FeedbackState state(handOff, Defaults::shared());
         state.setKind(kind);
         OffscreenRenderer::Options options;
         options.singletons = {&state};
@@ -100,7 +100,7 @@ private slots:
     void windowKeys()
     {
         CountingHandOff handOff;
-        FeedbackState state(handOff);
+        FeedbackState state(handOff, Defaults::shared());
         state.setKind(Kind::Bug);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

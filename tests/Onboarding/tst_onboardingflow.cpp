@@ -2,9 +2,9 @@
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/Pack.h"
-#include "Support/Defaults.h"
 #include "Support/Settings/NotchSettings.h"
 #include "Support/Settings/OnboardingSettings.h"
+#include "OwnDefaults.h"
 #include "TestHome.h"
 
 #include <QSignalSpy>
@@ -16,20 +16,12 @@ struct FakeOpener final : NotchOpener {
     void expandByHotkey() override { ++expansions; }
 };
 
-void clearSettings()
-{
-    for (const char* key : {"packs", "hiddenTabs", "tabOrder", "onboarded"})
-        Defaults::shared().remove(QString::fromLatin1(key));
-}
-
-bool onboarded() { return Defaults::shared().get(Settings::onboarded); }
-
 } // namespace
 
 class TestOnboardingFlow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { clearSettings(); }
+    void init() { m_defaults.reset(); }
 
     void initialPacks_data()
     {
@@ -44,8 +36,8 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(QStringList, packs);
-        Defaults::shared().setValue(QStringLiteral("packs"), stored);
-        OnboardingFlow flow;
+        m_defaults->setValue(QStringLiteral("packs"), stored);
+        OnboardingFlow flow(*m_defaults);
         QCOMPARE(flow.step(), 0);
         QVERIFY(flow.forward());
         QCOMPARE(flow.packs(), packs);
@@ -53,9 +45,9 @@ private slots:
 
     void packsStepNeedsAChoiceAndAppliesItOnLeaving()
     {
-        NotchModel model{Defaults::shared()};
-        OnboardingSession session(model);
-        OnboardingFlow flow;
+        NotchModel model{*m_defaults};
+        OnboardingSession session(model, *m_defaults);
+        OnboardingFlow flow(*m_defaults);
         flow.setSession(&session);
         flow.next();
         QCOMPARE(flow.step(), 1);
@@ -65,13 +57,13 @@ private slots:
         QCOMPARE(flow.tint(), Packs::tint(Pack::Everyday)); // orange with nothing chosen
         flow.next(); // Return while the button is disabled
         QCOMPARE(flow.step(), 1);
-        QVERIFY(!Defaults::shared().contains("packs"));
+        QVERIFY(!m_defaults->contains("packs"));
 
         flow.toggle("creative");
         QVERIFY(flow.canContinue());
         flow.next();
         QCOMPARE(flow.step(), 2);
-        QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"creative"});
+        QCOMPARE(m_defaults->get(Settings::packs), QStringList{"creative"});
         QCOMPARE(model.tabKey(), QStringLiteral("screenshots"));
         QCOMPARE(flow.tint(), Packs::purple());
         // Only the packs step gates: step 2 continues with nothing chosen.
@@ -99,7 +91,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(QStringList, packs);
         QFETCH(QColor, tint);
-        OnboardingFlow flow;
+        OnboardingFlow flow(*m_defaults);
         flow.setPacks(packs);
         flow.go(step);
         QCOMPARE(flow.tint(), tint);
@@ -107,7 +99,7 @@ private slots:
 
     void dotsAndBackOnlyGoBackward()
     {
-        OnboardingFlow flow;
+        OnboardingFlow flow(*m_defaults);
         flow.go(3);
         QVERIFY(flow.forward());
         flow.back();
@@ -129,22 +121,22 @@ private slots:
 
     void finishStoresEverythingAndOpensTheNotchLater()
     {
-        NotchModel model{Defaults::shared()};
+        NotchModel model{*m_defaults};
         FakeOpener opener;
-        OnboardingSession session(model, &opener);
-        auto* flow = new OnboardingFlow;
+        OnboardingSession session(model, *m_defaults, &opener);
+        auto* flow = new OnboardingFlow(*m_defaults);
         flow->setSession(&session);
         flow->setPacks({"everyday"});
         flow->go(5);
         QSignalSpy closing(flow, &OnboardingFlow::closeRequested);
         flow->finish(true);
         QCOMPARE(closing.count(), 1);
-        QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
-        QCOMPARE(Defaults::shared().get(Settings::tabOrder).value(0), QStringLiteral("media"));
+        QCOMPARE(m_defaults->get(Settings::packs), QStringList{"everyday"});
+        QCOMPARE(m_defaults->get(Settings::tabOrder).value(0), QStringLiteral("media"));
         // Every built-in tab the pack doesn't bring is hidden.
-        QCOMPARE(Defaults::shared().get(Settings::hiddenTabs).size(),
+        QCOMPARE(m_defaults->get(Settings::hiddenTabs).size(),
                  NotchTab::builtIns().size() - Packs::tabs(Pack::Everyday).size());
-        QVERIFY(onboarded());
+        QVERIFY(m_defaults->get(Settings::onboarded));
         // The window that asked is gone before the notch opens.
         delete flow;
         QCOMPARE(opener.expansions, 0);
@@ -155,22 +147,22 @@ private slots:
 
     void finishWithoutOpeningOrWithoutANotch()
     {
-        NotchModel model{Defaults::shared()};
+        NotchModel model{*m_defaults};
         FakeOpener opener;
         {
-            OnboardingSession session(model, &opener);
-            OnboardingFlow flow;
+            OnboardingSession session(model, *m_defaults, &opener);
+            OnboardingFlow flow(*m_defaults);
             flow.setSession(&session);
             flow.finish(false);
             QTest::qWait(OnboardingSession::kOpenDelayMs * 2);
             QCOMPARE(opener.expansions, 0);
         }
-        OnboardingSession noNotch(model, nullptr);
-        OnboardingFlow flow;
+        OnboardingSession noNotch(model, *m_defaults, nullptr);
+        OnboardingFlow flow(*m_defaults);
         flow.setSession(&noNotch);
         flow.finish(true);
         QTest::qWait(OnboardingSession::kOpenDelayMs * 2);
-        QVERIFY(onboarded());
+        QVERIFY(m_defaults->get(Settings::onboarded));
     }
 
     void closingEarly_data()
@@ -184,9 +176,9 @@ private slots:
     {
         QFETCH(int, closeOnStep);
         QFETCH(QStringList, storedPacks);
-        NotchModel model{Defaults::shared()};
-        OnboardingSession session(model);
-        OnboardingFlow flow;
+        NotchModel model{*m_defaults};
+        OnboardingSession session(model, *m_defaults);
+        OnboardingFlow flow(*m_defaults);
         flow.setSession(&session);
         flow.next();
         flow.setPacks({"work"});
@@ -194,9 +186,12 @@ private slots:
             flow.next();
         flow.setPacks({"creative"}); // a later change that no step applied
         flow.closed();
-        QVERIFY(onboarded());
-        QCOMPARE(Defaults::shared().get(Settings::packs), storedPacks);
+        QVERIFY(m_defaults->get(Settings::onboarded));
+        QCOMPARE(m_defaults->get(Settings::packs), storedPacks);
     }
+
+private:
+    OwnDefaults m_defaults;
 };
 
 HALVANE_TEST_GUI_MAIN(TestOnboardingFlow)

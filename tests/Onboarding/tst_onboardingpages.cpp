@@ -193,7 +193,7 @@ private slots:
             model.setMode(NotchModel::Mode::Expanded);
         if (barOpenOnArrival)
             command.open(QString());
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         session.setCommand(&command);
         TryTasks tryTasks;
         SearchTasks searchTasks;
@@ -223,7 +223,7 @@ private slots:
     void pointerFreezesOnceOpened()
     {
         NotchModel model{Defaults::shared()};
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         TryTasks tasks;
         tasks.setSession(&session);
         tasks.flipPointer();

@@ -102,7 +102,7 @@ private slots:
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         session.setCommand(&command);
         session.setPermissions(&rows);
         OffscreenRenderer::Options options;
@@ -157,7 +157,7 @@ private slots:
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
-        OnboardingSession session(model, nullptr, hasTray);
+        OnboardingSession session(model, Defaults::shared(), nullptr, hasTray);
         session.setCommand(&command);
         session.setPermissions(&rows);
         ViewHarness::stores() = {&model, &command, &geometry, &session};
@@ -185,7 +185,7 @@ private slots:
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         CountingLoginItem item;
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         session.setCommand(&command);
         session.setLoginItem(&item);
         ViewHarness::stores() = {&model, &command, &geometry, &session};

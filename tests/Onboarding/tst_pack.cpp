@@ -1,7 +1,7 @@
 #include "Notch/NotchModel.h"
 #include "Onboarding/MiniNotchStages.h"
 #include "Onboarding/Pack.h"
-#include "Support/Defaults.h"
+#include "OwnDefaults.h"
 #include "Support/Settings/NotchSettings.h"
 #include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
@@ -23,12 +23,6 @@ QStringList visibleBuiltIns(const NotchModel& model)
         if (!model.hiddenTabs().contains(t.key()))
             out << t.key();
     return out;
-}
-
-void clearSettings()
-{
-    for (const char* key : {"packs", "hiddenTabs", "tabOrder"})
-        Defaults::shared().remove(QString::fromLatin1(key));
 }
 
 // The packs' tabs in that order, each once: what choosing them brings, read from the records.
@@ -55,7 +49,7 @@ Q_DECLARE_METATYPE(PackSet)
 class TestPack : public QObject {
     Q_OBJECT
 private slots:
-    void init() { clearSettings(); }
+    void init() { m_defaults.reset(); }
 
     void tabsFor_data()
     {
@@ -109,16 +103,16 @@ private slots:
     {
         QFETCH(QVariant, stored);
         QFETCH(QStringList, packs);
-        Defaults::shared().setValue(QStringLiteral("packs"), stored);
-        QCOMPARE(Packs::rawList(Packs::saved()), packs);
+        m_defaults->setValue(QStringLiteral("packs"), stored);
+        QCOMPARE(Packs::rawList(Packs::saved(*m_defaults)), packs);
     }
 
     void applyEveryday()
     {
-        NotchModel model{Defaults::shared()};
+        NotchModel model{*m_defaults};
         model.setTab(*NotchTab::fromKey("agents"));
-        Packs::apply({Pack::Everyday}, model);
-        QCOMPARE(Defaults::shared().get(Settings::packs), QStringList{"everyday"});
+        Packs::apply({Pack::Everyday}, model, *m_defaults);
+        QCOMPARE(m_defaults->get(Settings::packs), QStringList{"everyday"});
         QCOMPARE(visibleBuiltIns(model), (QStringList{"clipboard", "media", "shelf", "tools", "today"}));
         // The pack's tabs first, in its order, then every other tab in the registry's order.
         QStringList order{"media", "clipboard", "shelf", "today", "tools"};
@@ -126,18 +120,18 @@ private slots:
             if (!order.contains(key))
                 order << key;
         QCOMPARE(model.tabOrder(), order);
-        QCOMPARE(Defaults::shared().get(Settings::tabOrder), order);
+        QCOMPARE(m_defaults->get(Settings::tabOrder), order);
         QCOMPARE(model.tabKey(), QStringLiteral("media"));
         // The store as another process reads it: the same packs back.
-        QCOMPARE(Packs::saved(), (PackSet{Pack::Everyday}));
+        QCOMPARE(Packs::saved(Defaults(m_defaults->filePath())), (PackSet{Pack::Everyday}));
     }
 
     void applyNothing()
     {
-        NotchModel model{Defaults::shared()};
+        NotchModel model{*m_defaults};
         model.setTab(*NotchTab::fromKey("media"));
-        Packs::apply({}, model);
-        QCOMPARE(Defaults::shared().value("packs"), QVariant(QVariantList{}));
+        Packs::apply({}, model, *m_defaults);
+        QCOMPARE(m_defaults->value("packs"), QVariant(QVariantList{}));
         QVERIFY(visibleBuiltIns(model).isEmpty());
         QCOMPARE(model.tabOrder(), keys(NotchTab::builtIns()));
         // The selected tab was hidden, so the model fell back to agents; nothing else selected it.
@@ -146,11 +140,11 @@ private slots:
 
     void reapplyKeepsCustomHiddenButDropsTheirOrder()
     {
-        NotchModel model{Defaults::shared()};
+        NotchModel model{*m_defaults};
         model.setHiddenKey("custom:weather", true);
         model.setHiddenKey("media", true); // the user's own change in the settings
         model.setOrder({NotchTab::custom("weather"), NotchTab::custom("stocks"), *NotchTab::fromKey("system")});
-        Packs::apply({Pack::Everyday}, model);
+        Packs::apply({Pack::Everyday}, model, *m_defaults);
         QVERIFY(model.hiddenTabs().contains("custom:weather"));
         QVERIFY(!model.hiddenTabs().contains("media"));
         QVERIFY(!model.tabOrder().contains("custom:weather"));
@@ -239,6 +233,9 @@ private slots:
         QCOMPARE(bar, tabs.mid(0, shown));
         QCOMPARE(MiniNotchStages::highlightIndex(bar, highlight), highlighted);
     }
+
+private:
+    OwnDefaults m_defaults;
 };
 
 HALVANE_TEST_GUI_MAIN(TestPack)

@@ -2,7 +2,7 @@
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PermissionsModel.h"
-#include "Support/Defaults.h"
+#include "OwnDefaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 
@@ -14,13 +14,18 @@
 namespace {
 
 struct FakeServices final : PermissionServices {
+    explicit FakeServices(Defaults& defaults)
+        : defaults(defaults)
+    {
+    }
+    Defaults& defaults;
     bool xtest = true;
     int screenshotRequests = 0;
     bool accessibilityAvailable() const override { return xtest; }
     void enableScreenshots() override
     {
         ++screenshotRequests;
-        Defaults::shared().setValue(QStringLiteral("screenshotsEnabled"), true);
+        defaults.setValue(QStringLiteral("screenshotsEnabled"), true);
     }
 };
 
@@ -46,7 +51,7 @@ private slots:
     void init()
     {
         clearAgents();
-        Defaults::shared().remove(QStringLiteral("screenshotsEnabled"));
+        m_defaults.reset();
     }
 
     void rowsByPacks_data()
@@ -73,12 +78,12 @@ private slots:
         QFETCH(QStringList, packs);
         QFETCH(bool, xtest);
         QFETCH(QStringList, rows);
-        NotchModel model{Defaults::shared()};
-        FakeServices services;
+        NotchModel model{*m_defaults};
+        FakeServices services{*m_defaults};
         services.xtest = xtest;
-        OnboardingSession session(model);
+        OnboardingSession session(model, *m_defaults);
         session.setPermissions(&services);
-        PermissionsModel page;
+        PermissionsModel page(*m_defaults);
         page.setSession(&session);
         page.setPacks(packs);
         QCOMPARE(page.items(), rows);
@@ -92,11 +97,11 @@ private slots:
 
     void screenshotsAllowedAtOnce()
     {
-        NotchModel model{Defaults::shared()};
-        FakeServices services;
-        OnboardingSession session(model);
+        NotchModel model{*m_defaults};
+        FakeServices services{*m_defaults};
+        OnboardingSession session(model, *m_defaults);
         session.setPermissions(&services);
-        PermissionsModel page;
+        PermissionsModel page(*m_defaults);
         page.setSession(&session);
         QSignalSpy ticks(&page, &PermissionsModel::tickChanged);
         page.request("screenshots");
@@ -107,9 +112,9 @@ private slots:
 
     void connectInstallsClaudeAndChainsCodex()
     {
-        NotchModel model{Defaults::shared()};
-        OnboardingSession session(model);
-        PermissionsModel page;
+        NotchModel model{*m_defaults};
+        OnboardingSession session(model, *m_defaults);
+        PermissionsModel page(*m_defaults);
         page.setSession(&session);
         // Someone else's notify command stays, chained behind ours.
         write(Paths::codexConfig(), "notify = [\"notify-send\", \"codex\"]\n");
@@ -124,9 +129,9 @@ private slots:
 
     void failedClaudeInstallBesideConnectedCodex()
     {
-        NotchModel model{Defaults::shared()};
-        OnboardingSession session(model);
-        PermissionsModel page;
+        NotchModel model{*m_defaults};
+        OnboardingSession session(model, *m_defaults);
+        PermissionsModel page(*m_defaults);
         page.setSession(&session);
         QVERIFY(HookInstaller::installCodex(false).has_value());
         write(Paths::claudeSettings(), "{\"hooks\": 3}\n");
@@ -143,15 +148,18 @@ private slots:
 
     void onlyClaudeTextOrCodexCount()
     {
-        NotchModel model{Defaults::shared()};
-        OnboardingSession session(model);
-        PermissionsModel page;
+        NotchModel model{*m_defaults};
+        OnboardingSession session(model, *m_defaults);
+        PermissionsModel page(*m_defaults);
         page.setSession(&session);
         write(Paths::claudeSettings(), "{\"note\": \"brask-hook somewhere\"}\n");
         QVERIFY(page.granted("agents"));
         write(Paths::claudeSettings(), "{\"note\": \"\xff\xfe brask-hook\"}\n"); // not UTF-8
         QVERIFY(!page.granted("agents"));
     }
+
+private:
+    OwnDefaults m_defaults;
 };
 
 HALVANE_TEST_MAIN(TestPermissions)

@@ -10,6 +10,30 @@
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 
+namespace {
+
+// The welcome window shown on `step`, with the everyday pack chosen, drawn settled and active.
+struct WelcomeWindow {
+    NotchModel model{Defaults::shared()};
+    CommandStore command{Defaults::shared()};
+    NotchGeometry geometry;
+    OnboardingSession session{model, Defaults::shared()};
+    std::unique_ptr<QQuickView> window;
+
+    explicit WelcomeWindow(int step)
+    {
+        session.setCommand(&command);
+        ViewHarness::stores() = {&model, &command, &geometry, &session};
+        window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
+                                   {{"initialStep", step}, {"initialPacks", QStringList{"everyday"}}, {"animated", false}});
+        if (window)
+            window->requestActivate();
+    }
+    bool active() const { return window && QTest::qWaitForWindowActive(window.get()); }
+};
+
+} // namespace
+
 class TestWindowTabReach : public QObject {
     Q_OBJECT
 
@@ -23,18 +47,9 @@ private slots:
     void welcomePages()
     {
         QFETCH(int, step);
-        NotchModel model{Defaults::shared()};
-        CommandStore command{Defaults::shared()};
-        NotchGeometry geometry;
-        OnboardingSession session(model);
-        session.setCommand(&command);
-        ViewHarness::stores() = {&model, &command, &geometry, &session};
-        const auto window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
-                                              {{"initialStep", step}, {"initialPacks", QStringList{"everyday"}}, {"animated", false}});
-        QVERIFY(window);
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        const QStringList missed = TabReach::missed(window.get());
+        const WelcomeWindow welcome(step);
+        QVERIFY(welcome.active());
+        const QStringList missed = TabReach::missed(welcome.window.get());
         QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches: ") + missed.join(QStringLiteral("; "))));
     }
 
@@ -42,27 +57,19 @@ private slots:
     // the next page, there as everywhere in the window).
     void packCardTakesSpace()
     {
-        NotchModel model{Defaults::shared()};
-        CommandStore command{Defaults::shared()};
-        NotchGeometry geometry;
-        OnboardingSession session(model);
-        session.setCommand(&command);
-        ViewHarness::stores() = {&model, &command, &geometry, &session};
-        const auto window = ViewHarness::show("Onboarding/OnboardingView", {900, 590},
-                                              {{"initialStep", 1}, {"initialPacks", QStringList{"everyday"}}, {"animated", false}});
-        QVERIFY(window);
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const WelcomeWindow welcome(1);
+        QVERIFY(welcome.active());
+        QQuickView* window = welcome.window.get();
         QQuickItem* card = nullptr;
         for (int press = 0; press < 100 && !card; ++press) {
-            QTest::keyClick(window.get(), Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Tab);
             for (QQuickItem* at = window->activeFocusItem(); at && !card; at = at->parentItem())
                 if (at->property("on").isValid() && at->property("info").isValid())
                     card = at;
         }
         QVERIFY2(card, "Tab reaches a pack card");
         const bool before = card->property("on").toBool();
-        QTest::keyClick(window.get(), Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_Space);
         QTRY_COMPARE(card->property("on").toBool(), !before);
     }
 };

@@ -51,7 +51,7 @@ private slots:
         UsageStore usage{Defaults::shared()};
         SettingsHost host;
         MachineHandOff handOff;
-        FeedbackState feedback(handOff);
+        FeedbackState feedback(handOff, Defaults::shared());
         const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
         OffscreenRenderer::Options options;
         options.singletons = {&custom, &model, &usage, &host, &feedback, panes.get()};

@@ -234,9 +234,10 @@ private slots:
         QFETCH(QString, hover);
         QFETCH(QString, noHover);
         QFETCH(QString, cycle);
-        QCOMPARE(GeneralPaneModel::hoverSubtitle(true, desktop), hover);
-        QCOMPARE(GeneralPaneModel::hoverSubtitle(false, desktop), noHover);
-        QCOMPARE(GeneralPaneModel::cycleSubtitle(desktop), cycle);
+        const DesktopOffers offers = DesktopOffers::of(desktop);
+        QCOMPARE(GeneralPaneModel::hoverSubtitle(true, offers.keys), hover);
+        QCOMPARE(GeneralPaneModel::hoverSubtitle(false, offers.keys), noHover);
+        QCOMPARE(GeneralPaneModel::cycleSubtitle(offers.keys), cycle);
     }
 
     void overviewPills()

@@ -176,15 +176,7 @@ private slots:
         QGuiApplication::setPalette(palette);
         addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"icon\":\"sun.max\",\"secrets\":[\"OWM_KEY\"]}");
         Defaults::shared().set(Settings::settingsPage, page);
-        CustomWidgetStore custom{Defaults::shared()};
-        custom.scan();
-        NotchModel model{Defaults::shared()};
-        UsageStore usage{Defaults::shared()};
-        SettingsHost host;
-        const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
-        OffscreenRenderer::Options options;
-        options.singletons = {&custom, &model, &usage, &host, panes.get()};
-        const auto image = OffscreenRenderer::render(OffscreenRenderer::view("Settings/SettingsView"), {942, 704}, options);
+        const auto image = renderSettingsWindow();
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));
         QVERIFY(image->save(settingsRenderDir() + "/" + QTest::currentDataTag() + ".png"));
         // Below the page header, the pane's groups and rows.

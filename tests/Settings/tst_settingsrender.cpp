@@ -2,40 +2,15 @@
 // pane, in a light and a dark palette; and `brask _render-settings` end to end.
 
 #include "CLI/RunBinary.h"
-#include "Custom/CustomWidgetStore.h"
-#include "Notch/NotchModel.h"
-#include "Settings/SettingsHost.h"
-#include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "SettingsRenders.h"
 #include "TestHome.h"
-#include "Usage/UsageStore.h"
-#include "Views/OffscreenRenderer.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPalette>
-
-#include <memory>
-
-namespace {
-
-Result<QImage> renderWindow(const QString& search)
-{
-    CustomWidgetStore custom{Defaults::shared()};
-    NotchModel model{Defaults::shared()};
-    UsageStore usage{Defaults::shared()};
-    SettingsHost host;
-    const std::unique_ptr<SettingsPanes> panes(SettingsPanes::withoutApp(Defaults::shared(), &model, &custom, &usage, nullptr));
-    OffscreenRenderer::Options options;
-    options.singletons = {&custom, &model, &usage, &host, panes.get()};
-    options.properties = {{QStringLiteral("initialSearch"), search}};
-    return OffscreenRenderer::render(OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")), {942, 704}, options);
-}
-
-} // namespace
 
 class TestSettingsRender : public QObject {
     Q_OBJECT
@@ -61,7 +36,7 @@ private slots:
         QFETCH(QPalette, palette);
         QFETCH(bool, dark);
         QGuiApplication::setPalette(palette);
-        const auto image = renderWindow({});
+        const auto image = renderSettingsWindow();
         QVERIFY2(image, image ? "" : qPrintable(image.error().message));
         QCOMPARE(image->size(), QSize(942, 704));
         QVERIFY(image->save(settingsRenderDir() + QStringLiteral("/general-%1.png").arg(QTest::currentDataTag())));
@@ -75,8 +50,8 @@ private slots:
     // A query that matches nothing empties the sidebar but for its one line; the pane stays.
     void noSettingsFound()
     {
-        const auto all = renderWindow({});
-        const auto none = renderWindow(QStringLiteral("xyz"));
+        const auto all = renderSettingsWindow();
+        const auto none = renderSettingsWindow(QStringLiteral("xyz"));
         QVERIFY(all && none);
         QVERIFY(none->save(settingsRenderDir() + QStringLiteral("/no-settings-found.png")));
         const QRect list(10, 60, 200, 500);

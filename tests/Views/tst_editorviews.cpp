@@ -1,73 +1,35 @@
 #include "Editor/EditorControls.h"
-#include "Editor/EditorKeys.h"
 #include "Editor/ShotCanvas.h"
 #include "Editor/ShotDocument.h"
-#include "Notch/NotchModel.h"
-#include "Notch/SymbolImageProvider.h"
 #include "Support/Defaults.h"
+#include "EditorWindowRig.h"
 #include "TestHome.h"
 #include "Views/Editor/CheckerboardItem.h"
 #include "Views/OffscreenRenderer.h"
-#include "Views/ViewSingletons.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-
-#include <memory>
 
 // The editor window built from its QML over a document of the test, shown off-screen.
 class EditorViewsTest final : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
-    std::unique_ptr<ShotDocument> m_doc;
-    std::unique_ptr<EditorControls> m_controls;
-    std::unique_ptr<EditorKeys> m_keys;
-    std::unique_ptr<NotchModel> m_model;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    EditorWindowRig m_editor;
 
     QQuickWindow* open()
     {
-        m_window.reset();
-        m_engine.reset();
-        m_keys.reset();
-        m_controls.reset();
-        m_doc.reset();
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
-        ShotDocument::Options options;
-        m_doc = std::make_unique<ShotDocument>(*m_defaults, options);
-        m_controls = std::make_unique<EditorControls>(*m_doc);
-        m_keys = std::make_unique<EditorKeys>(*m_doc);
-        m_model = std::make_unique<NotchModel>(Defaults::shared());
-        m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        ViewSingletons::provide(*m_engine, m_doc.get());
-        ViewSingletons::provide(*m_engine, m_controls.get());
-        ViewSingletons::provide(*m_engine, m_keys.get());
-        ViewSingletons::provide(*m_engine, m_model.get());
-        QQmlComponent component(m_engine.get(), OffscreenRenderer::view(QStringLiteral("EditorWindow")));
-        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        if (!m_window) {
-            qWarning() << component.errors();
+        if (!m_editor.make())
             return nullptr;
-        }
-        m_window->setObjectName(QStringLiteral("editor"));
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        m_editor.window->show();
+        if (!QTest::qWaitForWindowExposed(m_editor.window.get()))
             return nullptr;
-        return m_window.get();
+        return m_editor.window.get();
     }
 
-    QQuickItem* named(const QString& name) const { return named(m_window->contentItem(), name); }
+    QQuickItem* named(const QString& name) const { return named(m_editor.window->contentItem(), name); }
 
     static QQuickItem* named(QQuickItem* root, const QString& name)
     {
@@ -116,22 +78,22 @@ private slots:
         QVERIFY(shown("emptyState"));
         QVERIFY(!shown("toolPalette"));
         QVERIFY(!shown("dragOut"));
-        QVERIFY(m_keys->installed());
+        QVERIFY(m_editor.keys->installed());
 
-        m_doc->load(shot(), QUrl::fromLocalFile(QStringLiteral("/tmp/Bug report.v2.png")));
+        m_editor.doc->load(shot(), QUrl::fromLocalFile(QStringLiteral("/tmp/Bug report.v2.png")));
         QCOMPARE(w->title(), QStringLiteral("Bug report.v2"));
         QVERIFY(!shown("emptyState"));
         QVERIFY(shown("toolPalette"));
         QVERIFY(shown("dragOut"));
-        m_doc->setExportScale(2);
-        QCOMPARE(textOf("sizeLabel"), m_controls->sizeLabel());
+        m_editor.doc->setExportScale(2);
+        QCOMPARE(textOf("sizeLabel"), m_editor.controls->sizeLabel());
     }
 
     // A new document with no remembered style, as the inspector shows it.
     void inspectorDefaults()
     {
         QVERIFY(open());
-        m_doc->load(shot());
+        m_editor.doc->load(shot());
         QCOMPARE(named("preset_auto")->property("selected").toBool(), true);
         QCOMPARE(named("preset_x")->property("selected").toBool(), false);
         QCOMPARE(named("swatch_0")->property("selected").toBool(), true);
@@ -154,9 +116,9 @@ private slots:
                 flick->setProperty("contentY", flick->property("contentY").toDouble() + bottom - flick->height() + 8);
             const QPointF at = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2));
             QTest::mouseClick(frame->window(), Qt::LeftButton, {}, at.toPoint());
-            QTRY_VERIFY(m_doc->windowFrame());
+            QTRY_VERIFY(m_editor.doc->windowFrame());
             QTest::mouseClick(frame->window(), Qt::LeftButton, {}, at.toPoint());
-            QTRY_VERIFY(!m_doc->windowFrame());
+            QTRY_VERIFY(!m_editor.doc->windowFrame());
         }
         QCOMPARE(named("cropButton")->property("title").toString(), QStringLiteral("Crop…"));
         QVERIFY(!shown("headlineHint"));
@@ -165,31 +127,31 @@ private slots:
         QCOMPARE(named("exportScale")->property("current").toInt(), 0);
 
         // A solid background lights no swatch.
-        m_controls->pickSolid(Qt::darkGreen);
+        m_editor.controls->pickSolid(Qt::darkGreen);
         for (int i = 0; i < 13; ++i)
             QVERIFY2(!named(QStringLiteral("swatch_%1").arg(i))->property("selected").toBool(), qPrintable(QString::number(i)));
 
         // Custom shows the size; a width of 50 typed there makes a 200 canvas.
         QVERIFY(!shown("customW"));
-        m_doc->setPreset(QStringLiteral("custom"));
+        m_editor.doc->setPreset(QStringLiteral("custom"));
         QVERIFY(shown("customW"));
         QCOMPARE(textOf("customW"), QStringLiteral("1600"));
         QCOMPARE(textOf("customH"), QStringLiteral("1000"));
         QQuickItem* width = named("customW");
         width->setProperty("text", QStringLiteral("50"));
         QVERIFY(QMetaObject::invokeMethod(width, "editingFinished"));
-        QCOMPARE(m_doc->canvasSize().width(), 200.0);
+        QCOMPARE(m_editor.doc->canvasSize().width(), 200.0);
 
-        m_doc->applyCrop(QRectF(0.1, 0.1, 0.5, 0.5));
+        m_editor.doc->applyCrop(QRectF(0.1, 0.1, 0.5, 0.5));
         QCOMPARE(named("cropButton")->property("title").toString(), QStringLiteral("Reset crop"));
-        m_controls->addHeadline();
+        m_editor.controls->addHeadline();
         QVERIFY(shown("headlineHint"));
 
         Annotation box;
-        box.kind = Annotation::Kind::rect;
+        box.kind = Shot::Tool::rect;
         box.points = {{0.1, 0.1}, {0.5, 0.5}};
-        m_doc->setAnnotations({box});
-        m_doc->setSelection(box.id);
+        m_editor.doc->setAnnotations({box});
+        m_editor.doc->setSelection(box.id);
         QVERIFY(shown("selectedMark"));
         QCOMPARE(textOf("markHeader"), QStringLiteral("SELECTED RECTANGLE"));
         QCOMPARE(textOf("markToggle"), QStringLiteral("Fill"));
@@ -199,12 +161,12 @@ private slots:
     {
         QQuickWindow* w = open();
         QVERIFY(w);
-        m_doc->load(shot());
+        m_editor.doc->load(shot());
         QQuickItem* canvas = named("canvas");
         QVERIFY(canvas);
         QTest::mouseMove(w, QPoint(5, w->height() - 5));
         QTRY_VERIFY(!canvas->property("still").toBool());
-        m_doc->setTilt(8);
+        m_editor.doc->setTilt(8);
         QTRY_VERIFY(canvas->property("still").toBool());
         QTest::mouseMove(w, centreOf("canvas"));
         QTRY_VERIFY(canvas->property("hovered").toBool());
@@ -217,20 +179,20 @@ private slots:
     {
         QQuickWindow* w = open();
         QVERIFY(w);
-        m_doc->load(shot());
+        m_editor.doc->load(shot());
         QQuickItem* canvas = named("canvas");
         QTRY_VERIFY(canvas->width() > 0);
         const QPoint from = canvas->mapToScene(QPointF(canvas->width() * 0.3, canvas->height() * 0.3)).toPoint();
         const QPoint to = canvas->mapToScene(QPointF(canvas->width() * 0.6, canvas->height() * 0.6)).toPoint();
-        m_doc->setTool(Shot::Tool::rect);
+        m_editor.doc->setTool(Shot::Tool::rect);
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(w, (from + to) / 2);
-        QVERIFY(m_doc->hasDraft());
+        QVERIFY(m_editor.doc->hasDraft());
         QTest::mouseMove(w, to);
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
-        QCOMPARE(m_doc->annotations().size(), 1);
-        QCOMPARE(m_doc->annotations().first().kind, Annotation::Kind::rect);
-        QVERIFY(!m_doc->hasDraft());
+        QCOMPARE(m_editor.doc->annotations().size(), 1);
+        QCOMPARE(m_editor.doc->annotations().first().kind, Shot::Tool::rect);
+        QVERIFY(!m_editor.doc->hasDraft());
     }
 
     // Marks start only over the shot: a drag that starts in the margin around it makes nothing,
@@ -255,21 +217,21 @@ private slots:
         QFETCH(int, marks);
         QQuickWindow* w = open();
         QVERIFY(w);
-        m_doc->load(shot());
+        m_editor.doc->load(shot());
         QQuickItem* canvas = named("canvas");
         QTRY_VERIFY(canvas->width() > 0);
-        const QRectF shotRect = ShotCanvas::geometry(*m_doc, canvas->size(), true).shot;
+        const QRectF shotRect = ShotCanvas::geometry(*m_editor.doc, canvas->size(), true).shot;
         const auto at = [&](QPointF f) {
             return canvas->mapToScene(shotRect.topLeft() + QPointF(f.x() * shotRect.width(), f.y() * shotRect.height())).toPoint();
         };
-        m_doc->setTool(tool);
+        m_editor.doc->setTool(tool);
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at(from));
         QTest::mouseMove(w, (at(from) + at(to)) / 2);
         QTest::mouseMove(w, at(to));
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(to));
-        QCOMPARE(m_doc->annotations().size(), marks);
-        QVERIFY(!m_doc->hasDraft());
-        for (const Annotation& a : m_doc->annotations())
+        QCOMPARE(m_editor.doc->annotations().size(), marks);
+        QVERIFY(!m_editor.doc->hasDraft());
+        for (const Annotation& a : m_editor.doc->annotations())
             QVERIFY(a.points.first().x() >= 0 && a.points.first().y() >= 0);
     }
 
@@ -279,7 +241,7 @@ private slots:
     {
         QQuickWindow* w = open();
         QVERIFY(w);
-        m_doc->load(shot());
+        m_editor.doc->load(shot());
         QQuickItem* canvas = named("canvas");
         QTRY_VERIFY(canvas->width() > 0);
         QImage image;
@@ -304,7 +266,7 @@ private slots:
 
         QQuickItem* preview = named("preview");
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("shot.png")))});
+        mime.setUrls({QUrl::fromLocalFile(m_editor.dir.filePath(QStringLiteral("shot.png")))});
         QDragEnterEvent enter(c.center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &enter);
         QTRY_VERIFY(shown(QStringLiteral("dropOutline")));
@@ -325,23 +287,23 @@ private slots:
     {
         QQuickWindow* w = open();
         QVERIFY(w);
-        m_doc->load(shot());
-        m_doc->setTool(Shot::Tool::arrow);
+        m_editor.doc->load(shot());
+        m_editor.doc->setTool(Shot::Tool::arrow);
         QTest::keyClick(w, Qt::Key_T);
-        QCOMPARE(m_doc->tool(), Shot::Tool::text);
+        QCOMPARE(m_editor.doc->tool(), Shot::Tool::text);
 
         // In a focused text field T types, and Ctrl+Return still copies and closes.
-        m_doc->setPreset(QStringLiteral("custom"));
+        m_editor.doc->setPreset(QStringLiteral("custom"));
         QQuickItem* field = named("customW");
         field->forceActiveFocus();
         QVERIFY(field->hasActiveFocus());
-        m_doc->setTool(Shot::Tool::arrow);
+        m_editor.doc->setTool(Shot::Tool::arrow);
         QTest::keyClick(w, Qt::Key_T, Qt::NoModifier);
-        QCOMPARE(m_doc->tool(), Shot::Tool::arrow);
+        QCOMPARE(m_editor.doc->tool(), Shot::Tool::arrow);
         QVERIFY(textOf("customW").contains(QLatin1Char('t')));
 
         QGuiApplication::clipboard()->clear();
-        QSignalSpy confirmed(m_controls.get(), &EditorControls::copiedForClose);
+        QSignalSpy confirmed(m_editor.controls.get(), &EditorControls::copiedForClose);
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
@@ -352,7 +314,7 @@ private slots:
     {
         QQuickWindow* w = open();
         QVERIFY(w);
-        QSignalSpy confirmed(m_controls.get(), &EditorControls::copiedForClose);
+        QSignalSpy confirmed(m_editor.controls.get(), &EditorControls::copiedForClose);
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(w->isVisible());
         QVERIFY(confirmed.isEmpty());
@@ -360,10 +322,10 @@ private slots:
 
     void rendersOffscreen()
     {
-        m_doc.reset();
-        m_defaults = std::make_unique<Defaults>(m_dir.filePath(QStringLiteral("render.json")));
+        m_editor.doc.reset();
+        m_editor.defaults = std::make_unique<Defaults>(m_editor.dir.filePath(QStringLiteral("render.json")));
         ShotDocument::Options options;
-        ShotDocument doc(*m_defaults, options);
+        ShotDocument doc(*m_editor.defaults, options);
         doc.load(shot());
         EditorControls controls(doc);
         OffscreenRenderer::Options render;

@@ -125,6 +125,10 @@ class NotchOnMutter(unittest.TestCase):
     def opened(self):
         return self.drawn() == [True] * 4
 
+    def holds_keys(self):
+        """Whether mutter has given the keys to the notch (it names the window on the root)."""
+        return self.mutter.run(["xdotool", "getactivewindow"]).stdout.strip() == self.window
+
     def typed(self, name):
         return read_text(os.path.join(self.mutter.home, name))
 
@@ -154,10 +158,11 @@ class NotchOnMutter(unittest.TestCase):
     # Opened by the hot key or a link, the notch takes the keys; each way of closing it leaves them
     # where the user clicked.
     def test_open_notch_takes_the_keys_and_a_click_elsewhere_closes_it(self):
-        # Known fault, open: beside other work, one hot-key opening in two or three full runs
-        # doesn't take the keys (typing never reaches the notch), so the hot-key rows are held
-        # out until that race is found; ("hot key", self.hot_key, <each way below>) are the rows.
         ways = (
+            ("hot key", self.hot_key, "foot", FOOT_AT, "foot.txt"),
+            ("hot key", self.hot_key, "xterm", XTERM_AT, "xterm.txt"),
+            ("hot key", self.hot_key, "desktop", DESKTOP_AT, "foot.txt"),
+            ("hot key", self.hot_key, "Escape", None, "foot.txt"),
             ("link", self.link, "foot", FOOT_AT, "foot.txt"),
             ("link", self.link, "xterm", XTERM_AT, "xterm.txt"),
             ("link", self.link, "desktop", DESKTOP_AT, "foot.txt"),
@@ -172,6 +177,10 @@ class NotchOnMutter(unittest.TestCase):
                 self.assertTrue(self.lands("foot.txt", f"before{n}"), "foot doesn't have the keys")
                 open_notch()
                 self.assertTrue(self.mutter.wait_for(self.opened), f"the {opening} didn't open the notch")
+                # The X side has the open notch's picture as soon as the app draws it; the user sees
+                # it once mutter, busy or not, has caught up, and by then mutter has passed it the keys.
+                self.assertTrue(self.mutter.wait_for(self.holds_keys, timeout=15),
+                                "mutter didn't give the keys to the open notch")
                 word = f"into{n}"
                 self.hand.type(word)
                 self.assertTrue(self.mutter.wait_for(lambda: self.command_text() == word, timeout=15),

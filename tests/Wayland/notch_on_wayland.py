@@ -709,13 +709,11 @@ class NativeNotchTwoScreens(SwayNotch, unittest.TestCase):
         return shot.light_share(CENTRE - 250, 2, CENTRE + 250, 140) > 0.95
 
     def test_the_notch_opens_on_the_screen_with_the_pointer(self):
-        # Known fault, open: on the merged tree the notch doesn't yet come back to the first
-        # screen when the pointer does (the row ("HEADLESS-1", "HEADLESS-2", 700) fails), so only
-        # the move to the second screen is checked until that is mended.
-        for there, other, x in (("HEADLESS-2", "HEADLESS-1", 1920 + 700),):
+        # The way back opens the notch at once after the last closing, while that is still being
+        # drawn on the screen it leaves: the move must draw it on the pointer's screen all the same.
+        for there, other, x in (("HEADLESS-2", "HEADLESS-1", 1920 + 700), ("HEADLESS-1", "HEADLESS-2", 700)):
             with self.subTest(pointer_on=there):
                 self.assertTrue(self.sway.swaymsg("seat", "-", "cursor", "set", str(x), "600"))
-                time.sleep(0.3)
                 self.link("halvane://toggle")
                 try:
                     self.assertTrue(self.sway.wait_for(lambda: self.notch_on(there, self.open_in)),

@@ -33,7 +33,7 @@ int renderOnboarding(const Args& args)
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         RenderPermissions permissions;
-        OnboardingSession session(model);
+        OnboardingSession session(model, Defaults::shared());
         session.setCommand(&command);
         session.setPermissions(&permissions);
         OffscreenRenderer::Options options;

@@ -19,21 +19,22 @@ FocusScope {
     implicitWidth: 560
     implicitHeight: column.implicitHeight + 40
 
-    FeedbackForm {
-        id: form
-        state: FeedbackState
-        onCloseRequested: view.closeRequested()
+    // The window's own form, owned by this view.
+    readonly property FeedbackForm form: FeedbackState.newForm(view)
+    Connections {
+        target: view.form
+        function onCloseRequested() { view.closeRequested() }
     }
 
     Component.onCompleted: {
-        form.message = view.initialMessage
-        form.showDetails = view.initialPreview
+        view.form.message = view.initialMessage
+        view.form.showDetails = view.initialPreview
         message.forceActiveFocus()
     }
 
-    Keys.onEscapePressed: form.cancel()
-    Keys.onReturnPressed: if (form.canSend) form.send()
-    Keys.onEnterPressed: if (form.canSend) form.send()
+    Keys.onEscapePressed: view.form.cancel()
+    Keys.onReturnPressed: if (view.form.canSend) view.form.send()
+    Keys.onEnterPressed: if (view.form.canSend) view.form.send()
 
     Column {
         id: column
@@ -54,7 +55,7 @@ FocusScope {
                 color: Qt.rgba(0.04, 0.52, 1, 0.12)
                 SymbolImage {
                     anchors.centerIn: parent
-                    name: form.symbol
+                    name: view.form.symbol
                     tint: view.accent
                     size: 20
                 }
@@ -69,7 +70,7 @@ FocusScope {
                 spacing: 2
                 Text {
                     objectName: "formTitle"
-                    text: form.title
+                    text: view.form.title
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 17
@@ -88,7 +89,7 @@ FocusScope {
                 id: switcher
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                form: form
+                form: view.form
             }
         }
 
@@ -113,8 +114,8 @@ FocusScope {
                 height: parent.height - 16
                 padding: 0
                 background: null
-                text: form.message
-                onTextChanged: form.message = text
+                text: view.form.message
+                onTextChanged: view.form.message = text
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 color: "white"
@@ -123,11 +124,11 @@ FocusScope {
             }
             Text {
                 objectName: "prompt"
-                visible: form.message.length === 0
+                visible: view.form.message.length === 0
                 x: 13
                 y: 16
                 width: parent.width - 26
-                text: form.prompt
+                text: view.form.prompt
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: view.tertiary
@@ -150,8 +151,8 @@ FocusScope {
                 id: email
                 objectName: "email"
                 width: parent.width - x
-                text: form.email
-                onTextChanged: form.email = text
+                text: view.form.email
+                onTextChanged: view.form.email = text
                 placeholderText: "Optional, so we can reply"
                 placeholderTextColor: view.tertiary
                 color: "white"
@@ -178,7 +179,7 @@ FocusScope {
                     width: check.implicitWidth
                     height: check.implicitHeight
                     KeyTap {
-                        onClicked: form.includeDetails = !form.includeDetails
+                        onClicked: view.form.includeDetails = !view.form.includeDetails
                     }
                     Row {
                         id: check
@@ -188,12 +189,12 @@ FocusScope {
                             width: 14
                             height: 14
                             radius: 3
-                            color: form.includeDetails ? view.accent : Qt.rgba(1, 1, 1, 0.08)
-                            border.width: form.includeDetails ? 0 : 1
+                            color: view.form.includeDetails ? view.accent : Qt.rgba(1, 1, 1, 0.08)
+                            border.width: view.form.includeDetails ? 0 : 1
                             border.color: Qt.rgba(1, 1, 1, 0.3)
                             SymbolImage {
                                 anchors.centerIn: parent
-                                visible: form.includeDetails
+                                visible: view.form.includeDetails
                                 name: "checkmark"
                                 tint: "white"
                                 size: 10
@@ -211,18 +212,18 @@ FocusScope {
                 Text {
                     objectName: "previewToggle"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: form.showDetails ? "Hide" : "What's included?"
+                    text: view.form.showDetails ? "Hide" : "What's included?"
                     textFormat: Text.PlainText
                     color: view.accent
                     font.pixelSize: 12
                     KeyTap {
-                        onClicked: form.showDetails = !form.showDetails
+                        onClicked: view.form.showDetails = !view.form.showDetails
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                 }
             }
             Rectangle {
-                visible: form.showDetails
+                visible: view.form.showDetails
                 width: parent.width
                 height: 120
                 radius: 8
@@ -235,7 +236,7 @@ FocusScope {
                         objectName: "preview"
                         width: parent.width
                         // Built afresh each time the preview opens.
-                        text: form.showDetails ? form.report() : ""
+                        text: view.form.showDetails ? view.form.report() : ""
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: true
@@ -261,7 +262,7 @@ FocusScope {
             width: parent.width
             height: 28
             Row {
-                visible: form.sent.length > 0
+                visible: view.form.sent.length > 0
                 anchors.left: parent.left
                 anchors.right: buttons.left
                 anchors.rightMargin: 10
@@ -276,7 +277,7 @@ FocusScope {
                 Text {
                     objectName: "sent"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: form.sent
+                    text: view.form.sent
                     textFormat: Text.PlainText
                     color: "#30d158"
                     font.pixelSize: 12
@@ -291,14 +292,14 @@ FocusScope {
                 FormButton {
                     objectName: "cancel"
                     text: "Cancel"
-                    onClicked: form.cancel()
+                    onClicked: view.form.cancel()
                 }
                 FormButton {
                     objectName: "send"
-                    text: form.sendTitle
+                    text: view.form.sendTitle
                     prominent: true
-                    enabled: form.canSend
-                    onClicked: form.send()
+                    enabled: view.form.canSend
+                    onClicked: view.form.send()
                 }
             }
         }

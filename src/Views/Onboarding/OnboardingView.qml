@@ -10,29 +10,26 @@ Item {
     property int initialStep: 0
     property var initialPacks: null // raw pack names; null keeps the saved choice
     property bool animated: true    // false draws every page settled, for renders
-    readonly property OnboardingFlow flow: flowObject
+    // The window's own flow, owned by this view.
+    readonly property OnboardingFlow flow: OnboardingSession.newFlow(view)
     width: 900
     height: 590
 
-    OnboardingFlow {
-        id: flowObject
-        session: OnboardingSession
-    }
     Component.onCompleted: {
         if (view.initialPacks !== null)
-            flowObject.packs = view.initialPacks
+            view.flow.packs = view.initialPacks
         if (view.initialStep > 0)
-            flowObject.go(view.initialStep)
+            view.flow.go(view.initialStep)
         else
             view.showPage()
     }
 
     // Return is each step's main action; Back is Ctrl+Left or Alt+Left.
     function primary() {
-        if (flowObject.step === flowObject.lastStep)
-            flowObject.finish(true)
+        if (view.flow.step === view.flow.lastStep)
+            view.flow.finish(true)
         else
-            flowObject.next()
+            view.flow.next()
     }
     Shortcut {
         sequences: ["Return", "Enter"]
@@ -40,12 +37,12 @@ Item {
     }
     Shortcut {
         sequences: ["Ctrl+Left", "Alt+Left"]
-        onActivated: flowObject.back()
+        onActivated: view.flow.back()
     }
 
     OnboardingBackground {
         anchors.fill: parent
-        tint: flowObject.tint
+        tint: view.flow.tint
     }
 
     Item {
@@ -66,7 +63,7 @@ Item {
                 id: entry
                 target: pageLoader
                 properties: "x"
-                from: flowObject.forward ? 40 : -40
+                from: view.flow.forward ? 40 : -40
                 to: 0
                 duration: 450
                 easing.type: Easing.OutCubic
@@ -85,11 +82,11 @@ Item {
     // Each step's page is made anew when the step shows, so its own state starts afresh.
     readonly property list<string> pages: ["WelcomePage", "PacksPage", "TryPage", "SearchPage", "PermissionsPage", "DonePage"]
     function showPage() {
-        const name = view.pages[Math.min(Math.max(flowObject.step, 0), view.pages.length - 1)]
-        pageLoader.setSource(name + ".qml", { flow: flowObject, animated: view.animated })
+        const name = view.pages[Math.min(Math.max(view.flow.step, 0), view.pages.length - 1)]
+        pageLoader.setSource(name + ".qml", { flow: view.flow, animated: view.animated })
     }
     Connections {
-        target: flowObject
+        target: view.flow
         function onStepChanged() { view.showPage() }
     }
 
@@ -100,10 +97,10 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 38 + 6 + 26
-        opacity: flowObject.step === 0 ? 0 : 1
+        opacity: view.flow.step === 0 ? 0 : 1
         // Hidden, it takes neither clicks nor the keyboard's focus.
         enabled: opacity > 0
-        readonly property bool middle: flowObject.step >= 1 && flowObject.step < flowObject.lastStep
+        readonly property bool middle: view.flow.step >= 1 && view.flow.step < view.flow.lastStep
 
         GlassButton {
             visible: footer.middle
@@ -111,27 +108,27 @@ Item {
             y: 6
             labelWidth: 70
             text: "Back"
-            onClicked: flowObject.back()
+            onClicked: view.flow.back()
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 6 + 19 - 3.5
             spacing: 7
             Repeater {
-                model: flowObject.lastStep + 1
+                model: view.flow.lastStep + 1
                 delegate: Rectangle {
                     id: dot
                     required property int index
-                    width: index === flowObject.step ? 22 : 7
+                    width: index === view.flow.step ? 22 : 7
                     height: 7
                     radius: 3.5
-                    color: index === flowObject.step ? "white"
-                         : Qt.rgba(1, 1, 1, index < flowObject.step ? 0.5 : 0.18)
+                    color: index === view.flow.step ? "white"
+                         : Qt.rgba(1, 1, 1, index < view.flow.step ? 0.5 : 0.18)
                     Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
                     KeyTap {
                         anchors.margins: -4
                         ringRadius: height / 2
-                        onClicked: flowObject.dotTapped(dot.index)
+                        onClicked: view.flow.dotTapped(dot.index)
                     }
                 }
             }
@@ -143,10 +140,10 @@ Item {
             y: 6
             prominent: true
             labelWidth: 110 - 28
-            enabled: flowObject.canContinue
-            text: flowObject.step === 2 || flowObject.step === 3 ? "Next" : "Continue"
+            enabled: view.flow.canContinue
+            text: view.flow.step === 2 || view.flow.step === 3 ? "Next" : "Continue"
             symbol: "arrow.right"
-            onClicked: flowObject.next()
+            onClicked: view.flow.next()
         }
     }
 }

@@ -9,12 +9,10 @@ Item {
     required property OnboardingFlow flow
     property bool animated: true
 
-    PermissionsModel {
-        id: permissions
-        session: page.flow.session
-        packs: page.flow.packs
-        running: page.animated
-    }
+    // The page's own model, owned by this page.
+    readonly property PermissionsModel permissions: OnboardingSession.newPermissions(page)
+    Binding { target: page.permissions; property: "packs"; value: page.flow.packs }
+    Binding { target: page.permissions; property: "running"; value: page.animated }
 
     Column {
         x: (page.width - width) / 2
@@ -42,13 +40,13 @@ Item {
             width: parent.width
             spacing: 9
             Repeater {
-                model: permissions.items
+                model: page.permissions.items
                 delegate: Rectangle {
                     id: row
                     required property string modelData
-                    readonly property color tint: permissions.tintName(modelData)
+                    readonly property color tint: page.permissions.tintName(modelData)
                     // Re-read on every tick of the page.
-                    readonly property bool granted: permissions.tick >= 0 && permissions.granted(row.modelData)
+                    readonly property bool granted: page.permissions.tick >= 0 && page.permissions.granted(row.modelData)
                     readonly property bool agents: modelData === "agents"
                     width: parent.width
                     height: 62
@@ -65,13 +63,13 @@ Item {
                             height: 38
                             radius: 11
                             color: Qt.rgba(row.tint.r, row.tint.g, row.tint.b, 0.16)
-                            SymbolImage { anchors.centerIn: parent; name: permissions.symbol(row.modelData); size: 17; tint: row.tint }
+                            SymbolImage { anchors.centerIn: parent; name: page.permissions.symbol(row.modelData); size: 17; tint: row.tint }
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 2
                             Text {
-                                text: permissions.title(row.modelData)
+                                text: page.permissions.title(row.modelData)
                                 color: "white"
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
@@ -80,8 +78,8 @@ Item {
                                 width: 420
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
-                                readonly property bool failed: row.agents && permissions.hookError.length > 0
-                                text: failed ? permissions.hookError : permissions.why(row.modelData)
+                                readonly property bool failed: row.agents && page.permissions.hookError.length > 0
+                                text: failed ? page.permissions.hookError : page.permissions.why(row.modelData)
                                 color: failed ? "#ff9f0a" : Qt.rgba(1, 1, 1, 0.58)
                                 font.pixelSize: 12
                             }
@@ -109,7 +107,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         prominent: true
                         text: row.agents ? "Connect" : "Allow"
-                        onClicked: permissions.request(row.modelData)
+                        onClicked: page.permissions.request(row.modelData)
                     }
                 }
             }
