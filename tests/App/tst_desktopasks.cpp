@@ -282,6 +282,9 @@ class TestDesktopAsks : public QObject {
              [=, this] { return openOn(NotchTab::Kind::Shelf) && pickFromMenu(secondTile, QStringLiteral("Show in Files")); }, show(second)},
             {"Shelf › a double click opens the file clicked", [=, this] { return openOn(NotchTab::Kind::Shelf) && click(secondTile, 1, 2); },
              open(fileUri(second))},
+            {"Screenshots › Show in Files shows the shot clicked",
+             [=, this] { return openOn(NotchTab::Kind::Screenshots) && pickFromMenu(secondShot, QStringLiteral("Show in Files")); },
+             show(m_secondShot)},
             {"file action › Show in Files shows the file made",
              [=, this] {
                  *made = convertFromShelf(home(QStringLiteral("second/photo.png")));
@@ -328,12 +331,6 @@ class TestDesktopAsks : public QObject {
             {"Settings › About › Show shows the row's file",
              [this] { return inSettings(QStringLiteral("about"), QStringLiteral("Agent skill"), QStringLiteral("Show")); },
              show(Paths::skillFile())},
-            // Last while an open fault stands: after this menu's Show in Files, the next opening
-            // of the notch warns that a tool tip finds no window, and a file action's results
-            // then don't answer a click on their Show in Files.
-            {"Screenshots › Show in Files shows the shot clicked",
-             [=, this] { return openOn(NotchTab::Kind::Screenshots) && pickFromMenu(secondShot, QStringLiteral("Show in Files")); },
-             show(m_secondShot)},
         };
     }
 

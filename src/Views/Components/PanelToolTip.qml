@@ -20,6 +20,18 @@ Item {
     // Set by a press, cleared when the pointer leaves.
     property bool dismissed: false
 
+    // The delay is waited out here, not by the ToolTip: a view taken out of its window (a tab's
+    // view replaced) lives on a moment with its hover as it was, and the ToolTip's own delay
+    // would then open it with no window to show in. This timer's handler goes with the view.
+    readonly property bool wanted: hover.hovered && tip.when && !tip.dismissed && tip.text.length > 0
+    property bool due: false
+    onWantedChanged: if (!wanted) due = false
+    Timer {
+        interval: tip.delay
+        running: tip.wanted && !tip.due
+        onTriggered: tip.due = true
+    }
+
     HoverHandler {
         id: hover
         onHoveredChanged: if (!hovered) tip.dismissed = false
@@ -34,8 +46,7 @@ Item {
         id: popup
         parent: tip
         text: tip.text
-        delay: tip.delay
-        visible: hover.hovered && tip.when && !tip.dismissed && tip.text.length > 0
+        visible: tip.wanted && tip.due
         padding: 0
         topPadding: 5
         bottomPadding: 5
