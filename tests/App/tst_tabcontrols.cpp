@@ -7,6 +7,7 @@
 // a note on the Later list, a script for the Focus timer and a coding agent waiting for approval.
 
 #include "Agents/SpoolFixture.h"
+#include "ChangedKeys.h"
 #include "ProbedMenus.h"
 #include "Support/AtomicFile.h"
 #include "Widgets/LaterStore.h"
@@ -111,18 +112,6 @@ QJsonObject readJson(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-// The keys whose values differ between two readings of a file.
-QStringList changedKeys(const QJsonObject& before, const QJsonObject& after)
-{
-    QStringList keys = before.keys() + after.keys();
-    keys.removeDuplicates();
-    QStringList changed;
-    for (const QString& key : std::as_const(keys))
-        if (before.value(key) != after.value(key))
-            changed << key;
-    return changed;
 }
 
 // The Later list's one note, as its file holds it.

@@ -4,6 +4,7 @@
 // walking each built page, so a control without a row fails until it has one.
 
 #include "Agents/AgentSetup.h"
+#include "ChangedKeys.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
@@ -102,18 +103,6 @@ void writeSettings(const QJsonObject& settings)
     QFile file(settingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(settings).toJson());
-}
-
-// The keys whose values differ between two readings of the file.
-QStringList changedKeys(const QJsonObject& before, const QJsonObject& after)
-{
-    QStringList keys = before.keys() + after.keys();
-    keys.removeDuplicates();
-    QStringList changed;
-    for (const QString& key : std::as_const(keys))
-        if (before.value(key) != after.value(key))
-            changed << key;
-    return changed;
 }
 
 class ReadableTabs final : public BrowserTabs {
