@@ -7,6 +7,7 @@
 // the QR codec, text recognition and the calendars folder are the real ones.
 
 #include "Actions/FileActions.h"
+#include "FakeQuickScreen.h"
 #include "Agents/AgentStore.h"
 #include "App/AppDelegate.h"
 #include "App/UpdateController.h"
@@ -69,30 +70,6 @@ public:
         shot.save(target, "PNG");
         QTimer::singleShot(0, qApp, [done] { done(std::nullopt); });
     }
-};
-
-// The quick tools' screen: the colour picked and the region chosen are what the test holds.
-class FakeScreen final : public QuickToolsServices {
-public:
-    DesktopQuickTools desktop;
-    QColor color;
-    QImage region;
-
-    std::optional<QString> clipboardText() const override { return desktop.clipboardText(); }
-    void setClipboardText(const QString& text) override { desktop.setClipboardText(text); }
-    void setClipboardImage(const QImage& image) override { desktop.setClipboardImage(image); }
-    void reveal(const QString& path) override { desktop.reveal(path); }
-    void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) override
-    {
-        QTimer::singleShot(0, context, [this, done] { done(color, std::nullopt); });
-    }
-    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override
-    {
-        region.save(path, "PNG");
-        QTimer::singleShot(0, context, [done] { done(std::nullopt); });
-    }
-    QImage makeQr(const QString& text) const override { return desktop.makeQr(text); }
-    std::optional<QString> readQr(const QImage& image) const override { return desktop.readQr(image); }
 };
 
 bool key(const QString& combination) { return xdotool({QStringLiteral("key"), combination}); }
@@ -194,7 +171,7 @@ class TestAppDoorsOnScreen : public QObject {
 
     QProcess m_wm;
     FakeCapture m_capture;
-    FakeScreen m_screen;
+    FakeQuickScreen m_screen;
     std::unique_ptr<AppDelegate> m_app;
     QList<QUrl> m_opened; // what the app asked the desktop to open
 

@@ -16,6 +16,7 @@
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "DesktopStandIns.h"
+#include "FakeQuickScreen.h"
 #include "QuickItems.h"
 #include "TestHome.h"
 #include "Widgets/ClipboardStore.h"
@@ -45,29 +46,6 @@ public:
     {
         QTimer::singleShot(0, qApp, [done] { done(std::nullopt); });
     }
-};
-
-// The quick tools' screen: the region chosen is the picture the test holds.
-class FakeScreen final : public QuickToolsServices {
-public:
-    DesktopQuickTools desktop;
-    QImage region;
-
-    std::optional<QString> clipboardText() const override { return desktop.clipboardText(); }
-    void setClipboardText(const QString& text) override { desktop.setClipboardText(text); }
-    void setClipboardImage(const QImage& image) override { desktop.setClipboardImage(image); }
-    void reveal(const QString& path) override { desktop.reveal(path); }
-    void pickColor(QObject* context, std::function<void(std::optional<QColor>, std::optional<RegionCapture::Unavailable>)> done) override
-    {
-        QTimer::singleShot(0, context, [done] { done(QColor(Qt::red), std::nullopt); });
-    }
-    void captureRegion(const QString& path, QObject* context, RegionCapture::Done done) override
-    {
-        region.save(path, "PNG");
-        QTimer::singleShot(0, context, [done] { done(std::nullopt); });
-    }
-    QImage makeQr(const QString& text) const override { return desktop.makeQr(text); }
-    std::optional<QString> readQr(const QImage& image) const override { return desktop.readQr(image); }
 };
 
 bool key(const QString& combination) { return xdotool({QStringLiteral("key"), combination}); }
@@ -200,7 +178,7 @@ class TestDesktopAsks : public QObject {
 
     QProcess m_wm;
     NoCapture m_capture;
-    FakeScreen m_screen;
+    FakeQuickScreen m_screen;
     DesktopStandIns m_desktop;
     std::unique_ptr<AppDelegate> m_app;
     QString m_firstShot, m_secondShot;
