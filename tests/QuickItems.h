@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 // The first item under `root`, depth first, whose objectName is `name`; nullptr when none is.
 inline QQuickItem* namedItem(QQuickItem* root, const QString& name)
@@ -49,4 +50,20 @@ inline QList<QQuickItem*> shownItems(const QString& name)
         if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
             collectShown(quick->contentItem(), name, out);
     return out;
+}
+
+// Where `item`'s middle is on screen once it has stopped moving (a row sliding into place, a menu
+// opening): read every 50 ms until it holds still, at most 2 s.
+inline QPoint restingCentre(QQuickItem* item)
+{
+    const auto centre = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    QPoint at = centre();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QPoint now = centre();
+        if (now == at && i > 4)
+            break;
+        at = now;
+    }
+    return at;
 }

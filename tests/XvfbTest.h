@@ -27,3 +27,18 @@
         TestClass test;                                  \
         return QTest::qExec(&test, argc, argv);          \
     }
+
+// A press at `from`, a few steps of the pointer and a release at `to`, as a hand drags.
+inline bool dragPointer(QPoint from, QPoint to)
+{
+    if (!movePointerTo(from.x(), from.y()) || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+        return false;
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QTest::qWait(30);
+        if (!movePointerTo(at.x(), at.y()))
+            return false;
+    }
+    QTest::qWait(30);
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}

@@ -3,6 +3,7 @@
 // debug-agents.txt; the jump raises the right xterm; a stopped agent leaves the list.
 #include "Agents/AgentStore.h"
 #include "Agents/ProcessScanner.h"
+#include "Openbox.h"
 #include "Platform/AppWindows.h"
 #include "Platform/Processes.h"
 #include "Platform/X11Ewmh.h"
@@ -48,10 +49,7 @@ private slots:
     void initTestCase()
     {
         QmlWarnings::failTest();
-        m_wm.start("openbox", {"--sm-disable"});
-        QVERIFY(m_wm.waitForStarted());
-        // The window manager is ready once it names itself on the root window.
-        QTRY_VERIFY_WITH_TIMEOUT(!X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTING_WM_CHECK"), 33 /* WINDOW */).isEmpty(), 10000);
+        QVERIFY(startOpenbox(m_wm));
         QDir().mkpath(Paths::root());
         QFile marker(Paths::root() + "/debug-agents");
         QVERIFY(marker.open(QIODevice::WriteOnly));

@@ -20,6 +20,7 @@
 #include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Onboarding/FeedbackState.h"
+#include "Openbox.h"
 #include "Platform/Calendars.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
@@ -95,15 +96,7 @@ QQuickItem* named(QQuickItem* root, const QString& name) { return namedItem(root
 // Clicks the middle of `item` with the pointer, once the item has stopped moving.
 bool clickWhereItRests(QQuickItem* item)
 {
-    const auto centre = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
-    QPoint at = centre();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
-        const QPoint now = centre();
-        if (now == at && i > 4)
-            break;
-        at = now;
-    }
+    const QPoint at = restingCentre(item);
     return movePointerTo(at.x(), at.y()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
@@ -209,11 +202,7 @@ private slots:
     void initTestCase()
     {
         QmlWarnings::failTest();
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        // The window manager is ready once it names itself on the root window.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTING_WM_CHECK"), 33 /* WINDOW */).isEmpty(), 10000);
+        QVERIFY(startOpenbox(m_wm));
         // Files and folders the app opens come here instead of a file manager.
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);

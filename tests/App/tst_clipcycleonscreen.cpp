@@ -6,6 +6,7 @@
 
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
+#include "Openbox.h"
 #include "Platform/FrontApplication.h"
 #include "Platform/X11.h"
 #include "Platform/X11Ewmh.h"
@@ -52,10 +53,7 @@ private slots:
     void initTestCase()
     {
         QmlWarnings::failTest();
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTING_WM_CHECK"), 33 /* WINDOW */).isEmpty(), 10000);
+        QVERIFY(startOpenbox(m_wm));
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Paths::ensureDirectories();
         m_app = std::make_unique<AppDelegate>();

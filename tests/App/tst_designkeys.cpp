@@ -192,21 +192,6 @@ public:
         return canvas->mapToGlobal(QPointF(canvas->width() * x, canvas->height() * y)).toPoint();
     }
 
-    // A press, a few steps of the pointer and a release, as a hand drags.
-    static bool drag(QPoint from, QPoint to)
-    {
-        if (!movePointerTo(from.x(), from.y()) || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
-            return false;
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = from + (to - from) * step / 4;
-            QTest::qWait(30);
-            if (!movePointerTo(at.x(), at.y()))
-                return false;
-        }
-        QTest::qWait(30);
-        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    }
-
     // A mark of `tool` dragged on the canvas, the n-th of a row's marks (each in a place of its
     // own); true once the document holds it.
     bool draw(Tool tool, int n)
@@ -216,7 +201,7 @@ public:
         const double top = 0.15 + 0.22 * n;
         // Then a pause as a hand makes before the next thing: the document makes a step of its
         // undo history of each burst of changes once they pause.
-        return drag(onCanvas(0.2, top), onCanvas(0.5, top + 0.15))
+        return dragPointer(onCanvas(0.2, top), onCanvas(0.5, top + 0.15))
             && waitFor([this, before] { return doc().annotations().size() == before + 1 && !doc().recordPending(); });
     }
 
@@ -267,7 +252,7 @@ public:
         if (step.startsWith(QLatin1String("type ")))
             return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), step.mid(5)});
         if (step == QLatin1String("drag"))
-            return drag(onCanvas(0.3, 0.3), onCanvas(0.6, 0.6));
+            return dragPointer(onCanvas(0.3, 0.3), onCanvas(0.6, 0.6));
         return xdotool({QStringLiteral("key"), step});
     }
 };

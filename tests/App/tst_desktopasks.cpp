@@ -11,6 +11,7 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
+#include "Openbox.h"
 #include "Platform/X11.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
@@ -109,21 +110,6 @@ Match rowButton(const QString& title, const QString& text)
         return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text && item->parentItem()
             && firstShown(item->parentItem()->parentItem(), reads("title", title));
     };
-}
-
-// Where `item`'s middle is on screen once it has stopped moving.
-QPoint restingCentre(QQuickItem* item)
-{
-    const auto centre = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
-    QPoint at = centre();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
-        const QPoint now = centre();
-        if (now == at && i > 4)
-            break;
-        at = now;
-    }
-    return at;
 }
 
 // The first shown item that matches, once one shows, scrolled into its view as the wheel over
@@ -317,10 +303,7 @@ private slots:
     {
         QmlWarnings::failTest();
         QVERIFY(m_desktop.start(TestHome::path() + QStringLiteral("/desktop-bin")));
-        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(m_wm.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !X11::cardinals(X11::root(), X11::atom("_NET_SUPPORTING_WM_CHECK"), 33 /* WINDOW */).isEmpty(), 10000);
+        QVERIFY(startOpenbox(m_wm));
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         Paths::ensureDirectories();
 

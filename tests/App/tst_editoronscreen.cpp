@@ -48,21 +48,6 @@ QString writePicture(const QString& name, QSize size, QColor tint)
     return picture.save(path) ? path : QString();
 }
 
-// A press at `from`, a few steps of the pointer, a release at `to`, as a hand would drag.
-bool drag(QPoint from, QPoint to)
-{
-    if (!movePointerTo(from.x(), from.y()) || !xdo(QStringLiteral("mousedown 1")))
-        return false;
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint at = from + (to - from) * step / 4;
-        QTest::qWait(30);
-        if (!movePointerTo(at.x(), at.y()))
-            return false;
-    }
-    QTest::qWait(30);
-    return xdo(QStringLiteral("mouseup 1"));
-}
-
 } // namespace
 
 class TestEditorOnScreen : public QObject {
@@ -86,10 +71,10 @@ class TestEditorOnScreen : public QObject {
             return canvas->mapToGlobal(QPointF(canvas->width() * x, canvas->height() * y)).toPoint();
         };
         ShotDocument& doc = m_app->store<ShotDocument>();
-        if (!xdo(QStringLiteral("key a")) || !drag(at(0.3, 0.3), at(0.6, 0.5))
+        if (!xdo(QStringLiteral("key a")) || !dragPointer(at(0.3, 0.3), at(0.6, 0.5))
             || !QTest::qWaitFor([&doc] { return doc.annotations().size() == 1; }))
             return nullptr;
-        if (!xdo(QStringLiteral("key r")) || !drag(at(0.2, 0.6), at(0.45, 0.7))
+        if (!xdo(QStringLiteral("key r")) || !dragPointer(at(0.2, 0.6), at(0.45, 0.7))
             || !QTest::qWaitFor([&doc] { return doc.annotations().size() == 2 && doc.canUndo(); }))
             return nullptr;
         return window;
@@ -138,14 +123,14 @@ private slots:
         // The arrow by its single key, then a rectangle held square by Shift.
         QVERIFY(xdo(QStringLiteral("key a")));
         QTRY_COMPARE(doc.tool(), Shot::Tool::arrow);
-        QVERIFY(drag(at(0.3, 0.3), at(0.6, 0.5)));
+        QVERIFY(dragPointer(at(0.3, 0.3), at(0.6, 0.5)));
         QTRY_COMPARE(doc.annotations().size(), 1);
         QCOMPARE(doc.annotations().at(0).kind, Shot::Tool::arrow);
 
         QVERIFY(xdo(QStringLiteral("key r")));
         QTRY_COMPARE(doc.tool(), Shot::Tool::rect);
         QVERIFY(xdo(QStringLiteral("keydown shift")));
-        const bool dragged = drag(at(0.2, 0.6), at(0.45, 0.7));
+        const bool dragged = dragPointer(at(0.2, 0.6), at(0.45, 0.7));
         QVERIFY(xdo(QStringLiteral("keyup shift")));
         QVERIFY(dragged);
         QTRY_COMPARE(doc.annotations().size(), 2);
@@ -207,7 +192,7 @@ private slots:
             return canvas->mapToGlobal(QPointF(canvas->width() * x, canvas->height() * y)).toPoint();
         };
         const qsizetype before = doc.annotations().size();
-        QVERIFY(drag(at(0.3, 0.4), at(0.6, 0.7)));
+        QVERIFY(dragPointer(at(0.3, 0.4), at(0.6, 0.7)));
         QTRY_COMPARE(doc.annotations().size(), before + 1);
         QCOMPARE(doc.annotations().last().kind, Shot::Tool::rect);
         window->close();
@@ -362,7 +347,7 @@ private slots:
         m_app->store<ScreenshotStore>().capture();
         // The notch closes first, then the tool starts and takes the pointer.
         QTRY_VERIFY_WITH_TIMEOUT(pointerGrabbedElsewhere(), 30000);
-        QVERIFY(drag(QPoint(200, 200), QPoint(520, 400)));
+        QVERIFY(dragPointer(QPoint(200, 200), QPoint(520, 400)));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 10000);
         QStringList added = QDir(folder).entryList(QDir::Files);
         for (const QString& name : before)

@@ -27,6 +27,32 @@ QStringList chipTitles(QQuickItem* root)
     return out;
 }
 
+// The list's rows from the top, each as the item its delegate made, once none of them is sliding
+// any more.
+QList<QQuickItem*> restingRows(QQuickItem* root)
+{
+    QList<QQuickItem*> rows;
+    QList<qreal> last;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        rows.clear();
+        QList<qreal> places;
+        QQuickItem* list = ViewHarness::item(root, QStringLiteral("laterList"));
+        const QList<QQuickItem*> made = list ? list->property("contentItem").value<QQuickItem*>()->childItems() : QList<QQuickItem*>{};
+        for (QQuickItem* item : made) {
+            if (!item->isVisible() || item->property("itemId").toString().isEmpty())
+                continue;
+            rows << item;
+            places << item->y() << item->opacity() << item->x();
+        }
+        if (places == last)
+            break;
+        last = places;
+    }
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    return rows;
+}
+
 } // namespace
 
 class TestLaterView : public QObject {
@@ -125,6 +151,72 @@ private slots:
         QQuickItem* root = window->contentItem();
         ViewHarness::click(window.get(), ViewHarness::items(root, "laterChip").at(1)); // Links
         QTRY_COMPARE(text(root, "laterNoMatch"), "Nothing here.");
+    }
+
+    // Under a tag's filter the list shows a part of the store, pinned rows first: Pin, Unpin and
+    // Delete act on the row clicked, told from its twin of the same text, and on no other row,
+    // shown or filtered out.
+    void rowActionsUnderAFilter()
+    {
+        const auto hidden = add(QStringLiteral("walk other #home"));
+        m_store->togglePin(*hidden);
+        const auto older = add(QStringLiteral("walk twin #work"));
+        const auto newer = add(QStringLiteral("walk twin #work"));
+        const auto kept = add(QStringLiteral("walk kept #work"));
+        m_store->togglePin(*kept);
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        const QList<QQuickItem*> chips = ViewHarness::items(root, "laterChip");
+        const auto work = std::find_if(chips.begin(), chips.end(), [](QQuickItem* c) { return c->property("title") == "#work"; });
+        QVERIFY(work != chips.end());
+        ViewHarness::click(window.get(), *work);
+        QTRY_COMPARE(ViewHarness::texts(root, "laterTitle"), QStringList({"walk kept", "walk twin", "walk twin"}));
+
+        const auto state = [&] {
+            QMap<QString, bool> out;
+            for (const LaterItem& item : m_store->items())
+                out.insert(item.idText(), item.pinned);
+            return out;
+        };
+        const struct {
+            const char* button;
+            QString id;
+            int shown; // rows under the filter after
+        } acts[] = {
+            {"Pin", newer->idText(), 3},
+            {"Unpin", kept->idText(), 3},
+            {"Delete", older->idText(), 2},
+        };
+        for (const auto& act : acts) {
+            const QString& id = act.id;
+            QMap<QString, bool> expected = state();
+            if (qstrcmp(act.button, "Delete") == 0)
+                expected.remove(id);
+            else
+                expected[id] = !expected.value(id);
+            const QList<QQuickItem*> rows = restingRows(root);
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](QQuickItem* r) { return r->property("itemId").toString() == id; });
+            QVERIFY2(row != rows.end(), act.button);
+            QTest::mouseMove(window.get(), (*row)->mapToScene(QPointF(20, (*row)->height() / 2)).toPoint());
+            QTRY_VERIFY(ViewHarness::item(*row, "laterButtons"));
+            QQuickItem* button = nullptr;
+            for (QQuickItem* b : ViewHarness::item(*row, "laterButtons")->childItems())
+                if (b->property("help").toString() == QLatin1String(act.button))
+                    button = b;
+            QVERIFY2(button, act.button);
+            ViewHarness::click(window.get(), button);
+            QTRY_COMPARE(state(), expected);
+            // Still only the tag's rows, the pinned ones first.
+            QTRY_COMPARE(restingRows(root).size(), act.shown);
+            bool pinnedSoFar = true;
+            for (QQuickItem* shown : restingRows(root)) {
+                const QString id = shown->property("itemId").toString();
+                QVERIFY2(id != hidden->idText(), "a row of another tag shows");
+                QVERIFY2(pinnedSoFar || !expected.value(id), "a pinned row below an unpinned one");
+                pinnedSoFar = expected.value(id);
+            }
+        }
     }
 
     // The request is honoured on appearing and on change, then cleared; the field's focus is

@@ -2277,14 +2277,32 @@ class TestWalker : public QObject {
                 // joins the walk, read once the scene holds still: a row still gliding out of a
                 // list (one an earlier step took away, a loaded machine draws it late) is no
                 // control to walk.
-                m_hand->move(c->at->x(), c->at->y());
-                (void)seenAtRest();
-                const QList<Control> hovered = controls();
+                // A row still sliding to its place (one added or taken away above it) is aimed
+                // at again where it came to rest, so the pointer and the press land on the row
+                // read, not on the neighbour that slid under the first aim.
+                QList<Control> hovered;
+                for (int aim = 0; aim < 3; ++aim) {
+                    m_hand->move(c->at->x(), c->at->y());
+                    (void)seenAtRest();
+                    hovered = controls();
+                    const auto same = std::find_if(hovered.begin(), hovered.end(), [&](const Control& now) {
+                        return now.path == c->path && now.text == c->text && now.row == c->row && now.at;
+                    });
+                    if (same == hovered.end()) {
+                        // Slid out from under the pointer, and shown only under it: sought on its row.
+                        if (std::optional<Control> again = reach(area, step); again && again->at && *again->at != *c->at) {
+                            c = again;
+                            continue;
+                        }
+                        break;
+                    }
+                    const bool moved = *same->at != *c->at;
+                    c = *same;
+                    if (!moved)
+                        break;
+                }
                 if (clicks(step.route) < kMaxRoute)
                     enqueue(hovered, step.route + QStringList{kHover + routeStep(*c)});
-                for (const Control& now : hovered)
-                    if (now.path == c->path && now.text == c->text && now.at)
-                        c = now;
             }
             checkLog(step.label + QStringLiteral(", reached"));
             Activation act{area, step, *c};
