@@ -188,33 +188,33 @@ private slots:
             {"Unpin", kept->idText(), 3},
             {"Delete", older->idText(), 2},
         };
-        for (const auto& act : acts) {
-            const QString& id = act.id;
+        for (const auto& [button, id, shown] : acts) {
             QMap<QString, bool> expected = state();
-            if (qstrcmp(act.button, "Delete") == 0)
+            if (qstrcmp(button, "Delete") == 0)
                 expected.remove(id);
             else
                 expected[id] = !expected.value(id);
             const QList<QQuickItem*> rows = restingRows(root);
             const auto row = std::find_if(rows.begin(), rows.end(), [&](QQuickItem* r) { return r->property("itemId").toString() == id; });
-            QVERIFY2(row != rows.end(), act.button);
+            QVERIFY2(row != rows.end(), button);
             QTest::mouseMove(window.get(), (*row)->mapToScene(QPointF(20, (*row)->height() / 2)).toPoint());
             QTRY_VERIFY(ViewHarness::item(*row, "laterButtons"));
-            QQuickItem* button = nullptr;
+            QQuickItem* pressed = nullptr;
             for (QQuickItem* b : ViewHarness::item(*row, "laterButtons")->childItems())
-                if (b->property("help").toString() == QLatin1String(act.button))
-                    button = b;
-            QVERIFY2(button, act.button);
-            ViewHarness::click(window.get(), button);
+                if (b->property("help").toString() == QLatin1String(button))
+                    pressed = b;
+            QVERIFY2(pressed, button);
+            ViewHarness::click(window.get(), pressed);
             QTRY_COMPARE(state(), expected);
             // Still only the tag's rows, the pinned ones first.
-            QTRY_COMPARE(restingRows(root).size(), act.shown);
+            QList<QQuickItem*> after;
+            QTRY_COMPARE((after = restingRows(root)).size(), shown);
             bool pinnedSoFar = true;
-            for (QQuickItem* shown : restingRows(root)) {
-                const QString id = shown->property("itemId").toString();
-                QVERIFY2(id != hidden->idText(), "a row of another tag shows");
-                QVERIFY2(pinnedSoFar || !expected.value(id), "a pinned row below an unpinned one");
-                pinnedSoFar = expected.value(id);
+            for (QQuickItem* r : std::as_const(after)) {
+                const QString rowId = r->property("itemId").toString();
+                QVERIFY2(rowId != hidden->idText(), "a row of another tag shows");
+                QVERIFY2(pinnedSoFar || !expected.value(rowId), "a pinned row below an unpinned one");
+                pinnedSoFar = expected.value(rowId);
             }
         }
     }

@@ -2276,10 +2276,9 @@ class TestWalker : public QObject {
                 // The pointer on it first: what shows only under the pointer (a row's buttons)
                 // joins the walk, read once the scene holds still: a row still gliding out of a
                 // list (one an earlier step took away, a loaded machine draws it late) is no
-                // control to walk.
-                // A row still sliding to its place (one added or taken away above it) is aimed
-                // at again where it came to rest, so the pointer and the press land on the row
-                // read, not on the neighbour that slid under the first aim.
+                // control to walk. A row still sliding to its place is aimed at again where it
+                // came to rest, so the pointer and the press land on the row read, not on the
+                // neighbour that slid under the first aim.
                 QList<Control> hovered;
                 for (int aim = 0; aim < 3; ++aim) {
                     m_hand->move(c->at->x(), c->at->y());
