@@ -42,13 +42,19 @@ class TestAnimations : public QObject {
         return item;
     }
 
-    // True when `what` stays the same for half a second.
+    // True when `what` stays the same for half a second, read four times in it: a value that
+    // moves on a period (a pulse's sine) can read the same at two moments of its cycle, never at
+    // all four.
     static bool stays(QQuickItem* view, const QString& what)
     {
         QTest::qWait(150); // a step already under way lands
         const QVariant before = moving(view, what);
-        QTest::qWait(500);
-        return moving(view, what) == before;
+        for (int i = 0; i < 4; ++i) {
+            QTest::qWait(125);
+            if (moving(view, what) != before)
+                return false;
+        }
+        return true;
     }
 
 private slots:
