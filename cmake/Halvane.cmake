@@ -111,11 +111,42 @@ function(halvane_lean_executable target)
   endif()
 endfunction()
 
+# halvane_test_moc(<target>)
+# The tests' classes are declared in their own files, which include their `.moc` at the end: moc
+# reads each file alone (tests/test_moc.py), where AUTOMOC would have it read every header the
+# file includes, most of a cold build's moc time.
+function(halvane_test_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  set(moc_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT path MATCHES "\\.cpp$" OR NOT EXISTS "${path}")
+      continue()
+    endif()
+    file(STRINGS "${path}" lines REGEX "^#include \"[^\"/]+\\.moc\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" moc "${line}")
+      add_custom_command(OUTPUT "${moc_dir}/${moc}"
+        COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/tests/test_moc.py" $<TARGET_FILE:Qt6::moc>
+                "${path}" "${moc_dir}/${moc}"
+                "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
+                "-D$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,;-D>"
+        DEPENDS "${path}" "${PROJECT_SOURCE_DIR}/tests/test_moc.py"
+        COMMENT "moc ${moc}"
+        COMMAND_EXPAND_LISTS VERBATIM)
+      target_sources(${target} PRIVATE "${moc_dir}/${moc}")
+    endforeach()
+  endforeach()
+  target_include_directories(${target} PRIVATE "${moc_dir}")
+endfunction()
+
 # The options every test executable is built with, whether it holds one test or a folder's.
 # A test's own code is compiled without optimisation: the libraries it checks keep theirs, and
 # its objects compile in two thirds of the time.
 function(halvane_test_executable target)
   set_property(GLOBAL APPEND PROPERTY HALVANE_TEST_TARGETS ${target})
+  halvane_test_moc(${target})
   target_link_libraries(${target} PRIVATE Qt6::Test ${ARGN})
   halvane_lean_executable(${target})
   target_compile_options(${target} PRIVATE -O0)
@@ -155,6 +186,7 @@ function(halvane_test_main)
     return()
   endif()
   add_library(halvane_testmain OBJECT "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp")
+  set_target_properties(halvane_testmain PROPERTIES AUTOMOC OFF)
   target_link_libraries(halvane_testmain PRIVATE Qt6::Test)
   target_include_directories(halvane_testmain PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(halvane_testmain PRIVATE -O0)
@@ -196,8 +228,28 @@ function(halvane_test_folder)
   set(target tests_${lower})
   halvane_test_main()
   add_executable(${target} ${files} $<TARGET_OBJECTS:halvane_testmain>)
-  halvane_moc_follows_files(${target} ${files})
   target_compile_definitions(${target} PRIVATE HALVANE_TEST_FOLDER)
+  # Most of a test file's compile is parsing the same Qt headers: a folder's tests are compiled
+  # several at a time as one (a unity build), in groups where no two files define one name in
+  # their anonymous namespaces (tests/unity_groups.py), and each file's entry has a name of its
+  # own (HALVANE_UNITY_ID, TestHome.h). Each link first checks that the files still fit their
+  # groups: a file given a name another of its group defines is regrouped by running CMake again.
+  set(grouped "")
+  if(files AND (NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD))
+    execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/unity_groups.py" 8 ${files}
+      OUTPUT_VARIABLE numbers COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "\n$" "" numbers "${numbers}")
+    string(REPLACE "\n" ";" numbers "${numbers}")
+    foreach(file number IN ZIP_LISTS files numbers)
+      set_source_files_properties("${file}" PROPERTIES UNITY_GROUP "tests_${number}")
+      list(APPEND grouped "${file}=${number}")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+      UNITY_BUILD_UNIQUE_ID HALVANE_UNITY_ID)
+    # A test's class holding a type of its file's anonymous namespace is sound in a file of its
+    # own; GCC warns of it once the file is included in a group's, as it would in a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   halvane_test_executable(${target} ${ARG_LIBS})
   # The files share the executable's namespace: a class, or an inline or template function,
   # defined at namespace scope under one name in two of them is one definition to the linker,
@@ -207,6 +259,11 @@ function(halvane_test_folder)
   add_custom_command(TARGET ${target} PRE_LINK
     COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/tests/one_definition.py" ${files}
     VERBATIM)
+  if(grouped)
+    add_custom_command(TARGET ${target} PRE_LINK
+      COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/tests/unity_groups.py" --check ${grouped}
+      VERBATIM)
+  endif()
   foreach(name IN LISTS names)
     halvane_add_test(${name} "${ARG_LABEL}" "" "${ARG_ENV}" ${target} ${name})
   endforeach()

@@ -100,10 +100,19 @@ struct Registration {
 
 // The test's entry: `HALVANE_TEST_ENTRY { ... return QTest::qExec(&tc, argc, argv); }`.
 #ifdef HALVANE_TEST_FOLDER
-#define HALVANE_TEST_ENTRY                                                                 \
-    static int halvaneTestRun(int argc, char** argv);                                      \
-    static const TestHome::Registration halvaneTestRegistration(__FILE__, halvaneTestRun); \
-    static int halvaneTestRun(int argc, char** argv)
+// Files compiled together (a unity build) each get their own HALVANE_UNITY_ID from CMake, so
+// each file's entry has a name of its own.
+#ifndef HALVANE_UNITY_ID
+#define HALVANE_UNITY_ID file
+#endif
+#define HALVANE_JOIN_(a, b) a##b
+#define HALVANE_JOIN(a, b) HALVANE_JOIN_(a, b)
+#define HALVANE_TEST_RUN HALVANE_JOIN(halvaneTestRun_, HALVANE_UNITY_ID)
+#define HALVANE_TEST_ENTRY                                                                        \
+    static int HALVANE_TEST_RUN(int argc, char** argv);                                           \
+    static const TestHome::Registration HALVANE_JOIN(halvaneTestRegistration_, HALVANE_UNITY_ID)( \
+        __FILE__, HALVANE_TEST_RUN);                                                              \
+    static int HALVANE_TEST_RUN(int argc, char** argv)
 #else
 #define HALVANE_TEST_ENTRY int main(int argc, char** argv)
 #endif

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(WaylandSession::Notch)
 
 namespace {
 
-struct FakeHost final : SettingsHost {
+struct FakeSettingsHost final : SettingsHost {
     int layouts = 0;
     int visibilities = 0;
     int welcomes = 0;
@@ -53,7 +53,7 @@ struct CountingItem final : LoginItemPort {
 struct Pane {
     FakeProbe probe;
     FakeScheduler scheduler;
-    FakeHost host;
+    FakeSettingsHost host;
     NotchModel notch{Defaults::shared()};
     CountingItem item;
     SettingsController controller;
