@@ -291,6 +291,7 @@ endif()
 function(halvane_engine name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(halvane_engine_${name} MODULE ${ARG_SOURCES})
+  halvane_unity(halvane_engine_${name} ${ARG_SOURCES})
   target_include_directories(halvane_engine_${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(halvane_engine_${name} PRIVATE Qt6::Core Qt6::Gui ${ARG_LIBS})
   set_target_properties(halvane_engine_${name} PROPERTIES
