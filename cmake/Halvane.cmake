@@ -230,10 +230,11 @@ function(halvane_test_folder)
   add_executable(${target} ${files} $<TARGET_OBJECTS:halvane_testmain>)
   target_compile_definitions(${target} PRIVATE HALVANE_TEST_FOLDER)
   # Most of a test file's compile is parsing the same Qt headers: a folder's tests are compiled
-  # several at a time as one (a unity build), in groups where no two files define one name in
-  # their anonymous namespaces (tests/unity_groups.py), and each file's entry has a name of its
-  # own (HALVANE_UNITY_ID, TestHome.h). Each link first checks that the files still fit their
-  # groups: a file given a name another of its group defines is regrouped by running CMake again.
+  # several at a time as one (a unity build), in groups where no two files define one name for
+  # themselves or differ in their `using` lines or X11's headers (tests/unity_groups.py), and each
+  # file's entry has a name of its own (HALVANE_UNITY_ID, TestHome.h). Each link first checks
+  # that the files still fit their groups: one that no longer does is regrouped by running CMake
+  # again.
   set(grouped "")
   if(files AND (NOT DEFINED CMAKE_UNITY_BUILD OR CMAKE_UNITY_BUILD))
     execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/unity_groups.py" 8 ${files}

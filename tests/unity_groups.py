@@ -116,7 +116,8 @@ def check(assignments):
                                  f"their 'using namespace' lines or X11's headers: run cmake again to regroup them")
                 for name in clashes(names, other_names):
                     found.append(f"{os.path.basename(path)} and {os.path.basename(other)}, compiled as one, "
-                                 f"both define '{name}' in their anonymous namespaces: run cmake again to regroup them")
+                                 f"both define '{name}' for themselves (in an anonymous namespace, as static or by a using "
+                                 f"line): run cmake again to regroup them")
     for line in found:
         print(line)
     return 1 if found else 0
