@@ -29,17 +29,6 @@ def clashes(first, second):
     return sorted(n for n in names.keys() & other.keys() if n not in aliases or aliases[n] != other_aliases.get(n))
 
 
-STATIC = re.compile(r"^static\s+(?:[\w:<>,*&]+\s+)*?[*&]?(\w+)\s*(?:\(|=|\{|\[)", re.M)
-
-
-def defined(path):
-    """The names a file defines for itself: in its anonymous namespaces, as `static` at the left
-    margin, or by its `using` lines."""
-    aliases = aliases_of(path)
-    statics = STATIC.findall(text_of(path))
-    return {**names_in(path), **dict.fromkeys(statics), **dict.fromkeys(aliases)}, aliases
-
-
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLASHING = re.compile(r'^#include (<(X11/|xcb/|glib|gio/)|"Platform/X11PointerMonitor.h")', re.M)
 QUOTED = re.compile(r'^#include "([^"]+)"', re.M)
@@ -70,8 +59,8 @@ def includes_clashing(path, seen=None):
 
 
 def kind_of(path):
-    """Files of one kind may share a group: the same `using namespace` lines, the same aliases
-    where both define one, and X11's macros in both or neither."""
+    """Files of one kind may share a group: the same `using namespace` lines, and X11's macros in
+    both or neither."""
     text = text_of(path)
     return (frozenset(re.findall(r"^using namespace ([\w:]+);", text, re.M)), includes_clashing(path))
 
@@ -84,6 +73,17 @@ def aliases_of(path):
     for qualified in re.findall(r"^using ((?:\w+::)+\w+);", text, re.M):
         aliases[qualified.rsplit("::", 1)[1]] = qualified
     return aliases
+
+
+STATIC = re.compile(r"^static\s+(?:[\w:<>,*&]+\s+)*?[*&]?(\w+)\s*(?:\(|=|\{|\[)", re.M)
+
+
+def defined(path):
+    """The names a file defines for itself: in its anonymous namespaces, as `static` at the left
+    margin, or by its `using` lines."""
+    aliases = aliases_of(path)
+    statics = STATIC.findall(text_of(path))
+    return {**names_in(path), **dict.fromkeys(statics), **dict.fromkeys(aliases)}, aliases
 
 
 def group(size, files):

@@ -5,10 +5,10 @@ executable).
 
 Usage: check_one_definition.py ONE_DEFINITION_PY
 """
-import importlib.util
-import pathlib
 import sys
 import tempfile
+
+import file_pairs
 
 CASES = [
     ("the same test class",
@@ -48,17 +48,11 @@ def main() -> int:
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    spec = importlib.util.spec_from_file_location("one_definition", sys.argv[1])
-    check = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(check)
+    check = file_pairs.load(sys.argv[1], "one_definition")
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for what, first, second, expected in CASES:
-            paths = []
-            for name, text in (("tst_a.cpp", first), ("tst_b.cpp", second)):
-                path = pathlib.Path(folder) / name
-                path.write_text(text)
-                paths.append(str(path))
+            paths = file_pairs.write(folder, first, second)
             found = check.definitions(paths[0]) & check.definitions(paths[1])
             status = check.main(paths)
             if found != expected or status != (1 if expected else 0):

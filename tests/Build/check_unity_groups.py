@@ -5,10 +5,10 @@ groups it made and fail the pair put together against its rule.
 
 Usage: check_unity_groups.py UNITY_GROUPS_PY
 """
-import importlib.util
-import pathlib
 import sys
 import tempfile
+
+import file_pairs
 
 CASES = [
     ("one helper name in both anonymous namespaces",
@@ -46,17 +46,11 @@ def main() -> int:
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    spec = importlib.util.spec_from_file_location("unity_groups", sys.argv[1])
-    groups = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(groups)
+    groups = file_pairs.load(sys.argv[1], "unity_groups")
     failed = 0
     with tempfile.TemporaryDirectory() as folder:
         for what, first, second, together in CASES:
-            paths = []
-            for name, text in (("tst_a.cpp", first), ("tst_b.cpp", second)):
-                path = pathlib.Path(folder) / name
-                path.write_text(text)
-                paths.append(str(path))
+            paths = file_pairs.write(folder, first, second)
             placed = groups.group(8, paths)
             if (placed[0] == placed[1]) != together:
                 failed += 1
