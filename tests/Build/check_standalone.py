@@ -5,7 +5,7 @@ alone (-DCMAKE_UNITY_BUILD=OFF, or by the next contributor who moves it) it woul
 Each file of a chunk is checked with its chunk's own command and -fsyntax-only; the first file of
 each chunk is left out, as the chunk itself compiles it with nothing before it.
 
-usage: check_standalone.py <build folder> [jobs] [library target]
+usage: check_standalone.py <build folder> [jobs] [library target...]
 """
 import concurrent.futures
 import json
@@ -34,7 +34,7 @@ def alone(entry):
     return kept
 
 
-def checks(build, target=None):
+def checks(build, targets=()):
     seen = set()
     # What Qt's generators wrote into the build folder (compiled QML, type registrations) isn't
     # ours to keep standalone, and is the costliest half to check.
@@ -42,7 +42,7 @@ def checks(build, target=None):
     for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
         if "/Unity/" not in entry["file"]:
             continue
-        if target and f"/CMakeFiles/{target}.dir/" not in entry["file"]:
+        if targets and not any(f"/CMakeFiles/{target}.dir/" in entry["file"] for target in targets):
             continue
         command = alone(entry)
         for source in INCLUDED.findall(open(entry["file"]).read())[1:]:
@@ -62,10 +62,10 @@ def run(check):
 def main():
     build = sys.argv[1]
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count()
-    target = sys.argv[3] if len(sys.argv) > 3 else None
-    work = list(checks(build, target))
+    targets = sys.argv[3:]
+    work = list(checks(build, targets))
     if not work:
-        print(f"no unity chunks of {target or 'any library'} in this build: every file is compiled alone already")
+        print(f"no unity chunks of {' '.join(targets) or 'any library'} in this build: every file is compiled alone already")
         return 0
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
