@@ -86,8 +86,16 @@ bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* mes
     if (generic->extension != m_xinputOpcode)
         return false;
     switch (generic->event_type) {
+    case XCB_INPUT_RAW_BUTTON_PRESS: {
+        // A tap (a touchpad's, a quick click) may be released before the look: the press is kept
+        // until then. One the look has already seen held isn't kept twice.
+        const uint32_t button = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail;
+        if (button >= 1 && button <= 3 && !(m_buttons & (XCB_KEY_BUT_MASK_BUTTON_1 << (button - 1))))
+            m_pressUnseen = true;
+        rawEvent();
+        break;
+    }
     case XCB_INPUT_RAW_MOTION:
-    case XCB_INPUT_RAW_BUTTON_PRESS:
     case XCB_INPUT_RAW_BUTTON_RELEASE:
         rawEvent();
         break;
@@ -151,7 +159,7 @@ void X11PointerMonitor::poll()
     const uint16_t buttons = reply->mask & kAnyButton;
     std::free(reply);
 
-    const bool pressedNow = buttons & ~m_buttons;
+    const bool pressedNow = (buttons & ~m_buttons) | std::exchange(m_pressUnseen, false);
     const bool primaryHeld = buttons & XCB_KEY_BUT_MASK_BUTTON_1;
     const bool dragging = primaryHeld && (m_dragging || dndSourceActive());
     const bool changed = position != m_position || dragging != m_dragging;

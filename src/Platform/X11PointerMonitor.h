@@ -13,7 +13,8 @@
 // pointer rests on cost next to nothing; without XInput2 it asks seldom far from the notch and
 // often close to it.
 // A raw event is answered at once, so the pointer reaching the notch is seen without waiting for
-// a timer; the events of a quick move share one look per quiet span.
+// a timer; the events of a quick move share one look per quiet span. A press is reported even
+// when its button is up again by the time of the look.
 class X11PointerMonitor final : public PointerMonitor, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ private:
     QTimer m_timer;
     QTimer m_rawQuiet;
     bool m_rawMissed = false; // raw events came during the quiet span
+    bool m_pressUnseen = false; // a raw press of a button the looks haven't seen held yet
     int m_xinputOpcode = -1; // set while raw events are selected
     // Qt's connection to the X server and its root window, which live as long as the app:
     // looked up once, not on every look.

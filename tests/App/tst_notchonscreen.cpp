@@ -28,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -234,6 +235,42 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(monitor.position(), QPoint(150, 350));
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(170, 370), X11PointerMonitor::kSafetyIntervalMs / 2);
+    }
+
+    // Each press is reported once, where the pointer is: a tap whose button is up again before
+    // the look (xdotool's click, as a touchpad's tap), a click held past several looks, the
+    // other buttons; turning the wheel is no press.
+    void everyPressIsReportedOnce()
+    {
+        X11PointerMonitor monitor;
+        QVERIFY(monitor.followsRawEvents());
+        QVERIFY(movePointer({150, 350}));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
+        QSignalSpy pressed(&monitor, &PointerMonitor::pressed);
+        const auto settle = [] { QTest::qWait(X11PointerMonitor::kRawQuietMs * 4); };
+
+        for (const char* button : {"1", "3", "2"}) {
+            pressed.clear();
+            QVERIFY(xdotool({QStringLiteral("click"), QLatin1String(button)}));
+            QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, X11PointerMonitor::kSafetyIntervalMs / 2);
+            settle();
+            QCOMPARE(pressed.size(), 1);
+            QCOMPARE(pressed.first().first().toPoint(), QPoint(150, 350));
+        }
+
+        pressed.clear();
+        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, X11PointerMonitor::kSafetyIntervalMs / 2);
+        settle();
+        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        settle();
+        QCOMPARE(pressed.size(), 1);
+
+        pressed.clear();
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("5")}));
+        settle();
+        QCOMPARE(pressed.size(), 0);
     }
 
     void opensWhileThePointerRestsAndClosesAfterItLeaves()
