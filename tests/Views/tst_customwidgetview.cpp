@@ -12,16 +12,20 @@
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
 #include "Views/Widgets/WidgetTabSupport.h"
+#include "Support/WorkPool.h"
 
 #include <QDir>
 #include <QFontInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSemaphore>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <memory>
 
 // The custom widget tab around the content: live banner, secrets card, footer and toast,
@@ -32,7 +36,18 @@ class CustomWidgetViewTest : public QObject {
     WidgetTabSupport tabs;
     QQmlEngine engine;
     OpenNotchStores stores; // for the whole open notch
+    // The stand-in lookup runs on the work pool's threads.
+    QMutex lookupLock;
     QStringList readable; // the secrets the stand-in lookup can read
+    bool holdNext = false; // the next lookup reads, then waits for `held` before it answers
+    QSemaphore held;
+    QSemaphore heldHasRead; // released once the held lookup has read
+
+    void setReadable(const QStringList& names)
+    {
+        QMutexLocker lock(&lookupLock);
+        readable = names;
+    }
 
     static QList<QQuickItem*> named(QQuickItem* root, const QString& name)
     {
@@ -86,8 +101,22 @@ private slots:
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         ViewSingletons::provide(engine, &tabs);
         CommandRunner::setSecretLookup([this](const QString& name) {
-            return readable.contains(name) ? std::optional(QStringLiteral("value")) : std::nullopt;
+            bool hold = false;
+            std::optional<QString> value;
+            {
+                QMutexLocker lock(&lookupLock);
+                if (readable.contains(name))
+                    value = QStringLiteral("value");
+                hold = std::exchange(holdNext, false);
+            }
+            if (hold) {
+                heldHasRead.release();
+                held.tryAcquire(1, 10000);
+            }
+            return value;
         });
+        // A held lookup mustn't keep the next one from running.
+        WorkPool::shared()->setMaxThreadCount(std::max(4, WorkPool::shared()->maxThreadCount()));
         for (const OffscreenRenderer::Singleton& s : stores.singletons())
             ViewHarness::stores().append(s);
         ViewHarness::registerStore(&tabs);
@@ -259,14 +288,20 @@ private slots:
     void animatesExceptInAStillImage()
     {
         QFETCH(bool, still);
-        readable.clear();
+        setReadable({});
         const auto w = widget({QStringLiteral("FX_TOKEN")});
         QSignalSpy checked(&tabs, &WidgetTabSupport::secretsChecked);
         const auto tab = view(*w);
         tab->setProperty("previewMode", still);
 
         QQuickItem* cardReveal = one(tab.get(), "secretsReveal");
-        QVERIFY(checked.wait());
+        // The view takes the answer to its latest ask.
+        const auto answered = [&] {
+            return std::any_of(checked.cbegin(), checked.cend(),
+                               [&](const QList<QVariant>& answer) { return answer.at(0) == tab->property("secretsRequest"); });
+        };
+        while (!answered())
+            QVERIFY(checked.wait());
         QVERIFY(one(tab.get(), "secretsCard")->isVisible());
         const qreal card = one(tab.get(), "secretsCard")->height() + 8;
         if (still)
@@ -300,19 +335,49 @@ private slots:
 
     void secretsCardFollowsTheCheck()
     {
-        readable.clear();
+        setReadable({});
         const auto w = widget({QStringLiteral("FX_API_KEY"), QStringLiteral("FX_USER"), QStringLiteral("FX_HOST")});
         const auto tab = view(*w);
         QTRY_VERIFY(one(tab.get(), "secretsCard")->isVisible());
         QCOMPARE(text(tab.get(), "secretsHeading"), QStringLiteral("Fixture needs 3 keys"));
         QCOMPARE(named(tab.get(), QStringLiteral("secretField")).size(), 3);
 
-        readable = {QStringLiteral("FX_API_KEY"), QStringLiteral("FX_HOST")};
+        setReadable({QStringLiteral("FX_API_KEY"), QStringLiteral("FX_HOST")});
         w->setLastRun(QDateTime::currentDateTimeUtc()); // every applied run checks again
         QTRY_COMPARE(text(tab.get(), "secretsHeading"), QStringLiteral("Fixture needs a key"));
 
-        readable << QStringLiteral("FX_USER");
+        setReadable({QStringLiteral("FX_API_KEY"), QStringLiteral("FX_HOST"), QStringLiteral("FX_USER")});
         w->setLastRun(QDateTime::currentDateTimeUtc().addSecs(1));
+        QTRY_VERIFY(!one(tab.get(), "secretsCard")->isVisible());
+    }
+
+    // A lookup that finishes after a later one doesn't bring its older answer back.
+    void anAnswerFinishingLateIsDropped()
+    {
+        setReadable({});
+        const auto w = widget({QStringLiteral("FX_API_KEY")});
+        const auto tab = view(*w);
+        QTRY_COMPARE(tab->property("missing").toStringList(), QStringList{QStringLiteral("FX_API_KEY")});
+        QVERIFY(WorkPool::shared()->waitForDone(10000)); // the view's first asks have all answered
+        QCoreApplication::processEvents();
+
+        QSignalSpy checked(&tabs, &WidgetTabSupport::secretsChecked);
+        {
+            QMutexLocker lock(&lookupLock);
+            holdNext = true;
+        }
+        w->setLastRun(QDateTime::currentDateTimeUtc()); // reads the key missing, then waits
+        QVERIFY(heldHasRead.tryAcquire(1, 10000));
+        setReadable({QStringLiteral("FX_API_KEY")});
+        w->setLastRun(QDateTime::currentDateTimeUtc().addSecs(1)); // reads it there
+        QTRY_COMPARE(tab->property("missing").toStringList(), QStringList());
+        QCOMPARE(checked.size(), 1);
+
+        held.release();
+        QTRY_COMPARE(checked.size(), 2);
+        QCOMPARE(checked.at(1).at(1).toStringList(), QStringList{QStringLiteral("FX_API_KEY")}); // the late, older answer
+        QCoreApplication::processEvents();
+        QCOMPARE(tab->property("missing").toStringList(), QStringList());
         QTRY_VERIFY(!one(tab.get(), "secretsCard")->isVisible());
     }
 };

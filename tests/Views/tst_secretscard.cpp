@@ -70,10 +70,20 @@ private slots:
         QTRY_VERIFY(card->isVisible());
         QCOMPARE(named(tab.get(), QStringLiteral("secretsHeading"))->property("text").toString(), QStringLiteral("Card needs a key"));
 
+        // Another view of the widget, with text typed in its own card: the save below isn't its.
+        std::unique_ptr<QQuickItem> other(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{"widget", QVariant::fromValue<QObject*>(&widget)}})));
+        QQuickItem* otherCard = named(other.get(), QStringLiteral("secretsCard"));
+        QTRY_VERIFY(otherCard->isVisible());
+        const QVariantMap typedThere{{name, QStringLiteral("half-typ")}};
+        otherCard->setProperty("values", typedThere);
+
         // What the user typed, with blanks around it, then Save.
         card->setProperty("values", QVariantMap{{name, QStringLiteral("  s3cr3t\n")}});
         QMetaObject::invokeMethod(card, "save");
         QTRY_VERIFY(!card->isVisible());
+        QCOMPARE(otherCard->property("values").toMap(), typedThere);
+        QCOMPARE(otherCard->property("failed").toBool(), false);
         QCOMPARE(WidgetSecrets::missing({name}), QStringList());
         // The run that follows gets the trimmed value (6 characters) in its environment.
         QTRY_COMPARE(widget.content().text, QStringLiteral("6"));

@@ -56,10 +56,16 @@ Item {
         }
     }
 
-    // The secret look-up runs in the background; each answer replaces the last.
+    // The secret look-up runs in the background. An earlier look-up can finish after a later
+    // one, and another view of the widget hears this one's answers: only the answer to the
+    // latest ask counts.
+    property int secretsRequest: 0
     function checkSecrets() {
-        if (widget)
-            WidgetTabs.checkSecrets(widget)
+        if (!widget)
+            return
+        secretsRequest = WidgetTabs.checkSecrets(widget)
+        if (secretsRequest === 0) // nothing declared, nothing to look up
+            withSpring(() => missing = [])
     }
     onWidgetChanged: { missing = []; checkSecrets() }
     Connections {
@@ -68,8 +74,8 @@ Item {
     }
     Connections {
         target: WidgetTabs
-        function onSecretsChecked(widgetId: string, names: var) {
-            if (tab.widget && widgetId === tab.widget.widgetId)
+        function onSecretsChecked(request: int, names: var) {
+            if (request === tab.secretsRequest)
                 tab.withSpring(() => tab.missing = names)
         }
     }

@@ -12,6 +12,7 @@ NotchSurface {
     property var values: ({})      // typed text by name
     property bool failed: false
     property bool saving: false
+    property int saveRequest: 0 // the save this card waits on; another card's answer isn't its own
     signal saved()
     signal clearFields() // every field empties itself
 
@@ -25,13 +26,13 @@ NotchSurface {
         if (saving)
             return
         saving = true
-        WidgetTabs.saveSecrets(widget.widgetId, missing, values)
+        saveRequest = WidgetTabs.saveSecrets(missing, values)
     }
 
     Connections {
         target: WidgetTabs
-        function onSecretsSaved(widgetId: string, ok: bool) {
-            if (widgetId !== card.widget.widgetId)
+        function onSecretsSaved(request: int, ok: bool) {
+            if (!card.saving || request !== card.saveRequest)
                 return
             card.saving = false
             card.failed = !ok

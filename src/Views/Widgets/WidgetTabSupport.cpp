@@ -110,30 +110,28 @@ QStringList WidgetTabSupport::secretNames(QObject* object) const
     return widget ? widget->manifest().secrets.value_or(QStringList()) : QStringList();
 }
 
-void WidgetTabSupport::checkSecrets(QObject* object)
+int WidgetTabSupport::checkSecrets(QObject* object)
 {
-    const CustomWidget* widget = cast(object);
-    if (!widget)
-        return;
-    const QString id = widget->id();
     const QStringList names = secretNames(object);
-    if (names.isEmpty()) {
-        emit secretsChecked(id, {});
-        return;
-    }
+    if (names.isEmpty())
+        return 0;
+    const int request = ++m_requests;
     WorkPool::inBackground(
         this, [names] { return WidgetSecrets::missing(names); },
-        [this, id](const QStringList& missing) { emit secretsChecked(id, missing); });
+        [this, request](const QStringList& missing) { emit secretsChecked(request, missing); });
+    return request;
 }
 
-void WidgetTabSupport::saveSecrets(const QString& widgetId, const QStringList& names, const QVariantMap& typed)
+int WidgetTabSupport::saveSecrets(const QStringList& names, const QVariantMap& typed)
 {
     QMap<QString, QString> values;
     for (auto it = typed.cbegin(); it != typed.cend(); ++it)
         values.insert(it.key(), it.value().toString());
+    const int request = ++m_requests;
     WorkPool::inBackground(
         this, [names, values] { return WidgetSecrets::saveTyped(names, values); },
-        [this, widgetId](bool ok) { emit secretsSaved(widgetId, ok); });
+        [this, request](bool ok) { emit secretsSaved(request, ok); });
+    return request;
 }
 
 void WidgetTabSupport::openInEditor(QObject* object) const

@@ -65,12 +65,15 @@ public:
     // The widget's declared secrets (empty when none).
     Q_INVOKABLE QStringList secretNames(QObject* widget) const;
 
-    // Looks the declared secrets up in the background; answers with secretsChecked. A widget
-    // that declares none is answered at once, with no background work.
-    Q_INVOKABLE void checkSecrets(QObject* widget);
+    // Looks the declared secrets up in the background and answers with secretsChecked, carrying
+    // the number returned here. Look-ups can finish out of order, and every open view of the
+    // widget hears every answer: a view takes only the answer to its own latest ask. A widget
+    // that declares none needs no look-up: 0 is returned and nothing is sent.
+    Q_INVOKABLE int checkSecrets(QObject* widget);
     // Saves the typed values (trimmed, empty ones skipped) in the background; answers with
-    // secretsSaved. Values never leave this call other than into the keyring.
-    Q_INVOKABLE void saveSecrets(const QString& widgetId, const QStringList& names, const QVariantMap& typed);
+    // secretsSaved, carrying the number returned here. Values never leave this call other than
+    // into the keyring.
+    Q_INVOKABLE int saveSecrets(const QStringList& names, const QVariantMap& typed);
 
     Q_INVOKABLE void openInEditor(QObject* widget) const;
     Q_INVOKABLE void showInFiles(QObject* widget) const;
@@ -79,10 +82,11 @@ public:
     Q_INVOKABLE void editWithAgent(QObject* widget) const;
 
 signals:
-    void secretsChecked(const QString& widgetId, const QStringList& missing);
-    void secretsSaved(const QString& widgetId, bool ok);
+    void secretsChecked(int request, const QStringList& missing);
+    void secretsSaved(int request, bool ok);
 
 private:
     QPointer<CustomWidgetStore> m_store;
     App* m_app = nullptr;
+    int m_requests = 0; // numbers the secret look-ups and saves
 };
