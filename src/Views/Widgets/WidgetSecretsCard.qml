@@ -11,8 +11,8 @@ NotchSurface {
     required property list<string> missing // the names to ask for, in the manifest's order
     property var values: ({})      // typed text by name
     property bool failed: false
-    property bool saving: false
-    property int saveRequest: 0 // the save this card waits on; another card's answer isn't its own
+    property int saveRequest: 0 // the save this card waits on (0: none); another card's answer isn't its own
+    readonly property bool saving: saveRequest !== 0
     signal saved()
     signal clearFields() // every field empties itself
 
@@ -23,18 +23,16 @@ NotchSurface {
     WidgetTones { id: tones }
 
     function save() {
-        if (saving)
-            return
-        saving = true
-        saveRequest = WidgetTabs.saveSecrets(missing, values)
+        if (!saving)
+            saveRequest = WidgetTabs.saveSecrets(missing, values)
     }
 
     Connections {
         target: WidgetTabs
         function onSecretsSaved(request: int, ok: bool) {
-            if (!card.saving || request !== card.saveRequest)
+            if (request !== card.saveRequest)
                 return
-            card.saving = false
+            card.saveRequest = 0
             card.failed = !ok
             if (!ok)
                 return
