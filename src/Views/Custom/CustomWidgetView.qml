@@ -297,7 +297,8 @@ Item {
         return widget && widget.lastRun !== undefined ? WidgetTabs.ran(widget, now) : ""
     }
 
-    Component.onCompleted: checkSecrets()
+    // A widget handed in at creation has asked already.
+    Component.onCompleted: if (secretsRequest === 0) checkSecrets()
 
     NotchMenu {
         id: menu
