@@ -4,6 +4,7 @@
 #include "Agents/Hooks/HookScript.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Support/Paths.h"
+#include "Support/VisibleText.h"
 
 #include <QFileInfo>
 
@@ -13,15 +14,17 @@ namespace HookInstallMode {
 
 namespace {
 
+// The lines name the agents' files and quote their entries, which others wrote: a control
+// character there shows as its mark rather than acting on the terminal.
 void say(const QString& line)
 {
-    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fputs((VisibleText::shown(line, VisibleText::Lines::kept) + u'\n').toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
 int failed(const Failure& failure)
 {
-    std::fputs(("error: " + failure.message + u'\n').toUtf8().constData(), stderr);
+    std::fputs((VisibleText::shown("error: " + failure.message, VisibleText::Lines::kept) + u'\n').toUtf8().constData(), stderr);
     return 1;
 }
 

@@ -43,11 +43,20 @@ void help(const std::optional<QString>& topic);
 // The manual page of brask in roff, made from the same rows as the main help so the two agree.
 QString manPage(const QString& version);
 
+// Every line the tool writes goes through these three, which show each control or invisible
+// formatting character of the text as its mark ("⟨U+001B⟩", VisibleText::shown), line breaks and
+// tabs aside: the text may hold what others wrote (titles, notes, a script's output, a path, an
+// argument), and a terminal must not act on it. What is written for scripts (printJSON) keeps
+// every character as an escape of JSON instead.
+
 // Writes "brask: " + message + a newline to standard error in one write.
 void fail(const QString& message);
 
 // Prints `text` and a newline on standard output.
 void print(const QString& text);
+
+// Writes `text` as it is shown, without a prefix or a newline, to standard error.
+void printError(const QString& text);
 
 // The widget folder named by the first positional word (a name inside the widgets folder, or a
 // path when it holds "/" or is "."); reports through `fail` and returns nothing when there is

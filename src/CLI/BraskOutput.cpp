@@ -1,6 +1,7 @@
 #include "CLI/BraskCLI.h"
 
 #include "Support/Paths.h"
+#include "Support/VisibleText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,35 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
+// What a terminal receives: text from outside (a title, a script's output, a file's name, an
+// argument echoed back) may hold an escape sequence that recolours the terminal, retitles its
+// window or turns the line around. Every message of the tool goes out through here, so each such
+// character shows as its mark where it stands; line breaks and tabs keep the layout.
+QByteArray terminalBytes(const QString& text) { return VisibleText::shown(text, VisibleText::Lines::kept).toUtf8(); }
+
+// JSON for scripts keeps every character of the text: those a terminal would act on are written
+// as the escapes of JSON ("\u001b", "\u202e"), which any reader turns back into the character.
+QString escapedJson(const QByteArray& json)
+{
+    const QString text = QString::fromUtf8(json);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        for (qsizetype k = 0; k < units; ++k) {
+            const QChar unit = text.at(i + k);
+            if (c != U'\n' && VisibleText::isHidden(c))
+                out += QStringLiteral("\\u") + QString::number(unit.unicode(), 16).rightJustified(4, u'0');
+            else
+                out += unit;
+        }
+        i += units - 1;
+    }
+    return out;
+}
+
 } // namespace
 
 QString expandTilde(const QString& path)
@@ -46,13 +76,19 @@ QString expandTilde(const QString& path)
 void fail(const QString& message)
 {
     std::fflush(stdout);
-    writeAll(STDERR_FILENO, QStringLiteral("brask: ").toUtf8() + message.toUtf8() + '\n');
+    writeAll(STDERR_FILENO, terminalBytes(QStringLiteral("brask: ") + message + u'\n'));
 }
 
 void print(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
+    const QByteArray bytes = terminalBytes(text + u'\n');
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void printError(const QString& text)
+{
+    std::fflush(stdout);
+    writeAll(STDERR_FILENO, terminalBytes(text));
 }
 
 std::optional<QString> resolve(const Args& args)
@@ -72,12 +108,12 @@ std::optional<QString> resolve(const Args& args)
 void printJSON(const QJsonValue& value)
 {
     if (value.isObject()) {
-        print(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented).trimmed()));
+        print(escapedJson(QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented).trimmed()));
     } else if (value.isArray()) {
-        print(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented).trimmed()));
+        print(escapedJson(QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented).trimmed()));
     } else if (!value.isUndefined()) {
         const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        print(QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2)));
+        print(escapedJson(wrapped.mid(1, wrapped.size() - 2)));
     }
 }
 

@@ -30,12 +30,6 @@ QString stripNewlines(QString text)
     return text;
 }
 
-void printRaw(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
-
 // The manifest the notch would use; every finding goes to stderr when there is none.
 std::optional<WidgetManifest> readManifest(const QString& dir)
 {
@@ -85,7 +79,7 @@ int run(const Args& args)
     if (!timed.result.ok) {
         BraskCLI::fail(timed.result.text);
         if (!timed.stderrText.isEmpty())
-            printRaw(QStringLiteral("stderr:\n") + timed.stderrText + QLatin1Char('\n'));
+            printError(QStringLiteral("stderr:\n") + timed.stderrText + QLatin1Char('\n'));
         return 1;
     }
     const auto [view, live] = OutputParser::parse(timed.result.text);
