@@ -154,9 +154,11 @@ int remind(const Args& args)
     std::optional<QJsonObject> answer;
     while (!(answer = answerFor(requestId))) {
         if (waited.elapsed() >= RemindWaitMs) {
-            BraskCLI::fail(
-                QStringLiteral("No answer from Halvane. Is Reminders access allowed? Open the notch's Reminders tab."));
-            return 1;
+            // The request is in the app's hands, and a busy app adds the reminder after this
+            // wait: calling that a failure makes a script that tries again add it twice.
+            print(QStringLiteral("… Handed to Halvane, not yet confirmed: the reminder is added when Halvane reads the "
+                                 "request. Don't send it again; look in the notch's Reminders tab."));
+            return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(RemindPollMs));
     }

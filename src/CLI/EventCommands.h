@@ -6,6 +6,8 @@
 
 // The commands that reach the running app through the event spool: `push` shows or clears a
 // message beside the notch, `remind` asks the app to add a reminder and waits for its answer.
+// Neither fails once the event is written: the app has the request then, and acts on it however
+// late; a reminder not answered in time is reported as handed over, not yet confirmed (status 0).
 namespace BraskCLI {
 
 // Whether the notch application runs (the pid file names it; see Support/RunningApp.h).

@@ -263,14 +263,16 @@ private slots:
         AtomicFile::write(Paths::pidFile(), "1");
         QCOMPARE(brask({"remind", "x"}).err, QStringLiteral("brask: Halvane isn't running.\n"));
 
-        // The app runs but never answers (here: nobody reads the spool).
+        // The app runs but doesn't answer in time (here: nobody reads the spool yet). The request
+        // is the app's, which adds the reminder once it reads it: that is no failure, and a script
+        // that tried again on one would add the reminder twice.
         pretendRunning();
         QElapsedTimer waited;
         waited.start();
         run = brask({"remind", "call", "mom"});
-        QCOMPARE(run.err,
-                 QStringLiteral("brask: No answer from Halvane. Is Reminders access allowed? Open the notch's Reminders tab.\n"));
-        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QString());
+        QVERIFY2(run.out.contains("Handed to Halvane, not yet confirmed"), qPrintable(run.out));
+        QCOMPARE(run.status, 0);
         QVERIFY(waited.elapsed() >= 5000);
         const QJsonObject event = onlyEvent();
         QCOMPARE(event.value("agent").toString(), QStringLiteral("remind"));
