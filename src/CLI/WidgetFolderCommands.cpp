@@ -12,11 +12,15 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BraskCLI {
 
@@ -62,15 +66,66 @@ Result<void> overwriteFiles(const QString& dir, const QByteArray& json, const QB
     return {};
 }
 
-// A fresh hidden folder beside the widgets, the user's alone whatever the umask.
-std::optional<QString> makeStagingFolder(const QString& dir)
+// The hidden name of a folder being made: "." + the widget's name + ".new-" + a random word.
+const QRegularExpression& stagingName()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.[a-z0-9][a-z0-9-]*\\.new-[0-9a-z]+$"));
+    return pattern;
+}
+
+// A run of `brask new` holds a lock on its staging folder while it fills it, and the kernel lets
+// the lock go with the process however that ends: a folder nobody holds was left by a run that
+// was killed or lost its disk.
+int holdFolder(const QString& folder, bool wait)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A folder is locked a moment after it is made and written in the moments after: one changed
+// more recently than this may be a live run's that hasn't taken its lock yet.
+constexpr int stagingGraceSeconds = 60;
+
+// Removes the staging folders of runs that ended before renaming theirs into place; those of
+// runs still at work stay.
+void removeLeftStaging()
+{
+    const QDir widgets(Paths::widgets());
+    const QStringList names = widgets.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!stagingName().match(name).hasMatch())
+            continue;
+        const QString folder = widgets.filePath(name);
+        struct stat st { };
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+            || std::time(nullptr) - st.st_mtime < stagingGraceSeconds)
+            continue;
+        const int fd = holdFolder(folder, false);
+        if (fd < 0)
+            continue; // a live run's
+        QDir(folder).removeRecursively();
+        ::close(fd);
+    }
+}
+
+// A fresh hidden folder beside the widgets, the user's alone whatever the umask, and held (the
+// descriptor in `held`) until it is renamed into place.
+std::optional<QString> makeStagingFolder(const QString& dir, int& held)
 {
     const QFileInfo final(dir);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString staging = final.absolutePath() + QStringLiteral("/.") + final.fileName() + QStringLiteral(".new-")
             + QString::number(QRandomGenerator::global()->generate(), 36);
-        if (::mkdir(QFile::encodeName(staging).constData(), 0700) == 0 && ::chmod(QFile::encodeName(staging).constData(), 0700) == 0)
+        if (::mkdir(QFile::encodeName(staging).constData(), 0700) == 0 && ::chmod(QFile::encodeName(staging).constData(), 0700) == 0) {
+            held = holdFolder(staging, true);
             return staging;
+        }
         if (errno != EEXIST)
             return std::nullopt;
     }
@@ -101,9 +156,15 @@ Result<void> makeFolder(const QString& dir, const QByteArray& json, const QByteA
     const QString cantCreate = QStringLiteral("Couldn't create the folder %1.").arg(dir);
     if (!Paths::makePrivateFolder(Paths::widgets()))
         return ::fail(cantCreate);
-    const auto staging = makeStagingFolder(dir);
+    removeLeftStaging();
+    int held = -1;
+    const auto staging = makeStagingFolder(dir, held);
     if (!staging)
         return ::fail(cantCreate);
+    const auto letGo = qScopeGuard([held] {
+        if (held >= 0)
+            ::close(held);
+    });
     Result<void> outcome;
     if (!AtomicFile::replace(*staging + QStringLiteral("/widget.json"), json, 0644))
         outcome = ::fail(QStringLiteral("Couldn't write %1/widget.json.").arg(dir));

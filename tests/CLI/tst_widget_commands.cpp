@@ -11,6 +11,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 // moc reads only this declaration; the bodies below hold raw JSON strings.
 class WidgetCommandsTest : public QObject {
     Q_OBJECT
@@ -31,6 +36,8 @@ private slots:
     void rmThatCantTrashMovesNothing();
     void newIsWholeOrAbsent_data();
     void newIsWholeOrAbsent();
+    void newRemovesWhatKilledRunsLeft_data();
+    void newRemovesWhatKilledRunsLeft();
     void skillInstall();
 };
 
@@ -413,6 +420,58 @@ void WidgetCommandsTest::newIsWholeOrAbsent()
     QCOMPARE(again.status, 0);
     QVERIFY(QFileInfo(widgets() + QStringLiteral("/half/run.sh")).isExecutable());
     QCOMPARE(brask({QStringLiteral("validate"), QStringLiteral("half")}).status, 0);
+}
+
+// A run killed midway leaves its hidden staging folder; a later `brask new` removes those of
+// runs that have ended, and leaves the one a run still at work is filling.
+void WidgetCommandsTest::newRemovesWhatKilledRunsLeft_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a killed run's") << QStringLiteral("killed") << true;
+    QTest::newRow("a live run's") << QStringLiteral("held") << false;
+    QTest::newRow("one a run has just made") << QStringLiteral("new") << false;
+}
+
+void WidgetCommandsTest::newRemovesWhatKilledRunsLeft()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, removed);
+    QString staging;
+    int held = -1;
+    if (left == QLatin1String("killed")) {
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -f 0; exec \"$0\" brask new half"), TestPaths::binary()});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        const QStringList found = QDir(widgets()).entryList({QStringLiteral(".half.new-*")}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(found.size(), 1);
+        staging = widgets() + QLatin1Char('/') + found.first();
+    } else {
+        staging = widgets() + QStringLiteral("/.half.new-abc123");
+        QVERIFY(QDir().mkpath(staging));
+        QVERIFY(AtomicFile::write(staging + QStringLiteral("/widget.json"), "{}"));
+        if (left == QLatin1String("held")) {
+            held = ::open(QFile::encodeName(staging).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        }
+    }
+    const auto letGo = qScopeGuard([held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    // Left an hour ago, but for the one just made.
+    if (left != QLatin1String("new")) {
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        const struct timeval times[2] = {{hourAgo.toSecsSinceEpoch(), 0}, {hourAgo.toSecsSinceEpoch(), 0}};
+        QVERIFY(::utimes(QFile::encodeName(staging).constData(), times) == 0);
+    }
+
+    const auto made = brask({QStringLiteral("new"), QStringLiteral("other")});
+    QCOMPARE(made.status, 0);
+    QCOMPARE(QFileInfo::exists(staging), !removed);
+    QVERIFY(QFileInfo(widgets() + QStringLiteral("/other/run.sh")).isExecutable());
+    QDir(staging).removeRecursively();
 }
 
 void WidgetCommandsTest::skillInstall()
