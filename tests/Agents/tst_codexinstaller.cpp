@@ -199,8 +199,13 @@ private slots:
 
         QVERIFY(HookInstaller::uninstallCodex());
         QCOMPARE(bytesOf(config()), original); // byte for byte, and no file where there was none
-        if (original != "<missing>")
+        // Nor a backup, but where the user's own file names our hook or chain script: that is
+        // read as a file an older version wrote without a record, which is given back through
+        // an edit, and every edit of a user's file leaves a copy of what it held.
+        if (ConfigFile::holdsOurs(original))
             QCOMPARE(bytesOf(ConfigFile::backupPath(config())), installed);
+        else
+            QVERIFY(!QFile::exists(ConfigFile::backupPath(config())));
         QCOMPARE(HookInstaller::codexStatus(), CodexStatus::notInstalled());
 
         // Nothing of ours left: uninstalling again leaves the user's file alone.

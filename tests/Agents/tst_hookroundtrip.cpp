@@ -29,15 +29,14 @@ void put(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Everything in `folder` but the backups an install leaves beside a file of the user's.
+// Everything in `folder`, the backups of the agents' files included: a round trip leaves none
+// where there was none.
 Snapshot snapshot(const QString& folder)
 {
     Snapshot files;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.endsWith(".halvane-backup"))
-            continue;
         files.insert(path.mid(folder.size()), it.fileInfo().isDir() ? QByteArray("<dir>") : bytesOf(path));
     }
     return files;
@@ -114,6 +113,7 @@ private slots:
         QTest::addColumn<QString>("agent");
         QTest::addColumn<bool>("own"); // the user's own file is there before the first install
         QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("backup"); // a backup from an earlier install is there too
         for (const char* name : {"claude", "codex hooks.json", "codex config.toml", "codex chained", "cursor", "opencode"}) {
             for (const bool own : {false, true}) {
                 if (QString(name) == "codex chained" && !own)
@@ -123,8 +123,11 @@ private slots:
                     // The plug-in's folder an older version made can't be told from one of the user's.
                     if (QString(name) == "opencode" && QString(steps).startsWith("older"))
                         continue;
-                    QTest::addRow("%s, %s, %s", name, own ? "the user's file" : "no file", steps) << name << own << steps;
+                    QTest::addRow("%s, %s, %s", name, own ? "the user's file" : "no file", steps) << name << own << steps << false;
                 }
+                // A backup of an earlier install stands beside the user's file, and stays as it was.
+                if (own && QString(name) != "opencode")
+                    QTest::addRow("%s, the user's file and a backup, install", name) << name << own << QString("install") << true;
             }
         }
     }
@@ -134,10 +137,13 @@ private slots:
         QFETCH(QString, agent);
         QFETCH(bool, own);
         QFETCH(QString, steps);
+        QFETCH(bool, backup);
         const Agent a = ::agent(agent);
         QDir().mkpath(a.folder);
         if (own)
             put(a.file, a.own);
+        if (backup)
+            put(a.file + ".halvane-backup", "an earlier copy\n");
         const Snapshot before = snapshot(a.folder);
 
         QVERIFY(a.install());

@@ -136,10 +136,10 @@ private slots:
 
         QVERIFY(HookInstaller::uninstallClaude());
         QVERIFY(!HookInstaller::claudeInstalled());
-        // The user's file byte for byte, and none where there was none.
+        // The user's file byte for byte, and none where there was none; no backup is left where
+        // there was none before the install.
         QCOMPARE(bytesOf(settings()), original);
-        if (!original.startsWith('<'))
-            QCOMPARE(bytesOf(ConfigFile::backupPath(settings())), installed);
+        QVERIFY(!QFile::exists(ConfigFile::backupPath(settings())));
         const QList<QByteArray> read = pythonJson({installed});
         QCOMPARE(read.size(), 1);
         QVERIFY2(!read.at(0).startsWith("not JSON"), read.at(0));

@@ -82,8 +82,12 @@ bool holdsOurs(const QByteArray& bytes)
 
 void rememberOriginal(const QString& path, const Original& current)
 {
+    // The backup beside the file is kept as the file is: taking ours out gives back both as they
+    // were, so a round trip leaves no copy where there was none.
     if (!current || !holdsOurs(*current)) {
         keep(path, current);
+        if (const auto backup = read(backupPath(path)))
+            keep(backupPath(path), *backup);
         return;
     }
     if (original(path))
@@ -91,18 +95,23 @@ void rememberOriginal(const QString& path, const Original& current)
     const auto saved = read(backupPath(path));
     if (!saved)
         return;
-    if (!*saved)
+    // From a version that kept no record: its install made the backup.
+    if (!*saved) {
         keep(path, Original());
-    else if (!holdsOurs(**saved))
+        keep(backupPath(path), Original());
+    } else if (!holdsOurs(**saved)) {
         keep(path, *saved);
+        keep(backupPath(path), Original());
+    }
 }
 
 void forgetOriginal(const QString& path)
 {
     QJsonObject record = originals();
-    if (!record.contains(path))
+    if (!record.contains(path) && !record.contains(backupPath(path)))
         return;
     record.remove(path);
+    record.remove(backupPath(path));
     saveOriginals(record);
 }
 
@@ -118,11 +127,23 @@ Result<bool> restoreOriginal(const QString& path, const QByteArray& current,
         if (QFileInfo::exists(path) && !QFile::remove(path))
             return std::unexpected(failure(QStringLiteral("remove"), path));
         QFile::remove(backupPath(path)); // it only ever held our versions of a file of ours
-    } else if (**kept != current) {
-        if (auto saved = backup(path, current); !saved)
-            return std::unexpected(saved.error());
-        if (auto written = write(path, **kept); !written)
-            return std::unexpected(written.error());
+    } else {
+        if (**kept != current) {
+            if (auto saved = backup(path, current); !saved)
+                return std::unexpected(saved.error());
+            if (auto written = write(path, **kept); !written)
+                return std::unexpected(written.error());
+        }
+        // The file is the user's own again, so the copy of ours beside it goes too, or holds
+        // again what it held before (a copy kept by a version that recorded nothing stays).
+        if (const auto backupBefore = original(backupPath(path))) {
+            const QString copy = backupPath(path);
+            if (!*backupBefore)
+                QFile::remove(copy);
+            else if (read(copy).value_or(std::nullopt) != **backupBefore
+                     && !AtomicFile::replace(copy, **backupBefore, modeOf(path, 0600)))
+                return std::unexpected(failure(QStringLiteral("write"), copy));
+        }
     }
     forgetOriginal(path);
     return true;
