@@ -87,6 +87,13 @@ Found waitForTheApp(SingleInstance& instance)
     return Found::Running; // a live process holds the lock all this time
 }
 
+bool handOver(const SingleInstance& instance, const QUrl& url, int argc, char** argv)
+{
+    // The bus is the application object's: made here only to hand the link over.
+    QCoreApplication app(argc, argv);
+    return instance.forward(url);
+}
+
 } // namespace
 
 Outcome run(int argc, char** argv)
@@ -115,9 +122,15 @@ Outcome run(int argc, char** argv)
             return {1};
         }
         if (url) {
-            // The bus is the application object's: made here only to hand the link over.
-            QCoreApplication app(argc, argv);
-            return {instance.forward(url) ? 0 : 1};
+            if (handOver(instance, *url, argc, argv))
+                return {0};
+            // The app that held the lock ended without taking the link (it failed to start, or
+            // quit meanwhile): the link starts one, as it does with no app at all.
+            if (!instance.acquire()) {
+                if (!instance.failure().isEmpty())
+                    Log::line(QStringLiteral("can't start: ") + instance.failure());
+                return {1};
+            }
         }
         if (waitForTheApp(instance) == Found::Running) {
             Log::line(QStringLiteral("already running"));

@@ -42,6 +42,10 @@ QString printable(const QString& link)
 
 QString lockPath() { return Paths::root() + QStringLiteral("/app.lock"); }
 
+// How long a link waits for an app that holds the lock to answer on the bus: as long as a plain
+// launch waits for the app it finds starting.
+constexpr int linkWaitMs = 30000;
+
 // What the lock file says of its holder, in the form Qt's own lock files have, so that an
 // earlier release launched beside this one reads it as held by a live app.
 QByteArray lockContents()
@@ -86,22 +90,53 @@ bool heldElsewhere(const QByteArray& path)
     return held;
 }
 
+// What the user does about a lock file that can't be written for `error`, in one sentence, with
+// the data folder named: the reason alone leaves them to guess.
+QString whatToDo(int error)
+{
+    const QString folder = Paths::root();
+    switch (error) {
+    case EROFS:
+        return QStringLiteral("Make the disk that holds %1 writable (mount it read-write), then start again.").arg(folder);
+    case ENOSPC:
+        return QStringLiteral("Free some space on the disk that holds %1, then start again.").arg(folder);
+    case EDQUOT:
+        return QStringLiteral("Free some of your disk quota where %1 is, or ask for more, then start again.").arg(folder);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Give yourself write permission on %1 (chmod u+w), then start again.").arg(folder);
+    case EIO:
+        return QStringLiteral("Check the disk that holds %1 for errors, then start again.").arg(folder);
+    default:
+        return QStringLiteral("Make %1 a folder you can write in, then start again.").arg(folder);
+    }
+}
+
+struct Unwritable {
+    QString why;
+    int error = 0;
+};
+
 // Why nothing can be written in `folder`, found by writing there: the lock file's own error
 // can't tell a missing folder that can't be made from a read-only disk.
-QString whyUnwritable(const QString& folder)
+Unwritable whyUnwritable(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
-        return QStringLiteral("its folder %1 can't be made: %2").arg(folder, AtomicFile::reason(errno));
+    if (!QFileInfo(folder).isDir() && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0) {
+        const int error = errno;
+        return {QStringLiteral("its folder %1 can't be made: %2").arg(folder, AtomicFile::reason(error)), error};
+    }
     const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.app.lock.probe"));
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return AtomicFile::reason(errno);
+    if (fd < 0) {
+        const int error = errno;
+        return {AtomicFile::reason(error), error};
+    }
     const char byte = 0;
     const bool written = ::write(fd, &byte, 1) == 1;
     const int error = errno;
     ::close(fd);
     ::unlink(probe.constData());
-    return written ? QStringLiteral("it couldn't be written") : AtomicFile::reason(error);
+    return written ? Unwritable{QStringLiteral("it couldn't be written"), 0} : Unwritable{AtomicFile::reason(error), error};
 }
 
 // What stands at the lock's name in place of a lock file of the user's, in one sentence that
@@ -228,9 +263,11 @@ bool SingleInstance::acquire()
                 m_failure = *what;
                 return false;
             }
-            m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, whyUnwritable(QFileInfo(path).path()));
+            const Unwritable unwritable = whyUnwritable(QFileInfo(path).path());
+            m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, unwritable.why);
             if (QFileInfo::exists(path))
                 m_failure += QStringLiteral(" (a lock left by an app that has ended can't be written over)");
+            m_failure += QStringLiteral(". ") + whatToDo(unwritable.error ? unwritable.error : error);
             return false;
         }
         struct stat st { };
@@ -265,7 +302,7 @@ bool SingleInstance::writeContents(int fd, const QString& path)
         const int error = errno;
         ::unlink(QFile::encodeName(path).constData());
         ::close(fd);
-        m_failure = QStringLiteral("couldn't take the lock file %1: %2").arg(path, AtomicFile::reason(error));
+        m_failure = QStringLiteral("couldn't take the lock file %1: %2. ").arg(path, AtomicFile::reason(error)) + whatToDo(error);
         return false;
     }
     ::fdatasync(fd);
@@ -355,9 +392,13 @@ bool SingleInstance::forward(const std::optional<QUrl>& url) const
     const QByteArray startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID", qEnvironmentVariable("XDG_ACTIVATION_TOKEN")).toUtf8();
     if (!startupId.isEmpty())
         call << QVariantMap{{QStringLiteral("desktop-startup-id"), startupId}};
-    // The running app may be between taking the lock and answering on the bus, or the name may be
-    // passing from an app that is quitting to the one that replaced it: ask again for a while.
-    const QDeadlineTimer deadline(5000);
+    // The running app may be between taking the lock and answering on the bus (a start loads the
+    // whole interface first, which a busy machine, or a log-in starting everything at once, makes
+    // take many seconds), or the name may be passing from an app that is quitting to the one that
+    // replaced it: ask again while a live app holds the lock, and for a moment more without one.
+    const QByteArray lock = QFile::encodeName(lockPath());
+    const QDeadlineTimer starting(linkWaitMs);
+    QDeadlineTimer passing(5000);
     for (;;) {
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
         if (reply.type() != QDBusMessage::ErrorMessage)
@@ -368,9 +409,17 @@ bool SingleInstance::forward(const std::optional<QUrl>& url) const
             call.setArguments({call.arguments().constFirst()});
             continue;
         }
+        // The call reached the app, which hasn't said so in time: it acts on the link once it
+        // gets to it, so saying that it failed would have the user try again, and act twice.
+        if (error == QDBusError::NoReply || error == QDBusError::Timeout) {
+            Log::line(QStringLiteral("handed the link to the running app, not yet confirmed: ") + reply.errorMessage());
+            return true;
+        }
         const bool notThereYet = error == QDBusError::ServiceUnknown || error == QDBusError::UnknownObject
             || error == QDBusError::UnknownMethod || error == QDBusError::UnknownInterface;
-        if (!notThereYet || deadline.hasExpired()) {
+        if (notThereYet && heldElsewhere(lock) && !starting.hasExpired())
+            passing.setRemainingTime(5000);
+        if (!notThereYet || passing.hasExpired()) {
             Log::line(QStringLiteral("couldn't hand the link to the running app: ") + reply.errorMessage());
             return false;
         }

@@ -41,7 +41,9 @@ public:
     // Publishes this app on the session bus so later launches reach it.
     void listen();
     // Hands `url` (if any) to the running app; true when there was nothing to hand over or
-    // the running app took it.
+    // the running app took it (or has it, and hasn't answered in time). An app still starting
+    // (it holds the lock, and isn't on the bus yet) is waited for. False when no app answered
+    // and none holds the lock any more.
     bool forward(const std::optional<QUrl>& url) const;
 
     // The first "halvane:" URL among the arguments (the program path at index 0 is skipped).

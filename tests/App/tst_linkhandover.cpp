@@ -10,8 +10,42 @@
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The windows an app with its test probe on shows, by their ids; none while it doesn't answer.
+QStringList shownWindows(const QString& probe)
+{
+    QLocalSocket socket;
+    socket.connectToServer(probe);
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write("items\n");
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(5000))
+            return {};
+    }
+    QStringList ids;
+    for (const QJsonValue window : QJsonDocument::fromJson(socket.readLine()).object().value("windows").toArray())
+        ids << window.toObject().value("id").toString();
+    return ids;
+}
+
+} // namespace
 
 class TestLinkHandOver : public QObject {
     Q_OBJECT
@@ -105,6 +139,66 @@ private slots:
         QVERIFY(loaded.contains("libQt6Core"));
         for (const char* heavy : {"halvane-ui.so", "libQt6Gui", "libQt6Quick"})
             QVERIFY2(!loaded.contains(heavy), heavy);
+    }
+
+    // A link that arrives while a plain launch is starting the app (a hot key pressed during a
+    // log-in's start) waits for the app, however long loading the interface takes, and the app
+    // acts on it once it is up: here the link opens the settings, which the app's test probe
+    // sees. Held up: the start is stopped past the few seconds a link used to wait for the app's
+    // name. Last, for it takes the test's own app off the bus.
+    void aLinkDuringAPlainStartIsNeverLost_data()
+    {
+        QTest::addColumn<bool>("heldUp");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("a start held up") << true << 1;
+        QTest::newRow("twenty starts") << false << 20;
+    }
+
+    void aLinkDuringAPlainStartIsNeverLost()
+    {
+        QFETCH(bool, heldUp);
+        QFETCH(int, rounds);
+        m_instance.reset();
+        for (int round = 0; round < rounds; ++round) {
+            QTemporaryDir home;
+            QProcessEnvironment env = binaryEnvironment(home.path());
+            const QString runtime = home.filePath("runtime");
+            QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            const QString probe = home.filePath("probe");
+            env.insert(QStringLiteral("HALVANE_TEST_PROBE"), probe);
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(TestPaths::binary(), {});
+            QVERIFY(app.waitForStarted());
+            const auto stop = qScopeGuard([&] {
+                ::kill(pid_t(app.processId()), SIGCONT);
+                app.kill();
+                app.waitForFinished();
+            });
+            // The plain launch holds the lock: the lock file names it.
+            const QByteArray pid = QByteArray::number(app.processId());
+            QTRY_VERIFY_WITH_TIMEOUT(bytesOf(home.filePath(".halvane/app.lock")).startsWith(pid + "\n"), 30000);
+            if (heldUp)
+                QVERIFY(::kill(pid_t(app.processId()), SIGSTOP) == 0);
+
+            QProcess link;
+            link.setProcessEnvironment(env);
+            link.start(TestPaths::binary(), {"halvane://settings"});
+            QVERIFY(link.waitForStarted());
+            if (heldUp) {
+                // Stopped for longer than a link used to wait: the link's launch still waits.
+                QVERIFY2(!link.waitForFinished(7000), link.readAllStandardError().constData());
+                QVERIFY(::kill(pid_t(app.processId()), SIGCONT) == 0);
+            }
+            QVERIFY(link.waitForFinished(60000));
+            const QByteArray err = link.readAllStandardError();
+            QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0, err.constData());
+            QVERIFY2(!err.contains("couldn't hand the link"), err.constData());
+            // The app took the link: the settings are open.
+            QTRY_VERIFY2_WITH_TIMEOUT(shownWindows(probe).contains("settings"),
+                                      qPrintable(QStringLiteral("round %1: the link was lost").arg(round)), 60000);
+        }
     }
 };
 

@@ -219,15 +219,17 @@ private slots:
     {
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("why"); // %h stands for HOME
+        // What is wrong, then what to do about it.
+        const QString remount = ". Make the disk that holds %h/.halvane writable (mount it read-write), then start again.";
         QTest::newRow("read-only") << "read-only"
-                                   << "couldn't take the lock file %h/.halvane/app.lock: its folder %h/.halvane can't be made: the disk is read-only";
+                                   << "couldn't take the lock file %h/.halvane/app.lock: its folder %h/.halvane can't be made: the disk is read-only" + remount;
         QTest::newRow("full") << "full"
-                              << "couldn't take the lock file %h/.halvane/app.lock: the disk is full";
+                              << "couldn't take the lock file %h/.halvane/app.lock: the disk is full. Free some space on the disk that holds %h/.halvane, then start again.";
         // A crash left its lock behind, and the home has turned read-only since: the lock names a
         // process that has ended and can't be written over.
         QTest::newRow("read-only, a lock left behind")
             << "left lock"
-            << "couldn't take the lock file %h/.halvane/app.lock: the disk is read-only (a lock left by an app that has ended can't be written over)";
+            << "couldn't take the lock file %h/.halvane/app.lock: the disk is read-only (a lock left by an app that has ended can't be written over)" + remount;
     }
 
     void homeThatCantHoldTheLock()
