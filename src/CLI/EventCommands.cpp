@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
@@ -55,6 +58,21 @@ std::optional<QJsonObject> answerFor(const QString& id)
     return document.object();
 }
 
+// A run killed between writing its event and renaming it leaves the hidden temporary, which the
+// app never reads: those of this tool's form, older than any live run's, go with the next event.
+constexpr int leftTempSeconds = 60;
+
+void removeLeftTemporaries()
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.[0-9]+-[0-9]+\\.tmp$"));
+    const QDir spool(Paths::events());
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-leftTempSeconds);
+    for (const QFileInfo& file : spool.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (ours.match(file.fileName()).hasMatch() && !file.isSymLink() && file.lastModified().toUTC() < stale)
+            QFile::remove(file.filePath());
+    }
+}
+
 } // namespace
 
 bool notchRunning() { return RunningApp::running(); }
@@ -65,6 +83,7 @@ bool writeEvent(const QJsonObject& event)
         BraskCLI::fail(QStringLiteral("Couldn't create ") + Paths::events() + QStringLiteral(": ") + systemError());
         return false;
     }
+    removeLeftTemporaries();
     // The name carries the time (microseconds since 1970) the app dates the event by.
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::system_clock::now().time_since_epoch());

@@ -147,6 +147,29 @@ private slots:
         QVERIFY(spool().isEmpty()); // nothing is written before every check has passed
     }
 
+    // A run killed between writing its event and renaming it leaves a hidden temporary, which the
+    // app never reads; the next event takes away those older than any live run's.
+    void leftTemporariesGo()
+    {
+        QVERIFY(QDir().mkpath(Paths::events()));
+        const QString left = Paths::events() + "/.1700000000000000-4242.tmp";
+        const QString fresh = Paths::events() + "/.1700000000000001-4243.tmp";
+        const QString other = Paths::events() + "/.someone-else.tmp";
+        for (const QString& path : {left, fresh, other})
+            QVERIFY(AtomicFile::write(path, "{\"agent\":"));
+        for (const QString& path : {left, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(brask({"push", "--id", "x", "--text", "t"}).status, 0);
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(fresh)); // a live run's
+        QVERIFY(QFile::exists(other)); // not this tool's
+        for (const QString& path : {fresh, other})
+            QFile::remove(path);
+    }
+
     void remindAnswersThroughTheResultFile()
     {
         QTemporaryDir calendars;
