@@ -1,6 +1,7 @@
 #include "Agents/AgentStore.h"
 
 #include "Agents/AgentSessionList.h"
+#include "Agents/ClaudeRegistryWatch.h"
 #include "Platform/AppWindows.h"
 #include "Support/Paths.h"
 
@@ -77,7 +78,17 @@ void AgentStore::tick(const QDateTime& now)
     if (!m_lookOnly)
         sweepAnswers(now);
     publish();
+    // Where the file system tells nothing of a registry written, the tick still does.
+    if (m_claudeRegistries)
+        m_claudeRegistries->follow(now);
     startScan();
+}
+
+ClaudeRegistryWatch& AgentStore::claudeRegistries()
+{
+    if (!m_claudeRegistries)
+        m_claudeRegistries = new ClaudeRegistryWatch(*this);
+    return *m_claudeRegistries;
 }
 
 void AgentStore::startScan()

@@ -15,6 +15,7 @@
 
 class AgentSessionList;
 class AppWindows;
+class ClaudeRegistryWatch;
 class ProcessScanner;
 class QFileSystemWatcher;
 class QTimer;
@@ -182,6 +183,8 @@ private:
     void releasePending(const QString& id);
     void writeAnswer(const QString& requestId, const QByteArray& data);
     void startScan();
+    // The watch of Claude Code's registries between scans, made with the first merge.
+    ClaudeRegistryWatch& claudeRegistries();
     void systemJump(const AgentSession& session);
     // The jump's X11 way: the first window of the agent's ancestors, else a terminal's window.
     void jumpByWindows(const AgentSession& session, const QList<qint32>& ancestors);
@@ -200,5 +203,6 @@ private:
     ScanFunction m_scan;
     std::shared_ptr<AppWindows> m_apps;
     ProcessScanner* m_scanner = nullptr;
+    ClaudeRegistryWatch* m_claudeRegistries = nullptr; // a child
     QHash<qint32, Host> m_hostCache;
 };

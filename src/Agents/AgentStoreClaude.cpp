@@ -73,24 +73,32 @@ QString AgentStore::describe(const std::optional<QString>& tool, const QJsonValu
 {
     if (!tool)
         return QStringLiteral("Working…");
+    // The same facts as the approval card shows, in its order and in brief: the command, the
+    // file, the address or search, else the arguments as they were given.
     const QJsonObject fields = input.toObject();
     if (const auto command = stringOf(fields, QStringLiteral("command")))
         if (const auto cleaned = AgentText::cleanCut(*command, 80))
             return *tool + QStringLiteral(": ") + *cleaned;
-    for (const char* key : {"file_path", "path", "notebook_path"}) {
-        if (!fields.contains(QLatin1String(key)))
-            continue;
-        if (const auto path = stringOf(fields, QLatin1String(key)))
-            return *tool + QLatin1Char(' ') + lastPathComponent(*path);
-        break;
-    }
-    for (const char* key : {"pattern", "url"})
-        if (const auto value = stringOf(fields, QLatin1String(key)))
+    const auto pathOf = [&](std::initializer_list<const char*> keys) -> std::optional<QString> {
+        for (const char* key : keys)
+            if (const auto path = stringOf(fields, QLatin1String(key)); path && !path->trimmed().isEmpty())
+                return *tool + QLatin1Char(' ') + lastPathComponent(*path);
+        return std::nullopt;
+    };
+    if (const auto file = pathOf({"file_path", "notebook_path"}))
+        return *file;
+    for (const char* key : {"url", "query", "pattern"})
+        if (const auto value = AgentText::cleanCut(stringOf(fields, QLatin1String(key)).value_or(QString()), 80))
             return *tool + QLatin1Char(' ') + *value;
+    if (const auto folder = pathOf({"path"}))
+        return *folder;
     if (const auto description = stringOf(fields, QStringLiteral("description")))
         if (const auto cleaned = AgentText::cleanCut(*description, 80))
             return *tool + QStringLiteral(": ") + *cleaned;
-    return *tool;
+    if (fields.isEmpty())
+        return *tool;
+    // QJsonDocument writes compact JSON with sorted keys, as the card shows it.
+    return *tool + QLatin1Char(' ') + AgentText::cut(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)), 80);
 }
 
 void AgentStore::releasePending(const QString& id)

@@ -1,6 +1,7 @@
 #include "Agents/ProcessMerge.h"
 
 #include "Agents/AgentStore.h"
+#include "Agents/ClaudeRegistryWatch.h"
 #include "Agents/FocusRunner.h"
 #include "Platform/Processes.h"
 #include "Support/AtomicFile.h"
@@ -155,8 +156,40 @@ void ProcessMerge::deriveState(AgentStore& store, AgentSession session, const Pr
     store.commit(session, before, at, now);
 }
 
-void ProcessMerge::merge(AgentStore& store, const QList<ProcessScanner::Item>& items, const QDateTime& now)
+bool ProcessMerge::follow(AgentStore& store, AgentSession session, const ProcessScanner::Item& item, const QDateTime& now)
 {
+    const std::optional<QDateTime> at = item.activityAt ? item.activityAt : item.modified;
+    // Claude Code's registry says at once whether it asks, which its hooks may tell late or
+    // never (a question answered in its terminal): it leads a question that no card waits on.
+    if (session.viaHooks && at && item.asking && !session.pending
+        && *item.asking != (session.state == AgentState::needsApproval)) {
+        deriveState(store, session, item, *at, now);
+        return true;
+    }
+    if (session.viaHooks || !at)
+        return false; // hooks own the state of their sessions
+    deriveState(store, session, item, *at, now);
+    return true;
+}
+
+bool ProcessMerge::follow(AgentStore& store, const ProcessScanner::Item& item, const QDateTime& now)
+{
+    if (!item.sessionId)
+        return false;
+    const QString id = raw(item.kind) + u':' + *item.sessionId;
+    const auto it = store.m_dict.constFind(id);
+    if (it == store.m_dict.constEnd() || it->pid != item.pid || store.m_dismissed.contains(id))
+        return false;
+    return follow(store, *it, item, now);
+}
+
+void ProcessMerge::merge(AgentStore& store, QList<ProcessScanner::Item> items, const QDateTime& now)
+{
+    // A scan held up for long read registries that may have said more since: what they say now
+    // leads, so that a row the registry watch moved on doesn't step back.
+    for (ProcessScanner::Item& item : items)
+        ProcessScanner::rereadClaudeRegistry(item, now);
+    store.claudeRegistries().scanned(items);
     writeDebug(items, now);
     QSet<QString> seenIds;
     for (const ProcessScanner::Item& item : items)
@@ -185,19 +218,8 @@ void ProcessMerge::merge(AgentStore& store, const QList<ProcessScanner::Item>& i
         if (host.name)
             session.hostName = host.name;
         session.focus = item.focus;
-        const std::optional<QDateTime> at = item.activityAt ? item.activityAt : item.modified;
-        // Claude Code's registry says at once whether it asks, which its hooks may tell late or
-        // never (a question answered in its terminal): it leads a question that no card waits on.
-        if (session.viaHooks && at && item.asking && !session.pending
-            && *item.asking != (session.state == AgentState::needsApproval)) {
-            deriveState(store, session, item, *at, now);
-            continue;
-        }
-        if (session.viaHooks || !at) {
+        if (!follow(store, session, item, now))
             store.m_dict.insert(id, session);
-            continue; // hooks own the state of their sessions
-        }
-        deriveState(store, session, item, *at, now);
     }
 
     const auto table = store.m_dict;

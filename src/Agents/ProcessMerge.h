@@ -15,8 +15,13 @@ class ProcessMerge final {
 public:
     ProcessMerge() = delete;
 
-    static void merge(AgentStore& store, const QList<ProcessScanner::Item>& items,
+    static void merge(AgentStore& store, QList<ProcessScanner::Item> items,
                       const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    // Folds a scanned item's activity into its session of the store, where the store holds one
+    // for its process; true when the session changed (the store still has to publish).
+    static bool follow(AgentStore& store, const ProcessScanner::Item& item,
+                       const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // One line of debug-agents.txt.
     static QString debugLine(const ProcessScanner::Item& item, const QDateTime& now);
@@ -28,6 +33,10 @@ private:
                          const QSet<QString>& claimed);
     static void rekey(AgentStore& store, const QString& id, const QString& processKey, const ProcessScanner::Item& item);
     static AgentSession created(const QString& id, const ProcessScanner::Item& item, const QDateTime& now);
+    // The state part of the merge of one item into `session`; false when hooks keep the state
+    // (the caller stores the session's other facts).
+    static bool follow(AgentStore& store, AgentSession session, const ProcessScanner::Item& item,
+                       const QDateTime& now);
     static void deriveState(AgentStore& store, AgentSession session, const ProcessScanner::Item& item,
                             const QDateTime& at, const QDateTime& now);
 };

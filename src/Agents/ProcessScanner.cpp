@@ -192,35 +192,58 @@ ProcessScanner::ClaudeRegistry ProcessScanner::registryForClaude(qint32 pid, con
 
 void ProcessScanner::cachedActivity(Item& item, qint32 server, const ClaudeRegistry& registry)
 {
-    if (item.kind == AgentKind::claude)
-        item.asking = registry.asking;
+    if (item.transcript && item.modified) {
+        const auto it = m_activityCache.constFind(*item.transcript);
+        if (it != m_activityCache.constEnd() && it->mtime == *item.modified) {
+            item.activity = it->activity;
+            item.activityAt = it->at;
+        } else {
+            const auto [activity, at] = lastActivity(*item.transcript, item.kind);
+            m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
+            item.activity = activity;
+            item.activityAt = at;
+        }
+    }
+    // The file stays the same while Codex waits for an approval: its process decides each time.
+    if (item.kind == AgentKind::codex && item.transcript && item.modified)
+        item.activity = settleCall(item.activity, item.activityAt, item.pid, server, item.cwd);
+    if (item.kind == AgentKind::claude) {
+        item.logged = item.activity;
+        item.loggedAt = item.activityAt;
+        followClaudeRegistry(item, registry);
+    }
+}
+
+void ProcessScanner::followClaudeRegistry(Item& item, const ClaudeRegistry& registry, const QDateTime& now)
+{
+    const std::optional<Activity> shown = item.activity; // what the registry read before said
+    item.registry = registry;
+    item.asking = registry.asking;
+    item.activity = item.logged;
+    item.activityAt = item.loggedAt;
     if (!item.transcript || !item.modified) {
-        // Claude Code writes its first transcript lines after it asks; its registry says it
-        // at once.
-        if (item.kind == AgentKind::claude && (item.activity = followClaudeStatus(std::nullopt, registry)))
+        // Claude Code writes its first transcript lines after it asks; its registry says it at
+        // once, and until the transcript is read, each status follows the one before.
+        if ((item.activity = followClaudeStatus(shown, registry)))
             item.activityAt = registry.written;
         return;
     }
-    const auto it = m_activityCache.constFind(*item.transcript);
-    if (it != m_activityCache.constEnd() && it->mtime == *item.modified) {
-        item.activity = it->activity;
-        item.activityAt = it->at;
-    } else {
-        const auto [activity, at] = lastActivity(*item.transcript, item.kind);
-        m_activityCache.insert(*item.transcript, {*item.modified, activity, at});
-        item.activity = activity;
-        item.activityAt = at;
-    }
-    // The file stays the same while Codex waits for an approval: its process decides each time.
-    if (item.kind == AgentKind::codex)
-        item.activity = settleCall(item.activity, item.activityAt, item.pid, server, item.cwd);
-    if (item.kind == AgentKind::claude) {
-        const auto settled = settleClaude(item.activity, item.activityAt, item.pid, registry.asking);
-        item.activity = followClaudeStatus(settled, registry);
-        // A status that says more than the transcript dates the row when it is newer.
-        if (item.activity != settled && registry.written && (!item.activityAt || *registry.written > *item.activityAt))
-            item.activityAt = registry.written;
-    }
+    const auto settled = settleClaude(item.logged, item.loggedAt, item.pid, registry.asking, now);
+    item.activity = followClaudeStatus(settled, registry);
+    // A status that says more than the transcript dates the row when it is newer.
+    if (item.activity != settled && registry.written && (!item.loggedAt || *registry.written > *item.loggedAt))
+        item.activityAt = registry.written;
+}
+
+bool ProcessScanner::rereadClaudeRegistry(Item& item, const QDateTime& now)
+{
+    if (item.kind != AgentKind::claude || !item.registry.status || item.pid < 1)
+        return false;
+    const ClaudeRegistry fresh = claudeRegistry(item.pid);
+    if (fresh == item.registry || !fresh.status || fresh.sessionId != item.registry.sessionId)
+        return false;
+    followClaudeRegistry(item, fresh, now);
+    return true;
 }
 
 void ProcessScanner::updateListing(quint64 turn)

@@ -60,6 +60,18 @@ public:
         QString describe() const;
     };
 
+    // What Claude Code's session registry (sessions/<pid>.json) says of one of its processes.
+    struct ClaudeRegistry {
+        std::optional<QString> sessionId;
+        // Whether the session waits for the user to answer a permission prompt, where the file
+        // says (versions that write the session's status); unknown otherwise.
+        std::optional<bool> asking;
+        std::optional<QString> status; // as written: "busy", "idle", "waiting"…
+        std::optional<QDateTime> written; // the file's modification time
+
+        bool operator==(const ClaudeRegistry&) const = default;
+    };
+
     // One agent session as the scan finds it running.
     struct Item {
         AgentKind kind = AgentKind::claude;
@@ -74,6 +86,11 @@ public:
         std::optional<QDateTime> activityAt;
         // What Claude Code's registry says of a permission prompt (unknown where it doesn't).
         std::optional<bool> asking;
+        // Claude Code's registry as the scan read it, and the last activity of its transcript
+        // before the registry's status was laid over it.
+        ClaudeRegistry registry;
+        std::optional<Activity> logged;
+        std::optional<QDateTime> loggedAt;
         QList<qint32> ancestors;
         std::optional<QString> hostBundleId;
         std::optional<FocusTarget> focus;
@@ -108,21 +125,16 @@ public:
     // shell may run an agent in its place long after it started).
     QList<Item> scanNow(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-    // What Claude Code's session registry (sessions/<pid>.json) says of one of its processes.
-    struct ClaudeRegistry {
-        std::optional<QString> sessionId;
-        // Whether the session waits for the user to answer a permission prompt, where the file
-        // says (versions that write the session's status); unknown otherwise.
-        std::optional<bool> asking;
-        std::optional<QString> status; // as written: "busy", "idle", "waiting"…
-        std::optional<QDateTime> written; // the file's modification time
-
-        bool operator==(const ClaudeRegistry&) const = default;
-    };
-
     // Transcript readers (ProcessScannerTranscripts.cpp, ProcessScannerTitles.cpp).
-    ClaudeRegistry claudeRegistry(qint32 pid) const;
-    std::optional<QString> claudeRegistrySessionId(qint32 pid) const { return claudeRegistry(pid).sessionId; }
+    static ClaudeRegistry claudeRegistry(qint32 pid);
+    static std::optional<QString> claudeRegistrySessionId(qint32 pid) { return claudeRegistry(pid).sessionId; }
+    // Lays what `registry` says over the last activity of a Claude Code item's transcript.
+    static void followClaudeRegistry(Item& item, const ClaudeRegistry& registry,
+                                     const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // Reads the registry of a Claude Code item whose registry says its status again, and lays a
+    // status written since the item was read over it; false when nothing new was written (or
+    // the registry names no status, or another session now).
+    static bool rereadClaudeRegistry(Item& item, const QDateTime& now = QDateTime::currentDateTimeUtc());
     std::optional<QString> claudeTranscript(const QString& sessionId);
     static std::optional<QString> newestClaudeTranscript(const QString& cwd,
                                                          const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -141,21 +153,23 @@ public:
     static std::optional<QString> newestCodexRollout(const QString& cwd, const QSet<QString>& taken,
                                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
     static std::optional<QString> gitBranch(const QString& folder);
-    // A command call without output, seen in a Codex rollout, waits for approval in Codex's
+    // A tool call without output, seen in a Codex rollout, waits for approval in Codex's
     // terminal when the process started nothing since the call: a running command would be
-    // its child. Anything else is returned as it is.
+    // its child. A call of another tool than a command counts only once it stood a few seconds.
+    // Anything else is returned as it is.
     // Current Codex runs commands under its shared app-server (`server`), beside the other
     // sessions it serves: there only a child in the session's folder `cwd` counts, and never the
     // hook script that Codex runs while it asks.
     static std::optional<Activity> settleCall(const std::optional<Activity>& activity,
                                               const std::optional<QDateTime>& at, qint32 pid, qint32 server = 0,
-                                              const QString& cwd = {});
+                                              const QString& cwd = {},
+                                              const QDateTime& now = QDateTime::currentDateTimeUtc());
     // When a thread was started, from its id where that is time-ordered (a UUID of version 7).
     static std::optional<qint64> codexThreadStart(const QString& threadId);
     // Claude Code writes a tool call before it asks the user about it, and the result only once
     // the tool ran. A Bash call that has stood for a few seconds while nothing started under
-    // the process since, or a file edit (done at once when allowed) that has stood as long,
-    // waits for the user's approval. Anything else is returned as it is.
+    // the process since, or a call of any other tool that may ask (all but a sub-agent) that has
+    // stood as long, waits for the user's approval. Anything else is returned as it is.
     static std::optional<Activity> settleClaudeCall(const std::optional<Activity>& activity,
                                                     const std::optional<QDateTime>& at, qint32 pid,
                                                     const QDateTime& now = QDateTime::currentDateTimeUtc());

@@ -71,13 +71,14 @@ bool isHookRun(qint32 pid)
     return line.contains("brask-hook") || line.contains("codex-notify-chain");
 }
 
-// How long a Claude Code tool call stands without its result before it counts as a question to
-// the user: an allowed edit has its result within a moment, an allowed command its process.
-constexpr qint64 claudeAskQuietMs = 3000;
+// How long a tool call stands without its result before it counts as a question to the user:
+// an allowed edit, read or fetch has its result within moments, an allowed command its process.
+constexpr qint64 askQuietMs = 3000;
 constexpr int maxDescendants = 256;
 
-// Tools that Claude Code asks about and that, once allowed, finish at once in its own process.
-const QStringList claudeEditTools{"Edit", "MultiEdit", "Write", "NotebookEdit"};
+// Claude Code's tools that never ask the user and run long: a sub-agent at work writes nothing
+// to its caller's transcript until it is done.
+const QStringList claudeUnaskedTools{"Task", "Agent"};
 
 // Whether a process below `pid` (at any depth: a shell may run the command) started at `since`
 // or later.
@@ -105,7 +106,8 @@ QString claudeProject(const QString& cwd)
 }
 
 // What a question about a tool shows of it: the path, address or search it works on, or an
-// MCP tool's server and name with its arguments cut short; none for a tool without one.
+// MCP tool's server and name with its arguments cut short, or any other tool's arguments cut
+// short; none for a tool called without arguments.
 std::optional<QString> shownCall(const QString& name, const QJsonObject& input)
 {
     const auto text = [&](const char* key) -> std::optional<QString> {
@@ -124,6 +126,9 @@ std::optional<QString> shownCall(const QString& name, const QJsonObject& input)
     for (const char* key : {"file_path", "notebook_path", "path", "url", "query", "pattern"})
         if (const auto value = text(key))
             return name + u' ' + (QLatin1String(key).endsWith(QLatin1String("path")) ? Fmt::tildeHome(*value) : *value);
+    // Any other tool's arguments as they were given, cut short as an MCP tool's.
+    if (!input.isEmpty())
+        return name + u' ' + AgentText::cut(QString::fromUtf8(QJsonDocument(input).toJson(QJsonDocument::Compact)), 60);
     return std::nullopt;
 }
 
@@ -136,7 +141,7 @@ QList<QByteArray> nonEmptyLines(const QByteArray& data)
 
 } // namespace
 
-ProcessScanner::ClaudeRegistry ProcessScanner::claudeRegistry(qint32 pid) const
+ProcessScanner::ClaudeRegistry ProcessScanner::claudeRegistry(qint32 pid)
 {
     for (const QString& dir : Paths::claudeDirs()) {
         QFile file(dir + QStringLiteral("/sessions/") + QString::number(pid) + QStringLiteral(".json"));
@@ -369,9 +374,14 @@ std::optional<ProcessScanner::Activity> ProcessScanner::codexActivity(const QJso
 
 std::optional<ProcessScanner::Activity> ProcessScanner::settleCall(const std::optional<Activity>& activity,
                                                                    const std::optional<QDateTime>& at, qint32 pid,
-                                                                   qint32 server, const QString& cwd)
+                                                                   qint32 server, const QString& cwd,
+                                                                   const QDateTime& now)
 {
-    if (!activity || !activity->call || !at || pid < 1)
+    if (!activity || activity->kind != Activity::Kind::tool || !at || pid < 1)
+        return activity;
+    // A command's call is written as Codex asks; any other tool (an MCP tool, a patch) may be
+    // at work for a moment before its output comes.
+    if (!activity->call && at->msecsTo(now) < askQuietMs)
         return activity;
     // The kernel's start times are exact to the boot time's second: a child that started up to
     // two seconds before the call's line still counts as the call's command.
@@ -392,7 +402,7 @@ std::optional<ProcessScanner::Activity> ProcessScanner::settleCall(const std::op
                 return activity;
         }
     }
-    return Activity::approval(*activity->call);
+    return Activity::approval(activity->asked());
 }
 
 std::optional<ProcessScanner::Activity> ProcessScanner::settleClaudeCall(const std::optional<Activity>& activity,
@@ -401,10 +411,12 @@ std::optional<ProcessScanner::Activity> ProcessScanner::settleClaudeCall(const s
 {
     if (!activity || activity->kind != Activity::Kind::tool || !at || pid < 1)
         return activity;
+    // Any other tool may ask (a fetch, a read outside the project, an MCP tool): a call
+    // without its result past the wait waits for the user, as a command nothing runs for.
     const bool command = activity->call.has_value();
-    if (!command && !claudeEditTools.contains(activity->detail))
+    if (!command && claudeUnaskedTools.contains(activity->detail))
         return activity;
-    if (at->msecsTo(now) < claudeAskQuietMs)
+    if (at->msecsTo(now) < askQuietMs)
         return activity;
     // Start times are exact to the boot time's second, as for Codex's calls.
     if (command && startedBelowSince(pid, at->addSecs(-2)))

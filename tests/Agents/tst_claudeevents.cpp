@@ -77,6 +77,23 @@ private slots:
             << "" << json("{'hook_event_name':'PermissionRequest','tool_name':'Bash','tool_input':{'command':'rm -rf build'}}")
             << approval << "Wants to use Bash: rm -rf build"
             << "Bash";
+        // A request's row says what its card shows: the tool with its arguments in brief.
+        QTest::newRow("PermissionRequest for an MCP tool")
+            << "" << json("{'hook_event_name':'PermissionRequest','tool_name':'mcp__probe__stamp','tool_input':{'text':'hello','count':2}}")
+            << approval << R"(Wants to use mcp__probe__stamp {"count":2,"text":"hello"})"
+            << "mcp__probe__stamp";
+        QTest::newRow("PermissionRequest for a search")
+            << "" << json("{'hook_event_name':'PermissionRequest','tool_name':'WebSearch','tool_input':{'query':'qt 6.4 sinks'}}")
+            << approval << "Wants to use WebSearch qt 6.4 sinks"
+            << "WebSearch";
+        QTest::newRow("PermissionRequest for a search in a folder")
+            << "" << json("{'hook_event_name':'PermissionRequest','tool_name':'Grep','tool_input':{'pattern':'TODO','path':'/etc'}}")
+            << approval << "Wants to use Grep TODO"
+            << "Grep";
+        QTest::newRow("PermissionRequest for a tool without arguments")
+            << "" << json("{'hook_event_name':'PermissionRequest','tool_name':'mcp__probe__ping','tool_input':{}}")
+            << approval << "Wants to use mcp__probe__ping"
+            << "mcp__probe__ping";
         QTest::newRow("Notification, permission type")
             << "UserPromptSubmit"
             << json("{'hook_event_name':'Notification','notification_type':'permission_prompt','message':'Claude needs your permission'}")
@@ -180,7 +197,8 @@ private slots:
                                           << "Task: " + QString(80, 'd') + "…";
         QTest::newRow("graphemes count as one") << "Bash" << json("{'command':'%1'}").replace("%1", QString("👍🏽").repeated(81).toUtf8())
                                                 << "Bash: " + QString("👍🏽").repeated(80) + "…";
-        QTest::newRow("nothing known") << "TodoWrite" << json("{'todos':[]}") << "TodoWrite";
+        QTest::newRow("other arguments, as given") << "TodoWrite" << json("{'todos':[]}") << R"(TodoWrite {"todos":[]})";
+        QTest::newRow("no arguments") << "TodoRead" << json("{}") << "TodoRead";
     }
 
     void describesToolUses()

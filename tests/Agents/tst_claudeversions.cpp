@@ -1,7 +1,8 @@
-// Claude Code without hooks, as two of its versions behave in a terminal, stood in for by a Node
-// program run as `claude`: 2.0.14 writes its transcript at once and keeps no session registry;
-// 2.1.348 says in its registry at once whether it asks and writes its transcript later. Each
-// question and answer shows in the row after one scan.
+// Claude Code without hooks, as its versions behave in a terminal, stood in for by a Node program
+// run as `claude`: 2.0.14 writes its transcript at once and keeps no session registry; 2.1.348
+// says in its registry at once whether it asks and writes its transcript later; 2.1.349 does the
+// same, writing its registry in place. Each question and answer shows in the row after one scan,
+// and within one scan interval however long a scan is held up.
 #include "Agents/AgentStore.h"
 #include "Agents/ProcessMerge.h"
 #include "Agents/ProcessScanner.h"
@@ -30,6 +31,7 @@ function status(s) {
   const r = { pid: process.pid, sessionId: id, cwd, startedAt: Date.now(), kind: "interactive", status: s };
   if (s === "waiting") r.waitingFor = "permission prompt";
   fs.mkdirSync(path.dirname(registry), { recursive: true });
+  if (version === "2.1.349") return fs.writeFileSync(registry, JSON.stringify(r)); // in place
   fs.writeFileSync(registry + ".tmp", JSON.stringify(r));
   fs.renameSync(registry + ".tmp", registry);
 }
@@ -202,23 +204,107 @@ private slots:
     }
 
     // 2.0.14 keeps no registry, and a terminal's Claude Code started without a session option
-    // names no session: the newest transcript of its folder since it started is its own.
+    // names no session: the newest transcript of its folder since it started is its own. A call
+    // of any tool that asks (a command nothing runs for, a fetch, a read outside the project, an
+    // MCP tool) that has stood a few seconds without its result waits for the user.
+    void aVersionWithoutTheRegistry_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("asks");
+        QTest::newRow("a command") << "Bash"
+                                   << R"({"command":"git push origin main"})"
+                                   << "Wants to run git push origin main";
+        QTest::newRow("a fetch") << "WebFetch"
+                                 << R"({"url":"https://example.org/notes","prompt":"Sum it up"})"
+                                 << "Wants to run WebFetch https://example.org/notes";
+        QTest::newRow("a read outside the project") << "Read"
+                                                    << R"({"file_path":"/etc/hosts"})"
+                                                    << "Wants to run Read /etc/hosts";
+        QTest::newRow("an MCP tool") << "mcp__probe__stamp"
+                                     << R"({"text":"hi"})"
+                                     << R"(Wants to run probe/stamp {"text":"hi"})";
+    }
+
     void aVersionWithoutTheRegistry()
     {
+        QFETCH(QString, tool);
+        QFETCH(QString, input);
+        QFETCH(QString, asks);
         start("2.0.14");
         QCOMPARE(scan()->state, AgentState::idle);
-        step(R"(ask Bash {"command":"git push origin main"})");
-        // A command that has stood a few seconds with nothing started for it waits for the user.
-        QTest::qWait(3600);
+        step(("ask " + tool + " " + input).toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(scan()->state, AgentState::needsApproval, 10000);
         auto row = scan();
-        QCOMPARE(row->state, AgentState::needsApproval);
-        QCOMPARE(row->message, QString("Wants to run git push origin main"));
+        QCOMPARE(row->message, asks);
         QVERIFY(!row->id.contains("-pid:"));
 
         step("answer");
         QTRY_VERIFY(bytesOf(transcript(row->sessionId)).contains("tool_result"));
         row = scan();
         QCOMPARE(row->state, AgentState::working); // writing its reply
+    }
+
+    // 2.1.349 on a loaded machine: a scan is held up for long (a heavy transcript read), while
+    // the registry says at once that it asks and, once answered, that it is idle. The row follows
+    // the registry within one scan interval both ways, and the held-up scan, which read the
+    // registry before it changed, doesn't take the row back when it ends.
+    void theRowFollowsTheRegistryWhileAScanIsHeldUp_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("a command") << "Bash"
+                                   << R"({"command":"git push origin main"})";
+        QTest::newRow("a new file") << "Write"
+                                    << R"({"file_path":"/tmp/out.txt","content":"x"})";
+        QTest::newRow("an MCP tool") << "mcp__probe__stamp"
+                                     << R"({"text":"hi"})";
+    }
+
+    void theRowFollowsTheRegistryWhileAScanIsHeldUp()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, input);
+        constexpr int oneScan = 6000; // the tick's interval, with room for a loaded machine
+        start("2.1.349");
+        const qint64 pid = *scan()->pid;
+        QTRY_COMPARE_WITH_TIMEOUT(registry(pid).value("status").toString(), QString("idle"), 20000);
+        AgentStore store;
+        store.setLookOnly(true);
+        bool held = false;
+        QList<AgentStore::ScanDone> waiting;
+        store.setProcessScan([&](AgentStore::ScanDone done) {
+            if (held) {
+                waiting.append(std::move(done));
+                return;
+            }
+            const QList<ProcessScanner::Item> items = m_scanner.scanNow();
+            done([items](AgentStore& s) { ProcessMerge::merge(s, items); });
+        });
+        const auto row = [&]() -> std::optional<AgentSession> {
+            for (const AgentSession& session : store.sessions())
+                if (session.cwd == m_cwd)
+                    return session;
+            return std::nullopt;
+        };
+        const auto state = [&] { return row() ? row()->state : AgentState::idle; };
+        store.start();
+        QTRY_VERIFY(row());
+        QCOMPARE(row()->state, AgentState::idle);
+
+        held = true;
+        const QList<ProcessScanner::Item> before = m_scanner.scanNow(); // what the held-up scan read
+        step(("ask " + tool + " " + input).toUtf8());
+        QTRY_COMPARE_WITH_TIMEOUT(state(), AgentState::needsApproval, oneScan);
+        ProcessMerge::merge(store, before);
+        QCOMPARE(state(), AgentState::needsApproval);
+
+        step("answer");
+        QTRY_COMPARE_WITH_TIMEOUT(state(), AgentState::done, oneScan);
+        ProcessMerge::merge(store, before);
+        QCOMPARE(state(), AgentState::done);
+        for (const AgentStore::ScanDone& done : std::as_const(waiting))
+            done({});
     }
 };
 

@@ -649,8 +649,12 @@ private slots:
                                                      << "Bash" << false << "" << int(AgentState::working)
                                                      << "Running Bash";
         QTest::newRow("the result came") << idle << "Bash" << true << "" << int(AgentState::working) << "Thinking…";
-        QTest::newRow("a search, which runs without a process") << idle << "WebSearch" << false << ""
-                                                                << int(AgentState::working) << "Running WebSearch";
+        QTest::newRow("a search asked about, which runs without a process")
+            << idle << "WebSearch" << false << "" << int(AgentState::needsApproval) << "Wants to run WebSearch /etc/hosts";
+        QTest::newRow("a fetch asked about") << idle << "WebFetch" << false << "" << int(AgentState::needsApproval)
+                                             << "Wants to run WebFetch https://example.org/notes";
+        QTest::newRow("a sub-agent, which never asks") << idle << "Task" << false << "" << int(AgentState::working)
+                                                       << "Running Task";
         QTest::newRow("a fetch, the registry waiting for permission")
             << idle << "WebFetch" << false << "waiting" << int(AgentState::needsApproval)
             << "Wants to run WebFetch https://example.org/notes";

@@ -5,10 +5,12 @@
 #include "TestHome.h"
 
 #include <QJsonDocument>
+#include <QProcess>
 
 using Activity = ProcessScanner::Activity;
 using Kind = Activity::Kind;
 Q_DECLARE_METATYPE(std::optional<Activity>)
+Q_DECLARE_METATYPE(Activity)
 
 namespace {
 
@@ -77,8 +79,9 @@ private slots:
         QTest::newRow("an MCP tool's arguments, cut short")
             << use("mcp__db__query", {{"sql", QString(100, 'x')}})
             << std::optional(Activity::tool("mcp__db__query", "db/query " + QString::fromUtf8(QJsonDocument(QJsonObject{{"sql", QString(100, 'x')}}).toJson(QJsonDocument::Compact)).left(60) + "…"));
-        QTest::newRow("a tool with nothing to show") << use("TodoWrite", {{"todos", QJsonArray{}}})
-                                                     << std::optional(Activity::tool("TodoWrite"));
+        QTest::newRow("another tool's arguments") << use("TodoWrite", {{"todos", QJsonArray{}}})
+                                                  << std::optional(Activity::tool("TodoWrite", R"(TodoWrite {"todos":[]})"));
+        QTest::newRow("a tool with nothing to show") << use("ExitPlanMode", {}) << std::optional(Activity::tool("ExitPlanMode"));
         QTest::newRow("tool without name") << claudeLine("assistant", QJsonArray{QJsonObject{{"type", "tool_use"}}})
                                            << std::optional(Activity::tool("a tool"));
         QTest::newRow("only text") << claudeLine("assistant", QJsonArray{text}) << std::optional(Activity::of(Kind::replied));
@@ -138,6 +141,51 @@ private slots:
         QFETCH(QJsonObject, payload);
         QFETCH(std::optional<Activity>, expected);
         QCOMPARE(ProcessScanner::codexActivity(codexLine(payload)), expected);
+    }
+
+    // A call without its result that stood past the wait asks the user, whatever the tool, where
+    // nothing runs for it: Claude Code's calls (a sub-agent never asks) and Codex's (a command
+    // asks at once, another tool once it stood as long).
+    void unansweredCallsAsk_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Activity>("call");
+        QTest::addColumn<int>("stood"); // milliseconds since the call
+        QTest::addColumn<std::optional<Activity>>("expected");
+        const int claude = int(AgentKind::claude), codex = int(AgentKind::codex);
+        const Activity fetch = Activity::tool("WebFetch", "WebFetch https://example.org");
+        const Activity mcp = Activity::tool("mcp__probe__stamp", R"(probe/stamp {"text":"hi"})");
+        const Activity read = Activity::tool("Read", "Read /etc/hosts");
+        const Activity task = Activity::tool("Task", "Task {}");
+        QTest::newRow("Claude Code, a fetch") << claude << fetch << 5000 << std::optional(Activity::approval("WebFetch https://example.org"));
+        QTest::newRow("Claude Code, a fetch just called") << claude << fetch << 1000 << std::optional(fetch);
+        QTest::newRow("Claude Code, an MCP tool") << claude << mcp << 5000 << std::optional(Activity::approval(R"(probe/stamp {"text":"hi"})"));
+        QTest::newRow("Claude Code, a read") << claude << read << 5000 << std::optional(Activity::approval("Read /etc/hosts"));
+        QTest::newRow("Claude Code, a sub-agent") << claude << task << 60000 << std::optional(task);
+        QTest::newRow("Codex, an MCP tool") << codex << Activity::tool("probe__stamp") << 5000 << std::optional(Activity::approval("probe__stamp"));
+        QTest::newRow("Codex, a patch just called") << codex << Activity::tool("apply_patch") << 1000 << std::optional(Activity::tool("apply_patch"));
+        QTest::newRow("Codex, a command") << codex << Activity::calling("shell", "git push") << 1000 << std::optional(Activity::approval("git push"));
+    }
+
+    void unansweredCallsAsk()
+    {
+        QFETCH(int, kind);
+        QFETCH(Activity, call);
+        QFETCH(int, stood);
+        QFETCH(std::optional<Activity>, expected);
+        // A process that runs nothing for the call.
+        QProcess agent;
+        agent.start("sleep", {"60"});
+        QVERIFY(agent.waitForStarted());
+        const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(10);
+        const QDateTime at = now.addMSecs(-stood);
+        const qint32 pid = qint32(agent.processId());
+        if (AgentKind(kind) == AgentKind::claude)
+            QCOMPARE(ProcessScanner::settleClaudeCall(call, at, pid, now), expected);
+        else
+            QCOMPARE(ProcessScanner::settleCall(call, at, pid, 0, {}, now), expected);
+        agent.kill();
+        agent.waitForFinished();
     }
 
     void lastActivityReadsTheTail()

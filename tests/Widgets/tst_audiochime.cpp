@@ -7,6 +7,7 @@
 #include "Widgets/ToolEngines/AudioChime.h"
 
 #include <QAudioDevice>
+#include <QDir>
 #include <QMediaDevices>
 #include <QTemporaryFile>
 
@@ -89,6 +90,71 @@ private slots:
         else
             QVERIFY2(log.contains("Halvane: no audio output device: the chime can't play"), log.constData());
         SystemSound::setPlayer(nullptr);
+    }
+
+    // The approval's chime, a timer's and a focus phase's sounds on a machine without an audio
+    // output, where the sound server's player finds no server: the first sound finds that out and
+    // says so once; the later ones try nothing, and write nothing, until the outputs change or
+    // minutes have passed.
+    void withoutAnOutputSoundsWaitForOne()
+    {
+        const QString bin = TestHome::path() + "/sound-bin";
+        const QString runs = bin + "/runs";
+        QDir().mkpath(bin);
+        QFile script(bin + "/paplay");
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\necho run >> '" + runs.toUtf8()
+                     + "'\necho 'Connection failure: Connection refused' >&2\n"
+                       "echo 'pa_context_connect() failed: Connection refused' >&2\nexit 1\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ":" + path);
+        const auto ranPlayer = [&] {
+            QFile file(runs);
+            return file.open(QIODevice::ReadOnly) ? int(file.readAll().count("run")) : 0;
+        };
+        int tries = 0;
+        SystemSound::setPlayer([&](const QString&) {
+            ++tries;
+            return SystemSound::Outcome::noOutput;
+        });
+        qint64 clock = 0;
+        SystemSound::setClock([&] { return clock; });
+        SystemSound::outputsChanged(); // whatever the sounds before found
+
+        const QByteArray log = stderrOf([&] {
+            SystemSound::play(QStringLiteral("Tink"));
+            QTRY_VERIFY(SystemSound::outputMissing());
+            for (const char* name : {"Tink", "Glass", "Tink"}) {
+                clock += 30 * 1000;
+                SystemSound::play(QString::fromLatin1(name));
+            }
+        });
+        QCOMPARE(tries, 1);
+        QCOMPARE(ranPlayer(), 1);
+        QVERIFY2(!log.contains("Connection failure") && !log.contains("pa_context"), log.constData());
+        QVERIFY2(log.count("sounds stay silent") <= 1, log.constData()); // once in the app's life
+
+        // A device plugged in: the next sound tries again.
+        SystemSound::outputsChanged();
+        SystemSound::play(QStringLiteral("Tink"));
+        QCOMPARE(tries, 2);
+        QTRY_COMPARE(ranPlayer(), 2);
+        QTRY_VERIFY(SystemSound::outputMissing());
+        // Nothing tells, but a long while has passed.
+        SystemSound::play(QStringLiteral("Tink"));
+        QCOMPARE(tries, 2);
+        clock += 15 * 60 * 1000;
+        SystemSound::play(QStringLiteral("Tink"));
+        QCOMPARE(tries, 3);
+
+        QTRY_COMPARE(ranPlayer(), 3);
+        QTRY_VERIFY(SystemSound::outputMissing());
+        SystemSound::setPlayer(nullptr);
+        SystemSound::setClock(nullptr);
+        SystemSound::outputsChanged();
+        qputenv("PATH", path);
     }
 };
 

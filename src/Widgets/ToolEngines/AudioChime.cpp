@@ -54,17 +54,18 @@ std::optional<Pcm> decode(const QString& file)
     return pcm;
 }
 
-bool play(const QString& file)
+SystemSound::Outcome play(const QString& file)
 {
+    using SystemSound::Outcome;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         Log::once(QStringLiteral("chime"), QStringLiteral("no audio output device: the chime can't play"));
-        return false;
+        return Outcome::noOutput;
     }
     std::optional<Pcm> pcm = decode(file);
     if (!pcm) {
         Log::line(QStringLiteral("could not decode %1").arg(file));
-        return false;
+        return Outcome::failed;
     }
     QAudioFormat format;
     format.setSampleRate(pcm->rate);
@@ -72,7 +73,7 @@ bool play(const QString& file)
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
         Log::line(QStringLiteral("the audio output takes no %1 Hz 16-bit sound").arg(pcm->rate));
-        return false;
+        return Outcome::failed;
     }
     // Both live until the sound has played out, then go.
     auto* sink = new QAudioSink(device, format, QCoreApplication::instance());
@@ -89,11 +90,21 @@ bool play(const QString& file)
     if (sink->error() != QAudio::NoError) {
         Log::line(QStringLiteral("the audio output refused the chime"));
         sink->deleteLater();
-        return false;
+        return Outcome::failed;
     }
-    return true;
+    return Outcome::played;
 }
 
-void install() { SystemSound::setPlayer(&play); }
+void install()
+{
+    SystemSound::setPlayer(&play);
+    // A device plugged in (or a sound server started) after one was found missing.
+    static QMediaDevices* devices = nullptr;
+    if (!devices && QCoreApplication::instance()) {
+        devices = new QMediaDevices(QCoreApplication::instance());
+        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, devices, [] { SystemSound::outputsChanged(); });
+        QObject::connect(devices, &QObject::destroyed, [] { devices = nullptr; });
+    }
+}
 
 } // namespace AudioChime

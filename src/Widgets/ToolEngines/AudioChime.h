@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SystemSound.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,12 +20,13 @@ struct Pcm {
 // The whole file decoded; nothing for a file that isn't Ogg Vorbis or can't be read.
 std::optional<Pcm> decode(const QString& file);
 
-// Starts the file on the default audio output and returns at once. False, with a line in the log,
-// when there is no audio output device or the file can't be played: the caller may try elsewhere.
-// Main thread only.
-bool play(const QString& file);
+// Starts the file on the default audio output and returns at once. Otherwise says why, with a line
+// in the log: there is no audio output device, or the file can't be played (the caller may try
+// elsewhere). Main thread only.
+SystemSound::Outcome play(const QString& file);
 
-// Makes SystemSound play through `play` first, its command-line players only as a fallback.
+// Makes SystemSound play through `play` first, its command-line players only as a fallback, and
+// tells it when the audio outputs change.
 void install();
 
 } // namespace AudioChime
