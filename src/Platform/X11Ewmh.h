@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QRegion>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -47,7 +48,8 @@ std::optional<uint32_t> startupTime(const QByteArray& id);
 // Tells the desktop the launch of that startup id is complete, so its busy pointer ends.
 void completeStartup(const QByteArray& id);
 
-// Another application's full-screen window that covers `screen` (device-independent), or none.
+// Another application's full-screen window that covers `screen` (device-independent), the top one
+// where several do, or none.
 X11::Window fullScreenWindow(const QRect& screen);
 // The window `window` is transient for (WM_TRANSIENT_FOR), or none.
 X11::Window transientFor(X11::Window window);
@@ -78,6 +80,11 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void watchClients();
+
     X11::Atom m_activeAtom = 0;
     X11::Atom m_desktopAtom = 0;
+    X11::Atom m_stackingAtom = 0;
+    X11::Atom m_stateAtom = 0;
+    QSet<X11::Window> m_clients; // whose state changes this app is told of
 };
