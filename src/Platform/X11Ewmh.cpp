@@ -101,6 +101,12 @@ void activate(X11::Window window)
         X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
+void raise(X11::Window window)
+{
+    if (window)
+        X11::sendRootMessage(window, X11::atom("_NET_RESTACK_WINDOW"), {kSourcePager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+}
+
 void focus(X11::Window window, uint32_t time)
 {
     xcb_connection_t* c = X11::connection();

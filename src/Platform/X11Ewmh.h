@@ -30,6 +30,8 @@ bool compositingManagerRunning();
 X11::Window activeWindow();
 // Asks the window manager to activate `window` (as a pager would, so focus stealing rules allow it).
 void activate(X11::Window window);
+// Asks the window manager to stack `window` above its siblings, as a pager would.
+void raise(X11::Window window);
 // Sets the X server's keyboard focus to `window` itself, as of `time` (the server refuses a time
 // older than its last focus change); for a window no window manager activates (override-redirect).
 void focus(X11::Window window, uint32_t time);

@@ -316,6 +316,9 @@ class NotchOverFullScreen:
             with self.subTest(step):
                 action()
                 self.check(step, terminal)
+        # Other applications' windows come and go under the app's watch without a word of it in
+        # its log: no X error of a window gone before the app heard of it, no warning of a view.
+        self.assertNotRegex(read_text(self.app_log), r"XCB error|\.qml:\d+")
 
 
 class SwayShown(NotchOverFullScreen, unittest.TestCase):
