@@ -44,8 +44,12 @@ NotchWindowController::NotchWindowController(NotchModel& model, Defaults& defaul
     connect(&m_pointer, &PointerMonitor::moved, this, [this](QPoint, bool dragging) { mouseMoved(dragging); });
     connect(&m_pointer, &PointerMonitor::pressed, this, &NotchWindowController::pressed);
     connect(&m_screens, &ScreenInfo::screensChanged, this, &NotchWindowController::screensChanged);
-    connect(&m_desktop, &DesktopWindows::desktopChanged, this,
-            [this] { QTimer::singleShot(kVisibilityDelayMs, this, &NotchWindowController::updateVisibility); });
+    // A burst of changes (a window restacked as it goes full screen and takes the focus) is read
+    // once, when the window manager has settled.
+    connect(&m_desktop, &DesktopWindows::desktopChanged, this, [this] {
+        if (!m_visibilityWork.isPending())
+            m_visibilityWork.schedule(kVisibilityDelayMs, [this] { updateVisibility(); });
+    });
     connect(&m_model, &NotchModel::bannerShowingChanged, this, &NotchWindowController::updateInputRegion);
     connect(&m_model, &NotchModel::scaleChanged, this, &NotchWindowController::layout);
     // The display and the full-screen rule, whoever changed them; hovering reads its own
@@ -186,6 +190,9 @@ void NotchWindowController::updateVisibility()
     }
     // Shown, it shows over the full-screen window too.
     m_panel.setOverFullScreen(!hide && fullScreen ? screen->geometry : QRect());
+    // Where no full-screen window can be seen, the compositor stacks the notch: above them while
+    // open or when the user keeps it shown over them, under them (out of sight) otherwise.
+    m_panel.setAboveFullScreen(m_model.expanded() || !m_defaults.get(Settings::hideInFullScreen));
 }
 
 void NotchWindowController::screensChanged()
@@ -302,9 +309,9 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
         m_model.setEngaged(false);
         m_model.setMode(NotchModel::Mode::Expanded);
     }
-    // A notch hidden over a full-screen window shows over it while open.
-    if (hidden)
-        updateVisibility();
+    // A notch hidden over a full-screen window shows over it while open, before it takes the keys:
+    // an open panel out of sight under a full-screen window would hold every key.
+    updateVisibility();
     updateInputRegion();
     trackCloseness();
     if (takeFocus.value_or(byHotkey))

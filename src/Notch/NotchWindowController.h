@@ -115,4 +115,5 @@ private:
     DelayedJob m_hoverWork{this};
     DelayedJob m_collapseWork{this};
     DelayedJob m_releaseWork{this};
+    DelayedJob m_visibilityWork{this};
 };

@@ -4,7 +4,8 @@
 #include <QRect>
 
 // Other applications' windows as the notch needs them: whether one covers a screen in full-screen
-// mode, and when the desktop or the active window changes (after which that answer may differ).
+// mode, and when the desktop, the active window, the windows' stacking or a window's state changes
+// (after which that answer may differ).
 class DesktopWindows : public QObject {
     Q_OBJECT
 public:
@@ -14,6 +15,6 @@ public:
     virtual bool hasFullScreenWindow(const QRect& screen) const = 0;
 
 signals:
-    // The current desktop or the active window changed.
+    // The current desktop, the active window, the stacking or a window's state changed.
     void desktopChanged();
 };

@@ -261,14 +261,18 @@ bool LayerShellPanel::attach()
     auto* output = m_screen ? static_cast<wl_output*>(QGuiApplication::platformNativeInterface()->nativeResourceForScreen(
                        "output", m_screen))
                             : nullptr;
-    m_layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, m_surface, output, ZWLR_LAYER_SHELL_V1_LAYER_TOP,
-                                                    "halvane-notch");
+    m_layer = zwlr_layer_shell_v1_get_layer_surface(m_shell, m_surface, output, layer(), "halvane-notch");
     zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
     // Anchored to the top edge alone: the compositor centres it on that edge.
     zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
     zwlr_layer_surface_v1_set_exclusive_zone(m_layer, 0);
     applyState();
     return true;
+}
+
+uint32_t LayerShellPanel::layer() const
+{
+    return m_above ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
 }
 
 QScreen* LayerShellPanel::screenOfFrame() const { return QGuiApplication::screenAt(m_frame.center()); }
@@ -308,6 +312,8 @@ void LayerShellPanel::applyState()
 {
     if (!m_layer)
         return;
+    if (m_shellVersion >= ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
+        zwlr_layer_surface_v1_set_layer(m_layer, layer());
     if (!m_frame.isEmpty())
         zwlr_layer_surface_v1_set_size(m_layer, uint32_t(m_frame.width()), uint32_t(m_frame.height()));
     // The watch goes before the keys are given back: while a popup holds the grab, the compositor
@@ -529,6 +535,21 @@ void LayerShellPanel::takeFocus()
     applyState();
     if (m_window)
         m_window->requestActivate();
+}
+
+void LayerShellPanel::setAboveFullScreen(bool above)
+{
+    if (above == m_above)
+        return;
+    m_above = above;
+    if (!m_layer)
+        return;
+    // The layer changes with the surface's next commit; a layer shell of the first version sets
+    // it only as the surface is made.
+    if (m_shellVersion >= ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
+        applyState();
+    else
+        moveToScreen();
 }
 
 bool LayerShellPanel::hasFocus() const { return m_window && m_window->isActive(); }

@@ -32,8 +32,9 @@ class FocusWatch;
 }
 
 // The notch panel on a Wayland compositor with a layer shell: the window's own surface takes the
-// layer role (top layer, anchored to the top edge, centred, no exclusive zone), so the compositor
-// places it and keeps it above the other windows. Its input region is the drawn areas. It asks
+// layer role (anchored to the top edge, centred, no exclusive zone), so the compositor places it
+// and keeps it above the other windows. The top layer is drawn under a focused full-screen window,
+// the overlay layer above it: the panel is in the overlay layer while it is to show over one. Its input region is the drawn areas. It asks
 // for the keyboard only when an opening asks for it or the user clicks into the open panel: a
 // compositor may hand the keys to a surface that merely offers to take them (sway 1.7 does), so
 // the pointer's opening offers nothing. Qt gives the window no shell role of its own (it is made
@@ -66,6 +67,7 @@ public:
     void takeFocus() override;
     bool hasFocus() const override;
     void giveBackFocus() override;
+    void setAboveFullScreen(bool above) override;
 
     // Called when a click lands in another application's window while the panel holds the keys.
     void setOutsideClick(std::function<void()> outsideClick) { m_outsideClick = std::move(outsideClick); }
@@ -97,6 +99,7 @@ private:
     void startGrab();
     void endGrab();
     void clickedInside();
+    uint32_t layer() const;
     QScreen* screenOfFrame() const;
     void moveToScreen();
 
@@ -120,6 +123,7 @@ private:
     QSize m_configured;
     bool m_open = false;
     bool m_focus = false;
+    bool m_above = false; // in the overlay layer
     xdg_wm_base* m_wmBase = nullptr;
     wl_seat* m_seat = nullptr;
     wl_surface* m_grabSurface = nullptr;

@@ -264,7 +264,9 @@ void NotchWindowLayer::giveBackFocus()
 
 // A window manager may stack a focused full-screen window above the windows kept above the
 // others (openbox does), but keeps a window's transients above it: the panel becomes one of its
-// transients while it shows over it. Through XWayland the panel is above every managed window.
+// transients while it shows over it, and is raised over the window it now belongs to, as a window
+// manager may leave a new transient where it was until the next restack. Through XWayland the
+// panel is above every managed window.
 void NotchWindowLayer::setOverFullScreen(const QRect& screen)
 {
     if (!m_window || m_xwayland || !X11::available())
@@ -277,6 +279,8 @@ void NotchWindowLayer::setOverFullScreen(const QRect& screen)
         m_ownTransient = X11Ewmh::transientFor(id);
     m_over = over;
     X11Ewmh::setTransientFor(id, over ? over : m_ownTransient);
+    if (over)
+        X11Ewmh::raise(id);
 }
 
 void NotchWindowLayer::focusWindowChanged(QWindow* now)

@@ -37,6 +37,11 @@ public:
     // The shown panel stays over another application's full-screen window on `screen` (global,
     // device-independent); a null rectangle: no such window is under it.
     virtual void setOverFullScreen(const QRect& screen) { Q_UNUSED(screen) }
+    // Where the window system can't tell of other applications' full-screen windows but stacks
+    // them (a layer shell's compositor): whether the panel is drawn above a focused full-screen
+    // window, or left under it as the compositor leaves its other panels, where it shows nothing
+    // and takes no input.
+    virtual void setAboveFullScreen(bool above) { Q_UNUSED(above) }
 };
 
 // The Linux panel: a QWindow with the tool, frameless and stay-on-top flags, EWMH above and

@@ -101,6 +101,12 @@ void activate(X11::Window window)
         X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
 }
 
+void raise(X11::Window window)
+{
+    if (window)
+        X11::sendRootMessage(window, X11::atom("_NET_RESTACK_WINDOW"), {kSourcePager, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+}
+
 void focus(X11::Window window, uint32_t time)
 {
     xcb_connection_t* c = X11::connection();
@@ -184,8 +190,10 @@ X11::Window fullScreenWindow(const QRect& screen)
     const X11::Atom stateAtom = X11::atom("_NET_WM_STATE");
     const X11::Atom pidAtom = X11::atom("_NET_WM_PID");
     const uint32_t ownPid = uint32_t(::getpid());
+    // Top first: of two full-screen windows, the one on top is the one the notch meets.
     const auto windows = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
-    for (const X11::Window w : windows) {
+    for (auto at = windows.crbegin(); at != windows.crend(); ++at) {
+        const X11::Window w = *at;
         if (!X11::cardinals(w, stateAtom, XCB_ATOM_ATOM).contains(fullScreen))
             continue;
         const auto pid = X11::cardinals(w, pidAtom, XCB_ATOM_CARDINAL);
@@ -277,14 +285,43 @@ X11DesktopWindows::X11DesktopWindows(QObject* parent)
         return;
     m_activeAtom = X11::atom("_NET_ACTIVE_WINDOW");
     m_desktopAtom = X11::atom("_NET_CURRENT_DESKTOP");
+    m_stackingAtom = X11::atom("_NET_CLIENT_LIST_STACKING");
+    m_stateAtom = X11::atom("_NET_WM_STATE");
     // Add property changes to the events this client already takes from the root window.
     xcb_get_window_attributes_reply_t* attrs
         = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, X11::root()), nullptr);
     const uint32_t mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
     std::free(attrs);
     xcb_change_window_attributes(c, X11::root(), XCB_CW_EVENT_MASK, &mask);
+    watchClients();
     xcb_flush(c);
     QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+// A window going full screen or leaving it while it stays where it is changes only its own
+// state: each managed window tells this app of its state's changes. This app's own windows are
+// left out, as their events are Qt's to choose.
+void X11DesktopWindows::watchClients()
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c)
+        return;
+    auto list = X11::cardinals(X11::root(), m_stackingAtom, XCB_ATOM_WINDOW);
+    if (list.isEmpty())
+        list = X11::cardinals(X11::root(), X11::atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    QSet<X11::Window> now;
+    for (const X11::Window w : list) {
+        if ((w & ~setup->resource_id_mask) == setup->resource_id_base)
+            continue;
+        now.insert(w);
+        if (m_clients.contains(w))
+            continue;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        // The window may be gone already: its error is dropped, not reported.
+        xcb_discard_reply(c, xcb_change_window_attributes_checked(c, w, XCB_CW_EVENT_MASK, &mask).sequence);
+    }
+    m_clients = now;
 }
 
 X11DesktopWindows::~X11DesktopWindows()
@@ -301,8 +338,15 @@ bool X11DesktopWindows::nativeEventFilter(const QByteArray& eventType, void* mes
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* prop = static_cast<const xcb_property_notify_event_t*>(message);
-    if (prop->window == X11::root() && (prop->atom == m_activeAtom || prop->atom == m_desktopAtom))
+    if (prop->window == X11::root() && prop->atom == m_stackingAtom) {
+        watchClients();
+        xcb_flush(X11::connection());
         emit desktopChanged();
+    } else if (prop->window == X11::root() && (prop->atom == m_activeAtom || prop->atom == m_desktopAtom)) {
+        emit desktopChanged();
+    } else if (prop->atom == m_stateAtom && m_clients.contains(prop->window)) {
+        emit desktopChanged();
+    }
     return false;
 }
 

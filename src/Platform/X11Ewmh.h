@@ -5,6 +5,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QRegion>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,8 @@ bool compositingManagerRunning();
 X11::Window activeWindow();
 // Asks the window manager to activate `window` (as a pager would, so focus stealing rules allow it).
 void activate(X11::Window window);
+// Asks the window manager to stack `window` above its siblings, as a pager would.
+void raise(X11::Window window);
 // Sets the X server's keyboard focus to `window` itself, as of `time` (the server refuses a time
 // older than its last focus change); for a window no window manager activates (override-redirect).
 void focus(X11::Window window, uint32_t time);
@@ -47,7 +50,8 @@ std::optional<uint32_t> startupTime(const QByteArray& id);
 // Tells the desktop the launch of that startup id is complete, so its busy pointer ends.
 void completeStartup(const QByteArray& id);
 
-// Another application's full-screen window that covers `screen` (device-independent), or none.
+// Another application's full-screen window that covers `screen` (device-independent), the top one
+// where several do, or none.
 X11::Window fullScreenWindow(const QRect& screen);
 // The window `window` is transient for (WM_TRANSIENT_FOR), or none.
 X11::Window transientFor(X11::Window window);
@@ -78,6 +82,11 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void watchClients();
+
     X11::Atom m_activeAtom = 0;
     X11::Atom m_desktopAtom = 0;
+    X11::Atom m_stackingAtom = 0;
+    X11::Atom m_stateAtom = 0;
+    QSet<X11::Window> m_clients; // whose state changes this app is told of
 };

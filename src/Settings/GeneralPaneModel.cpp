@@ -201,6 +201,15 @@ QString GeneralPaneModel::displaySubtitle(const QString& display, WaylandSession
     return QStringLiteral("Moves to whichever screen your pointer is on");
 }
 
+QString GeneralPaneModel::fullScreenSubtitle() const { return fullScreenSubtitle(WaylandSession::current()); }
+
+QString GeneralPaneModel::fullScreenSubtitle(WaylandSession::Notch notch)
+{
+    if (notch == WaylandSession::Notch::XWayland)
+        return QStringLiteral("Only over full-screen X11 apps: this desktop shows the notch over the others");
+    return QStringLiteral("While a full-screen app or video is showing");
+}
+
 bool GeneralPaneModel::keysBound() const { return DesktopOffers::current().keysTaken(); }
 
 QString GeneralPaneModel::keysNote() const { return DesktopOffers::current().toggle.note; }

@@ -39,6 +39,7 @@ class GeneralPaneModel : public QObject {
     Q_PROPERTY(QString hoverSubtitle READ hoverSubtitle NOTIFY settingsChanged FINAL)
     Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle CONSTANT FINAL)
     Q_PROPERTY(QString displaySubtitle READ displaySubtitle NOTIFY settingsChanged FINAL)
+    Q_PROPERTY(QString fullScreenSubtitle READ fullScreenSubtitle CONSTANT FINAL)
     // Where the desktop owns the global keys (Wayland): what the keys group says, a line for the
     // desktop's configuration, and whether the app can add the binding itself.
     Q_PROPERTY(QString keysNote READ keysNote CONSTANT FINAL)
@@ -103,6 +104,9 @@ public:
     // Pure: what the display setting does where the notch lives as `notch`: a layer surface
     // learns where the pointer is only as the notch opens by a key or a link.
     static QString displaySubtitle(const QString& display, WaylandSession::Notch notch);
+    QString fullScreenSubtitle() const;
+    // Through XWayland the notch sees X full-screen windows alone, and is drawn over the others.
+    static QString fullScreenSubtitle(WaylandSession::Notch notch);
 
     bool keysBound() const;
     QString keysNote() const;

@@ -21,13 +21,18 @@ public:
     bool isVisible() const override { return visible; }
     void showWithoutFocus() override { visible = true; }
     void hide() override { visible = false; }
-    void takeFocus() override { focused = true; }
+    void takeFocus() override
+    {
+        focused = true;
+        focusedAbove = aboveFullScreen;
+    }
     bool hasFocus() const override { return focused; }
     void giveBackFocus() override
     {
         focused = false;
         ++focusReturns;
     }
+    void setAboveFullScreen(bool above) override { aboveFullScreen = above; }
 
     QRect frameRect;
     QRegion input;
@@ -35,6 +40,8 @@ public:
     bool visible = false;
     bool focused = false;
     int focusReturns = 0;
+    bool aboveFullScreen = false;
+    bool focusedAbove = false; // above full-screen windows as it last took the keys
 };
 
 class FakeScreens final : public ScreenInfo {

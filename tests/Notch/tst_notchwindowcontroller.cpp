@@ -361,10 +361,14 @@ private slots:
         QTest::addColumn<QVariant>("hideSetting");
         QTest::addColumn<bool>("expanded");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("full-screen hides") << true << QVariant() << false << false;
-        QTest::newRow("setting off") << true << QVariant(false) << false << true;
-        QTest::newRow("open notch never hides") << true << QVariant() << true << true;
-        QTest::newRow("no full-screen window") << false << QVariant() << false << true;
+        // Where the compositor stacks the notch against full-screen windows it can't be asked of.
+        QTest::addColumn<bool>("above");
+        QTest::newRow("full-screen hides") << true << QVariant() << false << false << false;
+        QTest::newRow("setting off") << true << QVariant(false) << false << true << true;
+        QTest::newRow("open notch never hides") << true << QVariant() << true << true << true;
+        QTest::newRow("no full-screen window") << false << QVariant() << false << true << false;
+        QTest::newRow("unseen, setting off") << false << QVariant(false) << false << true << true;
+        QTest::newRow("unseen, open") << false << QVariant() << true << true << true;
     }
 
     void fullScreen()
@@ -373,6 +377,7 @@ private slots:
         QFETCH(QVariant, hideSetting);
         QFETCH(bool, expanded);
         QFETCH(bool, visible);
+        QFETCH(bool, above);
         if (hideSetting.isValid())
             setSetting("hideInFullScreen", hideSetting);
         Rig rig;
@@ -382,9 +387,26 @@ private slots:
             rig.controller->expand(std::nullopt, false);
         rig.controller->updateVisibility();
         QCOMPARE(rig.panel.visible, visible);
+        QCOMPARE(rig.panel.aboveFullScreen, above);
         rig.desktop.fullScreen.clear();
         rig.controller->updateVisibility();
         QVERIFY(rig.panel.visible);
+    }
+
+    // A panel that takes the keys is above any full-screen window first, as it closes is left
+    // under them again once its closing has been seen, and every way of opening it does so.
+    void openingGoesAboveFullScreenBeforeTakingKeys()
+    {
+        Rig rig;
+        QVERIFY(!rig.panel.aboveFullScreen);
+        rig.controller->expand(std::nullopt, true);
+        QVERIFY(rig.panel.focused);
+        QVERIFY(rig.panel.focusedAbove);
+        rig.controller->collapse();
+        QVERIFY(rig.panel.aboveFullScreen); // still drawn while it closes
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.panel.aboveFullScreen, 3000);
+        rig.controller->expand(std::nullopt, false);
+        QVERIFY(rig.panel.aboveFullScreen);
     }
 
     void fullScreenCheckRunsAfterDesktopChange()

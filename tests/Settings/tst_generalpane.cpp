@@ -205,6 +205,25 @@ private slots:
         QTEST(GeneralPaneModel::displaySubtitle(display, notch), "subtitle");
     }
 
+    // Through XWayland the compositor keeps the notch over its own full-screen windows, which the
+    // app can't see: the full-screen setting says it hides the notch over X11 ones alone.
+    void fullScreenSubtitleFollowsWhereTheNotchLives_data()
+    {
+        QTest::addColumn<WaylandSession::Notch>("notch");
+        QTest::addColumn<QString>("subtitle");
+        const QString showing = QStringLiteral("While a full-screen app or video is showing");
+        QTest::newRow("x11") << WaylandSession::Notch::X11 << showing;
+        QTest::newRow("layer shell") << WaylandSession::Notch::LayerShell << showing;
+        QTest::newRow("xwayland") << WaylandSession::Notch::XWayland
+                                  << "Only over full-screen X11 apps: this desktop shows the notch over the others";
+    }
+
+    void fullScreenSubtitleFollowsWhereTheNotchLives()
+    {
+        QFETCH(WaylandSession::Notch, notch);
+        QTEST(GeneralPaneModel::fullScreenSubtitle(notch), "subtitle");
+    }
+
     // Where the desktop binds the keys and nothing is bound yet, no text offers a combination
     // that does nothing; the clipboard key says how a desktop's binding steps and pastes.
     void keyTextsFollowTheDesktop_data()

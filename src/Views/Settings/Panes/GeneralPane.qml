@@ -150,7 +150,7 @@ ColumnLayout {
         SettingsDivider { }
         SettingsRow {
             title: "Hide over full-screen apps"
-            subtitle: "While a full-screen app or video is showing"
+            subtitle: pane.general.fullScreenSubtitle
             SettingsToggle {
                 isOn: pane.general.hideInFullScreen
                 onToggled: pane.general.hideInFullScreen = isOn
