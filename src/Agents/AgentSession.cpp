@@ -8,6 +8,18 @@ namespace {
 
 QString shown(const std::optional<QString>& text) { return VisibleText::shown(text.value_or(QString())); }
 
+// A message that tells what a tool does ("Bash: rm -rf ./build", "Ran make", "Edited a.cpp")
+// names a command or a file, read as written; any other is the agent's or the user's words.
+bool namesWhatRuns(const QString& message, const std::optional<QString>& tool)
+{
+    if (tool && !tool->isEmpty() && message.startsWith(*tool))
+        return true;
+    for (const char* lead : {"Wants to run ", "Ran ", "Edited "})
+        if (message.startsWith(QLatin1String(lead)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 AgentSession AgentSession::created(AgentKind kind, const QString& sessionId, const QDateTime& at)
@@ -21,10 +33,10 @@ AgentSession AgentSession::created(AgentKind kind, const QString& sessionId, con
     return session;
 }
 
-QString AgentSession::project() const
+QString AgentSession::projectName() const
 {
     if (cwd.isEmpty())
-        return VisibleText::shown(AgentText::prefix(sessionId, 8));
+        return AgentText::prefix(sessionId, 8);
     if (cwd == AgentText::homePath())
         return QStringLiteral("~");
     QString path = cwd;
@@ -32,18 +44,25 @@ QString AgentSession::project() const
         path.chop(1);
     if (path == QLatin1String("/"))
         return path;
-    return VisibleText::shown(path.section(QLatin1Char('/'), -1));
+    return path.section(QLatin1Char('/'), -1);
 }
 
-QString AgentSession::shortPath() const { return VisibleText::shown(Fmt::tildeHome(cwd)); }
+QString AgentSession::project() const { return VisibleText::shown(projectName()); }
 
-QString AgentSession::shownMessage() const { return VisibleText::shown(message); }
+QString AgentSession::shownProject() const { return VisibleText::literal(projectName()); }
+
+QString AgentSession::shortPath() const { return VisibleText::literal(Fmt::tildeHome(cwd)); }
+
+QString AgentSession::shownMessage() const
+{
+    return namesWhatRuns(message, tool) ? VisibleText::literal(message) : VisibleText::shown(message);
+}
 
 QString AgentSession::toolName() const { return shown(tool); }
 
 QString AgentSession::titleText() const { return shown(title); }
 
-QString AgentSession::branchName() const { return shown(branch); }
+QString AgentSession::branchName() const { return VisibleText::literal(branch.value_or(QString())); }
 
 QString AgentSession::hostText() const { return shown(hostName); }
 

@@ -42,7 +42,7 @@ struct AgentSession {
     Q_PROPERTY(QString title READ titleText CONSTANT)
     Q_PROPERTY(QString branch READ branchName CONSTANT)
     Q_PROPERTY(QString hostName READ hostText CONSTANT)
-    Q_PROPERTY(QString project READ project CONSTANT)
+    Q_PROPERTY(QString project READ shownProject CONSTANT)
     Q_PROPERTY(QString shortPath READ shortPath CONSTANT)
     Q_PROPERTY(QString focusKind READ focusKind CONSTANT)
     Q_PROPERTY(bool hasPending READ hasPending CONSTANT)
@@ -74,9 +74,12 @@ public:
     // A new session as an event first reports it: idle, empty, dated at the event.
     static AgentSession created(AgentKind kind, const QString& sessionId, const QDateTime& at);
 
-    // The short name shown for the session: the last folder of `cwd`, "~" for the home folder,
-    // or the first 8 characters of the session id when the folder isn't known.
+    // The short name of the session: the last folder of `cwd`, "~" for the home folder, or the
+    // first 8 characters of the session id when the folder isn't known; as it came, marked
+    // (VisibleText::shown), and as the views lay it out (VisibleText::literal).
+    QString projectName() const;
     QString project() const;
+    QString shownProject() const;
 
     // `cwd` for display, with the home folder written as "~".
     QString shortPath() const;

@@ -37,7 +37,7 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     const AgentSession& s = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case ProjectRole: return s.project();
+    case ProjectRole: return s.shownProject();
     case IdRole: return s.id;
     case KindRole: return raw(s.kind);
     case SessionIdRole: return s.sessionId;
@@ -53,7 +53,7 @@ QVariant AgentSessionList::data(const QModelIndex& index, int role) const
     case SeenRole: return s.seen;
     case PidRole: return optional(s.pid);
     case TitleRole: return shownOrNone(s.title);
-    case BranchRole: return shownOrNone(s.branch);
+    case BranchRole: return s.branch ? QVariant(s.branchName()) : QVariant();
     case HostNameRole: return shownOrNone(s.hostName);
     case ShortPathRole: return s.shortPath();
     case PendingRole: return s.pending ? QVariant::fromValue(s.pendingRequest()) : QVariant();

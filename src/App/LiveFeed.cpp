@@ -41,7 +41,7 @@ QList<LiveInputs::Agent> agentsOf(const QList<AgentSession>& sessions)
 {
     QList<LiveInputs::Agent> out;
     for (const AgentSession& s : sessions)
-        out << LiveInputs::Agent{s.id, s.project(), stateName(s.state), raw(s.kind)};
+        out << LiveInputs::Agent{s.id, s.projectName(), stateName(s.state), raw(s.kind)};
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/Status.h"
+#include "Support/VisibleText.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +12,7 @@
 struct WidgetLive {
     Q_GADGET
     Q_PROPERTY(QString icon MEMBER icon CONSTANT)
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString text READ shownText CONSTANT)
     Q_PROPERTY(QString status READ statusText CONSTANT)
 
 public:
@@ -22,4 +23,6 @@ public:
     bool operator==(const WidgetLive&) const = default;
 
     QString statusText() const { return status ? StatusTone::raw(*status) : QString(); }
+    // As shown: the script's text can't reorder or hide part of it (VisibleText).
+    QString shownText() const { return VisibleText::shown(text); }
 };

@@ -38,7 +38,7 @@ public:
     QString path;
     QDateTime date; // birth time, else modification time
     QString name() const;
-    QString shownName() const { return VisibleText::shown(name()); }
+    QString shownName() const { return VisibleText::literal(name()); }
     bool operator==(const ScreenshotShot& o) const { return path == o.path && date == o.date; }
 };
 

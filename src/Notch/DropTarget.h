@@ -65,7 +65,7 @@ public:
     bool showActions() const { return m_showActions; }
     QStringList actions() const { return m_actions; }
     QString summary() const { return m_summary; }
-    QString shownSummary() const { return VisibleText::shown(m_summary); } // it may name a dragged file
+    QString shownSummary() const { return VisibleText::literal(m_summary); } // it may name a dragged file
 
     // A new opening of the notch starts with no drag state.
     Q_INVOKABLE void reset();

@@ -108,7 +108,7 @@ LiveActivity needUser(const QList<LiveInputs::Agent>& agents)
                                                     : QStringLiteral("Waiting");
     const QColor tint = byAgentState(s.state);
     return {QStringLiteral("agent-need-%1-%2").arg(s.id).arg(n), QStringLiteral("exclamationmark.bubble.fill"),
-            tint, s.project, right, tint, Style::pulse, s.kind};
+            tint, s.project, right, tint, Style::pulse, s.kind, true};
 }
 
 LiveActivity focusLive(const LiveInputs::Focus& f)
@@ -126,7 +126,7 @@ LiveActivity working(const QList<LiveInputs::Agent>& agents)
     const auto [icon, tint] = byAgentKind(s.kind);
     return {QStringLiteral("agent-working-%1").arg(n), icon, tint,
             n < 2 ? s.project : QStringLiteral("%1 agents").arg(n), QStringLiteral("Working"), white85(), Style::spin,
-            s.kind};
+            s.kind, true};
 }
 
 } // namespace
@@ -159,7 +159,7 @@ LiveActivity pushLive(const LiveInputs::Push& push)
 std::optional<LiveActivity> choose(const LiveInputs& in)
 {
     if (in.flash)
-        return LiveActivity{QStringLiteral("flash-") + in.flash->id, in.flash->icon, QColor(Qt::white), in.flash->text, in.flash->detail, white85(), Style::plain, {}};
+        return LiveActivity{QStringLiteral("flash-") + in.flash->id, in.flash->icon, QColor(Qt::white), in.flash->text, in.flash->detail, white85(), Style::plain, {}, true};
     if (!in.needingUser.isEmpty())
         return needUser(in.needingUser);
     if (in.pushTop && in.pushTop->status == Status::critical)
@@ -173,7 +173,7 @@ std::optional<LiveActivity> choose(const LiveInputs& in)
     if (!in.unseenDone.isEmpty()) {
         const auto& s = in.unseenDone.first();
         return LiveActivity{QStringLiteral("agent-done-") + s.id, QStringLiteral("checkmark.circle.fill"),
-                            named("green"), s.project, QStringLiteral("Your turn"), named("green"), Style::plain, s.kind};
+                            named("green"), s.project, QStringLiteral("Your turn"), named("green"), Style::plain, s.kind, true};
     }
     if (in.pushTop)
         return pushLive(*in.pushTop);

@@ -38,12 +38,15 @@ public:
     QColor rightTint;
     Style style = Style::plain;
     QString agent; // agent kind raw value whose mark replaces the icon; empty: none
+    // The left text names a folder, a file or a command, or is a line about one (an agent's
+    // project, a flash about a shelved file): it reads as written (VisibleText::literal).
+    bool leftNames = false;
 
     QString styleName() const;
     bool operator==(const LiveActivity&) const = default;
     // As shown: what a push, a widget, a player or a file name put there can't reorder or hide
     // part of it (VisibleText).
-    QString shownLeft() const { return VisibleText::shown(leftText); }
+    QString shownLeft() const { return leftNames ? VisibleText::literal(leftText) : VisibleText::shown(leftText); }
     QString shownRight() const { return VisibleText::shown(rightText); }
 };
 

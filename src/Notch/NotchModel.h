@@ -32,7 +32,7 @@ public:
     QString text;
     QString detail;
     bool operator==(const NotchFlash&) const = default;
-    QString shownText() const { return VisibleText::shown(text); }
+    QString shownText() const { return VisibleText::literal(text); }
     QString shownDetail() const { return VisibleText::shown(detail); }
 };
 

@@ -5,6 +5,7 @@
 #include "Platform/SystemInfo.h"
 #include "Support/Fmt.h"
 #include "Support/Paths.h"
+#include "Support/VisibleText.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +26,8 @@ AboutPaneModel::Revealer& fileManager()
 
 AboutFileRow AboutFileRow::make(const QString& title, const QString& path, const QString& home)
 {
-    return {title, Fmt::tildeHome(path, home), path};
+    // The path as it is shown: the home folder may hold any letters (VisibleText::literal).
+    return {title, VisibleText::literal(Fmt::tildeHome(path, home)), path};
 }
 
 AboutPaneModel::AboutPaneModel(QObject* parent)

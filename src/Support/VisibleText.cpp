@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace VisibleText {
 
 bool isHidden(char32_t c)
@@ -36,6 +38,66 @@ QString shown(const QString& text, Lines lines)
             out.append(text.constData() + i, units);
         i += units - 1;
     }
+    return out;
+}
+
+namespace {
+
+constexpr char16_t leftToRightMark = u'\u200e';
+constexpr char16_t firstStrongIsolate = u'\u2068';
+constexpr char16_t popIsolate = u'\u2069';
+
+// A character that makes a line read right to left around it.
+bool turnsLine(QChar::Direction d) { return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN; }
+
+// What separates the runs: spaces, line ends and the neutral and number-joining punctuation
+// (slashes, dots, dashes, colons, quotes, brackets …), which the line then keeps in its order.
+bool separates(QChar::Direction d)
+{
+    switch (d) {
+    case QChar::DirWS:
+    case QChar::DirB:
+    case QChar::DirS:
+    case QChar::DirON:
+    case QChar::DirCS:
+    case QChar::DirES:
+    case QChar::DirET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool isOrdering(char32_t c) { return c == leftToRightMark || c == firstStrongIsolate || c == popIsolate; }
+
+QString literal(const QString& text, Lines lines)
+{
+    const QString marked = shown(text, lines);
+    const auto points = marked.toUcs4();
+    if (std::none_of(points.cbegin(), points.cend(), [](char32_t c) { return turnsLine(QChar::direction(c)); }))
+        return marked;
+    QString out;
+    out.reserve(marked.size() * 2);
+    bool lineStart = true;
+    bool inRun = false;
+    for (const char32_t c : points) {
+        if (lineStart) {
+            out += leftToRightMark;
+            lineStart = false;
+        }
+        const bool separator = separates(QChar::direction(c));
+        if (separator && inRun)
+            out += popIsolate;
+        else if (!separator && !inRun)
+            out += firstStrongIsolate;
+        inRun = !separator;
+        out += QString::fromUcs4(&c, 1);
+        lineStart = c == U'\n';
+    }
+    if (inRun)
+        out += popIsolate;
     return out;
 }
 

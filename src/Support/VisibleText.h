@@ -23,6 +23,18 @@ enum class Lines {
 QString shown(const QString& text, Lines lines = Lines::marked);
 QStringList shown(const QStringList& texts, Lines lines = Lines::marked);
 
+// A command, a path, a URL or a file name as shown: marked as by `shown`, and laid out left to
+// right whatever its letters, each run of letters and digits in its own direction, so the runs
+// read on screen in the order they stand, which is the order they run in. Without such a run,
+// a line takes its direction from its first letter and moves the runs around the right-to-left
+// ones ("rm ./build אבג 1 2" reads "rm ./build 2 1 אבג"). Each line starts with a left-to-right
+// mark and each run is a first-strong isolate; a text with nothing written right to left comes
+// back as `shown` gives it. What is copied, opened or run is the text as it came, never this.
+QString literal(const QString& text, Lines lines = Lines::marked);
+
+// Whether `literal` put the character there to order the runs (the marks it adds).
+bool isOrdering(char32_t c);
+
 // Whether `shown` would mark the character.
 bool isHidden(char32_t c);
 

@@ -136,9 +136,12 @@ QVariant ClipHistoryModel::data(const QModelIndex& index, int role) const
     case TextRole:
         return item.text;
     case TitleRole:
-        return VisibleText::shown(ClipText::title(item.text), VisibleText::Lines::kept);
+        // A link or code reads as written, left to right; words in their own direction.
+        return item.kind() == ClipItem::Kind::Link || item.kind() == ClipItem::Kind::Code
+            ? VisibleText::literal(ClipText::title(item.text), VisibleText::Lines::kept)
+            : VisibleText::shown(ClipText::title(item.text), VisibleText::Lines::kept);
     case HostRole:
-        return VisibleText::shown(ClipText::linkHost(item).value_or(QString()));
+        return VisibleText::literal(ClipText::linkHost(item).value_or(QString()));
     case AppRole:
         return VisibleText::shown(item.appText());
     case AgeRole:

@@ -211,8 +211,8 @@ QVariant LaterTabModel::data(const QModelIndex& index, int role) const
         return VisibleText::shown(item.tags);
     case AgeRole:
         return QStringLiteral("\u00B7 ") + Fmt::ago(item.created);
-    case LeadRole:
-        return VisibleText::shown(LaterText::lead(item));
+    case LeadRole: // a link's host, or the words of a note
+        return item.host() ? VisibleText::literal(LaterText::lead(item)) : VisibleText::shown(LaterText::lead(item));
     case LetterRole:
         return LaterText::letter(item);
     case TileRole:
@@ -222,7 +222,7 @@ QVariant LaterTabModel::data(const QModelIndex& index, int role) const
     case TextRole:
         return VisibleText::shown(item.textText(), VisibleText::Lines::kept);
     case HelpRole:
-        return VisibleText::shown(item.url.value_or(item.text.value_or(item.title)), VisibleText::Lines::kept);
+        return item.url ? VisibleText::literal(*item.url) : VisibleText::shown(item.text.value_or(item.title), VisibleText::Lines::kept);
     }
     return {};
 }

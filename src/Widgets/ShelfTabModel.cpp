@@ -80,5 +80,5 @@ void ShelfTabModel::clear()
 
 void ShelfTabModel::reveal(const QString& path) const { FileManager::reveal(path); }
 
-QString ShelfTabModel::fileName(const QString& path) const { return VisibleText::shown(QFileInfo(path).fileName()); }
-QString ShelfTabModel::shownPath(const QString& path) const { return VisibleText::shown(path); }
+QString ShelfTabModel::fileName(const QString& path) const { return VisibleText::literal(QFileInfo(path).fileName()); }
+QString ShelfTabModel::shownPath(const QString& path) const { return VisibleText::literal(path); }

@@ -74,6 +74,41 @@ private slots:
         // Shown twice is shown once: the marks themselves hide nothing.
         QCOMPARE(VisibleText::shown(shown, lines), shown);
     }
+
+    // A command, a path, a link or a file name: with right-to-left letters in it, the line is
+    // set left to right (a mark first) and each run of letters and digits is isolated between
+    // the separators; without any, it is the text as `shown` gives it.
+    void literal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<VisibleText::Lines>("lines");
+        QTest::addColumn<QString>("expected");
+        using enum VisibleText::Lines;
+        const QString hebrew = QStringLiteral("\u05D0\u05D1\u05D2");
+        const auto run = [](const QString& r) { return QChar(0x2068) + r + QChar(0x2069); };
+        const QString ltr(QChar(0x200E));
+        QTest::newRow("left to right only: as shown") << QString("rm -rf ./build \u202E1") << marked << "rm -rf ./build " + mark(0x202E) + "1";
+        QTest::newRow("a command") << "rm -rf ./build " + hebrew + " 1 2" << marked
+                                   << ltr + run("rm") + " -" + run("rf") + " ./" + run("build") + " " + run(hebrew) + " " + run("1") + " " + run("2");
+        QTest::newRow("a path") << "~/" + hebrew + "/1.txt" << marked << ltr + "~/" + run(hebrew) + "/" + run("1") + "." + run("txt");
+        QTest::newRow("lines: each starts left to right") << "ls\n" + hebrew << kept << ltr + run("ls") + "\n" + ltr + run(hebrew);
+        QTest::newRow("a hidden character is still marked") << "a\u2067" + hebrew << marked << ltr + run("a") + QChar(0x27E8) + run("U") + "+" + run("2067") + QChar(0x27E9) + run(hebrew);
+        QTest::newRow("Arabic digits") << QString("x \u0661\u0662") << marked << ltr + run("x") + " " + run("\u0661\u0662");
+    }
+    void literal()
+    {
+        QFETCH(QString, text);
+        QFETCH(VisibleText::Lines, lines);
+        QFETCH(QString, expected);
+        const QString laidOut = VisibleText::literal(text, lines);
+        QCOMPARE(laidOut, expected);
+        // What is drawn is the text as shown, runs set apart by marks of the layout's own.
+        QString bare;
+        for (const char32_t c : laidOut.toUcs4())
+            if (!VisibleText::isOrdering(c))
+                bare += QString::fromUcs4(&c, 1);
+        QCOMPARE(bare, VisibleText::shown(text, lines));
+    }
 };
 
 HALVANE_TEST_MAIN(TestVisibleText)

@@ -1,11 +1,15 @@
 // Text that comes from outside the app, as the tabs show it: a file's name on the shelf or in a
 // file action, a page's title and a script's note in Later, a copied text and the app it came
-// from, a widget's output, a push beside the notch, an alert, a track, a reminder and an event
-// from the user's calendars. A control character in it (U+202E reverses what follows) is shown
-// where it stands, as a mark, so nothing reads as what it isn't.
+// from, a widget's output and its live activity, a push beside the notch, an alert, a track, a
+// reminder and an event from the user's calendars. A control character in it (U+202E reverses
+// what follows) is shown where it stands, as a mark, so nothing reads as what it isn't. A
+// command, a path, a link or a file name reads left to right in the order of its runs, whatever
+// letters it holds.
 #include "Actions/FileActions.h"
+#include "Agents/AgentStore.h"
 #include "Command/CommandResultList.h"
 #include "Custom/BuilderItems.h"
+#include "Custom/CustomWidget.h"
 #include "Custom/OutputParser.h"
 #include "Editor/ScreenshotStore.h"
 #include "Notch/AlertCenter.h"
@@ -33,6 +37,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -73,6 +78,53 @@ void everyText(QQuickItem* item, QStringList& into)
         everyText(child, into);
 }
 
+// Every shown text item holding `text`: Text, TextEdit and TextInput items.
+void textItems(QQuickItem* item, const QString& text, QList<QQuickItem*>& into)
+{
+    if (!item->isVisible())
+        return;
+    if (item->property("text").toString().contains(text) && item->property("font").isValid())
+        into << item;
+    for (QQuickItem* child : item->childItems())
+        textItems(child, text, into);
+}
+
+// Where each of `runs` stands on screen in `item`'s text, laid out as the item lays it out (its
+// font, its width, its wrapping): the runs on one line must follow each other from left to
+// right in the order they are written. Says what is out of order; empty when none is.
+QString outOfOrder(QQuickItem* item, const QStringList& runs)
+{
+    const QString text = item->property("text").toString();
+    QTextLayout layout(text, item->property("font").value<QFont>());
+    QTextOption option;
+    option.setWrapMode(item->property("wrapMode").toInt() == 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(item->property("wrapMode").toInt() == 0 ? 1e6 : item->width());
+    layout.endLayout();
+    struct Place {
+        int line;
+        qreal left, right;
+    };
+    QList<Place> places;
+    qsizetype from = 0;
+    for (const QString& run : runs) {
+        const qsizetype at = text.indexOf(run, from);
+        if (at < 0)
+            return QStringLiteral("no run \"%1\" in \"%2\"").arg(run, text);
+        from = at + run.size();
+        const QTextLine line = layout.lineForTextPosition(int(at));
+        const qreal a = line.cursorToX(int(at));
+        const qreal b = line.cursorToX(int(from));
+        places << Place{line.lineNumber(), std::min(a, b), std::max(a, b)};
+    }
+    for (qsizetype i = 1; i < places.size(); ++i)
+        if (places[i].line == places[i - 1].line && places[i].left < places[i - 1].right - 0.5)
+            return QStringLiteral("\"%1\" shows left of \"%2\" in \"%3\"").arg(runs[i], runs[i - 1], text);
+    return {};
+}
+
 // What one case puts in front of the user: the view, its size and the properties it is given.
 struct Shown {
     QString view;
@@ -97,6 +149,21 @@ class TestOutsideText : public QObject {
     std::unique_ptr<RemindersStore> m_reminders;
     std::unique_ptr<CalendarStore> m_calendar;
     std::unique_ptr<WidgetTabSupport> m_tabs;
+    std::unique_ptr<CustomWidget> m_widget;
+    AgentStore m_agents;
+
+    // A Claude Code session in `cwd` waiting on a request to run `command`.
+    static AgentSession asking(const QString& cwd, const QString& command)
+    {
+        AgentSession s = AgentSession::created(AgentKind::claude, QStringLiteral("s1"), QDateTime::currentDateTimeUtc());
+        s.cwd = cwd;
+        s.state = AgentState::needsApproval;
+        s.tool = QStringLiteral("Bash");
+        s.message = QStringLiteral("Bash: ") + command;
+        const QJsonObject input{{"command", command}};
+        s.pending = PendingPermission{QStringLiteral("r1"), QStringLiteral("Bash"), PendingPermission::detailFor(QStringLiteral("Bash"), input, cwd), {}, {}, QDateTime::currentDateTimeUtc(), input, {}, {}};
+        return s;
+    }
 
     QString file(const QString& name)
     {
@@ -179,6 +246,39 @@ class TestOutsideText : public QObject {
                                               .first;
             return {"Widgets/WidgetContentView", {644, 214}, {{"content", QVariant::fromValue(content)}, {"fallbackTitle", "CI"}}};
         }
+        if (name == "widget's live activity") {
+            m_tabs = std::make_unique<WidgetTabSupport>();
+            ViewHarness::stores() = {m_tabs.get()};
+            WidgetManifest manifest;
+            manifest.title = QStringLiteral("Build");
+            manifest.entry = QStringLiteral("run.sh");
+            m_widget = std::make_unique<CustomWidget>(Defaults::shared(), QStringLiteral("wla"), m_dir.filePath("wla"), manifest, now);
+            m_widget->setContent(WidgetContent::makeStat(QStringLiteral("42"), {}, {}));
+            m_widget->setLive(WidgetLive{QStringLiteral("bolt.fill"), QStringLiteral("WLA \u202Eexe.txt"), Status::critical});
+            return {"Custom/CustomWidgetView", {644, 214}, {{"widget", QVariant::fromValue<QObject*>(m_widget.get())}}};
+        }
+        if (name == "approval card" || name == "agent row") {
+            ViewHarness::stores() = {&m_agents};
+            const AgentSession s = asking(QStringLiteral("/home/me/src/\u05D0\u05D1\u05D2 1 2"), QStringLiteral("rm -rf ./build \u05D0\u05D1\u05D2 1 2 /home"));
+            return {"Agents/AgentRow", {620, 260}, {{"session", QVariant::fromValue(s)}}};
+        }
+        if (name == "agent beside the notch") {
+            ViewHarness::stores() = {&m_shots, &m_model};
+            LiveInputs in;
+            in.needingUser = {{QStringLiteral("claude:s1"), QStringLiteral("\u05D0\u05D1\u05D2 1 2"), QStringLiteral("needsApproval"), QStringLiteral("claude")}};
+            return {"LiveActivityView", {420, 32}, {{"live", QVariant::fromValue(*LiveActivities::choose(in))}, {"notchWidth", 180}}};
+        }
+        if (name == "shelved file with runs") {
+            m_settings = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
+            m_shelf = std::make_unique<ShelfStore>(*m_settings);
+            m_shelf->add({QUrl::fromLocalFile(file(QStringLiteral("report \u05D0\u05D1\u05D2 1 2.pdf")))});
+            ViewHarness::stores() = {m_shelf.get(), &m_actions, &m_model};
+            return {"Shelf/ShelfView", {656, 230}, {}};
+        }
+        if (name == "copied link") {
+            clipItems({{QUuid::createUuid(), QStringLiteral("https://example.com/\u05D0\u05D1\u05D2/1/2"), now.addSecs(-300), QStringLiteral("Browser")}});
+            return {"Clipboard/ClipboardView", {656, 240}, {}};
+        }
         if (name == "push beside the notch") {
             ViewHarness::stores() = {&m_shots, &m_model};
             const LiveActivity live = LiveActivities::pushLive({QStringLiteral("p1"), QStringLiteral("bell"), QStringLiteral("Deploy \u202Edeliaf"), QStringLiteral("ok\u200B"), std::nullopt});
@@ -235,6 +335,7 @@ private slots:
         QTest::newRow("copied text and its app") << QStringList{"rename " + rlo + "gnp.exe", "Term" + mark(0x2066) + "inal"};
         QTest::newRow("copied text in the cycle") << QStringList{"rename " + rlo + "gnp.exe", "from Term" + mark(0x2066) + "inal"};
         QTest::newRow("widget output") << QStringList{"Build " + rlo + "deliaf"};
+        QTest::newRow("widget's live activity") << QStringList{"WLA " + rlo + "exe.txt"};
         QTest::newRow("push beside the notch") << QStringList{"Deploy " + rlo + "deliaf", "ok" + mark(0x200B)};
         QTest::newRow("alert") << QStringList{"Call " + rlo + "koob", "from " + mark(0x2067) + "work" + mark(0x2069)};
         QTest::newRow("track") << QStringList{"Song " + rlo + "eman", "Band" + mark(0x200F), "Radio" + rlo + "oidua"};
@@ -261,6 +362,40 @@ private slots:
         for (const QString& text : std::as_const(texts))
             for (const QChar c : text)
                 QVERIFY2(c == u'\n' || c == u'\t' || !VisibleText::isHidden(c.unicode()), qPrintable(text));
+    }
+
+    // A command, a path, a link or a file name holding right-to-left letters and digits: its
+    // runs show from left to right in the order they are written (and run), each read in its
+    // own direction, wherever it is shown.
+    void runsReadInOrder_data()
+    {
+        QTest::addColumn<QStringList>("runs");
+        const QString hebrew = QStringLiteral("\u05D0\u05D1\u05D2");
+        QTest::newRow("approval card") << QStringList{"rm", "rf", "build", hebrew, "1", "2", "home"};
+        QTest::newRow("agent row") << QStringList{hebrew, "1", "2"};
+        QTest::newRow("agent beside the notch") << QStringList{hebrew, "1", "2"};
+        QTest::newRow("shelved file with runs") << QStringList{"report", hebrew, "1", "2", "pdf"};
+        QTest::newRow("copied link") << QStringList{"https", "example", "com", hebrew, "1", "2"};
+    }
+    void runsReadInOrder()
+    {
+        QFETCH(QStringList, runs);
+        const Shown shown = setUp(QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(!shown.view.isEmpty());
+        const auto window = ViewHarness::show(shown.view, shown.size, shown.properties);
+        QVERIFY(window);
+        const QString rightToLeft = *std::find_if(runs.cbegin(), runs.cend(), [](const QString& r) { return r.isRightToLeft(); });
+        QList<QQuickItem*> items;
+        QTRY_VERIFY((items.clear(), textItems(window->contentItem(), rightToLeft, items), !items.isEmpty()));
+        items.removeIf([&](QQuickItem* i) { return !i->property("text").toString().contains(runs.first()); });
+        QStringList checked;
+        for (QQuickItem* item : std::as_const(items)) {
+            QVERIFY2(outOfOrder(item, runs).isEmpty(), qPrintable(outOfOrder(item, runs)));
+            // Left to right: a line that starts with right-to-left letters is not set to the right.
+            QVERIFY(!item->property("text").toString().isRightToLeft());
+            checked << item->property("text").toString();
+        }
+        QVERIFY2(!checked.isEmpty(), qPrintable(runs.join(' ')));
     }
 
     // What other views and the command bar read: the role or property carries the mark, and

@@ -200,6 +200,46 @@ private slots:
         QCOMPARE(model.visibleTabs().value(0).key(), QString("custom:gamma"));
     }
 
+    // A widget whose title runs on: selected, its tab shows the title cut with "…" and leaves
+    // room for the tabs beside it, which stay in view and take a click.
+    void longTitleLeavesTheOtherTabs()
+    {
+        const QString title = QStringLiteral("Deployments of every service in every region, with their health checks and rollbacks \U0001F680 and more");
+        writeWidget("delta", title.toUtf8());
+        custom.scan();
+        model.setOrder(tabs({"agents", "custom:delta", "clipboard"}));
+        model.selectKey("custom:delta");
+        const auto window = ViewHarness::show("ExpandedView", {656, 300});
+        QVERIFY(window);
+        QQuickItem* root = window->rootObject();
+        QQuickItem* list = ViewHarness::item(root, "tabButton")->parentItem();
+        while (list && !list->property("contentX").isValid())
+            list = list->parentItem();
+        QVERIFY(list);
+        QQuickItem* selected = buttons(root).value("custom:delta");
+        QVERIFY(selected);
+        QQuickItem* shown = nullptr;
+        for (QQuickItem* label : selected->childItems())
+            for (QQuickItem* part : label->childItems())
+                if (part->property("text").toString() == title)
+                    shown = part;
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->property("truncated").toBool());
+        QVERIFY(selected->width() <= list->width() / 2);
+        QCOMPARE(selected->property("tooltip").toString(), title + "  Ctrl+2");
+        const QRectF sight = list->mapRectToScene(list->boundingRect());
+        for (const char* key : {"agents", "clipboard"}) {
+            QQuickItem* other = buttons(root).value(key);
+            QTRY_VERIFY2(other && sight.contains(other->mapRectToScene(other->boundingRect())), key);
+        }
+        QQuickItem* other = buttons(root).value("agents");
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, other->mapToScene(other->boundingRect().center()).toPoint());
+        QTRY_COMPARE(model.tabKey(), QString("agents"));
+
+        QVERIFY(QDir(Paths::widgets() + "/delta").removeRecursively());
+        custom.scan();
+    }
+
     void removedWidgetLeavesAPlaceholder()
     {
         const auto window = ViewHarness::show("ExpandedView", {656, 300});

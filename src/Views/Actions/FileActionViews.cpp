@@ -93,10 +93,10 @@ QPointF FileActionViews::dragEnd(double start, double end, double t, double scal
 
 // A file's name, a folder or an action's note shown as VisibleText shows it: a name made to read
 // as something else ("invoice\u202Efdp.exe") shows its hidden characters where they stand.
-QString FileActionViews::fileName(const QString& path) const { return VisibleText::shown(QFileInfo(path).fileName()); }
+QString FileActionViews::fileName(const QString& path) const { return VisibleText::literal(QFileInfo(path).fileName()); }
 QString FileActionViews::fileSize(const QString& path) const { return Fmt::bytes(FileOps::fileSize(path)); }
-QString FileActionViews::working(const QStringList& files) const { return VisibleText::shown(FileActionText::working(files)); }
-QString FileActionViews::ready(int count, const QString& note) const { return VisibleText::shown(FileActionText::ready(count, note)); }
-QString FileActionViews::outputHint(const QStringList& files) const { return VisibleText::shown(FileActionText::outputHint(files)); }
+QString FileActionViews::working(const QStringList& files) const { return VisibleText::literal(FileActionText::working(files)); }
+QString FileActionViews::ready(int count, const QString& note) const { return VisibleText::literal(FileActionText::ready(count, note)); }
+QString FileActionViews::outputHint(const QStringList& files) const { return VisibleText::literal(FileActionText::outputHint(files)); }
 int FileActionViews::wordCount(const QString& text) const { return FileActionText::wordCount(text); }
 void FileActionViews::open(const QString& path) const { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

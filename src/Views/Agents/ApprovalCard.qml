@@ -13,8 +13,10 @@ import Halvane
 // (`subjectIn` above the card) and the detail are in view with them; scrolled so that either is
 // cut, the buttons give way until it is back. In a scrolled list the reason and the detail get at
 // most the room that leaves the session's entry (`leadIn` above the card, `leadOut` below) and
-// the buttons in view together, the detail scrolling within it. The list opens at its top; a
-// card that appears later, or grows ("Show all"), moves the list to show it whole.
+// the buttons in view together, the detail scrolling within it, and the reason giving up lines
+// before the detail gets less than two. The list opens at its top, unless the first card there
+// can't be whole below what stands above it: the list then opens on that card. A card that
+// appears later, or grows ("Show all"), moves the list to show it whole.
 Column {
     id: card
     required property agentSession session
@@ -86,10 +88,22 @@ Column {
     // What lies above the session's entry when the list is at its top and the entry starts on its
     // first screen (the summary, the section's label): the card fits below it there.
     property real topRoom: 0
+    // The least of the detail that shows: two lines of a command in its frame, or all of a
+    // shorter one.
+    readonly property real leastDetail: Math.min(48, detailArea.height)
+    // What the reason and the detail share when the session's entry fills the list.
+    readonly property real answerRoom: viewport ? viewport.height - leadIn - leadOut - spacing - actions.height : Infinity
+    readonly property int reasonLines: Math.max(1, Math.min(3, Math.floor((answerRoom - topRoom - leastDetail - spacing) / reasonMetrics.height)))
     readonly property real detailRoom: viewport
-        ? Math.max(48, viewport.height - topRoom - leadIn - leadOut - spacing - actions.height
-                       - (reason.visible ? reason.height + spacing : 0))
+        ? Math.max(48, answerRoom - topRoom - (reason.visible ? reason.height + spacing : 0))
         : Infinity
+    // The card begins on the list's first screen but is cut there, so the list opens on it, once.
+    property bool opensOnIt: false
+    property bool openedOn: false
+    FontMetrics {
+        id: reasonMetrics
+        font: reason.font
+    }
 
     // Whether the session's line and the whole detail are inside the list's visible area.
     property bool subjectInSight: true
@@ -101,7 +115,14 @@ Column {
             if (typeof p.forceLayout === "function")
                 p.forceLayout()
         var top = card.mapToItem(viewport.contentItem, 0, 0).y
-        topRoom = top - leadIn < viewport.height ? Math.max(0, top - leadIn) : 0
+        // The card is sized to be whole below what stands above it on the first screen when
+        // it can be; else for its entry at the top of the list's view.
+        const above = Math.max(0, top - leadIn)
+        const least = reason.visible ? reasonMetrics.height + spacing : 0
+        const fitsBelow = above + leadIn + least + leastDetail + spacing + actions.height + leadOut <= viewport.height
+        topRoom = above < viewport.height && fitsBelow ? above : 0
+        if (!follows && !openedOn && above < viewport.height / 2 && !fitsBelow)
+            opensOnIt = true
         var first = top - subjectIn
         var last = top + detailView.y + detailView.height
         subjectInSight = first >= viewport.contentY - 0.5 && last <= viewport.contentY + viewport.height + 0.5
@@ -112,7 +133,7 @@ Column {
     // Moves the list so that the session's line, the card and its buttons are in view (the
     // session's line first, when not all fits).
     function reveal() {
-        if (!viewport || !card.visible || viewport.height <= 0 || !follows)
+        if (!viewport || !card.visible || viewport.height <= 0 || !(follows || opensOnIt))
             return
         // Positioners place their children late; the card's place must be the current one.
         for (let p = card.parent; p && p !== viewport; p = p.parent)
@@ -134,7 +155,12 @@ Column {
         id: revealSoon
         interval: 0
         onTriggered: {
+            card.checkSight()
             card.reveal()
+            if (card.opensOnIt) {
+                card.opensOnIt = false
+                card.openedOn = true
+            }
             card.checkSight()
         }
     }
@@ -165,7 +191,7 @@ Column {
         color: card.muted
         font.pixelSize: 11
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-        maximumLineCount: 3
+        maximumLineCount: card.reasonLines
         elide: Text.ElideRight
     }
 

@@ -91,6 +91,8 @@ Item {
                 title: bar.names.titleOf(item.modelData)
                 symbol: bar.names.symbolOf(item.modelData)
                 index: item.index
+                // The selected tab's title takes at most a third of the bar.
+                titleRoom: Math.max(48, list.width / 3 - 40)
                 onClicked: if (!selected) NotchModel.selectKey(item.modelData)
                 onMenuRequested: {
                     tabMenu.tabKey = item.modelData

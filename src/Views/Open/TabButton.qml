@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Halvane
 
 // One tab of the tab bar: its symbol, the title only while selected, an orange count badge, and a
-// tooltip with the Ctrl+number that selects it.
+// tooltip with the Ctrl+number that selects it. A title longer than `titleRoom` is cut at a
+// whole character with "…" (the tooltip says it all), so a long widget title leaves the other
+// tabs in the bar.
 Item {
     id: button
     property string tabKey
@@ -12,6 +14,7 @@ Item {
     property string title
     property string symbol
     property int index
+    property real titleRoom: 160
     // The first nine tabs answer to Ctrl+1 … Ctrl+9.
     readonly property string tooltip: index <= 8 ? title + "  Ctrl+" + (index + 1) : title
     signal clicked()
@@ -46,8 +49,12 @@ Item {
             size: 12
         }
         Text {
+            objectName: "tabTitle"
             anchors.verticalCenter: parent.verticalCenter
             visible: button.selected
+            width: Math.min(implicitWidth, button.titleRoom)
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: button.title
             color: "white"
             font.pixelSize: 12

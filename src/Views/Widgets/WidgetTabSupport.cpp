@@ -39,7 +39,7 @@ QString WidgetTabSupport::entryPath(QObject* object) const
     const CustomWidget* widget = cast(object);
     if (!widget)
         return {};
-    return VisibleText::shown(QStringLiteral("~/.halvane/widgets/%1/%2").arg(widget->id(), widget->manifest().entry));
+    return VisibleText::literal(QStringLiteral("~/.halvane/widgets/%1/%2").arg(widget->id(), widget->manifest().entry));
 }
 
 LiveActivity WidgetTabSupport::previewLive(CustomWidget* widget, const QColor& tint) const

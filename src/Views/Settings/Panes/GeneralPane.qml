@@ -61,7 +61,9 @@ ColumnLayout {
                         required property int index
                         text: sizes.names[index]
                         checkable: true
-                        checked: Math.abs(pane.general.scale - sizes.values[index]) < 0.001
+                        // The nearest size is chosen, also for a measure written by hand between
+                        // them (the edges halfway between two sizes).
+                        checked: index === (pane.general.scale < 0.95 ? 0 : pane.general.scale < 1.075 ? 1 : 2)
                         ButtonGroup.group: sizeGroup
                         onClicked: pane.general.scale = sizes.values[index]
                     }
@@ -80,6 +82,7 @@ ColumnLayout {
                     T.AbstractButton {
                         id: swatch
                         required property string modelData
+                        readonly property bool chosen: pane.general.style === swatch.modelData
                         objectName: "styleSwatch"
                         width: 24
                         height: 24
@@ -102,7 +105,7 @@ ColumnLayout {
                             radius: 12
                             color: "transparent"
                             border.width: 2
-                            border.color: pane.general.style === swatch.modelData ? SettingsColor.accent : "transparent"
+                            border.color: swatch.chosen ? SettingsColor.accent : "transparent"
                         }
                         ToolTip.visible: swatch.hovered
                         ToolTip.text: pane.general.styleName(swatch.modelData)
@@ -120,10 +123,11 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: pane.general.openOnHover
                 implicitContentWidthPolicy: ComboBox.WidestText
+                readonly property list<real> values: [0.05, 0.15, 0.45]
                 model: ["Instantly", "Quickly", "After a pause"]
-                currentIndex: pane.general.hoverDelay === 0.05 ? 0 : pane.general.hoverDelay === 0.15 ? 1
-                              : pane.general.hoverDelay === 0.45 ? 2 : -1
-                onActivated: index => pane.general.hoverDelay = [0.05, 0.15, 0.45][index]
+                // The nearest delay is chosen, also for one written by hand between them.
+                currentIndex: pane.general.hoverDelay < 0.1 ? 0 : pane.general.hoverDelay < 0.3 ? 1 : 2
+                onActivated: index => pane.general.hoverDelay = delayPicker.values[index]
             }
             SettingsToggle {
                 anchors.verticalCenter: parent.verticalCenter
