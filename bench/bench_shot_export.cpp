@@ -7,9 +7,11 @@
 // ten blur and pixelate marks, its first paint in the editor and its first PNG export, beside
 // ImageMagick's convert doing the same blur and the same PNG encode in the same run (skipped
 // when convert isn't installed).
+// Then a copy of a 4K shot: how long the main thread is held while it is drawn and encoded.
 // Usage: bench_shot_export [work-folder]
 // Goals: repeat JPEG at 1× under 300 ms; first PNG at 1× under 1 s; filters ratio ≤ 1.0;
-// repaint p99 under 8 ms; 4K: first paint under 500 ms, PNG export under 2 s, peak under 300 MB.
+// repaint p99 under 8 ms; 4K: first paint under 500 ms, PNG export under 2 s, peak under 300 MB;
+// a 4K copy holds the main thread under 100 ms.
 
 #include "Editor/ImageFilters.h"
 #include "Editor/SampleShot.h"
@@ -26,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -108,6 +111,38 @@ void exports(const QImage& shot)
                         format == Shot::Format::png ? "PNG " : "JPEG", scale, firstMs, repeat,
                         first ? qlonglong(first->size()) : 0LL, peakMb(), goal.constData());
         }
+}
+
+// Copy (Ctrl+Shift+C) of a 4K shot: how long the main thread is held (the call, then the longest
+// gap between 10 ms ticks while the encoding runs on the work pool) and how long until the
+// clipboard has it.
+void copyHold(const QImage& shot)
+{
+    for (Shot::Format format : {Shot::Format::png, Shot::Format::jpeg}) {
+        auto doc = sampleDocument(shot, 1.0, format);
+        QElapsedTimer clock, sinceTick;
+        qint64 longestGapMs = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        });
+        bool copied = false, done = false;
+        clock.start();
+        doc->copyInBackground([&](bool ok) {
+            copied = ok;
+            done = true;
+        });
+        const double callMs = ms(clock);
+        sinceTick.start();
+        ticker.start(10);
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ticker.stop();
+        const qint64 held = std::max<qint64>(qint64(callMs), longestGapMs);
+        std::printf("copy %s 4K: main thread held %.0f ms in the call, longest gap after %lld ms, on the clipboard after %.0f ms%s   (goal: held < 100 ms)   %s\n",
+                    format == Shot::Format::png ? "PNG " : "JPEG", callMs, qlonglong(longestGapMs), ms(clock),
+                    copied ? "" : " (failed)", held < 100 ? "ok" : "OVER");
+    }
 }
 
 double timeProcess(const QString& program, const QStringList& args)
@@ -315,6 +350,7 @@ int main(int argc, char** argv)
     const QImage shot = busyShot(5120, 2880);
     std::printf("shot 5120x2880, sample document (X / Twitter canvas), peak at start %ld MB\n", peakMb());
     exports(shot);
+    copyHold(busyShot(3840, 2160));
     filters(shot, work);
     repaint(shot);
     return 0;

@@ -14,8 +14,18 @@ namespace FileOps {
 
 namespace {
 
-QImage fitted(const QImage& image, int maxPixel)
+// Eight bits a channel, the form every view draws: a decoder's own (a 1-bit palette, 16-bit
+// grey or colour) doesn't reach a texture whole, and scaling in it is slow or loses the palette.
+QImage eightBit(const QImage& image)
 {
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+QImage fitted(const QImage& decoded, int maxPixel)
+{
+    const QImage image = eightBit(decoded);
     if (image.isNull() || std::max(image.width(), image.height()) <= maxPixel)
         return image;
     return image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -42,10 +52,11 @@ QImage imageThumbnail(const QString& path, int maxPixel)
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    // The decoder scales while it reads (a JPEG decodes at a fraction of its size), so a large
-    // picture is never held whole.
+    // A JPEG decodes at a fraction of its size, so a large one is never held whole. Other readers
+    // decode the whole picture and then scale it in their own format, which loses a 1-bit
+    // palette's colours and crawls through 16-bit pictures: they are read whole and scaled here.
     const QSize full = reader.size();
-    if (full.isValid() && std::max(full.width(), full.height()) > maxPixel)
+    if (reader.format() == "jpeg" && full.isValid() && std::max(full.width(), full.height()) > maxPixel)
         reader.setScaledSize(full.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return fitted(reader.read(), maxPixel);
 }

@@ -15,10 +15,14 @@ std::optional<QString> ShotFileDialogs::openImage()
 
 std::optional<QString> ShotFileDialogs::saveFile(const QString& folder, const QString& name, Shot::Format format)
 {
-    const QString filter = format == Shot::Format::jpeg ? QStringLiteral("JPEG image (*.jpg *.jpeg)") : QStringLiteral("PNG image (*.png)");
-    // The dialog asks before replacing a file.
-    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), folder + QLatin1Char('/') + name, filter);
-    if (path.isEmpty())
+    const bool jpeg = format == Shot::Format::jpeg;
+    QFileDialog dialog(nullptr, QStringLiteral("Save"), folder, jpeg ? QStringLiteral("JPEG image (*.jpg *.jpeg)") : QStringLiteral("PNG image (*.png)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the format's before the dialog asks about replacing
+    // a file of that name.
+    dialog.setDefaultSuffix(jpeg ? QStringLiteral("jpg") : QStringLiteral("png"));
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().first();
 }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -464,40 +465,42 @@ void EditorControls::flash(const QString& text)
 
 bool EditorControls::copy()
 {
-    if (!m_doc.copy())
-        return false;
-    flash(QStringLiteral("Copied to clipboard"));
-    return true;
+    QPointer<EditorControls> self(this);
+    return m_doc.copyInBackground([self](bool copied) {
+        if (self && copied)
+            self->flash(QStringLiteral("Copied to clipboard"));
+    });
 }
 
 bool EditorControls::copyForClose()
 {
-    if (!m_doc.copy())
-        return false;
-    emit copiedForClose();
-    return true;
+    QPointer<EditorControls> self(this);
+    return m_doc.copyInBackground([self](bool copied) {
+        if (self && copied)
+            emit self->copiedForClose();
+    });
 }
 
 bool EditorControls::save()
 {
-    QString failure;
-    const auto path = m_doc.save(&failure);
-    if (!failure.isEmpty())
-        flash(failure);
-    if (!path)
-        return false;
-    flash(QStringLiteral("Saved ") + QFileInfo(*path).fileName());
-    return true;
+    QPointer<EditorControls> self(this);
+    return m_doc.save([self](const ShotDocument::Written& written) {
+        if (!self)
+            return;
+        if (!written.failure.isEmpty())
+            self->flash(written.failure);
+        if (written.path)
+            self->flash(QStringLiteral("Saved ") + QFileInfo(*written.path).fileName());
+    });
 }
 
 bool EditorControls::share()
 {
-    QString failure;
-    const auto path = m_doc.exportToTemp(&failure);
-    if (!failure.isEmpty())
-        flash(failure);
-    if (!path)
-        return false;
-    ShotShare::share(*path);
-    return true;
+    QPointer<EditorControls> self(this);
+    return m_doc.exportToTempInBackground([self](const ShotDocument::Written& written) {
+        if (self && !written.failure.isEmpty())
+            self->flash(written.failure);
+        if (written.path)
+            ShotShare::share(*written.path);
+    });
 }

@@ -169,10 +169,13 @@ public:
     Q_INVOKABLE bool drop(const QList<QUrl>& urls); // the first file, when it reads as an image
     Q_INVOKABLE QString dragFile(); // the export's file URL, empty when it fails
     Q_INVOKABLE void flash(const QString& text);
-    Q_INVOKABLE bool copy(); // with its toast
-    Q_INVOKABLE bool save(); // with its toast
+    // Copy, save and share encode off the main thread: each answers whether it started (a
+    // picture there, a place chosen) and confirms with its toast when it is done.
+    Q_INVOKABLE bool copy();
+    Q_INVOKABLE bool save();
     Q_INVOKABLE bool share(); // nothing without an export
-    // Copies without a toast: the window closes and the application confirms in the notch.
+    // Copies without a toast: the window closes and the application confirms in the notch once
+    // the picture is on the clipboard.
     Q_INVOKABLE bool copyForClose();
 
 signals:

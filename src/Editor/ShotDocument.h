@@ -13,7 +13,10 @@
 #include <QUuid>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class Defaults;
 
@@ -211,11 +214,29 @@ public:
     QImage renderPreview(const QSizeF& size, double scale);
     std::optional<QByteArray> exportData();
     std::optional<QByteArray> pngData();
+    // Whether there is a picture whose output size can be drawn.
+    bool canExport() const;
     Q_INVOKABLE bool copy();
-    // Each gives the file written, or nothing: no picture, a cancelled panel, or a write that
-    // failed, whose one sentence for the user then goes to `failure`.
-    std::optional<QString> save(QString* failure = nullptr);
+    // The picture is drawn at once and encoded on the work pool; `done` runs later on this
+    // thread (never once the document is gone), true when the encoding reached the clipboard.
+    // False at once, and the clipboard kept, without a picture.
+    bool copyInBackground(std::function<void(bool)> done);
+
+    // A file written: where, or nothing, with the one sentence for the user when a write failed.
+    struct Written {
+        std::optional<QString> path;
+        QString failure;
+        using Done = std::function<void(const Written&)>;
+    };
+    // Asks for a place, then encodes and writes there on the work pool, `done` following on this
+    // thread. False at once without a picture (no panel shown) or for a cancelled panel.
+    bool save(Written::Done done);
+    // The file a chosen name ends up as, and the format it holds: they always agree.
+    static std::pair<QString, Shot::Format> savedAs(const QString& path, Shot::Format chosen);
+    // The export folder's file for a drag, written on this thread while the pointer waits.
     std::optional<QString> exportToTemp(QString* failure = nullptr);
+    // The same file written on the work pool (for sharing); false at once without a picture.
+    bool exportToTempInBackground(Written::Done done);
     QString exportName() const;
     static QString exportFolder();
 
@@ -258,7 +279,10 @@ private:
     void saveStyle();
     void loadStyle();
     QImage renderAt(const QSizeF& size, double scale, bool opaque, bool flat);
-    QImage renderForExport();
+    QImage renderFor(Shot::Format format);
+    // What an export draws, in a document of no thread's, for drawing on the work pool.
+    std::shared_ptr<ShotDocument> detachedCopy() const;
+    QImage renderForExport(Shot::Format format);
 
     QImage softAt(QSize pixels);
     struct Cache {
@@ -315,4 +339,5 @@ private:
     static std::optional<FileStamp> stamp(const QUrl& url);
     std::optional<FileStamp> m_stamp;
     std::optional<QSize> m_parked;
+    int m_copySerial = 0; // the newest copy, the only one that reaches the clipboard
 };

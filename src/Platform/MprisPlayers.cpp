@@ -225,8 +225,14 @@ void MprisPlayers::ownerChanged(const QString& name, const QString& before, cons
         if (after.isEmpty())
             emit reported(name, QVariantMap{{stateKey, QStringLiteral("Stopped")}});
     }
-    if (!after.isEmpty())
+    if (!after.isEmpty()) {
         follow(name);
+        // A player arrives with its track already loaded, often before a change could be heard.
+        readAll(name, [this, name](bool read) {
+            if (read && m_known.contains(name))
+                emit reported(name, userInfo(m_known.value(name).properties));
+        });
+    }
 }
 
 void MprisPlayers::changed(const QString& busName, const QDBusMessage& message)

@@ -99,6 +99,12 @@ void MediaStore::handle(const QVariantMap& u, const QString& busName)
             setTrack(std::nullopt);
             setArtwork(std::nullopt);
             m_artworkKey.reset();
+            // Another player may still hold a track (paused, say): it is shown at once rather
+            // than when the tab next asks.
+            if (m_refresh.running)
+                m_refresh.again = true;
+            else
+                refreshFromPlayers();
         }
         return;
     }
@@ -191,8 +197,13 @@ void MediaStore::refreshAnswer(const QString& busName, const std::optional<QVari
 
 void MediaStore::finishRefresh()
 {
+    const bool again = m_refresh.again;
     m_refresh = Refresh{};
     emit refreshed();
+    // The owner left while the players were being asked: those already passed over are asked
+    // once more.
+    if (again && !m_track)
+        refreshFromPlayers();
 }
 
 void MediaStore::send(Command command)

@@ -133,6 +133,7 @@ private:
         bool running = false;
         QStringList names;
         int next = 0;
+        bool again = false; // the track's owner left meanwhile
     };
 
     QDateTime now() const;

@@ -35,20 +35,34 @@ public:
     bool busy() const { return m_busy; }
     QString note() const { return m_note; }
 
-    // Translates `text` into the user's language (the first installed pair that targets it, else
-    // the first pair); the pairs are read once per process.
+    static constexpr int maxCandidates = 8;
+
+    // Translates `text` from the language it reads as (the installed source language that knows
+    // the most of its words), into the user's language where a pair of that source targets it;
+    // with one source language, the first pair into the user's language, else the first pair.
+    // The pairs are read once per process.
     Q_INVOKABLE void start(const QString& text);
     // Translates the same text again with another pair.
     void choosePair(const QString& pair);
 
     // The line shown in place of a translation that didn't come.
     static QString noteFor(const Apertium::Outcome& outcome, const QString& pair);
+    // The translation without the signs Apertium puts before words it couldn't handle; a sign
+    // the source text had before the same word stays.
+    static QString withoutMarks(const QString& translated, const QString& source);
+    // The share of the translation's words that its pair didn't know, 1 for no words.
+    static double unknownShare(const QString& translated, const QString& source);
+    // The pairs tried on a new text: one per source language, the user's default pair first.
+    static QStringList candidates(const QStringList& pairs, const QString& language);
 
 signals:
     void changed();
 
 private:
     void run();
+    void detect();
+    void runPair();
+    void show(const Apertium::Outcome& outcome, const QString& pair);
 
     QString m_text;
     QString m_translated;

@@ -85,8 +85,8 @@ private slots:
         doc.load(picture(900, 600));
         EditorControls controls(doc, nullptr, 60'000);
 
-        QVERIFY(!controls.save());
-        QCOMPARE(controls.toast(), toast);
+        QVERIFY(controls.save()); // written on the work pool
+        QTRY_COMPARE(controls.toast(), toast);
         QCOMPARE(bytesOf(path), cause == "missing folder" ? QByteArray("(missing)") : oldShot);
         // Nothing of the attempt is left beside it.
         if (cause != "missing folder")

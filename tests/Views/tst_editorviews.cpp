@@ -306,8 +306,8 @@ private slots:
         QSignalSpy confirmed(m_editor.controls.get(), &EditorControls::copiedForClose);
         QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(!w->isVisible());
+        QTRY_COMPARE(confirmed.size(), 1); // once the encoding is on the clipboard
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
-        QCOMPARE(confirmed.size(), 1);
     }
 
     void copyAndCloseStaysWithoutAnImage()

@@ -11,6 +11,7 @@
 #include "Views/Editor/ShotImageProvider.h"
 
 #include <QQuickView>
+#include <QSet>
 #include <QTemporaryDir>
 
 class TestScreenshotsView : public QObject {
@@ -116,6 +117,35 @@ private slots:
         QTRY_VERIFY(!m_store->hasFresh());
         QTRY_VERIFY(ViewHarness::items(root, "freshDot").isEmpty());
         QCOMPARE(ViewHarness::items(root, "border")[0]->property("border").value<QObject*>()->property("width").toReal(), 0.5);
+    }
+
+    // Every tile's picture arrives, whatever the depth of its PNG, and shows its own colours.
+    void tilesOfEveryDepth()
+    {
+        m_settings->set(Settings::screenshotsEnabled, true);
+        const QSize size(1600, 1000);
+        QImage deep(size, QImage::Format_RGBA64);
+        deep.fill(QColor(200, 30, 40));
+        QImage grey(size, QImage::Format_Grayscale16);
+        grey.fill(QColor(128, 128, 128));
+        QImage mono(size, QImage::Format_Mono);
+        mono.setColorTable({qRgb(20, 60, 220), qRgb(250, 250, 250)});
+        mono.fill(0);
+        QVERIFY(deep.save(m_folder + "/Screenshot deep.png"));
+        QVERIFY(grey.save(m_folder + "/Screenshot grey.png"));
+        QVERIFY(mono.save(m_folder + "/Screenshot mono.png"));
+        m_store->reload(false);
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QTRY_COMPARE(ViewHarness::items(root, "picture").size(), 3);
+        for (QQuickItem* spinner : ViewHarness::items(root, "spinner"))
+            QTRY_VERIFY(!spinner->isVisible());
+        QSet<QRgb> seen;
+        const QImage grab = window->grabWindow();
+        for (QQuickItem* picture : ViewHarness::items(root, "picture"))
+            seen << grab.pixel(picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).toPoint());
+        QCOMPARE(seen, (QSet<QRgb>{qRgb(200, 30, 40), qRgb(128, 128, 128), qRgb(20, 60, 220)}));
     }
 
     // Beside the closed notch the fresh shot's thumbnail stands in for the camera icon once the

@@ -358,6 +358,42 @@ private slots:
         QTRY_VERIFY(!store.hasTrack());
     }
 
+    // The track's player going hands the store to another that holds a track, paused or not,
+    // without waiting for the tab to ask; so does a player arriving after the last one left.
+    void theNextPlayerTakesOver_data()
+    {
+        QTest::addColumn<QString>("firstStatus");
+        QTest::addColumn<bool>("secondLater");
+        QTest::newRow("the playing one quits") << "Playing" << false;
+        QTest::newRow("the paused one quits") << "Paused" << false;
+        QTest::newRow("a new one appears") << "Playing" << true;
+    }
+    void theNextPlayerTakesOver()
+    {
+        QFETCH(QString, firstStatus);
+        QFETCH(bool, secondLater);
+        const auto second = [] { return std::make_unique<FakeMprisPlayer>("bplayer", QList<Track>{{"B song", "", "", 0, {}}}, "Paused"); };
+        FakeMprisPlayer first("aplayer", {{"A song", "", "", 0, {}}}, firstStatus);
+        std::unique_ptr<FakeMprisPlayer> other = secondLater ? nullptr : second();
+        MediaStore store;
+        store.start();
+        QSignalSpy refreshed(&store, &MediaStore::refreshed);
+        store.refreshFromPlayers();
+        QVERIFY(refreshed.wait(3000));
+        QCOMPARE(store.title(), "A song");
+        if (other)
+            QVERIFY(playerctl({"-l"}).contains("bplayer"));
+
+        first.quit();
+        if (secondLater) {
+            QTRY_VERIFY(!store.hasTrack());
+            other = second();
+        }
+        QTRY_COMPARE(store.title(), "B song");
+        QVERIFY(!store.playing());
+        QCOMPARE(store.track()->busName, other->service());
+    }
+
     void silentPlayerIsSkippedInTime()
     {
         FakeMprisPlayer silent("silent", {{"Never", "", "", 0, {}}});

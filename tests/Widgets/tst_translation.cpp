@@ -63,6 +63,64 @@ private slots:
         QCOMPARE(Translation::noteFor({}, QStringLiteral("eng-spa")), Translation::notInstalled);
     }
 
+    // Each new text is read as the installed language that knows the most of its words, also
+    // after another text went the other way, and the engine's signs never show as text.
+    void pairFromTheText_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<QString>("translated");
+        const int english = QLocale::English, spanish = QLocale::Spanish;
+        QTest::newRow("Spanish for an English reader") << english << QStringList{"El gato es negro."} << "spa-eng"
+                                                       << "The cat is black.";
+        QTest::newRow("English for an English reader") << english << QStringList{"Hello"} << "eng-spa"
+                                                       << "Hola";
+        QTest::newRow("Spanish for a Spanish reader") << spanish << QStringList{"El gato es negro."} << "spa-eng"
+                                                      << "The cat is black.";
+        QTest::newRow("Spanish after English") << english << QStringList{"Hello", "El gato es negro."} << "spa-eng"
+                                               << "The cat is black.";
+        QTest::newRow("English after Spanish") << english << QStringList{"El gato es negro.", "Hello"} << "eng-spa"
+                                               << "Hola";
+        QTest::newRow("an unknown name loses its sign") << english << QStringList{"El gato de Zorblax es negro."}
+                                                        << "spa-eng"
+                                                        << "The cat of Zorblax is black.";
+        QTest::newRow("the text's own signs stay") << english << QStringList{"Escribe a @bob sobre el #tema"} << "spa-eng"
+                                                   << "It writes to @bob on the #subject";
+    }
+
+    void pairFromTheText()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Language(language)));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        Translation translation;
+        for (const QString& text : texts) {
+            translation.start(text);
+            QTRY_VERIFY_WITH_TIMEOUT(!translation.busy(), 15000);
+        }
+        QCOMPARE(translation.note(), QString());
+        QTEST(translation.pair(), "pair");
+        QTEST(translation.translated(), "translated");
+    }
+
+    // A pair the user picks keeps to it, its unknown words without their signs.
+    void aChosenPairShowsNoSigns()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        Translation translation;
+        translation.start(QStringLiteral("El gato es negro."));
+        QTRY_VERIFY_WITH_TIMEOUT(!translation.busy(), 15000);
+        translation.choosePair(QStringLiteral("eng-spa"));
+        QTRY_VERIFY_WITH_TIMEOUT(!translation.busy(), 15000);
+        QCOMPARE(translation.pair(), QStringLiteral("eng-spa"));
+        QCOMPARE(translation.translated(), QStringLiteral("El gato es negro."));
+    }
+
     // A locale the system hasn't generated makes Apertium print nothing and exit 0.
     void anUngeneratedLocaleStillTranslates()
     {
