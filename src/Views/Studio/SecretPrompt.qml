@@ -71,6 +71,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.07)
                 TextInput {
                     id: input
+                    objectName: "secretInput"
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
