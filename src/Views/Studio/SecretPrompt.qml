@@ -72,6 +72,8 @@ Item {
                 TextInput {
                     id: input
                     objectName: "secretInput"
+                    // Tab goes from one key's field to the next.
+                    activeFocusOnTab: true
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
