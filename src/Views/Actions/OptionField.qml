@@ -21,7 +21,7 @@ Rectangle {
         y: -3
         width: parent.width + 6
         height: parent.height + 6
-        radius: parent.radius + 3
+        radius: field.radius + 3
         color: "transparent"
         border.width: 2
         border.color: "#0a84ff"

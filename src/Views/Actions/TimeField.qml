@@ -24,6 +24,7 @@ Row {
         font.pixelSize: 11
     }
     Rectangle {
+        id: box
         width: 48
         height: input.implicitHeight + 8
         radius: 7
@@ -34,9 +35,9 @@ Row {
             visible: input.activeFocus
             x: -3
             y: -3
-            width: parent.width + 6
-            height: parent.height + 6
-            radius: parent.radius + 3
+            width: box.width + 6
+            height: box.height + 6
+            radius: box.radius + 3
             color: "transparent"
             border.width: 2
             border.color: "#0a84ff"
