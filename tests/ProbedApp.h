@@ -40,6 +40,15 @@
 #include <memory>
 #include <optional>
 
+// In cleanup() of a test that launches the app: fails the case that ends on every fault the app
+// logged since the case before ended (ProbedApp::unjudgedFaults), start-up's in the first.
+#define HALVANE_JUDGE_APP_LOG(app)                                                                        \
+    do {                                                                                                  \
+        const QStringList loggedFaults = (app).unjudgedFaults();                                          \
+        QVERIFY2(loggedFaults.isEmpty(),                                                                  \
+                 qPrintable(QStringLiteral("the app logged:\n") + loggedFaults.join(QLatin1Char('\n')))); \
+    } while (false)
+
 class ProbedApp {
 public:
     ~ProbedApp() { stop(); }
@@ -51,6 +60,7 @@ public:
         m_logPath = folder + QStringLiteral("/app.log");
         QFile::remove(m_logPath);
         m_logRead = 0;
+        m_judged = 0;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HALVANE_TEST_PROBE"), m_socket);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -193,13 +203,27 @@ public:
         return QString::fromUtf8(data.left(end)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The lines that tell of a fault (faults()) which the app logged since the last call, whether
+    // or not newLog() read them: a check that reads the log for its own ends (or passes over it)
+    // leaves no warning unjudged. A test calls it after each case and fails on any.
+    QStringList unjudgedFaults()
+    {
+        QFile file(m_logPath);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_judged))
+            return {};
+        const QByteArray data = file.readAll();
+        const qsizetype end = data.lastIndexOf('\n') + 1;
+        m_judged += end;
+        return faults(QString::fromUtf8(data.left(end)).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    }
+
     // The lines of those that tell of a fault: any warning of Qt's or of the QML engine, a
     // script error, a binding loop, a property or type a view couldn't reach; but those of
     // kExpectedWarnings.
     static QStringList faults(const QStringList& lines)
     {
         static const QRegularExpression fault(QStringLiteral(
-            R"(^Qt (warning|critical|fatal): |TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml:\d+|QML \w+:)"));
+            R"(^Qt (warning|critical|fatal): |TypeError|ReferenceError|[Bb]inding loop|Cannot |\.qml(:\d+)*:|QML \w+:)"));
         QStringList out;
         for (const QString& line : lines)
             if (fault.match(line).hasMatch() && !expected(line))
@@ -259,6 +283,7 @@ private:
     QString m_socket;
     QString m_logPath;
     qint64 m_logRead = 0;
+    qint64 m_judged = 0;
 };
 
 // The X server's pointer and keyboard through XTEST, as input devices move them.

@@ -128,7 +128,7 @@ void AppDelegate::launch()
     m_stores->start(); // in the store table's order
     Diagnostics::launchedAt(); // its first read marks the app's start
     registerHotKeys(); // the toggle key, the Later store's start, then the Later key
-    m_tray = std::make_unique<TrayMenu>(store<AppActions>(), m_notch != nullptr);
+    m_tray = std::make_unique<TrayMenu>(store<AppActions>(), m_notch != nullptr, m_hotKey && m_hotKey->registered());
     store<AppActions>().setHasTray(m_tray->hasTray());
     store<OnboardingSession>().setHasTray(m_tray->hasTray());
     if (!defaults.get(Settings::onboarded))

@@ -9,12 +9,12 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-TrayMenu::TrayMenu(AppActions& actions, bool notchShown, QObject* parent)
+TrayMenu::TrayMenu(AppActions& actions, bool notchShown, bool toggleKeyHeld, QObject* parent)
     : QObject(parent)
     , m_actions(actions)
     , m_menu(new QMenu)
 {
-    build();
+    build(toggleKeyHeld);
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         Log::line(notchShown ? QStringLiteral("no tray host is running; the menu opens from the open notch")
                              : QStringLiteral("no tray host is running: the settings open with "
@@ -31,7 +31,7 @@ TrayMenu::TrayMenu(AppActions& actions, bool notchShown, QObject* parent)
 
 TrayMenu::~TrayMenu() { delete m_menu; }
 
-void TrayMenu::build()
+void TrayMenu::build(bool toggleKeyHeld)
 {
     // A separator closes the notch's own group, the window group, and the updates and feedback one.
     using A = AppActions::AppAction;
@@ -41,7 +41,10 @@ void TrayMenu::build()
         const AppActions::Row& row = AppActions::row(action);
         QAction* entry = m_menu->addAction(row.title, this, [this, action] { m_actions.perform(action); });
         entry->setData(QVariant::fromValue(action));
-        if (!row.shortcut.isEmpty())
+        // A key shown here must work from here. The desktop draws the tray's menu on most
+        // desktops, where the open notch's keys (New Widget, Settings, Quit) reach nothing: only
+        // the global key, when the app holds it, works whatever has the keyboard.
+        if (action == A::Toggle && toggleKeyHeld)
             entry->setShortcut(QKeySequence(row.shortcut));
     }
 }

@@ -14,14 +14,15 @@ class TrayMenu final : public QObject {
     Q_OBJECT
 public:
     // `notchShown`: the notch runs on this session, so its open panel can offer the menu.
-    TrayMenu(AppActions& actions, bool notchShown, QObject* parent = nullptr);
+    // `toggleKeyHeld`: the app holds the global key that opens the notch, which its entry shows.
+    TrayMenu(AppActions& actions, bool notchShown, bool toggleKeyHeld = false, QObject* parent = nullptr);
     ~TrayMenu() override;
 
     QMenu* menu() const { return m_menu; }
     bool hasTray() const { return m_tray != nullptr; }
 
 private:
-    void build();
+    void build(bool toggleKeyHeld);
 
     AppActions& m_actions;
     QMenu* m_menu = nullptr;

@@ -155,7 +155,9 @@ std::optional<QString> secret(const QString& name) { return readSecret(currentLo
 
 QString missingSecretMessage(const QString& name)
 {
-    return QStringLiteral("Secret %1 isn't set. Ask the user to run `brask secret set %1` in a terminal.").arg(name);
+    return QStringLiteral("Secret %1 isn't set. Enter it where the widget asks for it, or run `brask secret set %1` in a "
+                          "terminal.")
+        .arg(name);
 }
 
 QString timedOutMessage(double timeout)

@@ -58,7 +58,9 @@ public:
         QString raw; // the stable key: a link's host, a log's word
         QString title; // the menu text, where the action shows in a menu
         Places places;
-        QString shortcut; // shown in the tray menu
+        // The key that performs it where it is shown: the global hot key for Toggle; for the
+        // others, a key of the open notch, shown beside the entry in the notch's "…" menu.
+        QString shortcut;
     };
 
     static const QList<Row>& table();
@@ -76,6 +78,7 @@ public:
     // Runs an action; `tabKey` names the tab of a tab menu's action.
     Q_INVOKABLE void perform(AppActions::AppAction action, const QString& tabKey = {});
     Q_INVOKABLE QString title(AppActions::AppAction action) const { return row(action).title; }
+    Q_INVOKABLE QString shortcut(AppActions::AppAction action) const { return row(action).shortcut; }
     // Without a tray host, the tray's entries that the open notch's own menu lacks (the notch is
     // open already, so opening it is left out too); with one, none. Numbers, as the views' model
     // takes no list of enums.

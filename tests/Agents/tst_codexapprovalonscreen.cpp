@@ -103,6 +103,8 @@ private slots:
         QVERIFY(m_app.start(TestPaths::binary(), m_folder.path()));
     }
 
+    void cleanup() { HALVANE_JUDGE_APP_LOG(m_app); }
+
     void cleanupTestCase()
     {
         m_app.stop();

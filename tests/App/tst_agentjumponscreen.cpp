@@ -123,6 +123,8 @@ private slots:
         settle();
     }
 
+    void cleanup() { HALVANE_JUDGE_APP_LOG(m_app); }
+
     void cleanupTestCase()
     {
         m_app.stop();

@@ -1,6 +1,7 @@
 // The command bar inside the application: it lists the running application's stores only, and
 // its fixed actions reach the delegate through the app actions.
 
+#include "QmlWarnings.h"
 #include "App/AppCommandHost.h"
 #include "App/AppDelegate.h"
 #include "App/UpdateController.h"
@@ -14,6 +15,8 @@ class TestAppCommandBar : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void unlaunchedDelegateListsNothing()
     {
         AppDelegate app;

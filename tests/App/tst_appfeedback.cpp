@@ -7,6 +7,7 @@
 #include "Command/CommandStore.h"
 #include "Onboarding/Diagnostics.h"
 #include "Onboarding/FeedbackState.h"
+#include "QmlWarnings.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
@@ -49,6 +50,7 @@ class TestAppFeedback : public QObject {
     std::unique_ptr<AppDelegate> m_app;
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
     void cleanupTestCase() { m_app.reset(); }
 
     void launchMarksTheStartOfTheReport()

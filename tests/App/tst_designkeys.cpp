@@ -6,8 +6,10 @@
 #include "Actions/FileActions.h"
 #include "App/AppDelegate.h"
 #include "Command/CommandStore.h"
+#include "Custom/WidgetBuilder.h"
 #include "Editor/ShotDocument.h"
 #include "Editor/ShotTypes.h"
+#include "Notch/AppActions.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
@@ -25,6 +27,7 @@
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -645,6 +648,70 @@ private slots:
 
     void cleanupTestCase() { m_bench.app.reset(); }
     void init() { QmlWarnings::failTest(); }
+
+    // Every key the notch's "…" menu shows beside an entry, read from the menu as it is drawn,
+    // pressed in the open notch with the menu shut: it does what the entry does.
+    void shownMenuKeyDoesItsWork_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("keys");
+        QVERIFY(m_bench.enter(Place::notch));
+        QObject* menu = nullptr;
+        // The menu hangs off an item of the open panel, which the panel's host made.
+        const auto find = [&] {
+            QList<QQuickItem*> items{shownWindow(u"notch")->contentItem()};
+            while (!items.isEmpty() && !menu) {
+                QQuickItem* item = items.takeFirst();
+                menu = item->findChild<QObject*>(QStringLiteral("headerMenu"), Qt::FindDirectChildrenOnly);
+                items << item->childItems();
+            }
+            return menu != nullptr;
+        };
+        QVERIFY(waitFor(find));
+        int shown = 0;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            const QString keys = item ? item->property("shortcut").toString() : QString();
+            if (keys.isEmpty())
+                continue;
+            QTest::newRow(qPrintable(item->property("text").toString() + QStringLiteral("  ") + keys))
+                << item->property("text").toString() << keys;
+            ++shown;
+        }
+        QVERIFY2(shown >= 3, "the menu shows fewer keys than New Widget's, Settings' and Quit's");
+    }
+
+    void shownMenuKeyDoesItsWork()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, keys);
+        QVERIFY(m_bench.enter(Place::notch));
+        QSignalSpy performed(&m_bench.app->store<AppActions>(), &AppActions::triggered);
+        // The X name of each key: "Ctrl+," is ctrl+comma.
+        QStringList names;
+        for (const QString& key : keys.split(QLatin1Char('+')))
+            names << (key == QLatin1String(",") ? QStringLiteral("comma") : key.toLower());
+        QVERIFY(Bench::press(names.join(QLatin1Char('+'))));
+        const auto judges = QMap<QString, std::function<bool()>>{
+            {QStringLiteral("New Widget…"),
+             [this] { return m_bench.app->store<WidgetBuilder>().isOpen() && m_bench.model().expanded(); }},
+            {QStringLiteral("Settings…"), [] { return Bench::windowOf(Place::settings) != nullptr; }},
+            // The app's quit ends the event loop it runs; the test's own loop is no such loop, so
+            // the action asked for is the judge (the launched app's quit: tst_menusonscreen).
+            {QStringLiteral("Quit Halvane"),
+             [&] {
+                 return std::any_of(performed.begin(), performed.end(), [](const QList<QVariant>& args) {
+                     return args.at(0).value<AppActions::AppAction>() == AppActions::AppAction::Quit;
+                 });
+             }},
+        };
+        QVERIFY2(judges.contains(entry), qPrintable(entry + QStringLiteral(": a shown key with no judge here")));
+        QVERIFY2(waitFor(judges.value(entry)), qPrintable(entry + QStringLiteral(": ") + keys + QStringLiteral(" did nothing")));
+        if (QQuickWindow* settings = Bench::windowOf(Place::settings))
+            settings->close();
+        m_bench.app->store<WidgetBuilder>().setIsOpen(false);
+    }
 
     void keyDoesItsWork_data()
     {

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "App/AppDelegate.h"
 #include "App/LiveFeed.h"
 #include "Editor/ScreenshotStore.h"
@@ -28,6 +29,8 @@ class EditorWiringTest : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void openEditorLoadsAReadablePicture()
     {
         AppDelegate app;

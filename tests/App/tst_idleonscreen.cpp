@@ -73,6 +73,7 @@ class TestIdleOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().setValue(QStringLiteral("onboarded"), true);
         m_app = std::make_unique<AppDelegate>();
         m_app->launch();
@@ -81,6 +82,7 @@ private slots:
         QTest::qWait(2000); // the launch's own work
     }
 
+    void init() { QmlWarnings::failTest(); }
     void cleanupTestCase() { m_app.reset(); }
 
     // Closed, the app wakes for the seeded widgets' runs (every 5 s) and nothing of these stores

@@ -61,6 +61,7 @@ private slots:
 
     void init() { settle(); }
 
+    void cleanup() { HALVANE_JUDGE_APP_LOG(m_app); }
     void cleanupTestCase() { stopAll(); }
 
     // The header's menu: "Check for Updates…" says what it found at the foot of the open panel,

@@ -65,6 +65,7 @@ private slots:
 
     void init() { settle(); }
 
+    void cleanup() { HALVANE_JUDGE_APP_LOG(m_app); }
     void cleanupTestCase() { stopAll(); }
 
     // A Shelf tile's actions open their job in the notch, and it runs: the video's muted copy
@@ -169,6 +170,17 @@ private slots:
             QTest::qWait(300);
         }
         noFaults();
+    }
+
+    // Last, as it ends the app: the key the "…" menu shows beside "Quit Halvane" quits from the
+    // open notch, the menu shut (the other keys it shows: tst_designkeys).
+    void quitKeyEndsTheApp()
+    {
+        STEP(openTab(QStringLiteral("shelf")));
+        QTest::qWait(500); // the panel has the keys once it has opened
+        m_hand->key(QStringLiteral("ctrl+q"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.alive(), 10000);
+        QVERIFY2(m_app.quit(), qPrintable(m_app.exitDescription()));
     }
 };
 

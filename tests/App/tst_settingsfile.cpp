@@ -105,6 +105,7 @@ class TestSettingsFile : public QObject {
 private slots:
     void initTestCase()
     {
+        QmlWarnings::failTest();
         Defaults::shared().set(Settings::onboarded, true);
         QFile shelf(shelved());
         QVERIFY(shelf.open(QIODevice::WriteOnly));
@@ -131,6 +132,8 @@ private slots:
             {"shelf", &m_app->store<ShelfStore>()},
         };
     }
+
+    void init() { QmlWarnings::failTest(); }
 
     void cleanupTestCase()
     {

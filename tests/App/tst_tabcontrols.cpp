@@ -254,6 +254,7 @@ private slots:
 
     void init() { settle(); }
 
+    void cleanup() { HALVANE_JUDGE_APP_LOG(m_app); }
     void cleanupTestCase() { stopAll(); }
 
     void eachControlKeepsItsValue_data()

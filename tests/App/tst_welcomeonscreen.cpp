@@ -1,5 +1,6 @@
 // The welcome window on a real X server (a private Xvfb), from a first launch to an open notch,
-// every page inside the window.
+// every page inside the window; and every way it leaves the screen, in the app launched as its
+// own process, marks it done.
 
 #include "App/AppDelegate.h"
 #include "Notch/NotchModel.h"
@@ -8,16 +9,24 @@
 #include "Support/Defaults.h"
 #include "QuickItems.h"
 #include "TestHome.h"
+#include "TestPaths.h"
 #include "XvfbTest.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+// Last: it brings Xlib's macros in, and takes out those that name Qt's enumerators.
+#include "ProbedApp.h"
 
 namespace {
 
@@ -89,6 +98,26 @@ QJsonObject storedSettings()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+bool writeSettings(const QJsonObject& settings)
+{
+    QDir().mkpath(QFileInfo(Defaults::defaultFilePath()).path());
+    QFile file(Defaults::defaultFilePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(settings).toJson()) > 0;
+}
+
+bool welcomeShownIn(ProbedApp& app)
+{
+    const QJsonArray windows = app.ask("items").value(QStringLiteral("windows")).toArray();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QJsonValue& w) { return w.toObject().value(QStringLiteral("id")).toString() == u"welcome"; });
+}
+
+enum class WayOut { finished,
+                    closed,
+                    quitFromMenu,
+                    terminated,
+                    interrupted };
+
 } // namespace
 
 class TestWelcomeOnScreen : public QObject {
@@ -98,6 +127,64 @@ class TestWelcomeOnScreen : public QObject {
 private slots:
     void cleanupTestCase() { m_app.reset(); }
     void init() { QmlWarnings::failTest(); }
+
+    // Half-way through the welcome, the window leaves the screen: the app doesn't show it again.
+    void everyWayOutMarksItDone_data()
+    {
+        QTest::addColumn<int>("wayNumber");
+        QTest::newRow("finished with Return") << int(WayOut::finished);
+        QTest::newRow("closed by the window manager") << int(WayOut::closed);
+        QTest::newRow("Quit from the menu") << int(WayOut::quitFromMenu);
+        QTest::newRow("SIGTERM") << int(WayOut::terminated);
+        QTest::newRow("SIGINT") << int(WayOut::interrupted);
+    }
+
+    void everyWayOutMarksItDone()
+    {
+        QFETCH(int, wayNumber);
+        const auto way = WayOut(wayNumber);
+        ProbedDesktop desktop;
+        QVERIFY(desktop.start());
+        QTemporaryDir folder;
+        QVERIFY(writeSettings({{"peekOnApproval", false}}));
+        ProbedApp app;
+        QVERIFY(app.start(TestPaths::binary(), folder.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(welcomeShownIn(app), 15000);
+        QTest::qWait(1000); // the first page's entry, as a user reads it
+        QVERIFY(!storedSettings().value("onboarded").toBool());
+        switch (way) {
+        case WayOut::finished:
+            // Get started, Continue, Next, Next, Continue, Open my notch: each page once it shows.
+            for (int press = 0; press < 12 && welcomeShownIn(app); ++press) {
+                desktop.hand().key(QStringLiteral("Return"));
+                QTest::qWait(1200);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!welcomeShownIn(app), 10000);
+            break;
+        case WayOut::closed:
+            desktop.hand().key(QStringLiteral("alt+F4"));
+            QTRY_VERIFY_WITH_TIMEOUT(!welcomeShownIn(app), 10000);
+            break;
+        case WayOut::quitFromMenu:
+            app.ask("perform quit");
+            break;
+        case WayOut::terminated:
+            ::kill(pid_t(app.pid()), SIGTERM);
+            break;
+        case WayOut::interrupted:
+            ::kill(pid_t(app.pid()), SIGINT);
+            break;
+        }
+        if (way != WayOut::finished && way != WayOut::closed) {
+            QTRY_VERIFY_WITH_TIMEOUT(!app.alive(), 10000);
+            QVERIFY2(app.quit(), qPrintable(app.exitDescription()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(storedSettings().value("onboarded").toBool(), 5000);
+        HALVANE_JUDGE_APP_LOG(app);
+        app.stop();
+        // The first launch below starts from no settings.
+        QVERIFY(writeSettings({}));
+    }
 
     void firstLaunchToAnOpenNotch()
     {

@@ -245,7 +245,8 @@ echo '{"type":"stat","value":1,"liveActivity":{"left":"bolt","right":"hot","stat
     writeScript(QStringLiteral("secret"), "echo $MY_KEY\n", R"(,"secrets":["MY_KEY"])");
     auto missing = brask({QStringLiteral("run"), QStringLiteral("secret")});
     QCOMPARE(missing.status, 1);
-    QCOMPARE(missing.err, QStringLiteral("brask: Secret MY_KEY isn't set. Ask the user to run `brask secret set MY_KEY` in a terminal.\n"));
+    QCOMPARE(missing.err, QStringLiteral("brask: Secret MY_KEY isn't set. Enter it where the widget asks for it, or run `brask "
+                                         "secret set MY_KEY` in a terminal.\n"));
 }
 
 void WidgetCommandsTest::validateReportsFaults()

@@ -50,7 +50,11 @@ private slots:
         ViewHarness::registerStore(&m_store);
     }
 
-    void init() { storeUsage(QJsonValue::Undefined); }
+    void init()
+    {
+        QmlWarnings::failTest();
+        storeUsage(QJsonValue::Undefined);
+    }
 
     void emptyStates()
     {

@@ -208,8 +208,8 @@ private slots:
     {
         const QString dir = widget(QStringLiteral("nosecret"), "#!/bin/sh\ntouch ran\n");
         const auto timed = run(dir, 10, {QStringLiteral("API_TOKEN"), QStringLiteral("OTHER")});
-        QCOMPARE(timed.result.text, QStringLiteral("Secret OTHER isn't set. Ask the user to run "
-                                                   "`brask secret set OTHER` in a terminal."));
+        QCOMPARE(timed.result.text, QStringLiteral("Secret OTHER isn't set. Enter it where the widget asks for it, or "
+                                                   "run `brask secret set OTHER` in a terminal."));
         QCOMPARE(timed.exitCode, std::nullopt);
         QVERIFY(!QFile::exists(dir + QStringLiteral("/ran")));
     }

@@ -227,7 +227,8 @@ void WidgetStoreTest::failedRunShowsTheError()
     CustomWidget* w = store.widgets().first();
     w->run();
     settle(w);
-    QCOMPARE(w->content(), WidgetContent::makeError(QStringLiteral("Secret API_KEY isn't set. Ask the user to run `brask secret set API_KEY` in a terminal.")));
+    QCOMPARE(w->content(), WidgetContent::makeError(QStringLiteral("Secret API_KEY isn't set. Enter it where the widget asks for it, or run "
+                                                                   "`brask secret set API_KEY` in a terminal.")));
     QVERIFY(!w->live());
     QCOMPARE(w->lastRun(), std::optional(t0));
 }

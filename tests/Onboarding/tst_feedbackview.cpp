@@ -2,6 +2,7 @@
 // rules installed as in the app: Escape cancels (and still closes the notch), Return in the
 // message box is a line break.
 
+#include "QmlWarnings.h"
 #include "Notch/NotchFakes.h"
 #include "Notch/NotchInput.h"
 #include "Notch/NotchTabKind.h"
@@ -70,6 +71,8 @@ class TestFeedbackView : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void renders_data()
     {
         QTest::addColumn<Kind>("kind");

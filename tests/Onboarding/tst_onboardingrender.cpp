@@ -83,6 +83,8 @@ void collectTexts(QQuickItem* item, QStringList& texts)
 class TestOnboardingRender : public QObject {
     Q_OBJECT
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void pages_data()
     {
         QTest::addColumn<int>("step");

@@ -38,6 +38,8 @@ class TestWindowTabReach : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void welcomePages_data()
     {
         QTest::addColumn<int>("step");

@@ -1,6 +1,7 @@
 // The settings window drawn off-screen on its About page, with the page's texts where the pane
 // puts them.
 
+#include "QmlWarnings.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Onboarding/Feedback.h"
@@ -43,6 +44,8 @@ class TestAboutPaneRender : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void aboutPage()
     {
         Defaults::shared().set(Settings::settingsPage, QStringLiteral("about"));

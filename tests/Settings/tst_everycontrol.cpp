@@ -3,11 +3,13 @@
 // exactly the one setting its row names changed, to the row's value. The controls are found by
 // walking each built page, so a control without a row fails until it has one.
 
+#include "QmlWarnings.h"
 #include "Agents/AgentSetup.h"
 #include "ChangedKeys.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "PaneFakes.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/PasteKeyboard.h"
@@ -209,6 +211,7 @@ struct Window {
             ClipboardService::shared(), tabs, &host, &settingsHost});
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
         ViewSingletons::provide(engine, panes.get());
         ViewSingletons::provide(engine, &model);
         ViewSingletons::provide(engine, &custom);
@@ -278,6 +281,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         QDir(Paths::root()).removeRecursively();
         QDir(TestHome::path() + "/.config").removeRecursively();
         addWidget();

@@ -2,10 +2,12 @@
 // the settings window in a light and a dark palette (pictures kept beside the test binary), and
 // built on their own with a keyring in memory and a stand-in application, their buttons pressed.
 
+#include "QmlWarnings.h"
 #include "Agents/AgentSetup.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "PaneFakes.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/PasteKeyboard.h"
@@ -108,6 +110,7 @@ struct PaneView {
         controller.reset(panes->controller(nullptr));
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
         ViewSingletons::provide(engine, panes.get());
         ViewSingletons::provide(engine, &model);
         ViewSingletons::provide(engine, &custom);
@@ -149,6 +152,7 @@ class TestPanesRender : public QObject {
 private slots:
     void init()
     {
+        QmlWarnings::failTest();
         QDir(Paths::root()).removeRecursively();
         for (const char* dir : {"/.claude", "/.codex", "/.config/opencode", "/.cursor"})
             QDir(TestHome::path() + dir).removeRecursively();
@@ -396,6 +400,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
         QQuickView view(&engine, nullptr);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(&engine);

@@ -46,6 +46,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         Defaults::shared().reset(Settings::settingsPage);
         window = ViewHarness::show("Settings/SettingsView", {942, 704});
         QVERIFY(window);

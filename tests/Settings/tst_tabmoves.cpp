@@ -79,6 +79,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         Defaults::shared().reset(Settings::tabOrder);
         Defaults::shared().reset(Settings::hiddenTabs);
     }

@@ -1,6 +1,7 @@
 // A user setting bound in two views (through the General pane's model): one write through either view, or a write of the settings
 // file by another process, reaches both.
 
+#include "QmlWarnings.h"
 #include "Settings/SettingsPanes.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/NotchSettings.h"
@@ -14,6 +15,8 @@ class TestUserSetting : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void twoViewsFollowEveryWriter()
     {
         const std::unique_ptr<SettingsPanes> panes(

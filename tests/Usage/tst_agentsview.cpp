@@ -138,6 +138,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         endAll();
         clearFolders();
     }

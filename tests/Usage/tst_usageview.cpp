@@ -35,6 +35,8 @@ class TestUsageView : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         reset();

@@ -3,6 +3,7 @@
 #include "Agents/AgentSessionList.h"
 #include "Agents/AgentStore.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "TestHome.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/ViewSingletons.h"
@@ -38,10 +39,13 @@ class TestAgentRow : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
         ViewSingletons::provide(engine, &store);
         ViewHarness::registerStore(&store);
     }

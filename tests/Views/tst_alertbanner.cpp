@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "Notch/AlertCenter.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchGeometry.h"
@@ -32,6 +33,8 @@ class TestAlertBanner : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     // A queued alert under the closed notch: the surface grows into the banner with the alert's
     // texts and buttons, and the model learns that a banner shows.
     void bannerUnderTheClosedNotch()

@@ -1,7 +1,9 @@
 // The items that move on their own (the spinner, the working shimmer, the equalizer, the pulse of
 // a live activity) move while they show, and stand still while they or their window are hidden.
+#include "QmlWarnings.h"
 #include "Notch/LiveActivity.h"
 #include "Notch/SymbolImageProvider.h"
+#include "Views/AgentImageProvider.h"
 #include "TestHome.h"
 #include "Views/AnimationClock.h"
 #include "Views/OffscreenRenderer.h"
@@ -58,10 +60,13 @@ class TestAnimations : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
     }
 
     void movesOnlyWhileShown_data()

@@ -74,6 +74,7 @@ class TestClipboardViews : public QObject {
 private slots:
     void init()
     {
+        QmlWarnings::failTest();
         history({});
         m_model.setClipCycle(std::nullopt);
     }

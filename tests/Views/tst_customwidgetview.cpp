@@ -95,6 +95,8 @@ class CustomWidgetViewTest : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

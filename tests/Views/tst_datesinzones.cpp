@@ -126,6 +126,8 @@ class TestDatesInZones : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void cleanup() { ViewHarness::stores().clear(); }

@@ -1,6 +1,7 @@
 // The screenshot editor from the keyboard: Tab reaches every control the pointer can use, empty
 // and with a shot, and Space or Return on a drawn button does what its click does.
 
+#include "QmlWarnings.h"
 #include "TabReach.h"
 #include "EditorWindowRig.h"
 #include "TestHome.h"
@@ -28,6 +29,8 @@ class TestEditorTabReach final : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void cleanup() { m_editor.close(); }
 
     void tabReachesEveryControl_data()

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "Editor/EditorControls.h"
 #include "Editor/ShotCanvas.h"
 #include "Editor/ShotDocument.h"
@@ -68,6 +69,8 @@ class EditorViewsTest final : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void windowAndEmptyState()
     {
         QQuickWindow* w = open();

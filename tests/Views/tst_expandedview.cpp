@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "OpenNotchStores.h"
 
 namespace {
@@ -44,6 +45,8 @@ class TestExpandedView : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void everyTabInDefaultOrder()
     {
         Stores stores;

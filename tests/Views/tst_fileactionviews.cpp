@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "Actions/FileActions.h"
 #include "Notch/DropTarget.h"
 #include "Notch/NotchModel.h"
@@ -100,6 +101,8 @@ class TestFileActionViews : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     // The renderer picks the software scene graph before the first window of the process.
     void initTestCase()
     {

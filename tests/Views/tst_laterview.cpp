@@ -73,6 +73,7 @@ class TestLaterView : public QObject {
 private slots:
     void init()
     {
+        QmlWarnings::failTest();
         QDir().mkpath(Paths::root());
         QFile::remove(LaterStore::file());
         m_store = std::make_unique<LaterStore>(Defaults::shared(), [this] { return m_now; });

@@ -60,6 +60,7 @@ private slots:
 
     void init()
     {
+        QmlWarnings::failTest();
         m_store->handle({{"Player State", "Stopped"}}, QStringLiteral("org.mpris.MediaPlayer2.spotify"));
         m_players->log.clear();
     }

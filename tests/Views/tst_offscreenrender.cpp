@@ -45,6 +45,8 @@ class TestOffscreenRender : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     // The closed notch with an agent waiting: the black surface at the top centre, wider than
     // the notch by both wings, the agent's mark drawn on the left wing, nothing below it.
     void closedNotchWithWaitingAgent()

@@ -320,7 +320,11 @@ class TestOutsideText : public QObject {
     }
 
 private slots:
-    void init() { m_model.setClipCycle(std::nullopt); }
+    void init()
+    {
+        QmlWarnings::failTest();
+        m_model.setClipCycle(std::nullopt);
+    }
 
     // Each case puts a text holding hidden controls in front of the user; every one of them
     // reads on screen as its mark, in place, and no text of the view holds a hidden character.

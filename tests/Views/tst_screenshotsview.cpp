@@ -2,6 +2,7 @@
 // until the user turns the feature on, the empty strip, and the fresh shot's tile; and the fresh
 // shot beside the closed notch.
 #include "Editor/ScreenshotStore.h"
+#include "Views/AgentImageProvider.h"
 #include "Editor/ScreenshotsTab.h"
 #include "Notch/LiveActivity.h"
 #include "Support/Defaults.h"
@@ -44,6 +45,7 @@ class TestScreenshotsView : public QObject {
 private slots:
     void init()
     {
+        QmlWarnings::failTest();
         m_tab.reset();
         m_store.reset();
         m_settings = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
@@ -173,6 +175,7 @@ private slots:
 
         QQuickView window;
         window.engine()->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        window.engine()->addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
         window.engine()->addImageProvider(QStringLiteral("shot"), new ShotImageProvider(m_store.get()));
         window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         ViewSingletons::provide(*window.engine(), m_store.get());

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/WidgetSecrets.h"
 #include "Notch/SymbolImageProvider.h"
@@ -36,6 +37,8 @@ class SecretsCardTest : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         if (qgetenv("HALVANE_KEYRING_READY") != "1")

@@ -33,6 +33,7 @@ class TestShelfView : public QObject {
 private slots:
     void init()
     {
+        QmlWarnings::failTest();
         m_settings = std::make_unique<Defaults>(m_dir.filePath(QUuid::createUuid().toString() + ".json"));
         m_shelf = std::make_unique<ShelfStore>(*m_settings);
         ViewHarness::stores() = {m_shelf.get(), &m_actions, &m_model};

@@ -1,10 +1,14 @@
+#include "Custom/CommandRunner.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/Gallery.h"
 #include "Custom/WidgetBuilder.h"
+#include "Custom/WidgetSecrets.h"
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "QmlWarnings.h"
 #include "TestHome.h"
+#include "Usage/ViewHarness.h"
 #include "Views/OffscreenRenderer.h"
 #include "Views/Widgets/WidgetTabSupport.h"
 
@@ -25,6 +29,7 @@ private slots:
     void galleryByCategory();
     void studioPhases();
     void buildButtonNeedsAnAgent();
+    void secretPromptThenRefine();
     void flowLayout_data();
     void flowLayout();
 
@@ -80,6 +85,7 @@ void StudioViewsTest::initTestCase()
 
 void StudioViewsTest::init()
 {
+    QmlWarnings::failTest();
     QDir(Paths::root()).removeRecursively();
     delete m_builder;
     delete m_store;
@@ -184,6 +190,48 @@ void StudioViewsTest::buildButtonNeedsAnAgent()
     };
     const int withAgent = lit(true), without = lit(false);
     QVERIFY2(withAgent - without > 300, qPrintable(QStringLiteral("%1 with an agent, %2 without").arg(withAgent).arg(without)));
+}
+
+// A built widget that declares a key it has no value for ends on the key prompt in place of the
+// Refine field; the key typed and saved there, the widget runs with it and the Refine field is back.
+void StudioViewsTest::secretPromptThenRefine()
+{
+    if (qgetenv("HALVANE_KEYRING_READY") != "1")
+        QSKIP("No Secret Service: run the tests through scripts/with-keyring.");
+    const QByteArray key = "HALVANE_STUDIO_KEY_" + QByteArray::number(QCoreApplication::applicationPid());
+    WidgetSecrets::remove(QString::fromLatin1(key));
+    writeAgent("#!/bin/sh\nmkdir -p keyed\nprintf '{\"title\":\"Keyed\",\"entry\":\"run.sh\",\"secrets\":[\"" + key
+               + "\"]}' > keyed/widget.json\nprintf '#!/bin/sh\\necho \"got $" + key
+               + "\"\\n' > keyed/run.sh\nchmod +x keyed/run.sh\necho 'WIDGET: keyed'\n");
+    m_builder->setAgent(WidgetBuilder::Agent{AgentKind::claude, "claude"});
+    m_builder->setPrompt("a widget behind a key");
+    m_builder->build();
+    QTRY_COMPARE_WITH_TIMEOUT(m_builder->phase().kind, WidgetBuilder::Phase::Kind::finished, 15000);
+    QTRY_COMPARE(m_builder->missingSecrets(), QStringList{QString::fromLatin1(key)});
+
+    WidgetTabSupport tabs(m_store);
+    ViewHarness::stores().clear();
+    ViewHarness::registerStore(m_builder);
+    ViewHarness::registerStore(m_store);
+    ViewHarness::registerStore(&m_model);
+    ViewHarness::registerStore(&tabs);
+    const auto window = ViewHarness::show(QStringLiteral("Studio/WidgetStudioView"), kSize);
+    QVERIFY(window);
+    QQuickItem* root = window->contentItem();
+    QTRY_VERIFY(ViewHarness::item(root, QStringLiteral("secretInput")));
+    QVERIFY(!ViewHarness::item(root, QStringLiteral("refineField")));
+    QQuickItem* input = ViewHarness::item(root, QStringLiteral("secretInput"));
+    ViewHarness::click(window.get(), input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    for (const char key : QByteArrayLiteral("s3cret"))
+        QTest::keyClick(window.get(), key);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+
+    QTRY_VERIFY_WITH_TIMEOUT(ViewHarness::item(root, QStringLiteral("refineField")), 10000);
+    QVERIFY(!ViewHarness::item(root, QStringLiteral("secretPrompt")));
+    QCOMPARE(CommandRunner::secret(QString::fromLatin1(key)), std::optional(QStringLiteral("s3cret")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_store->widget("keyed")->content().text.contains(QStringLiteral("got s3cret")), 10000);
+    WidgetSecrets::remove(QString::fromLatin1(key));
 }
 
 void StudioViewsTest::flowLayout_data()

@@ -91,6 +91,8 @@ class TestTabBar : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         for (const OffscreenRenderer::Singleton& s : stores.singletons())

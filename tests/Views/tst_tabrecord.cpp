@@ -45,6 +45,8 @@ class TestTabRecord : public QObject {
     QTemporaryDir out;
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         weather = NotchTab::add(kWeather);

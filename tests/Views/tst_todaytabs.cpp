@@ -156,6 +156,8 @@ class TestTodayTabs : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         qputenv("TZ", "America/New_York");

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "Notch/NotchGeometry.h"
 #include "Notch/NotchModel.h"
 #include "Notch/SymbolImageProvider.h"
@@ -131,6 +132,8 @@ class ToolViewsTest final : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void clockTexts_data()
     {
         QTest::addColumn<bool>("stopwatch");
@@ -404,6 +407,12 @@ private slots:
     void translate()
     {
         QQuickItem* view = make(QStringLiteral("Tools/QuickToolsView"));
+        // In a shown window, as in the notch: the translation's popup opens in it.
+        QQuickWindow window;
+        window.resize(656, 300);
+        view->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         click(view, "translate");
         QCOMPARE(m_quick->status(), QStringLiteral("Copy some text to translate"));
 

@@ -84,6 +84,8 @@ class TestTypedFields : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         // Results stay beside their sources: the temporary folder would send them to Downloads.
@@ -136,6 +138,64 @@ private slots:
         ViewHarness::click(window.get(), fields[1 - field]);
         QTRY_COMPARE(fields[field]->property("text").toString(), left);
         QCOMPARE(field == 0 ? m_store.rangeStart() : m_store.rangeEnd(), stored);
+    }
+
+    // Typed key by key, then Tab: the keys leave the field for the next control, which shows its
+    // focus ring, and the field shows the value the job will use; a second Tab moves on again.
+    void tabLeavesTheField_data()
+    {
+        QTest::addColumn<int>("field"); // 0 From, 1 To
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("next"); // the object name of the control Tab lands on
+        QTest::newRow("past the end") << 1 << "99" << 10.0 << "0:10"
+                                      << "runKeys";
+        QTest::newRow("below zero") << 0 << "-3" << 0.0 << "0:00"
+                                    << "timeInput";
+        QTest::newRow("spaces around") << 1 << " 0:04 " << 4.0 << "0:04"
+                                       << "runKeys";
+        QTest::newRow("not a time") << 0 << "x" << 2.0 << "0:02"
+                                    << "timeInput";
+    }
+    void tabLeavesTheField()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, keys);
+        QFETCH(double, stored);
+        QFETCH(QString, left);
+        QFETCH(QString, next);
+        m_store.start(A::Trim, {m_dir + QStringLiteral("/ten.mp4")});
+        m_store.waitForRuns();
+        QCoreApplication::processEvents();
+        FileActions::Options options = m_store.options();
+        options.videoDuration = 10;
+        options.rangeStart = 2;
+        options.rangeEnd = 10;
+        m_store.setOptions(options);
+        const auto window = ViewHarness::show(QStringLiteral("Actions/FileActionPanel"), QSize(644, 210));
+        QVERIFY(window);
+        QList<QQuickItem*> fields;
+        QTRY_COMPARE((fields = timeFields(window->contentItem())).size(), 2);
+        QTRY_COMPARE(fields[1]->property("text").toString(), QStringLiteral("0:10"));
+
+        QCOMPARE(typeInto(window.get(), fields[field], keys), prefixes(keys));
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QQuickItem* landed = window->activeFocusItem();
+        QVERIFY(landed && landed != fields[field]);
+        QCOMPARE(landed->objectName(), next);
+        const auto ringShown = [](QQuickItem* control) {
+            for (QQuickItem* at = control; at; at = at->parentItem())
+                for (QQuickItem* child : at->childItems())
+                    if (child->objectName().endsWith(QLatin1String("FocusRing")) && child->isVisible())
+                        return true;
+            return false;
+        };
+        QVERIFY2(ringShown(landed), "no focus ring where Tab landed");
+        QTRY_COMPARE(fields[field]->property("text").toString(), left);
+        QCOMPARE(field == 0 ? m_store.rangeStart() : m_store.rangeEnd(), stored);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY(window->activeFocusItem() != landed);
     }
 
     // Typed, then Return: the file made is the range typed.

@@ -1,6 +1,7 @@
 // The closed sets the views compare reach QML by name: a snippet that compares every value by its
 // name must see the same number the stores hand over, so reordering an enum can't silently
 // change what a view shows.
+#include "QmlWarnings.h"
 #include "Actions/FileActions.h"
 #include "Agents/AgentState.h"
 #include "Custom/BuilderPhase.h"
@@ -44,6 +45,8 @@ class TestViewEnums : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase()
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

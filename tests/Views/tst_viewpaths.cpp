@@ -1,5 +1,6 @@
 // Every view the app loads by path is a file of the Halvane module; a mistyped path fails here
 // instead of when the app first asks for it.
+#include "QmlWarnings.h"
 #include "Notch/NotchTab.h"
 #include "TestHome.h"
 #include "Views/AppWindow.h"
@@ -86,6 +87,8 @@ class TestViewPaths : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase() { QVERIFY(inModule(QStringLiteral("Open/TabHost.qml"))); }
 
     void everyLoadedPathIsBuilt_data()

@@ -1,6 +1,7 @@
 // The stores reach the views through one set (ViewStores): the application's set names every store
 // the views may read, a render's names the ones its view reads, and a view that reads a store its
 // engine was never handed stops the process at once, naming the store, instead of reading null.
+#include "QmlWarnings.h"
 #include "Agents/AgentSetup.h"
 #include "Agents/AgentStore.h"
 #include "Notch/NotchModel.h"
@@ -24,6 +25,8 @@ class TestViewStores : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void anEmptySetLacksEveryHandedStore()
     {
         const QStringList missing = ViewStores().missing();

@@ -1,3 +1,4 @@
+#include "QmlWarnings.h"
 #include "Custom/OutputParser.h"
 #include "Notch/SymbolImageProvider.h"
 #include "TestHome.h"
@@ -102,6 +103,8 @@ class WidgetViewsTest : public QObject {
     }
 
 private slots:
+    void init() { QmlWarnings::failTest(); }
+
     void initTestCase();
     void everyKindRendersAtItsSize_data();
     void everyKindRendersAtItsSize();

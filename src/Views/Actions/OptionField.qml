@@ -14,9 +14,22 @@ Rectangle {
     radius: 8
     color: Qt.rgba(1, 1, 1, 0.08)
 
+    // The ring of the field that has the keys, as Tab moves them from control to control.
+    Rectangle {
+        visible: input.activeFocus
+        x: -3
+        y: -3
+        width: parent.width + 6
+        height: parent.height + 6
+        radius: field.radius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: "#0a84ff"
+    }
     TextInput {
         id: input
         anchors.fill: parent
+        activeFocusOnTab: true
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         anchors.topMargin: 5

@@ -11,6 +11,30 @@ Pressable {
     implicitWidth: capsule.width
     implicitHeight: capsule.height
 
+    // Tab reaches the button from the fields before it: Space or Return runs it, and a ring shows
+    // while the keyboard holds it. A plain item takes no click, so the press above stays the
+    // pointer's.
+    Item {
+        objectName: "runKeys"
+        anchors.fill: parent
+        activeFocusOnTab: true
+        Keys.onSpacePressed: button.clicked()
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        Rectangle {
+            objectName: "keyFocusRing"
+            visible: parent.activeFocus
+            x: -3
+            y: -3
+            width: parent.width + 6
+            height: parent.height + 6
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: "#0a84ff"
+        }
+    }
+
     Rectangle {
         id: capsule
         width: row.implicitWidth + 28

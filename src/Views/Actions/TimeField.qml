@@ -24,13 +24,30 @@ Row {
         font.pixelSize: 11
     }
     Rectangle {
+        id: box
         width: 48
         height: input.implicitHeight + 8
         radius: 7
         color: Qt.rgba(1, 1, 1, 0.08)
+        // The ring of the field that has the keys, as Tab moves them from control to control.
+        Rectangle {
+            objectName: "timeFocusRing"
+            visible: input.activeFocus
+            x: -3
+            y: -3
+            width: box.width + 6
+            height: box.height + 6
+            radius: box.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: "#0a84ff"
+        }
         TextInput {
             id: input
             objectName: "timeInput"
+            // Tab and Shift+Tab leave the field for the next control, which the field leaves
+            // showing the value the action will use.
+            activeFocusOnTab: true
             anchors.fill: parent
             anchors.topMargin: 4
             anchors.bottomMargin: 4

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Halvane
 
-// One entry of a NotchMenu: its title, after its symbol when `icon.name` names one.
+// One entry of a NotchMenu: its title, after its symbol when `icon.name` names one, and at its
+// right end the key that does the same in the open notch, when `shortcut` names one.
 MenuItem {
     id: item
+    property string shortcut
     implicitHeight: 24
     readonly property color textColor: item.enabled ? "white" : Qt.rgba(1, 1, 1, 0.35)
     contentItem: Row {
@@ -24,6 +26,17 @@ MenuItem {
             color: item.textColor
             font.pixelSize: 13
         }
+    }
+    Text {
+        objectName: "menuItemKey"
+        visible: item.shortcut.length > 0
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: item.shortcut
+        color: item.textColor
+        opacity: 0.55
+        font.pixelSize: 12
     }
     background: Rectangle {
         radius: 6

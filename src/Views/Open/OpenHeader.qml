@@ -111,10 +111,31 @@ Item {
                 opacity: 0.6
             }
             TapHandler { onTapped: menu.popup(menuButton, 0, menuButton.height + 4) }
+            // The keys the menu shows beside its entries work in the open notch, the menu shut.
+            Repeater {
+                model: [App.NewWidget, App.Settings, App.Quit]
+                delegate: Item {
+                    id: keyed
+                    required property int modelData
+                    Shortcut {
+                        sequence: App.shortcut(keyed.modelData)
+                        onActivated: App.perform(keyed.modelData)
+                    }
+                }
+            }
             NotchMenu {
                 id: menu
-                NotchMenuItem { text: "New Widget…"; onTriggered: App.perform(App.NewWidget) }
-                NotchMenuItem { text: "Settings…"; onTriggered: App.perform(App.Settings) }
+                objectName: "headerMenu"
+                NotchMenuItem {
+                    text: "New Widget…"
+                    shortcut: App.shortcut(App.NewWidget)
+                    onTriggered: App.perform(App.NewWidget)
+                }
+                NotchMenuItem {
+                    text: "Settings…"
+                    shortcut: App.shortcut(App.Settings)
+                    onTriggered: App.perform(App.Settings)
+                }
                 NotchMenuItem { text: "Open Widgets Folder"; onTriggered: App.perform(App.WidgetsFolder) }
                 // Without a tray icon its other entries are reached from here.
                 Instantiator {
@@ -124,13 +145,18 @@ Item {
                         required property int modelData
                         objectName: "trayEntry"
                         text: App.title(modelData)
+                        shortcut: App.shortcut(modelData)
                         onTriggered: App.perform(modelData)
                     }
                     onObjectAdded: (index, object) => menu.insertItem(3 + index, object)
                     onObjectRemoved: (index, object) => menu.removeItem(object)
                 }
                 MenuSeparator { contentItem: Rectangle { implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.12) } }
-                NotchMenuItem { text: "Quit Halvane"; onTriggered: App.perform(App.Quit) }
+                NotchMenuItem {
+                    text: "Quit Halvane"
+                    shortcut: App.shortcut(App.Quit)
+                    onTriggered: App.perform(App.Quit)
+                }
             }
         }
     }

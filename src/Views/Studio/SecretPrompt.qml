@@ -71,6 +71,9 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.07)
                 TextInput {
                     id: input
+                    objectName: "secretInput"
+                    // Tab goes from one key's field to the next.
+                    activeFocusOnTab: true
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8

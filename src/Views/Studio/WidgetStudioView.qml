@@ -442,22 +442,25 @@ Item {
                     id: below
                     anchors.bottom: parent.bottom
                     width: parent.width
-                    height: secrets.visible ? secrets.height : refine.height
+                    height: secrets.item ? secrets.height : refine.height
                     visible: studio.ended && (studio.phase === BuilderPhases.BuilderPhase.failed || studio.resultWidget !== null)
-                    Loader {
+                    ComponentHost {
                         id: secrets
                         width: parent.width
+                        followItemHeight: true
                         active: studio.phase === BuilderPhases.BuilderPhase.finished && WidgetBuilder.missingSecrets.length > 0
-                        visible: active
                         sourceComponent: SecretPrompt {
+                            objectName: "secretPrompt"
                             names: WidgetBuilder.missingSecrets
                             onSaved: if (studio.resultWidget) studio.resultWidget.run()
                         }
                     }
+                    // The field stands in for the prompt whenever no prompt shows, so the face
+                    // never ends with neither.
                     NotchField {
                         id: refine
                         objectName: "refineField"
-                        visible: !secrets.active
+                        visible: !secrets.item
                         width: parent.width
                         icon: "arrow.triangle.2.circlepath"
                         placeholder: "Refine it… e.g. “make it a chart”"

@@ -2644,6 +2644,7 @@ private slots:
         QVERIFY2(m_startFaults.isEmpty(), qPrintable(QStringLiteral("starting logged: ") + m_startFaults.join(QStringLiteral(" | "))));
         const qsizetype before = m_faults.size();
         walk(areas().at(area));
+        checkLog(QStringLiteral("the walk's last steps"));
         const QStringList mine = m_faults.mid(before);
         if (!mine.isEmpty())
             QFAIL(qPrintable(QStringLiteral("\n") + mine.join(QLatin1Char('\n'))));
