@@ -23,6 +23,10 @@ constexpr qint64 kRefusalMs = 400;
 constexpr int kCatcherTakenMs = 300;
 // ICCCM's WM_STATE of a window the window manager has let go.
 constexpr uint32_t kWithdrawnState = 0;
+// Qt's number for a utility window among the X11 window types it sets from that property.
+constexpr int kQtUtilityWindowType = 0x20;
+// The closing notch's animation (320 ms, overshooting a little) plays in the larger window.
+constexpr int kShrinkDelayMs = 450;
 
 } // namespace
 
@@ -128,7 +132,11 @@ private:
 NotchWindowLayer::NotchWindowLayer(QWindow* window)
     : m_window(window)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    // A utility window, as Qt would make a tool window, but transient for no other: Qt names its
+    // group's unseen leader window as a tool window's parent, which window managers refuse (mutter
+    // warns of it).
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    window->setProperty("_q_xcb_wm_window_type", kQtUtilityWindowType);
     // Through XWayland the compositor is the window manager, and places a managed window as it
     // likes (sway floats it in the middle of the screen, and gives it the keyboard): the notch is
     // an override-redirect window there, which stays where the app puts it, above the others, and
@@ -145,6 +153,8 @@ NotchWindowLayer::NotchWindowLayer(QWindow* window)
         });
     }
     window->setFlags(flags);
+    m_shrink.setSingleShot(true);
+    m_shrink.callOnTimeout([this] { placeWindow(true); });
     // Shown without activation, so the user's application keeps the keyboard.
     window->setProperty("_q_showWithoutActivating", true);
 }
@@ -159,10 +169,11 @@ NotchWindowLayer::~NotchWindowLayer()
 
 void NotchWindowLayer::setFrame(const QRect& frame)
 {
-    if (!m_window || m_window->geometry() == frame)
+    if (!m_window || m_frame == frame)
         return;
-    m_window->setGeometry(frame);
-    applyInputRegion();
+    m_frame = frame;
+    // A new place (another screen, another size) is taken whole at once.
+    placeWindow(true);
 }
 
 QRect NotchWindowLayer::frame() const { return m_window ? m_window->geometry() : QRect(); }
@@ -172,7 +183,7 @@ void NotchWindowLayer::setInputRegion(const QRegion& global)
     if (global == m_input)
         return;
     m_input = global;
-    applyInputRegion();
+    placeWindow(false);
 }
 
 void NotchWindowLayer::setDrawnRegion(const QRegion& global)
@@ -180,6 +191,39 @@ void NotchWindowLayer::setDrawnRegion(const QRegion& global)
     if (global == m_drawn)
         return;
     m_drawn = global;
+    placeWindow(false);
+}
+
+QRect NotchWindowLayer::box() const
+{
+    if (!m_xwayland)
+        return m_frame;
+    const QRect around = (m_input | m_drawn).boundingRect() & m_frame;
+    return around.isEmpty() ? m_frame : around;
+}
+
+void NotchWindowLayer::placeWindow(bool shrinkNow)
+{
+    if (!m_window)
+        return;
+    const QRect target = box();
+    const QRect now = m_window->geometry();
+    // Nothing plays in a window not shown.
+    shrinkNow = shrinkNow || !m_window->isVisible();
+    if (target != now) {
+        // A window that would lose any of its area keeps it until the closing has played.
+        if (!shrinkNow && !target.contains(now)) {
+            const QRect grown = now.isValid() ? target | now : target;
+            if (grown != now)
+                m_window->setGeometry(grown);
+            m_shrink.start(kShrinkDelayMs);
+        } else {
+            m_shrink.stop();
+            m_window->setGeometry(target);
+        }
+    } else {
+        m_shrink.stop();
+    }
     applyInputRegion();
 }
 
@@ -207,7 +251,9 @@ void NotchWindowLayer::showWithoutFocus()
     // Qt sets the window's transient parent again as it maps it.
     if (m_over)
         X11Ewmh::setTransientFor(uint32_t(m_window->winId()), m_over);
-    if (!m_stateSet) {
+    // An override-redirect window is no window manager's to keep: asked to, mutter restacks a
+    // window it doesn't stack.
+    if (!m_stateSet && !m_xwayland) {
         X11Ewmh::keepAboveOnAllDesktops(m_window);
         m_stateSet = true;
     }

@@ -17,6 +17,7 @@ programs it runs must be readable and executable by that user.
 
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -368,6 +369,11 @@ class SwaySession:
         for tool in tools:
             if not shutil.which(tool):
                 raise Unavailable(f"{tool} isn't installed")
+        # XWayland's socket folder is everyone's; a compositor run as the user first would make it
+        # that user's alone, and mutter refuses such a folder.
+        if os.geteuid() == 0:
+            os.makedirs("/tmp/.X11-unix", exist_ok=True)
+            os.chmod("/tmp/.X11-unix", 0o1777)
         self.root = tempfile.mkdtemp(prefix=f"{name}-session-")
         os.chmod(self.root, 0o755)
         self.runtime = os.path.join(self.root, "runtime")
@@ -706,6 +712,33 @@ def x_window_pixels(env, window, points):
         return out
     finally:
         x11.XCloseDisplay(display)
+
+
+# The lines of a compositor's log that warn, and those of them that the session's own making
+# brings (no full desktop around the compositor, a software renderer).
+_WARNING = re.compile(r"CRITICAL|WARNING|[Ww]arning|\[ERROR\]")
+_SETTING = re.compile(r"gnome-session|GNOME_SETUP_DISPLAY|locale1|colord|glamor|DMA buffer|org\.gnome\.|"
+                      r"xkbcomp|Could not resolve keysym|Unsupported maximum keycode|drmGetDevices|drm_lease|"
+                      r"Failed to bind socket|swaybg|swaybar")
+
+
+def compositor_warnings(session):
+    """The warnings in the compositor's log that the session's setting doesn't explain: what a
+    client's requests made the compositor complain of."""
+    return [line for line in read_text(session.log).splitlines() if _WARNING.search(line) and not _SETTING.search(line)]
+
+
+def x_screen_pixels(session, window, points):
+    """The pixels (a, r, g, b) of X window `window` at the screen's `points`, read as
+    x_window_pixels does; None at a point the window doesn't span (it may span only what it
+    draws)."""
+    out = session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+    g = {k: int(v) for k, v in (line.split("=", 1) for line in out.splitlines() if "=" in line) if v.isdigit()}
+    inside = [(x - g["X"], y - g["Y"]) for x, y in points
+              if g["X"] <= x < g["X"] + g["WIDTH"] and g["Y"] <= y < g["Y"] + g["HEIGHT"]]
+    read = iter(x_window_pixels(session.env, window, inside))
+    return [next(read) if g["X"] <= x < g["X"] + g["WIDTH"] and g["Y"] <= y < g["Y"] + g["HEIGHT"] else None
+            for x, y in points]
 
 
 class MutterSession(SwaySession):
