@@ -21,8 +21,6 @@ namespace {
 constexpr qint64 kRefusalMs = 400;
 // How long the keys wait for the window manager to take the clear desktop window in.
 constexpr int kCatcherTakenMs = 300;
-// ICCCM's WM_STATE of a window the window manager has let go.
-constexpr uint32_t kWithdrawnState = 0;
 // Qt's number for a utility window among the X11 window types it sets from that property.
 constexpr int kQtUtilityWindowType = 0x20;
 // The closing notch's animation (320 ms, overshooting a little) plays in the larger window.
@@ -31,29 +29,25 @@ constexpr int kShrinkDelayMs = 450;
 } // namespace
 
 // A connection of its own to the X server, read by a thread of its own: it sees the window
-// manager write the clear desktop window's WM_STATE and then sets the focus it was asked for.
+// manager map the clear desktop window and then sets the focus it was asked for. The window
+// manager has placed the window by then: mutter, asked to focus the panel first, would place the
+// desktop window below a window it doesn't stack (and fail an assertion over it).
 class NotchWindowLayer::CatcherWatch {
 public:
     // None when the connection can't be made or can't watch `catcher`.
     static std::unique_ptr<CatcherWatch> start(uint32_t catcher)
     {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_generic_error_t* error = xcb_connection_has_error(c)
             ? nullptr
             : xcb_request_check(c, xcb_change_window_attributes_checked(c, catcher, XCB_CW_EVENT_MASK, &mask));
-        const char name[] = "WM_STATE";
-        xcb_intern_atom_reply_t* atom = xcb_connection_has_error(c) || error
-            ? nullptr
-            : xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t wmState = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-        std::free(error);
-        if (wmState == XCB_ATOM_NONE) {
+        if (xcb_connection_has_error(c) || error) {
+            std::free(error);
             xcb_disconnect(c);
             return nullptr;
         }
-        return std::unique_ptr<CatcherWatch>(new CatcherWatch(c, catcher, wmState));
+        return std::unique_ptr<CatcherWatch>(new CatcherWatch(c, catcher));
     }
 
     ~CatcherWatch()
@@ -81,10 +75,9 @@ public:
     }
 
 private:
-    CatcherWatch(xcb_connection_t* c, uint32_t catcher, xcb_atom_t wmState)
+    CatcherWatch(xcb_connection_t* c, uint32_t catcher)
         : m_connection(c)
         , m_catcher(catcher)
-        , m_wmState(wmState)
         , m_thread([this] { run(); })
     {
     }
@@ -92,23 +85,11 @@ private:
     void run()
     {
         while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
-            const auto* prop = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && prop->window == m_catcher
-                && prop->atom == m_wmState && prop->state == XCB_PROPERTY_NEW_VALUE && taken())
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && map->window == m_catcher)
                 focus();
             std::free(event);
         }
-    }
-
-    // A withdrawn state is what the window manager wrote as the window last went.
-    bool taken() const
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, m_catcher, m_wmState, m_wmState, 0, 1), nullptr);
-        const bool normal = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
-            && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != kWithdrawnState;
-        std::free(reply);
-        return normal;
     }
 
     void focus()
@@ -122,9 +103,8 @@ private:
 
     xcb_connection_t* const m_connection;
     const uint32_t m_catcher;
-    const xcb_atom_t m_wmState;
     std::mutex m_mutex;
-    uint32_t m_window = 0; // to focus, once taken in
+    uint32_t m_window = 0; // to focus, once mapped
     uint32_t m_time = 0;
     std::thread m_thread;
 };

@@ -60,7 +60,7 @@ public:
 // own since its last one (it takes it for the echo of that one), and the Wayland keys then stay
 // where they were; idle since it focused the user's Wayland window, it would disregard the
 // panel's. The panel that lays the clear desktop window therefore sets the focus once the window
-// manager has taken that window in (its WM_STATE), which it does with requests of its own; a
+// manager has mapped that window, which it does with requests of its own; a
 // thread of its own waits for that, so the keys don't wait on the drawing of the opening panel.
 class NotchWindowLayer final : public NotchPanel {
 public:

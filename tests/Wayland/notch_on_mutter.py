@@ -6,7 +6,8 @@ Wayland one, foot, and an X one, xterm), a click on the bare desktop and Escape 
 the next word typed lands in the terminal clicked, or, after the desktop or Escape, in the one
 that had the keys before. The pointer and the keys are mutter's own, driven through its remote
 desktop (mutter_input.py), so they go where mutter sends a user's.
-A click beside the closed notch, where the open panel would be, reaches the terminal under it.
+A click beside the closed notch, where the open panel would be, reaches the terminal under it;
+and mutter's log has no complaint of what the app asked of it.
 
 Under CI=true a session that can't start fails the check with its reason instead of skipping it.
 
@@ -21,8 +22,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import (MutterSession, Unavailable, ask_probe, read_text, run_tests,  # noqa: E402
-                             start_for_class, x_screen_pixels)
+from wayland_session import (MutterSession, Unavailable, ask_probe, compositor_warnings, read_text,  # noqa: E402
+                             run_tests, start_for_class, x_screen_pixels)
 
 HALVANE = None
 CENTRE = 960
@@ -203,6 +204,13 @@ class NotchOnMutter(MutterNotch, unittest.TestCase):
                                 f"{close} didn't close the notch: {self.drawn()}")
                 self.assertTrue(self.lands(keeper, f"after{n}"),
                                 f"the word typed after {close} didn't reach {keeper}: {self.typed(keeper)!r}")
+
+    # What the app asked of mutter as the notch opened, took the keys and gave them back was
+    # valid: mutter's log has no complaint of it (a transient parent it can't find, a stacking it
+    # can't do, an activation stamped with no time).
+    def test_z_mutter_finds_no_fault_in_the_app_s_requests(self):
+        warnings = compositor_warnings(self.mutter)
+        self.assertFalse(warnings, "\n".join(warnings))
 
 
 # A click beside the closed notch, within the window the open panel would fill, reaches the window

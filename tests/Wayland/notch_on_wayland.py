@@ -877,6 +877,12 @@ class GnomeXWaylandNotch(unittest.TestCase):
         focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
         self.assertNotEqual(focus, window)
 
+    # What the app asked of mutter was valid: mutter's log has no complaint of it.
+    def test_y_mutter_finds_no_fault_in_the_app_s_requests(self):
+        self.assertTrue(self.mutter.wait_for(self.notch_window, timeout=30))
+        warnings = compositor_warnings(self.mutter)
+        self.assertFalse(warnings, "\n".join(warnings))
+
     # GNOME binds the keys: the keys page says where, and offers to add the binding itself.
     def test_z_keys_page_offers_the_gnome_shortcut(self):
         out = self.mutter.run([HALVANE, "halvane://settings"])

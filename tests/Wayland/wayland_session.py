@@ -669,6 +669,9 @@ class SwaySession:
             return ""
 
 
+_ignore_x_errors = None
+
+
 def x_window_pixels(env, window, points):
     """The pixels (a, r, g, b) of an X window at window-relative `points`, read from the X server
     of `env` (DISPLAY, XAUTHORITY) with Xlib: the window's own picture, which XWayland keeps even
@@ -685,6 +688,12 @@ def x_window_pixels(env, window, points):
     x11.XGetPixel.restype = ctypes.c_ulong
     x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     x11.XFree.argtypes = [ctypes.c_void_p]
+    # An X error (a window resized or gone between the question and the read) fails the read
+    # below, rather than Xlib's default handler ending the test's process.
+    global _ignore_x_errors
+    if _ignore_x_errors is None:
+        _ignore_x_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x11.XSetErrorHandler(_ignore_x_errors)
     saved = {k: os.environ.get(k) for k in ("XAUTHORITY",)}
     if env.get("XAUTHORITY"):
         os.environ["XAUTHORITY"] = env["XAUTHORITY"]
@@ -736,7 +745,10 @@ def x_screen_pixels(session, window, points):
     g = {k: int(v) for k, v in (line.split("=", 1) for line in out.splitlines() if "=" in line) if v.isdigit()}
     inside = [(x - g["X"], y - g["Y"]) for x, y in points
               if g["X"] <= x < g["X"] + g["WIDTH"] and g["Y"] <= y < g["Y"] + g["HEIGHT"]]
-    read = iter(x_window_pixels(session.env, window, inside))
+    try:
+        read = iter(x_window_pixels(session.env, window, inside))
+    except RuntimeError:  # the window changed as it was read: nothing is known of it this time
+        return [None] * len(points)
     return [next(read) if g["X"] <= x < g["X"] + g["WIDTH"] and g["Y"] <= y < g["Y"] + g["HEIGHT"] else None
             for x, y in points]
 
