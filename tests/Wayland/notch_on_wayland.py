@@ -245,6 +245,9 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertEqual(log.count("on Wayland the desktop owns global keys"), 1, log)
         self.assertNotIn("couldn't register the hot key", log)
         self.assertLessEqual(log.count("wl_keyboard.leave"), 1, log)
+        # sway's log has no complaint of what the app asked of it.
+        warnings = compositor_warnings(self.sway)
+        self.assertFalse(warnings, "\n".join(warnings))
 
     # The toggle link opens the panel with the keyboard (as the hot key does): what is typed goes
     # to its command bar, Escape closes the bar and then the panel, and the terminal has the keys
