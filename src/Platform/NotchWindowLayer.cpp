@@ -149,7 +149,7 @@ NotchWindowLayer::~NotchWindowLayer()
 
 void NotchWindowLayer::setFrame(const QRect& frame)
 {
-    if (!m_window || m_frame == frame)
+    if (!m_window || (m_frame == frame && m_window->geometry() == box()))
         return;
     m_frame = frame;
     // A new place (another screen, another size) is taken whole at once.
