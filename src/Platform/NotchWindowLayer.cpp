@@ -21,35 +21,33 @@ namespace {
 constexpr qint64 kRefusalMs = 400;
 // How long the keys wait for the window manager to take the clear desktop window in.
 constexpr int kCatcherTakenMs = 300;
-// ICCCM's WM_STATE of a window the window manager has let go.
-constexpr uint32_t kWithdrawnState = 0;
+// Qt's number for a utility window among the X11 window types it sets from that property.
+constexpr int kQtUtilityWindowType = 0x20;
+// The closing notch's animation (320 ms, overshooting a little) plays in the larger window.
+constexpr int kShrinkDelayMs = 450;
 
 } // namespace
 
 // A connection of its own to the X server, read by a thread of its own: it sees the window
-// manager write the clear desktop window's WM_STATE and then sets the focus it was asked for.
+// manager map the clear desktop window and then sets the focus it was asked for. The window
+// manager has placed the window by then: mutter, asked to focus the panel first, would place the
+// desktop window below a window it doesn't stack (and fail an assertion over it).
 class NotchWindowLayer::CatcherWatch {
 public:
     // None when the connection can't be made or can't watch `catcher`.
     static std::unique_ptr<CatcherWatch> start(uint32_t catcher)
     {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_generic_error_t* error = xcb_connection_has_error(c)
             ? nullptr
             : xcb_request_check(c, xcb_change_window_attributes_checked(c, catcher, XCB_CW_EVENT_MASK, &mask));
-        const char name[] = "WM_STATE";
-        xcb_intern_atom_reply_t* atom = xcb_connection_has_error(c) || error
-            ? nullptr
-            : xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t wmState = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-        std::free(error);
-        if (wmState == XCB_ATOM_NONE) {
+        if (xcb_connection_has_error(c) || error) {
+            std::free(error);
             xcb_disconnect(c);
             return nullptr;
         }
-        return std::unique_ptr<CatcherWatch>(new CatcherWatch(c, catcher, wmState));
+        return std::unique_ptr<CatcherWatch>(new CatcherWatch(c, catcher));
     }
 
     ~CatcherWatch()
@@ -77,10 +75,9 @@ public:
     }
 
 private:
-    CatcherWatch(xcb_connection_t* c, uint32_t catcher, xcb_atom_t wmState)
+    CatcherWatch(xcb_connection_t* c, uint32_t catcher)
         : m_connection(c)
         , m_catcher(catcher)
-        , m_wmState(wmState)
         , m_thread([this] { run(); })
     {
     }
@@ -88,23 +85,11 @@ private:
     void run()
     {
         while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
-            const auto* prop = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && prop->window == m_catcher
-                && prop->atom == m_wmState && prop->state == XCB_PROPERTY_NEW_VALUE && taken())
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && map->window == m_catcher)
                 focus();
             std::free(event);
         }
-    }
-
-    // A withdrawn state is what the window manager wrote as the window last went.
-    bool taken() const
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, m_catcher, m_wmState, m_wmState, 0, 1), nullptr);
-        const bool normal = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
-            && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != kWithdrawnState;
-        std::free(reply);
-        return normal;
     }
 
     void focus()
@@ -118,9 +103,8 @@ private:
 
     xcb_connection_t* const m_connection;
     const uint32_t m_catcher;
-    const xcb_atom_t m_wmState;
     std::mutex m_mutex;
-    uint32_t m_window = 0; // to focus, once taken in
+    uint32_t m_window = 0; // to focus, once mapped
     uint32_t m_time = 0;
     std::thread m_thread;
 };
@@ -128,7 +112,11 @@ private:
 NotchWindowLayer::NotchWindowLayer(QWindow* window)
     : m_window(window)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    // A utility window, as Qt would make a tool window, but transient for no other: Qt names its
+    // group's unseen leader window as a tool window's parent, which window managers refuse (mutter
+    // warns of it).
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    window->setProperty("_q_xcb_wm_window_type", kQtUtilityWindowType);
     // Through XWayland the compositor is the window manager, and places a managed window as it
     // likes (sway floats it in the middle of the screen, and gives it the keyboard): the notch is
     // an override-redirect window there, which stays where the app puts it, above the others, and
@@ -145,6 +133,8 @@ NotchWindowLayer::NotchWindowLayer(QWindow* window)
         });
     }
     window->setFlags(flags);
+    m_shrink.setSingleShot(true);
+    m_shrink.callOnTimeout([this] { placeWindow(true); });
     // Shown without activation, so the user's application keeps the keyboard.
     window->setProperty("_q_showWithoutActivating", true);
 }
@@ -159,10 +149,11 @@ NotchWindowLayer::~NotchWindowLayer()
 
 void NotchWindowLayer::setFrame(const QRect& frame)
 {
-    if (!m_window || m_window->geometry() == frame)
+    if (!m_window || (m_frame == frame && m_window->geometry() == box()))
         return;
-    m_window->setGeometry(frame);
-    applyInputRegion();
+    m_frame = frame;
+    // A new place (another screen, another size) is taken whole at once.
+    placeWindow(true);
 }
 
 QRect NotchWindowLayer::frame() const { return m_window ? m_window->geometry() : QRect(); }
@@ -172,7 +163,7 @@ void NotchWindowLayer::setInputRegion(const QRegion& global)
     if (global == m_input)
         return;
     m_input = global;
-    applyInputRegion();
+    placeWindow(false);
 }
 
 void NotchWindowLayer::setDrawnRegion(const QRegion& global)
@@ -180,6 +171,39 @@ void NotchWindowLayer::setDrawnRegion(const QRegion& global)
     if (global == m_drawn)
         return;
     m_drawn = global;
+    placeWindow(false);
+}
+
+QRect NotchWindowLayer::box() const
+{
+    if (!m_xwayland)
+        return m_frame;
+    const QRect around = (m_input | m_drawn).boundingRect() & m_frame;
+    return around.isEmpty() ? m_frame : around;
+}
+
+void NotchWindowLayer::placeWindow(bool shrinkNow)
+{
+    if (!m_window)
+        return;
+    const QRect target = box();
+    const QRect now = m_window->geometry();
+    // Nothing plays in a window not shown.
+    shrinkNow = shrinkNow || !m_window->isVisible();
+    if (target != now) {
+        // A window that would lose any of its area keeps it until the closing has played.
+        if (!shrinkNow && !target.contains(now)) {
+            const QRect grown = now.isValid() ? target | now : target;
+            if (grown != now)
+                m_window->setGeometry(grown);
+            m_shrink.start(kShrinkDelayMs);
+        } else {
+            m_shrink.stop();
+            m_window->setGeometry(target);
+        }
+    } else {
+        m_shrink.stop();
+    }
     applyInputRegion();
 }
 
@@ -207,7 +231,9 @@ void NotchWindowLayer::showWithoutFocus()
     // Qt sets the window's transient parent again as it maps it.
     if (m_over)
         X11Ewmh::setTransientFor(uint32_t(m_window->winId()), m_over);
-    if (!m_stateSet) {
+    // An override-redirect window is no window manager's to keep: asked to, mutter restacks a
+    // window it doesn't stack.
+    if (!m_stateSet && !m_xwayland) {
         X11Ewmh::keepAboveOnAllDesktops(m_window);
         m_stateSet = true;
     }

@@ -47,6 +47,12 @@ public:
 // The Linux panel: a QWindow with the tool, frameless and stay-on-top flags, EWMH above and
 // sticky, an X input shape, and a bounding shape while no compositing manager runs.
 //
+// Through XWayland the compositor hands the pointer to the whole X window: XWayland passes no
+// input shape on to it, and mutter reads one only as the window maps. There the window spans
+// only what takes the pointer and what is drawn (the closed notch, its hover area, a banner; the
+// open panel), growing at once and shrinking once the closing animation has played, so a click
+// beside the notch reaches the window under it.
+//
 // Through XWayland the app sees no click outside its own windows, and the compositor activates
 // no override-redirect window: the panel sets the X focus itself (at the time the launch that
 // asked was started, when the desktop stamped one), and learns of a click elsewhere by losing
@@ -59,7 +65,7 @@ public:
 // own since its last one (it takes it for the echo of that one), and the Wayland keys then stay
 // where they were; idle since it focused the user's Wayland window, it would disregard the
 // panel's. The panel that lays the clear desktop window therefore sets the focus once the window
-// manager has taken that window in (its WM_STATE), which it does with requests of its own; a
+// manager has mapped that window, which it does with requests of its own; a
 // thread of its own waits for that, so the keys don't wait on the drawing of the opening panel.
 class NotchWindowLayer final : public NotchPanel {
 public:
@@ -84,6 +90,10 @@ public:
 
 private:
     void applyInputRegion();
+    // Through XWayland: the rectangle (global) the window spans, around what takes the pointer
+    // and what is drawn; and whether the window may shrink to it now.
+    QRect box() const;
+    void placeWindow(bool shrinkNow);
     void focusWindowChanged(QWindow* now);
     class CatcherWatch;
 
@@ -91,6 +101,8 @@ private:
     void hideCatcher();
 
     QPointer<QWindow> m_window;
+    QRect m_frame; // as the controller placed it; the window itself spans box() through XWayland
+    QTimer m_shrink; // lets the closing animation finish in the larger window first
     QRegion m_input;
     QRegion m_drawn;
     uint32_t m_previousActive = 0;

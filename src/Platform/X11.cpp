@@ -171,6 +171,49 @@ std::optional<QRect> rootGeometry(Window window)
     return rect;
 }
 
+uint32_t serverTime()
+{
+    // A connection of its own: an event awaited on Qt's would be taken from Qt's reader.
+    static xcb_connection_t* own = nullptr;
+    static xcb_window_t window = XCB_NONE;
+    static xcb_atom_t property = XCB_ATOM_NONE;
+    Display* display = available() ? native()->display() : nullptr;
+    if (!display)
+        return XCB_CURRENT_TIME;
+    if (!own) {
+        own = xcb_connect(DisplayString(display), nullptr);
+        if (xcb_connection_has_error(own)) {
+            xcb_disconnect(own);
+            own = nullptr;
+            return XCB_CURRENT_TIME;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own)).data;
+        window = xcb_generate_id(own);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(own, XCB_COPY_FROM_PARENT, window, screen->root, -100, -100, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_HALVANE_TIME";
+        xcb_intern_atom_reply_t* reply
+            = xcb_intern_atom_reply(own, xcb_intern_atom(own, 0, sizeof name - 1, name), nullptr);
+        property = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    if (property == XCB_ATOM_NONE)
+        return XCB_CURRENT_TIME;
+    // Appending nothing changes nothing but is reported, with the server's time.
+    xcb_change_property(own, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(own);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(own)) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == window;
+        const uint32_t time = ours ? notify->time : XCB_CURRENT_TIME;
+        std::free(event);
+        if (ours)
+            return time;
+    }
+    return XCB_CURRENT_TIME;
+}
+
 void sendRootMessage(Window window, Atom type, const uint32_t (&data)[5])
 {
     xcb_connection_t* c = connection();

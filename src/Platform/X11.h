@@ -49,6 +49,11 @@ std::optional<QRect> rootGeometry(Window window);
 // Mod4, where most desktops put it, when neither key is mapped or without a connection.
 uint16_t superMask();
 
+// The X server's time now, read from a property change of a window of its own; XCB_CURRENT_TIME
+// (0) without a connection. A request stamped with it tells the window manager when the user
+// acted, where a stamp of 0 leaves it to guess.
+uint32_t serverTime();
+
 // Sends a _NET_* client message to the root window, as EWMH asks of pagers and applications.
 void sendRootMessage(Window window, Atom type, const uint32_t (&data)[5]);
 

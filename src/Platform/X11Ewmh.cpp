@@ -98,7 +98,7 @@ X11::Window activeWindow()
 void activate(X11::Window window)
 {
     if (window)
-        X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+        X11::sendRootMessage(window, X11::atom("_NET_ACTIVE_WINDOW"), {kSourcePager, X11::serverTime(), 0, 0, 0});
 }
 
 void raise(X11::Window window)

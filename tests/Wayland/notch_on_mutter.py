@@ -6,6 +6,8 @@ Wayland one, foot, and an X one, xterm), a click on the bare desktop and Escape 
 the next word typed lands in the terminal clicked, or, after the desktop or Escape, in the one
 that had the keys before. The pointer and the keys are mutter's own, driven through its remote
 desktop (mutter_input.py), so they go where mutter sends a user's.
+A click beside the closed notch, where the open panel would be, reaches the terminal under it;
+and mutter's log has no complaint of what the app asked of it.
 
 Under CI=true a session that can't start fails the check with its reason instead of skipping it.
 
@@ -13,14 +15,15 @@ usage: notch_on_mutter.py <halvane executable>
 """
 
 import os
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import (MutterSession, Unavailable, ask_probe, read_text, run_tests,  # noqa: E402
-                             start_for_class, x_window_pixels)
+from wayland_session import (MutterSession, Unavailable, ask_probe, compositor_warnings, read_text,  # noqa: E402
+                             run_tests, start_for_class, x_screen_pixels)
 
 HALVANE = None
 CENTRE = 960
@@ -76,7 +79,34 @@ def server_time():
     return int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000) & 0xFFFFFFFF
 
 
-class NotchOnMutter(unittest.TestCase):
+class MutterNotch:
+    """What the tests read of the notch's X window in a session of mutter."""
+
+    @classmethod
+    def notch_window(cls):
+        found = cls.mutter.run(["xdotool", "search", "--onlyvisible", "--class", "halvane"])
+        for window in found.stdout.split():
+            out = cls.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+            g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+            if g and int(g["Y"]) == 0 and int(g["X"]) + int(g["WIDTH"]) // 2 == CENTRE:
+                return window
+        return None
+
+    # The notch's own picture across the screen's top centre: the closed notch is dark in its top
+    # rows only, the open panel below them too. Where the window doesn't reach, it draws nothing.
+    def drawn(self):
+        points = [(CENTRE, 8), (CENTRE, 100), (CENTRE - 200, 100), (CENTRE + 200, 100)]
+        return [p is not None and p[0] > 200 and max(p[1:]) < 80
+                for p in x_screen_pixels(self.mutter, self.window, points)]
+
+    def closed(self):
+        return self.drawn() == [True, False, False, False]
+
+    def opened(self):
+        return self.drawn() == [True] * 4
+
+
+class NotchOnMutter(MutterNotch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.mutter = MutterSession()
@@ -100,30 +130,6 @@ class NotchOnMutter(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.mutter.stop()
-
-    @classmethod
-    def notch_window(cls):
-        found = cls.mutter.run(["xdotool", "search", "--onlyvisible", "--class", "halvane"])
-        for window in found.stdout.split():
-            out = cls.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
-            g = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-            if g and int(g["Y"]) == 0 and int(g["X"]) + int(g["WIDTH"]) // 2 == CENTRE:
-                return window
-        return None
-
-    # The notch's own picture across its top centre: the closed notch is dark in its top rows
-    # only, the open panel below them too.
-    def drawn(self):
-        out = self.mutter.run(["xdotool", "getwindowgeometry", "--shell", self.window]).stdout
-        mid = int(dict(line.split("=", 1) for line in out.splitlines() if "=" in line)["WIDTH"]) // 2
-        points = [(mid, 8), (mid, 100), (mid - 200, 100), (mid + 200, 100)]
-        return [a > 200 and max(rgb) < 80 for a, *rgb in x_window_pixels(self.mutter.env, self.window, points)]
-
-    def closed(self):
-        return self.drawn() == [True, False, False, False]
-
-    def opened(self):
-        return self.drawn() == [True] * 4
 
     def holds_keys(self):
         """Whether mutter has given the keys to the notch (it names the window on the root)."""
@@ -198,6 +204,67 @@ class NotchOnMutter(unittest.TestCase):
                                 f"{close} didn't close the notch: {self.drawn()}")
                 self.assertTrue(self.lands(keeper, f"after{n}"),
                                 f"the word typed after {close} didn't reach {keeper}: {self.typed(keeper)!r}")
+
+    # What the app asked of mutter as the notch opened, took the keys and gave them back was
+    # valid: mutter's log has no complaint of it (a transient parent it can't find, a stacking it
+    # can't do, an activation stamped with no time).
+    def test_z_mutter_finds_no_fault_in_the_app_s_requests(self):
+        warnings = compositor_warnings(self.mutter)
+        self.assertFalse(warnings, "\n".join(warnings))
+
+
+# A click beside the closed notch, within the window the open panel would fill, reaches the window
+# under it, a Wayland one (foot) or an X one (xterm), each maximised; the pointer resting on the
+# notch still opens it. The terminals report clicks (a terminal's mouse reporting) into a file.
+class ClicksBesideTheNotchOnMutter(MutterNotch, unittest.TestCase):
+    REPORT = "printf '\\033[?1000h'; stty raw -echo; cat > $HOME/{}"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.mutter = MutterSession()
+        start_for_class(cls.mutter, cls.start)
+
+    @classmethod
+    def start(cls):
+        m = cls.mutter
+        cls.hand = MutterHand(m)
+        cls.app, cls.app_log = m.start_app(HALVANE)
+        cls.window = m.wait_for(cls.notch_window, timeout=30)
+        assert cls.window, "no notch window at the top centre: " + read_text(cls.app_log)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.mutter.stop()
+
+    def clicks(self, name):
+        return read_text(os.path.join(self.mutter.home, name)).count("\x1b[M ")
+
+    def test_clicks_beside_the_closed_notch_reach_the_window_under_it(self):
+        terminals = (("foot", ["foot", "--maximized", "sh", "-c"]), ("xterm", ["xterm", "-maximized", "-e", "sh", "-c"]))
+        for name, command in terminals:
+            report = f"{name}.txt"
+            self.mutter.make_file(report, "")
+            # One terminal at a time: mutter would open the next one below the one clicked last.
+            terminal = self.mutter.spawn(command + [self.REPORT.format(report)])
+            try:
+                # The terminal reports a click once it shows, maximised.
+                self.assertTrue(self.mutter.wait_for(lambda: self.hand.click(1100, 800) or self.clicks(report) > 0,
+                                                     timeout=30), f"{name} reports no click")
+                for x, y in ((960, 262), (700, 200), (1300, 300), (1100, 500), (CENTRE + 330, 100)):
+                    with self.subTest(terminal=name, at=(x, y)):
+                        before = self.clicks(report)
+                        self.hand.click(x, y)
+                        self.assertTrue(self.mutter.wait_for(lambda: self.clicks(report) > before, timeout=5),
+                                        f"the click at {x}, {y} didn't reach {name}")
+            finally:
+                os.killpg(terminal.pid, signal.SIGTERM)
+        # The pointer resting on the notch opens it, and leaving closes it.
+        self.hand.send("home")
+        self.hand.send(f"move {CENTRE} 5")
+        self.hand.send("move 2 1")
+        self.assertTrue(self.mutter.wait_for(lambda: self.opened()), "resting on the notch didn't open it")
+        self.hand.send("move 0 800")
+        self.assertTrue(self.mutter.wait_for(lambda: self.closed()), "leaving didn't close the notch")
 
 
 if __name__ == "__main__":

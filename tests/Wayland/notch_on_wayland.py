@@ -24,8 +24,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import (MutterSession, SwaySession, ask_probe, cannot_run, read_text,  # noqa: E402
-                             run_tests, start_for_class, x_window_pixels)
+from wayland_session import (MutterSession, SwaySession, ask_probe, cannot_run, compositor_warnings,  # noqa: E402
+                             read_text, run_tests, start_for_class, x_screen_pixels)
 
 HALVANE = None
 DRAG_SOURCE = None  # the tests' drag source (tests/App), from HALVANE_DRAG_SOURCE or beside the build's app
@@ -116,7 +116,8 @@ class SwayNotch:
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
 
     def typed(self):
-        with open(os.path.join(self.sway.home, "typed.txt")) as f:
+        # A terminal's report of a click holds bytes that are no text.
+        with open(os.path.join(self.sway.home, "typed.txt"), errors="replace") as f:
             return f.read()
 
     def type_into_terminal(self, word):
@@ -244,6 +245,9 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
         self.assertEqual(log.count("on Wayland the desktop owns global keys"), 1, log)
         self.assertNotIn("couldn't register the hot key", log)
         self.assertLessEqual(log.count("wl_keyboard.leave"), 1, log)
+        # sway's log has no complaint of what the app asked of it.
+        warnings = compositor_warnings(self.sway)
+        self.assertFalse(warnings, "\n".join(warnings))
 
     # The toggle link opens the panel with the keyboard (as the hot key does): what is typed goes
     # to its command bar, Escape closes the bar and then the panel, and the terminal has the keys
@@ -732,10 +736,28 @@ class XWaylandNotch(NotchOnSway, unittest.TestCase):
     xwayland = True
     app_env = {"HALVANE_PLATFORM": "x11"}
     portal = True
+    # The terminal reports each click on it (a terminal's mouse reporting) into typed.txt too.
+    terminal = "printf '\\033[?1000h'; stty raw -echo; cat > $HOME/typed.txt"
 
+    # One line per fact; and sway's log has no complaint of what the app asked of it.
     def test_log_tells_the_choice(self):
         log = self.log_text()
         self.assertEqual(log.count("the notch runs through XWayland"), 1, log)
+        warnings = compositor_warnings(self.sway)
+        self.assertFalse(warnings, "\n".join(warnings))
+
+    # A click beside the closed notch, within the window the open panel would fill, reaches the
+    # terminal under it (the resting pointer's opening is test_hover_opens).
+    def test_clicks_beside_the_closed_notch_reach_the_window_under_it(self):
+        def clicks():
+            return self.typed().count("\x1b[M ")
+        for x, y in ((960, 262), (700, 200), (1300, 300), (1100, 500), (CENTRE + 330, 100)):
+            with self.subTest(at=(x, y)):
+                before = clicks()
+                self.sway.click(x, y)
+                self.assertTrue(self.sway.wait_for(lambda: clicks() > before, timeout=5),
+                                f"the click at {x}, {y} didn't reach the terminal")
+        self.assertTrue(self.closed_notch_shown())
 
     def need_portal(self):
         if not self.portal_running:
@@ -802,14 +824,13 @@ class GnomeXWaylandNotch(unittest.TestCase):
                 return window
         return None
 
-    # The window's own picture, at points across its top centre (window-relative): the closed
-    # notch is drawn dark in its top 20 rows and the rest is clear; the open panel is dark below.
+    # The window's own picture, at points across the screen's top centre: the closed notch is
+    # drawn dark in its top 20 rows and the rest is clear; the open panel is dark below. Where the
+    # window doesn't reach, it draws nothing.
     def drawn(self, window):
-        out = self.mutter.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
-        mid = int(dict(line.split("=", 1) for line in out.splitlines() if "=" in line)["WIDTH"]) // 2
-        points = [(mid, 8), (mid - 60, 8), (mid + 60, 8), (mid - 300, 8),
-                  (mid, 100), (mid - 200, 100), (mid + 200, 100), (mid, 150)]
-        return [a > 200 and max(rgb) < 80 for a, *rgb in x_window_pixels(self.mutter.env, window, points)]
+        points = [(CENTRE, 8), (CENTRE - 60, 8), (CENTRE + 60, 8), (CENTRE - 300, 8),
+                  (CENTRE, 100), (CENTRE - 200, 100), (CENTRE + 200, 100), (CENTRE, 150)]
+        return [p is not None and p[0] > 200 and max(p[1:]) < 80 for p in x_screen_pixels(self.mutter, window, points)]
 
     def closed_shown(self, window):
         return self.drawn(window) == [True, True, True, False, False, False, False, False]
@@ -858,6 +879,12 @@ class GnomeXWaylandNotch(unittest.TestCase):
                                                  timeout=60), "an X window's copy didn't reach the history")
         focus = self.mutter.run(["xdotool", "getwindowfocus"]).stdout.strip()
         self.assertNotEqual(focus, window)
+
+    # What the app asked of mutter was valid: mutter's log has no complaint of it.
+    def test_y_mutter_finds_no_fault_in_the_app_s_requests(self):
+        self.assertTrue(self.mutter.wait_for(self.notch_window, timeout=30))
+        warnings = compositor_warnings(self.mutter)
+        self.assertFalse(warnings, "\n".join(warnings))
 
     # GNOME binds the keys: the keys page says where, and offers to add the binding itself.
     def test_z_keys_page_offers_the_gnome_shortcut(self):

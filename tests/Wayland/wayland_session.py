@@ -17,6 +17,7 @@ programs it runs must be readable and executable by that user.
 
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -368,6 +369,11 @@ class SwaySession:
         for tool in tools:
             if not shutil.which(tool):
                 raise Unavailable(f"{tool} isn't installed")
+        # XWayland's socket folder is everyone's; a compositor run as the user first would make it
+        # that user's alone, and mutter refuses such a folder.
+        if os.geteuid() == 0:
+            os.makedirs("/tmp/.X11-unix", exist_ok=True)
+            os.chmod("/tmp/.X11-unix", 0o1777)
         self.root = tempfile.mkdtemp(prefix=f"{name}-session-")
         os.chmod(self.root, 0o755)
         self.runtime = os.path.join(self.root, "runtime")
@@ -663,6 +669,9 @@ class SwaySession:
             return ""
 
 
+_ignore_x_errors = None
+
+
 def x_window_pixels(env, window, points):
     """The pixels (a, r, g, b) of an X window at window-relative `points`, read from the X server
     of `env` (DISPLAY, XAUTHORITY) with Xlib: the window's own picture, which XWayland keeps even
@@ -679,6 +688,12 @@ def x_window_pixels(env, window, points):
     x11.XGetPixel.restype = ctypes.c_ulong
     x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     x11.XFree.argtypes = [ctypes.c_void_p]
+    # An X error (a window resized or gone between the question and the read) fails the read
+    # below, rather than Xlib's default handler ending the test's process.
+    global _ignore_x_errors
+    if _ignore_x_errors is None:
+        _ignore_x_errors = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x11.XSetErrorHandler(_ignore_x_errors)
     saved = {k: os.environ.get(k) for k in ("XAUTHORITY",)}
     if env.get("XAUTHORITY"):
         os.environ["XAUTHORITY"] = env["XAUTHORITY"]
@@ -706,6 +721,36 @@ def x_window_pixels(env, window, points):
         return out
     finally:
         x11.XCloseDisplay(display)
+
+
+# The lines of a compositor's log that warn, and those of them that the session's own making
+# brings (no full desktop around the compositor, a software renderer).
+_WARNING = re.compile(r"CRITICAL|WARNING|[Ww]arning|\[ERROR\]")
+_SETTING = re.compile(r"gnome-session|GNOME_SETUP_DISPLAY|locale1|colord|glamor|DMA buffer|org\.gnome\.|"
+                      r"xkbcomp|Could not resolve keysym|Unsupported maximum keycode|drmGetDevices|drm_lease|"
+                      r"Failed to bind socket|swaybg|swaybar")
+
+
+def compositor_warnings(session):
+    """The warnings in the compositor's log that the session's setting doesn't explain: what a
+    client's requests made the compositor complain of."""
+    return [line for line in read_text(session.log).splitlines() if _WARNING.search(line) and not _SETTING.search(line)]
+
+
+def x_screen_pixels(session, window, points):
+    """The pixels (a, r, g, b) of X window `window` at the screen's `points`, read as
+    x_window_pixels does; None at a point the window doesn't span (it may span only what it
+    draws)."""
+    out = session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+    g = {k: int(v) for k, v in (line.split("=", 1) for line in out.splitlines() if "=" in line) if v.isdigit()}
+    inside = [(x - g["X"], y - g["Y"]) for x, y in points
+              if g["X"] <= x < g["X"] + g["WIDTH"] and g["Y"] <= y < g["Y"] + g["HEIGHT"]]
+    try:
+        read = iter(x_window_pixels(session.env, window, inside))
+    except RuntimeError:  # the window changed as it was read: nothing is known of it this time
+        return [None] * len(points)
+    return [next(read) if g["X"] <= x < g["X"] + g["WIDTH"] and g["Y"] <= y < g["Y"] + g["HEIGHT"] else None
+            for x, y in points]
 
 
 class MutterSession(SwaySession):
