@@ -2,8 +2,9 @@
 // ("settings") creating SettingsWindow.qml in an engine that holds the window's stores, timed to
 // the window's first frame; then a write of settingsPage, as another part of the app makes it,
 // timed to the next frame with the new pane. Medians of the given number of rounds.
-// Then the settings on a 10 MB file (a long list the user keeps in it): the first read, as the app
-// starts, and 10000 reads of declared settings after it, with how often the file was read.
+// Then the settings on a large file that is still read (1 MB: a long list the user keeps in
+// it): the first read, as the app starts, and 10000 reads of declared settings after it, with how
+// often the file was read.
 // Then whole processes beside a usual settings file: the app's start (to its pid file) and
 // `brask later list`, with a 10 MB settings file (past the bound: set aside at each start, as
 // the file is written anew before each run) and one just under the bound, each as a ratio to
@@ -75,12 +76,21 @@ QByteArray largeSettings(int megabytes)
         + "\n  ]\n}\n";
 }
 
+// The largest settings file that is still read (a larger one is set aside unread).
+QByteArray underTheBound()
+{
+    QByteArray bytes = largeSettings(1);
+    while (bytes.size() + 1'100'000 < maxSettingsFileBytes)
+        bytes = largeSettings(int(bytes.size() / 1'000'000) + 1);
+    return bytes.size() < maxSettingsFileBytes ? bytes : largeSettings(1);
+}
+
 // The first read and the reads after it, on a large file.
 void largeFile(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/large/settings.json");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray bytes = largeSettings(10);
+    const QByteArray bytes = underTheBound();
     if (!AtomicFile::write(path, bytes)) {
         std::fprintf(stderr, "couldn't write %s\n", qPrintable(path));
         return;
@@ -176,9 +186,7 @@ double braskLaterList(const QString& home, const QByteArray& settings)
 void largeFileProcesses(const QString& home, int rounds)
 {
     const QByteArray usual = R"({"onboarded": true, "notchScale": 1.15, "pickedColors": ["#ff0000"]})";
-    QByteArray underBound = largeSettings(1);
-    while (underBound.size() + 1'100'000 < maxSettingsFileBytes)
-        underBound = largeSettings(int(underBound.size() / 1'000'000) + 1);
+    QByteArray underBound = underTheBound();
     underBound.replace("{\"notchScale\"", "{\"onboarded\": true, \"notchScale\"");
     QByteArray tenMB = largeSettings(10);
     tenMB.replace("{\"notchScale\"", "{\"onboarded\": true, \"notchScale\"");
