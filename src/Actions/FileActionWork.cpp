@@ -45,7 +45,7 @@ Result<QString> convertOne(const FileActionSnapshot& s, const QString& file)
     const QString suffix = s.format == FileOps::sourceFormat(file) ? QStringLiteral("converted") : QString();
     OutputClaim out(FileOps::output(file, suffix, FileOps::extension(s.format)));
     if (auto written = FileOps::write(*image, out.path(), s.format, s.quality); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     return out.keep();
 }
 
@@ -61,7 +61,7 @@ Result<QString> resizeOne(const FileActionSnapshot& s, const QString& file)
     const QString suffix = QStringLiteral("%1×%2").arg(small.width()).arg(small.height());
     OutputClaim out(FileOps::output(file, suffix, FileOps::extension(format)));
     if (auto written = FileOps::write(small, out.path(), format, 0.9); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     return out.keep();
 }
 

@@ -31,14 +31,18 @@ std::optional<ImageFormat> imageFormatFromRaw(const QString& raw);
 // temporary folder, or in a folder that can't be written.
 QString outputFolder(const QString& source);
 
-// "Base (suffix).ext", then "Base (suffix 2).ext", … The name is claimed by creating the file
-// exclusively, so two jobs never pick the same one and nothing is ever replaced. The caller
-// writes into the claimed (empty) file, or removes it when the operation fails.
+// "Base (suffix).ext", then "Base (suffix 2).ext", … The first name that is free is claimed by
+// creating its hidden working file (workingPath) exclusively, so two jobs never pick the same one
+// and nothing is ever replaced; the final name itself stays free until the result is whole. The
+// caller writes through an OutputClaim on the returned name.
 QString output(const QString& source, const QString& suffix, const QString& ext);
 
 // "Name.ext", then "Name (2).ext", … in `folder`, claimed the same way (`directory` true makes
-// a folder instead of a file).
+// the working folder instead of a file).
 QString claimNamed(const QString& folder, const QString& name, const QString& ext, bool directory = false);
+
+// Where an output is made before it gets its final name: ".Name.partial.ext" beside it.
+QString workingPath(const QString& finalPath);
 
 // Text typed by the user made fit for a file name: no path separators, no control characters,
 // short enough for the file system with room for a counter and an extension.

@@ -200,7 +200,7 @@ Result<QString> compress(const QString& path, double quality, std::optional<int>
     const ImageFormat format = isTransparent(picture) ? ImageFormat::Png : ImageFormat::Jpeg;
     OutputClaim out(output(path, QStringLiteral("compressed"), extension(format)));
     if (auto written = write(picture, out.path(), format, quality); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     if (fileSize(out.path()) < fileSize(path) || sourceFormat(path) != format)
         return out.keep();
     return fail(QStringLiteral("%1 is already as small as this gets.").arg(fileName(path)));
@@ -226,7 +226,7 @@ Result<QString> removeBackground(const QString& path)
     }
     OutputClaim out(output(path, QStringLiteral("no background"), QStringLiteral("png")));
     if (auto written = write(cut, out.path(), ImageFormat::Png, 1.0); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     return out.keep();
 }
 

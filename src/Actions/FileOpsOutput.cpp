@@ -1,5 +1,7 @@
 #include "Actions/FileOps.h"
+#include "Actions/OutputClaim.h"
 
+#include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -7,6 +9,8 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,21 +42,44 @@ QString fitBytes(QString text, int bytes)
     return text;
 }
 
+// The working name and the " (n)" a taken name gets: room kept for both in every name made here.
+constexpr int workingReserveBytes = 12;
+
 enum class ClaimResult { Claimed,
                          Taken,
                          Error };
 
+bool present(const QString& path)
+{
+    struct stat st { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Claims `path`'s working file (or folder): the final name stays free until the result is whole.
 ClaimResult claim(const QString& path, bool directory)
 {
-    const QByteArray native = QFile::encodeName(path);
+    if (present(path))
+        return ClaimResult::Taken;
+    const QByteArray native = QFile::encodeName(workingPath(path));
     if (directory) {
         if (::mkdir(native.constData(), 0755) == 0)
             return ClaimResult::Claimed;
     } else {
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return ClaimResult::Claimed;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                ::close(fd);
+                return ClaimResult::Claimed;
+            }
+            // A working file untouched for a day was left by a writer that was cut short (a
+            // kill, a power cut): its name is free again.
+            const int openError = errno;
+            struct stat st { };
+            if (openError != EEXIST || ::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)
+                || st.st_mtime > ::time(nullptr) - 86400 || ::unlink(native.constData()) != 0) {
+                errno = openError;
+                break;
+            }
         }
     }
     return errno == EEXIST ? ClaimResult::Taken : ClaimResult::Error;
@@ -69,18 +96,43 @@ QString claimFirst(const QString& folder, const QString& ext, bool directory, Na
         if (result == ClaimResult::Taken)
             continue;
         // Some errors (out of file handles) come before the kernel looks at the name: never
-        // hand back a name that is there already, or the writer would replace someone's file.
-        const QFileInfo existing(candidate);
-        if (result == ClaimResult::Error && (existing.exists() || existing.isSymLink()))
+        // hand back a name whose working file is there already, or two writers would share it.
+        if (result == ClaimResult::Error && present(workingPath(candidate)))
             continue;
         // On any other error the writer reports the failure with this name.
         return candidate;
     }
 }
 
+bool renameFree(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the name was free a moment ago.
+    if (present(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
 } // namespace
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString workingPath(const QString& finalPath)
+{
+    const QFileInfo info(finalPath);
+    const QString suffix = info.suffix();
+    const QString name = info.fileName();
+    const QString stem = suffix.isEmpty() ? name : name.chopped(suffix.size() + 1);
+    // The extension stays last: writers that go by it (an image's format) still find it.
+    return info.path() + QStringLiteral("/.") + stem + QStringLiteral(".partial")
+        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
 
 QString outputFolder(const QString& source)
 {
@@ -112,7 +164,7 @@ QString output(const QString& source, const QString& suffix, const QString& ext)
 {
     const QFileInfo info(source);
     const QString base = fileNamePart(info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName(),
-                                      int(suffix.toUtf8().size() + ext.toUtf8().size()) + 16);
+                                      int(suffix.toUtf8().size() + ext.toUtf8().size()) + 16 + workingReserveBytes);
     return claimFirst(outputFolder(source), ext, false, [&](int n) {
         QString tag = suffix;
         if (n > 1)
@@ -123,7 +175,7 @@ QString output(const QString& source, const QString& suffix, const QString& ext)
 
 QString claimNamed(const QString& folder, const QString& name, const QString& ext, bool directory)
 {
-    const QString base = fileNamePart(name, int(ext.toUtf8().size()) + 16);
+    const QString base = fileNamePart(name, int(ext.toUtf8().size()) + 16 + workingReserveBytes);
     return claimFirst(folder, ext, directory, [&](int n) {
         return n == 1 ? base : base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
     });
@@ -136,3 +188,46 @@ qint64 fileSize(const QString& path)
 }
 
 } // namespace FileOps
+
+OutputClaim::OutputClaim(QString finalPath)
+    : final_(std::move(finalPath))
+    , working_(final_.isEmpty() ? QString() : FileOps::workingPath(final_))
+{
+}
+
+OutputClaim::~OutputClaim()
+{
+    if (kept_ || working_.isEmpty())
+        return;
+    if (QFileInfo(working_).isDir() && !QFileInfo(working_).isSymLink())
+        QDir(working_).removeRecursively();
+    else
+        QFile::remove(working_);
+}
+
+std::unexpected<Failure> OutputClaim::failed(const Failure& failure) const
+{
+    if (working_.isEmpty())
+        return std::unexpected(failure);
+    return fail(QString(failure.message).replace(QFileInfo(working_).fileName(), QFileInfo(final_).fileName()));
+}
+
+Result<QString> OutputClaim::keep()
+{
+    const QFileInfo info(final_);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? final_ : final_.chopped(suffix.size() + 1);
+    // Another program may have taken the name while this was made: the next free one then.
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? final_
+                                    : stem + QStringLiteral(" (%1)").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        if (FileOps::renameFree(working_, name)) {
+            kept_ = true;
+            final_ = name;
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return fail(AtomicFile::saveFailure(final_, errno));
+}

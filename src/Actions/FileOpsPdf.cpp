@@ -34,11 +34,21 @@ struct Claims {
         files.push_back(std::make_unique<OutputClaim>(path));
         return files.back()->path();
     }
-    QStringList keep()
+    std::unexpected<Failure> failed(Failure failure) const
+    {
+        for (const auto& f : files)
+            failure = f->failed(failure).error();
+        return std::unexpected(failure);
+    }
+    Result<QStringList> keep()
     {
         QStringList out;
-        for (auto& f : files)
-            out << f->keep();
+        for (auto& f : files) {
+            auto kept = f->keep();
+            if (!kept)
+                return std::unexpected(kept.error());
+            out << *kept;
+        }
         return out;
     }
 };
@@ -106,7 +116,7 @@ Result<QString> merge(const QStringList& files, const QString& name)
     auto written = engine->merge(
         parts, [](const QString& path) { return loadImage(path); }, out.path());
     if (!written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     if (*written == 0)
         return fail(QStringLiteral("Nothing to put in a PDF."));
     return out.keep();
@@ -121,7 +131,7 @@ Result<QString> compressPDF(const QString& path)
         return std::unexpected(count.error());
     OutputClaim out(output(path, QStringLiteral("compressed"), QStringLiteral("pdf")));
     if (auto done = engine->compress(path, out.path()); !done)
-        return std::unexpected(done.error());
+        return out.failed(done.error());
     if (fileSize(out.path()) < fileSize(path))
         return out.keep();
     return fail(QStringLiteral("%1 is already as small as this gets.").arg(fileName(path)));
@@ -144,7 +154,7 @@ Result<QStringList> extract(const QString& path, const QString& pageText, bool s
             const QString& out = claims.add(output(path, QStringLiteral("page %1").arg(index + 1), QStringLiteral("pdf")));
             auto done = engine->writePages(path, {index}, out);
             if (!done)
-                return std::unexpected(done.error());
+                return claims.failed(done.error());
         }
         return claims.keep();
     }
@@ -153,7 +163,7 @@ Result<QStringList> extract(const QString& path, const QString& pageText, bool s
     const QString suffix = compact.isEmpty() ? QStringLiteral("pages") : QStringLiteral("pages ") + compact;
     const QString& out = claims.add(output(path, fileNamePart(suffix, 80), QStringLiteral("pdf")));
     if (auto done = engine->writePages(path, indexes, out); !done)
-        return std::unexpected(done.error());
+        return claims.failed(done.error());
     return claims.keep();
 }
 
@@ -166,7 +176,7 @@ Result<QString> rotate(const QString& path, int degrees)
         return std::unexpected(count.error());
     OutputClaim out(output(path, QStringLiteral("rotated"), QStringLiteral("pdf")));
     if (auto done = engine->rotate(path, degrees, out.path()); !done)
-        return std::unexpected(done.error());
+        return out.failed(done.error());
     return out.keep();
 }
 
@@ -177,21 +187,25 @@ Result<QStringList> pdfToImages(const QString& path, double scale)
         return unavailable();
     if (auto count = engine->pageCount(path); !count)
         return std::unexpected(count.error());
-    const QString folder = claimNamed(outputFolder(path), pdfBaseName(path) + QStringLiteral(" pages"), QString(), true);
-    if (!QFileInfo(folder).isDir())
-        return fail(QStringLiteral("Couldn't create the folder %1.").arg(fileName(folder)));
-    Claims claims;
+    // The folder is made under its working name and named once every page is in it.
+    OutputClaim folder(claimNamed(outputFolder(path), pdfBaseName(path) + QStringLiteral(" pages"), QString(), true));
+    if (!QFileInfo(folder.path()).isDir())
+        return fail(QStringLiteral("Couldn't create the folder %1.").arg(fileName(folder.finalPath())));
+    QStringList names;
     auto done = engine->render(path, scale, -1, [&](int index, int count, const QImage& page) -> Result<void> {
         const int digits = int(QString::number(count).size());
-        const QString name = QStringLiteral("Page %1.png").arg(index + 1, digits, 10, QLatin1Char('0'));
-        return write(page, claims.add(folder + QLatin1Char('/') + name), ImageFormat::Png, 1.0);
+        names << QStringLiteral("Page %1.png").arg(index + 1, digits, 10, QLatin1Char('0'));
+        return write(page, folder.path() + QLatin1Char('/') + names.constLast(), ImageFormat::Png, 1.0);
     });
-    if (!done) {
-        claims.files.clear();
-        QDir().rmdir(folder);
+    if (!done)
         return std::unexpected(done.error());
-    }
-    return claims.keep();
+    const auto kept = folder.keep();
+    if (!kept)
+        return std::unexpected(kept.error());
+    QStringList files;
+    for (const QString& name : std::as_const(names))
+        files << *kept + QLatin1Char('/') + name;
+    return files;
 }
 
 Result<QString> pdfText(const QString& path)

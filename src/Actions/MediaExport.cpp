@@ -24,7 +24,7 @@ Result<QString> toOutput(const QString& source, const QString& suffix, const QSt
 {
     OutputClaim out(FileOps::output(source, suffix, ext));
     if (auto done = run(source, out.path(), job, progress); !done)
-        return std::unexpected(done.error());
+        return out.failed(done.error());
     return out.keep();
 }
 

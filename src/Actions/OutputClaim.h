@@ -1,32 +1,33 @@
 #pragma once
 
-#include <QFile>
+#include "Support/Failure.h"
+
 #include <QString>
 
-// A claimed output file that is removed again unless the operation keeps it: a failure takes
-// away only what this operation created.
+// An output being made. Its final name was chosen free by FileOps::output or claimNamed, which
+// claimed the hidden working file (or folder) beside it; the operation writes to `path()`, and
+// only `keep()` gives the result its final name, so a kill or a crash mid-way never leaves a
+// half-made file under a name that looks finished. Unless kept, the working file goes with the
+// claim: a failure or a cancel takes away only what this operation made.
 class OutputClaim final {
 public:
-    explicit OutputClaim(QString path)
-        : path_(std::move(path))
-    {
-    }
-    ~OutputClaim()
-    {
-        if (!kept_)
-            QFile::remove(path_);
-    }
+    explicit OutputClaim(QString finalPath);
+    ~OutputClaim();
     OutputClaim(const OutputClaim&) = delete;
     OutputClaim& operator=(const OutputClaim&) = delete;
 
-    const QString& path() const { return path_; }
-    QString keep()
-    {
-        kept_ = true;
-        return path_;
-    }
+    // Where the operation writes: the hidden working file.
+    const QString& path() const { return working_; }
+    // The name the result gets.
+    const QString& finalPath() const { return final_; }
+    // Gives the finished result its name (never replacing a file that took that name meanwhile:
+    // the next free one then) and returns it.
+    Result<QString> keep();
+    // A failure of the writer, which names the working file, told with the final name.
+    std::unexpected<Failure> failed(const Failure& failure) const;
 
 private:
-    QString path_;
+    QString final_;
+    QString working_;
     bool kept_ = false;
 };

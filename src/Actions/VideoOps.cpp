@@ -178,7 +178,7 @@ Result<QString> frame(const QString& path, double at)
         return fail(QStringLiteral("Can't read a frame of %1.").arg(FileOps::fileName(path)));
     OutputClaim out(FileOps::output(path, QStringLiteral("frame at ") + RangePickerFormat::label(t), QStringLiteral("png")));
     if (auto written = FileOps::write(*picture, out.path(), FileOps::ImageFormat::Png, 1.0); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     return out.keep();
 }
 

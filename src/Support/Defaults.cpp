@@ -121,7 +121,7 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
 {
     // Writes cut short (a kill, a power cut) leave their temporaries beside the file.
     AtomicFile::removeStaleTemporaries(m_path);
-    m_announced = current();
+    // Not read here: a process that reads no setting (`brask later list`) never pays for the file.
     m_retry = new QTimer(this);
     m_retry->setInterval(5000);
     connect(m_retry, &QTimer::timeout, this, &Defaults::retry);
@@ -167,6 +167,8 @@ void Defaults::watch()
 
 void Defaults::watchFromHere()
 {
+    // Read first, if it wasn't yet: the changes after this are told against what it held.
+    current();
     if (!m_watcher && QThread::currentThread() == thread())
         watch();
 }
@@ -178,12 +180,13 @@ bool Defaults::reloadIfChanged() const
         return false;
     // Watched before it is read: a change after the read is noticed at the next look.
     noticeChanges(look, m_path);
-    const StoredList::FileRead file = StoredList::read(m_path);
+    const StoredList::FileRead file = StoredList::read(m_path, nullptr, maxSettingsFileBytes);
     ++look.reads;
     const QByteArray contents = file.bytes.value_or(QByteArray());
     // A notice of our own write, or of a write that left the same bytes: nothing to parse.
     if (m_loaded && contents == m_contents && file.error == m_readError)
         return false;
+    const bool firstLoad = !m_loaded;
     m_loaded = true;
     m_contents = contents;
     m_readError = file.error;
@@ -214,6 +217,10 @@ bool Defaults::reloadIfChanged() const
     }
     const bool differs = loaded != m_stored;
     m_stored = loaded;
+    // What the first read found is what the followers are told changes against. Only the lock,
+    // not the object, is what `const` guards here.
+    if (firstLoad)
+        const_cast<Defaults*>(this)->m_announced = m_stored;
     return differs;
 }
 

@@ -51,21 +51,59 @@ std::optional<qint64> msFromSeconds(double seconds, qint64 epochMs)
     return epochMs + qint64(ms);
 }
 
-FileRead read(const QString& path, struct stat* info)
+namespace {
+
+bool renameTo(const QString& path, const QString& aside);
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= 1'000'000'000 ? QStringLiteral("%1 GB").arg(double(bytes) / 1e9, 0, 'f', 1)
+                                  : QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
+}
+
+// The file at `path` that proved to be `st`, far too large for its store, renamed aside; a file
+// that took its name meanwhile stays where it is.
+FileRead setAsideTooLarge(const QString& path, const struct stat& st)
+{
+    struct stat now { };
+    const QString aside = asidePath(path);
+    if (::stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev
+        && renameTo(path, aside)) {
+        AtomicFile::syncFolder(QFileInfo(path).absolutePath());
+        Log::line(QStringLiteral("%1 is %2, far more than is ever written there; it is kept as %3 and a new one was started")
+                      .arg(path, sizeText(qint64(st.st_size)), aside));
+        FileRead result;
+        result.setAside = aside;
+        return result;
+    }
+    Log::line(QStringLiteral("%1 is %2, far more than is ever written there, and it couldn't be kept aside (%3); it is left as it is")
+                  .arg(path, sizeText(qint64(st.st_size)), qt_error_string(errno)));
+    return FileRead{std::nullopt, EFBIG, std::nullopt};
+}
+
+} // namespace
+
+FileRead read(const QString& path, struct stat* info, qint64 maxBytes)
 {
     // Not blocking: a pipe in the file's place is refused below rather than waited on.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     // A file where a folder on its way is a file can't be there at all: it is missing, with
     // nothing to keep aside, and writing it says why it can't be made.
     if (fd < 0)
-        return FileRead{std::nullopt, errno == ENOENT || errno == ENOTDIR ? 0 : errno};
+        return FileRead{std::nullopt, errno == ENOENT || errno == ENOTDIR ? 0 : errno, std::nullopt};
     FileRead result;
     struct stat st { };
     if (::fstat(fd, &st) != 0)
         result.error = errno;
     else if (!S_ISREG(st.st_mode))
         result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(fd);
+        return setAsideTooLarge(path, st);
+    }
     QByteArray bytes;
+    if (result.error == 0)
+        bytes.reserve(qsizetype(st.st_size) + 1);
     while (result.error == 0) {
         char chunk[65536];
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -77,6 +115,12 @@ FileRead read(const QString& path, struct stat* info)
             break;
         else
             bytes.append(chunk, n);
+        // Grown past the bound since its size was taken: as large as one that was.
+        if (maxBytes >= 0 && bytes.size() > maxBytes) {
+            ::close(fd);
+            st.st_size = bytes.size();
+            return setAsideTooLarge(path, st);
+        }
     }
     ::close(fd);
     if (result.error != 0)

@@ -41,6 +41,7 @@ std::optional<qint64> msFromSeconds(double seconds, qint64 epochMs);
 struct FileRead {
     std::optional<QByteArray> bytes; // its whole contents, where they could be read
     int error = 0; // why a file that is there couldn't be read (an errno value); 0 otherwise
+    std::optional<QString> setAside; // where a file far too large to be the store's went
     bool missing() const { return !bytes && error == 0; }
 };
 
@@ -49,8 +50,12 @@ struct FileRead {
 // missing. One that is there but can't be opened or read (no permission, a read error, a folder
 // in its place) is unreadable: the store treats it as it treats a file it can't parse, so it is
 // never taken for an empty list and written over.
-// Nothing is logged: the caller says what it does about it.
-FileRead read(const QString& path, struct stat* info = nullptr);
+// A file larger than `maxBytes` (each store passes a bound far above what it ever writes) is
+// not read at all, which would hold the start for minutes and its memory: it is renamed aside
+// as an unreadable file is, with one log line, and reads as missing, so the store starts anew.
+// Where it can't be renamed it is unreadable (EFBIG).
+// Nothing else is logged: the caller says what it does about it.
+FileRead read(const QString& path, struct stat* info = nullptr, qint64 maxBytes = -1);
 
 // The bytes parsed as a JSON array; nothing (after one log line naming `path`) when they aren't one.
 std::optional<QJsonArray> parseArray(const QByteArray& bytes, const QString& path);

@@ -55,13 +55,16 @@ ClipboardStore::ClipboardStore(Defaults& defaults, ClipboardService& service, Fr
     m_timer.setInterval(PollMs);
     m_writer.setMaxThreadCount(1);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardStore::poll);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(RetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &ClipboardStore::save);
 }
 
 void ClipboardStore::start()
 {
     // Saves cut short (a kill, a power cut) leave their temporaries beside the file.
     AtomicFile::removeStaleTemporaries(Paths::clipboard());
-    const StoredList::FileRead file = StoredList::read(Paths::clipboard());
+    const StoredList::FileRead file = StoredList::read(Paths::clipboard(), nullptr, MaxFileBytes);
     if (file.bytes) {
         if (auto decoded = decodeClipItems(*file.bytes, Paths::clipboard(), &m_unreadElements))
             setItems(std::move(*decoded));
@@ -108,7 +111,11 @@ void ClipboardStore::poll()
     const QMimeData* data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
         return;
-    record(data->formats(), data->data(QStringLiteral("x-kde-passwordManagerHint")),
+    // Each type asked for is a round trip to the copying program, which may have handed the
+    // clipboard on by the next copy: only the types it offers are asked for.
+    const QStringList formats = data->formats();
+    static const QString hintType = QStringLiteral("x-kde-passwordManagerHint");
+    record(formats, formats.contains(hintType) ? data->data(hintType) : QByteArray(),
            data->hasText() ? data->text() : QString(), m_clipboard->ownsClipboard());
 }
 
@@ -189,7 +196,7 @@ void ClipboardStore::save()
     const QString name = QFileInfo(Paths::clipboard()).fileName();
     if (m_unreadable) {
         if (!StoredList::keepAside(Paths::clipboard(), *m_unreadable)) {
-            // The history in memory is still saved by the next change.
+            // The history in memory waits: tried again, and by the next change.
             saved(QStringLiteral("Couldn't save %1: the file can't be read, and a copy of it couldn't be kept.").arg(name));
             return;
         }
@@ -197,13 +204,35 @@ void ClipboardStore::save()
     }
     if (!m_unreadElements.isEmpty()) {
         if (!StoredList::keepElementsAside(Paths::clipboard(), m_unreadElements)) {
-            // Tried again by the next change.
+            // Tried again, and by the next change.
             saved(QStringLiteral("Couldn't save %1: some of its items can't be read, and a copy of them couldn't be kept.").arg(name));
             return;
         }
         m_unreadElements.clear();
     }
-    m_writer.start([this, path = Paths::clipboard(), bytes = encodeClipItems(m_items)] {
+    m_retry.stop();
+    QMutexLocker lock(&m_waitingLock);
+    m_waiting = encodeClipItems(m_items);
+    if (m_writing)
+        return; // the running task takes it next
+    m_writing = true;
+    m_writer.start([this] { writeWaiting(); });
+}
+
+void ClipboardStore::writeWaiting()
+{
+    const QString path = Paths::clipboard();
+    for (;;) {
+        QByteArray bytes;
+        {
+            QMutexLocker lock(&m_waitingLock);
+            if (!m_waiting) {
+                m_writing = false;
+                return;
+            }
+            bytes = std::move(*m_waiting);
+            m_waiting.reset();
+        }
         QString failure;
         if (!AtomicFile::replace(path, bytes, 0600)) {
             failure = AtomicFile::saveFailure(path, errno);
@@ -212,7 +241,7 @@ void ClipboardStore::save()
         // The store outlives its writer, which it waits for as it ends.
         QMetaObject::invokeMethod(
             this, [this, failure] { saved(failure); }, Qt::QueuedConnection);
-    });
+    }
 }
 
 void ClipboardStore::saved(const QString& failure)
@@ -222,4 +251,11 @@ void ClipboardStore::saved(const QString& failure)
     m_saveFailing = !failure.isEmpty();
     if (m_saveFailing && !told)
         emit notice(failure);
+    // The history in memory goes on waiting for room: tried again until it lands, not only at
+    // the next copy. A newer save on its way answers for itself.
+    QMutexLocker lock(&m_waitingLock);
+    if (!m_saveFailing)
+        m_retry.stop();
+    else if (!m_writing)
+        m_retry.start();
 }

@@ -2,6 +2,7 @@
 
 #include "Widgets/ClipItem.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
@@ -31,6 +32,9 @@ public:
     static constexpr int Limit = 50;
     static constexpr int MaxCharacters = 5000;
     static constexpr int PollMs = 600;
+    // Past this, clipboard.json is no history this store wrote (its 50 copies of at most 5000
+    // characters take under 2 MB even escaped): it is set aside unread (StoredList::read).
+    static constexpr qint64 MaxFileBytes = 16LL * 1024 * 1024;
 
     // Marker types that keep a copy out of the history (password managers, transient data).
     static const QSet<QString>& skipTypes();
@@ -65,6 +69,9 @@ public:
     // Returns once every change so far is in clipboard.json (tests; the store's end waits too).
     void waitForSaved() { m_writer.waitForDone(); }
 
+    // How long a save that failed (a full disk) waits before it is tried again.
+    static constexpr int RetryMs = 2000;
+
 signals:
     void itemsChanged();
     // One sentence for the user when the history can't be saved ("Couldn't save clipboard.json:
@@ -76,6 +83,9 @@ private:
     void record(const QStringList& formats, const QByteArray& passwordHint, const QString& fullText, bool ours);
     void setItems(QList<ClipItem> items);
     void save();
+    // Writes the newest history handed over until none waits: a burst of copies is saved as its
+    // last state, never as a queue of every state in between. On the writer's thread.
+    void writeWaiting();
     // The result of a save, on the store's thread: `failure` empty when it landed.
     void saved(const QString& failure);
     QDateTime now() const;
@@ -105,4 +115,8 @@ private:
     // loaded disk a few hundred milliseconds, which the main thread mustn't wait for: the clip
     // cycler pastes right after its copy-back, and the notch keeps drawing.
     QThreadPool m_writer;
+    QMutex m_waitingLock;
+    std::optional<QByteArray> m_waiting; // the newest history not yet handed to the disk
+    bool m_writing = false; // a writer task runs, and takes m_waiting before it ends
+    QTimer m_retry{this}; // a failed save, tried again
 };

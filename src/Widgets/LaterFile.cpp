@@ -46,7 +46,7 @@ std::optional<Stamp> stamp()
 std::optional<Snapshot> read()
 {
     struct stat st { };
-    StoredList::FileRead file = StoredList::read(path(), &st);
+    StoredList::FileRead file = StoredList::read(path(), &st, MaxBytes);
     if (file.missing())
         return std::nullopt;
     if (!file.bytes)

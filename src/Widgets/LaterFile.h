@@ -11,6 +11,10 @@
 namespace LaterFile {
 
 const QString& path(); // ~/.halvane/later.json
+
+// Past this, later.json is no list the app or `brask` wrote (thousands of long notes stay far
+// below it): it is set aside unread, and the list starts anew (StoredList::read).
+inline constexpr qint64 MaxBytes = 64LL * 1024 * 1024;
 const QString& lockPath(); // ~/.halvane/later.json.lock
 
 struct Stamp {

@@ -1,6 +1,7 @@
 #include "Widgets/QuickToolsStore.h"
 
 #include "Actions/FileOps.h"
+#include "Actions/OutputClaim.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
@@ -332,23 +333,22 @@ QString QuickToolsStore::saveQr(const QString& folder)
     const QString source = qrFile();
     if (source.isEmpty())
         return {};
-    const QString target = FileOps::claimNamed(into, QStringLiteral("QR code"), QStringLiteral("png"));
+    OutputClaim target(FileOps::claimNamed(into, QStringLiteral("QR code"), QStringLiteral("png")));
     bool saved = false;
-    if (!target.isEmpty()) {
-        QFile in(source), out(target);
+    if (!target.path().isEmpty()) {
+        QFile in(source), out(target.path());
         if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             // Every byte, and the flush that hands the last of them to the disk, is checked.
             const QByteArray bytes = in.readAll();
             saved = out.write(bytes) == bytes.size() && out.flush();
         }
-        if (!saved)
-            QFile::remove(target);
     }
-    if (!saved) {
+    const auto kept = saved ? target.keep() : Result<QString>(fail(QString()));
+    if (!kept) {
         flash(QStringLiteral("Couldn't save the QR code."));
         return {};
     }
-    return target;
+    return *kept;
 }
 
 void QuickToolsStore::copyQrImage()

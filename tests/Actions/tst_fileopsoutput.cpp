@@ -1,9 +1,14 @@
+#include "Actions/AudioOps.h"
 #include "Actions/FileOps.h"
+#include "Actions/OutputClaim.h"
+#include "Actions/VideoOps.h"
 #include "ActionsFixture.h"
 #include "Support/Paths.h"
 #include "Unprivileged.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -65,8 +70,10 @@ private slots:
             ActionsFixture::junk(dir + '/' + name);
         const QString out = FileOps::output(dir + '/' + source, suffix, ext);
         QCOMPARE(out, dir + '/' + expected);
-        QVERIFY(QFileInfo::exists(out)); // claimed
-        QCOMPARE(QFileInfo(out).size(), 0);
+        // Claimed through its hidden working file; the name itself is free until the result is whole.
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(QFileInfo(FileOps::workingPath(out)).fileName(), '.' + QFileInfo(expected).completeBaseName() + ".partial." + ext);
+        QCOMPARE(QFileInfo(FileOps::workingPath(out)).size(), 0);
     }
 
     void folder_data()
@@ -157,10 +164,88 @@ private slots:
     {
         const QString dir = ActionsFixture::fresh(QStringLiteral("long"));
         const QString out = FileOps::claimNamed(dir, QString(400, QChar(0x00e9)), "pdf");
-        QVERIFY(QFileInfo::exists(out));
-        QVERIFY(QFileInfo(out).fileName().toUtf8().size() <= 255);
+        QVERIFY(QFileInfo::exists(FileOps::workingPath(out)));
+        QVERIFY(QFileInfo(FileOps::workingPath(out)).fileName().toUtf8().size() <= 255);
         const QString second = FileOps::claimNamed(dir, QString(400, QChar(0x00e9)), "pdf");
         QVERIFY(second.endsWith(" (2).pdf"));
+    }
+
+    // An encode writes its hidden working file: killed at any moment of it, nothing stands under
+    // the name of a finished output; the name comes once the result is whole, and a failed step
+    // leaves nothing behind.
+    void outputIsNamedOnlyWhenWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("video") << "video";
+        QTest::newRow("audio") << "audio";
+    }
+
+    void outputIsNamedOnlyWhenWhole()
+    {
+        QFETCH(QString, kind);
+        const QString dir = ActionsFixture::fresh(QStringLiteral("whole-") + kind);
+        const QString source = kind == "video" ? ActionsFixture::video(dir + "/clip.mov", 2) : ActionsFixture::tone(dir + "/tone.wav", 2);
+        QVERIFY(!source.isEmpty());
+        const QStringList before = QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        QMutex lock;
+        QStringList midway; // the names a user sees while the encode runs
+        QStringList working; // the hidden ones
+        const auto look = [&](double) {
+            QMutexLocker l(&lock);
+            for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot))
+                if (!before.contains(name))
+                    midway << name;
+            working << QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(".partial.");
+        };
+        const auto out = kind == "video" ? VideoOps::compress(source, VideoOps::Compression::Light, look)
+                                         : AudioOps::convert(source, AudioOps::Format::M4A, look);
+        QVERIFY2(out, out ? "" : qPrintable(out.error().message));
+        QVERIFY(!working.isEmpty()); // looked at while it ran
+        QCOMPARE(midway, QStringList());
+        QVERIFY(QFileInfo(*out).size() > 0);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(".partial."), QStringList());
+
+        // A step that fails on the way takes its working file with it.
+        const QString junk = ActionsFixture::junk(dir + "/junk.mov");
+        QVERIFY(!VideoOps::compress(junk, VideoOps::Compression::Light));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(".partial."), QStringList());
+    }
+
+    // A name taken by someone else while the output was made is never replaced.
+    void keepNeverReplaces()
+    {
+        const QString dir = ActionsFixture::fresh(QStringLiteral("keep"));
+        OutputClaim out(FileOps::output(dir + "/Photo.png", "compressed", "jpg"));
+        QVERIFY(QFileInfo::exists(out.path()));
+        const QString other = ActionsFixture::junk(out.finalPath());
+        QFile written(out.path());
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("mine");
+        written.close();
+        const auto kept = out.keep();
+        QVERIFY(kept);
+        QCOMPARE(QFileInfo(*kept).fileName(), QStringLiteral("Photo (compressed) (2).jpg"));
+        const auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytes(other), QByteArray("this is not what the name says"));
+        QCOMPARE(bytes(*kept), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(out.path()));
+    }
+
+    // A working file being written holds its name; one a writer cut short left a day ago doesn't.
+    void workingFilesHoldTheirNames()
+    {
+        const QString dir = ActionsFixture::fresh(QStringLiteral("working"));
+        const QString busy = ActionsFixture::junk(dir + "/.Photo (compressed).partial.jpg");
+        QCOMPARE(QFileInfo(FileOps::output(dir + "/Photo.png", "compressed", "jpg")).fileName(), QStringLiteral("Photo (compressed 2).jpg"));
+        QFile stale(busy);
+        QVERIFY(stale.open(QIODevice::ReadWrite));
+        QVERIFY(stale.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        stale.close();
+        QCOMPARE(QFileInfo(FileOps::output(dir + "/Photo.png", "compressed", "jpg")).fileName(), QStringLiteral("Photo (compressed).jpg"));
+        QCOMPARE(QFileInfo(busy).size(), 0); // claimed anew
     }
 
     void fileSizeOfMissingFile() { QCOMPARE(FileOps::fileSize(TestHome::path() + "/nothing-here"), 0); }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 class TestClipSaveFailure : public QObject {
@@ -65,6 +66,26 @@ private slots:
         SmallDisk::fill(folder);
         copy(store, QStringLiteral("full again"));
         QTRY_COMPARE(told.count(), 2);
+    }
+
+    // Copies made while the disk is full are saved once there is room again, without waiting
+    // for another copy.
+    void savedWhenRoomComesBack()
+    {
+        if (!SmallDisk::available())
+            QSKIP("No mount namespace here for a small disk.");
+        const QString folder = QFileInfo(Paths::clipboard()).absolutePath();
+        QVERIFY(SmallDisk::mount(folder));
+        const auto unmount = qScopeGuard([&] { SmallDisk::unmount(folder); });
+        ClipboardStore store{Defaults::shared()};
+        store.start();
+        SmallDisk::fill(folder);
+        copy(store, QStringLiteral("copied on a full disk"));
+        copy(store, QStringLiteral("the last one on it"));
+        QVERIFY(!fileBytes().contains("the last one on it"));
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes().contains("the last one on it"), ClipboardStore::RetryMs * 3);
+        QVERIFY(fileBytes().contains("copied on a full disk"));
     }
 };
 

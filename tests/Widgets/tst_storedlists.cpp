@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 // Every store that keeps a list on disk, started as the app starts it: one bad element costs
 // only itself, and a file that can't be read is copied aside before a new one replaces it; so is
 // a bad element of the lists the stores keep in files of their own, before the file is written
@@ -33,6 +35,12 @@ class StoredListsTest : public QObject {
     {
         const QFileInfo info(path);
         return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files);
+    }
+
+    static ino_t inodeOf(const QString& path)
+    {
+        struct stat st { };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
     }
 
     static QString settingsPath() { return TestHome::path() + QStringLiteral("/shelf/settings.json"); }
@@ -185,6 +193,40 @@ private slots:
         // The change is on disk and reads back, and nothing more is moved aside.
         QCOMPARE(startAndChange(store, TestHome::path() + QStringLiteral("/c.txt")).first, 1);
         QCOMPARE(QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    }
+
+    // A file far larger than its store ever writes (1 GB here, sparse, behind a head that starts
+    // the store's kind of JSON) isn't read at all: it is renamed aside as it is, nothing is
+    // copied, the store starts empty and its next change is saved in a new file.
+    void farTooLargeFileIsSetAside_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("later") << "later" << QByteArray("[{\"id\":\"");
+        QTest::newRow("clipboard") << "clipboard" << QByteArray("[{\"text\":\"");
+        QTest::newRow("shelf (settings)") << "shelf" << QByteArray("{\"shelfFiles\":[\"");
+    }
+    void farTooLargeFileIsSetAside()
+    {
+        QFETCH(QString, store);
+        QFETCH(QByteArray, head);
+        writeFile(TestHome::path() + QStringLiteral("/c.txt"), "x");
+        const QString path = fileOf(store);
+        writeFile(path, head);
+        constexpr qint64 size = 1'000'000'000;
+        QVERIFY(QFile::resize(path, size));
+        const ino_t inode = inodeOf(path);
+
+        const auto [before, after] = startAndChange(store, TestHome::path() + QStringLiteral("/c.txt"));
+        QCOMPARE(before, 0);
+        QCOMPARE(after, 1);
+        const QStringList moved = asides(path);
+        QCOMPARE(moved.size(), 1);
+        const QFileInfo aside(QFileInfo(path).absolutePath() + u'/' + moved.first());
+        QCOMPARE(inodeOf(aside.filePath()), inode); // the same file, renamed
+        QCOMPARE(aside.size(), size);
+        QVERIFY(QFileInfo(path).size() < 100'000);
+        QCOMPARE(startAndChange(store, TestHome::path() + QStringLiteral("/c.txt")).first, 1);
     }
 };
 

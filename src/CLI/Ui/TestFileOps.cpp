@@ -89,7 +89,7 @@ Result<QString> writeCopy(const QString& path, FileOps::ImageFormat format, doub
     const QString suffix = FileOps::sourceFormat(path) == format ? QStringLiteral("converted") : QString();
     OutputClaim out(FileOps::output(path, suffix, FileOps::extension(format)));
     if (auto written = FileOps::write(*image, out.path(), format, quality); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     return out.keep();
 }
 
@@ -103,7 +103,7 @@ Result<QString> resizedCopy(const QString& path, std::optional<double> scale, st
     OutputClaim out(FileOps::output(path, QStringLiteral("%1×%2").arg(small.width()).arg(small.height()),
                                     FileOps::extension(format)));
     if (auto written = FileOps::write(small, out.path(), format, 0.9); !written)
-        return std::unexpected(written.error());
+        return out.failed(written.error());
     return out.keep();
 }
 
