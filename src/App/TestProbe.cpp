@@ -755,6 +755,7 @@ TestProbe::TestProbe(const QString& socket)
 {
     for (const char* scheme : {"file", "mailto", "http", "https"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "opened");
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) { ++m_announced[key]; });
     FileManager::setRevealer([this](const QStringList& paths) {
         for (const QString& path : paths)
             opened(QUrl::fromLocalFile(path));
@@ -916,6 +917,13 @@ const QList<TestProbe::Request>& TestProbe::requests()
              QJsonObject sizes = out.value(QStringLiteral("sizes")).toObject();
              sizes.insert(QStringLiteral("hiddenTabs"), int(p.m_app->store<NotchModel>().hiddenTabList().size()));
              out.insert(QStringLiteral("sizes"), sizes);
+             return out;
+         }},
+        {"announced", T::Nothing,
+         [](TestProbe& p, const QString&) {
+             QJsonObject out;
+             for (auto it = p.m_announced.cbegin(); it != p.m_announced.cend(); ++it)
+                 out.insert(it.key(), it.value());
              return out;
          }},
         {"values", T::Nothing, [](TestProbe& p, const QString&) { return p.m_app ? storeValues(*p.m_app) : QJsonObject(); }},

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -94,4 +95,7 @@ private:
     std::unique_ptr<QLocalServer> m_server;
     AppDelegate* m_app = nullptr;
     QStringList m_opened;
+    // How many times each setting's change was announced to the app: a check that writes the
+    // file as another program does waits for the app to have taken it in.
+    QHash<QString, int> m_announced;
 };

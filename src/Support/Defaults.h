@@ -102,6 +102,9 @@ public:
     Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
     Q_INVOKABLE void remove(const QString& key);
 
+    // The keys whose values differ between two readings of the file.
+    static QStringList changedKeys(const QJsonObject& before, const QJsonObject& after);
+
     QString saveFailure() const;
     // How long a failed write waits before it is tried again.
     void setRetryInterval(int ms);
@@ -130,7 +133,6 @@ private:
     void retry();
     void failureChanged(const QString& before);
     void fileChanged();
-    static QStringList changedKeys(const QJsonObject& before, const QJsonObject& after);
     void watch();
     // Starts the watch of the file, if none runs yet, when called on the thread it belongs to.
     void watchFromHere();

@@ -7,9 +7,9 @@
 // a note on the Later list, a script for the Focus timer and a coding agent waiting for approval.
 
 #include "Agents/SpoolFixture.h"
-#include "ChangedKeys.h"
 #include "ProbedMenus.h"
 #include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
 #include "Widgets/LaterStore.h"
 #include "XvfbTest.h"
 
@@ -184,16 +184,41 @@ class TestTabControls : public QObject, MenuDriver {
     }
 
     // The settings as another program leaves them: the row's start merged into the file, and
-    // time for the running app to take them in.
+    // waited for until the running app has announced each setting it changed.
     void startWith(const QJsonObject& start)
     {
         if (start.isEmpty())
             return;
         QJsonObject settings = readJson(settingsFile());
-        for (auto it = start.begin(); it != start.end(); ++it)
+        const QJsonObject seenBefore = m_app.ask("announced");
+        QStringList changing;
+        for (auto it = start.begin(); it != start.end(); ++it) {
+            if (settings.value(it.key()) != it.value())
+                changing << it.key();
             settings.insert(it.key(), it.value());
+        }
         QVERIFY(AtomicFile::write(settingsFile(), QJsonDocument(settings).toJson()));
-        QTest::qWait(500);
+        QStringList waiting;
+        QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+                                      const QJsonObject seen = m_app.ask("announced");
+                                      waiting.clear();
+                                      for (const QString& key : std::as_const(changing))
+                                          if (seen.value(key).toInt() <= seenBefore.value(key).toInt())
+                                              waiting << key;
+                                      return waiting.isEmpty();
+                                  }()),
+                                  qPrintable(QStringLiteral("the app never took in ") + waiting.join(QStringLiteral(", "))), 5000);
+    }
+
+    // Whether the keyboard focus of the control's window is on it, or on a part of it.
+    bool hasFocus(const Control& control)
+    {
+        const QString path = control.path.section(QLatin1Char('#'), 0, 0);
+        const QJsonObject focus = m_app.ask("values").value(QStringLiteral("focus")).toObject();
+        for (const QJsonValue& at : focus)
+            if (const QString item = at.toObject().value(QStringLiteral("item")).toString(); item == path || item.startsWith(path + QLatin1Char('/')))
+                return true;
+        return false;
     }
 
     // The probe's reading of a named item: its text (a control's label, for one that has no text
@@ -240,8 +265,16 @@ class TestTabControls : public QObject, MenuDriver {
             return std::nullopt;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(item(), qPrintable(QStringLiteral("no \"%1\" among:\n").arg(choice) + describe(shown)), 10000);
-        QTest::qWait(300); // the menu comes to rest
-        press(*item());
+        // The menu grows as it opens: the item is pressed once two readings find it in one place.
+        std::optional<Control> resting;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     const std::optional<Control> now = item();
+                                     const bool still = now && resting && now->rect == resting->rect;
+                                     resting = now;
+                                     return still;
+                                 }()),
+                                 5000);
+        press(*resting);
     }
 
 private slots:
@@ -303,7 +336,7 @@ private slots:
             break;
         case Gesture::Type:
             press(*control);
-            QTest::qWait(300);
+            QTRY_VERIFY2_WITH_TIMEOUT(hasFocus(*control), "the field never took the keys", 5000);
             m_hand->type(row.choice);
             m_hand->key(QStringLiteral("Return"));
             break;
@@ -312,7 +345,7 @@ private slots:
         switch (row.kept) {
         case Kept::Settings:
             if (!row.key.isEmpty())
-                QTRY_VERIFY2_WITH_TIMEOUT(!changedKeys(settingsBefore, readJson(settingsFile())).isEmpty(), "no setting changed", 5000);
+                QTRY_VERIFY2_WITH_TIMEOUT(!Defaults::changedKeys(settingsBefore, readJson(settingsFile())).isEmpty(), "no setting changed", 5000);
             break;
         case Kept::LaterFile: {
             QTRY_COMPARE_WITH_TIMEOUT(laterNote().value(QStringLiteral("pinned")), QJsonValue(true), 5000);
@@ -351,9 +384,10 @@ private slots:
             break;
         }
         }
-        QTest::qWait(300); // a second write, to another setting, would land by now
+        // A second write, to another setting, would land within a moment: watch for it that long.
+        (void)QTest::qWaitFor([&] { return Defaults::changedKeys(settingsBefore, readJson(settingsFile())).size() > (row.key.isEmpty() ? 0 : 1); }, 300);
         const QJsonObject after = readJson(settingsFile());
-        QCOMPARE(changedKeys(settingsBefore, after), row.key.isEmpty() ? QStringList() : QStringList{row.key});
+        QCOMPARE(Defaults::changedKeys(settingsBefore, after), row.key.isEmpty() ? QStringList() : QStringList{row.key});
         if (row.value.isDouble() && !row.key.isEmpty())
             QVERIFY2(std::abs(after.value(row.key).toDouble() - row.value.toDouble()) <= row.slack,
                      qPrintable(QStringLiteral("%1 is %2").arg(row.key).arg(after.value(row.key).toDouble())));
@@ -379,7 +413,7 @@ private slots:
             STEP(startApp());
             STEP(openTab(row.tab));
             QTRY_VERIFY2_WITH_TIMEOUT(reads(row.shows, row.reads), "not shown after the app started again", 10000);
-            QCOMPARE(changedKeys(after, readJson(settingsFile())), QStringList());
+            QCOMPARE(Defaults::changedKeys(after, readJson(settingsFile())), QStringList());
         }
     }
 };

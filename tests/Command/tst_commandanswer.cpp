@@ -165,7 +165,8 @@ private slots:
         auto store = makeStore();
         store->open("5 usd to eur");
         store->close();
-        QTest::qWait(200);
+        // An answer to the closed bar's question would land within the rate's reply: watched for.
+        (void)QTest::qWaitFor([&] { return store->answer() || !store->results().isEmpty(); }, 200);
         QVERIFY(!store->answer());
         QVERIFY(store->results().isEmpty());
     }

@@ -179,8 +179,9 @@ private slots:
         auto view = show("c");
         QVERIFY(view);
         auto* field = ViewHarness::item(view->rootObject(), "commandField");
-        QTest::qWait(200);
-        QCOMPARE(field->property("cursorPosition").toInt(), 1);
+        // Judged once the bar has given the field the keys, as it does on opening.
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_COMPARE(field->property("cursorPosition").toInt(), 1);
         QCOMPARE(field->property("selectedText").toString(), QString());
         QTest::keyClick(view.get(), 'o');
         QCOMPARE(m_store.query(), QString("co"));

@@ -308,7 +308,9 @@ void WidgetStoreTest::toastIsCutAndClearedOnlyIfUnchanged()
     w->perform(QStringLiteral("t"), QStringLiteral("a"));
     settle(w);
     QCOMPARE(w->toast()->text, QStringLiteral("a"));
-    QTest::qWait(2000); // the first toast's timer has fired by now
+    // Watched past the first toast's timer: the second toast keeps its own time.
+    (void)QTest::qWaitFor([&] { return !w->toast() || w->toast()->text != QStringLiteral("a"); }, 2000);
+    QVERIFY(w->toast());
     QCOMPARE(w->toast()->text, QStringLiteral("a"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->toast(), 3000);
 }

@@ -201,7 +201,8 @@ private slots:
         const QString target = editor.first().first().toString();
         QVERIFY(QFileInfo(target).fileName().startsWith(QStringLiteral("Screenshot ")));
         QVERIFY(f.names().contains(QFileInfo(target).fileName()));
-        QTest::qWait(100); // the watcher's own look at the new file
+        // The watcher's own look at the new file comes within a moment: watched for that long.
+        (void)QTest::qWaitFor([&] { return f.store->hasFresh(); }, 100);
         QVERIFY(!f.store->hasFresh());
     }
 
@@ -215,7 +216,7 @@ private slots:
         QSignalSpy unavailable(f.store.get(), &ScreenshotStore::captureUnavailable);
         f.store->capture();
         QTRY_COMPARE(f.capture.calls, 1);
-        QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !editor.isEmpty() || !unavailable.isEmpty(); }, 20);
         QCOMPARE(editor.size(), 0);
         QCOMPARE(unavailable.size(), 0); // the user's own cancel says nothing
         QCOMPARE(QDir(f.folder).entryList(QDir::Files).size(), 1);

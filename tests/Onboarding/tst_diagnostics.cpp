@@ -166,7 +166,8 @@ private slots:
     void launchedAtIsFixedByItsFirstRead()
     {
         const QDateTime first = Diagnostics::launchedAt();
-        QTest::qWait(20);
+        // Read again once the clock has moved on, where a time read afresh would differ.
+        QTRY_VERIFY(QDateTime::currentDateTime() > first);
         QCOMPARE(Diagnostics::launchedAt(), first);
     }
 

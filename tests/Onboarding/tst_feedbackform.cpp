@@ -207,8 +207,8 @@ private slots:
         reopened.setState(&state);
         reopened.setMessage(QStringLiteral("new text"));
         QSignalSpy reopenedClosed(&reopened, &FeedbackForm::closeRequested);
-        QTest::qWait(FeedbackForm::closeDelayMs + 300);
-        QVERIFY(reopenedClosed.isEmpty());
+        // Watched past the delay the sent form closes after: the reopened one stays.
+        QVERIFY(!reopenedClosed.wait(FeedbackForm::closeDelayMs + 300));
     }
 
 private:

@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-        QTest::qWait(100);
+        (void)QTest::qWaitFor([] { return !stubCalls().isEmpty(); }, 100);
         QVERIFY(stubCalls().isEmpty());
         QFile::remove(*composer.attachment);
     }

@@ -154,7 +154,8 @@ private slots:
             OnboardingFlow flow(*m_defaults);
             flow.setSession(&session);
             flow.finish(false);
-            QTest::qWait(OnboardingSession::kOpenDelayMs * 2);
+            // Watched for twice the delay the notch opens after.
+            (void)QTest::qWaitFor([&] { return opener.expansions > 0; }, OnboardingSession::kOpenDelayMs * 2);
             QCOMPARE(opener.expansions, 0);
         }
         OnboardingSession noNotch(model, *m_defaults, nullptr);

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(beats.stage(), Stage::Idle);
         QTRY_COMPARE_WITH_TIMEOUT(beats.stage(), Stage::Music, 2000);
         beats.setRunning(false);
-        QTest::qWait(WelcomeBeats::kLoopMs + 200);
+        (void)QTest::qWaitFor([&] { return beats.beat() != 1; }, WelcomeBeats::kLoopMs + 200);
         QCOMPARE(beats.beat(), 1);
     }
 

@@ -4,24 +4,12 @@
 // walking each built page, so a control without a row fails until it has one.
 
 #include "QmlWarnings.h"
-#include "Agents/AgentSetup.h"
-#include "ChangedKeys.h"
-#include "Custom/CustomWidgetStore.h"
-#include "Notch/NotchModel.h"
-#include "Notch/SymbolImageProvider.h"
-#include "Views/AgentImageProvider.h"
-#include "PaneFakes.h"
-#include "Platform/ClipboardService.h"
-#include "Platform/PasteKeyboard.h"
 #include "Settings/SettingsController.h"
-#include "Settings/SettingsHost.h"
-#include "Settings/SettingsPanes.h"
+#include "SettingsViewParts.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
-#include "Usage/UsageStore.h"
 #include "Views/OffscreenRenderer.h"
-#include "Views/ViewSingletons.h"
 #include "Widgets/BrowserTabs.h"
 
 #include <QJsonArray>
@@ -188,34 +176,16 @@ QList<Control> controlsOn(QQuickItem* pane)
     return found;
 }
 
+ReadableTabs readableTabs;
+
 // The settings window on one page, shown off-screen tall enough that every row is on screen.
-struct Window {
-    NotchModel model{Defaults::shared()};
-    CustomWidgetStore custom{Defaults::shared()};
-    UsageStore usage{Defaults::shared()};
-    AgentSetup setup;
-    FakeSecrets secrets;
-    FakeHost host;
-    ReadableTabs tabs;
-    SettingsHost settingsHost;
-    std::unique_ptr<SettingsPanes> panes;
-    QQmlEngine engine;
+struct Window : SettingsViewParts {
     std::unique_ptr<QQuickItem> root;
     QQuickWindow window;
 
     Window()
+        : SettingsViewParts(readableTabs)
     {
-        custom.scan();
-        panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{
-            model, custom, usage, setup, Defaults::shared(), secrets, PasteKeyboard::shared(Defaults::shared()),
-            ClipboardService::shared(), tabs, &host, &settingsHost});
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
-        ViewSingletons::provide(engine, panes.get());
-        ViewSingletons::provide(engine, &model);
-        ViewSingletons::provide(engine, &custom);
-        ViewSingletons::provide(engine, &settingsHost);
         QQmlComponent component(&engine, OffscreenRenderer::view(QStringLiteral("Settings/SettingsView")));
         root.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!root) {
@@ -344,14 +314,16 @@ private slots:
             } else {
                 QTRY_VERIFY2(QFile::exists(TestHome::path() + "/.config/" + where.mid(5)), qPrintable(where));
             }
-            QTest::qWait(100);
-            QCOMPARE(changedKeys(before, readSettings()), QStringList());
+            // A write to the settings file too would land within a moment: watch for it that long.
+            (void)QTest::qWaitFor([&] { return !Defaults::changedKeys(before, readSettings()).isEmpty(); }, 100);
+            QCOMPARE(Defaults::changedKeys(before, readSettings()), QStringList());
             return;
         }
-        QTRY_VERIFY2(!changedKeys(before, readSettings()).isEmpty(), "no setting changed");
-        QTest::qWait(100); // a second write, to another key, would land by now
+        QTRY_VERIFY2(!Defaults::changedKeys(before, readSettings()).isEmpty(), "no setting changed");
+        // A second write, to another key, would land within a moment: watch for it that long.
+        (void)QTest::qWaitFor([&] { return Defaults::changedKeys(before, readSettings()).size() > 1; }, 100);
         const QJsonObject after = readSettings();
-        QCOMPARE(changedKeys(before, after), QStringList{row.key});
+        QCOMPARE(Defaults::changedKeys(before, after), QStringList{row.key});
         QCOMPARE(after.value(row.key), row.value);
         QVERIFY(after.value(row.key) != before.value(row.key));
     }
@@ -366,15 +338,21 @@ private slots:
             QVERIFY(view.root);
             QVERIFY(QTest::qWaitForWindowExposed(&view.window));
             QTRY_VERIFY(view.pane(page));
-            // The keyring's answers and the widget folder bring their rows in a moment.
-            QTest::qWait(300);
             QStringList rows;
             for (const Row& row : table())
                 if (row.page == page)
                     rows << row.label;
+            // The keyring's answers and the widget folder bring their rows a moment after the page:
+            // wait until every row is there, or the limit, and then judge what the page shows.
             QStringList found;
-            for (const Control& control : controlsOn(view.pane(page)))
-                found << control.label;
+            (void)QTest::qWaitFor(
+                [&] {
+                    found.clear();
+                    for (const Control& control : controlsOn(view.pane(page)))
+                        found << control.label;
+                    return std::all_of(rows.begin(), rows.end(), [&](const QString& label) { return found.contains(label); });
+                },
+                5000);
             for (const QString& label : std::as_const(found))
                 if (!rows.contains(label))
                     wrong << page + ": “" + label + "” has no row";

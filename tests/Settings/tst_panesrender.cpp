@@ -18,6 +18,7 @@
 #include "Support/Paths.h"
 #include "Support/Settings/AppSettings.h"
 #include "SettingsRenders.h"
+#include "SettingsViewParts.h"
 #include "TestHome.h"
 #include "Usage/ClaudeOAuth.h"
 #include "Usage/UsageStore.h"
@@ -86,35 +87,16 @@ void addWidget(const QString& id, const QByteArray& manifest)
 }
 
 // One pane built on its own in an engine with this test's stores.
-struct PaneView {
-    NotchModel model{Defaults::shared()};
-    CustomWidgetStore custom{Defaults::shared()};
-    UsageStore usage{Defaults::shared()};
-    AgentSetup setup;
-    FakeSecrets secrets;
-    FakeHost host;
-    SettingsHost settingsHost;
-    std::unique_ptr<SettingsPanes> panes;
+struct PaneView : SettingsViewParts {
     std::unique_ptr<SettingsController> controller;
-    QQmlEngine engine;
     std::unique_ptr<QObject> root;
 
     // `name` under Settings/Panes, or a path of the views ("Settings/SettingsView") for a view
     // that makes its own controller.
     explicit PaneView(const QString& name)
+        : SettingsViewParts(BrowserTabs::system())
     {
-        custom.scan();
-        panes = std::make_unique<SettingsPanes>(SettingsPanes::Parts{
-            model, custom, usage, setup, Defaults::shared(), secrets, PasteKeyboard::shared(Defaults::shared()),
-            ClipboardService::shared(), BrowserTabs::system(), &host, &settingsHost});
         controller.reset(panes->controller(nullptr));
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        engine.addImageProvider(QStringLiteral("agent"), new AgentImageProvider);
-        ViewSingletons::provide(engine, panes.get());
-        ViewSingletons::provide(engine, &model);
-        ViewSingletons::provide(engine, &custom);
-        ViewSingletons::provide(engine, &settingsHost);
         const bool pane = !name.contains('/');
         QQmlComponent component(&engine, OffscreenRenderer::view(pane ? "Settings/Panes/" + name : name));
         root.reset(pane ? component.createWithInitialProperties({{"controller", QVariant::fromValue(controller.get())}})

@@ -507,7 +507,8 @@ private slots:
             list = list->parentItem();
         QVERIFY(list);
         QTRY_COMPARE(items(list, "answerRow").size(), 2);
-        QTest::qWait(100); // what the cards do once laid out
+        // What the cards do once laid out would scroll it within a moment: watched for that long.
+        (void)QTest::qWaitFor([&] { return list->property("contentY").toDouble() != 0.0; }, 100);
         QCOMPARE(list->property("contentY").toDouble(), 0.0);
         QQuickItem* chip = item(root, "chipText");
         QVERIFY(chip);

@@ -57,7 +57,7 @@ private slots:
         s->refresh(); // while one runs: no second computation is queued
         QSignalSpy computed(s.get(), &UsageStore::computed);
         QVERIFY(computed.wait());
-        QTest::qWait(100);
+        (void)QTest::qWaitFor([&] { return computed.count() > 1; }, 100); // a second would follow at once
         QCOMPARE(computed.count(), 1);
         QCOMPARE(s->claude().weekTokens, 1500);
         QCOMPARE(s->property("claude").value<ClaudeUsage>().weekTokens, 1500);
@@ -132,7 +132,7 @@ private slots:
         QSignalSpy live(s.get(), &UsageStore::liveLimitsChanged);
         s->refresh(true);
         waitIdle(*s);
-        QTest::qWait(50);
+        (void)QTest::qWaitFor([&] { return !m_server->requests.isEmpty(); }, 50);
         QCOMPARE(m_server->requests.size(), 0);
         QVERIFY(!s->lastLimitsFetch());
         setLive(true);

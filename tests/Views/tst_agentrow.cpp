@@ -92,7 +92,7 @@ private slots:
         QTest::mouseRelease(window.get(), button, {}, at);
         // Still under the pointer, it stays away.
         QTest::mouseMove(window.get(), at + QPoint(1, 0));
-        QTest::qWait(900);
+        (void)QTest::qWaitFor([&] { return shownTip(window.get()) != nullptr; }, 900);
         QVERIFY(!shownTip(window.get()));
     }
 

@@ -168,10 +168,10 @@ private slots:
         QQuickItem* list = item(root, "agentList");
         QVERIFY(list);
         QTRY_VERIFY(item(list, "answerRow"));
-        QTest::qWait(50); // what the card does once laid out
-
-        // Answerable as the tab opens, or after a few steps of the wheel.
-        QString fault = unanswerable(list);
+        // Answerable as the tab opens (once the card, laid out, has brought itself in), or after a
+        // few steps of the wheel.
+        QString fault;
+        (void)QTest::qWaitFor([&] { return (fault = unanswerable(list)).isEmpty(); }, 1000);
         for (int step = 0; step < 8 && !fault.isEmpty(); ++step) {
             wheel(window.get(), list);
             QTRY_VERIFY(!list->property("moving").toBool());

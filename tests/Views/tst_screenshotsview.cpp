@@ -191,7 +191,8 @@ private slots:
         QQuickItem* icon = root->findChild<QQuickItem*>(QStringLiteral("plainIcon"));
         QVERIFY(thumb && icon);
         if (!decodable) {
-            QTest::qWait(300); // long enough for the decode to have failed
+            // Watched for as long as a decode takes: the picture never shows.
+            (void)QTest::qWaitFor([&] { return thumb->isVisible(); }, 300);
             QVERIFY(!thumb->isVisible());
             QVERIFY(icon->isVisible());
             return;

@@ -456,7 +456,9 @@ private slots:
         // Another date springs the chip to its width rather than jumping there.
         QQuickItem* chip = find(window.get(), "dateChip");
         QTRY_COMPARE(chip->scale(), 1.0);
-        QTest::qWait(500); // its own arrival settles
+        // Its own arrival settles: two readings a poll apart find it at one width.
+        qreal arriving = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(std::exchange(arriving, chip->width()) == chip->width(), 5000);
         const qreal timed = chip->width();
         field->setProperty("text", QStringLiteral("Call bank tomorrow"));
         QCOMPARE(ViewHarness::texts(root, "dateChipText").value(0), QDate::currentDate().addDays(1).toString("MMM d, yyyy"));

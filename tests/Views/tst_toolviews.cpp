@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -51,6 +52,14 @@ public:
     QImage makeQr(const QString& text) const override { return QrCodes::make(text); }
     std::optional<QString> readQr(const QImage& image) const override { return QrCodes::read(image); }
 };
+
+// Waits for the window's next frame: the items' polish, their layout, is done before it is drawn.
+bool nextFrame(QQuickWindow& window)
+{
+    QSignalSpy drawn(&window, &QQuickWindow::afterRendering);
+    window.update();
+    return drawn.wait(5000);
+}
 
 } // namespace
 
@@ -210,11 +219,11 @@ private slots:
         QQuickItem* clock = named(view, "clock");
         m_focus->setFocusMinutes(15);
         QTRY_COMPARE(clock->property("text").toString(), QStringLiteral("15:00"));
-        QTest::qWait(50);
+        QVERIFY(nextFrame(window));
         const qreal narrow = clock->width();
         m_focus->setFocusMinutes(50);
         QCOMPARE(clock->property("text").toString(), QStringLiteral("50:00"));
-        QTest::qWait(50);
+        QVERIFY(nextFrame(window));
         QCOMPARE(clock->width(), narrow);
         QGuiApplication::setFont(before);
 
@@ -251,7 +260,7 @@ private slots:
             while (m_focus->completed() < done)
                 m_focus->advance();
             QVERIFY(dots->property("text").toString().startsWith(QString::number(done) + " done today"));
-            QTest::qWait(50); // laid out
+            QVERIFY(nextFrame(window)); // laid out
             const QPointF end = dots->mapToItem(view, QPointF(dots->width(), 0));
             QVERIFY2(end.x() <= tab, qPrintable(QStringLiteral("%1 done: ends at %2").arg(done).arg(end.x())));
             QVERIFY(dots->width() > 0);

@@ -184,7 +184,10 @@ private slots:
         // Gaps, overlaps, and changes that skip and repeat midnight are all among them.
         auto any = [&](auto&& is) { return std::any_of(m_changes.begin(), m_changes.end(), is); };
         QVERIFY(m_changes.size() > 400);
-        QVERIFY(any([](const Change& c) { return c.zone == "America/Santiago" && utc(c.at) == QDateTime(QDate(2027, 9, 5), QTime(4, 0), Qt::UTC); }));
+        // Santiago's, whatever the zone data of the day says its next one is.
+        const QTimeZone santiago("America/Santiago");
+        const QDateTime santiagoNext = santiago.nextTransition(QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC)).atUtc;
+        QVERIFY(!santiagoNext.isValid() || any([&](const Change& c) { return c.zone == "America/Santiago" && utc(c.at) == santiagoNext; }));
         QVERIFY(any([](const Change& c) { return c.after > c.before && asWall(c.at + c.before).time() == QTime(0, 0); }));
         QVERIFY(any([](const Change& c) { return c.after < c.before && asWall(c.at + c.after).time() == QTime(23, 0); }));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -288,7 +291,8 @@ private slots:
     // Files as another planner writes them, read by the stores: a to-do due in Berlin's gap
     // (by the zone's name, and by a zone the file defines) is tomorrow at 03:30 the day before;
     // in Santiago the evening before the clocks skip midnight, a to-do due the next morning is
-    // tomorrow's, and on the day its all-day event is in Today.
+    // tomorrow's, and on the day its all-day event is in Today. The days are past ones, whose changes
+    // no later zone data moves.
     void filesOnTheDaysTheClocksChange()
     {
         const QString root = TestPaths::fixture("/clockchanges");
@@ -308,29 +312,29 @@ private slots:
         };
 
         useZone("Europe/Berlin");
-        QDateTime now(QDate(2027, 3, 27), QTime(18, 0));
+        QDateTime now(QDate(2023, 3, 25), QTime(18, 0));
         auto items = load();
         for (const QString& title : {QStringLiteral("Bake bread"), QStringLiteral("Water the plants")}) {
             const RemindersStore::Item item = items.value(title);
             QVERIFY2(item.due, qPrintable(title));
-            QCOMPARE(item.due->toUTC(), QDateTime(QDate(2027, 3, 28), QTime(1, 30), Qt::UTC));
+            QCOMPARE(item.due->toUTC(), QDateTime(QDate(2023, 3, 26), QTime(1, 30), Qt::UTC));
             QCOMPARE(RemindersStore::section(item, now), Section::upcoming);
             QCOMPARE(label(item, now), QStringLiteral("Tomorrow 3:30 AM"));
         }
 
         useZone("America/Santiago");
-        now = QDateTime(QDate(2027, 9, 4), QTime(21, 0));
+        now = QDateTime(QDate(2023, 9, 2), QTime(21, 0));
         items = load();
         const RemindersStore::Item passport = items.value("Renew passport");
         QVERIFY(passport.due);
         QCOMPARE(RemindersStore::section(passport, now), Section::upcoming);
         QCOMPARE(label(passport, now), QStringLiteral("Tomorrow 9:00 AM"));
-        const QList<CalendarStore::Event> events = CalendarStore::read(root, QDateTime(QDate(2027, 9, 5), QTime(10, 0)));
+        const QList<CalendarStore::Event> events = CalendarStore::read(root, QDateTime(QDate(2023, 9, 3), QTime(10, 0)));
         const auto holiday = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.title == "Family lunch"; });
         QVERIFY(holiday != events.end());
         QVERIFY(holiday->allDay);
-        QCOMPARE(holiday->start.date(), QDate(2027, 9, 5));
-        QCOMPARE(TodayText::timeText(*holiday, QDateTime(QDate(2027, 9, 5), QTime(10, 0)), QTimeZone::systemTimeZone(), english), QStringLiteral("All day"));
+        QCOMPARE(holiday->start.date(), QDate(2023, 9, 3));
+        QCOMPARE(TodayText::timeText(*holiday, QDateTime(QDate(2023, 9, 3), QTime(10, 0)), QTimeZone::systemTimeZone(), english), QStringLiteral("All day"));
     }
 };
 

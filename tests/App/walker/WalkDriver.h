@@ -1,0 +1,208 @@
+#pragma once
+
+// The walk's hands and eyes on the app: its desktop, the app run with its probe, the pointer and
+// keys of the X server; the controls and windows the probe lists, what the user sees, and the
+// faults found, with the app's log.
+
+#include "ValueJudges.h"
+
+namespace {
+
+class WalkDriver {
+protected:
+    ProbedDesktop m_desktop;
+    QTemporaryDir m_folder;
+    ProbedApp m_app;
+    Hand* m_hand = nullptr;
+    QSet<QString> m_done; // steps' keys activated already
+    QSet<QString> m_doneShapes; // and their shapes
+    QHash<QString, QString> m_textOf; // the text of each control listed, by its route step
+    QHash<QString, QString> m_rowOf; // the row of each control listed, by its route step
+    QHash<QString, QByteArray> m_sources; // what the shelved files hold as the walk starts
+    QList<std::pair<QString, QString>> m_judged; // each control activated, and the rule that judged it
+    QHash<QString, int> m_jobRuns; // each file action's runs so far, which take its option picks in turn
+    bool m_putBack = false; // rows of the area were put back, made afresh
+    QStringList m_faults;
+    QString m_area;
+    QString m_lastClicked; // the route step of the control the walk last clicked, while nothing else came between
+    int m_stocked = 0; // the rows the area's list held as its walk began
+    QStringList m_openers; // the area's controls of its first listing that were clicked, which may lead to a page
+    const bool m_trace = qEnvironmentVariableIsSet("HALVANE_WALK_TRACE"); // prints each activation
+    QStringList m_startFaults; // what the app logged as it started
+    std::vector<std::unique_ptr<QProcess>> m_clips; // the other program's copies, kept while it owns the clipboard
+    std::unique_ptr<FakeMprisPlayer> m_player; // a player on the session bus, for the media tab
+
+    void fault(const QString& text)
+    {
+        m_faults << m_area + QStringLiteral(": ") + text;
+        std::fprintf(stderr, "FAULT %s: %s\n", qPrintable(m_area), qPrintable(text));
+    }
+
+    QJsonObject items() { return m_app.ask("items"); }
+
+    // What the app logged since the last look: a warning fails the walk, named by what it did.
+    void checkLog(const QString& during)
+    {
+        if (const QStringList faults = ProbedApp::faults(m_app.newLog()); !faults.isEmpty())
+            fault(during + QStringLiteral(": ") + faults.join(QStringLiteral(" | ")));
+    }
+
+    // What a user can act on now: the items, and the shortcuts the shown windows answer.
+    QList<Control> controls()
+    {
+        const QJsonObject all = items();
+        QList<Control> out = ProbedControls::controls(all);
+        for (const QJsonValue& v : all.value(QStringLiteral("shortcuts")).toArray()) {
+            Control c;
+            c.path = v.toObject().value(QStringLiteral("path")).toString();
+            c.keys = v.toObject().value(QStringLiteral("keys")).toString();
+            c.kind = QStringLiteral("key");
+            c.text = c.keys;
+            out << c;
+        }
+        return out;
+    }
+
+    // The controls once what a change set moving has come to rest: rows that slide to their new
+    // places or fade out (a reminder completed, a note deleted) are listed where they end, so a
+    // row on its way out isn't taken for one still to walk.
+    QList<Control> restingControls()
+    {
+        const auto places = [](const QList<Control>& list) {
+            QStringList out;
+            for (const Control& c : list)
+                out << QStringLiteral("%1\t%2\t%3,%4,%5,%6\t%7").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height()).arg(c.at ? 1 : 0);
+            return out;
+        };
+        QList<Control> last = controls();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 4000) {
+            wait(100);
+            QList<Control> now = controls();
+            if (places(now) == places(last))
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // The control of that path; in a menu, the one of that text too, as each menu's items share
+    // their paths.
+    std::optional<Control> find(const QString& path, const QString& text = {})
+    {
+        for (const Control& c : controls())
+            if (c.path == path && (text.isEmpty() || !inPopup(path) || unticked(c.text) == text))
+                return c;
+        return std::nullopt;
+    }
+
+    QStringList shownWindows()
+    {
+        QStringList out;
+        for (const auto& [id, rect] : ProbedControls::windows(items()))
+            out << id;
+        return out;
+    }
+
+    QRect windowRect(const QString& id)
+    {
+        for (const auto& [shown, rect] : ProbedControls::windows(items()))
+            if (shown == id)
+                return rect;
+        return {};
+    }
+
+    // The files in HOME by name, size and time, so a control that writes one changes it.
+    static QByteArray files()
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.filePath().contains(QLatin1String("/.cache/")))
+                continue;
+            hash.addData(it.filePath().toUtf8() + QByteArray::number(it.fileInfo().size())
+                         + QByteArray::number(it.fileInfo().lastModified().toMSecsSinceEpoch()));
+        }
+        return hash.result().toHex();
+    }
+
+    // What the user sees; `beneath` leaves the menus out, so an item of a menu that does
+    // nothing reads the same once its menu has closed.
+    QByteArray seen(bool beneath = false)
+    {
+        const QJsonObject d = m_app.ask(beneath ? "digest beneath" : "digest");
+        return QJsonDocument(d).toJson(QJsonDocument::Compact) + files();
+    }
+
+    // What the user sees once it holds still: read until two readings 100 ms apart agree, so a
+    // button's press spring, a hover's fade or a list's glide, which only answer the pointer, end
+    // before a control's effect is judged. At most 3 s: what never rests is read as it stands.
+    QByteArray seenAtRest(bool beneath = false)
+    {
+        QByteArray last = seen(beneath);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            wait(100);
+            QByteArray now = seen(beneath);
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // Runs `halvane <link>` as another program would; the running app takes it.
+    static void link(const QString& url)
+    {
+        QProcess second;
+        second.start(TestPaths::binary(), {url});
+        second.waitForFinished(10000);
+    }
+
+    // The notch's window: the shown one that is none of the app's other windows.
+    QString notchWindow()
+    {
+        for (const QString& id : shownWindows())
+            if (!kWindows.contains(id))
+                return id;
+        return {};
+    }
+
+    bool notchOpen() { return ProbedControls::notchOpen(items()); }
+
+    // A window of the desktop's kind shows (a file chooser is no scene of the app's).
+    bool askedForFile()
+    {
+        const QJsonArray windows = items().value(QStringLiteral("windows")).toArray();
+        return std::any_of(windows.begin(), windows.end(), [](const QJsonValue& w) { return !w.toObject().value(QStringLiteral("quick")).toBool(); });
+    }
+
+    // No window open but the notch, closed, on its tabs, and the pointer away from it.
+    void settle()
+    {
+        m_hand->move(300, 900);
+        m_app.ask("dismiss");
+        m_app.ask("reset");
+        m_app.ask("close");
+        if (notchOpen())
+            link(QStringLiteral("halvane://close"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList shown = shownWindows();
+                return !notchOpen()
+                    && std::none_of(kWindows.begin(), kWindows.end(), [&](const QString& id) { return shown.contains(id); });
+            }(),
+            5000);
+        wait(150);
+    }
+
+    bool waitForWindow(const QString& id)
+    {
+        return QTest::qWaitFor([&] { return shownWindows().contains(id) && !windowRect(id).isEmpty(); }, 8000);
+    }
+};
+
+} // namespace
