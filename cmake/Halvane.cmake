@@ -1,5 +1,32 @@
 # Shared helpers for every Halvane target.
 
+# The files of each globbing folder are listed, not globbed as each build starts (a
+# CONFIGURE_DEPENDS glob re-ran CMake first, so `ninja -n` couldn't preview a change):
+# scripts/list-sources writes the lists, and configuring stops, naming the file, while a file on
+# disk isn't listed (the CTest source_lists_check says the same for a build that doesn't reconfigure).
+include("${CMAKE_CURRENT_LIST_DIR}/Sources.cmake")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/../scripts/list-sources" --check
+  RESULT_VARIABLE halvane_lists_differ OUTPUT_VARIABLE halvane_lists_report)
+if(halvane_lists_differ)
+  message(FATAL_ERROR "${halvane_lists_report}")
+endif()
+
+# halvane_listed(<SOURCES|TESTS|VIEWS> <out>): the calling folder's files of that kind, as
+# cmake/Sources.cmake lists them, each a full path unless RELATIVE.
+function(halvane_listed kind out)
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "HALVANE_${kind}_${folder}" name)
+  if(NOT DEFINED ${name})
+    message(FATAL_ERROR "${folder} has no list ${name} in cmake/Sources.cmake: run scripts/list-sources")
+  endif()
+  set(files ${${name}})
+  if(NOT "${ARGN}" STREQUAL "RELATIVE")
+    list(TRANSFORM files PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 # Warnings apply to our own code only; Qt's generated sources are left alone.
 function(halvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -197,15 +224,15 @@ function(halvane_test_main)
 endfunction()
 
 # halvane_test_folder(LABEL <subsystem> LIBS ... [ENV ...] [VIEW_TESTS tst_a tst_b ...])
-# Every tst_<name>.cpp in the calling folder is a test, so several people can add tests to one
-# folder without touching this file. They are linked into one executable, tests_<folder>, which
+# Every tst_<name>.cpp in the calling folder (as cmake/Sources.cmake lists them) is a test, so
+# several people can add tests to one folder without touching this file. They are linked into one executable, tests_<folder>, which
 # runs the test its first argument names; each is CTest's entry tst_<name> of its own. The
 # sanitizer build leaves out the tests that render views (VIEW_TESTS); the normal build runs
 # them. Sets HALVANE_TEST_EXE, the executable's target, for the folder's further settings.
 # Where HALVANE_TEST_EXECUTABLE_PER_FILE is set, each file is an executable tst_<name> of its own.
 function(halvane_test_folder)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS;ENV;VIEW_TESTS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  halvane_listed(TESTS tests)
   set(files "")
   set(names "")
   foreach(file IN LISTS tests)
@@ -271,9 +298,10 @@ function(halvane_test_folder)
   set(HALVANE_TEST_EXE ${target} PARENT_SCOPE)
 endfunction()
 
-# Sources of a folder shared by several subsystems: every .cpp/.h in it joins the library.
+# Sources of a folder shared by several subsystems: every .cpp/.h in it joins the library (as
+# cmake/Sources.cmake lists them).
 function(halvane_glob_sources out)
-  file(GLOB files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  halvane_listed(SOURCES files)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 

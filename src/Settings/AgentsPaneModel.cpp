@@ -44,8 +44,6 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
         Paths::setAnswerFromNotch(on);
         emit answerFromNotchChanged();
     });
-    m_defaults.follow(Settings::peekOnApproval, this, [this] { emit peekOnApprovalChanged(); });
-    m_defaults.follow(Settings::approvalSound, this, [this] { emit approvalSoundChanged(); });
     read();
     watchFiles();
 
@@ -64,14 +62,6 @@ AgentsPaneModel::AgentsPaneModel(AgentSetup& setup, Defaults& defaults, PaneSecr
 bool AgentsPaneModel::cmuxFound() const { return !QStandardPaths::findExecutable(QStringLiteral("cmux")).isEmpty(); }
 
 void AgentsPaneModel::setAnswerFromNotch(bool on) { m_defaults.set(Settings::answerFromNotch, on); }
-
-bool AgentsPaneModel::peekOnApproval() const { return m_defaults.get(Settings::peekOnApproval); }
-
-void AgentsPaneModel::setPeekOnApproval(bool on) { m_defaults.set(Settings::peekOnApproval, on); }
-
-bool AgentsPaneModel::approvalSound() const { return m_defaults.get(Settings::approvalSound); }
-
-void AgentsPaneModel::setApprovalSound(bool on) { m_defaults.set(Settings::approvalSound, on); }
 
 void AgentsPaneModel::watchFiles()
 {

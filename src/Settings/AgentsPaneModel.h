@@ -41,8 +41,6 @@ class AgentsPaneModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<AgentRow> rows READ rows NOTIFY rowsChanged FINAL)
     Q_PROPERTY(bool answerFromNotch READ answerFromNotch WRITE setAnswerFromNotch NOTIFY answerFromNotchChanged FINAL)
-    Q_PROPERTY(bool peekOnApproval READ peekOnApproval WRITE setPeekOnApproval NOTIFY peekOnApprovalChanged FINAL)
-    Q_PROPERTY(bool approvalSound READ approvalSound WRITE setApprovalSound NOTIFY approvalSoundChanged FINAL)
     Q_PROPERTY(QString cmuxPassword READ cmuxPassword NOTIFY cmuxPasswordChanged FINAL)
     // Whether cmux's command-line tool is on this machine (it ships for another system).
     Q_PROPERTY(bool cmuxFound READ cmuxFound CONSTANT FINAL)
@@ -53,10 +51,6 @@ public:
     const QList<AgentRow>& rows() const { return m_rows; }
     bool answerFromNotch() const { return m_answerFromNotch; }
     void setAnswerFromNotch(bool on);
-    bool peekOnApproval() const;
-    void setPeekOnApproval(bool on);
-    bool approvalSound() const;
-    void setApprovalSound(bool on);
     QString cmuxPassword() const { return m_cmuxPassword; }
     bool cmuxFound() const;
 
@@ -69,8 +63,6 @@ signals:
     void toast(const QString& text);
     void rowsChanged();
     void answerFromNotchChanged();
-    void peekOnApprovalChanged();
-    void approvalSoundChanged();
     void cmuxPasswordChanged();
 
 private:

@@ -53,12 +53,14 @@ QString ClipboardPaneModel::cycleSubtitle() const
         : QStringLiteral("Hold Super+Shift and tap V (or →) to step through history; release to paste");
 }
 
-QString ClipboardPaneModel::historyNote(bool copiesSeen)
+// The count is the store's own, so a change to how many it keeps shows here too.
+int ClipboardPaneModel::kept() const { return ClipboardStore::Limit; }
+
+QString ClipboardPaneModel::historyNote(int kept, bool copiesSeen)
 {
-    // The count is the store's own, so a change to how many it keeps shows here too.
     const QString keeps = QStringLiteral("Keeps the last %1 text items on this computer and skips anything password "
                                          "managers mark as concealed.")
-                              .arg(ClipboardStore::Limit);
+                              .arg(kept);
     if (copiesSeen)
         return keeps;
     return keeps
@@ -68,7 +70,7 @@ QString ClipboardPaneModel::historyNote(bool copiesSeen)
 
 QString ClipboardPaneModel::historyNote() const
 {
-    return historyNote(m_clipboard.seesOtherCopies());
+    return historyNote(kept(), m_clipboard.seesOtherCopies());
 }
 
 QString ClipboardPaneModel::pasteSubtitle() const

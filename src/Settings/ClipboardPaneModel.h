@@ -18,7 +18,7 @@ class ClipboardPaneModel final : public QObject {
     Q_PROPERTY(bool cycleTaken READ cycleTaken NOTIFY cycleTakenChanged FINAL)
     Q_PROPERTY(bool canPaste READ canPaste NOTIFY canPasteChanged FINAL)
     Q_PROPERTY(QString cycleSubtitle READ cycleSubtitle NOTIFY cycleTakenChanged FINAL)
-    Q_PROPERTY(QString historyNote READ historyNote CONSTANT FINAL)
+    Q_PROPERTY(QString historyNote READ historyNote NOTIFY historyNoteChanged FINAL)
     Q_PROPERTY(QString pasteSubtitle READ pasteSubtitle CONSTANT FINAL)
 
 public:
@@ -36,8 +36,9 @@ public:
     QString historyNote() const;
     QString pasteSubtitle() const;
 
-    // Pure: the history's note, for a session where other apps' copies are seen or not.
-    static QString historyNote(bool copiesSeen);
+    // Pure: the history's note, for how many items it keeps and a session where other apps'
+    // copies are seen or not.
+    static QString historyNote(int kept, bool copiesSeen);
 
     // True exactly when cycling is on, the application has a clip cycler, and its trigger
     // couldn't be registered.
@@ -50,9 +51,13 @@ signals:
     void clipCycleChanged();
     void cycleTakenChanged();
     void canPasteChanged();
+    // What the history keeps changed.
+    void historyNoteChanged();
 
 private:
     void setCycleTaken(bool taken);
+    // How many items the history keeps, as the note says it.
+    int kept() const;
 
     Defaults& m_defaults;
     PasteKeyboard& m_keyboard;

@@ -4,7 +4,6 @@
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
-#include "Support/Settings/LaterSettings.h"
 #include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterFile.h"
 
@@ -15,15 +14,10 @@ LaterPaneModel::LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* 
     , m_showCloseTabs(tabs.canReadTabs())
     , m_access(currentAccess())
 {
-    m_defaults.follow(Settings::laterCloseTabs, this, [this] { emit closeTabsChanged(); });
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &LaterPaneModel::poll);
     m_timer.start();
 }
-
-bool LaterPaneModel::closeTabs() const { return m_defaults.get(Settings::laterCloseTabs); }
-
-void LaterPaneModel::setCloseTabs(bool on) { m_defaults.set(Settings::laterCloseTabs, on); }
 
 QString LaterPaneModel::storedIn()
 {

@@ -14,7 +14,6 @@ class PaneHost;
 class LaterPaneModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showCloseTabs READ showCloseTabs CONSTANT FINAL)
-    Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged FINAL)
     Q_PROPERTY(QString storedIn READ storedIn CONSTANT FINAL)
     Q_PROPERTY(Access access READ access NOTIFY accessChanged FINAL)
     Q_PROPERTY(Trailing remindersTrailing READ remindersTrailing NOTIFY accessChanged FINAL)
@@ -39,8 +38,6 @@ public:
     LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, QObject* parent = nullptr);
 
     bool showCloseTabs() const { return m_showCloseTabs; }
-    bool closeTabs() const;
-    void setCloseTabs(bool on);
     // The Later list's file, the home folder written as "~".
     static QString storedIn();
     Access access() const { return m_access; }
@@ -55,7 +52,6 @@ public:
     Q_INVOKABLE void requestAccess();
 
 signals:
-    void closeTabsChanged();
     void accessChanged();
 
 private:

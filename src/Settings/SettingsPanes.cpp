@@ -54,6 +54,8 @@ ClipboardPaneModel* SettingsPanes::clipboard(QObject* owner)
     return new ClipboardPaneModel(m_parts.defaults, m_parts.keyboard, m_parts.clipboard, m_parts.host, owner);
 }
 
+SettingValues* SettingsPanes::values(QObject* owner) { return new SettingValues(m_parts.defaults, owner); }
+
 LaterPaneModel* SettingsPanes::later(QObject* owner)
 {
     return new LaterPaneModel(m_parts.browserTabs, m_parts.defaults, m_parts.host, owner);

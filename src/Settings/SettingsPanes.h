@@ -4,6 +4,7 @@
 #include "Settings/ClipboardPaneModel.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/LaterPaneModel.h"
+#include "Settings/SettingValues.h"
 #include "Settings/SettingsController.h"
 #include "Settings/TabsPaneModel.h"
 #include "Settings/UsagePaneModel.h"
@@ -65,6 +66,8 @@ public:
     Q_INVOKABLE UsagePaneModel* usage(QObject* owner);
     Q_INVOKABLE ClipboardPaneModel* clipboard(QObject* owner);
     Q_INVOKABLE LaterPaneModel* later(QObject* owner);
+    // The settings the panes show as they are stored (`HALVANE_PANE_SETTING`), for their controls.
+    Q_INVOKABLE SettingValues* values(QObject* owner);
 
 private:
     Parts m_parts;

@@ -1,4 +1,5 @@
 #include "Support/UserSettings.h"
+#include "Support/PaneSetting.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -140,9 +141,23 @@ QSet<QStringView>& atUse()
     return keys;
 }
 
+QSet<QStringView>& asStored()
+{
+    static QSet<QStringView> keys;
+    return keys;
+}
+
 } // namespace
 
 const QList<AnySetting>& all() { return declared(); }
+
+bool shownAsStored(const AnySetting& setting) { return asStored().contains(keyOf(setting)); }
+
+bool markShownAsStored(const AnySetting& setting)
+{
+    asStored().insert(keyOf(setting));
+    return true;
+}
 
 bool readAtUse(const AnySetting& setting) { return atUse().contains(keyOf(setting)); }
 

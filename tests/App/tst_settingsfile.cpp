@@ -31,7 +31,8 @@
 namespace {
 
 // A setting the running app shows: a value another writer stores, the reader that shows it (a
-// name below) and its property, and what that then reads.
+// name below) and its property, and what that then reads. A setting the settings window shows
+// as it is stored has its row made from its declaration (`storedAsShown`).
 struct Shown {
     QString key;
     QJsonValue stored;
@@ -41,6 +42,51 @@ struct Shown {
 };
 
 QString shelved() { return TestHome::path() + QStringLiteral("/on the shelf.txt"); }
+
+// A value other than the declared default that the setting reads as good, as another writer
+// stores it, and what its `SettingValue` then shows.
+std::pair<QJsonValue, QVariant> otherThanDefault(const Setting<bool>& s) { return {!s.whenAbsent, !s.whenAbsent}; }
+std::pair<QJsonValue, QVariant> otherThanDefault(const Setting<int>& s)
+{
+    const int other = s.whenAbsent < s.max ? s.whenAbsent + 1 : s.whenAbsent - 1;
+    return {other, other};
+}
+std::pair<QJsonValue, QVariant> otherThanDefault(const Setting<double>& s)
+{
+    const double other = s.whenAbsent < s.max ? (s.whenAbsent + s.max) / 2 : (s.min + s.whenAbsent) / 2;
+    return {other, other};
+}
+std::pair<QJsonValue, QVariant> otherThanDefault(const Setting<QString>& s)
+{
+    QString other = s.whenAbsent.toString() + QStringLiteral("-other");
+    for (QStringView allowed : s.allowed)
+        if (allowed != s.whenAbsent) {
+            other = allowed.toString();
+            break;
+        }
+    return {other, other};
+}
+std::pair<QJsonValue, QVariant> otherThanDefault(const Setting<QStringList>&)
+{
+    return {QJsonArray{"stored elsewhere"}, QStringList{"stored elsewhere"}};
+}
+std::pair<QJsonValue, QVariant> otherThanDefault(const Setting<QJsonObject>&)
+{
+    return {QJsonObject{{"stored", "elsewhere"}}, QVariantMap{{"stored", "elsewhere"}}};
+}
+
+// The rows of the settings declared with HALVANE_PANE_SETTING: each one's `SettingValue`.
+QList<Shown> storedAsShown()
+{
+    QList<Shown> rows;
+    for (const AnySetting& setting : UserSettings::all()) {
+        if (!UserSettings::shownAsStored(setting))
+            continue;
+        const auto [stored, expected] = std::visit([](const auto* s) { return otherThanDefault(*s); }, setting);
+        rows.append({UserSettings::keyOf(setting).toString(), stored, "asStored", "value", expected});
+    }
+    return rows;
+}
 
 const QList<Shown>& shownSettings()
 {
@@ -57,12 +103,9 @@ const QList<Shown>& shownSettings()
         {"notchStyle", "plum", "notch", "style", QStringLiteral("plum")},
         {"hiddenTabs", QJsonArray{"shelf", "media"}, "notch", "hiddenTabs", QStringList{"media", "shelf"}},
         {"tabOrder", QJsonArray{"clipboard", "agents"}, "notch", "tabOrder", QStringList{"clipboard", "agents"}},
-        {"approvalSound", false, "agentsPane", "approvalSound", false},
-        {"peekOnApproval", false, "agentsPane", "peekOnApproval", false},
         {"answerFromNotch", false, "agentsPane", "answerFromNotch", false},
         {"claudeLiveLimits", true, "usage", "liveLimits", true},
         {"clipCycleEnabled", false, "clipboardPane", "clipCycle", false},
-        {"laterCloseTabs", false, "laterPane", "closeTabs", false},
         {"screenshotsEnabled", true, "screenshots", "enabled", true},
         {"dismissedLive", QJsonArray{"memory-pressure"}, "widget", "liveDismissed", true},
         {"focusMode", "stopwatch", "focus", "mode", QVariant::fromValue(Mode::Stopwatch)},
@@ -73,7 +116,8 @@ const QList<Shown>& shownSettings()
         {"pickedColors", QJsonArray{"#FF8800"}, "tools", "colors", QStringList{"#FF8800"}},
         {"shelfFiles", QJsonArray{shelved()}, "shelf", "files", QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(shelved())})},
     };
-    return rows;
+    static const QList<Shown> all = rows + storedAsShown();
+    return all;
 }
 
 QJsonObject fileObject()
@@ -101,6 +145,7 @@ class TestSettingsFile : public QObject {
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<QObject> m_window; // the settings window's models, as its views make them
     QHash<QString, QObject*> m_readers;
+    SettingValues* m_asStored = nullptr;
 
 private slots:
     void initTestCase()
@@ -117,6 +162,7 @@ private slots:
         SettingsController* controller = panes.controller(m_window.get());
         CustomWidget* widget = m_app->store<CustomWidgetStore>().widget(QStringLiteral("memory-pressure"));
         QVERIFY(widget);
+        m_asStored = panes.values(m_window.get());
         m_readers = {
             {"notch", &m_app->store<NotchModel>()},
             {"settingsWindow", controller},
@@ -156,7 +202,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, inPlace);
         const Shown& shown = shownSettings().at(row);
-        QObject* reader = m_readers.value(shown.reader);
+        QObject* reader = shown.reader == QLatin1String("asStored") ? m_asStored->of(shown.key) : m_readers.value(shown.reader);
         QVERIFY(reader);
         const QMetaProperty property = reader->metaObject()->property(reader->metaObject()->indexOfProperty(shown.property));
         QVERIFY2(property.isValid() && property.hasNotifySignal(), shown.property.constData());
@@ -201,7 +247,8 @@ private slots:
     }
 
     // Every declared setting is either in the table above, its reader shown to follow the file,
-    // or declared read at use: a new setting the app shows needs its row.
+    // shown as it is stored (its row made from its declaration), or declared read at use: a new
+    // setting the app shows with a reader of its own needs its row.
     void everySettingIsFollowedOrReadAtUse()
     {
         QStringList rows;
@@ -211,6 +258,8 @@ private slots:
             const QString key = UserSettings::keyOf(setting).toString();
             if (UserSettings::readAtUse(setting))
                 QVERIFY2(!rows.contains(key), qPrintable(key + " is declared read at use and has a row"));
+            else if (UserSettings::shownAsStored(setting))
+                QVERIFY2(rows.count(key) == 1, qPrintable(key + " is shown as it is stored: its row is its declaration's"));
             else
                 QVERIFY2(rows.contains(key), qPrintable(key + " is shown by the app: add its reader's row here, or "
                                                               "declare it HALVANE_READ_AT_USE"));

@@ -119,7 +119,7 @@ private slots:
 
         // Later: closing tabs after saving, as the Later tab shows it.
         QVERIFY(laterTab.closeTabs());
-        panes->later(&owner)->setCloseTabs(false);
+        panes->values(&owner)->of(QStringLiteral("laterCloseTabs"))->setValue(false);
         QVERIFY(!laterTab.closeTabs());
     }
 };

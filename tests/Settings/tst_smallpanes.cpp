@@ -9,6 +9,7 @@
 #include "Platform/PasteKeyboard.h"
 #include "Settings/ClipboardPaneModel.h"
 #include "Settings/LaterPaneModel.h"
+#include "Settings/SettingValues.h"
 #include "Settings/UsagePaneModel.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/AgentSettings.h"
@@ -200,9 +201,13 @@ private slots:
         QCOMPARE(pane.remindersTrailing(), LaterPaneModel::Trailing::allowed);
         QCOMPARE(pane.showCloseTabs(), false);
         QCOMPARE(LaterPaneModel::storedIn(), QString("~/.halvane/later.json"));
-        QCOMPARE(pane.closeTabs(), true);
-        QSignalSpy changed(&pane, &LaterPaneModel::closeTabsChanged);
-        pane.setCloseTabs(false);
+        // Closing tabs is a switch bound to the setting as stored.
+        SettingValues values(Defaults::shared());
+        SettingValue* closeTabs = values.of(QStringLiteral("laterCloseTabs"));
+        QVERIFY(closeTabs);
+        QCOMPARE(closeTabs->value(), QVariant(true));
+        QSignalSpy changed(closeTabs, &SettingValue::valueChanged);
+        closeTabs->setValue(false);
         QCOMPARE(Defaults::shared().get(Settings::laterCloseTabs), false);
         QCOMPARE(changed.count(), 1);
         pane.requestAccess();

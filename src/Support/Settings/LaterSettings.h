@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Support/Setting.h"
+#include "Support/PaneSetting.h"
 
 // Later.
 namespace Settings {
 
-HALVANE_SETTING(bool, laterCloseTabs, true);
+HALVANE_PANE_SETTING(bool, laterCloseTabs, true);
 
 } // namespace Settings

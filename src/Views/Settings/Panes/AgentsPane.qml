@@ -11,6 +11,7 @@ ColumnLayout {
     id: pane
     required property SettingsController controller
     readonly property AgentsPaneModel model: SettingsPanes.agents(pane)
+    readonly property SettingValues values: SettingsPanes.values(pane)
     spacing: 22
 
     Connections {
@@ -68,16 +69,18 @@ ColumnLayout {
             title: "Open the notch"
             subtitle: "Briefly, on the Agents tab"
             SettingsToggle {
-                isOn: pane.model.peekOnApproval
-                onToggled: pane.model.peekOnApproval = isOn
+                readonly property SettingValue setting: pane.values.of("peekOnApproval")
+                isOn: setting.value
+                onToggled: setting.value = isOn
             }
         }
         SettingsDivider { }
         SettingsRow {
             title: "Play a sound"
             SettingsToggle {
-                isOn: pane.model.approvalSound
-                onToggled: pane.model.approvalSound = isOn
+                readonly property SettingValue setting: pane.values.of("approvalSound")
+                isOn: setting.value
+                onToggled: setting.value = isOn
             }
         }
     }

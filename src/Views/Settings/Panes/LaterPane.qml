@@ -9,6 +9,7 @@ ColumnLayout {
     id: pane
     required property SettingsController controller
     readonly property LaterPaneModel model: SettingsPanes.later(pane)
+    readonly property SettingValues values: SettingsPanes.values(pane)
     spacing: 22
 
     SettingsGroup {
@@ -18,8 +19,9 @@ ColumnLayout {
             title: "Close tabs after saving"
             subtitle: "Ctrl+Alt+L and “From browser” move tabs into Later instead of copying them"
             SettingsToggle {
-                isOn: pane.model.closeTabs
-                onToggled: pane.model.closeTabs = isOn
+                readonly property SettingValue setting: pane.values.of("laterCloseTabs")
+                isOn: setting.value
+                onToggled: setting.value = isOn
             }
         }
         SettingsDivider { visible: pane.model.showCloseTabs }
