@@ -331,12 +331,14 @@ int main(int argc, char** argv)
     std::printf("app settling for 10 s…\n");
     sleepMs(10000);
     print("never opened:", app.mem(), smaps, app.pid());
+    std::printf("inotify instances:                  %d (goal 1) %s\n", inotifyInstances(app.pid()),
+                verdict(inotifyInstances(app.pid()) <= 1));
 
     // Resident after visiting every tab, then the growth over the cycles.
     app.everyTab(1500, 3000);
     const Memory first = app.mem();
-    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 90 MB) %s, PSS %6.1f MB\n", first.rssMB,
-                verdict(first.rssMB < 90), first.pssMB);
+    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 75 MB) %s, PSS %6.1f MB   load %s\n", first.rssMB,
+                verdict(first.rssMB < 75), first.pssMB, qPrintable(load()));
     if (smaps)
         printSmaps(app.pid());
     QElapsedTimer cyclesClock;

@@ -16,7 +16,7 @@
 class AgentSessionList;
 class AppWindows;
 class ProcessScanner;
-class QFileSystemWatcher;
+class PathWatcher;
 class QTimer;
 
 // The agent monitor's store: one record per coding-agent session, fed by the event spool and
@@ -190,7 +190,7 @@ private:
 
     AgentSessionList* m_model = nullptr;
     QHash<QString, AgentSession> m_dict; // the only truth; the published list derives from it
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
     QTimer* m_timer = nullptr;
     bool m_scanning = false;
     QSet<QString> m_dismissed; // dismissed sessions with a process id

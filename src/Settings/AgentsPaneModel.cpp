@@ -10,7 +10,7 @@
 #include "Support/Settings/AgentSettings.h"
 
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -76,7 +76,7 @@ void AgentsPaneModel::setApprovalSound(bool on) { m_defaults.set(Settings::appro
 void AgentsPaneModel::watchFiles()
 {
     if (!m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
+        m_watcher = new PathWatcher(this);
         // A write is often a burst (a temporary file, its rename, a backup): one read after it.
         m_reread = new QTimer(this);
         m_reread->setSingleShot(true);
@@ -85,8 +85,8 @@ void AgentsPaneModel::watchFiles()
             read();
             watchFiles();
         });
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reread, qOverload<>(&QTimer::start));
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reread, qOverload<>(&QTimer::start));
+        connect(m_watcher, &PathWatcher::directoryChanged, m_reread, qOverload<>(&QTimer::start));
+        connect(m_watcher, &PathWatcher::fileChanged, m_reread, qOverload<>(&QTimer::start));
     }
     // The folders, as the installers replace the files by renaming new ones over them.
     const QStringList folders{
