@@ -310,8 +310,14 @@ int main(int argc, char** argv)
             return 1;
         std::printf("app settling for 10 s, then %d s per CPU figure…\n", seconds);
         sleepMs(10000);
+        // Another instance of the app on this machine takes the start over, and this one ends:
+        // its figures would read as nothing spent.
+        if (app.state() != QProcess::Running) {
+            std::fprintf(stderr, "the app ended before it was measured (another instance running?)\n");
+            return 1;
+        }
         const int instances = inotifyInstances(app.processId());
-        std::printf("inotify instances:                          %d (goal 1) %s\n", instances, verdict(instances <= 1));
+        std::printf("inotify instances:                          %d (goal 1) %s\n", instances, verdict(instances == 1));
         busyDesktop(app.processId(), seconds);
         workingSession(app.processId(), home.path(), std::max(seconds, 40));
         std::printf("load at end: %s\n", qPrintable(load()));
