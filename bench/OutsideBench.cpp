@@ -8,10 +8,12 @@
 // opened and after one open and close, open and idle on the static Later and Today tabs (the
 // pointer resting in the panel), and resident after visiting every tab, closed again. The
 // machine's load is printed first and last.
-// With --busy, only the closed notch's idle CPU, as it is and with 1,000 more idle processes of
-// this user running beside the app, as a developer's busy desktop has them: a cost that follows
-// the number of processes shows as the difference.
-// Run: build/bench/bench_notch_outside [--busy] [seconds per CPU figure, default 30]
+// With --busy, the always-on cost instead: the inotify instances the app holds (of the user's 128),
+// the closed notch's idle CPU as it is and with 1,000 more idle processes of this user running
+// beside the app, as a developer's busy desktop has them (a cost that follows the number of
+// processes shows as the difference), and its CPU and RSS while one Claude Code session works
+// (a Bash step every 4 s, in its log and through the hook's events).
+// Run: [HALVANE_APP=other/build/src/halvane] build/bench/bench_notch_outside [--busy] [seconds per CPU figure, default 30]
 
 #include "App/SceneGraphChoice.h"
 #include "Notch/NotchTab.h"
@@ -19,9 +21,11 @@
 #include "PrivateDisplay.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -134,8 +138,84 @@ void busyDesktop(qint64 pid, int seconds)
     sleepMs(15000);
     const int busy = processCount();
     const Cpu with = cpuOver(pid, seconds);
-    std::printf("idle, closed, %4d processes (%lld idle):    own %5.2f %% (goal < 0.2 %%) %s\n", busy,
-                static_cast<long long>(idle.size()), with.own, verdict(with.own < 0.2));
+    std::printf("idle, closed, %4d processes (%lld idle):    own %5.2f %% (goal < 0.05 %%) %s   load %s\n", busy,
+                static_cast<long long>(idle.size()), with.own, verdict(with.own < 0.05), qPrintable(load()));
+}
+
+// One Claude Code session at work, as the app sees it: a Bash step every 4 s, each a tool use in
+// the session's log (the assistant's turn with its usage, then the tool's result) and the hook's
+// PreToolUse and PostToolUse events dropped in the app's spool the way the hook drops them.
+class ClaudeSession {
+public:
+    explicit ClaudeSession(const QString& home)
+        : m_log(home + QStringLiteral("/.claude/projects/-bench/0b5e55a0-bench.jsonl"))
+        , m_spool(home + QStringLiteral("/.halvane/events"))
+    {
+        QDir().mkpath(QFileInfo(m_log).absolutePath());
+    }
+
+    void step()
+    {
+        ++m_step;
+        const QByteArray at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+        const QByteArray n = QByteArray::number(m_step);
+        QFile log(m_log);
+        if (log.open(QIODevice::Append)) {
+            log.write(R"({"type":"assistant","timestamp":")" + at + R"(","sessionId":"0b5e55a0-bench","cwd":"/tmp",)"
+                                                                    R"("requestId":"req_)"
+                      + n + R"(","message":{"id":"msg_)" + n
+                      + R"(","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","id":"tu_)" + n
+                      + R"(","name":"Bash","input":{"command":"make test"}}],"usage":{"input_tokens":12,)"
+                        R"("cache_read_input_tokens":40000,"cache_creation_input_tokens":900,"output_tokens":80}}})"
+                        "\n");
+            log.write(R"({"type":"user","timestamp":")" + at + R"(","sessionId":"0b5e55a0-bench","message":{"role":"user",)"
+                                                               R"("content":[{"type":"tool_result","tool_use_id":"tu_)"
+                      + n + R"(","content":"ok"}]}})"
+                            "\n");
+        }
+        for (const char* event : {"PreToolUse", "PostToolUse"})
+            drop(QByteArray(R"({"agent":"claude","payload":{"session_id":"0b5e55a0-bench","hook_event_name":")") + event
+                 + R"(","tool_name":"Bash","tool_input":{"command":"make test"},"cwd":"/tmp"}})"
+                   "\n");
+    }
+
+private:
+    void drop(const QByteArray& event)
+    {
+        if (!QDir(m_spool).exists())
+            return; // the app makes it; a step before then is only in the log
+        const QString name = QStringLiteral("%1%2-%3").arg(QDateTime::currentSecsSinceEpoch()).arg(++m_dropped, 6, 10, QLatin1Char('0')).arg(4242);
+        const QString temp = m_spool + QStringLiteral("/.") + name + QStringLiteral(".tmp");
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly) || file.write(event) < 0)
+            return;
+        file.close();
+        QFile::rename(temp, m_spool + QLatin1Char('/') + name + QStringLiteral(".json"));
+    }
+
+    QString m_log;
+    QString m_spool;
+    int m_step = 0;
+    int m_dropped = 0;
+};
+
+// The app's CPU while one session works, over `seconds` (a step every 4 s), and what it holds.
+void workingSession(qint64 pid, const QString& home, int seconds)
+{
+    ClaudeSession session(home);
+    session.step();
+    sleepMs(4000); // the first step starts the session; its reading is no part of the steady cost
+    const Stat start = stat(pid);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds) * 1000) {
+        session.step();
+        sleepMs(4000);
+    }
+    const double cpu = (stat(pid).own - start.own) / (double(clock.elapsed()) / 1000.0) * 100.0;
+    const Memory m = memory(pid);
+    std::printf("one Claude session working (Bash every 4 s): own %5.2f %% (goal < 1 %%) %s, RSS %5.1f MB   load %s\n",
+                cpu, verdict(cpu < 1), m.rssMB, qPrintable(load()));
 }
 
 void pointerTo(Display* display, int x, int y)
@@ -155,6 +235,10 @@ bool dark(Display* display, int x, int y)
     const int r = int((pixel >> 16) & 0xff), g = int((pixel >> 8) & 0xff), b = int(pixel & 0xff);
     return (r + g + b) / 3 < 60;
 }
+
+// The app measured: this build's, or another build's named by HALVANE_APP, for a figure before
+// and after a change measured the same way in one run.
+QString appBinary() { return qEnvironmentVariable("HALVANE_APP", QStringLiteral(HALVANE_BINARY)); }
 
 double median(QList<double> v)
 {
@@ -222,11 +306,20 @@ int main(int argc, char** argv)
 
     if (busy) {
         QProcess app;
-        if (!startTool(app, QStringLiteral(HALVANE_BINARY)))
+        if (!startTool(app, appBinary()))
             return 1;
         std::printf("app settling for 10 s, then %d s per CPU figure…\n", seconds);
         sleepMs(10000);
+        // Another instance of the app on this machine takes the start over, and this one ends:
+        // its figures would read as nothing spent.
+        if (app.state() != QProcess::Running) {
+            std::fprintf(stderr, "the app ended before it was measured (another instance running?)\n");
+            return 1;
+        }
+        const int instances = inotifyInstances(app.processId());
+        std::printf("inotify instances:                          %d (goal 1) %s\n", instances, verdict(instances == 1));
         busyDesktop(app.processId(), seconds);
+        workingSession(app.processId(), home.path(), std::max(seconds, 40));
         std::printf("load at end: %s\n", qPrintable(load()));
         stop(app);
         XCloseDisplay(display);
@@ -247,7 +340,7 @@ int main(int argc, char** argv)
                 floorMem.rssMB, floorMem.pssMB);
 
     QProcess app;
-    if (!startTool(app, QStringLiteral(HALVANE_BINARY)))
+    if (!startTool(app, appBinary()))
         return 1;
     const qint64 pid = app.processId();
     std::printf("app settling for 10 s, then %d s per CPU figure…\n", seconds);
@@ -296,7 +389,7 @@ int main(int argc, char** argv)
     // Open static tabs, the pointer resting in the panel.
     const auto openTab = [&](const char* key) {
         QProcess link;
-        link.start(QStringLiteral(HALVANE_BINARY), {QStringLiteral("halvane://open?tab=") + QLatin1String(key)});
+        link.start(appBinary(), {QStringLiteral("halvane://open?tab=") + QLatin1String(key)});
         // The second launch hands the link to the running app and ends; slow on a loaded machine.
         if (!link.waitForFinished(30000))
             stop(link);

@@ -11,7 +11,8 @@
 //   < 1 MB per opening with a save.
 // With --smaps, where the resident memory lies (heap, other anonymous, files) at each figure.
 // The machine's load is printed first and last.
-// Run: dbus-run-session -- build/bench/bench_memory_outside [cycles, default 30] [--smaps]
+// Run: [HALVANE_APP=other/build/src/halvane] dbus-run-session -- build/bench/bench_memory_outside [cycles, default 30]
+//      [--smaps]
 
 #include "Notch/NotchTab.h"
 #include "OutsideProcess.h"
@@ -205,13 +206,17 @@ bool writeShot(const QString& path)
     return shot.save(path);
 }
 
+// The app measured: this build's, or another build's named by HALVANE_APP, for a figure before
+// and after a change measured the same way.
+QString appBinary() { return qEnvironmentVariable("HALVANE_APP", QStringLiteral(HALVANE_BINARY)); }
+
 class App {
 public:
     explicit App(Display* display)
         : m_display(display)
     {
     }
-    bool start() { return startTool(m_process, QStringLiteral(HALVANE_BINARY)); }
+    bool start() { return startTool(m_process, appBinary()); }
     qint64 pid() const { return m_process.processId(); }
     void stopApp() { stop(m_process); }
     Memory mem() const { return memory(pid()); }
@@ -226,7 +231,7 @@ public:
         if (reply.type() != QDBusMessage::ErrorMessage)
             return;
         QProcess second; // no bus of our own: the second launch finds the app its way
-        second.start(QStringLiteral(HALVANE_BINARY), {url});
+        second.start(appBinary(), {url});
         if (!second.waitForFinished(30000))
             stop(second);
     }
@@ -331,12 +336,14 @@ int main(int argc, char** argv)
     std::printf("app settling for 10 s…\n");
     sleepMs(10000);
     print("never opened:", app.mem(), smaps, app.pid());
+    std::printf("inotify instances:                  %d (goal 1) %s\n", inotifyInstances(app.pid()),
+                verdict(inotifyInstances(app.pid()) <= 1));
 
     // Resident after visiting every tab, then the growth over the cycles.
     app.everyTab(1500, 3000);
     const Memory first = app.mem();
-    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 90 MB) %s, PSS %6.1f MB\n", first.rssMB,
-                verdict(first.rssMB < 90), first.pssMB);
+    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 75 MB) %s, PSS %6.1f MB   load %s\n", first.rssMB,
+                verdict(first.rssMB < 75), first.pssMB, qPrintable(load()));
     if (smaps)
         printSmaps(app.pid());
     QElapsedTimer cyclesClock;

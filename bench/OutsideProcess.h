@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <initializer_list>
 #include <poll.h>
 #include <sys/stat.h>
@@ -41,6 +42,24 @@ inline Memory memory(qint64 pid)
             m.pssMB = mb;
     }
     return m;
+}
+
+// The inotify instances `pid` holds: its descriptors that are links to anon_inode:inotify. Each
+// takes one of the user's instances (128 by default), shared by every program of the session.
+inline int inotifyInstances(qint64 pid)
+{
+    int count = 0;
+    const QByteArray folder = QByteArray("/proc/") + QByteArray::number(pid) + "/fd/";
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            char target[64] = {};
+            const QByteArray link = folder + entry->d_name;
+            if (::readlink(link.constData(), target, sizeof target - 1) > 0 && std::strcmp(target, "anon_inode:inotify") == 0)
+                ++count;
+        }
+        ::closedir(dir);
+    }
+    return count;
 }
 
 inline QString load()

@@ -26,6 +26,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,48 @@ void report(const char* agent, qint64 bytes, const Read& read)
                 read.peakMb);
 }
 
+// The floor of any reader of the same logs: `cat` over every transcript, its output dropped, run
+// as a child. CPU and peak RSS from the kernel's accounting of waited-for children.
+struct Baseline {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double peakMb = 0;
+};
+
+Baseline catBaseline(const QString& folder)
+{
+    rusage before{};
+    ::getrusage(RUSAGE_CHILDREN, &before);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const QByteArray dir = QFile::encodeName(folder);
+        ::execlp("sh", "sh", "-c", R"(find "$1" -name '*.jsonl' -exec cat {} + > /dev/null)", "sh", dir.constData(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return {};
+    ::waitpid(pid, nullptr, 0);
+    Baseline out;
+    out.seconds = double(timer.nsecsElapsed()) / 1e9;
+    rusage after{};
+    ::getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    out.cpuSeconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+    out.peakMb = double(after.ru_maxrss) / 1024.0;
+    return out;
+}
+
+void compare(const Read& read, const Baseline& floor)
+{
+    std::printf("  beside `cat` of the same logs (CPU %.0f ms, wall %.0f ms, RSS %.1f MB): CPU %.2f×, wall %.2f×, "
+                "RSS above baseline %.1f MB (no other usage counter is installed here to compare with)\n",
+                floor.cpuSeconds * 1000.0, floor.seconds * 1000.0, floor.peakMb, read.cpuSeconds / floor.cpuSeconds,
+                read.seconds / floor.seconds, read.peakMb);
+}
+
 // Appends about 1 MB of sessions that start over the `span` seconds before `until` to the
 // transcripts of `dir`, each session to another one, and times the refresh that reads them.
 void refreshClaude(UsageWorker& worker, const QString& dir, const QDateTime& until, qint64 span, quint32 seed,
@@ -141,7 +186,9 @@ void benchClaude(const QString& dir, bool refresh, const UsageWorker::Clock& now
     const qint64 bytes = warm(dir + QStringLiteral("/projects"));
     UsageWorker worker(now);
     ClaudeUsage usage;
-    report("Claude", bytes, measure([&] { usage = worker.computeClaude(); }));
+    const Read read = measure([&] { usage = worker.computeClaude(); });
+    report("Claude", bytes, read);
+    compare(read, catBaseline(dir + QStringLiteral("/projects")));
     std::printf("  week %lld tokens; today %lld tokens in %lld messages, top model %s; 5-hour block %lld tokens, "
                 "ends %s\n",
                 qlonglong(usage.weekTokens), qlonglong(usage.todayTokens), qlonglong(usage.todayMessages),

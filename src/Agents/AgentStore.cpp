@@ -6,7 +6,7 @@
 #include "Support/Paths.h"
 
 #include <QDir>
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QPointer>
 #include <QTimer>
 
@@ -59,8 +59,8 @@ void AgentStore::watchEventsDir()
     if (!QDir(Paths::events()).exists())
         return; // the tick stays the only reader until the folder appears
     if (!m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+        m_watcher = new PathWatcher(this);
+        connect(m_watcher, &PathWatcher::directoryChanged, this,
                 [this] { processEvents(noLimit); });
     }
     if (m_watcher->directories().isEmpty())

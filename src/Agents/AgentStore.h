@@ -17,7 +17,7 @@ class AgentSessionList;
 class AppWindows;
 class ClaudeRegistryWatch;
 class ProcessScanner;
-class QFileSystemWatcher;
+class PathWatcher;
 class QTimer;
 
 // The agent monitor's store: one record per coding-agent session, fed by the event spool and
@@ -193,7 +193,7 @@ private:
 
     AgentSessionList* m_model = nullptr;
     QHash<QString, AgentSession> m_dict; // the only truth; the published list derives from it
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
     QTimer* m_timer = nullptr;
     bool m_scanning = false;
     QSet<QString> m_dismissed; // dismissed sessions with a process id

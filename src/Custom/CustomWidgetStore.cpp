@@ -163,9 +163,9 @@ CustomWidget* CustomWidgetStore::widget(const QString& id) const
 void CustomWidgetStore::start()
 {
     Examples::seedIfNeeded(m_defaults);
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CustomWidgetStore::folderChanged);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CustomWidgetStore::folderChanged);
+    m_watcher = new PathWatcher(this);
+    connect(m_watcher, &PathWatcher::directoryChanged, this, &CustomWidgetStore::folderChanged);
+    connect(m_watcher, &PathWatcher::fileChanged, this, &CustomWidgetStore::folderChanged);
     scan();
     watch();
     schedule();

@@ -3,7 +3,7 @@
 #include "Custom/CustomWidget.h"
 
 #include <QDateTime>
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QList>
 #include <QObject>
 #include <QtQml/qqmllist.h>
@@ -59,7 +59,7 @@ private:
     QList<CustomWidget*> m_widgets;
     QTimer m_timer{this}; // the next tick
     QTimer m_rescan{this}; // a rescan after a change in the folders
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
     QDateTime m_lastScan;
     CustomWidget::Clock m_clock;
 };

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -144,13 +144,13 @@ void ScreenshotStore::watch()
     const QString path = currentFolder();
     if (!QFileInfo(path).isDir())
         return; // a later call may try again
-    m_watcher = new QFileSystemWatcher(this);
+    m_watcher = new PathWatcher(this);
     if (!m_watcher->addPath(path)) {
         delete m_watcher;
         m_watcher = nullptr;
         return;
     }
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+    connect(m_watcher, &PathWatcher::directoryChanged, this, [this] {
         // Every event gets its own delayed look; none is folded into another.
         QTimer::singleShot(m_options.reloadDelayMs, this, [this] { reload(true); });
     });

@@ -17,7 +17,7 @@
 #include <optional>
 
 class Defaults;
-class QFileSystemWatcher;
+class PathWatcher;
 
 // Takes an interactive picture of a screen region into a file. `done` runs once on the main
 // thread when the user finished or cancelled, or with why nothing here can capture; a cancelled
@@ -127,7 +127,7 @@ private:
     QHash<QString, QImage> m_thumbnails;
     QSet<QString> m_loading;
     QSet<QString> m_known;
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
     QTimer m_freshClear;
 };
 

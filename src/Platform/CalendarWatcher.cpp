@@ -12,8 +12,8 @@ CalendarWatcher::CalendarWatcher(QString root, int debounceMs, QObject* parent)
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &CalendarWatcher::changed);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CalendarWatcher::onChange);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CalendarWatcher::onChange);
+    connect(&m_watcher, &PathWatcher::directoryChanged, this, &CalendarWatcher::onChange);
+    connect(&m_watcher, &PathWatcher::fileChanged, this, &CalendarWatcher::onChange);
     // A folder that isn't there can't be watched: made now, a sync tool's first files count.
     Paths::makePrivateFolder(m_root);
     rewatch();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QObject>
 #include <QTimer>
 
@@ -22,6 +22,6 @@ private:
     void onChange();
 
     QString m_root;
-    QFileSystemWatcher m_watcher;
+    PathWatcher m_watcher;
     QTimer m_debounce;
 };

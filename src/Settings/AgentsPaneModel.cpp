@@ -10,7 +10,7 @@
 #include "Support/Settings/AgentSettings.h"
 
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -66,7 +66,7 @@ void AgentsPaneModel::setAnswerFromNotch(bool on) { m_defaults.set(Settings::ans
 void AgentsPaneModel::watchFiles()
 {
     if (!m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
+        m_watcher = new PathWatcher(this);
         // A write is often a burst (a temporary file, its rename, a backup): one read after it.
         m_reread = new QTimer(this);
         m_reread->setSingleShot(true);
@@ -75,8 +75,8 @@ void AgentsPaneModel::watchFiles()
             read();
             watchFiles();
         });
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reread, qOverload<>(&QTimer::start));
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reread, qOverload<>(&QTimer::start));
+        connect(m_watcher, &PathWatcher::directoryChanged, m_reread, qOverload<>(&QTimer::start));
+        connect(m_watcher, &PathWatcher::fileChanged, m_reread, qOverload<>(&QTimer::start));
     }
     // The folders, as the installers replace the files by renaming new ones over them.
     const QStringList folders{

@@ -7,7 +7,7 @@
 #include <QString>
 
 class AgentSetup;
-class QFileSystemWatcher;
+class PathWatcher;
 class QTimer;
 class Defaults;
 class PaneSecrets;
@@ -78,6 +78,6 @@ private:
     bool m_answerFromNotch = true;
     QString m_cmuxPassword;
     bool m_cmuxTouched = false;
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
     QTimer* m_reread = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "Support/DefaultsFileReads.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/FolderWatch.h"
 #include "Support/Log.h"
 #include "Support/StoredList.h"
 #include "Support/Setting.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaMethod>
@@ -27,11 +27,18 @@
 namespace {
 
 // What a settings object keeps beside its file's contents: the kernel's notices of changes of the
-// file (inotify), how the file was written, and how often it was read. Touched only under the
-// object's own lock.
-struct FileLook {
-    int notices = -1; // an inotify descriptor; -2 where none could be had
+// file (through the process's shared inotify instance), how the file was written, and how often it
+// was read. Touched only under the object's own lock, but for `changed`, set by whichever thread
+// hands out the notices.
+struct FileLook final : FolderWatch::Listener {
+    ~FileLook() override { FolderWatch::removeAll(this); }
+    void notice(int, uint32_t, const char*) override { changed = true; }
+
+    bool watching = false; // false where no notice can be had
+    std::atomic<bool> changed = false;
+    int fileWatch = -1;
     int folderWatch = -1; // the watch on the file's folder (or the nearest one above)
+    int linkWatch = -1; // the folder of a link's target
     QString folder;
     bool compact = false; // the file was written on one line, and is kept so
     std::atomic<qint64> reads = 0; // also read by a test or a benchmark, on its own thread
@@ -55,50 +62,49 @@ FileLook& lookOf(const Defaults* defaults)
 }
 
 // Whether the file may have changed since it was last read: any notice on it or its folder since
-// the last look (always true where no notice can be had). Drained whole: one read of the file
+// the last look (always true where no notice can be had). Taken whole: one read of the file
 // answers every change so far.
 bool mayHaveChanged(FileLook& look)
 {
-    if (look.notices < 0)
+    if (!look.watching)
         return true;
-    bool changed = false;
-    alignas(inotify_event) char events[4096];
-    while (::read(look.notices, events, sizeof events) > 0)
-        changed = true;
-    return changed;
+    FolderWatch::drain(); // a write just made is seen now, not when the event loop comes round
+    return look.changed.exchange(false);
+}
+
+// Watches `path` for `look` in place of the watch `id`; the new watch is made before the old one
+// ends, so a file that is still the same keeps its kernel watch.
+void rewatch(FileLook& look, int& id, const QString& path, uint32_t mask)
+{
+    const int old = id;
+    id = FolderWatch::add(&look, QFile::encodeName(path).toStdString(), mask);
+    if (old >= 0)
+        FolderWatch::remove(old);
 }
 
 // Asks for a notice of every change of the file and its folder from now on.
 void noticeChanges(FileLook& look, const QString& path)
 {
-    if (look.notices == -1) {
-        look.notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (look.notices < 0) {
-            look.notices = -2;
-            Log::once(QStringLiteral("settings-notices"),
-                      QStringLiteral("settings file %1 is read at every use: %2").arg(path, qt_error_string(errno)));
-        }
-    }
-    if (look.notices < 0)
-        return;
     // The file written in place shows on itself (through a link, on what it points to); the file
     // replaced by a rename, made, or removed shows on its folder, or while that is missing on the
     // nearest folder above, which sees it made.
     constexpr uint32_t onFile = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
     constexpr uint32_t onFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-    ::inotify_add_watch(look.notices, QFile::encodeName(path).constData(), onFile);
+    rewatch(look, look.fileWatch, path, onFile);
     QString folder = QFileInfo(path).absolutePath();
     while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
         folder = QFileInfo(folder).absolutePath();
-    if (folder == look.folder)
-        return;
-    if (look.folderWatch >= 0)
-        ::inotify_rm_watch(look.notices, look.folderWatch);
-    look.folderWatch = ::inotify_add_watch(look.notices, QFile::encodeName(folder).constData(), onFolder);
-    look.folder = look.folderWatch >= 0 ? folder : QString();
+    if (folder != look.folder) {
+        rewatch(look, look.folderWatch, folder, onFolder);
+        look.folder = look.folderWatch >= 0 ? folder : QString();
+        if (look.folderWatch < 0)
+            Log::once(QStringLiteral("settings-notices"),
+                      QStringLiteral("settings file %1 is read at every use: %2").arg(path, qt_error_string(errno)));
+    }
     // A link's target may live in another folder, where it is replaced by a rename.
     if (const QFileInfo info(path); info.isSymLink())
-        ::inotify_add_watch(look.notices, QFile::encodeName(QFileInfo(info.canonicalFilePath()).absolutePath()).constData(), onFolder);
+        rewatch(look, look.linkWatch, QFileInfo(info.canonicalFilePath()).absolutePath(), onFolder);
+    look.watching = look.folderWatch >= 0;
 }
 
 } // namespace
@@ -136,19 +142,17 @@ Defaults::~Defaults()
         QMutexLocker lock(&looksLock);
         look = looks().take(this);
     }
-    if (look && look->notices >= 0)
-        ::close(look->notices);
     delete look;
 }
 
 void Defaults::watch()
 {
     if (!m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
+        m_watcher = new PathWatcher(this);
         // A writer that replaces the file by renaming shows as a change of its folder; one that
         // writes it in place (an editor, `echo … >`) only as a change of the file itself.
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Defaults::fileChanged);
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Defaults::fileChanged);
+        connect(m_watcher, &PathWatcher::directoryChanged, this, &Defaults::fileChanged);
+        connect(m_watcher, &PathWatcher::fileChanged, this, &Defaults::fileChanged);
     }
     // A file replaced by renaming is another file: the watch on the one it replaced is gone.
     if (QFileInfo::exists(m_path) && !m_watcher->files().contains(m_path))

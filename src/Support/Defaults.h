@@ -11,7 +11,7 @@
 
 #include <type_traits>
 
-class QFileSystemWatcher;
+class PathWatcher;
 class QTimer;
 
 // The user's settings: one JSON object in $XDG_CONFIG_HOME/halvane/settings.json, replaced whole
@@ -150,5 +150,5 @@ private:
     mutable QJsonObject m_unsaved;
     QString m_saveFailure;
     QTimer* m_retry = nullptr;
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "Usage/LogListing.h"
 
+#include "Support/FolderWatch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,16 +93,44 @@ int openFolder(const std::string& path, bool followLink)
 
 } // namespace
 
+// Filled by whichever thread hands out the shared instance's notices (the application's, as they
+// come), taken by the pass. Bounded as the kernel's own queue is: past it, the next pass lists
+// everything again, as after the kernel's overflow.
+struct LogListing::Notices final : FolderWatch::Listener {
+    struct Notice {
+        int id;
+        uint32_t mask;
+        std::string name;
+    };
+    static constexpr size_t most = 16384;
+
+    ~Notices() override { FolderWatch::removeAll(this); }
+
+    void notice(int id, uint32_t mask, const char* name) override
+    {
+        const std::lock_guard hold(lock);
+        if (lost)
+            return;
+        if (id < 0 || queued.size() >= most) {
+            lost = true;
+            queued.clear();
+            return;
+        }
+        queued.push_back(Notice{id, mask, name});
+    }
+
+    std::mutex lock;
+    std::vector<Notice> queued;
+    bool lost = false;
+};
+
 LogListing::LogListing(std::string root)
     : m_root(std::move(root))
+    , m_notices(std::make_unique<Notices>())
 {
 }
 
-LogListing::~LogListing()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+LogListing::~LogListing() = default;
 
 void LogListing::listOnce(const std::string& root, std::vector<File>& out)
 {
@@ -151,12 +182,15 @@ void LogListing::changed(qint64 nowMs, std::vector<File>& out)
 
 void LogListing::listAll(qint64 nowMs, std::vector<File>& out)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    FolderWatch::removeAll(m_notices.get());
+    {
+        const std::lock_guard hold(m_notices->lock);
+        m_notices->queued.clear();
+        m_notices->lost = false;
+    }
     m_folders.clear();
     m_links.clear();
-    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    m_watching = m_fd >= 0;
+    m_watching = true;
     m_listedAll = true;
     m_listedAtMs = nowMs;
     const int fd = openFolder(m_root, true);
@@ -182,16 +216,15 @@ void LogListing::watch(const std::string& path, bool root)
 {
     if (!m_watching)
         return;
-    const int wd = ::inotify_add_watch(m_fd, path.c_str(), folderEvents | (root ? 0 : IN_DONT_FOLLOW));
-    if (wd < 0) {
+    const int id = FolderWatch::add(m_notices.get(), path, folderEvents | (root ? 0 : IN_DONT_FOLLOW));
+    if (id < 0) {
         // Out of watches, or a folder that can't be watched: every pass lists again instead.
         m_watching = false;
-        ::close(m_fd);
-        m_fd = -1;
+        FolderWatch::removeAll(m_notices.get());
         m_folders.clear();
         return;
     }
-    m_folders[wd] = path;
+    m_folders[id] = path;
 }
 
 // Takes what the kernel queued since the last pass: the logs written to, created, moved in or
@@ -199,52 +232,49 @@ void LogListing::watch(const std::string& path, bool root)
 // lost track (an overflow, a moved or removed folder): everything must be listed again.
 bool LogListing::readEvents(std::vector<std::string>& written, std::vector<File>& out)
 {
-    alignas(inotify_event) char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        if (got <= 0)
+    FolderWatch::drain();
+    std::vector<Notices::Notice> notices;
+    {
+        const std::lock_guard hold(m_notices->lock);
+        if (m_notices->lost)
             return false;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & (IN_Q_OVERFLOW | IN_MOVE_SELF))
-                return false;
-            const auto folder = m_folders.find(event->wd);
-            if (folder == m_folders.end())
-                continue;
-            if (event->mask & IN_IGNORED) {
-                if (folder->second == m_root)
-                    return false;
-                m_folders.erase(folder);
-                continue;
-            }
-            if (event->len == 0 || event->name[0] == '.' || event->name[0] == '\0')
-                continue;
-            std::string path = folder->second + '/' + event->name;
-            if (event->mask & IN_ISDIR) {
-                if (event->mask & IN_MOVED_FROM)
-                    return false;
-                if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                    const int fd = openFolder(path, false);
-                    if (fd >= 0)
-                        listTree(
-                            fd, path, [&](const std::string& inner) { watch(inner, false); },
-                            [&](const std::string& file, const struct stat& info, bool link) {
-                                out.push_back(fileOf(file, info));
-                                if (link)
-                                    m_links.push_back(file);
-                            });
-                    if (!m_watching)
-                        return false;
-                }
-                continue;
-            }
-            if ((event->mask & (IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO)) && isJsonl(event->name))
-                written.push_back(std::move(path));
-        }
+        notices.swap(m_notices->queued);
     }
+    for (const Notices::Notice& notice : notices) {
+        if (notice.mask & IN_MOVE_SELF)
+            return false;
+        const auto folder = m_folders.find(notice.id);
+        if (folder == m_folders.end())
+            continue;
+        if (notice.mask & IN_IGNORED) {
+            if (folder->second == m_root)
+                return false;
+            m_folders.erase(folder);
+            continue;
+        }
+        if (notice.name.empty() || notice.name[0] == '.')
+            continue;
+        std::string path = folder->second + '/' + notice.name;
+        if (notice.mask & IN_ISDIR) {
+            if (notice.mask & IN_MOVED_FROM)
+                return false;
+            if (notice.mask & (IN_CREATE | IN_MOVED_TO)) {
+                const int fd = openFolder(path, false);
+                if (fd >= 0)
+                    listTree(
+                        fd, path, [&](const std::string& inner) { watch(inner, false); },
+                        [&](const std::string& file, const struct stat& info, bool link) {
+                            out.push_back(fileOf(file, info));
+                            if (link)
+                                m_links.push_back(file);
+                        });
+                if (!m_watching)
+                    return false;
+            }
+            continue;
+        }
+        if ((notice.mask & (IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO)) && isJsonl(notice.name.c_str()))
+            written.push_back(std::move(path));
+    }
+    return true;
 }

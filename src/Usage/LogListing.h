@@ -2,13 +2,15 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 // The session logs under one folder, kept from pass to pass. The first pass lists the folder and
 // its subfolders with one fstatat per log; later passes ask the kernel which folders had logs
-// written, added or removed since (one inotify watch per folder, read once per pass) and look
+// written, added or removed since (one watch per folder on the process's shared
+// inotify instance, taken once per pass) and look
 // only at those logs, so a pass over thousands of unchanged logs costs a single read. Where the
 // watch can't be had (no inotify instance or watch left, an overflowed queue, a moved folder),
 // the next pass lists everything again, and so does every pass after `relistMs` of the clock.
@@ -47,11 +49,13 @@ private:
     bool readEvents(std::vector<std::string>& written, std::vector<File>& out);
     void watch(const std::string& path, bool root);
 
+    struct Notices; // the kernel's notices for this listing, kept between passes
+
     std::string m_root;
-    int m_fd = -1; // the inotify instance, -1 without one
+    std::unique_ptr<Notices> m_notices;
     bool m_watching = false; // every folder under the root has its watch
     bool m_listedAll = false;
     qint64 m_listedAtMs = 0;
-    std::unordered_map<int, std::string> m_folders; // watch descriptor to folder path
+    std::unordered_map<int, std::string> m_folders; // watch to folder path
     std::vector<std::string> m_links; // logs that are links to files
 };

@@ -3,7 +3,7 @@
 #include "Support/Settings/ScreenshotSettings.h"
 #include "TestHome.h"
 
-#include <QFileSystemWatcher>
+#include "Support/FolderWatch.h"
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -174,7 +174,7 @@ private slots:
         f.store->watch();
         f.store->watch();
         QVERIFY(f.store->watching());
-        QCOMPARE(f.store->findChildren<QFileSystemWatcher*>().size(), 1);
+        QCOMPARE(f.store->findChildren<PathWatcher*>().size(), 1);
     }
 
     void enableTurnsTheFeatureOnOnce()

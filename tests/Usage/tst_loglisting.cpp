@@ -1,5 +1,6 @@
 // The kept listing of a folder of session logs: a pass after no change looks at no log, a pass
 // after a change looks at the logs that changed, and what it can't follow is listed in full.
+#include "Support/FolderWatch.h"
 #include "TestHome.h"
 #include "Usage/LogListing.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -139,6 +141,38 @@ private slots:
     }
 
     // A link to a log is looked at on every pass: writes to its target happen in another folder.
+    // The listing watches through the process's one inotify instance, which the event loop and
+    // other owners read too: a change taken from the kernel by them still reaches each listing,
+    // and one listing going doesn't end the watches of another on the same folders.
+    void sharedWithOtherOwners()
+    {
+        write("p/a.jsonl", "{\"a\":1}\n");
+        auto first = std::make_unique<LogListing>(QFile::encodeName(root()).toStdString());
+        LogListing second(QFile::encodeName(root()).toStdString());
+        std::vector<LogListing::File> files;
+        first->changed(1000, files);
+        second.changed(1000, files);
+        QCOMPARE(FolderWatch::instances(), 1);
+
+        write("p/a.jsonl", "{}\n");
+        FolderWatch::drain(); // as the event loop does as soon as the kernel has something
+        QCoreApplication::processEvents();
+        for (LogListing* listing : {first.get(), &second}) {
+            files.clear();
+            listing->changed(2000, files);
+            QVERIFY(!listing->listedAll());
+            QCOMPARE(relative(files), QStringList{"p/a.jsonl"});
+        }
+
+        first.reset();
+        write("p/a.jsonl", "{}\n");
+        write("p/b.jsonl", "{}\n");
+        files.clear();
+        second.changed(3000, files);
+        QVERIFY(!second.listedAll());
+        QCOMPARE(relative(files), (QStringList{"p/a.jsonl", "p/b.jsonl"}));
+    }
+
     void linkedLog()
     {
         const QString target = TestHome::path() + "/elsewhere/target.jsonl";
