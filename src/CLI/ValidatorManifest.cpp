@@ -2,7 +2,9 @@
 
 #include "Support/Graphemes.h"
 #include "Custom/JsonRead.h"
+#include "Custom/WidgetManifest.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
 
 namespace Validator {
@@ -203,7 +206,12 @@ ManifestCheck manifest(const QString& dir)
                                      QStringLiteral("Create it with `brask new %1`.").arg(QFileInfo(dir).fileName()));
         return check;
     }
-    const auto bytes = AtomicFile::read(QDir(dir).filePath(QStringLiteral("widget.json")));
+    const auto bytes = AtomicFile::read(QDir(dir).filePath(QStringLiteral("widget.json")), WidgetManifest::MaxFileBytes);
+    if (!bytes && errno == EFBIG) {
+        check.issues << Issue::error(QStringLiteral("widget.json"), QStringLiteral("Larger than 1 MB."),
+                                     QStringLiteral("A manifest holds a handful of short keys: write it anew."));
+        return check;
+    }
     if (!bytes) {
         check.issues << Issue::error(QStringLiteral("widget.json"), QStringLiteral("Missing."),
                                      QStringLiteral("Create widget.json, e.g. {\"title\":\"…\",\"icon\":\"cpu\",\"entry\":"

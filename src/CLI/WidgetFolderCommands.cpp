@@ -4,6 +4,7 @@
 
 #include "Custom/WidgetEditing.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -204,7 +205,7 @@ QList<ListRow> widgetRows()
         ListRow row;
         row.name = name;
         row.path = dir;
-        const auto bytes = AtomicFile::read(manifestPath);
+        const auto bytes = AtomicFile::read(manifestPath, WidgetManifest::MaxFileBytes);
         if (const auto manifest = bytes ? WidgetManifest::decode(*bytes) : ::fail(QString())) {
             row.title = manifest->title;
             row.refresh = manifest->refresh.value_or(row.refresh);

@@ -2,11 +2,13 @@
 
 #include "Custom/Examples.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <algorithm>
 #include <dirent.h>
 #include <optional>
@@ -176,10 +178,12 @@ CustomWidget* CustomWidgetStore::rebuild(const QString& name, const QString& dir
     CustomWidget* current = widget(name);
     if (current && current->manifestModified() == newest)
         return current;
-    const auto bytes = AtomicFile::read(dir + QStringLiteral("/widget.json"));
-    if (!bytes)
+    const auto bytes = AtomicFile::read(dir + QStringLiteral("/widget.json"), WidgetManifest::MaxFileBytes);
+    const bool tooLarge = !bytes && errno == EFBIG;
+    if (!bytes && !tooLarge)
         return nullptr;
-    const auto manifest = WidgetManifest::decode(*bytes);
+    const auto manifest = tooLarge ? Result<WidgetManifest>(fail(QStringLiteral("it is larger than 1 MB, far more than a manifest holds.")))
+                                   : WidgetManifest::decode(*bytes);
     if (manifest) {
         if (current) {
             current->setManifest(*manifest, newest);

@@ -20,6 +20,10 @@ struct WidgetManifest {
 
     bool operator==(const WidgetManifest&) const = default;
 
+    // Past this, widget.json is no manifest (a handful of short keys): it isn't read, which would
+    // hold the app and its memory for a file of gigabytes.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     // Strict decoding: "title" and "entry" are required strings, every present key must hold
     // its own JSON type (null counts as absent), unknown keys are ignored. The failure carries
     // a one-sentence description of the first fault. An "entry" that would leave the widget

@@ -1,4 +1,5 @@
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -328,6 +329,23 @@ std::optional<QByteArray> read(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (file.size() > maxBytes) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace AtomicFile

@@ -131,6 +131,12 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
     m_retry = new QTimer(this);
     m_retry->setInterval(5000);
     connect(m_retry, &QTimer::timeout, this, &Defaults::retry);
+    // Changes still waiting for room get a last try as the app quits, while it is whole.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_retry->isActive())
+                retry();
+        });
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         watch();
 }

@@ -55,9 +55,6 @@ ClipboardStore::ClipboardStore(Defaults& defaults, ClipboardService& service, Fr
     m_timer.setInterval(PollMs);
     m_writer.setMaxThreadCount(1);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardStore::poll);
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(RetryMs);
-    connect(&m_retry, &QTimer::timeout, this, &ClipboardStore::save);
 }
 
 void ClipboardStore::start()
@@ -210,7 +207,7 @@ void ClipboardStore::save()
         }
         m_unreadElements.clear();
     }
-    m_retry.stop();
+    m_retry.pause();
     QMutexLocker lock(&m_waitingLock);
     m_waiting = encodeClipItems(m_items);
     if (m_writing)
@@ -255,7 +252,7 @@ void ClipboardStore::saved(const QString& failure)
     // the next copy. A newer save on its way answers for itself.
     QMutexLocker lock(&m_waitingLock);
     if (!m_saveFailing)
-        m_retry.stop();
+        m_retry.landed();
     else if (!m_writing)
-        m_retry.start();
+        m_retry.failed();
 }

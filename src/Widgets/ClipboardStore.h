@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/SaveRetry.h"
 #include "Widgets/ClipItem.h"
 
 #include <QMutex>
@@ -69,9 +70,6 @@ public:
     // Returns once every change so far is in clipboard.json (tests; the store's end waits too).
     void waitForSaved() { m_writer.waitForDone(); }
 
-    // How long a save that failed (a full disk) waits before it is tried again.
-    static constexpr int RetryMs = 2000;
-
 signals:
     void itemsChanged();
     // One sentence for the user when the history can't be saved ("Couldn't save clipboard.json:
@@ -118,5 +116,5 @@ private:
     QMutex m_waitingLock;
     std::optional<QByteArray> m_waiting; // the newest history not yet handed to the disk
     bool m_writing = false; // a writer task runs, and takes m_waiting before it ends
-    QTimer m_retry{this}; // a failed save, tried again
+    SaveRetry m_retry{[this] { save(); }, this};
 };

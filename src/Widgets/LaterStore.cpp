@@ -107,7 +107,7 @@ bool LaterStore::save()
         if (!aside) {
             m_saved = false;
             m_saveError = QStringLiteral("the file can't be read, and a copy of it couldn't be kept");
-            emit notice(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
+            tellFailure(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
             return false;
         }
         m_keptAside = *aside;
@@ -118,7 +118,7 @@ bool LaterStore::save()
         if (!StoredList::keepElementsAside(file(), m_unreadElements)) {
             m_saved = false;
             m_saveError = QStringLiteral("some of its items can't be read, and a copy of them couldn't be kept");
-            emit notice(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
+            tellFailure(QStringLiteral("Couldn't save %1: %2.").arg(QFileInfo(file()).fileName(), m_saveError));
             return false;
         }
         m_unreadElements.clear();
@@ -126,6 +126,7 @@ bool LaterStore::save()
     m_saved = AtomicFile::replace(file(), encodeLaterItems(m_items), 0600);
     if (m_saved) {
         m_saveError.clear();
+        m_retry.landed();
     } else {
         // A file the user made read-only stays as it is; the caller tells the user why.
         const int reason = errno;
@@ -134,11 +135,30 @@ bool LaterStore::save()
         m_saveError = readOnly  ? QStringLiteral("the file is read-only")
             : reason == ENOTDIR ? AtomicFile::reason(reason, file()) // names the file in a folder's place
                                 : qt_error_string(reason);
-        emit notice(readOnly ? QStringLiteral("Couldn't save %1: the file is read-only.").arg(QFileInfo(file()).fileName())
+        tellFailure(readOnly ? QStringLiteral("Couldn't save %1: the file is read-only.").arg(QFileInfo(file()).fileName())
                              : AtomicFile::saveFailure(file(), reason));
     }
     m_fileModified = LaterFile::stamp();
     return m_saved;
+}
+
+void LaterStore::tellFailure(const QString& sentence)
+{
+    m_saved = false;
+    // The change stays in memory and is tried again until it lands.
+    m_retry.failed();
+    if (!m_retrying)
+        emit notice(sentence);
+}
+
+void LaterStore::saveAgain()
+{
+    // What memory holds is written as it is: each edit took in what other writers had saved
+    // before it, and the file is read again only when one writes after this lands.
+    LaterFile::Lock lock;
+    m_retrying = true;
+    save();
+    m_retrying = false;
 }
 
 void LaterStore::fetchMissingTitles()

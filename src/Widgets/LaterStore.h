@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/SaveRetry.h"
 #include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterFile.h"
 #include "Widgets/LaterItem.h"
@@ -105,6 +106,9 @@ private:
     template <typename Change>
     void edit(Change change);
     void refreshIfChanged();
+    // A save that failed, tried again (SaveRetry): a failure the user was told of isn't told again.
+    void saveAgain();
+    void tellFailure(const QString& sentence);
     void setItems(QList<LaterItem> items);
     void fetchMissingTitles();
     void fetchTitle(const LaterItem& item);
@@ -140,4 +144,6 @@ private:
     QList<QFuture<void>> m_browserWork; // reads and closes of tabs still running on the pool
     Defaults& m_defaults;
     mutable std::optional<SearchIndex> m_searchIndex; // dropped on every change of the list
+    bool m_retrying = false;
+    SaveRetry m_retry{[this] { saveAgain(); }, this};
 };

@@ -339,6 +339,39 @@ private slots:
         QCOMPARE(bytesOf(cursor()), QByteArray("{\"hooks\":"));
     }
 
+    // A settings file far past what an agent writes (here 1 GB, sparse) is neither read nor
+    // rewritten from a part: each change is refused in one sentence, and the file stays.
+    void oversizedSettingsAreRefused_data()
+    {
+        QTest::addColumn<QString>("agent");
+        for (const char* agent : {"claude", "cursor", "codex"})
+            QTest::newRow(agent) << QString::fromLatin1(agent);
+    }
+
+    void oversizedSettingsAreRefused()
+    {
+        QFETCH(QString, agent);
+        const QString path = agent == "claude" ? settings() : agent == "cursor" ? cursor()
+                                                                                : Paths::codexConfig();
+        put(path, "{}");
+        constexpr qint64 size = 1LL << 30;
+        QVERIFY(QFile::resize(path, size));
+        const auto install = agent == "claude" ? HookInstaller::installClaude
+            : agent == "cursor"                ? HookInstaller::installCursor
+                                               : [] { return HookInstaller::installCodex(false); };
+        const auto uninstall = agent == "claude" ? HookInstaller::uninstallClaude
+            : agent == "cursor"                  ? HookInstaller::uninstallCursor
+                                                 : HookInstaller::uninstallCodex;
+        for (const auto& result : {install(), uninstall()}) {
+            QVERIFY(!result);
+            QCOMPARE(result.error().message,
+                     "Couldn't read " + path + ": it is larger than 16 MB, far more than an agent's settings hold.");
+        }
+        QCOMPARE(QFileInfo(path).size(), size);
+        QVERIFY(!QFile::exists(ConfigFile::backupPath(path)));
+        QFile::remove(path);
+    }
+
     // The agent's own settings, and the backup of what they were, are on the disk before their
     // names point at them: a power cut leaves the old settings or the new ones.
     void settingsAreOnTheDiskBeforeTheyAreNamed()

@@ -20,6 +20,7 @@ private slots:
     void scanOrderAndMembership();
     void unchangedFoldersKeepTheirObjects();
     void changedScriptRereadsTheManifest();
+    void invalidManifestIsAPlaceholderNeverScheduled_data();
     void invalidManifestIsAPlaceholderNeverScheduled();
     void schedulerFollowsIntervals_data();
     void schedulerFollowsIntervals();
@@ -141,17 +142,34 @@ void WidgetStoreTest::changedScriptRereadsTheManifest()
     QCOMPARE(w->lastRun(), std::nullopt); // due at the next tick
 }
 
+void WidgetStoreTest::invalidManifestIsAPlaceholderNeverScheduled_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<qint64>("size"); // grown sparse to this; 0: as written
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a key of the wrong type") << QByteArray(R"({"title":"x","entry":"run.sh","timeout":"10"})") << qint64(0)
+                                             << QStringLiteral("widget.json is invalid: ");
+    // Never read: a manifest of a gigabyte would hold the notch for seconds and its memory.
+    QTest::newRow("larger than 1 MB") << QByteArray(R"({"title":"x","entry":"run.sh"})") << (qint64(1) << 30)
+                                      << QStringLiteral("widget.json is invalid: it is larger than 1 MB");
+}
+
 void WidgetStoreTest::invalidManifestIsAPlaceholderNeverScheduled()
 {
+    QFETCH(QByteArray, manifest);
+    QFETCH(qint64, size);
+    QFETCH(QString, why);
     const QString dir = Paths::widgets() + QStringLiteral("/broken");
-    writeFile(dir + QStringLiteral("/widget.json"), R"({"title":"x","entry":"run.sh","timeout":"10"})");
+    writeFile(dir + QStringLiteral("/widget.json"), manifest);
+    if (size)
+        QVERIFY(QFile::resize(dir + QStringLiteral("/widget.json"), size));
     writeFile(dir + QStringLiteral("/run.sh"), "#!/bin/sh\ntouch ran\n", true);
     CustomWidgetStore store(Defaults::shared(), fakeClock);
     store.scan();
     CustomWidget* w = store.widgets().first();
     QCOMPARE(w->title(), QStringLiteral("broken"));
     QCOMPARE(w->content().kind, WidgetContent::Kind::error);
-    QVERIFY(w->content().text.startsWith(QLatin1String("widget.json is invalid: ")));
+    QVERIFY2(w->content().text.startsWith(why), qPrintable(w->content().text));
     store.tick(t0.addDays(365));
     QVERIFY(!w->running());
     QVERIFY(!QFile::exists(dir + QStringLiteral("/ran")));

@@ -84,7 +84,7 @@ private slots:
         copy(store, QStringLiteral("the last one on it"));
         QVERIFY(!fileBytes().contains("the last one on it"));
         QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
-        QTRY_VERIFY_WITH_TIMEOUT(fileBytes().contains("the last one on it"), ClipboardStore::RetryMs * 3);
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes().contains("the last one on it"), SaveRetry::IntervalMs * 3);
         QVERIFY(fileBytes().contains("copied on a full disk"));
     }
 };

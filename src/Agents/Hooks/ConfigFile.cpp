@@ -179,7 +179,21 @@ Result<std::optional<QByteArray>> read(const QString& path)
     errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(failure(QStringLiteral("read"), path));
-    return std::optional<QByteArray>(file.readAll());
+    // Read no further than one byte past the bound, whatever size the file claims (a pipe, a
+    // device): a file we couldn't read whole is an error, so it is never rewritten from a part.
+    const auto tooLarge = [&] {
+        return fail(QStringLiteral("Couldn't read %1: it is larger than 16 MB, far more than an agent's settings hold.").arg(path));
+    };
+    if (file.size() > MaxBytes)
+        return tooLarge();
+    QByteArray bytes = file.read(MaxBytes + 1);
+    if (bytes.size() > MaxBytes)
+        return tooLarge();
+    if (file.error() != QFileDevice::NoError) {
+        errno = EIO;
+        return std::unexpected(failure(QStringLiteral("read"), path));
+    }
+    return std::optional<QByteArray>(std::move(bytes));
 }
 
 Result<void> write(const QString& path, const QByteArray& bytes, int newFileMode)

@@ -14,6 +14,9 @@ class JsonTree;
 
 namespace ConfigFile {
 
+// Past this, a file is no agent's settings: it is an error, neither read nor ever rewritten.
+inline constexpr qint64 MaxBytes = 16LL * 1024 * 1024;
+
 // The file's bytes; nothing when there is no file.
 Result<std::optional<QByteArray>> read(const QString& path);
 
