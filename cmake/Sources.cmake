@@ -548,6 +548,7 @@ set(HALVANE_TESTS_tests_App
   tst_scenegraphchoice.cpp
   tst_settingsfile.cpp
   tst_settingsfolder.cpp
+  tst_signalquit.cpp
   tst_startrefusals.cpp
   tst_tabcontrols.cpp
   tst_welcomeonscreen.cpp
@@ -674,6 +675,7 @@ set(HALVANE_TESTS_tests_Support
   tst_atomicreplace.cpp
   tst_defaults.cpp
   tst_fmt.cpp
+  tst_folderwatch.cpp
   tst_paths.cpp
   tst_runningapp.cpp
   tst_status.cpp
@@ -750,6 +752,7 @@ set(HALVANE_TESTS_tests_Widgets
   tst_reminderparser.cpp
   tst_reminders.cpp
   tst_reminderspeer.cpp
+  tst_savesretried.cpp
   tst_shelf.cpp
   tst_shelftab.cpp
   tst_staletemporaries.cpp
