@@ -7,6 +7,7 @@
 #include "Platform/AppWindows.h"
 #include "App/DesktopEntry.h"
 #include "App/ClipCyclerLinks.h"
+#include "App/CopiedAsWritten.h"
 #include "App/LiveFeed.h"
 #include "Notch/HotKey.h"
 #include "Notch/NotchInput.h"
@@ -107,6 +108,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::launch()
 {
     m_launched = true;
+    new CopiedAsWritten(this); // a selection of a shown command is copied as the agent wrote it
     wireActions();
     Paths::prepare();
     HookScript::install();

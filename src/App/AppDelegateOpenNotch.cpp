@@ -114,6 +114,7 @@ void AppDelegate::registerHotKeys()
     store<LaterStore>().start();
     m_laterHotKey = std::make_unique<HotKey>(
         XK_l, kCtrlAlt, [this] { laterHotkey(); }, QStringLiteral("Save to Later"));
+    store<LaterStore>().setKeyHeld(m_laterHotKey->registered());
     m_clipLinks = std::make_unique<ClipCyclerLinks>(store<ClipboardStore>(), m_notch.get());
     Defaults& defaults = store<Defaults>();
     m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, store<NotchModel>(), *m_clipLinks,

@@ -125,14 +125,17 @@ void agents(CommandHost& host, QList<CommandItem>& out)
         QString subtitle = look.name + kDot + stateText;
         if (session.hostName && !session.hostName->isEmpty())
             subtitle += kDot + session.hostText();
-        const QString title = session.title && !session.title->isEmpty() ? session.titleText() : session.project();
-        out << entry(QStringLiteral("agent:") + session.id, Group::Agent, title, subtitle, look.symbol, tint(stateTint),
-                     QStringLiteral("agent session ") + session.project() + u' ' + look.name, QStringLiteral("Jump"),
-                     [h, s, session] {
-                         h->collapse();
-                         if (s)
-                             s->jump(session);
-                     });
+        // A session's own title is prose; without one the row is named by the project's folder.
+        const bool titled = session.title && !session.title->isEmpty();
+        CommandItem item = entry(QStringLiteral("agent:") + session.id, Group::Agent, titled ? *session.title : session.projectName(), subtitle, look.symbol,
+                                 tint(stateTint), QStringLiteral("agent session ") + session.project() + u' ' + look.name,
+                                 QStringLiteral("Jump"), [h, s, session] {
+                                     h->collapse();
+                                     if (s)
+                                         s->jump(session);
+                                 });
+        item.titleAsWritten = !titled;
+        out << std::move(item);
     }
 }
 
@@ -238,6 +241,9 @@ void clips(CommandHost& host, QList<CommandItem>& out, ContentMemo* memo)
                                      if (m)
                                          m->flash(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copied"), {}, 1.5);
                                  });
+        // A link or code reads as written, as the clipboard's own rows show it.
+        const ClipItem::Kind kind = clip.kind();
+        item.titleAsWritten = kind == ClipItem::Kind::Link || kind == ClipItem::Kind::Code;
         return ContentMemo::Kept<ClipItem>{clip, std::move(item), std::move(age)};
     };
     const auto touch = [&](ContentMemo::Kept<ClipItem>& kept) {

@@ -62,6 +62,9 @@ public:
     QString keywords; // separated by single spaces; never shown
     QString hint; // the verb shown on the highlighted row
     CommandAction perform;
+    // The title names what runs or is opened (a project's folder, a link, a snippet of code): it
+    // reads as written whatever its letters (VisibleText::literal); prose keeps its own direction.
+    bool titleAsWritten = false;
 
     static QString groupTitle(Group group);
     // What the ranking adds to a non-zero match score.

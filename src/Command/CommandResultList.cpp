@@ -16,7 +16,7 @@ QVariant CommandResultList::data(const QModelIndex& index, int role) const
     const CommandItem& item = m_items.at(index.row());
     switch (role) {
     // A result often shows what came from outside (a page's title, a copied text, a file's name).
-    case TitleRole: return VisibleText::shown(item.title);
+    case TitleRole: return item.titleAsWritten ? VisibleText::literal(item.title) : VisibleText::shown(item.title);
     case SubtitleRole: return VisibleText::shown(item.subtitle);
     case SymbolRole: return item.symbol;
     case TintRole: return item.tint;

@@ -8,6 +8,7 @@
 #include "Platform/FileManager.h"
 #include "Support/WorkPool.h"
 #include "Settings/MarkdownText.h"
+#include "Support/VisibleText.h"
 #include "Settings/PaneHost.h"
 #include "Settings/PaneSecrets.h"
 #include "Support/Paths.h"
@@ -66,7 +67,7 @@ void TabsPaneModel::rebuild()
         if (tab.isCustom())
             row.widget = m_custom.widget(tab.customId());
         if (row.widget) {
-            row.title = MarkdownText::escaped(row.widget->title());
+            row.title = MarkdownText::escaped(VisibleText::shown(row.widget->title()));
             row.symbol = row.widget->icon().isEmpty() ? QStringLiteral("puzzlepiece.extension") : row.widget->icon();
         } else {
             row.title = MarkdownText::escaped(tab.title());
@@ -231,13 +232,13 @@ void TabsPaneModel::saveKey(int row, const QString& value)
             if (!saved) {
                 if (r)
                     m_keys.update(now, r->isSet, r->editing, false);
-                emit toast(QStringLiteral("Couldn't save ") + name + QStringLiteral(" to the keyring."));
+                emit toast(QStringLiteral("Couldn't save ") + VisibleText::literal(name) + QStringLiteral(" to the keyring."));
                 return;
             }
             if (r)
                 m_keys.update(now, true, false, false);
             setKeyState(name, true);
-            emit toast(name + QStringLiteral(" saved to your keyring."));
+            emit toast(VisibleText::literal(name) + QStringLiteral(" saved to your keyring."));
             if (r && r->widget)
                 r->widget->run();
         });
@@ -272,11 +273,11 @@ void TabsPaneModel::removeKey(int row)
             if (const auto* r = m_keys.at(now))
                 m_keys.update(now, removed ? false : r->isSet, r->editing, false);
             if (!removed) {
-                emit toast(QStringLiteral("Couldn't remove ") + name + QStringLiteral(" from the keyring."));
+                emit toast(QStringLiteral("Couldn't remove ") + VisibleText::literal(name) + QStringLiteral(" from the keyring."));
                 return;
             }
             setKeyState(name, false);
-            emit toast(name + QStringLiteral(" removed from your keyring."));
+            emit toast(VisibleText::literal(name) + QStringLiteral(" removed from your keyring."));
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Custom/WidgetSecrets.h"
 #include "Settings/MarkdownText.h"
+#include "Support/VisibleText.h"
 
 int WidgetKeyList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
@@ -12,9 +13,11 @@ QVariant WidgetKeyList::data(const QModelIndex& index, int role) const
     const Row& row = m_rows.at(index.row());
     switch (role) {
     case NameRole: return row.name;
-    case TitleRole: return MarkdownText::escaped(WidgetSecrets::label(row.name, row.widgetId));
+    // The key's name is what the widget's script reads from its environment: it reads as written.
+    case TitleRole: return MarkdownText::escaped(VisibleText::shown(WidgetSecrets::label(row.name, row.widgetId)));
     case SubtitleRole:
-        return MarkdownText::escaped(row.name) + QStringLiteral(" · used by ") + MarkdownText::escaped(row.widgetTitle);
+        return MarkdownText::escaped(VisibleText::literal(row.name)) + QStringLiteral(" · used by ")
+            + MarkdownText::escaped(VisibleText::shown(row.widgetTitle));
     case PlainRole: return WidgetSecrets::isPlain(row.name);
     case IsSetRole: return row.isSet;
     case EditingRole: return row.editing;

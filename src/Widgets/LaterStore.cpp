@@ -424,3 +424,11 @@ QFuture<LaterStore::Capture> LaterStore::captureFromBrowser(bool allTabs)
 }
 
 #include "moc_LaterStore.cpp"
+
+void LaterStore::setKeyHeld(bool held)
+{
+    if (m_keyHeld == held)
+        return;
+    m_keyHeld = held;
+    emit keyHeldChanged();
+}

@@ -85,6 +85,10 @@ public:
     static constexpr int CaptureTimeoutMs = 5000;
     // Whether the browser menu can be offered at all.
     bool canCaptureTabs() const { return m_browsers.canReadTabs(); }
+    // Whether this app holds the global key that moves the browser's tab here: the views name the
+    // key only while it does (a Wayland session or a refused grab leaves it to someone else).
+    bool keyHeld() const { return m_keyHeld; }
+    void setKeyHeld(bool held);
     // Saves the browser's active tab, or every tab of its front window, as links, in the browser's
     // order at the top of the list, skipping empty, "chrome://" and "about:" pages. The browser is
     // asked off the main thread and given CaptureTimeoutMs to answer. With "laterCloseTabs" on,
@@ -100,6 +104,7 @@ signals:
     // One sentence for the user about a save: why it failed ("Couldn't save later.json: the disk
     // is full."), or where a file that couldn't be read was kept before the new one replaced it.
     void notice(const QString& sentence);
+    void keyHeldChanged();
 
 private:
     QDateTime now() const;
@@ -127,6 +132,7 @@ private:
     QList<LaterItem> m_items;
     std::optional<LaterFile::Stamp> m_fileModified;
     bool m_saved = true;
+    bool m_keyHeld = false;
     QString m_saveError;
     // Set for a file that couldn't be read: the bytes it held, or none where it couldn't be
     // opened or read at all (then the file itself is kept aside).

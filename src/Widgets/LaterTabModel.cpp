@@ -24,6 +24,7 @@ void LaterTabModel::setStore(LaterStore* store)
     if (m_store) {
         m_closeTabsFollowed = m_store->defaults().follow(Settings::laterCloseTabs, this, [this] { emit closeTabsChanged(); });
         connect(m_store, &LaterStore::itemsChanged, this, &LaterTabModel::storeItemsChanged);
+        connect(m_store, &LaterStore::keyHeldChanged, this, &LaterTabModel::keyHeldChanged);
         // A save that failed, or a file kept aside, is said in the status line, whatever edit saved.
         connect(m_store, &LaterStore::notice, this, [this](const QString& sentence) {
             m_noticed = true;
@@ -33,6 +34,7 @@ void LaterTabModel::setStore(LaterStore* store)
     storeItemsChanged();
     emit storeChanged();
     emit closeTabsChanged();
+    emit keyHeldChanged();
 }
 
 void LaterTabModel::setDraft(const QString& draft)

@@ -43,6 +43,7 @@ class LaterTabModel : public SyncedRows<LaterItem> {
     Q_PROPERTY(int shownLinks READ shownLinks NOTIFY shownChanged FINAL)
     Q_PROPERTY(QString noMatch READ noMatch NOTIFY shownChanged FINAL)
     Q_PROPERTY(bool canCapture READ canCapture NOTIFY storeChanged FINAL)
+    Q_PROPERTY(bool keyHeld READ keyHeld NOTIFY keyHeldChanged FINAL)
     Q_PROPERTY(bool closeTabs READ closeTabs WRITE setCloseTabs NOTIFY closeTabsChanged FINAL)
 
 public:
@@ -78,6 +79,8 @@ public:
     int shownLinks() const;
     QString noMatch() const;
     bool canCapture() const;
+    // Whether the app holds the key that moves the browser's tab here (off with no store).
+    bool keyHeld() const { return m_store && m_store->keyHeld(); }
     // Whether saving the browser's tabs closes them, in the store's settings (off with no store).
     bool closeTabs() const;
     void setCloseTabs(bool on);
@@ -103,6 +106,7 @@ public:
 
 signals:
     void storeChanged();
+    void keyHeldChanged();
     void draftChanged();
     void chipsChanged();
     void expandedChanged();

@@ -5,6 +5,7 @@
 #include "Support/Paths.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
+#include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterStore.h"
 
 #include <QDir>
@@ -52,6 +53,15 @@ QList<QQuickItem*> restingRows(QQuickItem* root)
     std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
     return rows;
 }
+
+// A system whose browser's tabs can be read; nothing is asked of it here.
+class ReadableTabs final : public BrowserTabs {
+public:
+    bool canReadTabs() const override { return true; }
+    std::optional<QString> target() const override { return QStringLiteral("Firefox"); }
+    std::expected<QList<Tab>, QString> readTabs(const QString&, bool) override { return QList<Tab>{}; }
+    void closeTabs(const QString&, const QList<Tab>&) override { }
+};
 
 } // namespace
 
@@ -218,6 +228,43 @@ private slots:
                 pinnedSoFar = expected.value(rowId);
             }
         }
+    }
+
+    // The key is named beside the browser's entry, and in the empty state, only while the app
+    // holds it: on Wayland, or where another program took it, the key would do nothing.
+    void browserKeyShownOnlyWhileHeld_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QStringList>("entry");
+        QTest::addColumn<QString>("detail");
+        const QString drag = "Drag links or text onto the notch, or type a note, idea or link above. Add #tags to group them.";
+        QTest::newRow("held") << true << QStringList{"Move current tab here", "Ctrl+Alt+L"}
+                              << "Ctrl+Alt+L moves the current browser tab here. " + drag;
+        QTest::newRow("not held") << false << QStringList{"Move current tab here"} << drag;
+    }
+    void browserKeyShownOnlyWhileHeld()
+    {
+        QFETCH(bool, held);
+        QFETCH(QStringList, entry);
+        QFETCH(QString, detail);
+        ReadableTabs browsers;
+        LaterStore store(
+            Defaults::shared(), [this] { return m_now; }, browsers);
+        store.load();
+        store.setKeyHeld(held);
+        ViewHarness::stores() = {&store, &m_model};
+        const auto window = show();
+        QVERIFY(window);
+        QQuickItem* root = window->contentItem();
+        QCOMPARE(ViewHarness::item(root, "laterEmpty")->property("detail").toString(), detail);
+        ViewHarness::click(window.get(), ViewHarness::item(root, "laterBrowserMenu"));
+        QQuickItem* move = nullptr;
+        QTRY_VERIFY((move = ViewHarness::item(root, "laterMoveTab")) && move->isVisible() && move->height() > 0);
+        // What the entry draws: its title, then the key at its right end when it names one.
+        QStringList drawn{move->property("text").toString()};
+        for (QQuickItem* key : ViewHarness::items(move, "menuItemKey"))
+            drawn << key->property("text").toString();
+        QCOMPARE(drawn, entry);
     }
 
     // The request is honoured on appearing and on change, then cleared; the field's focus is

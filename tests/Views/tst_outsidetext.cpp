@@ -6,8 +6,11 @@
 // command, a path, a link or a file name reads left to right in the order of its runs, whatever
 // letters it holds.
 #include "Actions/FileActions.h"
+#include "Agents/AgentSessionList.h"
 #include "Agents/AgentStore.h"
+#include "Command/CommandHost.h"
 #include "Command/CommandResultList.h"
+#include "Command/CommandStore.h"
 #include "Custom/BuilderItems.h"
 #include "Custom/CustomWidget.h"
 #include "Custom/OutputParser.h"
@@ -16,6 +19,7 @@
 #include "Notch/LiveActivity.h"
 #include "Notch/NotchModel.h"
 #include "Platform/MediaPlayers.h"
+#include "Settings/WidgetKeyList.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
@@ -125,6 +129,17 @@ QString outOfOrder(QQuickItem* item, const QStringList& runs)
     return {};
 }
 
+// The command bar's sources: the agents and the clipboard of the case.
+class BarHost final : public CommandHost {
+public:
+    NotchModel* notch = nullptr;
+    AgentStore* agentStore = nullptr;
+    ClipboardStore* clips = nullptr;
+    NotchModel* model() override { return notch; }
+    AgentStore* agents() override { return agentStore; }
+    ClipboardStore* clipboard() override { return clips; }
+};
+
 // What one case puts in front of the user: the view, its size and the properties it is given.
 struct Shown {
     QString view;
@@ -151,6 +166,18 @@ class TestOutsideText : public QObject {
     std::unique_ptr<WidgetTabSupport> m_tabs;
     std::unique_ptr<CustomWidget> m_widget;
     AgentStore m_agents;
+    BarHost m_barHost;
+    std::unique_ptr<CommandStore> m_bar;
+
+    // The command bar opened on `query`, over the case's stores.
+    Shown commandBar(const QString& query)
+    {
+        m_barHost.notch = &m_model;
+        m_bar = std::make_unique<CommandStore>(Defaults::shared(), [this] { return &m_barHost; });
+        m_bar->open(query);
+        ViewHarness::stores() = {m_bar.get(), &m_model};
+        return {"Command/CommandBarView", {656, 240}, {}};
+    }
 
     // A Claude Code session in `cwd` waiting on a request to run `command`.
     static AgentSession asking(const QString& cwd, const QString& command)
@@ -261,6 +288,21 @@ class TestOutsideText : public QObject {
             ViewHarness::stores() = {&m_agents};
             const AgentSession s = asking(QStringLiteral("/home/me/src/\u05D0\u05D1\u05D2 1 2"), QStringLiteral("rm -rf ./build \u05D0\u05D1\u05D2 1 2 /home"));
             return {"Agents/AgentRow", {620, 260}, {{"session", QVariant::fromValue(s)}}};
+        }
+        if (name == "agent in the command bar") {
+            // Without a title of its own, the session is named by its project's folder.
+            AgentSession s = asking(QStringLiteral("/home/me/src/\u05D0\u05D1\u05D2 1 2"), QStringLiteral("make"));
+            s.title.reset();
+            m_agents.sessionModel()->setSessions({s});
+            m_barHost.agentStore = &m_agents;
+            m_barHost.clips = nullptr;
+            return commandBar(QStringLiteral("agent"));
+        }
+        if (name == "copied link in the command bar") {
+            clipItems({{QUuid::createUuid(), QStringLiteral("https://example.com/\u05D0\u05D1\u05D2/1/2"), now.addSecs(-300), QStringLiteral("Browser")}});
+            m_barHost.agentStore = nullptr;
+            m_barHost.clips = m_clips.get();
+            return commandBar(QStringLiteral("example"));
         }
         if (name == "agent beside the notch") {
             ViewHarness::stores() = {&m_shots, &m_model};
@@ -380,6 +422,8 @@ private slots:
         QTest::newRow("agent beside the notch") << QStringList{hebrew, "1", "2"};
         QTest::newRow("shelved file with runs") << QStringList{"report", hebrew, "1", "2", "pdf"};
         QTest::newRow("copied link") << QStringList{"https", "example", "com", hebrew, "1", "2"};
+        QTest::newRow("agent in the command bar") << QStringList{hebrew, "1", "2"};
+        QTest::newRow("copied link in the command bar") << QStringList{"https", "example", "com", hebrew, "1", "2"};
     }
     void runsReadInOrder()
     {
@@ -425,6 +469,13 @@ private slots:
         const BuilderStep step{QStringLiteral("s1"), QStringLiteral("doc"), QStringLiteral("Wrote widget\u202Ehs.py"), false};
         QCOMPARE(BuilderStep::staticMetaObject.property(BuilderStep::staticMetaObject.indexOfProperty("text")).readOnGadget(&step).toString(),
                  "Wrote widget" + rlo + "hs.py");
+
+        // A widget key's name, as its Settings row shows it; its label and widget's title are prose.
+        WidgetKeyList keys;
+        keys.setRows({{nullptr, QStringLiteral("w"), QStringLiteral("Weather\u202E"), QStringLiteral("TOKEN_\u05D0\u05D1\u05D2_1"), true, false, false}});
+        QCOMPARE(keys.data(keys.index(0), WidgetKeyList::SubtitleRole).toString(),
+                 "\u200E\u2068TOKEN\u2069\\_\u2068\u05D0\u05D1\u05D2\u2069\\_\u20681\u2069 · used by Weather" + QString(rlo).replace("+", "\\+"));
+        QVERIFY(!keys.data(keys.index(0), WidgetKeyList::TitleRole).toString().contains(QChar(0x202E)));
 
         NotchFlash flash{QStringLiteral("f"), QStringLiteral("tray"), QStringLiteral("Shelved invoice\u202Efdp.exe"), QString()};
         QCOMPARE(NotchFlash::staticMetaObject.property(NotchFlash::staticMetaObject.indexOfProperty("text")).readOnGadget(&flash).toString(),

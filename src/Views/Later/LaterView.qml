@@ -101,7 +101,13 @@ Item {
                     TapHandler { onTapped: browserMenu.popup() }
                     NotchMenu {
                         id: browserMenu
-                        NotchMenuItem { text: "Move current tab here  Ctrl+Alt+L"; onTriggered: view.later.capture(false) }
+                        NotchMenuItem {
+                            objectName: "laterMoveTab"
+                            text: "Move current tab here"
+                            // The key is named only while the app holds it.
+                            shortcut: view.later.keyHeld ? "Ctrl+Alt+L" : ""
+                            onTriggered: view.later.capture(false)
+                        }
                         NotchMenuItem { text: "Move all tabs in the front window"; onTriggered: view.later.capture(true) }
                         MenuSeparator {}
                         NotchMenuItem {
@@ -174,7 +180,7 @@ Item {
                 visible: view.later.storeEmpty
                 symbol: "bookmark"
                 title: "Park things for later"
-                detail: (view.later.canCapture ? "Ctrl+Alt+L moves the current browser tab here. " : "")
+                detail: (view.later.canCapture && view.later.keyHeld ? "Ctrl+Alt+L moves the current browser tab here. " : "")
                         + "Drag links or text onto the notch, or type a note, idea or link above. Add #tags to group them."
             }
 
