@@ -527,6 +527,7 @@ set(HALVANE_TESTS_tests_App
   tst_appdoorsonscreen.cpp
   tst_appfeedback.cpp
   tst_clipcycleonscreen.cpp
+  tst_copiedaswritten.cpp
   tst_designkeys.cpp
   tst_desktopasks.cpp
   tst_desktopentry.cpp
