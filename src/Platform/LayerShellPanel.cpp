@@ -126,6 +126,14 @@ void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) { }
 void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) { }
 void pointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) { }
 
+void seatCapabilities(void* data, wl_seat*, uint32_t capabilities)
+{
+    static_cast<LayerShellPanel*>(data)->seatCapabilities(capabilities);
+}
+void seatName(void*, wl_seat*, const char*) { }
+
+const wl_seat_listener kSeatListener{seatCapabilities, seatName};
+
 const wl_pointer_listener kPointerListener{pointerEnter, pointerLeave, pointerMotion, pointerButton,
                                            pointerAxis, pointerFrame, pointerAxisSource, pointerAxisStop,
                                            pointerAxisDiscrete, pointerAxisValue120};
@@ -240,6 +248,12 @@ bool LayerShellPanel::bind()
     m_shm = globals.shm;
     if (m_wmBase)
         xdg_wm_base_add_listener(m_wmBase, &kWmBaseListener, this);
+    // The seat tells what devices it has once bound: a pointer may be asked of it only while it
+    // has one.
+    if (m_seat) {
+        wl_seat_add_listener(m_seat, &kSeatListener, this);
+        wl_display_roundtrip_queue(m_display, m_queue);
+    }
     if (!m_shell)
         Log::line(QStringLiteral("the compositor offers no layer shell: the notch can't be placed"));
     return m_shell && m_compositor;
@@ -564,11 +578,17 @@ void LayerShellPanel::giveBackFocus()
 
 std::optional<QPoint> LayerShellPanel::locatePointer()
 {
-    // With one screen the pointer can only be on it: nothing is covered to find out, and a session
-    // without a pointer (one screen, as the capture checks run) is never asked for one, which
-    // would be a protocol error that ends the connection.
+    // With one screen the pointer can only be on it: nothing is covered to find out. A seat that
+    // has no pointer is never asked for one (a protocol error that ends the connection): the
+    // notch stays where it is.
     if (!m_shell || !m_compositor || !m_shm || !m_seat || QGuiApplication::screens().size() < 2)
         return std::nullopt;
+    if (!m_pointer && !m_seatHasPointer) {
+        if (!m_toldNoPointer)
+            Log::line(QStringLiteral("the seat has no pointer: the notch stays on the screen it is on"));
+        m_toldNoPointer = true;
+        return std::nullopt;
+    }
     if (!m_pointer) {
         m_pointer = wl_seat_get_pointer(m_seat);
         wl_pointer_add_listener(m_pointer, &kPointerListener, this);
@@ -616,6 +636,13 @@ void LayerShellPanel::probeConfigured(zwlr_layer_surface_v1* layer, uint32_t ser
             wl_surface_attach(probe.surface, probe.buffer, 0, 0);
         wl_surface_commit(probe.surface);
     }
+}
+
+void LayerShellPanel::seatCapabilities(uint32_t capabilities)
+{
+    m_seatHasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    if (m_seatHasPointer)
+        m_toldNoPointer = false;
 }
 
 void LayerShellPanel::pointerEntered(wl_surface* surface, QPointF local)

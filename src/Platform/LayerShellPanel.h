@@ -79,6 +79,7 @@ public:
     std::optional<QPoint> locatePointer();
     void probeConfigured(zwlr_layer_surface_v1* probe, uint32_t serial, uint32_t width, uint32_t height);
     void pointerEntered(wl_surface* surface, QPointF local);
+    void seatCapabilities(uint32_t capabilities);
 
     // The size the compositor last configured, for tests and the log.
     QSize configuredSize() const { return m_configured; }
@@ -135,6 +136,8 @@ private:
     std::unique_ptr<CompositorFocus::FocusWatch> m_focusWatch;
     wl_shm* m_shm = nullptr;
     wl_pointer* m_pointer = nullptr;
+    bool m_seatHasPointer = false; // as the seat last told
+    bool m_toldNoPointer = false;
     std::vector<Probe> m_probes;
     std::optional<QPoint> m_located;
     QScreen* m_screen = nullptr; // the screen the layer surface was made on

@@ -732,6 +732,53 @@ class NativeNotchTwoScreens(SwayNotch, unittest.TestCase):
                 self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"), self.focused_app())
 
 
+# Two screens and no pointer device at all (a seat that never had one, as a machine with a
+# keyboard alone): the notch can't follow a pointer, so a link opens it where it is, and the app
+# stays up. The log says once why it stays put.
+class NativeNotchNoPointer(SwayNotch, unittest.TestCase):
+    xwayland = False
+    notch_on = NativeNotchTwoScreens.notch_on
+    open_in = staticmethod(NativeNotchTwoScreens.open_in)
+    nothing_in = staticmethod(NativeNotchTwoScreens.nothing_in)
+
+    @classmethod
+    def startApp(cls):
+        super().startApp()
+        sway = cls.sway
+        assert sway.swaymsg("create_output"), "no second output"
+        assert sway.swaymsg("output", "HEADLESS-2", "resolution", "1920x1080", "position", "1920", "0",
+                            "bg", "#ffffff", "solid_color")
+        sway.swaymsg("focus", "output", "HEADLESS-1")
+
+    # No virtual pointer: the seat must stay without one.
+    def setUp(self):
+        self.assertIsNone(self.sway.pointer)
+        self.assertTrue(self.sway.wait_for(lambda: self.notch_on("HEADLESS-1", self.closed_notch_in)),
+                        "the notch isn't closed on the first screen")
+
+    @staticmethod
+    def closed_notch_in(shot):
+        return shot.dark_share(CENTRE - 70, 2, CENTRE + 70, 18) > 0.9 and shot.light_share(CENTRE - 250, 60, CENTRE + 250, 300) > 0.95
+
+    def test_a_link_opens_it_where_it_is(self):
+        for turn in range(2):
+            with self.subTest(opening=turn):
+                self.link("halvane://toggle")
+                try:
+                    self.assertTrue(self.sway.wait_for(lambda: self.notch_on("HEADLESS-1", self.open_in)),
+                                    "a link didn't open the notch: " + self.log_text())
+                    self.assertTrue(self.notch_on("HEADLESS-2", self.nothing_in), "the open notch shows on HEADLESS-2")
+                    self.assertIsNone(self.app.poll(), "the app ended: " + self.log_text())
+                    self.assertTrue(self.sway.type_text(f"keys-{turn}"))
+                    self.assertEqual(shown_text(self.sway, "commandField", timeout=5, expected=f"keys-{turn}"),
+                                     f"keys-{turn}", "the open notch didn't take the keys")
+                finally:
+                    self.link("halvane://close")
+                self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"), self.focused_app())
+        self.assertEqual(self.log_text().count("no pointer"), 1, self.log_text())
+        self.assertIsNone(self.app.poll(), "the app ended: " + self.log_text())
+
+
 class XWaylandNotch(NotchOnSway, unittest.TestCase):
     xwayland = True
     app_env = {"HALVANE_PLATFORM": "x11"}
