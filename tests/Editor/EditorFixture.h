@@ -10,6 +10,13 @@
 #include <memory>
 
 // A document on its own settings file, so one test's saved style never reaches another.
+// The save panel answered with one path, as if the user had typed it; no picture to open.
+struct SaveTo final : ShotChooser {
+    QString path;
+    std::optional<QString> openImage() override { return std::nullopt; }
+    std::optional<QString> saveFile(const QString&, const QString&, Shot::Format) override { return path; }
+};
+
 struct DocFixture {
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;

@@ -11,13 +11,6 @@
 
 namespace {
 
-// The save panel with a name the user typed.
-struct TypedName final : ShotChooser {
-    QString path;
-    std::optional<QString> openImage() override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString&, Shot::Format) override { return path; }
-};
-
 QByteArray headOf(const QString& path)
 {
     QFile f(path);
@@ -69,7 +62,7 @@ private slots:
         QFETCH(bool, jpegChosen);
         QFETCH(QString, file);
         QFETCH(QByteArray, magic);
-        TypedName chooser;
+        SaveTo chooser;
         chooser.path = m_dir.filePath(typed);
         DocFixture f(false);
         ShotDocument::Options options;
@@ -102,7 +95,7 @@ private slots:
     void largeExportsLeaveTheEditorAnswering()
     {
         QFETCH(QString, action);
-        TypedName chooser;
+        SaveTo chooser;
         chooser.path = m_dir.filePath(QStringLiteral("big %1.png").arg(action));
         DocFixture f(false);
         ShotDocument::Options options;

@@ -10,12 +10,6 @@
 
 namespace {
 
-struct FixedChooser final : ShotChooser {
-    QString path;
-    std::optional<QString> openImage() override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString&, Shot::Format) override { return path; }
-};
-
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
@@ -75,7 +69,7 @@ private slots:
         if (cause == "read-only file")
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
 
-        FixedChooser chooser;
+        SaveTo chooser;
         chooser.path = path;
         DocFixture f(false);
         ShotDocument::Options options;
