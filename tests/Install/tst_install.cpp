@@ -113,7 +113,9 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
         QTRY_COMPARE_WITH_TIMEOUT(pid(), QByteArray::number(app.processId()), 30000);
-        // The launch runs before the event loop, so a clean quit on SIGTERM means it has finished.
+        // A stop signal is honoured at any time, even half-way through the launch: wait for the
+        // launch's last file before stopping the app.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.path() + QStringLiteral("/.halvane/bin/brask")), 30000);
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitCode(), 0);
