@@ -711,6 +711,7 @@ set(HALVANE_TESTS_tests_Views
   tst_editorviews.cpp
   tst_expandedview.cpp
   tst_fileactionviews.cpp
+  tst_filteredrows.cpp
   tst_laterview.cpp
   tst_mediaview.cpp
   tst_offscreenrender.cpp

@@ -76,13 +76,15 @@ def aliases_of(path):
 
 
 STATIC = re.compile(r"^static\s+(?:[\w:<>,*&]+\s+)*?[*&]?(\w+)\s*(?:\(|=|\{|\[)", re.M)
+# Q_IMPORT_QML_PLUGIN(X) defines a class and a variable named after X at namespace scope.
+PLUGIN = re.compile(r"^Q_IMPORT_QML_PLUGIN\((\w+)\)", re.M)
 
 
 def defined(path):
     """The names a file defines for itself: in its anonymous namespaces, as `static` at the left
-    margin, or by its `using` lines."""
+    margin, by a plugin's import, or by its `using` lines."""
     aliases = aliases_of(path)
-    statics = STATIC.findall(text_of(path))
+    statics = STATIC.findall(text_of(path)) + ["Q_IMPORT_QML_PLUGIN " + p for p in PLUGIN.findall(text_of(path))]
     return {**names_in(path), **dict.fromkeys(statics), **dict.fromkeys(aliases)}, aliases
 
 

@@ -1,0 +1,668 @@
+// Every list of the notch that offers a filter, a search or chips, under each filter it offers:
+// every row action reaches the entry of the row the user clicked (the one whose title is read
+// there), never the one at the same place in the unfiltered list, and no other entry. One table
+// goes over lists × filters × actions; each case takes every row the filter shows in turn, on a
+// fresh fixture, and a list-wide action ("Open all") reaches exactly the rows shown.
+#include "Command/CommandStore.h"
+#include "Notch/NotchModel.h"
+#include "Support/AtomicFile.h"
+#include "Support/Defaults.h"
+#include "Support/Paths.h"
+#include "TestHome.h"
+#include "Usage/ViewHarness.h"
+#include "Widgets/ClipboardStore.h"
+#include "Widgets/LaterStore.h"
+#include "Widgets/LaterTabModel.h"
+#include "Widgets/RemindersStore.h"
+
+#include "../Command/CommandFixtures.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The text as read on screen: the marks that only set a direction dropped.
+QString plain(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Format)
+            out += c;
+    return out;
+}
+
+// The nearest item at or above `item` whose object name is `name` (a delegate's root).
+QQuickItem* up(QQuickItem* item, const QString& name)
+{
+    while (item && item->objectName() != name)
+        item = item->parentItem();
+    return item;
+}
+
+// The item at or above `item` that has the property `name` (a delegate's root).
+QQuickItem* upTo(QQuickItem* item, const char* name)
+{
+    while (item && !item->property(name).isValid())
+        item = item->parentItem();
+    return item;
+}
+
+// The first visible item under `root` (itself included) with `property` equal to `value`.
+QQuickItem* withProperty(QQuickItem* root, const char* property, const QString& value)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->property(property).toString() == value)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = withProperty(child, property, value))
+            return found;
+    return nullptr;
+}
+
+void hover(QQuickWindow* window, QQuickItem* row)
+{
+    const QPointF at = row->mapToScene(QPointF(20, row->height() / 2));
+    QTest::mouseMove(window, at.toPoint() - QPoint(0, 1));
+    QTest::mouseMove(window, at.toPoint());
+}
+
+// Hovers the row, then clicks its button whose help is `help` once it shows.
+void clickButton(QQuickWindow* window, QQuickItem* row, const QString& help)
+{
+    hover(window, row);
+    QQuickItem* button = nullptr;
+    QTRY_VERIFY2((button = withProperty(row, "help", help)) && button->opacity() > 0.99, qPrintable(help));
+    ViewHarness::click(window, button);
+}
+
+// Opens the row's context menu and picks the entry with that text.
+void pickFromMenu(QQuickWindow* window, QQuickItem* target, const QString& entry)
+{
+    const QPointF at = target->mapToScene(QPointF(8, target->height() / 2));
+    QTest::mouseClick(window, Qt::RightButton, {}, at.toPoint());
+    QQuickItem* item = nullptr;
+    const std::function<void(QQuickItem*)> find = [&](QQuickItem* i) {
+        if (!i->isVisible())
+            return;
+        if (i->inherits("QQuickMenuItem") && i->property("text").toString() == entry && i->height() > 0)
+            item = i;
+        for (QQuickItem* child : i->childItems())
+            find(child);
+    };
+    QTRY_VERIFY((find(window->contentItem()), item) && item->property("opacity").toReal() > 0.99);
+    ViewHarness::click(window, item);
+}
+
+// Types into the field as the keyboard does.
+void type(QQuickWindow* window, QQuickItem* field, const QString& text)
+{
+    ViewHarness::click(window, field);
+    QTRY_VERIFY(field->hasActiveFocus() || field->property("focused").toBool());
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// The chip of that title among the items named `name`, clicked.
+void clickChip(QQuickWindow* window, const QString& name, const QString& title)
+{
+    QQuickItem* chip = nullptr;
+    for (QQuickItem* c : ViewHarness::items(window->contentItem(), name))
+        if (c->property("title").toString() == title)
+            chip = c;
+    QVERIFY2(chip, qPrintable(title));
+    ViewHarness::click(window, chip);
+}
+
+// Where a link goes instead of the desktop.
+class OpenedLinks : public QObject {
+    Q_OBJECT
+public:
+    QStringList urls;
+    OpenedLinks()
+    {
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedLinks() override
+    {
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void open(const QUrl& url) { urls << url.toString(); }
+};
+
+// One list as its tests drive it. `show` lays a fresh fixture out and shows the view; `reached`
+// says which entries (by title, joined by " | " in the order given) an action reached so far,
+// nullopt while none.
+class FilteredList {
+public:
+    virtual ~FilteredList() = default;
+    virtual QStringList filters() const = 0;
+    virtual QStringList actions() const = 0;
+    virtual std::unique_ptr<QQuickView> show() = 0;
+    virtual void filter(QQuickView* window, const QString& filter) = 0;
+    // The object name of a row's title: rows are read and clicked through it.
+    virtual QString titleName() const = 0;
+    virtual int total() const = 0; // the rows with no filter
+    // Whether the row offers the action (a link's button, …).
+    virtual bool offers(QQuickItem*, const QString&) const { return true; }
+    // An action on the whole list of shown rows rather than on one.
+    virtual bool wholeList(const QString&) const { return false; }
+    // Whether the list offers that whole-list action for the rows it shows (by their titles).
+    virtual bool offeredFor(QQuickView*, const QString&, const QStringList&) const { return true; }
+    virtual void act(QQuickView* window, QQuickItem* title, const QString& action) = 0;
+    virtual std::optional<QString> reached(QQuickView* window, const QString& action) = 0;
+    virtual QString plainTitle(QQuickItem* title) const { return plain(title->property("text").toString()); }
+};
+
+// The rows shown from the top, once none of them moves any more: their titles' items, those
+// whose middle is inside the window.
+QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
+{
+    QList<QQuickItem*> rows;
+    QList<qreal> last;
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        rows.clear();
+        QList<qreal> places;
+        for (QQuickItem* title : ViewHarness::items(window->contentItem(), titleName)) {
+            const QPointF middle = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
+            if (title->width() <= 0 || middle.y() < 0 || middle.y() >= window->height())
+                continue;
+            QQuickItem* row = title;
+            qreal opacity = 1;
+            for (QQuickItem* i = title; i; i = i->parentItem())
+                opacity *= i->opacity();
+            if (opacity < 0.99)
+                continue;
+            rows << row;
+            places << middle.x() << middle.y();
+        }
+        if (!rows.isEmpty() && places == last)
+            break;
+        last = places;
+    }
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return rows;
+}
+
+// ---- Clipboard: the kind chips; a click, the row's buttons and its menu.
+
+class ClipboardList final : public FilteredList {
+    NotchModel m_model{Defaults::shared()};
+    std::unique_ptr<ClipboardStore> m_store;
+    OpenedLinks m_links;
+    // Newest first, two of each kind, so that under a chip the shown place of a row is not its
+    // place in the history.
+    const QStringList m_texts{"https://www.example.com/one", "first note", "git status", "#ff3b30",
+                              "https://www.example.com/two", "second note", "git log", "#30d158"};
+
+public:
+    QStringList filters() const override { return {"All", "Text", "Links", "Code", "Colours"}; }
+    QStringList actions() const override
+    {
+        return {"click", "Copy", "Delete", "Open link", "menu Copy", "menu Delete"};
+    }
+    QString titleName() const override { return QStringLiteral("clipTitle"); }
+    int total() const override { return int(m_texts.size()); }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        m_store.reset();
+        QDir().mkpath(Paths::root());
+        QList<ClipItem> items;
+        for (int i = 0; i < m_texts.size(); ++i)
+            items << ClipItem{QUuid::createUuid(), m_texts[i], QDateTime::currentDateTimeUtc().addSecs(-60 * (i + 1)), std::nullopt};
+        if (!AtomicFile::write(Paths::clipboard(), encodeClipItems(items)))
+            return nullptr;
+        QGuiApplication::clipboard()->clear();
+        m_store = std::make_unique<ClipboardStore>(Defaults::shared());
+        m_store->start();
+        ViewHarness::stores() = {m_store.get(), &m_model};
+        m_links.urls.clear();
+        return ViewHarness::show("Clipboard/ClipboardView", QSize(656, 400));
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        if (filter != QLatin1String("All"))
+            clickChip(window, QStringLiteral("clipChip"), filter);
+    }
+
+    bool offers(QQuickItem* title, const QString& action) const override
+    {
+        return action != QLatin1String("Open link") || upTo(title, "openable")->property("openable").toBool();
+    }
+
+    void act(QQuickView* window, QQuickItem* title, const QString& action) override
+    {
+        QQuickItem* row = upTo(title, "openable");
+        if (action == QLatin1String("click"))
+            ViewHarness::click(window, title);
+        else if (action.startsWith(QLatin1String("menu ")))
+            pickFromMenu(window, title, action.mid(5));
+        else
+            clickButton(window, row, action);
+    }
+
+    std::optional<QString> reached(QQuickView*, const QString& action) override
+    {
+        if (action == QLatin1String("Open link"))
+            return m_links.urls.isEmpty() ? std::nullopt : std::optional(m_links.urls.join(" | "));
+        if (action.endsWith(QLatin1String("Delete"))) {
+            QStringList gone = m_texts;
+            for (const ClipItem& item : m_store->items())
+                gone.removeOne(item.text);
+            return gone.isEmpty() ? std::nullopt : std::optional(gone.join(" | "));
+        }
+        // Copied: on the clipboard, and first in the history.
+        const QString copied = QGuiApplication::clipboard()->text();
+        if (copied.isEmpty() || m_store->items().isEmpty() || m_store->items().first().text != copied)
+            return std::nullopt;
+        return copied;
+    }
+};
+
+// ---- Later: the kind and tag chips and the typed search; a click, the row's buttons, and
+// "Open all" over the links shown.
+
+class LaterList final : public FilteredList {
+    NotchModel m_model{Defaults::shared()};
+    std::unique_ptr<LaterStore> m_store;
+    QDateTime m_now;
+    OpenedLinks m_links;
+    QList<LaterItem> m_laid; // as laid out, before any action
+    // Added oldest first; `*` pins it.
+    const QStringList m_typed{"https://www.example.com/read #read", "walk note #home",
+                              "*https://www.example.com/work #work", "plan note #work",
+                              "shop note", "https://www.example.com/shop #home", "*desk note #work"};
+
+public:
+    QStringList filters() const override
+    {
+        return {"All", "Links", "Notes", "#home", "#work", "search: note", "search: shop"};
+    }
+    QStringList actions() const override { return {"click", "Pin", "Copy", "Delete", "Open all"}; }
+    QString titleName() const override { return QStringLiteral("laterTitle"); }
+    int total() const override { return int(m_typed.size()); }
+    bool wholeList(const QString& action) const override { return action == QLatin1String("Open all"); }
+    // "Open all" shows from two links up.
+    bool offeredFor(QQuickView* window, const QString&, const QStringList& links) const override
+    {
+        const bool shown = ViewHarness::item(window->contentItem(), "laterOpenLinks");
+        if (shown != (links.size() >= 2))
+            qWarning() << "\"Open all\" is" << (shown ? "shown" : "hidden") << "over" << links;
+        return shown && links.size() >= 2;
+    }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        m_store.reset();
+        QDir().mkpath(Paths::root());
+        QFile::remove(LaterStore::file());
+        m_now = QDateTime::currentDateTimeUtc().addDays(-1);
+        m_store = std::make_unique<LaterStore>(Defaults::shared(), [this] { return m_now; });
+        m_store->load();
+        for (QString text : m_typed) {
+            const bool pin = text.startsWith(u'*');
+            m_now = m_now.addSecs(60);
+            const auto item = m_store->add(pin ? text.mid(1) : text, QStringLiteral("typed"));
+            if (!item)
+                return nullptr;
+            if (pin)
+                m_store->togglePin(*item);
+        }
+        m_laid = m_store->items();
+        ViewHarness::stores() = {m_store.get(), &m_model};
+        QGuiApplication::clipboard()->clear();
+        m_links.urls.clear();
+        return ViewHarness::show("Later/LaterView", QSize(656, 420));
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        if (filter.startsWith(QLatin1String("search: ")))
+            type(window, ViewHarness::item(window->contentItem(), "laterField"), filter.mid(8));
+        else if (filter != QLatin1String("All"))
+            clickChip(window, QStringLiteral("laterChip"), filter);
+    }
+
+    bool offers(QQuickItem* title, const QString& action) const override
+    {
+        // "Open all" opens the links shown, and only those.
+        return action != QLatin1String("Open all") || upTo(title, "isLink")->property("isLink").toBool();
+    }
+
+    void act(QQuickView* window, QQuickItem* title, const QString& action) override
+    {
+        QQuickItem* row = upTo(title, "itemId");
+        if (action == QLatin1String("click")) {
+            ViewHarness::click(window, title);
+        } else if (action == QLatin1String("Pin")) {
+            clickButton(window, row, row->property("pinned").toBool() ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+        } else if (action == QLatin1String("Open all")) {
+            ViewHarness::click(window, ViewHarness::item(window->contentItem(), "laterOpenLinks"));
+        } else {
+            clickButton(window, row, action);
+        }
+    }
+
+    std::optional<QString> reached(QQuickView* window, const QString& action) override
+    {
+        const auto titleOf = [&](const std::function<bool(const LaterItem&)>& match) -> std::optional<QString> {
+            QStringList out;
+            for (const LaterItem& item : std::as_const(m_laid))
+                if (match(item))
+                    out << item.title;
+            return out.isEmpty() ? std::nullopt : std::optional(out.join(" | "));
+        };
+        const auto now = [&](const LaterItem& laid) -> std::optional<LaterItem> {
+            for (const LaterItem& item : m_store->items())
+                if (item.id == laid.id)
+                    return item;
+            return std::nullopt;
+        };
+        if (action == QLatin1String("Pin"))
+            return titleOf([&](const LaterItem& laid) { return now(laid) && now(laid)->pinned != laid.pinned; });
+        if (action == QLatin1String("Delete"))
+            return titleOf([&](const LaterItem& laid) { return !now(laid); });
+        if (action == QLatin1String("Copy")) {
+            const QString copied = QGuiApplication::clipboard()->text();
+            return copied.isEmpty() ? std::nullopt : titleOf([&](const LaterItem& laid) {
+                return laid.url.value_or(laid.text.value_or(laid.title)) == copied;
+            });
+        }
+        if (action == QLatin1String("Open all")) {
+            QStringList titles;
+            for (const QString& url : std::as_const(m_links.urls))
+                titles << titleOf([&](const LaterItem& laid) { return laid.url == url; }).value_or("<" + url + ">");
+            return titles.isEmpty() ? std::nullopt : std::optional(titles.join(" | "));
+        }
+        // A click: a link opens, a note unfolds.
+        if (!m_links.urls.isEmpty())
+            return titleOf([&](const LaterItem& laid) { return laid.url == m_links.urls.join(" | "); });
+        const auto* tab = window->contentItem()->findChild<LaterTabModel*>();
+        if (!tab || tab->expanded().isEmpty())
+            return std::nullopt;
+        return titleOf([&](const LaterItem& laid) { return laid.idText() == tab->expanded(); });
+    }
+};
+
+// ---- Reminders: All and the list chips; the check circle and the open button.
+
+QByteArray todo(const QString& uid, const QString& title, const QByteArray& extra = {})
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:" + uid.toUtf8() + "\r\nSUMMARY:" + title.toUtf8()
+        + "\r\nSTATUS:NEEDS-ACTION\r\n" + extra + "END:VTODO\r\nEND:VCALENDAR\r\n";
+}
+
+class RemindersList final : public FilteredList {
+    struct Laid {
+        QString list, uid, title;
+        QByteArray extra;
+    };
+    // In two lists, in sections by due date, so that neither list's rows sit together.
+    const QList<Laid> m_laid{
+        {"home", "a", "Pay rent", "DUE;VALUE=DATE:20260309\r\n"},
+        {"work", "b", "Send report", "DUE;VALUE=DATE:20260310\r\nURL:https://www.example.com/report\r\n"},
+        {"home", "c", "Call bank", "DUE;VALUE=DATE:20260311\r\nURL:https://www.example.com/bank\r\n"},
+        {"work", "d", "Plan offsite", "DUE;VALUE=DATE:20260312\r\n"},
+        {"home", "e", "Water plants", {}},
+        {"work", "f", "Book room", {}},
+    };
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RemindersStore> m_store;
+    std::unique_ptr<QSignalSpy> m_opened;
+    NotchModel m_model{Defaults::shared()};
+
+public:
+    QStringList filters() const override { return {"All", "Home", "Work"}; }
+    QStringList actions() const override { return {"Complete", "Open"}; }
+    QString titleName() const override { return QStringLiteral("reminderTitle"); }
+    int total() const override { return int(m_laid.size()); }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        m_opened.reset();
+        m_store.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        for (const auto& [id, title, color] : {std::tuple{"home", "Home", "#FF3B30"}, std::tuple{"work", "Work", "#007AFF"}}) {
+            QDir().mkpath(m_dir->filePath(id));
+            if (!AtomicFile::write(m_dir->filePath(QString::fromLatin1(id) + "/displayname"), title)
+                || !AtomicFile::write(m_dir->filePath(QString::fromLatin1(id) + "/color"), color))
+                return nullptr;
+        }
+        for (const Laid& r : m_laid)
+            if (!AtomicFile::write(m_dir->filePath(r.list + '/' + r.uid + ".ics"), todo(r.uid, r.title, r.extra)))
+                return nullptr;
+        m_store = std::make_unique<RemindersStore>(m_dir->path());
+        QSignalSpy loaded(m_store.get(), &RemindersStore::loaded);
+        m_store->requestAccess();
+        if (!loaded.wait(5000) || m_store->items().size() != m_laid.size())
+            return nullptr;
+        m_opened = std::make_unique<QSignalSpy>(m_store.get(), &RemindersStore::openRequested);
+        ViewHarness::stores() = {m_store.get(), &m_model};
+        return ViewHarness::show("Reminders/RemindersView", QSize(600, 600));
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        if (filter != QLatin1String("All"))
+            clickChip(window, QStringLiteral("listChip"), filter);
+    }
+
+    void act(QQuickView* window, QQuickItem* title, const QString& action) override
+    {
+        QQuickItem* row = up(title, QStringLiteral("reminderRow"));
+        if (action == QLatin1String("Complete")) {
+            ViewHarness::click(window, ViewHarness::item(row, "checkCircle"));
+        } else {
+            hover(window, row);
+            QQuickItem* open = nullptr;
+            QTRY_VERIFY((open = ViewHarness::item(row, "openButton")) && open->opacity() > 0.99);
+            ViewHarness::click(window, open);
+        }
+    }
+
+    std::optional<QString> reached(QQuickView*, const QString& action) override
+    {
+        QStringList out;
+        if (action == QLatin1String("Complete")) {
+            for (const Laid& r : m_laid)
+                if (std::none_of(m_store->items().begin(), m_store->items().end(),
+                                 [&](const RemindersStore::Item& item) { return item.id == r.uid; }))
+                    out << r.title;
+        } else {
+            // A link opens; one without opens its file.
+            for (const QList<QVariant>& args : std::as_const(*m_opened)) {
+                const QUrl url = args.first().toUrl();
+                for (const Laid& r : m_laid)
+                    if ((url.isLocalFile() && url.fileName() == r.uid + ".ics") || r.extra.contains("URL:" + url.toString().toUtf8()))
+                        out << r.title;
+            }
+        }
+        return out.isEmpty() ? std::nullopt : std::optional(out.join(" | "));
+    }
+};
+
+// ---- The command bar: the typed query; a click, and Return on the row hovered.
+
+class ClipHost : public ModelHost {
+public:
+    ClipboardStore clips{Defaults::shared()};
+    ClipboardStore* clipboard() override { return &clips; }
+};
+
+class CommandList final : public FilteredList {
+    ClipHost m_host;
+    CommandStore m_store{Defaults::shared(), [this] { return &m_host; }, [] { return fixedNow(); }};
+    QList<CommandItem> m_ranked; // as shown when the action was taken
+
+public:
+    CommandList() { ViewHarness::stores() = {&m_host.notch, &m_store}; }
+    QStringList filters() const override { return {"conv", "tab", "set"}; }
+    QStringList actions() const override { return {"click", "Return"}; }
+    QString titleName() const override { return QStringLiteral("commandRow"); }
+    int total() const override { return std::numeric_limits<int>::max(); }
+    QString plainTitle(QQuickItem* row) const override { return plain(row->property("title").toString()); }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        storeUsage(QJsonValue::Undefined);
+        ViewHarness::stores() = {&m_host.notch, &m_store};
+        m_store.open(QString());
+        return ViewHarness::show("Command/CommandBarView", {656, 400});
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        type(window, ViewHarness::item(window->contentItem(), "commandField"), filter);
+        QTRY_COMPARE(m_store.query(), filter);
+    }
+
+    void act(QQuickView* window, QQuickItem* row, const QString& action) override
+    {
+        m_ranked = m_store.results();
+        const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        if (action == QLatin1String("click")) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        } else {
+            QTest::mouseMove(window, centre - QPoint(0, 1));
+            QTest::mouseMove(window, centre);
+            QTRY_COMPARE(m_store.results().value(m_store.selected()).title, row->property("title").toString());
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+    }
+
+    std::optional<QString> reached(QQuickView*, const QString&) override
+    {
+        // Running an entry remembers it by its id.
+        const QJsonObject used = Defaults::shared().get(Settings::commandUsage);
+        QStringList out;
+        for (const CommandItem& item : std::as_const(m_ranked))
+            if (used.contains(item.id))
+                out << plain(item.title);
+        return out.isEmpty() ? std::nullopt : std::optional(out.join(" | "));
+    }
+};
+
+std::unique_ptr<FilteredList> makeList(const QString& name)
+{
+    if (name == QLatin1String("Clipboard"))
+        return std::make_unique<ClipboardList>();
+    if (name == QLatin1String("Later"))
+        return std::make_unique<LaterList>();
+    if (name == QLatin1String("Reminders"))
+        return std::make_unique<RemindersList>();
+    if (name == QLatin1String("Command bar"))
+        return std::make_unique<CommandList>();
+    return nullptr;
+}
+
+const QStringList listNames{"Clipboard", "Later", "Reminders", "Command bar"};
+
+} // namespace
+
+class TestFilteredRows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QmlWarnings::failTest(); }
+    void cleanup() { ViewHarness::stores().clear(); }
+
+    void rowActionsReachTheRowShown_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("action");
+        for (const QString& name : listNames) {
+            const auto list = makeList(name);
+            for (const QString& filter : list->filters())
+                for (const QString& action : list->actions())
+                    QTest::addRow("%s / %s / %s", qPrintable(name), qPrintable(filter), qPrintable(action))
+                        << name << filter << action;
+        }
+    }
+    void rowActionsReachTheRowShown()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, filter);
+        QFETCH(QString, action);
+        const auto under = makeList(list);
+        QVERIFY(under);
+        // The rows the filter shows, by title, from a first look.
+        QStringList shown;
+        {
+            const auto window = under->show();
+            QVERIFY(window);
+            under->filter(window.get(), filter);
+            if (QTest::currentTestFailed())
+                return;
+            for (QQuickItem* title : restingRows(window.get(), under->titleName()))
+                shown << under->plainTitle(title);
+            QVERIFY2(!shown.isEmpty(), "the filter shows no row");
+            if (filter != QLatin1String("All"))
+                QVERIFY2(shown.size() < under->total(), "the filter hides no row");
+        }
+
+        if (under->wholeList(action)) {
+            const auto window = under->show();
+            QVERIFY(window);
+            under->filter(window.get(), filter);
+            QStringList expected;
+            QList<QQuickItem*> rows = restingRows(window.get(), under->titleName());
+            for (QQuickItem* title : std::as_const(rows))
+                if (under->offers(title, action))
+                    expected << under->plainTitle(title);
+            if (!under->offeredFor(window.get(), action, expected))
+                return;
+            under->act(window.get(), rows.first(), action);
+            std::optional<QString> got;
+            QTRY_VERIFY((got = under->reached(window.get(), action)).has_value());
+            QCOMPARE(*got, expected.join(" | "));
+            return;
+        }
+
+        // Each row in turn, on a fresh fixture: the action reaches it and nothing else.
+        int acted = 0;
+        for (int place = 0; place < shown.size(); ++place) {
+            const auto window = under->show();
+            QVERIFY(window);
+            under->filter(window.get(), filter);
+            const QList<QQuickItem*> rows = restingRows(window.get(), under->titleName());
+            QVERIFY(rows.size() > place);
+            QQuickItem* title = rows[place];
+            const QString read = under->plainTitle(title);
+            QCOMPARE(read, shown[place]);
+            if (!under->offers(title, action))
+                continue;
+            under->act(window.get(), title, action);
+            if (QTest::currentTestFailed())
+                return;
+            std::optional<QString> got;
+            QTRY_VERIFY2((got = under->reached(window.get(), action)).has_value(), qPrintable(read));
+            QCOMPARE(*got, read);
+            ++acted;
+        }
+        if (action != QLatin1String("Open link"))
+            QCOMPARE(acted, shown.size());
+    }
+};
+
+HALVANE_TEST_GUI_MAIN(TestFilteredRows)
+#include "tst_filteredrows.moc"
