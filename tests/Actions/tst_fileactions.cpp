@@ -2,17 +2,22 @@
 #include "Actions/VideoOps.h"
 #include "ActionsFixture.h"
 #include "MediaProbe.h"
+#include "../App/walker/MadeFiles.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
 using A = FileAction::Action;
 using Phase = FileActions::Phase;
+using MadeFiles::lumaTableSum;
 
 namespace {
 
@@ -182,6 +187,56 @@ private slots:
         runToEnd(store);
         QCOMPARE(names(store.results()), QStringList{QString::fromUtf8("photo (1500×1000).jpg")});
         QCOMPARE(store.progress(), 1.0);
+    }
+
+    // Each level of Compress on a picture larger than every level's limit and detailed enough
+    // for the JPEG quality to show, so that no two levels can give the same file: its own size
+    // limit and quality (read from the luminance table, against a JPEG written at that quality),
+    // and a smaller file than the level before it.
+    void compressLevelsEachChangeThePicture()
+    {
+        const QString folder = ActionsFixture::fresh("compress-levels");
+        // A photograph's kind of detail: smooth shades under fine grain, nowhere lined up with
+        // JPEG's blocks (flat 8 px squares would shrink better at full size than scaled).
+        QImage photo(3600, 2400, QImage::Format_RGB32);
+        QRandomGenerator grain(7);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                const int g = int(grain.bounded(40)) - 20;
+                line[x] = qRgb(std::clamp(x / 15 + g, 0, 255), std::clamp(y / 10 + g, 0, 255), std::clamp((x + y) / 24 + g, 0, 255));
+            }
+        }
+        const QString source = folder + "/big.png";
+        QVERIFY(photo.save(source));
+        const struct {
+            int level;
+            QSize size;
+            int quality;
+        } levels[] = {{0, {3600, 2400}, 85}, {1, {3000, 2000}, 70}, {2, {2000, 1333}, 50}};
+        qint64 before = QFileInfo(source).size();
+        QSet<int> tables;
+        for (const auto& [level, size, quality] : levels) {
+            QImage sample(64, 64, QImage::Format_RGB32);
+            sample.fill(Qt::gray);
+            const QString reference = folder + QStringLiteral("/q%1.jpg").arg(quality);
+            QVERIFY(sample.save(reference, "JPG", quality));
+            FileActions store;
+            QVERIFY(store.setProperty("compressLevel", level));
+            store.start(A::Compress, {source});
+            runToEnd(store);
+            QVERIFY2(store.phase() == Phase::Done, qPrintable(store.failure()));
+            const QString made = store.results().value(0);
+            QCOMPARE(QImageReader(made).size(), size);
+            const int table = lumaTableSum(made);
+            QCOMPARE(table, lumaTableSum(reference));
+            tables << table;
+            const qint64 bytes = QFileInfo(made).size();
+            QVERIFY2(bytes < before, qPrintable(QStringLiteral("level %1: %2 bytes, the one before %3").arg(level).arg(bytes).arg(before)));
+            before = bytes;
+            QFile::remove(made);
+        }
+        QCOMPARE(tables.size(), 3);
     }
 
     void compressSkipsAndFails()

@@ -93,6 +93,38 @@ private slots:
         QCOMPARE(MediaProbe::read(*smallest).videoCodec, QStringLiteral("h264"));
     }
 
+    // Each level of Compress Video, as the option's segment names it, on a clip larger than every
+    // level's frame, so that no two levels can give the same video: its codec, its frame, a file
+    // smaller than its source, and of the two H.264 levels the smaller file for the smaller one.
+    void compressLevelsEachChangeTheVideo()
+    {
+        const QString big = ActionsFixture::video(dir + "/wide.mov", 1, false, "2560x1440");
+        QVERIFY(!big.isEmpty());
+        const struct {
+            const char* label;
+            const char* codec;
+            QSize frame;
+        } levels[] = {{"Light", "hevc", {1920, 1080}}, {"Balanced", "h264", {1280, 720}}, {"Smallest", "h264", {960, 540}}};
+        QList<qint64> bytes;
+        for (const auto& [label, codec, frame] : levels) {
+            FileActions store;
+            store.start(A::CompressVideo, {big});
+            QVERIFY(store.setProperty("videoLevel", QString::fromLatin1(label)));
+            QCOMPARE(store.videoLevel(), QString::fromLatin1(label));
+            store.run();
+            QTRY_VERIFY_WITH_TIMEOUT(store.phase() == FileActions::Phase::Done || store.phase() == FileActions::Phase::Failed, 120000);
+            QVERIFY2(store.phase() == FileActions::Phase::Done, qPrintable(store.failure()));
+            const QString made = store.results().value(0);
+            const auto facts = MediaProbe::read(made);
+            QCOMPARE(facts.videoCodec, QString::fromLatin1(codec));
+            QCOMPARE(QSize(facts.width, facts.height), frame);
+            bytes << QFileInfo(made).size();
+            QVERIFY2(bytes.last() < QFileInfo(big).size(), label);
+            QFile::remove(made);
+        }
+        QVERIFY2(bytes[2] < bytes[1], qPrintable(QStringLiteral("Smallest %1 bytes, Balanced %2").arg(bytes[2]).arg(bytes[1])));
+    }
+
     void compressAlreadySmall()
     {
         // Already squeezed to the bone, down to the encoder's note of its settings (which every
