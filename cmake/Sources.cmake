@@ -643,6 +643,7 @@ set(HALVANE_TESTS_tests_Platform
   tst_desktopentries.cpp
   tst_frontapplication.cpp
   tst_loginitem.cpp
+  tst_panelclose.cpp
   tst_secretstore.cpp
   tst_shortcutscripts.cpp
   tst_waylandparts.cpp
