@@ -10,6 +10,7 @@
 #include "TestHome.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>

@@ -2,7 +2,8 @@
 // every row action reaches the entry of the row the user clicked (the one whose title is read
 // there), never the one at the same place in the unfiltered list, and no other entry. One table
 // goes over lists × filters × actions; each case takes every row the filter shows in turn, on a
-// fresh fixture, and a list-wide action ("Open all") reaches exactly the rows shown.
+// fresh fixture, and a list-wide action ("Open all") reaches exactly the rows shown. A filter
+// chosen after another brings rows back that the view makes anew under it.
 #include "Command/CommandStore.h"
 #include "Notch/NotchModel.h"
 #include "Support/AtomicFile.h"
@@ -27,8 +28,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -201,6 +206,16 @@ QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
     return rows;
 }
 
+// Applies the filter as the user does; "A > B" is A, then B once the rows have settled: rows
+// that come back under B are made anew there, where a wrong place in the list would show.
+void applyFilter(FilteredList& list, QQuickView* window, const QString& filter)
+{
+    for (const QString& step : filter.split(QStringLiteral(" > "))) {
+        list.filter(window, step);
+        restingRows(window, list.titleName());
+    }
+}
+
 // ---- Clipboard: the kind chips; a click, the row's buttons and its menu.
 
 class ClipboardList final : public FilteredList {
@@ -213,7 +228,7 @@ class ClipboardList final : public FilteredList {
                               "https://www.example.com/two", "second note", "git log", "#30d158"};
 
 public:
-    QStringList filters() const override { return {"All", "Text", "Links", "Code", "Colours"}; }
+    QStringList filters() const override { return {"All", "Text", "Links", "Code", "Colours", "Text > Links", "Links > Code"}; }
     QStringList actions() const override
     {
         return {"click", "Copy", "Delete", "Open link", "menu Copy", "menu Delete"};
@@ -295,7 +310,7 @@ class LaterList final : public FilteredList {
 public:
     QStringList filters() const override
     {
-        return {"All", "Links", "Notes", "#home", "#work", "search: note", "search: shop"};
+        return {"All", "Links", "Notes", "#home", "#work", "search: note", "search: shop", "Links > #work", "Notes > Links"};
     }
     QStringList actions() const override { return {"click", "Pin", "Copy", "Delete", "Open all"}; }
     QString titleName() const override { return QStringLiteral("laterTitle"); }
@@ -431,7 +446,7 @@ class RemindersList final : public FilteredList {
     NotchModel m_model{Defaults::shared()};
 
 public:
-    QStringList filters() const override { return {"All", "Home", "Work"}; }
+    QStringList filters() const override { return {"All", "Home", "Work", "Home > Work"}; }
     QStringList actions() const override { return {"Complete", "Open"}; }
     QString titleName() const override { return QStringLiteral("reminderTitle"); }
     int total() const override { return int(m_laid.size()); }
@@ -610,7 +625,7 @@ private slots:
         {
             const auto window = under->show();
             QVERIFY(window);
-            under->filter(window.get(), filter);
+            applyFilter(*under, window.get(), filter);
             if (QTest::currentTestFailed())
                 return;
             for (QQuickItem* title : restingRows(window.get(), under->titleName()))
@@ -623,7 +638,7 @@ private slots:
         if (under->wholeList(action)) {
             const auto window = under->show();
             QVERIFY(window);
-            under->filter(window.get(), filter);
+            applyFilter(*under, window.get(), filter);
             QStringList expected;
             QList<QQuickItem*> rows = restingRows(window.get(), under->titleName());
             for (QQuickItem* title : std::as_const(rows))
@@ -643,7 +658,7 @@ private slots:
         for (int place = 0; place < shown.size(); ++place) {
             const auto window = under->show();
             QVERIFY(window);
-            under->filter(window.get(), filter);
+            applyFilter(*under, window.get(), filter);
             const QList<QQuickItem*> rows = restingRows(window.get(), under->titleName());
             QVERIFY(rows.size() > place);
             QQuickItem* title = rows[place];
