@@ -50,7 +50,7 @@ private slots:
     {
         QFETCH(QStringList, offered);
         QFETCH(QString, chosen);
-        QCOMPARE(WaylandDesktop::textType(offered), chosen);
+        QCOMPARE(ClipboardCopy::textType(offered), chosen);
     }
 
     void keymapIsOneNulTerminatedText()
