@@ -252,6 +252,7 @@ X11ClipboardWatch* X11ClipboardWatch::start(QObject* parent)
     x->stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (x->stop < 0)
         return nullptr;
+    Log::line(QStringLiteral("X11: the clipboard is watched on a connection of its own"));
     return new X11ClipboardWatch(std::move(x), parent);
 }
 

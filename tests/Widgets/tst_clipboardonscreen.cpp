@@ -164,8 +164,9 @@ private slots:
         QCOMPARE(store.items().size(), 3);
         QCOMPARE(store.items()[1].id, first.id);
 
-        // Past the X server's largest request, a copy comes in pieces.
-        QByteArray big(400 * 1024, 'b');
+        // A copy of megabytes comes in pieces (xclip sends a quarter of the X server's largest
+        // request at once).
+        QByteArray big(6 * 1024 * 1024, 'b');
         big.prepend("big ");
         QVERIFY(xclip(big));
         QTRY_COMPARE(store.items().first().text.left(4), QStringLiteral("big "));
