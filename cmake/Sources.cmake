@@ -258,6 +258,7 @@ set(HALVANE_SOURCES_src_Platform
   CalendarWatcher.h
   Calendars.cpp
   Calendars.h
+  ClipboardCopy.cpp
   ClipboardCopy.h
   ClipboardService.h
   ColorSampler.cpp
@@ -350,6 +351,8 @@ set(HALVANE_SOURCES_src_Platform
   WaylandSession.h
   X11.cpp
   X11.h
+  X11ClipboardWatch.cpp
+  X11ClipboardWatch.h
   X11Ewmh.cpp
   X11Ewmh.h
   X11GlobalKeys.cpp
@@ -738,6 +741,7 @@ set(HALVANE_TESTS_tests_Widgets
   tst_calc.cpp
   tst_calendar.cpp
   tst_clipboard.cpp
+  tst_clipboardonscreen.cpp
   tst_clipsavefailure.cpp
   tst_cliptext.cpp
   tst_clockchanges.cpp

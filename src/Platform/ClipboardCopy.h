@@ -10,4 +10,15 @@ struct ClipboardCopy {
     QStringList formats;
     QByteArray passwordHint;
     QString text;
+    // This application made it (where the desktop can tell): the history's own copy-back comes
+    // back so.
+    bool ours = false;
+
+    // Pure: the type a copy's text is read as, from the offered ones; empty when none is text.
+    static QString textType(const QStringList& formats);
+    // The type that carries the password managers' hint ("secret" for a password).
+    static QString hintType();
+    // The text of a copy read as `type` (Latin-1 for X's STRING, else UTF-8; one trailing NUL,
+    // which some programs send, dropped).
+    static QString decode(QByteArray bytes, const QString& type);
 };

@@ -20,8 +20,10 @@ public:
 
     using QObject::QObject;
 
-    // Every copy of every application arrives through copied(), whichever window has focus, and
-    // setText() reaches every application without focus (a Wayland compositor's data control).
+    // Every copy of every application arrives through copied(), whichever window has focus and
+    // however busy the main thread was when it was made, and setText() reaches every application
+    // without focus (a Wayland compositor's data control; an X server with XFixes, watched from a
+    // connection and thread of our own).
     virtual bool handsOverCopies() const = 0;
     // Qt's clipboard hears of each new owner of the selection as it changes, whichever program
     // took it (an X server with XFixes); elsewhere it has to be looked at now and then.
@@ -39,6 +41,7 @@ public:
     static ClipboardService& shared();
 
 signals:
-    // A copy was made by another application (only where handsOverCopies()).
+    // A copy was made (only where handsOverCopies()), in the order they were made: by another
+    // application, or by this one where the desktop tells (Copy::ours).
     void copied(const ClipboardService::Copy& copy);
 };

@@ -50,13 +50,11 @@ constexpr int kReadTimeoutMs = 2000; // a source that never finishes writing is 
 
 WaylandDesktop* g_shared = nullptr;
 
-const QStringList kTextTypes{
+// The types our own copies are offered as.
+const QStringList kOwnTextTypes{
     QStringLiteral("text/plain;charset=utf-8"),
     QStringLiteral("UTF8_STRING"),
     QStringLiteral("text/plain"),
-    QStringLiteral("STRING"),
-    QStringLiteral("TEXT"),
-    QStringLiteral("COMPOUND_TEXT"),
 };
 
 uint32_t now()
@@ -295,17 +293,6 @@ void WaylandDesktop::setTextWanted(std::function<bool(const QStringList&, const 
     m_textWanted = std::move(wanted);
 }
 
-QString WaylandDesktop::textType(const QStringList& formats)
-{
-    for (const QString& type : kTextTypes)
-        if (formats.contains(type))
-            return type;
-    for (const QString& type : formats)
-        if (type.startsWith(QLatin1String("text/plain")))
-            return type;
-    return {};
-}
-
 QString WaylandDesktop::ownType() { return QStringLiteral("application/x-halvane-copy"); }
 
 void WaylandDesktop::offerSelection(zwlr_data_control_offer_v1* id)
@@ -319,18 +306,18 @@ void WaylandDesktop::offerSelection(zwlr_data_control_offer_v1* id)
             types = o->types;
     if (types.contains(ownType()))
         return;
-    const QString hintType = QStringLiteral("x-kde-passwordManagerHint");
+    const QString hintType = Copy::hintType();
     auto withHint = [this, id, copy, types](QByteArray hint) {
         if (copy != m_copies)
             return;
-        const QString type = textType(types);
+        const QString type = Copy::textType(types);
         if (type.isEmpty() || (m_textWanted && !m_textWanted(types, hint))) {
             emit copied(Copy{types, hint, {}});
             return;
         }
-        read(id, type, [this, copy, types, hint](QByteArray text) {
+        read(id, type, [this, copy, types, hint, type](QByteArray text) {
             if (copy == m_copies)
-                emit copied(Copy{types, hint, QString::fromUtf8(text)});
+                emit copied(Copy{types, hint, Copy::decode(std::move(text), type)});
         });
     };
     if (types.contains(hintType))
@@ -399,7 +386,7 @@ void WaylandDesktop::setText(const QString& text, bool primaryToo)
         auto* s = new Source{zwlr_data_control_manager_v1_create_data_source(m_dataControl), bytes};
         zwlr_data_control_source_v1_add_listener(s->source, &WaylandDesktopListeners::source, s);
         // A named list: the range of a for can't be a reference into a temporary.
-        QStringList types = kTextTypes.mid(0, 3);
+        QStringList types = kOwnTextTypes;
         types << ownType();
         for (const QString& type : std::as_const(types))
             zwlr_data_control_source_v1_offer(s->source, type.toUtf8().constData());

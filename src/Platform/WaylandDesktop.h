@@ -64,8 +64,6 @@ public:
     // our own; false when the compositor offers none.
     bool typeChord(const QList<uint32_t>& evdevKeys);
 
-    // Pure: the type a copy's text is read as, from the offered ones; empty when none is text.
-    static QString textType(const QStringList& formats);
     // The type our own copies carry, so that they are told apart when they come back.
     static QString ownType();
     // The keymap our keyboard describes its keys with (XKB text, with a terminating NUL).

@@ -71,19 +71,21 @@ void ClipboardStore::start()
         StoredList::logUnreadable(Paths::clipboard(), file.error);
         m_unreadable.emplace(); // the file itself is moved aside before the first save
     }
-    // A Wayland compositor with data control hands over every copy, whichever window has focus;
-    // through XWayland the X server would see only those made while an X window has it.
+    // A Wayland compositor with data control hands over every copy, whichever window has focus
+    // (through XWayland the X server would see only those made while an X window has it); an X
+    // server's copies are fetched as they are made, off the main thread, and handed over. A copy
+    // lives only until the next one: looked at from a busy main thread, it could be gone.
     if (!m_lookOnly && m_service.handsOverCopies()) {
         m_dataControl = true;
         m_service.setTextWanted([](const QStringList& formats, const QByteArray& hint) { return !concealed(formats, hint); });
         connect(&m_service, &ClipboardService::copied, this, [this](const ClipboardService::Copy& copy) {
-            record(copy.formats, copy.passwordHint, copy.text, false);
+            record(copy.formats, copy.passwordHint, copy.text, copy.ours);
         });
         return;
     }
-    // An X server with XFixes tells Qt of every new owner of the CLIPBOARD selection, whichever
-    // program took it: each change is looked at as it is announced, and nothing runs meanwhile.
-    // Elsewhere Qt may not hear of other programs' copies, and the poll looks every 0.6 s.
+    // Where copies aren't handed over, an X server with XFixes still tells Qt of every new owner
+    // of the CLIPBOARD selection: each change is looked at as it is announced. Elsewhere Qt may
+    // not hear of other programs' copies, and the poll looks every 0.6 s.
     m_announced = m_service.announcesChanges();
     if (m_announced)
         QMetaObject::invokeMethod(this, &ClipboardStore::poll, Qt::QueuedConnection);
@@ -144,7 +146,8 @@ void ClipboardStore::copy(const ClipItem& item, bool primaryToo)
 {
     m_ownText = item.text;
     if (m_dataControl) {
-        // Qt's Wayland clipboard takes a copy only while one of our windows has focus.
+        // Qt's Wayland clipboard takes a copy only while one of our windows has focus; on X the
+        // desktop puts it on Qt's clipboard.
         m_service.setText(item.text, primaryToo);
     } else {
         m_clipboard->setText(item.text, QClipboard::Clipboard);

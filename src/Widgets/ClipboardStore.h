@@ -18,8 +18,8 @@ class QClipboard;
 
 // The clipboard history: plain-text copies of the CLIPBOARD selection (never the X11 PRIMARY
 // selection, which changes on every highlight), newest first, at most 50, kept in clipboard.json.
-// A copy is looked at when the desktop hands it over (whatever window has focus) or Qt hears of it
-// at once; without either, every 0.6 s.
+// A copy is looked at when the desktop hands it over (whatever window has focus, however busy the
+// main thread was) or Qt hears of it at once; without either, every 0.6 s.
 class ClipboardStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)

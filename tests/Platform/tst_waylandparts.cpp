@@ -50,7 +50,26 @@ private slots:
     {
         QFETCH(QStringList, offered);
         QFETCH(QString, chosen);
-        QCOMPARE(WaylandDesktop::textType(offered), chosen);
+        QCOMPARE(ClipboardCopy::textType(offered), chosen);
+    }
+
+    // X's STRING is Latin-1; the rest is read as UTF-8, less the NUL some programs end it with.
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF8_STRING") << QByteArray("caf\xc3\xa9") << "UTF8_STRING" << QStringLiteral("caf\u00e9");
+        QTest::newRow("STRING") << QByteArray("caf\xe9") << "STRING" << QStringLiteral("caf\u00e9");
+        QTest::newRow("ending NUL") << QByteArray("abc\0", 4) << "text/plain;charset=utf-8" << QStringLiteral("abc");
+        QTest::newRow("NUL inside kept") << QByteArray("a\0b", 3) << "text/plain" << QStringLiteral("a") + QChar(0) + u'b';
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QCOMPARE(ClipboardCopy::decode(bytes, type), text);
     }
 
     void keymapIsOneNulTerminatedText()
