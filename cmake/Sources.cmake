@@ -330,6 +330,8 @@ set(HALVANE_SOURCES_src_Platform
   SecretStore.h
   ShortcutScripts.cpp
   ShortcutScripts.h
+  ShownImage.cpp
+  ShownImage.h
   SleepWatcher.cpp
   SleepWatcher.h
   SystemInfo.cpp

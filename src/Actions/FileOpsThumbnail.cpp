@@ -4,6 +4,7 @@
 #include "Actions/FileKind.h"
 #include "Actions/FileOps.h"
 #include "Actions/VideoOps.h"
+#include "Platform/ShownImage.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,18 +15,9 @@ namespace FileOps {
 
 namespace {
 
-// Eight bits a channel, the form every view draws: a decoder's own (a 1-bit palette, 16-bit
-// grey or colour) doesn't reach a texture whole, and scaling in it is slow or loses the palette.
-QImage eightBit(const QImage& image)
-{
-    if (image.isNull())
-        return image;
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-}
-
 QImage fitted(const QImage& decoded, int maxPixel)
 {
-    const QImage image = eightBit(decoded);
+    const QImage image = ShownImage::eightBit(decoded);
     if (image.isNull() || std::max(image.width(), image.height()) <= maxPixel)
         return image;
     return image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -2,6 +2,7 @@
 
 #include "Platform/AppIds.h"
 #include "Platform/DesktopEntries.h"
+#include "Platform/ShownImage.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -53,7 +54,7 @@ std::optional<QImage> find(AgentKind kind)
     if (kind == AgentKind::codex) {
         for (const QString& bundle : bundles)
             if (const auto dir = AgentLogos::resources(bundle)) {
-                const QImage image(*dir + QStringLiteral("/icon-codex-dark-color.png"));
+                const QImage image = ShownImage::eightBit(QImage(*dir + QStringLiteral("/icon-codex-dark-color.png")));
                 if (!image.isNull())
                     return image;
             }

@@ -2,6 +2,7 @@
 
 #include "Platform/AppIds.h"
 #include "Platform/DesktopEntries.h"
+#include "Platform/ShownImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ constexpr int alphaMark = 41;
 
 std::optional<QImage> loadImage(const QString& path)
 {
-    QImage image(path);
+    const QImage image = ShownImage::eightBit(QImage(path));
     return image.isNull() ? std::nullopt : std::optional(image);
 }
 

@@ -115,6 +115,8 @@ void AppDelegate::registerHotKeys()
     m_laterHotKey = std::make_unique<HotKey>(
         XK_l, kCtrlAlt, [this] { laterHotkey(); }, QStringLiteral("Save to Later"));
     store<LaterStore>().setKeyHeld(m_laterHotKey->registered());
+    // The views name a key only while it is held (the settings, the welcome's pages).
+    store<NotchModel>().setHeldKeys(m_hotKey->registered(), m_laterHotKey->registered());
     m_clipLinks = std::make_unique<ClipCyclerLinks>(store<ClipboardStore>(), m_notch.get());
     Defaults& defaults = store<Defaults>();
     m_clipCycler = std::make_unique<ClipCycler>(*m_clipLinks, store<NotchModel>(), *m_clipLinks,

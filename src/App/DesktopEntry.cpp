@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopEntryExec.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
@@ -20,7 +21,8 @@ const QString kEntryResource = QStringLiteral(":/app/io.halvane.Halvane.desktop.
 
 bool writeIfDifferent(const QString& file, const QByteArray& wanted)
 {
-    if (const auto current = AtomicFile::read(file); current && *current == wanted)
+    // Read no further than what is wanted: a longer file differs.
+    if (const auto current = AtomicFile::read(file, wanted.size()); current && *current == wanted)
         return true;
     Paths::makePrivateFolder(QFileInfo(file).absolutePath());
     if (!AtomicFile::write(file, wanted)) {

@@ -3,6 +3,7 @@
 #include "CLI/WidgetValidator.h"
 #include "Custom/WidgetManifest.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Fmt.h"
 #include "Support/Paths.h"
 #include "Support/RunningApp.h"
@@ -43,10 +44,13 @@ QString dueText(const ReminderParsed& parsed)
     return Fmt::date(*parsed.date, Fmt::DateStyle::full) + QStringLiteral(" (all day)");
 }
 
+// The app's answer, a line of JSON: a file far larger is no answer of the app's.
+constexpr qint64 AnswerMaxBytes = 64 * 1024;
+
 // The app's answer to request `id`, once it is there whole.
 std::optional<QJsonObject> answerFor(const QString& id)
 {
-    const auto bytes = AtomicFile::read(RemindRequest::resultPath());
+    const auto bytes = AtomicFile::read(RemindRequest::resultPath(), AnswerMaxBytes);
     if (!bytes)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes);

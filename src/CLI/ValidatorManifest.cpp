@@ -7,6 +7,7 @@
 #include "Support/AtomicFileRead.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,11 +85,14 @@ void checkTitle(const QJsonObject& object, QList<Issue>& issues)
 
 bool startsWithShebang(const QString& path)
 {
-    const auto bytes = AtomicFile::read(path);
-    if (!bytes)
+    // Its start tells: a program (no text) or a script, and its first line. A script of any
+    // size costs no more than this.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return true; // unreadable: passed over
+    const QByteArray start = file.read(4096);
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*bytes);
+    const QString text = decoder.decode(start);
     return decoder.hasError() || text.startsWith(QLatin1String("#!"));
 }
 

@@ -3,6 +3,7 @@
 #include "CLI/WidgetValidator.h"
 #include "Custom/OutputParser.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Fmt.h"
 #include "Support/Status.h"
 
@@ -129,7 +130,9 @@ void checkRun(const QString& dir, const WidgetManifest& manifest, Report& report
     report.view = output.kind;
     report.issues << output.issues;
     if (timed.result.text.contains(QLatin1String("\"actions\""))) {
-        const auto script = AtomicFile::read(QDir(dir).filePath(manifest.entry));
+        // A script past the bound is no widget's script: not read, and not judged.
+        constexpr qint64 scriptMaxBytes = 4LL * 1024 * 1024;
+        const auto script = AtomicFile::read(QDir(dir).filePath(manifest.entry), scriptMaxBytes);
         if (script && !QString::fromUtf8(*script).contains(QLatin1String("BRASK_ACTION")))
             report.issues << Issue::error(
                 QStringLiteral("run.sh"),

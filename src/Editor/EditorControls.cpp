@@ -439,13 +439,16 @@ bool EditorControls::drop(const QList<QUrl>& urls)
     return true;
 }
 
-QString EditorControls::dragFile()
+bool EditorControls::prepareDrag()
 {
-    QString failure;
-    const auto path = m_doc.exportToTemp(&failure);
-    if (!failure.isEmpty())
-        flash(failure);
-    return path ? QUrl::fromLocalFile(*path).toString() : QString();
+    QPointer<EditorControls> self(this);
+    return m_doc.exportToTempInBackground([self](const ShotDocument::Written& written) {
+        if (!self)
+            return;
+        if (!written.failure.isEmpty())
+            self->flash(written.failure);
+        emit self->dragFileReady(written.path ? QUrl::fromLocalFile(*written.path).toString() : QString());
+    });
 }
 
 void EditorControls::flash(const QString& text)

@@ -167,7 +167,9 @@ public:
 
     // Window actions.
     Q_INVOKABLE bool drop(const QList<QUrl>& urls); // the first file, when it reads as an image
-    Q_INVOKABLE QString dragFile(); // the export's file URL, empty when it fails
+    // A drag's file: written afresh on the work pool, then told by dragFileReady. False at once
+    // without a picture.
+    Q_INVOKABLE bool prepareDrag();
     Q_INVOKABLE void flash(const QString& text);
     // Copy, save and share encode off the main thread: each answers whether it started (a
     // picture there, a place chosen) and confirms with its toast when it is done.
@@ -185,6 +187,8 @@ signals:
     void backgroundSwatchChanged();
     void toastChanged();
     void copiedForClose();
+    // The file a drag carries, as a URL; empty when its export failed (the toast says why).
+    void dragFileReady(const QString& url);
     void hasImageChanged();
     void selectedHeadlineChanged();
     void headlineWeightsChanged();

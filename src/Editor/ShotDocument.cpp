@@ -2,6 +2,7 @@
 
 #include "Actions/FileOps.h"
 #include "Editor/ImageFilters.h"
+#include "Platform/ShownImage.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
 
@@ -322,7 +323,7 @@ void ShotDocument::chooseBackgroundImage()
         return;
     QImageReader reader(*path);
     reader.setAutoTransform(true);
-    QImage picture = reader.read();
+    QImage picture = ShownImage::eightBit(reader.read()); // drawn under every frame
     if (picture.isNull())
         return;
     setBackground(Shot::Background::makeImage(std::make_shared<const QImage>(std::move(picture))));

@@ -148,6 +148,15 @@ void NotchModel::setBannerShowing(bool on)
     emit bannerShowingChanged();
 }
 
+void NotchModel::setHeldKeys(bool toggle, bool later)
+{
+    if (m_toggleKeyHeld == toggle && m_laterKeyHeld == later)
+        return;
+    m_toggleKeyHeld = toggle;
+    m_laterKeyHeld = later;
+    emit heldKeysChanged();
+}
+
 void NotchModel::select(const NotchTab& tab) { setTab(tab); }
 
 void NotchModel::selectKey(const QString& key)

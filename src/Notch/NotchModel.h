@@ -67,6 +67,11 @@ class NotchModel final : public QObject {
     Q_PROPERTY(NotchFlash flash READ flashValue NOTIFY flashMessageChanged)
     Q_PROPERTY(bool bannerShowing READ bannerShowing WRITE setBannerShowing NOTIFY bannerShowingChanged)
     Q_PROPERTY(QStringList builtInKeys READ builtInKeys CONSTANT)
+    // The global keys the app holds now (Ctrl+Alt+Space opens the notch, Ctrl+Alt+L opens
+    // Later): one it couldn't take (another program holds it, or this desktop lets no app take
+    // one) does nothing, so no view names it. None is held until the app has taken them.
+    Q_PROPERTY(bool toggleKeyHeld READ toggleKeyHeld NOTIFY heldKeysChanged)
+    Q_PROPERTY(bool laterKeyHeld READ laterKeyHeld NOTIFY heldKeysChanged)
 
 public:
     enum class Mode { Collapsed,
@@ -131,6 +136,9 @@ public:
     NotchFlash flashValue() const { return m_flash.value_or(NotchFlash{}); }
     bool bannerShowing() const { return m_bannerShowing; }
     void setBannerShowing(bool on);
+    bool toggleKeyHeld() const { return m_toggleKeyHeld; }
+    bool laterKeyHeld() const { return m_laterKeyHeld; }
+    void setHeldKeys(bool toggle, bool later);
 
     // Selects a tab with the tab animation; selecting the tab already selected
     // does nothing.
@@ -170,6 +178,7 @@ signals:
     void openedByHotkeyChanged();
     void flashMessageChanged();
     void bannerShowingChanged();
+    void heldKeysChanged();
 
 private:
     QVariant clipCycleVariant() const { return m_clipCycle ? QVariant(*m_clipCycle) : QVariant(); }
@@ -198,5 +207,7 @@ private:
     std::optional<int> m_clipCycle;
     std::optional<NotchFlash> m_flash;
     bool m_bannerShowing = false;
+    bool m_toggleKeyHeld = false;
+    bool m_laterKeyHeld = false;
     Scheduler m_scheduler;
 };

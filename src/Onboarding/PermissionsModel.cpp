@@ -4,11 +4,7 @@
 #include "Onboarding/OnboardingSession.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
-#include "Support/Paths.h"
 #include "Support/Settings/ScreenshotSettings.h"
-
-#include <QFile>
-#include <QStringDecoder>
 
 namespace {
 
@@ -41,17 +37,6 @@ const PermissionRow* find(const QString& id)
         if (id == QLatin1String(row.id))
             return &row;
     return nullptr;
-}
-
-// The Claude Code settings name our hook: read whole, valid UTF-8, the marker anywhere in it.
-bool claudeMentionsHook()
-{
-    QFile file(Paths::claudeSettings());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decode(file.readAll());
-    return !decode.hasError() && text.contains(HookInstaller::marker);
 }
 
 } // namespace
@@ -118,7 +103,7 @@ bool PermissionsModel::granted(const QString& id) const
         return services && services->accessibilityAvailable();
     }
     if (id == QLatin1String("agents")) // Cursor alone never counts
-        return claudeMentionsHook()
+        return HookInstaller::claudeInstalled() // read within the agents' settings bound
             || HookInstaller::codexStatus().kind == HookInstaller::CodexStatus::Kind::installed;
     return false;
 }

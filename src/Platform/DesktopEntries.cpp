@@ -53,8 +53,10 @@ QString unescapeString(const QString& value)
 // Reads the [Desktop Entry] group; false for anything but a readable application entry.
 bool parseEntry(const QString& path, Entry& entry)
 {
+    // An entry is a few kilobytes: a file far past that is no application's, and isn't read.
+    constexpr qint64 entryMaxBytes = 1024 * 1024;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > entryMaxBytes)
         return false;
     bool inGroup = false;
     QString type;

@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopEntryExec.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -112,12 +113,12 @@ LoginItem::Status LoginItem::status(const QByteArray& bytes, const QString& exec
 
 LoginItem::Status LoginItem::status() const
 {
-    QFile file(m_file);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_file))
         return Status::notRegistered;
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::unreadable;
-    return status(file.readAll(), m_executable);
+    // An entry is a few lines: one past the bound is nobody's entry, and isn't read.
+    constexpr qint64 entryMaxBytes = 1024 * 1024;
+    const auto bytes = AtomicFile::read(m_file, entryMaxBytes);
+    return bytes ? status(*bytes, m_executable) : Status::unreadable;
 }
 
 Result<void> LoginItem::registerItem()

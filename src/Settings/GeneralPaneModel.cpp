@@ -83,8 +83,12 @@ void GeneralPaneModel::setNotch(NotchModel* notch)
         connect(m_notch, &NotchModel::scaleChanged, this, &GeneralPaneModel::refreshPanel);
         connect(m_notch, &NotchModel::scaleChanged, this, &GeneralPaneModel::notchChanged);
         connect(m_notch, &NotchModel::styleChanged, this, &GeneralPaneModel::notchChanged);
+        connect(m_notch, &NotchModel::heldKeysChanged, this, &GeneralPaneModel::heldKeysChanged);
+        connect(m_notch, &NotchModel::heldKeysChanged, this, &GeneralPaneModel::settingsChanged);
     }
     emit notchChanged();
+    emit heldKeysChanged();
+    emit settingsChanged();
 }
 
 void GeneralPaneModel::setLaunchAtLogin(bool on)
@@ -163,16 +167,18 @@ QColor GeneralPaneModel::styleColor(const QString& id) { return NotchStyle::colo
 
 QString GeneralPaneModel::hoverSubtitle() const
 {
-    return hoverSubtitle(openOnHover(), DesktopOffers::current().keys);
+    return hoverSubtitle(openOnHover(), DesktopOffers::current().keys, toggleKeyHeld());
 }
 
 QString GeneralPaneModel::cycleSubtitle() const { return cycleSubtitle(DesktopOffers::current().keys); }
 
-QString GeneralPaneModel::hoverSubtitle(bool openOnHover, DesktopOffers::Keys keys)
+QString GeneralPaneModel::hoverSubtitle(bool openOnHover, DesktopOffers::Keys keys, bool held)
 {
     if (keys == DesktopOffers::Keys::UserBinds)
         return openOnHover ? QStringLiteral("Or click it, or press the key you bind below")
                            : QStringLiteral("Click the notch, or press the key you bind below, to open it");
+    if (!held)
+        return openOnHover ? QStringLiteral("Or click it") : QStringLiteral("Click the notch to open it");
     return openOnHover ? QStringLiteral("Or click it, or press Ctrl+Alt+Space")
                        : QStringLiteral("Click the notch or press Ctrl+Alt+Space to open it");
 }

@@ -48,6 +48,10 @@ class GeneralPaneModel : public QObject {
     // Whether the combinations the keys group lists are bound in this session; where they aren't
     // the rows show no key caps.
     Q_PROPERTY(bool keysBound READ keysBound CONSTANT FINAL)
+    // Whether the app holds the notch's key and Later's (a grab another program beat it to, or
+    // none taken yet, holds nothing): a key that isn't held shows no key caps.
+    Q_PROPERTY(bool toggleKeyHeld READ toggleKeyHeld NOTIFY heldKeysChanged FINAL)
+    Q_PROPERTY(bool laterKeyHeld READ laterKeyHeld NOTIFY heldKeysChanged FINAL)
     Q_PROPERTY(QString agentsPill READ agentsPill NOTIFY overviewChanged FINAL)
     Q_PROPERTY(SettingsColor::Tone agentsTone READ agentsTone NOTIFY overviewChanged FINAL)
     Q_PROPERTY(QString widgetsPill READ widgetsPill NOTIFY overviewChanged FINAL)
@@ -98,8 +102,9 @@ public:
     QString cycleSubtitle() const;
     // Pure: the same texts for whoever takes the app's keys, which decides whether the
     // combinations shown are bound (the app's own grabs, the shortcuts portal) or wait for the
-    // user to bind a key.
-    static QString hoverSubtitle(bool openOnHover, DesktopOffers::Keys keys);
+    // user to bind a key, and whether the app holds the notch's key (`held`): one it couldn't
+    // take isn't offered.
+    static QString hoverSubtitle(bool openOnHover, DesktopOffers::Keys keys, bool held);
     static QString cycleSubtitle(DesktopOffers::Keys keys);
     // Pure: what the display setting does where the notch lives as `notch`: a layer surface
     // learns where the pointer is only as the notch opens by a key or a link.
@@ -109,6 +114,8 @@ public:
     static QString fullScreenSubtitle(WaylandSession::Notch notch);
 
     bool keysBound() const;
+    bool toggleKeyHeld() const { return m_notch && m_notch->toggleKeyHeld(); }
+    bool laterKeyHeld() const { return m_notch && m_notch->laterKeyHeld(); }
     QString keysNote() const;
     QString keysBindLine() const;
     bool canAddDesktopShortcut() const;
@@ -141,6 +148,7 @@ signals:
     void notchDisplayChanged();
     void hideInFullScreenChanged();
     void settingsChanged();
+    void heldKeysChanged();
     void overviewChanged();
 
 private:

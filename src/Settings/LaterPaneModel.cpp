@@ -1,5 +1,6 @@
 #include "Settings/LaterPaneModel.h"
 
+#include "Notch/NotchModel.h"
 #include "Platform/FileManager.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
@@ -7,13 +8,16 @@
 #include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterFile.h"
 
-LaterPaneModel::LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, QObject* parent)
+LaterPaneModel::LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, NotchModel* notch, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_host(host)
+    , m_notch(notch)
     , m_showCloseTabs(tabs.canReadTabs())
     , m_access(currentAccess())
 {
+    if (m_notch)
+        connect(m_notch, &NotchModel::heldKeysChanged, this, &LaterPaneModel::closeTabsSubtitleChanged);
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &LaterPaneModel::poll);
     m_timer.start();
@@ -26,6 +30,14 @@ QString LaterPaneModel::storedIn()
     if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
         path.replace(0, home.size(), QStringLiteral("~"));
     return path;
+}
+
+QString LaterPaneModel::closeTabsSubtitle() const { return closeTabsSubtitle(m_notch && m_notch->laterKeyHeld()); }
+
+QString LaterPaneModel::closeTabsSubtitle(bool laterKeyHeld)
+{
+    return laterKeyHeld ? QStringLiteral("Ctrl+Alt+L and “From browser” move tabs into Later instead of copying them")
+                        : QStringLiteral("“From browser” moves tabs into Later instead of copying them");
 }
 
 LaterPaneModel::Trailing LaterPaneModel::trailingFor(Access access)

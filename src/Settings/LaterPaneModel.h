@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 class BrowserTabs;
 class Defaults;
+class NotchModel;
 class PaneHost;
 
 // The Later pane: closing browser tabs after saving them (offered only where tabs can be read),
@@ -14,6 +16,8 @@ class PaneHost;
 class LaterPaneModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool showCloseTabs READ showCloseTabs CONSTANT FINAL)
+    // What closing the saved tabs applies to: the Later key named only while the app holds it.
+    Q_PROPERTY(QString closeTabsSubtitle READ closeTabsSubtitle NOTIFY closeTabsSubtitleChanged FINAL)
     Q_PROPERTY(QString storedIn READ storedIn CONSTANT FINAL)
     Q_PROPERTY(Access access READ access NOTIFY accessChanged FINAL)
     Q_PROPERTY(Trailing remindersTrailing READ remindersTrailing NOTIFY accessChanged FINAL)
@@ -35,9 +39,13 @@ public:
 
     static constexpr int pollMs = 2000;
 
-    LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, QObject* parent = nullptr);
+    // `notch` tells which global keys the app holds; none is named without it.
+    LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, NotchModel* notch = nullptr,
+                   QObject* parent = nullptr);
 
     bool showCloseTabs() const { return m_showCloseTabs; }
+    QString closeTabsSubtitle() const;
+    static QString closeTabsSubtitle(bool laterKeyHeld);
     // The Later list's file, the home folder written as "~".
     static QString storedIn();
     Access access() const { return m_access; }
@@ -53,12 +61,14 @@ public:
 
 signals:
     void accessChanged();
+    void closeTabsSubtitleChanged();
 
 private:
     void poll();
 
     Defaults& m_defaults;
     PaneHost* m_host;
+    QPointer<NotchModel> m_notch;
     bool m_showCloseTabs;
     Access m_access;
     QTimer m_timer;

@@ -58,7 +58,7 @@ SettingValues* SettingsPanes::values(QObject* owner) { return new SettingValues(
 
 LaterPaneModel* SettingsPanes::later(QObject* owner)
 {
-    return new LaterPaneModel(m_parts.browserTabs, m_parts.defaults, m_parts.host, owner);
+    return new LaterPaneModel(m_parts.browserTabs, m_parts.defaults, m_parts.host, &m_parts.model, owner);
 }
 
 SettingsPanes* SettingsPanes::withoutApp(Defaults& defaults, NotchModel* model, CustomWidgetStore* custom,

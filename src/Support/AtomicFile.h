@@ -70,7 +70,9 @@ int removeStaleTemporaries(const QString& folder, const std::function<bool(const
 // the final target where `path` is a link).
 int removeStaleTemporaries(const QString& path);
 
-// Reads a whole file; an empty optional when it can't be opened.
+// Reads a whole file, however large; an empty optional when it can't be opened. For the tests:
+// what the app reads (its data folder's files, anyone else's) goes through the bounded read of
+// AtomicFileRead.h, so a file of gigabytes costs it neither the time nor the memory.
 std::optional<QByteArray> read(const QString& path);
 
 } // namespace AtomicFile

@@ -7,6 +7,7 @@
 #include "Support/StoredList.h"
 #include "Support/Setting.h"
 #include "Support/Paths.h"
+#include "Support/SaveRetry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QMetaMethod>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -128,15 +128,7 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
     // Writes cut short (a kill, a power cut) leave their temporaries beside the file.
     AtomicFile::removeStaleTemporaries(m_path);
     // Not read here: a process that reads no setting (`brask later list`) never pays for the file.
-    m_retry = new QTimer(this);
-    m_retry->setInterval(5000);
-    connect(m_retry, &QTimer::timeout, this, &Defaults::retry);
-    // Changes still waiting for room get a last try as the app quits, while it is whole.
-    if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (m_retry->isActive())
-                retry();
-        });
+    m_retry = new SaveRetry([this] { retry(); }, this);
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         watch();
 }
@@ -327,8 +319,10 @@ void Defaults::write(const QString& key, const QJsonValue& value)
         saved = save();
     }
     failureChanged(before);
+    // Told on the retry's own thread: a setting may be written from any. A retry still due after
+    // a save that landed finds nothing left to save, and ends there.
     if (!saved)
-        QMetaObject::invokeMethod(m_retry, qOverload<>(&QTimer::start));
+        QMetaObject::invokeMethod(m_retry, [retry = m_retry] { retry->failed(); });
     watchFromHere();
     others.removeAll(key);
     for (const QString& other : std::as_const(others))
@@ -372,7 +366,9 @@ void Defaults::retry()
         }
     }
     if (saved)
-        m_retry->stop();
+        m_retry->landed();
+    else
+        m_retry->failed();
     failureChanged(before);
 }
 

@@ -12,7 +12,7 @@
 #include <type_traits>
 
 class PathWatcher;
-class QTimer;
+class SaveRetry;
 
 // The user's settings: one JSON object in $XDG_CONFIG_HOME/halvane/settings.json, replaced whole
 // by atomic writes (0600). Every read checks whether the file changed since it was last loaded,
@@ -24,7 +24,8 @@ class QTimer;
 // under Support/Settings): a stored value that isn't good for it reads as the declared default,
 // with one log line, and stays in the file as it is until that setting is written. The untyped calls by key see the file as it is.
 // A write that fails (a full disk, a link to a missing folder) keeps the change in memory, says
-// why through `saveFailure`, and is tried again every few seconds until it lands.
+// why through `saveFailure`, and is tried again every few seconds until it lands, and once more
+// as the app quits (`SaveRetry`).
 class Defaults final : public QObject {
     Q_OBJECT
     // Why the settings can't be saved, as one sentence; empty while they are saved.
@@ -149,6 +150,6 @@ private:
     // Changes made here that the file doesn't hold yet; null stands for a removed key.
     mutable QJsonObject m_unsaved;
     QString m_saveFailure;
-    QTimer* m_retry = nullptr;
+    SaveRetry* m_retry = nullptr; // the failed save's next try (the stores' shared rule)
     PathWatcher* m_watcher = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "Support/RunningApp.h"
 
-#include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Paths.h"
 
 #include <QFile>
@@ -15,7 +15,9 @@ namespace {
 
 QString readText(const QString& path)
 {
-    const auto bytes = AtomicFile::read(path);
+    // A number or a path: a file past the bound is neither, and isn't read.
+    constexpr qint64 maxBytes = 64 * 1024;
+    const auto bytes = AtomicFile::read(path, maxBytes);
     return bytes ? QString::fromUtf8(*bytes) : QString();
 }
 

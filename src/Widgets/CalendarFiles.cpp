@@ -1,18 +1,24 @@
 #include "Widgets/CalendarFiles.h"
 
+#include "Support/AtomicFileRead.h"
 #include "Support/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace CalendarFiles {
 
 std::optional<QByteArray> readFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    return f.readAll();
+    auto bytes = AtomicFile::read(path, MaxItemBytes);
+    if (!bytes && errno == EFBIG)
+        Log::limited(QStringLiteral("calendar-size"),
+                     QStringLiteral("skipped calendar file %1: it is larger than %2 MB, far more than one event or reminder holds")
+                         .arg(path)
+                         .arg(MaxItemBytes / (1024 * 1024)));
+    return bytes;
 }
 
 QThreadPool* parsePool()

@@ -22,6 +22,11 @@ struct Parsed {
     T value;
 };
 
+// Past this, an item file is no event or reminder anyone wrote: it is skipped with one log line,
+// unread, and never rewritten.
+inline constexpr qint64 MaxItemBytes = 16LL * 1024 * 1024;
+
+// An item file's bytes; nothing where it can't be opened or is past MaxItemBytes.
 std::optional<QByteArray> readFile(const QString& path);
 
 // The pool the files are parsed on. Not the app's work pool (`WorkPool::shared()`): the stores

@@ -1,6 +1,7 @@
 // The artwork of MediaStore: read from a local file off the main thread, or downloaded, both
 // bounded in size; applied only while the track it was asked for is still the current one.
 #include "Widgets/MediaStore.h"
+#include "Platform/ShownImage.h"
 #include "Support/WorkPool.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ QImage readImageFile(const QString& path)
     const QByteArray data = file.read(MediaStore::ArtworkMaxBytes + 1);
     if (data.size() > MediaStore::ArtworkMaxBytes)
         return {};
-    return QImage::fromData(data);
+    return ShownImage::eightBit(QImage::fromData(data));
 }
 
 } // namespace
@@ -78,7 +79,10 @@ void MediaStore::downloadArtwork(const QUrl& url, const QString& key)
         body->append(reply->read(ArtworkMaxBytes + 1 - body->size()));
         if (body->size() > ArtworkMaxBytes)
             return;
-        artworkArrived(key, QImage::fromData(*body));
+        // Decoded off the main thread, as a file's is.
+        WorkPool::inBackground(
+            this, [body] { return ShownImage::eightBit(QImage::fromData(*body)); },
+            [this, key](const QImage& image) { artworkArrived(key, image); });
     });
 }
 

@@ -2,6 +2,7 @@
 #include "Widgets/RemindersStore.h"
 
 #include "Support/AtomicFile.h"
+#include "Widgets/CalendarFiles.h"
 #include "Support/Log.h"
 
 bool RemindersStore::rewrite(const QString& path, const std::function<Result<QByteArray>(const QByteArray&)>& edit,
@@ -9,7 +10,8 @@ bool RemindersStore::rewrite(const QString& path, const std::function<Result<QBy
 {
     if (path.isEmpty())
         return false; // gone since the last load: nothing to do
-    const auto bytes = AtomicFile::read(path);
+    // Read as the list was: a file past the bound was never listed, nor is it rewritten.
+    const auto bytes = CalendarFiles::readFile(path);
     if (!bytes)
         return false;
     const Result<QByteArray> changed = edit(*bytes);

@@ -1,6 +1,7 @@
 // Taking the hooks out gives the user's files back byte for byte, whatever installs and upgrades
 // came before: each agent's folder is compared whole before the first install and after the
 // uninstall, with the user's own file and without one, the older versions' files included.
+#include "Agents/Hooks/ConfigFile.h"
 #include "Agents/Hooks/HookInstaller.h"
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "CLI/RunBinary.h"
@@ -189,6 +190,40 @@ private slots:
         QCOMPARE(runBinary({"--uninstall-hooks", "codex"}, home.path()).status, 0);
         QCOMPARE(bytesOf(file), hooks.isEmpty() ? QByteArray("<missing>") : hooks);
         QCOMPARE(bytesOf(home.path() + "/.codex/config.toml"), QByteArray("<missing>"));
+    }
+
+    // The record of what the agents' files held is read within its bound: one far too large, or
+    // one that isn't a record at all, is kept aside as it was, never written over, and the
+    // install records anew, so the uninstall still gives the user's file back.
+    void recordThatCantBeReadIsKeptAside_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("far too large") << ConfigFile::RecordMaxBytes + 1 << QByteArray("{\"/a\": null}");
+        QTest::newRow("not a record") << qint64(0) << QByteArray("[\"half-written");
+    }
+
+    void recordThatCantBeReadIsKeptAside()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, start);
+        const Agent a = ::agent("claude");
+        QDir().mkpath(a.folder);
+        put(a.file, a.own);
+        const QString record = Paths::root() + "/config-originals.json";
+        put(record, start);
+        if (size > 0)
+            QVERIFY(QFile::resize(record, size)); // sparse: no disk spent on it
+
+        QVERIFY(a.install());
+        const QStringList aside = QDir(Paths::root()).entryList({"config-originals.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        const QString kept = Paths::root() + "/" + aside.first();
+        QCOMPARE(QFileInfo(kept).size(), size > 0 ? size : start.size());
+        QVERIFY(bytesOf(kept).startsWith(start));
+        QVERIFY(QFileInfo(record).size() < 64 * 1024);
+        QVERIFY(a.uninstall());
+        QCOMPARE(bytesOf(a.file), a.own);
     }
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Editor/EditorControls.h"
 #include "Editor/ShotDocument.h"
 #include "Support/Defaults.h"
 #include "TestHome.h"
 
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -57,4 +59,14 @@ inline Annotation mark(Shot::Tool kind, QList<QPointF> points, double width = 5)
     a.points = std::move(points);
     a.width = width;
     return a;
+}
+
+// What a drag out of the editor carries, as the handle gets it: the export is written on the
+// work pool and told once it is there. Empty when no drag starts or its export failed.
+inline QString draggedUrl(EditorControls& controls)
+{
+    QSignalSpy ready(&controls, &EditorControls::dragFileReady);
+    if (!controls.prepareDrag() || !ready.wait(60000))
+        return {};
+    return ready.first().first().toString();
 }

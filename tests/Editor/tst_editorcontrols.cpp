@@ -418,19 +418,19 @@ private slots:
         DocFixture f(false);
         EditorControls controls(*f.doc);
         QCOMPARE(controls.title(), QStringLiteral("Screenshot Editor"));
-        QVERIFY(controls.dragFile().isEmpty());
+        QVERIFY(draggedUrl(controls).isEmpty());
         QVERIFY(!controls.share());
 
         f.doc->load(picture(300, 200));
         f.doc->setFormat(Shot::Format::jpeg);
-        const QUrl url(controls.dragFile());
+        const QUrl url(draggedUrl(controls));
         QVERIFY(url.isLocalFile());
         QCOMPARE(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("Screenshot (edited).jpg"));
         QCOMPARE(QImageReader(url.toLocalFile()).format(), QByteArray("jpeg"));
 
         // Every drag writes the file again, in place.
         QFile::remove(url.toLocalFile());
-        QCOMPARE(QUrl(controls.dragFile()), url);
+        QCOMPARE(QUrl(draggedUrl(controls)), url);
         QVERIFY(QFile::exists(url.toLocalFile()));
     }
 };

@@ -1,5 +1,5 @@
 // The editor's outputs from its buttons: a saved file's name and content always agree, and a
-// large picture's copy or save is encoded while the editor goes on answering.
+// large picture's copy, save or drag-out file is encoded while the editor goes on answering.
 #include "Editor/EditorControls.h"
 #include "EditorFixture.h"
 
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(doc.format(), chosen); // the choice stays for the next save
     }
 
-    // Copy, copy-and-close and save of a 4K picture: when the call returns nothing has landed
+    // Copy, copy-and-close, save and the drag-out's file of a 4K picture: when the call returns nothing has landed
     // yet, the event loop turns before it does, and then the result is whole.
     void largeExportsLeaveTheEditorAnswering_data()
     {
@@ -90,6 +90,7 @@ private slots:
         QTest::newRow("copy") << "copy";
         QTest::newRow("copy and close") << "copy and close";
         QTest::newRow("save") << "save";
+        QTest::newRow("drag out") << "drag out";
     }
 
     void largeExportsLeaveTheEditorAnswering()
@@ -108,21 +109,34 @@ private slots:
         auto* earlier = new QMimeData;
         earlier->setText(QStringLiteral("earlier"));
         QGuiApplication::clipboard()->setMimeData(earlier);
+        const QString dragged = ShotDocument::exportFolder() + "/" + doc.exportName();
+        QFile::remove(dragged);
+        QSignalSpy dragReady(&controls, &EditorControls::dragFileReady);
         const auto landed = [&] {
             if (action == "save")
                 return QFile::exists(chooser.path);
+            if (action == "drag out")
+                return !dragReady.isEmpty();
             return QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png"));
         };
 
         std::optional<bool> landedAtTurn;
         QTimer::singleShot(0, this, [&] { landedAtTurn = landed(); });
-        QVERIFY(action == "copy" ? controls.copy() : action == "save" ? controls.save()
-                                                                      : controls.copyForClose());
+        QVERIFY(action == "copy"           ? controls.copy()
+                    : action == "save"     ? controls.save()
+                    : action == "drag out" ? controls.prepareDrag()
+                                           : controls.copyForClose());
         QVERIFY(!landed());
         QTRY_VERIFY(landedAtTurn.has_value());
         QVERIFY(!*landedAtTurn);
 
         QTRY_VERIFY_WITH_TIMEOUT(landed(), 60000);
+        if (action == "drag out") {
+            // The drag carries the file, whole.
+            QCOMPARE(dragReady.first().first().toString(), QUrl::fromLocalFile(dragged).toString());
+            QCOMPARE(QImage(dragged).size(), doc.render().size());
+            return;
+        }
         const QByteArray bytes = action == "save" ? [&] {
             QFile file(chooser.path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -103,13 +103,13 @@ private slots:
         DocFixture f(false);
         f.doc->load(picture(900, 600));
         EditorControls controls(*f.doc, nullptr, 60'000);
-        QCOMPARE(controls.dragFile(), QString());
+        QCOMPARE(draggedUrl(controls), QString());
         QCOMPARE(controls.toast(), QStringLiteral("Couldn't save Screenshot (edited).png: the disk is full."));
         QCOMPARE(bytesOf(earlier), oldShot);
 
         // Room again: the drag-out works, and the export is whole.
         QVERIFY(QFile::remove(folder + "/filler"));
-        const QString url = controls.dragFile();
+        const QString url = draggedUrl(controls);
         QCOMPARE(url, QUrl::fromLocalFile(earlier).toString());
         QCOMPARE(QImage(earlier).size(), f.doc->render().size());
     }

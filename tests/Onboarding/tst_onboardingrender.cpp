@@ -129,33 +129,46 @@ private slots:
         QTest::addColumn<QStringList>("packs");
         QTest::addColumn<bool>("hasTray");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("held"); // the app holds the notch's key; where it doesn't, no page names it
         const QStringList all{"everyday", "creative", "work", "developer"};
         QTest::newRow("welcome") << 0 << QStringList{"everyday"} << true
-                                 << QStringList{"Files", "File   Edit   View", "9:41"};
+                                 << QStringList{"Files", "File   Edit   View", "9:41"} << true;
         QTest::newRow("packs") << 1 << QStringList{"everyday"} << true
-                               << QStringList{"What do you use your computer for?"};
-        QTest::newRow("try it") << 2 << QStringList{"everyday"} << true << QStringList{"Or press Ctrl+Alt+Space"};
+                               << QStringList{"What do you use your computer for?"} << true;
+        QTest::newRow("try it") << 2 << QStringList{"everyday"} << true << QStringList{"Or press Ctrl+Alt+Space"} << true;
         QTest::newRow("search") << 3 << QStringList{"everyday"} << true
-                                << QStringList{"Press Ctrl+Alt+Space and type a few letters", "Try “quick”. Ctrl+K works too"};
+                                << QStringList{"Press Ctrl+Alt+Space and type a few letters", "Try “quick”. Ctrl+K works too"} << true;
         QTest::newRow("permissions") << 4 << all << true
                                      << QStringList{
                                             "Only what your picks need. Everything stays on this computer, and you can skip any of these.",
                                             "Check off and add reminders from the notch",
                                             "Paste straight from clipboard history (Super+Shift+V)",
-                                        };
+                                        }
+                                     << true;
         QTest::newRow("done, with a tray") << 5 << QStringList{"everyday"} << true
                                            << QStringList{"Anything, anytime: press Ctrl+Alt+Space, then just type.",
-                                                          "Rerun this from the tray icon."};
+                                                          "Rerun this from the tray icon."}
+                                           << true;
         QTest::newRow("done, without a tray") << 5 << QStringList{"everyday"} << false
-                                              << QStringList{"Rerun this from the open notch's … menu."};
+                                              << QStringList{"Rerun this from the open notch's … menu."} << true;
+        // Another program holds the notch's key: the pages open the notch the other ways.
+        QTest::newRow("try it, key held by another program") << 2 << QStringList{"everyday"} << true
+                                                             << QStringList{"Move your pointer up to the notch"} << false;
+        QTest::newRow("search, key held by another program") << 3 << QStringList{"everyday"} << true
+                                                             << QStringList{"Open the notch and type a few letters"} << false;
+        QTest::newRow("done, key held by another program")
+            << 5 << QStringList{"everyday"} << true << QStringList{"Anything, anytime: open the notch, then just type."} << false;
     }
+
     void linuxTexts()
     {
         QFETCH(int, step);
         QFETCH(QStringList, packs);
         QFETCH(bool, hasTray);
         QFETCH(QStringList, shown);
+        QFETCH(bool, held);
         NotchModel model{Defaults::shared()};
+        model.setHeldKeys(held, held);
         CommandStore command{Defaults::shared()};
         NotchGeometry geometry;
         AllRows rows;
@@ -171,6 +184,8 @@ private slots:
         const QString joined = texts.join(QLatin1Char('\n'));
         for (const QString& text : shown)
             QVERIFY2(joined.contains(text), qPrintable(text + QStringLiteral(" not in:\n") + joined));
+        if (!held)
+            QVERIFY2(!joined.contains(QStringLiteral("Ctrl+Alt+Space")), qPrintable(joined));
         // The macOS words and keys that this system replaces; the search page's file-manager hint is left out.
         for (const QString& word : {QStringLiteral("Finder"), QStringLiteral("Mac"), QStringLiteral("⌘"),
                                     QStringLiteral("System Settings"), QStringLiteral("Option+")})

@@ -66,6 +66,7 @@ struct Pane {
     {
         model.setController(&controller);
         model.setHost(&host);
+        notch.setHeldKeys(true, true); // as the app that took its keys
         model.setNotch(&notch);
     }
 };
@@ -226,23 +227,32 @@ private slots:
 
     // Where the desktop binds the keys and nothing is bound yet, no text offers a combination
     // that does nothing; the clipboard key says how a desktop's binding steps and pastes.
+    // Where another program holds the notch's key (the app's grab was refused), the key isn't
+    // offered either.
     void keyTextsFollowTheDesktop_data()
     {
         QTest::addColumn<DesktopShortcut::Desktop>("desktop");
+        QTest::addColumn<bool>("held"); // the app holds the notch's key
         QTest::addColumn<QString>("hover");
         QTest::addColumn<QString>("noHover");
         QTest::addColumn<QString>("cycle");
         using D = DesktopShortcut::Desktop;
         const QString steps = "each press steps to an older item, and the item shown is pasted 0.8 s after the last press";
-        QTest::newRow("X11") << D::X11 << "Or click it, or press Ctrl+Alt+Space"
+        QTest::newRow("X11") << D::X11 << true << "Or click it, or press Ctrl+Alt+Space"
                              << "Click the notch or press Ctrl+Alt+Space to open it"
                              << "Hold Super+Shift and tap V; release to paste";
-        QTest::newRow("shortcuts portal") << D::Portal << "Or click it, or press Ctrl+Alt+Space"
+        QTest::newRow("X11, key held by another program") << D::X11 << false << "Or click it"
+                                                          << "Click the notch to open it"
+                                                          << "Hold Super+Shift and tap V; release to paste";
+        QTest::newRow("shortcuts portal") << D::Portal << true << "Or click it, or press Ctrl+Alt+Space"
                                           << "Click the notch or press Ctrl+Alt+Space to open it"
                                           << "Press Super+Shift+V: " + steps;
+        QTest::newRow("shortcuts portal, key refused") << D::Portal << false << "Or click it"
+                                                       << "Click the notch to open it"
+                                                       << "Press Super+Shift+V: " + steps;
         const std::pair<const char*, D> bindYourOwn[] = {{"sway", D::Sway}, {"GNOME", D::Gnome}, {"KDE", D::Kde}, {"other", D::Other}};
         for (const auto& [name, desktop] : bindYourOwn)
-            QTest::newRow(name) << desktop << "Or click it, or press the key you bind below"
+            QTest::newRow(name) << desktop << false << "Or click it, or press the key you bind below"
                                 << "Click the notch, or press the key you bind below, to open it"
                                 << "Not bound until you bind it (see Clipboard); then " + steps;
     }
@@ -250,12 +260,13 @@ private slots:
     void keyTextsFollowTheDesktop()
     {
         QFETCH(DesktopShortcut::Desktop, desktop);
+        QFETCH(bool, held);
         QFETCH(QString, hover);
         QFETCH(QString, noHover);
         QFETCH(QString, cycle);
         const DesktopOffers offers = DesktopOffers::of(desktop);
-        QCOMPARE(GeneralPaneModel::hoverSubtitle(true, offers.keys), hover);
-        QCOMPARE(GeneralPaneModel::hoverSubtitle(false, offers.keys), noHover);
+        QCOMPARE(GeneralPaneModel::hoverSubtitle(true, offers.keys, held), hover);
+        QCOMPARE(GeneralPaneModel::hoverSubtitle(false, offers.keys, held), noHover);
         QCOMPARE(GeneralPaneModel::cycleSubtitle(offers.keys), cycle);
     }
 

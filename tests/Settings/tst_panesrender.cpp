@@ -318,6 +318,7 @@ private slots:
         QTest::addColumn<QString>("pane");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<bool>("held"); // the app holds its global keys
         QTest::newRow("general") << "GeneralPane"
                                  << QStringList{"Works best when Halvane is installed, not run from a build folder.",
                                                 "Of the open notch. Closed, it stays black",
@@ -325,34 +326,39 @@ private slots:
                                                 "Opens Later, ready to type or paste a link", "Or click it, or press Ctrl+Alt+Space",
                                                 "Hold Super+Shift and tap V; release to paste", "Ctrl", "Alt", "Space", "Super", "Shift",
                                                 "V", "L", "Esc"}
-                                 << QStringList();
+                                 << QStringList() << true;
+        // Another program holds the notch's key and Later's: neither is offered.
+        QTest::newRow("general, keys held by another program")
+            << "GeneralPane" << QStringList{"Or click it", "Held by another app", "Super", "Esc"}
+            << QStringList{"Or click it, or press Ctrl+Alt+Space", "Space", "L"} << false;
         QTest::newRow("tabs") << "TabsPane"
                               << QStringList{"Stored in your keyring (service “halvane”), the same as `brask secret set`. Widgets get "
                                              "them as environment variables; they're never written to the widget folder."}
-                              << QStringList();
+                              << QStringList() << true;
         // Codex is answered from the notch too, without Always. The terminals of another system
         // (cmux, Orca) aren't offered where they aren't installed.
         QTest::newRow("agents") << "AgentsPane"
                                 << QStringList{"Allow, Always or Deny Claude Code permission requests and Allow or Deny Codex "
                                                "ones, with the command or diff shown"}
                                 << QStringList{"cmux tab switching", "Terminals",
-                                               "Same password as cmux › Settings › Automation › Password. Stored in your keyring."};
+                                               "Same password as cmux › Settings › Automation › Password. Stored in your keyring."}
+                                << true;
         QTest::newRow("usage") << "UsagePane"
                                << QStringList{"Reads Claude Code's own login from its credentials file and sends it only to "
                                               + ClaudeOAuth::defaultEndpoint().host()
                                               + ", using an undocumented endpoint that may change. Codex limits always come from local "
                                                 "Codex logs."}
-                               << QStringList();
+                               << QStringList() << true;
         QTest::newRow("clipboard") << "ClipboardPane"
                                    << QStringList{"Cycle with Super+Shift+V",
                                                   "Needs the XTest extension, used only to send Ctrl+V. Without it the item is copied and "
                                                   "you press Ctrl+V.",
                                                   "Keeps the last 50 text items on this computer and skips anything password managers mark "
                                                   "as concealed."}
-                                   << QStringList{"Allow…"};
+                                   << QStringList{"Allow…"} << true;
         QTest::newRow("later") << "LaterPane"
                                << QStringList{"Reminders", "Your iCalendar reminder lists, which any CalDAV tool can sync", "Allowed"}
-                               << QStringList{"Close tabs after saving", "Allow…", "Open Privacy Settings…"};
+                               << QStringList{"Close tabs after saving", "Allow…", "Open Privacy Settings…"} << true;
     }
 
     void desktopTexts()
@@ -360,9 +366,11 @@ private slots:
         QFETCH(QString, pane);
         QFETCH(QStringList, texts);
         QFETCH(QStringList, absent);
+        QFETCH(bool, held);
         addWidget("weather", "{\"title\":\"Weather\",\"entry\":\"run.sh\",\"secrets\":[\"OWM_KEY\"]}");
         PaneView view(pane);
         QVERIFY(view.root);
+        view.model.setHeldKeys(held, held);
         // Key rows appear once the keyring has answered.
         for (const QString& text : std::as_const(texts))
             QTRY_VERIFY2(shownTexts(view.root.get()).contains(text), qPrintable(text));

@@ -213,6 +213,24 @@ private slots:
         pane.requestAccess();
         QCOMPARE(host.calls, QStringList{"reminders"});
     }
+
+    // The Later key is named beside closing the saved tabs only while the app holds it, and the
+    // text follows as the app takes or loses it.
+    void closeTabsNamesTheLaterKeyOnlyWhileHeld()
+    {
+        NotchModel notch{Defaults::shared()};
+        LaterPaneModel pane(BrowserTabs::system(), Defaults::shared(), nullptr, &notch);
+        QSignalSpy changed(&pane, &LaterPaneModel::closeTabsSubtitleChanged);
+        const QString withoutKey = "“From browser” moves tabs into Later instead of copying them";
+        QCOMPARE(pane.closeTabsSubtitle(), withoutKey);
+        notch.setHeldKeys(false, true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(pane.closeTabsSubtitle(), "Ctrl+Alt+L and “From browser” move tabs into Later instead of copying them");
+        notch.setHeldKeys(true, false);
+        QCOMPARE(pane.closeTabsSubtitle(), withoutKey);
+        // Without the notch's model no key is named.
+        QCOMPARE(LaterPaneModel(BrowserTabs::system(), Defaults::shared(), nullptr).closeTabsSubtitle(), withoutKey);
+    }
 };
 
 HALVANE_TEST_MAIN(TestSmallPanes)

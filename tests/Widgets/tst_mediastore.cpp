@@ -45,19 +45,20 @@ QString playerctl(const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QImage solid(QColor color)
+// Sixteen bits a channel where `depth` says so, which a PNG keeps.
+QImage solid(QColor color, int depth = 8)
 {
-    QImage image(16, 16, QImage::Format_RGB32);
+    QImage image(16, 16, depth == 16 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
     image.fill(color);
     return image;
 }
 
-QByteArray png(QColor color)
+QByteArray png(QColor color, int depth = 8)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    solid(color).save(&buffer, "PNG");
+    solid(color, depth).save(&buffer, "PNG");
     return bytes;
 }
 
@@ -417,20 +418,24 @@ private slots:
     void artwork_data()
     {
         QTest::addColumn<QString>("scheme");
+        QTest::addColumn<int>("depth"); // bits a channel of the PNG
         QTest::addColumn<bool>("shown");
-        QTest::newRow("a local file") << "file" << true;
-        QTest::newRow("a download") << "http" << true;
-        QTest::newRow("data: gives none") << "data" << false;
-        QTest::newRow("ftp: gives none") << "ftp" << false;
+        QTest::newRow("a local file") << "file" << 8 << true;
+        QTest::newRow("a download") << "http" << 8 << true;
+        QTest::newRow("a 16-bit local file") << "file" << 16 << true;
+        QTest::newRow("a 16-bit download") << "http" << 16 << true;
+        QTest::newRow("data: gives none") << "data" << 8 << false;
+        QTest::newRow("ftp: gives none") << "ftp" << 8 << false;
     }
 
     void artwork()
     {
         QFETCH(QString, scheme);
+        QFETCH(int, depth);
         ImageServer server;
-        server.body = png(Qt::red);
+        server.body = png(Qt::red, depth);
         const QString file = TestHome::path() + "/art.png";
-        QVERIFY(solid(Qt::red).save(file));
+        QVERIFY(solid(Qt::red, depth).save(file));
         const QString url = scheme == "file" ? QUrl::fromLocalFile(file).toString()
             : scheme == "http"               ? server.url()
             : scheme == "data"               ? "data:image/png;base64," + QString::fromLatin1(server.body.toBase64())
@@ -444,6 +449,10 @@ private slots:
         if (shown) {
             QTRY_VERIFY(store.hasArtwork());
             QCOMPARE(store.accentColor().rgb(), QColor(Qt::red).rgb());
+            // Eight bits a channel, whatever the file held: what a texture takes as it is.
+            const QImage::Format format = store.artworkImage().format();
+            QVERIFY2(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied,
+                     qPrintable(QString::number(int(format))));
             // Stopping clears the artwork and its accent.
             store.handle(report("Stopped"), spotify);
             QVERIFY(!store.hasArtwork() && !store.hasAccent());

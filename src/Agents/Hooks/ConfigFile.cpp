@@ -4,6 +4,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
+#include "Support/StoredList.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,16 +44,21 @@ QString resolved(const QString& path)
 // The record of originals: each file's path to its bytes in Base64, or null for no file.
 QString originalsFile() { return Paths::root() + QStringLiteral("/config-originals.json"); }
 
-QJsonObject originals()
-{
-    return QJsonDocument::fromJson(AtomicFile::read(originalsFile()).value_or(QByteArray())).object();
-}
+QJsonObject originals() { return readRecord(originalsFile()); }
 
-void saveOriginals(const QJsonObject& record)
+void saveOriginals(const QJsonObject& record) { saveRecord(originalsFile(), record); }
+
+// The record's file as a JSON object; nothing where it is there but isn't one (or can't be read).
+std::optional<QJsonObject> parseRecord(const StoredList::FileRead& file)
 {
-    Paths::makePrivateFolder(Paths::root());
-    if (!AtomicFile::replace(originalsFile(), QJsonDocument(record).toJson(), 0600))
-        Log::line(QStringLiteral("couldn't write %1: ").arg(originalsFile()) + QString::fromLocal8Bit(std::strerror(errno)));
+    if (file.missing())
+        return QJsonObject();
+    if (!file.bytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*file.bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 void keep(const QString& path, const Original& bytes)
@@ -63,6 +69,22 @@ void keep(const QString& path, const Original& bytes)
 }
 
 } // namespace
+
+QJsonObject readRecord(const QString& path)
+{
+    return parseRecord(StoredList::read(path, nullptr, RecordMaxBytes)).value_or(QJsonObject());
+}
+
+void saveRecord(const QString& path, const QJsonObject& record)
+{
+    Paths::makePrivateFolder(QFileInfo(path).absolutePath());
+    // What stands there now, read again: a file that isn't a record is someone's, never written over.
+    const StoredList::FileRead file = StoredList::read(path, nullptr, RecordMaxBytes);
+    if (!parseRecord(file) && !StoredList::keepAside(path, file.bytes))
+        return;
+    if (!AtomicFile::replace(path, QJsonDocument(record).toJson(), 0600))
+        Log::line(QStringLiteral("couldn't write %1: ").arg(path) + QString::fromLocal8Bit(std::strerror(errno)));
+}
 
 std::optional<Original> original(const QString& path)
 {

@@ -3,6 +3,7 @@
 #include "Support/Failure.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -53,6 +54,15 @@ Result<bool> restoreOriginal(const QString& path, const QByteArray& current,
 // (`base`) where it has none, says what `left` says, lists and objects left empty aside (an
 // install adds them; taking ours out may leave them).
 std::function<bool(const Original&)> sameJson(const JsonTree& left, const JsonTree& base);
+
+// A record of ours in the data folder (the originals above, the lists Claude Code's settings held
+// empty): a JSON object, a few kilobytes. Read within RecordMaxBytes: a file far larger is set
+// aside with one log line and reads as an empty record, as does one that isn't a record at all.
+inline constexpr qint64 RecordMaxBytes = 64LL * 1024 * 1024;
+QJsonObject readRecord(const QString& path);
+// Writes `record` over the file; a file there that couldn't be read as a record is kept aside
+// first, and where it can't be kept nothing is written (with one log line), so none is lost.
+void saveRecord(const QString& path, const QJsonObject& record);
 
 // The reason of the last failed system call, as a sentence ending.
 Failure failure(const QString& verb, const QString& path);

@@ -4,17 +4,12 @@
 #include "Agents/Hooks/ConfigFile.h"
 #include "Agents/Hooks/HookScript.h"
 #include "Agents/Hooks/JsonTree.h"
-#include "Support/AtomicFile.h"
-#include "Support/Log.h"
 #include "Support/Paths.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace HookInstaller {
 
@@ -111,7 +106,7 @@ namespace StoodEmpty {
 
 QString file() { return Paths::root() + QStringLiteral("/claude-empty-before.json"); }
 
-QJsonObject all() { return QJsonDocument::fromJson(AtomicFile::read(file()).value_or(QByteArray())).object(); }
+QJsonObject all() { return ConfigFile::readRecord(file()); }
 
 QStringList load(const QString& settings)
 {
@@ -130,8 +125,7 @@ void save(const QString& settings, const QStringList& names)
         record.remove(settings);
     else
         record.insert(settings, QJsonArray::fromStringList(names));
-    if (!AtomicFile::replace(file(), QJsonDocument(record).toJson(), 0600))
-        Log::line(QStringLiteral("couldn't write %1: ").arg(file()) + QString::fromLocal8Bit(std::strerror(errno)));
+    ConfigFile::saveRecord(file(), record);
 }
 
 } // namespace StoodEmpty

@@ -1,6 +1,7 @@
 #include "Agents/Hooks/HookScript.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 
@@ -175,7 +176,8 @@ const QByteArray& contents()
 void install()
 {
     const QString path = Paths::hook();
-    const auto installed = AtomicFile::read(path);
+    // Read no further than ours: a longer file isn't ours, and is replaced.
+    const auto installed = AtomicFile::read(path, contents().size());
     if (installed && *installed == contents())
         return;
     // The agents' settings, flushed to the disk, name this file: its bytes are on the disk before

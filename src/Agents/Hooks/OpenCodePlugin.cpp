@@ -2,6 +2,7 @@
 
 #include "Agents/Hooks/ConfigFile.h"
 #include "Support/AtomicFile.h"
+#include "Support/AtomicFileRead.h"
 #include "Support/Paths.h"
 
 #include <QDir>
@@ -229,7 +230,8 @@ void refreshIfInstalled()
     const QString file = pluginFile();
     if (!QFileInfo::exists(file))
         return;
-    const auto installed = AtomicFile::read(file);
+    // Read no further than ours: a longer file isn't ours, and is replaced.
+    const auto installed = AtomicFile::read(file, source().size());
     if (installed && *installed == source())
         return;
     (void)ConfigFile::write(file, source());

@@ -1,8 +1,9 @@
 import QtQuick
 import Halvane
 
-// "Drag image": dragging it out writes the finished picture afresh and carries that file; when
-// the export fails the drag carries nothing.
+// "Drag image": dragging it out writes the finished picture afresh, on the work pool so the
+// editor keeps answering, and the drag starts carrying that file once it is written, while the
+// button is still held; when the export fails there is no drag.
 Rectangle {
     id: handle
     objectName: "dragOut"
@@ -17,15 +18,30 @@ Rectangle {
 
     // The file URL the last drag carried; empty when its export failed.
     property string lastFile
+    // A drag's file is being written.
+    property bool preparing: false
 
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction
     Drag.mimeData: ({})
 
-    // Called when a drag starts: the export is written there and then, on this thread.
+    // Called when a drag starts: the export is written on the work pool, and the drag goes on
+    // in onDragFileReady.
     function prepareDrag() {
-        handle.lastFile = EditorControls.dragFile()
-        handle.Drag.mimeData = handle.lastFile.length > 0 ? { "text/uri-list": handle.lastFile + "\r\n" } : {}
+        handle.preparing = EditorControls.prepareDrag()
+    }
+
+    Connections {
+        target: EditorControls
+        function onDragFileReady(url: string) {
+            if (!handle.preparing)
+                return
+            handle.preparing = false
+            handle.lastFile = url
+            handle.Drag.mimeData = url.length > 0 ? { "text/uri-list": url + "\r\n" } : {}
+            if (drag.active && url.length > 0)
+                handle.Drag.active = true
+        }
     }
 
     Row {
@@ -51,8 +67,8 @@ Rectangle {
         onActiveChanged: {
             if (active) {
                 handle.prepareDrag()
-                handle.Drag.active = true
             } else {
+                handle.preparing = false
                 handle.Drag.active = false
             }
         }

@@ -139,7 +139,9 @@ Item {
                 SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "magnifyingglass"; size: 11; tint: Qt.rgba(1, 1, 1, 0.8) }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Anything, anytime: press Ctrl+Alt+Space, then just type."
+                    // The key is named only while the app holds it.
+                    text: NotchModel.toggleKeyHeld ? "Anything, anytime: press Ctrl+Alt+Space, then just type."
+                                                   : "Anything, anytime: open the notch, then just type."
                     color: Qt.rgba(1, 1, 1, 0.8)
                     font.pixelSize: 13
                     font.weight: Font.Medium

@@ -45,7 +45,9 @@ Item {
                 TaskRow {
                     done: tasks.opened
                     symbol: "magnifyingglass"
-                    title: "Press Ctrl+Alt+Space and type a few letters"
+                    // The key is named only while the app holds it.
+                    title: NotchModel.toggleKeyHeld ? "Press Ctrl+Alt+Space and type a few letters"
+                                                    : "Open the notch and type a few letters"
                     detail: "Try “quick”. Ctrl+K works too"
                 }
                 TaskRow {

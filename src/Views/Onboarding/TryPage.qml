@@ -68,6 +68,8 @@ Item {
                     detail: "It opens on its own"
                 }
                 TaskRow {
+                    // Offered only while the app holds the key: another program may have it.
+                    visible: NotchModel.toggleKeyHeld
                     done: tasks.opened
                     symbol: "keyboard"
                     title: "Or press Ctrl+Alt+Space"

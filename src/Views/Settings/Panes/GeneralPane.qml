@@ -162,25 +162,28 @@ ColumnLayout {
         }
     }
 
-    // A global combination's key caps where the session binds it; where nothing binds it until
-    // the user binds a key in the desktop's settings, the row says so in their place.
+    // A global combination's key caps where the session binds it and the app holds it; where
+    // nothing binds it until the user binds a key in the desktop's settings, or another program
+    // holds it, the row says so in their place.
     component BoundKeys: Item {
         id: bound
         property list<string> keys
         property string keysName // the key caps' object name
-        implicitWidth: pane.general.keysBound ? combo.implicitWidth : unbound.implicitWidth
-        implicitHeight: pane.general.keysBound ? combo.implicitHeight : unbound.implicitHeight
+        property bool held: true
+        readonly property bool works: pane.general.keysBound && held
+        implicitWidth: works ? combo.implicitWidth : unbound.implicitWidth
+        implicitHeight: works ? combo.implicitHeight : unbound.implicitHeight
         KeyCombo {
             id: combo
             objectName: bound.keysName
-            visible: pane.general.keysBound
+            visible: bound.works
             keys: bound.keys
         }
         Text {
             id: unbound
             objectName: "unboundKey"
-            visible: !pane.general.keysBound
-            text: "Not bound"
+            visible: !bound.works
+            text: pane.general.keysBound ? "Held by another app" : "Not bound"
             font.pixelSize: 12
             color: SettingsColor.secondary
         }
@@ -191,7 +194,7 @@ ColumnLayout {
         SettingsRow {
             title: "Open or close the notch"
             subtitle: "Hovering over the notch opens it too"
-            BoundKeys { keysName: "toggleKeys"; keys: ["Ctrl", "Alt", "Space"] }
+            BoundKeys { keysName: "toggleKeys"; keys: ["Ctrl", "Alt", "Space"]; held: pane.general.toggleKeyHeld }
         }
         SettingsDivider { }
         SettingsRow {
@@ -204,7 +207,7 @@ ColumnLayout {
         SettingsRow {
             title: "Save to Later"
             subtitle: "Opens Later, ready to type or paste a link"
-            BoundKeys { keysName: "laterKeys"; keys: ["Ctrl", "Alt", "L"] }
+            BoundKeys { keysName: "laterKeys"; keys: ["Ctrl", "Alt", "L"]; held: pane.general.laterKeyHeld }
         }
         SettingsDivider { }
         SettingsRow {

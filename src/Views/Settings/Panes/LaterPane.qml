@@ -17,7 +17,7 @@ ColumnLayout {
         SettingsRow {
             visible: pane.model.showCloseTabs
             title: "Close tabs after saving"
-            subtitle: "Ctrl+Alt+L and “From browser” move tabs into Later instead of copying them"
+            subtitle: pane.model.closeTabsSubtitle
             SettingsToggle {
                 readonly property SettingValue setting: pane.values.of("laterCloseTabs")
                 isOn: setting.value
