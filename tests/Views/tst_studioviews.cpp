@@ -220,6 +220,19 @@ void StudioViewsTest::secretPromptThenRefine()
     QQuickItem* root = window->contentItem();
     QTRY_VERIFY(ViewHarness::item(root, QStringLiteral("secretInput")));
     QVERIFY(!ViewHarness::item(root, QStringLiteral("refineField")));
+    // The preview says why it failed; in the short card nothing of it is cut through the middle:
+    // what is shown lies inside the card, and the rest of a long message ends in an ellipsis.
+    QTRY_VERIFY(ViewHarness::item(root, QStringLiteral("emptyDetail")));
+    QQuickItem* detail = ViewHarness::item(root, QStringLiteral("emptyDetail"));
+    QQuickItem* failure = detail->parentItem()->parentItem();
+    QVERIFY(failure->height() > 0);
+    const QRectF room = failure->mapRectToScene(QRectF(0, 0, failure->width(), failure->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (QQuickItem* part : detail->parentItem()->childItems()) {
+        if (part->isVisible())
+            QVERIFY2(room.contains(part->mapRectToScene(QRectF(0, 0, part->width(), part->height()))), qPrintable(part->objectName()));
+    }
+    QVERIFY(detail->isVisible());
+    QVERIFY(detail->property("text").toString().contains(QString::fromLatin1(key)));
     QQuickItem* input = ViewHarness::item(root, QStringLiteral("secretInput"));
     ViewHarness::click(window.get(), input);
     QTRY_VERIFY(input->hasActiveFocus());
