@@ -46,8 +46,9 @@ void makeFile(const QString& path, const QByteArray& bytes, int mode)
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
 }
 
-// The last file a launch writes, under HOME.
-const QString kLastLaunchFile = QStringLiteral("/.local/share/applications/io.halvane.Halvane.desktop");
+// The last file a first launch writes, under HOME: the script of the second example widget, which
+// the widget store writes as it starts.
+const QString kLastLaunchFile = QStringLiteral("/.halvane/widgets/uptime/run.sh");
 
 // A launch of the built executable as the user types it, under `umask 000`.
 struct Launch {
@@ -74,7 +75,7 @@ struct Launch {
         if (readAll(home + "/.halvane/app.pid") != pid)
             return false;
         // A stop signal is honoured half-way through the launch too: stop it once the launch has
-        // written its last file, the menu entry.
+        // written its last file.
         if (!QTest::qWaitFor([&] { return !running() || QFile::exists(home + kLastLaunchFile); }, 30000) || !running())
             return false;
         ::kill(pid_t(process.processId()), SIGTERM);
