@@ -12,9 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -143,6 +145,39 @@ public:
                 return {};
         }
         return QJsonDocument::fromJson(m_link.readLine()).object();
+    }
+
+    // What input the app's windows have taken so far (the probe's "input"): counts of "presses",
+    // "releases", "moves", "wheels" and "keys", the "pointer" where the last found it, and the
+    // "keys window".
+    QJsonObject input() { return ask("input"); }
+
+    // Waits until the app has taken more of `kind` ("releases", "keys", "wheels"…) than `before`
+    // counted, at least `more`, at most `timeoutMs`: a click or key sent from outside has reached
+    // it. Whether it did.
+    bool took(const QJsonObject& before, const char* kind, int more = 1, int timeoutMs = 5000)
+    {
+        const QString key = QString::fromLatin1(kind);
+        const int from = before.value(key).toInt();
+        return QTest::qWaitFor([&] { return input().value(key).toInt() >= from + more; }, timeoutMs);
+    }
+
+    // Waits until the app has seen the pointer at `at` (a move over one of its windows), at most
+    // `timeoutMs`. Whether it did.
+    bool sawPointerAt(QPoint at, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QJsonArray p = input().value(QStringLiteral("pointer")).toArray();
+                return QPoint(p.at(0).toInt(), p.at(1).toInt()) == at;
+            },
+            timeoutMs);
+    }
+
+    // Waits until the window of that id has the keyboard, at most `timeoutMs`. Whether it has.
+    bool hasKeys(const QString& window, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return input().value(QStringLiteral("keys window")).toString() == window; }, timeoutMs);
     }
 
     // How long the UI thread took to answer a ping: on the clock, and of that its own, the time it

@@ -138,11 +138,38 @@ protected:
                            [&](const Control& c) { return c.path.startsWith(QLatin1String("notch/")) && matches(c); });
     }
 
+    // A press where the pointer rests on the control: the app has seen it there and what shows
+    // under it has come to rest, and the app has taken the click, its release too.
     void press(const Control& c, unsigned int button = 1)
     {
         m_hand->move(c.at->x(), c.at->y());
-        QTest::qWait(150); // what shows under the pointer settles
+        QVERIFY2(m_app.sawPointerAt(*c.at), qPrintable(c.path));
+        atRest();
+        const QJsonObject before = m_app.input();
         m_hand->click(c.at->x(), c.at->y(), button);
+        QVERIFY2(m_app.took(before, "releases"), qPrintable(c.path));
+    }
+
+    // Until what the windows show holds still (two readings of their controls 100 ms apart
+    // agree), at most 3 s: a hover's reveal, a panel's spring.
+    void atRest()
+    {
+        const auto places = [this] {
+            QStringList out;
+            for (const Control& c : controls())
+                out << QStringLiteral("%1 %2 %3,%4,%5,%6").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height());
+            return out;
+        };
+        QStringList last = places();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            QTest::qWait(100);
+            QStringList now = places();
+            if (now == last)
+                return;
+            last = std::move(now);
+        }
     }
 
     // The notch closed, no other window, no menu, the pointer away; the log read to its end.
@@ -156,7 +183,7 @@ protected:
         if (notchOpen())
             link(QStringLiteral("halvane://close"));
         QTRY_VERIFY_WITH_TIMEOUT(!notchOpen(), 10000);
-        QTest::qWait(300);
+        atRest(); // the notch's closing
         m_app.newLog();
     }
 

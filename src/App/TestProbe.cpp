@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaEnum>
@@ -756,6 +757,7 @@ TestProbe::TestProbe(const QString& socket)
     for (const char* scheme : {"file", "mailto", "http", "https"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "opened");
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) { ++m_announced[key]; });
+    qApp->installEventFilter(this);
     FileManager::setRevealer([this](const QStringList& paths) {
         for (const QString& path : paths)
             opened(QUrl::fromLocalFile(path));
@@ -791,6 +793,36 @@ TestProbe::~TestProbe()
     for (const char* scheme : {"file", "mailto", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     FileManager::setRevealer({});
+}
+
+bool TestProbe::eventFilter(QObject* watched, QEvent* event)
+{
+    // Counted as a window takes it: the items of its scene are handed the same event after.
+    if (!watched->isWindowType())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        ++m_input.presses;
+        break;
+    case QEvent::MouseButtonRelease:
+        ++m_input.releases;
+        break;
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        ++m_input.moves;
+        break;
+    case QEvent::Wheel:
+        ++m_input.wheels;
+        break;
+    case QEvent::KeyRelease:
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            ++m_input.keys;
+        return false;
+    default:
+        return false;
+    }
+    m_input.pointer = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
+    return false;
 }
 
 AppDelegate::Desktop TestProbe::desktop() { return {m_fakes.get(), m_fakes.get()}; }
@@ -974,6 +1006,17 @@ const QList<TestProbe::Request>& TestProbe::requests()
                  for (const QString& key : notch.hiddenTabList())
                      notch.setHiddenKey(key, false);
              });
+         }},
+        {"input", T::Nothing,
+         [](TestProbe& p, const QString&) {
+             const QWindow* keys = QGuiApplication::focusWindow();
+             return QJsonObject{{"presses", p.m_input.presses},
+                                {"releases", p.m_input.releases},
+                                {"moves", p.m_input.moves},
+                                {"wheels", p.m_input.wheels},
+                                {"keys", p.m_input.keys},
+                                {"pointer", QJsonArray{p.m_input.pointer.x(), p.m_input.pointer.y()}},
+                                {"keys window", keys ? windowId(keys) : QString()}};
          }},
         {"dismiss", T::Nothing,
          [](TestProbe&, const QString&) {

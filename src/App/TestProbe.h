@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 
 #include <memory>
@@ -57,6 +58,11 @@ class QLocalSocket;
 //   dismiss           → closes the modal dialog in front, if any
 //   shelve <file>     → puts the file on the shelf, as dropping it there does
 //   showTabs          → shows every tab hidden
+//   input             → what input the app's windows have taken so far: how many "presses",
+//                       "releases", "moves", "wheels" and "keys" (each key let go), the
+//                       "pointer" where the last of them found it on screen, and the window
+//                       with the keyboard ("keys window", its id; empty for none), so a check
+//                       that presses or moves from outside waits until the app has it
 // With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
 // at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,
 // and what would open in another program (a link, mail, a file shown in the file manager) is only
@@ -73,6 +79,9 @@ public:
 
 public slots:
     void opened(const QUrl& url);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // One request the probe answers: its first words, whether text follows them (the rest of the
@@ -98,4 +107,13 @@ private:
     // How many times each setting's change was announced to the app: a check that writes the
     // file as another program does waits for the app to have taken it in.
     QHash<QString, int> m_announced;
+    // The input events the app's windows took, by kind, and where the last one found the pointer.
+    struct Input {
+        int presses = 0;
+        int releases = 0;
+        int moves = 0;
+        int wheels = 0;
+        int keys = 0;
+        QPoint pointer{-1, -1};
+    } m_input;
 };

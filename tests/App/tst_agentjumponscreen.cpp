@@ -167,7 +167,15 @@ private slots:
                 hand.move(960, 900);
             }
             const QString word = QStringLiteral("line%1x%2").arg(run).arg(heldUnderThePeek);
-            QTest::qWait(500); // the hand's next keys come after the click, as a user's do
+            // The hand's next keys come once the jump has given the agent's terminal the keys, as a
+            // user's do.
+            (void)QTest::qWaitFor(
+                [] {
+                    QProcess active;
+                    active.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+                    return active.waitForFinished(5000) && active.readAllStandardOutput().trimmed() == "agent";
+                },
+                10000);
             hand.type(word);
             hand.key(QStringLiteral("Return"));
             QTRY_VERIFY2_WITH_TIMEOUT(contents(typedFile(QStringLiteral("agent"))).contains(word + QLatin1Char('\n')),

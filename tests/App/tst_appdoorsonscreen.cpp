@@ -339,8 +339,17 @@ private slots:
         QWindow* window = shownOne(id);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(!window->frameMargins().isNull());
-        // Where the frame is once the window manager has placed it and the app has had its say.
-        QTest::qWait(300);
+        // Where the frame is once the window manager has placed it and the app has had its say:
+        // read until it holds still.
+        const auto placed = [window] { return std::pair(X11::rootGeometry(quint32(window->winId())), window->frameMargins()); };
+        auto last = placed();
+        for (int i = 0; i < 40; ++i) {
+            QTest::qWait(50);
+            const auto now = placed();
+            if (now == last && i > 2)
+                break;
+            last = now;
+        }
         const QRect available = window->screen()->availableGeometry();
         const QMargins frame = window->frameMargins();
         const std::optional<QRect> client = X11::rootGeometry(quint32(window->winId()));
@@ -404,11 +413,9 @@ private slots:
         auto* notch = qobject_cast<QQuickWindow*>(shownOne(QStringLiteral("notch")));
         QVERIFY(notch);
         QTRY_VERIFY_WITH_TIMEOUT(dropTile(notch->contentItem(), QStringLiteral("compress")), 5000);
-        QTest::qWait(400); // the tile's spring settles
         QQuickItem* tile = dropTile(notch->contentItem(), QStringLiteral("compress"));
         QVERIFY(tile);
-        hand.start(QStringLiteral("xdotool"),
-                   releaseOnWords(notch->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint()));
+        hand.start(QStringLiteral("xdotool"), releaseOnWords(restingCentre(tile))); // once the tile's spring has settled
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
         said += source.readAllStandardOutput();
         QCOMPARE(said, QByteArray("ready\ncopy\n"));
@@ -470,10 +477,9 @@ private slots:
         QTRY_COMPARE(shownItems(QStringLiteral("undoButton")).size(), 1);
         const QString file = root + QStringLiteral("/home/") + QDir(root + QStringLiteral("/home")).entryList({"*.ics"}).value(0);
         QVERIFY(AtomicFile::read(file).value_or(QByteArray()).contains("STATUS:COMPLETED"));
-        QTest::qWait(1000);
         // The reload that drops the completed to-do has come (later than the second on a busy
         // machine).
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0 && store.items().isEmpty(), 15000);
         QCOMPARE(store.items().size(), 0);
         QVERIFY(clickWhereItRests(shownItems(QStringLiteral("undoButton")).first()));
         QTRY_COMPARE(shownItems(QStringLiteral("undoButton")).size(), 0);

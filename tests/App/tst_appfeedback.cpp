@@ -60,7 +60,8 @@ private slots:
         const QDateTime before = QDateTime::currentDateTime();
         m_app->launch();
         const QDateTime after = QDateTime::currentDateTime();
-        QTest::qWait(30);
+        // Read once the clock has moved past the launch: a first read now would read later.
+        QTRY_VERIFY(QDateTime::currentDateTime() > after);
         const QDateTime launched = Diagnostics::launchedAt();
         QVERIFY2(before <= launched && launched <= after, qPrintable(launched.toString(Qt::ISODateWithMs)));
     }
@@ -137,6 +138,7 @@ private slots:
     {
         AppDelegate other;
         other.store<FeedbackState>().requestOpen(true);
+        // What must not come: a window from the other delegate, in the moment one takes to open.
         QTest::qWait(50);
         QCOMPARE(feedbackWindows().size(), 0);
 

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QQuickView>
@@ -22,9 +21,7 @@ QByteArray readSelection(const QString& selection)
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
     // Our own event loop answers xclip's request, so it must keep running.
-    QDeadlineTimer deadline(5000);
-    while (xclip.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
     return xclip.readAllStandardOutput();
 }
 

@@ -130,7 +130,8 @@ std::optional<QPoint> reach(const Match& match)
         if (!movePointerTo(middle.x(), middle.y())
             || !xdotool({QStringLiteral("click"), inView.top() < 0 ? QStringLiteral("4") : QStringLiteral("5")}))
             return std::nullopt;
-        QTest::qWait(60);
+        // Until the wheel has moved the view (a view at its end moves no further).
+        (void)QTest::qWaitFor([&] { return item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height())) != inView; }, 1000);
     }
     return restingCentre(item);
 }

@@ -347,7 +347,7 @@ private slots:
         m_app->store<ScreenshotStore>().capture();
         // The notch closes first, then the tool starts and takes the pointer.
         QTRY_VERIFY_WITH_TIMEOUT(pointerGrabbedElsewhere(), 30000);
-        QVERIFY(dragPointer(QPoint(200, 200), QPoint(520, 400)));
+        QVERIFY(dragPointer(QPoint(200, 200), QPoint(520, 400), DragOver::anotherProgram));
         QTRY_VERIFY_WITH_TIMEOUT(editorWindow() != nullptr, 10000);
         QStringList added = QDir(folder).entryList(QDir::Files);
         for (const QString& name : before)

@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <csignal>
 
 using EntryMode::HookRequest;
@@ -53,13 +54,8 @@ class TestEntryMode : public QObject {
         if (!app.waitForStarted())
             return false;
         const QByteArray pid = QByteArray::number(app.processId());
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired() && app.state() == QProcess::Running) {
-            if (readPid(home) == pid)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return app.state() != QProcess::Running || readPid(home) == pid; }, 15000)
+            && readPid(home) == pid;
     }
 
     static int terminate(QProcess& app, int signo = SIGTERM)
@@ -266,7 +262,14 @@ private Q_SLOTS:
             link.setProcessEnvironment(env);
             link.start(TestPaths::binary(), {QStringLiteral("halvane://open?tab=later")});
             QVERIFY(link.waitForStarted());
-            QTest::qWait(300);
+            // The link has come to the bus to hand itself over.
+            QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                         const QStringList names = bus.interface()->registeredServiceNames().value();
+                                         return std::any_of(names.begin(), names.end(), [&](const QString& n) {
+                                             return n.startsWith(QLatin1Char(':')) && qint64(bus.interface()->servicePid(n).value()) == link.processId();
+                                         });
+                                     }()),
+                                     10000);
             QVERIFY(bus.unregisterService(name));
             QVERIFY(link.state() == QProcess::NotRunning || link.waitForFinished(10000));
             QVERIFY2(link.exitStatus() == QProcess::NormalExit && link.exitCode() == 0, link.readAllStandardError().constData());

@@ -16,6 +16,7 @@
 #include "XvfbTest.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -79,7 +80,8 @@ private slots:
         m_app->launch();
         QVERIFY(m_app->notch());
         QVERIFY(!m_app->store<NotchModel>().expanded());
-        QTest::qWait(2000); // the launch's own work
+        // The launch's own work (its first scans and reads), which the wake counts below leave out.
+        QTest::qWait(2000);
     }
 
     void init() { QmlWarnings::failTest(); }
@@ -96,7 +98,7 @@ private slots:
         QObject counting; // the count ends with this test
         connect(memory, &CustomWidget::lastRunChanged, &counting, [&runs] { ++runs; });
         WakeCounter wakes;
-        QTest::qWait(6000);
+        QTest::qWait(6000); // the rest whose wakes are counted
         const QString report = wakes.report();
         QVERIFY2(wakesOf(wakes, "ClipboardStore") == 0, qPrintable(report));
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(report));
@@ -140,7 +142,7 @@ private slots:
         notch.collapse();
         QVERIFY(!m_app->store<SystemStore>().shown());
         WakeCounter wakes;
-        QTest::qWait(SystemStore::intervalMs + 500);
+        QTest::qWait(SystemStore::intervalMs + 500); // a reading's interval of rest, which must see none
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(wakes.report()));
     }
 
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(pushes.pushes().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(pushes.pushes().isEmpty(), 4000);
         WakeCounter wakes;
-        QTest::qWait(2500);
+        QTest::qWait(2500); // the rest that must see no expiry run
         QVERIFY2(wakesOf(wakes, "PushStore") == 0, qPrintable(wakes.report()));
     }
 
@@ -168,10 +170,12 @@ private slots:
         manifest.close();
         QVERIFY(bytes.contains(R"("refresh": "5s")"));
         bytes.replace(R"("refresh": "5s")", R"("refresh": "7s")");
-        // A later modification time than the last scan saw, whatever the file system's grain.
-        QTest::qWait(1100);
+        const QDateTime scanned = QFileInfo(manifest).lastModified();
         QVERIFY(manifest.open(QIODevice::WriteOnly | QIODevice::Truncate));
         manifest.write(bytes);
+        QVERIFY(manifest.flush());
+        // A later modification time than the last scan saw, whatever the file system's grain.
+        QVERIFY(manifest.setFileTime(scanned.addSecs(2), QFileDevice::FileModificationTime));
         manifest.close();
         QTRY_COMPARE_WITH_TIMEOUT(memory->refresh(), QStringLiteral("7s"), 5000);
     }

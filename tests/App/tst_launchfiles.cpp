@@ -46,6 +46,10 @@ void makeFile(const QString& path, const QByteArray& bytes, int mode)
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
 }
 
+// The last file a first launch writes, under HOME: the script of the second example widget, which
+// the widget store writes as it starts.
+const QString kLastLaunchFile = QStringLiteral("/.halvane/widgets/uptime/run.sh");
+
 // A launch of the built executable as the user types it, under `umask 000`.
 struct Launch {
     QProcess process;
@@ -62,16 +66,18 @@ struct Launch {
         QVERIFY(process.waitForStarted());
     }
     // Whether it became the app (its pid file names it, as `brask` decides), after which it is
-    // left running for a moment and quit.
+    // left running until its launch has made its files, and quit.
     bool becameTheAppAndQuit(const QString& home)
     {
         const QByteArray pid = QByteArray::number(process.processId());
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && process.state() == QProcess::Running && readAll(home + "/.halvane/app.pid") != pid)
-            QTest::qWait(50);
+        const auto running = [&] { return process.state() == QProcess::Running; };
+        (void)QTest::qWaitFor([&] { return !running() || readAll(home + "/.halvane/app.pid") == pid; }, 30000);
         if (readAll(home + "/.halvane/app.pid") != pid)
             return false;
-        QTest::qWait(1500); // what it makes once it runs
+        // A stop signal is honoured half-way through the launch too: stop it once the launch has
+        // written its last file.
+        if (!QTest::qWaitFor([&] { return !running() || QFile::exists(home + kLastLaunchFile); }, 30000) || !running())
+            return false;
         ::kill(pid_t(process.processId()), SIGTERM);
         return process.waitForFinished(10000) && process.exitCode() == 0;
     }

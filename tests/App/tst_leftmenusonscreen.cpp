@@ -135,8 +135,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(menu(editor).isEmpty(), 10000);
         const QRect window = panel(editor);
         for (const QPoint at : {window.center(), window.topLeft() + QPoint(300, 80), window.bottomRight() - QPoint(200, 100)}) {
+            const QJsonObject before = m_app.input();
             m_hand->click(at.x(), at.y(), 3);
-            QTest::qWait(300);
+            QVERIFY(m_app.took(before, "releases"));
         }
         noFaults();
     }
@@ -149,7 +150,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shows(pathEnds(QStringLiteral("tabButton"), QStringLiteral("Spare"))), 10000);
         STEP(pick(pathEnds(QStringLiteral("widgetMenuButton/MouseArea")), 1, QStringLiteral("Remove Widget…")));
         QTRY_VERIFY_WITH_TIMEOUT(windows().size() > 1 && !notchOpen(), 10000); // the question
-        QTest::qWait(500);
+        // The question has the keys.
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     const QString keys = m_app.input().value(QStringLiteral("keys window")).toString();
+                                     return !keys.isEmpty() && keys != QLatin1String("notch") && windows().contains(keys);
+                                 }()),
+                                 10000);
         m_hand->key(QStringLiteral("Return"));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(Paths::widgets() + QStringLiteral("/spare")), 10000);
         STEP(openTab(QStringLiteral("shelf")));

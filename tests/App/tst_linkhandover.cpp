@@ -16,6 +16,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -92,8 +93,12 @@ private slots:
     void aLinkIsTakenAtOnceWhileTheAppIsBusy()
     {
         QFETCH(bool, started);
-        if (started)
-            QTest::qWait(50); // the event loop has turned
+        if (started) {
+            // The event loop has turned: an event posted now has been handled.
+            bool turned = false;
+            QTimer::singleShot(0, [&turned] { turned = true; });
+            QTRY_VERIFY(turned);
+        }
         QSignalSpy received(m_instance.get(), &SingleInstance::urlReceived);
         const QString link = QStringLiteral("halvane://open?tab=shelf");
         QProcess launch;

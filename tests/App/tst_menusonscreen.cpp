@@ -128,9 +128,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel(QStringLiteral("settings")).isEmpty(), 10000);
         const QRect settings = panel(QStringLiteral("settings"));
         m_hand->move(settings.right() - 200, settings.center().y());
+        QVERIFY(m_app.sawPointerAt({settings.right() - 200, settings.center().y()}));
         for (int notch = 0; notch < 40 && !reachable(); ++notch) {
+            const QJsonObject before = m_app.input();
             m_hand->wheel(1);
-            QTest::qWait(50);
+            QVERIFY(m_app.took(before, "wheels"));
         }
         STEP(pick(widgetMenu, 1, QStringLiteral("Show in Files"), QStringLiteral("settings")));
         QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("digest").value(QStringLiteral("opened")).toArray().contains(QUrl::fromLocalFile(Paths::widgets() + QStringLiteral("/counter")).toString()),
@@ -152,22 +154,35 @@ private slots:
         QFETCH(QString, tab);
         QFETCH(QString, field);
         STEP(openTab(tab));
+        QVERIFY(m_app.hasKeys(QStringLiteral("notch")));
         if (field.isEmpty()) {
             m_hand->key(QStringLiteral("ctrl+k"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_app.ask("values").value(QStringLiteral("command")).toObject().value(QStringLiteral("open")).toBool(), 10000);
         } else {
             const auto at = waitFor([&](const Control& c) { return c.path.contains(field) && c.kind == QLatin1String("field"); });
             QVERIFY(at);
             STEP(press(*at));
+            // Typing lands in the field: the notch's focus is on it.
+            QTRY_VERIFY_WITH_TIMEOUT(m_app.ask("values")
+                                         .value(QStringLiteral("focus"))
+                                         .toObject()
+                                         .value(QStringLiteral("notch"))
+                                         .toObject()
+                                         .value(QStringLiteral("item"))
+                                         .toString()
+                                         .contains(field),
+                                     10000);
         }
-        QTest::qWait(500);
         for (const QString& text : {QStringLiteral("a"), QStringLiteral("set timer"), QStringLiteral("clipboard")}) {
+            QJsonObject before = m_app.input();
             m_hand->type(text);
-            QTest::qWait(300);
+            QVERIFY(m_app.took(before, "keys", int(text.size())));
             for (int i = 0; i < text.size(); ++i) {
+                before = m_app.input();
                 m_hand->key(QStringLiteral("BackSpace"));
-                QTest::qWait(20);
+                QVERIFY(m_app.took(before, "keys"));
             }
-            QTest::qWait(300);
         }
         noFaults();
     }
@@ -177,7 +192,7 @@ private slots:
     void quitKeyEndsTheApp()
     {
         STEP(openTab(QStringLiteral("shelf")));
-        QTest::qWait(500); // the panel has the keys once it has opened
+        QVERIFY(m_app.hasKeys(QStringLiteral("notch"))); // the panel has the keys once it has opened
         m_hand->key(QStringLiteral("ctrl+q"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.alive(), 10000);
         QVERIFY2(m_app.quit(), qPrintable(m_app.exitDescription()));

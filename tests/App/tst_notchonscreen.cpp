@@ -46,6 +46,28 @@ QWindow* notchWindow()
 
 QRect screenRect() { return QGuiApplication::primaryScreen()->geometry(); }
 
+// The place in the X server's stacking order, bottom first, of the root's child that holds the
+// window (its frame, under a window manager); -1 when unknown.
+int stackingPlace(WId window)
+{
+    xcb_connection_t* c = X11::connection();
+    const auto tree = [c](xcb_window_t of) {
+        return std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)>(xcb_query_tree_reply(c, xcb_query_tree(c, of), nullptr), &std::free);
+    };
+    xcb_window_t top = xcb_window_t(window);
+    for (auto at = tree(top); at && at->parent != X11::root(); at = tree(top))
+        top = at->parent;
+    const auto all = tree(X11::root());
+    if (!all)
+        return -1;
+    const xcb_window_t* children = xcb_query_tree_children(all.get());
+    const int n = xcb_query_tree_children_length(all.get());
+    for (int i = 0; i < n; ++i)
+        if (children[i] == top)
+            return i;
+    return -1;
+}
+
 // A point of Qt's (the screen's corner is at the origin) in the X server's pixels.
 QPoint device(QPoint logical)
 {
@@ -140,7 +162,8 @@ private slots:
         QmlWarnings::failTest();
         QVERIFY(movePointer(away()));
         QTRY_VERIFY(!model().expanded());
-        QTest::qWait(400); // long enough for the pointer monitor to have seen the move
+        // The pointer monitor has seen the move.
+        QTRY_VERIFY(m_app->notch()->pointerInside(QRectF(away() - QPoint(2, 2), QSizeF(4, 4))));
     }
 
     void sitsAtTheTopCentre()
@@ -199,6 +222,7 @@ private slots:
         monitor.setClose(true);
         const QPoint warp = device({160, 360});
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y())}));
+        // What must not come: a look that finds the warp, over many of the close pace's intervals.
         QTest::qWait(X11PointerMonitor::kCloseIntervalMs * 8);
         QCOMPARE(monitor.position(), QPoint(150, 350));
         QVERIFY(movePointer({180, 380}));
@@ -247,6 +271,8 @@ private slots:
         QVERIFY(movePointer({150, 350}));
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
         QSignalSpy pressed(&monitor, &PointerMonitor::pressed);
+        // What must not come: a second report of the press, over several quiet spans of the raw
+        // events.
         const auto settle = [] { QTest::qWait(X11PointerMonitor::kRawQuietMs * 4); };
 
         for (const char* button : {"1", "3", "2"}) {
@@ -281,6 +307,8 @@ private slots:
         QVERIFY(!notchWindow()->isActive());
         // Moving within the open panel keeps it open.
         QVERIFY(movePointer(m_app->notch()->expandedRect().center().toPoint()));
+        QTRY_VERIFY(m_app->notch()->pointerInside(m_app->notch()->expandedRect()));
+        // What must not come: the panel closing, over longer than its close waits.
         QTest::qWait(700);
         QVERIFY(model().expanded());
         QVERIFY(movePointer(away()));
@@ -295,7 +323,7 @@ private slots:
         below.show();
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         notchWindow()->raise();
-        QTest::qWait(200);
+        QTRY_VERIFY(stackingPlace(notchWindow()->winId()) > stackingPlace(below.winId()));
 
         const QRect frame = notchWindow()->geometry();
         const QPoint beside(frame.left() + 40, frame.top() + 200); // inside the frame, outside the notch
@@ -367,9 +395,8 @@ private slots:
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(dropTile(window->contentItem(), QStringLiteral("compress")), 5000);
         QQuickItem* tile = dropTile(window->contentItem(), QStringLiteral("compress"));
-        // Let the tile's spring settle before aiming at its centre.
-        QTest::qWait(400);
-        const QPoint centre = window->mapToGlobal(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))).toPoint();
+        // Aimed at the tile's centre once its spring has settled.
+        const QPoint centre = restingCentre(tile);
         hand.start(QStringLiteral("xdotool"), releaseOnWords(device(centre)));
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 15000);
         said += source.readAllStandardOutput();
@@ -406,6 +433,7 @@ private slots:
                 QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray(R"(_NET_WM_NAME(UTF8_STRING) = "Halvane Settings")"));
             }
         m_app->openSettings();
+        // What must not come: a second window, in the moment the first took to open.
         QTest::qWait(200);
         QCOMPARE(settingsWindows(), 1);
         for (QWindow* w : QGuiApplication::topLevelWindows())

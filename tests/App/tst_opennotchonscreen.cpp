@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QWindow>
 
 namespace {
@@ -134,10 +135,17 @@ private slots:
     {
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
+        QQuickWindow* window = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->objectName() == QLatin1String("notch"))
+                window = qobject_cast<QQuickWindow*>(w);
+        QVERIFY(window);
         for (const NotchTab& tab : NotchTab::builtIns()) {
+            QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
             model().setTab(tab);
             QTRY_COMPARE(model().tab(), tab);
-            QTest::qWait(150);
+            // The tab's view has loaded and been drawn.
+            QTRY_VERIFY(drawn.count() > 0);
         }
         QVERIFY(key(QStringLiteral("Escape")));
         QTRY_VERIFY(!model().expanded());

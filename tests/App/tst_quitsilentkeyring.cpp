@@ -73,8 +73,9 @@ private slots:
                 if (row && row->chosen)
                     return true;
                 if (row) {
+                    const QJsonObject before = m_app.input();
                     m_desktop.hand().click(row->at->x(), row->at->y());
-                    QTest::qWait(200);
+                    (void)m_app.took(before, "releases");
                 }
                 return false;
             },

@@ -65,13 +65,8 @@ struct LaunchedApp {
     bool becameTheApp(const QString& home)
     {
         const QByteArray pid = QByteArray::number(process.processId());
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-            if (readPid(home) == pid)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return process.state() != QProcess::Running || readPid(home) == pid; }, 30000)
+            && readPid(home) == pid;
     }
     int quit()
     {

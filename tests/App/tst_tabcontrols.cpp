@@ -309,8 +309,9 @@ private slots:
             const auto under = find(row.hover);
             QVERIFY2(under, qPrintable(row.hover));
             m_hand->move(under->at->x() + 3, under->at->y());
-            QTest::qWait(50);
+            QVERIFY(m_app.sawPointerAt({under->at->x() + 3, under->at->y()}));
             m_hand->move(under->at->x(), under->at->y());
+            QVERIFY(m_app.sawPointerAt(*under->at));
         }
         const auto control = find(row.control, row.text);
         QStringList inTab; // the tab's own controls, not the header's and the tab bar's

@@ -27,6 +27,7 @@
 
 // Last: it brings Xlib's macros in, and takes out those that name Qt's enumerators.
 #include "ProbedApp.h"
+#include "ProbedControls.h"
 
 namespace {
 
@@ -105,6 +106,52 @@ bool writeSettings(const QJsonObject& settings)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(settings).toJson()) > 0;
 }
 
+// Until the page's drawn items hold still (three readings 50 ms apart agree), at most 5 s: its
+// entry has settled.
+void pageSettles(QWindow* window)
+{
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    const auto drawn = [quick] {
+        QList<std::pair<QQuickItem*, QRectF>> out;
+        if (QQuickItem* page = quick ? namedItem(quick->contentItem(), QStringLiteral("page")) : nullptr)
+            collectDrawn(page, QRectF(-1e6, -1e6, 2e6, 2e6), out);
+        return out;
+    };
+    auto last = drawn();
+    int same = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (same < 2 && clock.elapsed() < 5000) {
+        QTest::qWait(50);
+        auto now = drawn();
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
+}
+
+// Until what the launched app's welcome window shows holds still (two readings 100 ms apart
+// agree), at most 5 s.
+void welcomeSettlesIn(ProbedApp& app)
+{
+    const auto shown = [&app] {
+        QStringList out;
+        for (const Control& c : ProbedControls::controls(app.ask("items")))
+            if (c.path.startsWith(QLatin1String("welcome/")))
+                out << QStringLiteral("%1 %2 %3,%4").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y());
+        return out;
+    };
+    QStringList last = shown();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QTest::qWait(100);
+        QStringList now = shown();
+        if (now == last)
+            return;
+        last = std::move(now);
+    }
+}
+
 bool welcomeShownIn(ProbedApp& app)
 {
     const QJsonArray windows = app.ask("items").value(QStringLiteral("windows")).toArray();
@@ -150,14 +197,18 @@ private slots:
         ProbedApp app;
         QVERIFY(app.start(TestPaths::binary(), folder.path()));
         QTRY_VERIFY_WITH_TIMEOUT(welcomeShownIn(app), 15000);
-        QTest::qWait(1000); // the first page's entry, as a user reads it
+        // The first page's entry over, the window with the keys, as a user reads it.
+        QVERIFY(app.hasKeys(QStringLiteral("welcome"), 15000));
+        welcomeSettlesIn(app);
         QVERIFY(!storedSettings().value("onboarded").toBool());
         switch (way) {
         case WayOut::finished:
             // Get started, Continue, Next, Next, Continue, Open my notch: each page once it shows.
             for (int press = 0; press < 12 && welcomeShownIn(app); ++press) {
+                const QJsonObject before = app.input();
                 desktop.hand().key(QStringLiteral("Return"));
-                QTest::qWait(1200);
+                QVERIFY(app.took(before, "keys"));
+                welcomeSettlesIn(app);
             }
             QTRY_VERIFY_WITH_TIMEOUT(!welcomeShownIn(app), 10000);
             break;
@@ -206,7 +257,7 @@ private slots:
         // Each page, once its entry has settled, lies inside the window with a margin.
         for (int step = 0; step < 6; ++step) {
             QTRY_COMPARE(welcomeStep(), step);
-            QTest::qWait(1500);
+            pageSettles(window);
             const QString outside = outsideMargins(window);
             QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(outside)));
             QTest::keyClick(window, Qt::Key_Return);
@@ -240,6 +291,7 @@ private slots:
         m_app.reset();
         m_app = std::make_unique<AppDelegate>();
         m_app->launch();
+        // What must not come: the window, in the moment a first launch takes to show it.
         QTest::qWait(500);
         QVERIFY(!welcomeWindow());
     }

@@ -34,6 +34,23 @@ class TestSettingsFocus : public QObject {
         return frame && focused && frame->isVisible() && frame->parentItem() == focused;
     }
 
+    // The window shows the page: its controller is on it and its pane has loaded (a page whose pane
+    // isn't in this build shows only its header).
+    bool paneShown(const QString& page) const
+    {
+        const auto* controller = window->rootObject()->property("controller").value<QObject*>();
+        if (!controller || controller->property("page").toString() != page)
+            return false;
+        const QUrl source = controller->property("paneSource").toUrl();
+        if (source.isEmpty())
+            return true;
+        const QList<QQuickItem*> all = window->rootObject()->findChildren<QQuickItem*>();
+        return std::any_of(all.begin(), all.end(), [&](const QQuickItem* item) {
+            return item->inherits("QQuickLoader") && item->property("source").toUrl() == source
+                && item->property("item").value<QQuickItem*>() != nullptr;
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -101,7 +118,7 @@ private slots:
     {
         QFETCH(QString, page);
         Defaults::shared().set(Settings::settingsPage, page);
-        QTest::qWait(50); // the pane's models answer
+        QTRY_VERIFY2(paneShown(page), qPrintable(page));
         const QStringList missed = TabReach::missed(window.get());
         QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches: ") + missed.join(QStringLiteral("; "))));
     }

@@ -231,7 +231,7 @@ class ThroughThePortal(CaptureOnSway, unittest.TestCase):
                 self.refuse_next(code)
                 self.run_and_wait_for_request("Capture screenshot", "Screenshot")
                 if code == 1:
-                    time.sleep(2)
+                    time.sleep(2)  # what must not come: slurp started, a picture taken
                     self.assertFalse(self.slurp_running())
                     self.assertEqual(self.pictures() - before, set())
                 else:
@@ -246,7 +246,7 @@ class ThroughThePortal(CaptureOnSway, unittest.TestCase):
                 self.refuse_next(code)
                 self.run_and_wait_for_request("Pick a colour from the screen", "PickColor")
                 if code == 1:
-                    time.sleep(2)
+                    time.sleep(2)  # what must not come: slurp started, a colour copied
                     self.assertFalse(self.slurp_running())
                     self.assertEqual(self.clipboard(), "before the pick")
                 else:

@@ -152,7 +152,8 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         self.start_terminal(["foot", "-a", "foot", "sh", "-c",
                              "printf '\\033[41m  red  \\033[42m  green  \\033[44m  blue  \\033[0m'; sleep 600"], "foot")
         self.assertEqual(self.sway.run([HALVANE, "halvane://toggle"]).returncode, 0)
-        time.sleep(1)
+        self.assertTrue(self.sway.wait_for(lambda: self.focused_app() != "foot"),
+                        "the open panel didn't take the keyboard")
         # Each wtype is a new keyboard, whose first key the window can lose while it takes the
         # keymap: the session's helpers wait before typing.
         self.assertEqual(self.sway.run(["wtype", "-s", "300", "-M", "ctrl", "-k", "k", "-m", "ctrl"]).returncode, 0)

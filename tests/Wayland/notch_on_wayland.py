@@ -132,6 +132,15 @@ class SwayNotch:
     def probe(self, request):
         return ask_probe(self.sway, request)
 
+    def engage(self):
+        """Rests the pointer on the open panel, as a hand does before it leaves: until the panel
+        has taken the moves."""
+        moves = self.probe("input")["moves"]
+        self.sway.move_pointer(CENTRE, 100)
+        self.sway.move_pointer(CENTRE + 2, 102)
+        self.assertTrue(self.sway.wait_for(lambda: self.probe("input")["moves"] > moves),
+                        "the open panel never took the pointer")
+
     def field_point(self, name):
         """Where the open panel's item `name` rests on the screen, once its spring has settled."""
         left = CENTRE - self.probe("items")["windows"][0]["rect"][2] // 2
@@ -283,9 +292,7 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
 
         def by_pointer():
             # The pointer engages the open panel, then leaves it.
-            self.sway.move_pointer(CENTRE, 100)
-            self.sway.move_pointer(CENTRE + 2, 102)
-            time.sleep(0.3)
+            self.engage()
             self.sway.move_pointer(CENTRE, 1000)
 
         def by_toggle():
@@ -392,9 +399,7 @@ class NativeNotchKeys(SwayNotch, unittest.TestCase):
             self.link("halvane://toggle")
 
         def leave():
-            self.sway.move_pointer(CENTRE, 100)  # engages the panel first, as a hand does
-            self.sway.move_pointer(CENTRE + 2, 102)
-            time.sleep(0.3)
+            self.engage()  # the panel first, as a hand does
             self.sway.move_pointer(CENTRE, 900)
 
         def link_close():

@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("Couldn't save clipboard.json: the disk is full."));
         for (const char* text : {"second", "third"})
             copy(store, QString::fromLatin1(text));
-        QTest::qWait(100); // the saves' answers are in
+        QTest::qWait(100); // what must not come: a second message for the saves that failed too
         QCOMPARE(told.count(), 1);
         QVERIFY(!fileBytes().contains("third"));
 

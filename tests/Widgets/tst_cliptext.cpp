@@ -164,6 +164,7 @@ private slots:
         QCOMPARE(moves.size(), 1);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(model.copied(), items[2].idText());
+        // The timers themselves are under test: a second copy within the first's life.
         QTest::qWait(1000);
         model.copy(items[1].idText());
         QCOMPARE(model.copied(), items[1].idText());

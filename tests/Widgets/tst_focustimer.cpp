@@ -348,7 +348,7 @@ private slots:
         store.pause();
         store.start(); // resuming runs nothing
         store.pause();
-        QTest::qWait(300);
+        QTest::qWait(300); // what must not come: the shortcut run again
         QFile ran(marker);
         QVERIFY(ran.open(QIODevice::ReadOnly));
         QCOMPARE(ran.readAll(), QByteArray("ran\n"));

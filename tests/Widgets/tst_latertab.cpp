@@ -333,6 +333,7 @@ private slots:
         // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
         TransientText status(1500);
         status.show(QStringLiteral("Saved"));
+        // The timers themselves are under test: a second text within the first's life.
         QTest::qWait(1000);
         status.show(QStringLiteral("Saved link"));
         QTest::qWait(800);

@@ -314,7 +314,7 @@ private slots:
         store.refreshFromPlayers();
         store.refreshFromPlayers(); // joins the first
         QVERIFY(refreshed.wait(3000));
-        QTest::qWait(100);
+        QTest::qWait(100); // what must not come: a second refresh
         QCOMPARE(refreshed.count(), 1);
         QTEST(store.title(), "title");
         QTEST(!other.reads.isEmpty(), "otherAsked");
@@ -347,13 +347,13 @@ private slots:
                               {"PlaybackStatus", "Playing"}}
                << QStringList();
         intruder.send(forged);
-        QTest::qWait(300);
+        QTest::qWait(300); // what must not come: the forged track taken
         QCOMPARE(store.title(), "A song");
         QDBusConnection::disconnectFromBus("intruder");
 
         // Another player quitting leaves the track; its owner quitting ends it.
         b.quit();
-        QTest::qWait(300);
+        QTest::qWait(300); // what must not come: the track ended with the other player
         QCOMPARE(store.title(), "A song");
         a.quit();
         QTRY_VERIFY(!store.hasTrack());
@@ -457,7 +457,7 @@ private slots:
             store.handle(report("Stopped"), spotify);
             QVERIFY(!store.hasArtwork() && !store.hasAccent());
         } else {
-            QTest::qWait(300);
+            QTest::qWait(300); // what must not come: a picture fetched
             QVERIFY(!store.hasArtwork());
             QCOMPARE(changed.count(), 0);
         }
@@ -473,7 +473,7 @@ private slots:
         first.insert("Artwork URL", server.url());
         store.handle(first, spotify);
         store.handle(report("Playing", "Second"), spotify); // no artwork of its own
-        QTest::qWait(900);
+        QTest::qWait(900); // what must not come: the first track's late picture on the second
         QVERIFY(!store.hasArtwork());
     }
 
@@ -489,7 +489,7 @@ private slots:
         QVariantMap u = report("Playing", "Song");
         u.insert("Artwork URL", QUrl::fromLocalFile(file).toString());
         store.handle(u, spotify);
-        QTest::qWait(300);
+        QTest::qWait(300); // what must not come: the oversized picture read
         QVERIFY(!store.hasArtwork());
     }
     // --- a real player: mpv with its MPRIS plug-in, on a null audio output ---

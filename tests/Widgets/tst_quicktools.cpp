@@ -192,6 +192,7 @@ private slots:
     {
         QuickToolsStore& store = fresh();
         store.flash("one");
+        // The timers themselves are under test: the same words again within the first's life.
         QTest::qWait(1200);
         store.flash("one"); // the same words again: the first expiry must not cut it short
         QTest::qWait(1300);
@@ -232,7 +233,7 @@ private slots:
         store.evaluate();
         QCOMPARE(store.answer(), QStringLiteral("4"));
         server.answerStalled();
-        QTest::qWait(300);
+        QTest::qWait(300); // what must not come: the stalled answer taken
         QCOMPARE(store.answer(), QStringLiteral("4"));
 
         // A failed rate commits nothing.
@@ -274,7 +275,7 @@ private slots:
         m_services.picked = std::nullopt; // cancelled
         m_notch.steps.clear();
         store.pickColor();
-        QTest::qWait(400);
+        QTest::qWait(400); // what must not come: a step after the collapse
         QCOMPARE(m_notch.steps, QStringList({"collapse"}));
 
         QuickToolsStore& again = fresh(true);
@@ -376,7 +377,7 @@ private slots:
         QTRY_COMPARE(m_services.capturePaths.size(), 1);
         QVERIFY(lastCapture().startsWith(Paths::tmp() + "/halvane-grab-"));
         QTRY_COMPARE_WITH_TIMEOUT(m_notch.steps, steps, 20000);
-        QTest::qWait(100);
+        QTest::qWait(100); // what must not come: a further step
         QCOMPARE(m_notch.steps, steps);
         QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
         QCOMPARE(store.scanned(), scan ? clipboard : QString());
@@ -426,7 +427,7 @@ private slots:
                                                             : store.grabText();
         QTRY_COMPARE(m_services.picks + m_services.capturePaths.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_notch.steps, steps, 20000);
-        QTest::qWait(100);
+        QTest::qWait(100); // what must not come: a further step
         QCOMPARE(m_notch.steps, steps);
         QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
         if (tool != "pick")
@@ -441,7 +442,7 @@ private slots:
         store.grabText();
         QTRY_COMPARE(m_services.capturePaths.size(), 1);
         QTRY_VERIFY(!QFile::exists(lastCapture()));
-        QTest::qWait(100);
+        QTest::qWait(100); // what must not come: a step after the collapse
         QCOMPARE(m_notch.steps, QStringList({"collapse"}));
         QCOMPARE(m_services.clipboard, std::nullopt);
     }

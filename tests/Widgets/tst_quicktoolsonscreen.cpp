@@ -17,7 +17,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusObjectPath>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -72,6 +71,8 @@ bool overlayShown(const QWindow* canvas)
 }
 
 // A press, a few moves and a release, as a hand drags; the tool reads the motion in between.
+// The region is chosen in another program (maim): nothing here can tell when it has each move, so
+// the steps are paced as a hand moves.
 void drag(QPoint from, QPoint to)
 {
     QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
@@ -92,9 +93,7 @@ QString clipboardOfTheDesktop()
     QProcess xclip;
     xclip.start("xclip", {"-o", "-selection", "clipboard"});
     // Our own event loop answers xclip's request for the selection, so it must keep running.
-    QDeadlineTimer deadline(5000);
-    while (xclip.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
@@ -187,6 +186,8 @@ private slots:
         });
         QTRY_VERIFY(overlayShown(&canvas));
         QVERIFY(movePointerTo(400, 380));
+        // The overlay reads the pointer through its own grab, which no window event here shows:
+        // paced as a hand rests.
         QTest::qWait(100);
         QVERIFY(xdotool(input));
         QTRY_VERIFY(answered);
@@ -207,6 +208,8 @@ private slots:
         store.pickColor();
         QTRY_VERIFY(overlayShown(&canvas));
         QVERIFY(movePointerTo(400, 380));
+        // The overlay reads the pointer through its own grab, which no window event here shows:
+        // paced as a hand rests.
         QTest::qWait(100);
         QVERIFY(xdotool({"click", "1"}));
         QTRY_COMPARE(store.colors().value(0), QStringLiteral("#12AB40"));

@@ -260,6 +260,7 @@ private slots:
         store.setUndoWindow(300);
         loadInto(store);
         store.complete(store.items().first());
+        // The undo window's timer itself is under test: B completed within A's window.
         QTest::qWait(200);
         store.complete(store.items().first());
         QCOMPARE(store.justCompleted()->title, QStringLiteral("B"));

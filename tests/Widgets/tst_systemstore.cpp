@@ -311,7 +311,7 @@ private slots:
         QProcess spinner;
         spinner.start("sh", {"-c", "while :; do :; done"});
         QVERIFY(spinner.waitForStarted());
-        QTest::qWait(SystemStore::intervalMs);
+        QTest::qWait(SystemStore::intervalMs); // the span a reading measures, with a core busy
         store.update();
         spinner.kill();
         spinner.waitForFinished();
