@@ -295,8 +295,14 @@ set(HALVANE_SOURCES_src_Platform
   KWinFocus.h
   Keychain.cpp
   Keychain.h
+  LayerShellConnection.cpp
+  LayerShellConnection.h
+  LayerShellOutsideClick.cpp
+  LayerShellOutsideClick.h
   LayerShellPanel.cpp
   LayerShellPanel.h
+  LayerShellPointerProbe.cpp
+  LayerShellPointerProbe.h
   LoginItem.cpp
   LoginItem.h
   MediaPlayers.h
@@ -331,6 +337,8 @@ set(HALVANE_SOURCES_src_Platform
   ShortcutScripts.h
   SleepWatcher.cpp
   SleepWatcher.h
+  SurfacePointerMonitor.cpp
+  SurfacePointerMonitor.h
   SystemInfo.cpp
   SystemInfo.h
   SystemSound.cpp
