@@ -6,7 +6,8 @@ and a second terminal opens full screen over it; at last both leave full screen.
 closed notch shows over the full-screen window where the setting is off and is out of sight where
 it is on (shown wherever no full-screen window is); the toggle then opens the panel over it,
 drawn, with the keys: what is typed lands in its command bar, two Escapes close it, and typing
-lands in the terminal again. Judged by the screen itself (grim on sway, the X server's picture on
+lands in the terminal again. On openbox, which frames the notch's window, clicks anywhere in that
+window beside the closed notch reach the full-screen terminal beneath. Judged by the screen itself (grim on sway, the X server's picture on
 openbox) and by where the typed text lands.
 
 usage: notch_over_full_screen.py <halvane executable> <sway|openbox|xcompmgr> [test class …]
@@ -256,8 +257,9 @@ class OpenboxDesktop(Desktop):
         s.make_file(f"typed{n}.txt", "")
         self.terminals.append(n)
         # Out of full screen it sits in a corner, away from the notch.
+        # It reports each click on it into the file too (a terminal's mouse reporting).
         s.spawn(["xterm", "-class", f"Term{n}", "-geometry", "40x10+0+400", *(["-fullscreen"] if full_screen else []),
-                 "-bg", "white", "-e", "sh", "-c", f"stty -echo; cat > $HOME/typed{n}.txt"])
+                 "-bg", "white", "-e", "sh", "-c", f"printf '\\033[?1000h'; stty raw -echo; cat > $HOME/typed{n}.txt"])
         assert s.wait_for(lambda: s.run(["xdotool", "search", "--class", f"Term{n}"]).stdout.strip()), \
             f"terminal {n} didn't start"
         self.windows[n] = int(s.run(["xdotool", "search", "--class", f"Term{n}"]).stdout.split()[0])
@@ -385,12 +387,33 @@ class SwayHidden(NotchOverFullScreen, unittest.TestCase):
     hide = True
 
 
-class OpenboxShown(NotchOverFullScreen, unittest.TestCase):
+class ClicksThroughOnX11:
+    """On X11 the window manager puts the notch's window in a frame of its own."""
+
+    # Beside the closed notch's drawn shape, clicks anywhere in its window (760 by 350 at the top
+    # centre) reach the full-screen terminal beneath, which reports each; below the window too.
+    def test_a_clicks_beside_the_closed_notch_reach_the_window_beneath(self):
+        s, d = self.desktop.session, self.desktop
+        expected = "hidden" if self.hide else "shown"
+        self.assertTrue(s.wait_for(lambda: self.closed_notch() == expected), f"the closed notch isn't {expected}")
+
+        def clicks():
+            return d.typed(1).count("\x1b[M ")
+        for x, y in ((960, 262), (700, 200), (1300, 300), (CENTRE + 330, 100), (1100, 500)):
+            with self.subTest(at=(x, y)):
+                before = clicks()
+                self.assertEqual(s.run(["xdotool", "mousemove", str(x), str(y), "click", "1"]).returncode, 0)
+                self.assertTrue(s.wait_for(lambda: clicks() > before, timeout=5),
+                                f"the click at {x}, {y} didn't reach the terminal beneath")
+        self.assertEqual(self.closed_notch(), expected)
+
+
+class OpenboxShown(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
     desktop_kind = OpenboxDesktop
     hide = False
 
 
-class OpenboxHidden(NotchOverFullScreen, unittest.TestCase):
+class OpenboxHidden(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
     desktop_kind = OpenboxDesktop
     hide = True
 
@@ -403,12 +426,12 @@ class ComposedOpenboxDesktop(OpenboxDesktop):
     session_kind = ComposedOpenboxSession
 
 
-class ComposedOpenboxShown(NotchOverFullScreen, unittest.TestCase):
+class ComposedOpenboxShown(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
     desktop_kind = ComposedOpenboxDesktop
     hide = False
 
 
-class ComposedOpenboxHidden(NotchOverFullScreen, unittest.TestCase):
+class ComposedOpenboxHidden(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
     desktop_kind = ComposedOpenboxDesktop
     hide = True
 
