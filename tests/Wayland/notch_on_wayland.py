@@ -235,7 +235,10 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
     xwayland = False
 
     # One line per fact. Run after the tests that type through many keyboards (each wtype is a
-    # new one), over which Qt would warn of a keyboard leave each time.
+    # new one). When the last of them goes while the open panel holds the keys, sway 1.7 sends the
+    # panel's surface two keyboard leaves in a row, with no request of the app between them, and Qt
+    # warns of the second (the app's log keeps the first such line): a session whose seat has a
+    # keyboard of its own never loses its last one.
     def test_log_tells_the_choice(self):
         log = self.log_text()
         self.assertEqual(log.count("the notch is a layer surface"), 1, log)
