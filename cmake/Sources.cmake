@@ -296,8 +296,14 @@ set(HALVANE_SOURCES_src_Platform
   KWinFocus.h
   Keychain.cpp
   Keychain.h
+  LayerShellConnection.cpp
+  LayerShellConnection.h
+  LayerShellOutsideClick.cpp
+  LayerShellOutsideClick.h
   LayerShellPanel.cpp
   LayerShellPanel.h
+  LayerShellPointerProbe.cpp
+  LayerShellPointerProbe.h
   LoginItem.cpp
   LoginItem.h
   MediaPlayers.h
@@ -334,6 +340,8 @@ set(HALVANE_SOURCES_src_Platform
   ShownImage.h
   SleepWatcher.cpp
   SleepWatcher.h
+  SurfacePointerMonitor.cpp
+  SurfacePointerMonitor.h
   SystemInfo.cpp
   SystemInfo.h
   SystemSound.cpp

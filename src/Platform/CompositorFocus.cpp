@@ -14,8 +14,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace CompositorFocus {
 
@@ -23,7 +25,10 @@ namespace {
 
 constexpr quint32 kRunCommand = 0;
 constexpr quint32 kSubscribe = 2;
-// Events have the high bit set; the window events are the fourth kind.
+constexpr quint32 kGetVersion = 7;
+// Events have the high bit set; the workspace events are the first kind, the window events the
+// fourth.
+constexpr quint32 kWorkspaceEvent = 0x80000000;
 constexpr quint32 kWindowEvent = 0x80000003;
 constexpr int kWaitMs = 1000;
 const QByteArray kMagic = QByteArrayLiteral("i3-ipc");
@@ -163,11 +168,28 @@ std::optional<Message> takeMessage(QByteArray& buffer)
     return out;
 }
 
+namespace {
+
+QString eventChange(const Message& message)
+{
+    return QJsonDocument::fromJson(message.payload).object().value(QStringLiteral("change")).toString();
+}
+
+} // namespace
+
 bool isFocusEvent(const Message& message)
 {
-    return message.type == kWindowEvent
-        && QJsonDocument::fromJson(message.payload).object().value(QStringLiteral("change")).toString()
-        == QLatin1String("focus");
+    return message.type == kWindowEvent && eventChange(message) == QLatin1String("focus");
+}
+
+bool isNewWorkspaceEvent(const Message& message)
+{
+    return message.type == kWorkspaceEvent && eventChange(message) == QLatin1String("init");
+}
+
+bool userFocused(const QList<Message>& run)
+{
+    return std::any_of(run.begin(), run.end(), isFocusEvent) && std::none_of(run.begin(), run.end(), isNewWorkspaceEvent);
 }
 
 FocusWatch::FocusWatch(QObject* parent)
@@ -179,7 +201,7 @@ FocusWatch::FocusWatch(QObject* parent)
     m_fd = connectTo(*path);
     if (m_fd < 0)
         return;
-    if (!sendAll(m_fd, message(kSubscribe, QByteArrayLiteral("[\"window\"]")))) {
+    if (!sendAll(m_fd, message(kSubscribe, QByteArrayLiteral("[\"window\", \"workspace\"]")))) {
         stop();
         return;
     }
@@ -216,9 +238,33 @@ void FocusWatch::read()
                 stop();
                 return;
             }
-        } else if (isFocusEvent(*next)) {
-            emit windowFocused();
+        } else {
+            take(*next);
+            if (m_fd < 0)
+                return;
         }
+    }
+}
+
+// A window's focus event is judged with the events that come with it: the compositor is asked a
+// question (its version), and every event of the same change has come before its answer, since
+// it answers in turn once the change is done.
+void FocusWatch::take(const Message& next)
+{
+    if (next.type == kGetVersion) {
+        const QList<Message> run = std::exchange(m_run, {});
+        m_asked = false;
+        if (userFocused(run))
+            emit windowFocused();
+        return;
+    }
+    if (!m_asked && !isFocusEvent(next))
+        return;
+    m_run.append(next);
+    if (!m_asked) {
+        m_asked = true;
+        if (!sendAll(m_fd, message(kGetVersion, {})))
+            stop();
     }
 }
 

@@ -38,10 +38,18 @@ struct Message {
 std::optional<Message> takeMessage(QByteArray& buffer);
 // Pure: whether a message is the compositor's event that a window took the focus.
 bool isFocusEvent(const Message& message);
+// Pure: whether a message is the compositor's event that it made a workspace.
+bool isNewWorkspaceEvent(const Message& message);
+// Pure: whether a run of events, from a window's focus event to the answer to a question asked
+// after it, tells of the user focusing a window. A compositor that makes a workspace (a screen
+// was plugged in) moves the focus itself: sway hands it to the window the keys last went to, to
+// the new workspace and back to the surface that holds the keys, all before it answers.
+bool userFocused(const QList<Message>& run);
 
-// Tells each time a window takes the focus while it lives, through the compositor's IPC (an
+// Tells each time the user focuses a window while it lives, through the compositor's IPC (an
 // event subscription): a click on a window, its title bar or its tab focuses it, and so does a
-// key binding. Inert where there is no such socket or the compositor refuses the subscription.
+// key binding. The focus the compositor moves itself as it makes a workspace isn't told. Inert
+// where there is no such socket or the compositor refuses the subscription.
 class FocusWatch final : public QObject {
     Q_OBJECT
 public:
@@ -54,12 +62,15 @@ signals:
 
 private:
     void read();
+    void take(const Message& message);
     void stop();
 
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QByteArray m_buffer;
     bool m_subscribed = false;
+    QList<Message> m_run; // since a window's focus event, until the compositor answers
+    bool m_asked = false;
 };
 
 // Focuses the window of the first process of `pids` that has one, through sway's IPC where its

@@ -4,12 +4,14 @@
 #include "Platform/X11Ewmh.h"
 #include "Support/Log.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -109,6 +111,33 @@ private:
     std::thread m_thread;
 };
 
+// Tells when the window manager puts the window in a frame of its own.
+class NotchWindowLayer::ReparentWatch final : public QAbstractNativeEventFilter {
+public:
+    ReparentWatch(QWindow* window, std::function<void()> reparented)
+        : m_window(window)
+        , m_reparented(std::move(reparented))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !m_window || !m_window->handle())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
+            return false;
+        const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (reparent->window == uint32_t(m_window->winId()))
+            m_reparented();
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    std::function<void()> m_reparented;
+};
+
 NotchWindowLayer::NotchWindowLayer(QWindow* window)
     : m_window(window)
 {
@@ -133,6 +162,11 @@ NotchWindowLayer::NotchWindowLayer(QWindow* window)
         });
     }
     window->setFlags(flags);
+    // The window manager frames the window once it is mapped: the frame takes its input shape then.
+    if (!m_xwayland) {
+        m_reparented = std::make_unique<ReparentWatch>(window, [this] { applyInputRegion(); });
+        qGuiApp->installNativeEventFilter(m_reparented.get());
+    }
     m_shrink.setSingleShot(true);
     m_shrink.callOnTimeout([this] { placeWindow(true); });
     // Shown without activation, so the user's application keeps the keyboard.
@@ -213,6 +247,8 @@ void NotchWindowLayer::applyInputRegion()
         return;
     const QPoint origin = m_window->geometry().topLeft();
     X11Ewmh::setInputRegion(m_window, m_input.translated(-origin));
+    if (!m_xwayland)
+        X11Ewmh::shareInputShapeWithFrame(m_window);
     // Without a compositing manager the transparent part of the window would show as a black box.
     if (X11Ewmh::compositingManagerRunning())
         X11Ewmh::setBoundingRegion(m_window, std::nullopt);

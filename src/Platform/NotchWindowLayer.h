@@ -96,6 +96,7 @@ private:
     void placeWindow(bool shrinkNow);
     void focusWindowChanged(QWindow* now);
     class CatcherWatch;
+    class ReparentWatch;
 
     bool showCatcher();
     void hideCatcher();
@@ -119,5 +120,6 @@ private:
     QTimer m_focusDeadline; // or, with no word from the window manager, once this runs out
     uint32_t m_over = 0; // the full-screen window the panel is transient for
     uint32_t m_ownTransient = 0; // what the panel was transient for before
+    std::unique_ptr<ReparentWatch> m_reparented; // the window manager's frame, once it has one
     std::function<void()> m_focusLost;
 };

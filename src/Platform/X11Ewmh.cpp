@@ -59,6 +59,31 @@ void setInputRegion(QWindow* window, const QRegion& region)
     xcb_flush(c);
 }
 
+void shareInputShapeWithFrame(QWindow* window)
+{
+    xcb_connection_t* c = X11::connection();
+    if (!c || !window)
+        return;
+    const auto id = X11::Window(window->winId());
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t parent = tree->parent;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    if (parent == XCB_NONE || parent == root)
+        return;
+    // Where the window sits in its frame.
+    xcb_get_geometry_reply_t* place = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    if (!place)
+        return;
+    const auto x = int16_t(place->x + place->border_width);
+    const auto y = int16_t(place->y + place->border_width);
+    std::free(place);
+    xcb_shape_combine(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_SHAPE_SK_INPUT, parent, x, y, id);
+    xcb_flush(c);
+}
+
 void setBoundingRegion(QWindow* window, const std::optional<QRegion>& region)
 {
     xcb_connection_t* c = X11::connection();

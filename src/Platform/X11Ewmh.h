@@ -21,6 +21,11 @@ void keepAboveOnAllDesktops(QWindow* window);
 // Sets the region of `window` (in its own coordinates) that receives pointer input; everywhere
 // else clicks reach the windows below.
 void setInputRegion(QWindow* window, const QRegion& region);
+// Gives the frame a window manager put `window` in the window's input shape, so that a click
+// beside the window's input region goes through the frame too: openbox shapes its frame after the
+// window's bounding shape alone, which with a compositing manager is the whole window. Nothing
+// where the window has no frame.
+void shareInputShapeWithFrame(QWindow* window);
 // Sets the region of `window` (in its own coordinates) that is shown at all; none removes the
 // bounding shape, so the whole window shows.
 void setBoundingRegion(QWindow* window, const std::optional<QRegion>& region);

@@ -286,6 +286,29 @@ private slots:
         QCOMPARE(stream.size(), leftOver);
     }
 
+    // The events that come with a window's focus, up to the compositor's answer: a click on a
+    // window (sway first hands the focus back to the window the keys last went to, then to the
+    // one clicked) is the user's; the focus moving as a plugged-in screen's workspace is made isn't.
+    void focusRuns_data()
+    {
+        QTest::addColumn<QList<CompositorFocus::Message>>("run");
+        QTest::addColumn<bool>("user");
+        const CompositorFocus::Message focus{0x80000003, R"({"change": "focus", "container": {}})"};
+        const CompositorFocus::Message workspaceFocus{0x80000000, R"({"change": "focus", "current": {}})"};
+        const CompositorFocus::Message made{0x80000000, R"({"change": "init", "current": {}})"};
+        const CompositorFocus::Message answer{7, R"({"major": 1})"};
+        QTest::newRow("a click") << QList{focus, workspaceFocus, focus, answer} << true;
+        QTest::newRow("a click on the window that had the keys") << QList{focus, answer} << true;
+        QTest::newRow("a screen plugged in") << QList{focus, workspaceFocus, made, answer} << false;
+        QTest::newRow("no window focused") << QList{workspaceFocus, answer} << false;
+    }
+    void focusRuns()
+    {
+        QFETCH(QList<CompositorFocus::Message>, run);
+        QFETCH(bool, user);
+        QCOMPARE(CompositorFocus::userFocused(run), user);
+    }
+
     void noCompositorNoFocus()
     {
         qunsetenv("SWAYSOCK");

@@ -244,7 +244,10 @@ class NativeNotch(NotchOnSway, unittest.TestCase):
     xwayland = False
 
     # One line per fact. Run after the tests that type through many keyboards (each wtype is a
-    # new one), over which Qt would warn of a keyboard leave each time.
+    # new one). When the last of them goes while the open panel holds the keys, sway 1.7 sends the
+    # panel's surface two keyboard leaves in a row, with no request of the app between them, and Qt
+    # warns of the second (the app's log keeps the first such line): a session whose seat has a
+    # keyboard of its own never loses its last one.
     def test_log_tells_the_choice(self):
         log = self.log_text()
         self.assertEqual(log.count("the notch is a layer surface"), 1, log)
@@ -717,6 +720,11 @@ class NativeNotchTwoScreens(SwayNotch, unittest.TestCase):
     def nothing_in(shot):
         return shot.light_share(CENTRE - 250, 2, CENTRE + 250, 140) > 0.95
 
+    @staticmethod
+    def no_panel_in(shot):
+        """No open panel below the top band (the closed notch may show there)."""
+        return shot.light_share(CENTRE - 250, 40, CENTRE + 250, 300) > 0.95
+
     def test_the_notch_opens_on_the_screen_with_the_pointer(self):
         # The way back opens the notch at once after the last closing, while that is still being
         # drawn on the screen it leaves: the move must draw it on the pointer's screen all the same.
@@ -735,6 +743,40 @@ class NativeNotchTwoScreens(SwayNotch, unittest.TestCase):
                 finally:
                     self.link("halvane://close")
                 self.assertTrue(self.sway.wait_for(lambda: self.focused_app() == "foot"), self.focused_app())
+
+
+    # A screen plugged in while the notch is open with the keys on the second: sway moves the focus
+    # itself as it makes the new screen's workspace, which is no click of the user's, so the panel
+    # stays open with the keys; a click on a window afterwards still closes it (sway may leave the
+    # focus on the new workspace then). Last: the third screen stays.
+    def test_z_a_screen_added_leaves_the_open_notch_open(self):
+        there = "HEADLESS-2"
+        self.assertTrue(self.sway.swaymsg("seat", "-", "cursor", "set", str(1920 + 700), "600"))
+        self.link("halvane://toggle")
+        try:
+            self.assertTrue(self.sway.wait_for(lambda: self.notch_on(there, self.open_in)),
+                            f"the notch didn't open on {there}")
+            before = {o["name"] for o in self.sway.swaymsg("-t", "get_outputs")}
+            self.assertTrue(self.sway.swaymsg("create_output"), "no third output")
+            added = self.sway.wait_for(lambda: {o["name"] for o in self.sway.swaymsg("-t", "get_outputs")} - before)
+            self.assertTrue(added, "sway made no output")
+            # What sway told of the new screen came before what is typed now: the word lands in the
+            # open panel, which still shows.
+            self.assertTrue(self.sway.type_text("screen-added"))
+            self.assertEqual(shown_text(self.sway, "commandField", timeout=5, expected="screen-added"), "screen-added",
+                             "the open panel lost the keys as a screen was added: " + self.log_text())
+            self.assertTrue(self.probe("items")["notchOpen"], "the notch closed as a screen was added")
+            self.assertTrue(self.notch_on(there, self.open_in), f"the open notch isn't drawn on {there}")
+            # The virtual pointer's positions span the wider desktop now.
+            self.sway.pointer.size = (max(o["rect"]["x"] + o["rect"]["width"] for o in self.sway.swaymsg("-t", "get_outputs")),
+                                      1080)
+            self.sway.click(700, 600)
+            self.assertTrue(self.sway.wait_for(lambda: not self.probe("items")["notchOpen"]),
+                            "a click on a window didn't close the notch")
+            self.assertTrue(self.sway.wait_for(lambda: self.notch_on(there, self.no_panel_in)),
+                            f"the closed notch still shows open on {there}")
+        finally:
+            self.link("halvane://close")
 
 
 # Two screens and no pointer device at all (a seat that never had one, as a machine with a

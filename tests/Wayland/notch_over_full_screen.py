@@ -1,21 +1,24 @@
 """The notch beside other applications' full-screen windows, as a user meets it on sway (the notch
-a layer surface) and on openbox (a plain X11 desktop, a private Xvfb), with "Hide over full-screen
-apps" off and on. A terminal is full screen before the app starts; then, in turn, the notch opens
+a layer surface) and on openbox (a plain X11 desktop, a private Xvfb; and again with the xcompmgr
+compositing manager drawing the screen), with "Hide over full-screen apps" off and on. A terminal is full screen before the app starts; then, in turn, the notch opens
 and closes over it, the terminal leaves full screen, goes full screen again while the app runs,
 and a second terminal opens full screen over it; at last both leave full screen. After each, the
 closed notch shows over the full-screen window where the setting is off and is out of sight where
 it is on (shown wherever no full-screen window is); the toggle then opens the panel over it,
 drawn, with the keys: what is typed lands in its command bar, two Escapes close it, and typing
-lands in the terminal again. Judged by the screen itself (grim on sway, the X server's picture on
+lands in the terminal again. On openbox, which frames the notch's window, clicks anywhere in that
+window beside the closed notch reach the full-screen terminal beneath. Judged by the screen itself (grim on sway, the X server's picture on
 openbox) and by where the typed text lands.
 
-usage: notch_over_full_screen.py <halvane executable> <sway|openbox> [test class …]
+usage: notch_over_full_screen.py <halvane executable> <sway|openbox|xcompmgr> [test class …]
+(xcompmgr: openbox with the xcompmgr compositing manager drawing the screen)
 """
 
 import ctypes
 import ctypes.util
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -80,7 +83,8 @@ def x_set_full_screen(env, window, on):
 
 
 def x_screen_picture(env, height):
-    """The top `height` rows of the X screen as the server shows them (no compositing manager runs)."""
+    """The top `height` rows of the X screen as the server shows them (xcompmgr, where it runs, draws
+    into the root window itself)."""
     x11, display = _xlib(env)
     try:
         root = x11.XDefaultRootWindow(display)
@@ -107,11 +111,53 @@ def x_screen_picture(env, height):
         x11.XCloseDisplay(display)
 
 
+def x_compositing(env):
+    """Whether a compositing manager runs on the X server of `env` (it owns _NET_WM_CM_S0)."""
+    x11, display = _xlib(env)
+    try:
+        x11.XGetSelectionOwner.restype = ctypes.c_ulong
+        x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        return x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"_NET_WM_CM_S0", 0)) != 0
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def x_white_root_picture(env):
+    """Gives the X screen's root a white picture (_XROOTPMAP_ID), which a compositing manager paints
+    the bare desktop with (xcompmgr paints it grey without one), kept after this connection closes."""
+    x11, display = _xlib(env)
+    try:
+        root = x11.XDefaultRootWindow(display)
+        x11.XCreatePixmap.restype = ctypes.c_ulong
+        x11.XCreatePixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+        x11.XCreateGC.restype = ctypes.c_void_p
+        x11.XCreateGC.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_void_p]
+        x11.XSetForeground.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ulong]
+        x11.XFillRectangle.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XFreeGC.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x11.XSetCloseDownMode.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        pixmap = x11.XCreatePixmap(display, root, 1, 1, 24)
+        gc = x11.XCreateGC(display, pixmap, 0, None)
+        x11.XSetForeground(display, gc, 0xFFFFFF)
+        x11.XFillRectangle(display, pixmap, gc, 0, 0, 1, 1)
+        x11.XFreeGC(display, gc)
+        value = ctypes.c_ulong(pixmap)
+        x11.XChangeProperty(display, root, x11.XInternAtom(display, b"_XROOTPMAP_ID", 0), 20, 32, 0,  # PIXMAP, replace
+                            ctypes.byref(value), 1)
+        x11.XSetCloseDownMode(display, 1)  # RetainPermanent: the picture outlives this connection
+    finally:
+        x11.XCloseDisplay(display)
+
+
 class OpenboxSession(SwaySession):
     """A private Xvfb with openbox and a session bus, its programs run as this test's own user. Its
     bare desktop is white, as the terminals are."""
 
     name = "openbox"
+    compositing = False  # xcompmgr draws the screen, as on a desktop with a compositing manager
 
     def __init__(self):
         super().__init__(uid=os.getuid())
@@ -135,6 +181,13 @@ class OpenboxSession(SwaySession):
         if not self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"]).stdout,
                              timeout=timeout):
             raise Unavailable("openbox didn't start: " + self._tail(self.log))
+        if self.compositing:
+            if not shutil.which("xcompmgr"):
+                raise Unavailable("xcompmgr isn't installed")
+            x_white_root_picture(self.env)
+            self._popen(["xcompmgr"], self.env, os.path.join(self.root, "xcompmgr.log"))
+            if not self.wait_for(lambda: x_compositing(self.env), timeout=timeout):
+                raise Unavailable("xcompmgr didn't start: " + self._tail(os.path.join(self.root, "xcompmgr.log")))
 
     def screenshot(self, output=None):
         return x_screen_picture(self.env, 200)
@@ -193,8 +246,10 @@ class SwayDesktop(Desktop):
 
 
 class OpenboxDesktop(Desktop):
+    session_kind = OpenboxSession
+
     def __init__(self):
-        super().__init__(OpenboxSession())
+        super().__init__(self.session_kind())
         self.windows = {}
 
     def open_terminal(self, n, full_screen):
@@ -202,8 +257,9 @@ class OpenboxDesktop(Desktop):
         s.make_file(f"typed{n}.txt", "")
         self.terminals.append(n)
         # Out of full screen it sits in a corner, away from the notch.
+        # It reports each click on it into the file too (a terminal's mouse reporting).
         s.spawn(["xterm", "-class", f"Term{n}", "-geometry", "40x10+0+400", *(["-fullscreen"] if full_screen else []),
-                 "-bg", "white", "-e", "sh", "-c", f"stty -echo; cat > $HOME/typed{n}.txt"])
+                 "-bg", "white", "-e", "sh", "-c", f"printf '\\033[?1000h'; stty raw -echo; cat > $HOME/typed{n}.txt"])
         assert s.wait_for(lambda: s.run(["xdotool", "search", "--class", f"Term{n}"]).stdout.strip()), \
             f"terminal {n} didn't start"
         self.windows[n] = int(s.run(["xdotool", "search", "--class", f"Term{n}"]).stdout.split()[0])
@@ -331,17 +387,57 @@ class SwayHidden(NotchOverFullScreen, unittest.TestCase):
     hide = True
 
 
-class OpenboxShown(NotchOverFullScreen, unittest.TestCase):
+class ClicksThroughOnX11:
+    """On X11 the window manager puts the notch's window in a frame of its own."""
+
+    # Beside the closed notch's drawn shape, clicks anywhere in its window (760 by 350 at the top
+    # centre) reach the full-screen terminal beneath, which reports each; below the window too.
+    def test_a_clicks_beside_the_closed_notch_reach_the_window_beneath(self):
+        s, d = self.desktop.session, self.desktop
+        expected = "hidden" if self.hide else "shown"
+        self.assertTrue(s.wait_for(lambda: self.closed_notch() == expected), f"the closed notch isn't {expected}")
+
+        def clicks():
+            return d.typed(1).count("\x1b[M ")
+        for x, y in ((960, 262), (700, 200), (1300, 300), (CENTRE + 330, 100), (1100, 500)):
+            with self.subTest(at=(x, y)):
+                before = clicks()
+                self.assertEqual(s.run(["xdotool", "mousemove", str(x), str(y), "click", "1"]).returncode, 0)
+                self.assertTrue(s.wait_for(lambda: clicks() > before, timeout=5),
+                                f"the click at {x}, {y} didn't reach the terminal beneath")
+        self.assertEqual(self.closed_notch(), expected)
+
+
+class OpenboxShown(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
     desktop_kind = OpenboxDesktop
     hide = False
 
 
-class OpenboxHidden(NotchOverFullScreen, unittest.TestCase):
+class OpenboxHidden(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
     desktop_kind = OpenboxDesktop
     hide = True
 
 
-SESSIONS = {"sway": (SwaySession, (SwayShown, SwayHidden)), "openbox": (OpenboxSession, (OpenboxShown, OpenboxHidden))}
+class ComposedOpenboxSession(OpenboxSession):
+    compositing = True
+
+
+class ComposedOpenboxDesktop(OpenboxDesktop):
+    session_kind = ComposedOpenboxSession
+
+
+class ComposedOpenboxShown(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
+    desktop_kind = ComposedOpenboxDesktop
+    hide = False
+
+
+class ComposedOpenboxHidden(ClicksThroughOnX11, NotchOverFullScreen, unittest.TestCase):
+    desktop_kind = ComposedOpenboxDesktop
+    hide = True
+
+
+SESSIONS = {"sway": (SwaySession, (SwayShown, SwayHidden)), "openbox": (OpenboxSession, (OpenboxShown, OpenboxHidden)),
+            "xcompmgr": (ComposedOpenboxSession, (ComposedOpenboxShown, ComposedOpenboxHidden))}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[2] not in SESSIONS:
