@@ -46,11 +46,11 @@ void LayerShellOutsideClick::start(zwlr_layer_surface_v1* layer)
     if (CompositorFocus::socketPath()) {
         auto watch = std::make_unique<CompositorFocus::FocusWatch>();
         if (watch->watching()) {
-            CompositorFocus::FocusWatch* current = watch.get();
+            const quint64 number = ++m_watchNumber;
             QObject::connect(
-                current, &CompositorFocus::FocusWatch::windowFocused, m_context,
-                [this, current] {
-                    if (m_focusWatch.get() != current)
+                watch.get(), &CompositorFocus::FocusWatch::windowFocused, m_context,
+                [this, number] {
+                    if (!m_focusWatch || m_watchNumber != number)
                         return;
                     m_focusWatch.reset();
                     if (m_clicked)

@@ -46,6 +46,9 @@ private:
     QPointer<QObject> m_context;
     std::function<void()> m_clicked;
     std::unique_ptr<CompositorFocus::FocusWatch> m_focusWatch;
+    // Counts the watches started: a focus event queued by a watch that has since been replaced
+    // (even by one at the same address) is told apart by its number.
+    quint64 m_watchNumber = 0;
     wl_surface* m_grabSurface = nullptr;
     xdg_surface* m_grabXdg = nullptr;
     xdg_positioner* m_grabPlace = nullptr;
