@@ -132,7 +132,8 @@ void busyDesktop(qint64 pid, int seconds)
 {
     const int quiet = processCount();
     const Cpu without = cpuOver(pid, seconds);
-    std::printf("idle, closed, %4d processes:               own %5.2f %%\n", quiet, without.own);
+    std::printf("idle, closed, %4d processes:               own %5.2f %% (goal < 0.05 %%) %s   load %s\n", quiet,
+                without.own, verdict(without.own < 0.05), qPrintable(load()));
     IdleProcesses idle(1000);
     // The app's scans read each new process whole for its first seconds, then pass it over.
     sleepMs(15000);
@@ -140,6 +141,9 @@ void busyDesktop(qint64 pid, int seconds)
     const Cpu with = cpuOver(pid, seconds);
     std::printf("idle, closed, %4d processes (%lld idle):    own %5.2f %% (goal < 0.05 %%) %s   load %s\n", busy,
                 static_cast<long long>(idle.size()), with.own, verdict(with.own < 0.05), qPrintable(load()));
+    // What follows the number of processes: the scan's share, which the goal leaves no room for.
+    std::printf("  of which the %lld idle processes:           %+5.2f %% (goal about 0)\n", static_cast<long long>(idle.size()),
+                with.own - without.own);
 }
 
 // One Claude Code session at work, as the app sees it: a Bash step every 4 s, each a tool use in

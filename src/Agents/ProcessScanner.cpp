@@ -26,7 +26,13 @@ constexpr double recentRollout = 10800; // a hosted Codex rollout counts while t
 constexpr qint64 settledAge = 10; // seconds a process is read whole before it may be passed over
 constexpr quint64 recheckTurns = 10; // one in a terminal is read again once in this many scans
 constexpr quint64 listingTurns = 10; // /proc is listed at least once in this many scans
-constexpr quint64 probeSpan = 512; // at most this many new ids are read one by one
+// New ids are read one by one while there are at most this many, or one in this many of the
+// processes listed when that is more: a listing costs about what reading a sixteenth of its
+// entries one by one does (each a stat and a read, where a listing hands the kernel's whole
+// table over in a few calls). A busy machine (a build) hands out hundreds of ids a scan, nearly
+// all gone or threads by then.
+constexpr quint64 probeSpan = 64;
+constexpr quint64 probeShare = 16;
 
 QString fileName(const QString& path) { return path.section(u'/', -1); }
 
@@ -260,8 +266,9 @@ void ProcessScanner::updateListing(quint64 turn)
     // After a few starts (the app's own widget scripts start some every few seconds), only the
     // ids handed out since are read: the ids run upwards, and fewer starts than ids in the
     // span rule out a wrap in between.
+    const quint64 span = std::max(probeSpan, quint64(m_listing.size()) / probeShare);
     const bool fewStarted = forks && m_listedForks && *forks > *m_listedForks && newest && m_listedNewest
-        && *newest >= *m_listedNewest && *forks - *m_listedForks <= probeSpan && quint64(*newest - *m_listedNewest) <= probeSpan;
+        && *newest >= *m_listedNewest && *forks - *m_listedForks <= span && quint64(*newest - *m_listedNewest) <= span;
     if (m_listing.isEmpty() || turn % listingTurns == 0 || !fewStarted) {
         m_listing = Processes::list();
         m_unanswered.clear();

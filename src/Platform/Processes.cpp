@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
@@ -128,11 +129,64 @@ bool inTree(qint32 pid, qint32 root, QHash<qint32, bool>& known)
     return inside;
 }
 
-bool inTree(qint32 pid)
+// The answers of earlier listings, by id and serial: a process stays inside or outside the tree
+// for as long as it lives (one whose parent ends goes to a reaper outside it, and one outside is
+// never adopted into it). Without them every listing read the parent of every process, most of
+// a scan's cost in a test beside a thousand processes. Only the processes of the last listing
+// are kept, under a lock as list() may be called from any thread.
+struct Remembered {
+    quint64 serial = 0;
+    bool inside = false;
+};
+QMutex rememberedLock;
+QHash<qint32, Remembered> remembered;
+
+// The remembered answers that still hold for `entries`: those of the same process.
+QHash<qint32, bool> rememberedFor(const QList<Listed>& entries)
+{
+    QHash<qint32, bool> known;
+    const QMutexLocker locker(&rememberedLock);
+    for (const Listed& entry : entries)
+        if (const auto it = remembered.constFind(entry.pid); it != remembered.constEnd() && it->serial == entry.serial)
+            known.insert(entry.pid, it->inside);
+    return known;
+}
+
+// One process read alone: its ancestors are looked up in the remembered answers (each checked to
+// be the same process by its serial) before their parents are read.
+bool inTree(qint32 pid, quint64 serial)
 {
     const qint32 root = treeRoot();
-    QHash<qint32, bool> known;
-    return root == 0 || inTree(pid, root, known);
+    if (root == 0)
+        return true;
+    bool inside = false;
+    qint32 id = pid;
+    for (int steps = 0; steps < 256; ++steps) {
+        if (id == root) {
+            inside = true;
+            break;
+        }
+        if (id <= 1)
+            break;
+        struct stat st { };
+        if (id != pid && ::stat(procPath(id, "").constData(), &st) != 0)
+            break;
+        const quint64 idSerial = id == pid ? serial : quint64(st.st_ino);
+        {
+            const QMutexLocker locker(&rememberedLock);
+            if (const auto it = remembered.constFind(id); it != remembered.constEnd() && it->serial == idSerial) {
+                inside = it->inside;
+                break;
+            }
+        }
+        const std::optional<qint32> parent = parentOf(id);
+        if (!parent)
+            break;
+        id = *parent;
+    }
+    const QMutexLocker locker(&rememberedLock);
+    remembered.insert(pid, {serial, inside});
+    return inside;
 }
 
 } // namespace
@@ -164,8 +218,16 @@ QList<Listed> list()
     }
     ::closedir(dir);
     if (const qint32 root = treeRoot()) {
-        QHash<qint32, bool> known;
-        out.removeIf([&](const Listed& entry) { return !inTree(entry.pid, root, known); });
+        QHash<qint32, bool> known = rememberedFor(out);
+        QHash<qint32, Remembered> answers;
+        answers.reserve(out.size());
+        out.removeIf([&](const Listed& entry) {
+            const bool inside = inTree(entry.pid, root, known);
+            answers.insert(entry.pid, {entry.serial, inside});
+            return !inside;
+        });
+        const QMutexLocker locker(&rememberedLock);
+        remembered = std::move(answers);
     }
     return out;
 }
@@ -206,7 +268,7 @@ std::optional<Listed> listed(qint32 pid)
     const qsizetype end = status.indexOf('\n', at + 1);
     bool ok = false;
     const qint32 group = status.mid(at + 6, end < 0 ? -1 : end - at - 6).trimmed().toInt(&ok);
-    if (!ok || group != pid || !inTree(pid))
+    if (!ok || group != pid || !inTree(pid, quint64(st.st_ino)))
         return std::nullopt;
     return Listed{pid, quint64(st.st_ino)};
 }

@@ -1112,6 +1112,35 @@ setInterval(() => {}, 60000);
         QCOMPARE(found.at(0).pid, pid);
     }
 
+    void theTreeIsKeptAcrossListings()
+    {
+        // The app a test starts sees only the processes under the test, and each listing keeps
+        // the answers of the one before: a process started since, two levels down, is listed,
+        // reading it alone (as a later scan reads a new id) agrees, and the test's own parent,
+        // listed or read alone before or after, never is.
+        QVERIFY(qEnvironmentVariableIsSet("HALVANE_PROCESS_TREE"));
+        const qint32 outside = qint32(::getppid());
+        const auto serialOf = [](qint32 pid) -> std::optional<quint64> {
+            for (const Processes::Listed& entry : Processes::list())
+                if (entry.pid == pid)
+                    return entry.serial;
+            return std::nullopt;
+        };
+        QCOMPARE(Processes::listed(outside), std::nullopt);
+        QCOMPARE(serialOf(outside), std::nullopt);
+        const QString cwd = folder("tree");
+        start("exec -a treeagent sleep 300", cwd);
+        const qint32 pid = pidOf(cwd, "treeagent");
+        QVERIFY(pid);
+        const std::optional<quint64> serial = serialOf(pid);
+        QVERIFY(serial);
+        const std::optional<Processes::Listed> alone = Processes::listed(pid);
+        QVERIFY(alone);
+        QCOMPARE(alone->serial, *serial);
+        QCOMPARE(Processes::listed(outside), std::nullopt);
+        QCOMPARE(serialOf(outside), std::nullopt);
+    }
+
     void anExitIsSeenWhileNoProcessStarts()
     {
         // A scan while no process has started since the last one reads the last listing of
