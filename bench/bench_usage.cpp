@@ -361,6 +361,15 @@ int benchPeer(const QString& peer, const QString& logs, qint64 megabytes, int fi
         return 1;
     }
     printLine("this reader (a process of its own):", *ours);
+    // The same program on an empty folder: what the process costs before it reads anything (its
+    // libraries), which the app has paid already when it reads.
+    const QString empty = logs + QStringLiteral("/empty");
+    QDir().mkpath(empty + QStringLiteral("/projects"));
+    const std::optional<Baseline> idle = medianOf(runs, [&] {
+        return runMeasured({QCoreApplication::applicationFilePath(), QStringLiteral("--read-claude"), empty}, environment);
+    });
+    if (idle)
+        printLine("the same on an empty folder:", *idle);
     const std::optional<Baseline> floor = medianOf(runs, [&] {
         return runMeasured({QStringLiteral("sh"), QStringLiteral("-c"),
                             QStringLiteral(R"(find "$1" -name '*.jsonl' -exec cat {} + > /dev/null)"), QStringLiteral("sh"), claude},
@@ -388,13 +397,18 @@ int benchPeer(const QString& peer, const QString& logs, qint64 megabytes, int fi
     version.start(peer, {QStringLiteral("--version")});
     version.waitForFinished(30000);
     const QByteArray named = version.readAllStandardOutput().trimmed();
-    std::printf("ccusage %s, `ccusage claude daily --offline --json`:\n", named.constData());
+    std::printf("%s, `ccusage claude daily --offline --json`:\n", named.constData());
     printLine("the command (Node, then its program):", *command);
     if (program)
         printLine("its native program alone:", *program);
     printRatio("the command:", *ours, *command);
     if (program)
         printRatio("its native program alone:", *ours, *program);
+    if (idle)
+        std::printf("  the read's own share of the RSS (above the empty folder's): %.1f MB, %.3f× the command's, %.3f× its "
+                    "program's\n",
+                    ours->peakMb - idle->peakMb, (ours->peakMb - idle->peakMb) / command->peakMb,
+                    program ? (ours->peakMb - idle->peakMb) / program->peakMb : 0.0);
     std::printf("load at end: %s\n", qPrintable(loadAverage()));
     return 0;
 }
@@ -449,8 +463,8 @@ int main(int argc, char** argv)
         qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(args[1]));
         UsageWorker worker(now);
         const ClaudeUsage usage = worker.computeClaude();
-        std::printf("week %lld tokens\n", qlonglong(usage.weekTokens));
-        return usage.found ? 0 : 1;
+        std::printf("found %d, week %lld tokens\n", int(usage.found), qlonglong(usage.weekTokens));
+        return 0;
     }
     if (!args.isEmpty() && args[0] == QLatin1String("--peer")) {
         int runs = 3;
