@@ -9,10 +9,15 @@
 //   and closed again, 10 times: what it kept, < 1 MB per opening;
 // - the same with a save each time (Ctrl+S, the save panel answered with Return), 10 times:
 //   < 1 MB per opening with a save.
+// With --bursts, instead: what bursts of work from outside leave behind, the closed notch never
+// opened: 1,000 copies (xclip), 500 Later notes (`brask later add`), 300 pushes (`brask push`,
+// each gone after 20 s) and 50 script widgets (`brask new`), RSS before, right after, and after
+// a minute of settling (goal: back within 5 MB of before), then once more with the widgets
+// removed (`brask rm`).
 // With --smaps, where the resident memory lies (heap, other anonymous, files) at each figure.
 // The machine's load is printed first and last.
 // Run: [HALVANE_APP=other/build/src/halvane] dbus-run-session -- build/bench/bench_memory_outside [cycles, default 30]
-//      [--smaps]
+//      [--smaps] [--bursts]
 
 #include "Notch/NotchTab.h"
 #include "OutsideProcess.h"
@@ -259,18 +264,127 @@ private:
 
 void print(const char* label, const Memory& m, bool smaps, qint64 pid)
 {
-    std::printf("%-34s RSS %6.1f MB, PSS %6.1f MB\n", label, m.rssMB, m.pssMB);
+    std::printf("%-34s RSS %6.1f MB, PSS %6.1f MB   load %s\n", label, m.rssMB, m.pssMB, qPrintable(load()));
     if (smaps)
         printSmaps(pid);
 }
 
+// `brask` words run as the app's own command, as a user's shell runs them; false when it fails.
+bool brask(const QStringList& words)
+{
+    QProcess command;
+    command.setStandardOutputFile(QProcess::nullDevice());
+    command.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    command.start(appBinary(), QStringList{QStringLiteral("brask")} + words);
+    if (!command.waitForFinished(30000)) {
+        stop(command);
+        return false;
+    }
+    return command.exitStatus() == QProcess::NormalExit && command.exitCode() == 0;
+}
+
+// A copy in another program: xclip takes the clipboard with `text` and serves it in the
+// background until the next copy takes it.
+bool copy(const QByteArray& text)
+{
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
+}
+
+// The bursts, each counted as it goes; false at the first that fails.
+bool bursts(const char* const prefix)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 1000; ++i) {
+        if (!copy(QByteArray(prefix) + " copy " + QByteArray::number(i) + ": " + QByteArray(40 + i % 200, 'x'))) {
+            std::printf("copy %d failed (is xclip installed?)\n", i);
+            return false;
+        }
+        sleepMs(20);
+    }
+    std::printf("  1,000 copies in %.0f s\n", double(clock.restart()) / 1000);
+    for (int i = 0; i < 500; ++i) {
+        if (!brask({QStringLiteral("later"), QStringLiteral("add"),
+                    QStringLiteral("%1 note %2: an idea to look at later, https://example.org/%2 #bench").arg(QLatin1String(prefix)).arg(i)})) {
+            std::printf("`brask later add` %d failed\n", i);
+            return false;
+        }
+    }
+    std::printf("  500 Later notes in %.0f s\n", double(clock.restart()) / 1000);
+    for (int i = 0; i < 300; ++i) {
+        if (!brask({QStringLiteral("push"), QStringLiteral("--id"), QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(i % 30),
+                    QStringLiteral("--text"), QStringLiteral("build %1 finished").arg(i), QStringLiteral("--ttl"),
+                    QStringLiteral("20s")})) {
+            std::printf("`brask push` %d failed\n", i);
+            return false;
+        }
+    }
+    std::printf("  300 pushes in %.0f s\n", double(clock.restart()) / 1000);
+    for (int i = 0; i < 50; ++i) {
+        if (!brask({QStringLiteral("new"), QStringLiteral("%1-widget-%2").arg(QLatin1String(prefix)).arg(i), QStringLiteral("--refresh"),
+                    QStringLiteral("1m")})) {
+            std::printf("`brask new` %d failed\n", i);
+            return false;
+        }
+    }
+    std::printf("  50 widgets in %.0f s\n", double(clock.restart()) / 1000);
+    return true;
+}
+
+// The widgets the bursts made, moved to the Trash.
+bool removeWidgets(const char* const prefix)
+{
+    for (int i = 0; i < 50; ++i)
+        if (!brask({QStringLiteral("rm"), QStringLiteral("%1-widget-%2").arg(QLatin1String(prefix)).arg(i)}))
+            return false;
+    return true;
+}
+
+// What bursts of work from outside leave in the app, the notch closed throughout.
+int measureBursts(App& app, bool smaps)
+{
+    const Memory before = app.mem();
+    print("before the bursts:", before, smaps, app.pid());
+    if (!bursts("bench"))
+        return 1;
+    print("right after the bursts:", app.mem(), smaps, app.pid());
+    sleepMs(60000);
+    const Memory settled = app.mem();
+    const double kept = settled.rssMB - before.rssMB;
+    std::printf("after a minute of settling:        RSS %6.1f MB, %+.1f MB over before (goal within 5 MB) %s, PSS %+.1f MB   "
+                "load %s\n",
+                settled.rssMB, kept, verdict(kept < 5), settled.pssMB - before.pssMB, qPrintable(load()));
+    if (smaps)
+        printSmaps(app.pid());
+    if (!removeWidgets("bench")) {
+        std::printf("`brask rm` failed\n");
+        return 1;
+    }
+    sleepMs(20000);
+    const Memory removed = app.mem();
+    std::printf("the widgets removed, 20 s later:   RSS %6.1f MB, %+.1f MB over before, PSS %+.1f MB   load %s\n", removed.rssMB,
+                removed.rssMB - before.rssMB, removed.pssMB - before.pssMB, qPrintable(load()));
+    if (smaps)
+        printSmaps(app.pid());
+    return 0;
+}
+
 } // namespace
 
-constexpr char usage[] = "Usage: bench_memory_outside [cycles] [--smaps]\n"
+constexpr char usage[] = "Usage: bench_memory_outside [cycles] [--smaps] [--bursts]\n"
                          "The app's resident memory, measured from outside on a private Xvfb with openbox and xcompmgr:\n"
                          "after every tab, its growth over open/close cycles, and what the screenshot editor keeps.\n"
                          "  cycles   open/close cycles over every tab (at least 6, default 30)\n"
                          "  --smaps  where the resident memory lies at each figure\n"
+                         "  --bursts instead: what 1,000 copies, 500 Later notes, 300 pushes and 50 widgets leave behind\n"
                          "Run it under dbus-run-session, so links reach the app over its own session bus.\n";
 
 int main(int argc, char** argv)
@@ -279,10 +393,13 @@ int main(int argc, char** argv)
         return 0;
     int cycles = 30;
     bool smaps = false;
+    bool burstsOnly = false;
     for (int i = 1; i < argc; ++i) {
         bool number = false;
         if (qstrcmp(argv[i], "--smaps") == 0) {
             smaps = true;
+        } else if (qstrcmp(argv[i], "--bursts") == 0) {
+            burstsOnly = true;
         } else if (const int given = QByteArray(argv[i]).toInt(&number); number) {
             cycles = std::max(6, given);
         } else {
@@ -338,6 +455,15 @@ int main(int argc, char** argv)
     print("never opened:", app.mem(), smaps, app.pid());
     std::printf("inotify instances:                  %d (goal 1) %s\n", inotifyInstances(app.pid()),
                 verdict(inotifyInstances(app.pid()) <= 1));
+    if (burstsOnly) {
+        const int result = measureBursts(app, smaps);
+        std::printf("load at end: %s\n", qPrintable(load()));
+        app.stopApp();
+        XCloseDisplay(display);
+        stop(compositor);
+        stop(wm);
+        return result;
+    }
 
     // Resident after visiting every tab, then the growth over the cycles.
     app.everyTab(1500, 3000);

@@ -14,6 +14,14 @@
 //        --at ISO (with --claude or --codex) read as of that moment: at a midnight of the time
 //                                         zone, the week and today are sums of whole days that
 //                                         another reader's daily report can be checked against
+//        bench_usage --peer [MB=200] [--files N] [--runs R]
+//                                         the first read of MB of Claude Code transcripts, as a
+//                                         process of its own (CPU, wall, peak RSS), beside
+//                                         ccusage's daily report on the same folder (goal: CPU
+//                                         <= 0.1x, wall <= 0.3x, RSS <= 0.1x); the median of R
+//                                         runs each (default 3). ccusage is looked for in
+//                                         HALVANE_CCUSAGE, then where bench/setup-ccusage puts it;
+//                                         without it only this reader's figures print.
 #include "UsageLogs.h"
 #include "Usage/UsageWorker.h"
 
@@ -22,13 +30,19 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -109,6 +123,8 @@ void report(const char* agent, qint64 bytes, const Read& read)
                 read.peakMb);
 }
 
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
 // The floor of any reader of the same logs: `cat` over every transcript, its output dropped, run
 // as a child. CPU and peak RSS from the kernel's accounting of waited-for children.
 struct Baseline {
@@ -137,10 +153,66 @@ Baseline catBaseline(const QString& folder)
     out.seconds = double(timer.nsecsElapsed()) / 1e9;
     rusage after{};
     ::getrusage(RUSAGE_CHILDREN, &after);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     out.cpuSeconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
     out.peakMb = double(after.ru_maxrss) / 1024.0;
     return out;
+}
+
+// Runs `argv` as a child with `environment` added to this process's, its output dropped, and
+// measures it from outside: wall time, CPU (its own and its waited-for children's, as the kernel
+// sums them) and peak RSS (the largest of it and its children's). Nothing when it fails.
+std::optional<Baseline> runMeasured(const QStringList& argv, const QList<QPair<QByteArray, QByteArray>>& environment)
+{
+    std::vector<QByteArray> words;
+    for (const QString& word : argv)
+        words.push_back(QFile::encodeName(word));
+    std::vector<char*> pointers;
+    for (QByteArray& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : environment)
+            ::setenv(name.constData(), value.constData(), 1);
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            ::dup2(::fileno(null), STDOUT_FILENO);
+            ::dup2(::fileno(null), STDERR_FILENO);
+        }
+        ::execvp(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return std::nullopt;
+    int status = 0;
+    rusage used{};
+    if (::wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    Baseline out;
+    out.seconds = double(timer.nsecsElapsed()) / 1e9;
+    out.cpuSeconds = seconds(used.ru_utime) + seconds(used.ru_stime);
+    out.peakMb = double(used.ru_maxrss) / 1024.0;
+    return out;
+}
+
+// The median of `runs` measured runs, figure by figure; nothing when any run fails.
+std::optional<Baseline> medianOf(int runs, const std::function<std::optional<Baseline>()>& run)
+{
+    std::vector<double> wall, cpu, peak;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<Baseline> one = run();
+        if (!one)
+            return std::nullopt;
+        wall.push_back(one->seconds);
+        cpu.push_back(one->cpuSeconds);
+        peak.push_back(one->peakMb);
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return Baseline{median(wall), median(cpu), median(peak)};
 }
 
 void compare(const Read& read, const Baseline& floor)
@@ -225,6 +297,122 @@ void benchCodex(const QString& dir, const UsageWorker::Clock& now)
     std::printf("Codex refresh with nothing new: %.1f ms (goal < 5 ms)\n", double(timer.nsecsElapsed()) / 1e6);
 }
 
+// Where ccusage is: HALVANE_CCUSAGE, or the command bench/setup-ccusage installs under the
+// user's cache folder. Read before the bench moves HOME to a folder of its own.
+QString peerCommand()
+{
+    if (const QString given = qEnvironmentVariable("HALVANE_CCUSAGE"); !given.isEmpty())
+        return given;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty())
+        cache = qEnvironmentVariable("HOME") + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/halvane-bench/ccusage/node_modules/.bin/ccusage");
+}
+
+// The native program the ccusage command starts: the command is a Node script that runs it.
+QString peerNative(const QString& command)
+{
+    // The command links to node_modules/ccusage/src/cli.js; the program is in the package beside.
+    const QString modules = QFileInfo(QFileInfo(command).canonicalFilePath()).absolutePath() + QStringLiteral("/../..");
+    const QString native = QDir::cleanPath(modules + QStringLiteral("/@ccusage/ccusage-linux-x64/bin/ccusage"));
+    return QFileInfo(native).isExecutable() ? native : QString();
+}
+
+void printLine(const char* who, const Baseline& figures)
+{
+    std::printf("  %-36s CPU %7.0f ms, wall %7.0f ms, peak RSS %6.1f MB\n", who, figures.cpuSeconds * 1000.0,
+                figures.seconds * 1000.0, figures.peakMb);
+}
+
+void printRatio(const char* who, const Baseline& ours, const Baseline& peer)
+{
+    const double cpu = ours.cpuSeconds / peer.cpuSeconds, wall = ours.seconds / peer.seconds,
+                 rss = ours.peakMb / peer.peakMb;
+    std::printf("  beside %-29s CPU %.3f× (goal <= 0.1×) %s, wall %.3f× (goal <= 0.3×) %s, RSS %.3f× (goal <= 0.1×) %s\n",
+                who, cpu, cpu <= 0.1 ? "ok" : "OVER", wall, wall <= 0.3 ? "ok" : "OVER", rss, rss <= 0.1 ? "ok" : "OVER");
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+}
+
+// The first read of `megabytes` of Claude Code transcripts by a process that does only that,
+// beside ccusage's daily report of the same folder, each measured from outside.
+int benchPeer(const QString& peer, const QString& logs, qint64 megabytes, int files, int runs)
+{
+    const QString claude = logs + QStringLiteral("/claude");
+    const UsageLogs::Written written
+        = UsageLogs::writeClaude(claude, megabytes << 20, QDateTime::currentDateTimeUtc(), 42, 9 * 86400, files);
+    std::printf("wrote %.0f MB of Claude Code transcripts in %d files, %lld usage records\n",
+                double(written.bytes) / 1048576.0, written.files, qlonglong(written.records));
+    warm(claude + QStringLiteral("/projects"));
+    std::printf("load at start: %s; the median of %d runs each, the logs in the page cache\n", qPrintable(loadAverage()), runs);
+
+    const QByteArray dir = QFile::encodeName(claude);
+    const QByteArray home = qgetenv("HOME");
+    const QList<QPair<QByteArray, QByteArray>> environment{{"CLAUDE_CONFIG_DIR", dir}, {"HOME", home}, {"NO_COLOR", "1"}};
+    const std::optional<Baseline> ours = medianOf(runs, [&] {
+        return runMeasured({QCoreApplication::applicationFilePath(), QStringLiteral("--read-claude"), claude}, environment);
+    });
+    if (!ours) {
+        std::printf("this reader's run failed\n");
+        return 1;
+    }
+    printLine("this reader (a process of its own):", *ours);
+    // The same program on an empty folder: what the process costs before it reads anything (its
+    // libraries), which the app has paid already when it reads.
+    const QString empty = logs + QStringLiteral("/empty");
+    QDir().mkpath(empty + QStringLiteral("/projects"));
+    const std::optional<Baseline> idle = medianOf(runs, [&] {
+        return runMeasured({QCoreApplication::applicationFilePath(), QStringLiteral("--read-claude"), empty}, environment);
+    });
+    if (idle)
+        printLine("the same on an empty folder:", *idle);
+    const std::optional<Baseline> floor = medianOf(runs, [&] {
+        return runMeasured({QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral(R"(find "$1" -name '*.jsonl' -exec cat {} + > /dev/null)"), QStringLiteral("sh"), claude},
+                           environment);
+    });
+    if (floor)
+        printLine("`cat` of the same files:", *floor);
+
+    if (!QFileInfo(peer).isExecutable()) {
+        std::printf("ccusage isn't installed (looked for %s): run bench/setup-ccusage, or name it in HALVANE_CCUSAGE, to "
+                    "print the figures beside it\n",
+                    qPrintable(peer));
+        return 0;
+    }
+    const QStringList report{QStringLiteral("claude"), QStringLiteral("daily"), QStringLiteral("--offline"), QStringLiteral("--json")};
+    const std::optional<Baseline> command = medianOf(runs, [&] { return runMeasured(QStringList{peer} + report, environment); });
+    const QString native = peerNative(peer);
+    const std::optional<Baseline> program
+        = native.isEmpty() ? std::nullopt : medianOf(runs, [&] { return runMeasured(QStringList{native} + report, environment); });
+    if (!command) {
+        std::printf("ccusage failed on the folder (%s)\n", qPrintable(peer));
+        return 1;
+    }
+    QProcess version;
+    version.start(peer, {QStringLiteral("--version")});
+    version.waitForFinished(30000);
+    const QByteArray named = version.readAllStandardOutput().trimmed();
+    std::printf("%s, `ccusage claude daily --offline --json`:\n", named.constData());
+    printLine("the command (Node, then its program):", *command);
+    if (program)
+        printLine("its native program alone:", *program);
+    printRatio("the command:", *ours, *command);
+    if (program)
+        printRatio("its native program alone:", *ours, *program);
+    if (idle)
+        std::printf("  the read's own share of the RSS (above the empty folder's): %.1f MB, %.3f× the command's, %.3f× its "
+                    "program's\n",
+                    ours->peakMb - idle->peakMb, (ours->peakMb - idle->peakMb) / command->peakMb,
+                    program ? (ours->peakMb - idle->peakMb) / program->peakMb : 0.0);
+    std::printf("load at end: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
+
 void write(const QString& dir, qint64 megabytes, int files)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -242,6 +430,7 @@ void write(const QString& dir, qint64 megabytes, int files)
 
 int main(int argc, char** argv)
 {
+    const QString peer = peerCommand();
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/halvane-bench-usage-XXXXXX"));
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("CLAUDE_CONFIG_DIR");
@@ -269,6 +458,31 @@ int main(int argc, char** argv)
         args.remove(at, 2);
     }
 
+    if (args.size() == 2 && args[0] == QLatin1String("--read-claude")) {
+        // One first read and nothing else: the process --peer measures.
+        qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(args[1]));
+        UsageWorker worker(now);
+        const ClaudeUsage usage = worker.computeClaude();
+        std::printf("found %d, week %lld tokens\n", int(usage.found), qlonglong(usage.weekTokens));
+        return 0;
+    }
+    if (!args.isEmpty() && args[0] == QLatin1String("--peer")) {
+        int runs = 3;
+        if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0) {
+            runs = at + 1 < args.size() ? args[at + 1].toInt() : 0;
+            if (runs <= 0) {
+                std::fprintf(stderr, "--runs needs a count above 0\n");
+                return 2;
+            }
+            args.remove(at, 2);
+        }
+        const qint64 megabytes = args.size() > 1 ? args[1].toLongLong() : 200;
+        if (megabytes <= 0 || args.size() > 2) {
+            std::fprintf(stderr, "usage: bench_usage --peer [MB] [--files N] [--runs R]\n");
+            return 2;
+        }
+        return benchPeer(peer, home.path() + QStringLiteral("/logs"), megabytes, files, runs);
+    }
     if ((args.size() == 2 || (args.size() == 3 && args[2] == QLatin1String("--refresh")))
         && args[0] == QLatin1String("--claude")) {
         benchClaude(args[1], args.size() == 3, now);
@@ -284,7 +498,7 @@ int main(int argc, char** argv)
     }
     const qint64 megabytes = args.isEmpty() ? 1024 : args[0].toLongLong();
     if (args.size() > 1 || megabytes <= 0) {
-        std::fprintf(stderr, "usage: bench_usage [MB] [--files N] | --claude DIR [--refresh] [--at ISO] | --codex DIR [--at ISO] | --write DIR "
+        std::fprintf(stderr, "usage: bench_usage [MB] [--files N] | --peer [MB] [--files N] [--runs R] | --claude DIR [--refresh] [--at ISO] | --codex DIR [--at ISO] | --write DIR "
                              "[MB] [--files N]\n");
         return 2;
     }
