@@ -1,6 +1,54 @@
 # The files each globbing folder builds. Written by scripts/list-sources: run it after adding,
 # renaming or removing a source, test or view; the CTest source_lists_check fails until then.
 
+set(HALVANE_BENCHES_bench
+  actions.cmake
+  agents.cmake
+  command.cmake
+  custom.cmake
+  editor.cmake
+  editorwindow.cmake
+  handover.cmake
+  hooks.cmake
+  later.cmake
+  latersearch.cmake
+  media.cmake
+  memory.cmake
+  monkey.cmake
+  notch.cmake
+  onboarding.cmake
+  outside.cmake
+  pastelatency.cmake
+  scan.cmake
+  settings.cmake
+  startup.cmake
+  system.cmake
+  today.cmake
+  tools.cmake
+  usage.cmake
+  widgetoutput.cmake
+)
+set(HALVANE_FOLDERS_tests
+  Actions
+  Agents
+  App
+  Bench
+  Build
+  CLI
+  Command
+  Custom
+  Editor
+  Install
+  Notch
+  Onboarding
+  Platform
+  Settings
+  Support
+  Usage
+  Views
+  Wayland
+  Widgets
+)
 set(HALVANE_SOURCES_src_Agents
   AgentIcons.cpp
   AgentLogos.cpp
