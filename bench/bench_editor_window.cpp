@@ -100,7 +100,16 @@ void dragStart(ShotDocument& doc, EditorControls& controls)
     for (int i = 0; i < 10; ++i) {
         QElapsedTimer clock;
         clock.start();
-        file = controls.dragFile();
+        // The file is written on the work pool; the drag starts when it is told.
+        QEventLoop loop;
+        file.clear();
+        const auto told = QObject::connect(&controls, &EditorControls::dragFileReady, &loop, [&](const QString& url) {
+            file = url;
+            loop.quit();
+        });
+        if (controls.prepareDrag())
+            loop.exec();
+        QObject::disconnect(told);
         times << ms(clock);
     }
     std::sort(times.begin(), times.end());
