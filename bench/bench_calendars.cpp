@@ -1,7 +1,7 @@
 // Loading 5,000 reminders and 2,000 events from iCalendar folders (goal: under 200 ms each),
 // through the same reading the stores do off the main thread.
-#include "Platform/Calendars.h"
-#include "Platform/ICalEdit.h"
+#include "Platform/Calendar/Calendars.h"
+#include "Platform/Calendar/ICalEdit.h"
 #include "Support/AtomicFile.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/RemindersLoad.h"

@@ -1,8 +1,8 @@
 // One system sample (goal: under 0.5 ms); the reminders view-model rebuilt for 5,000 open
 // reminders in 20 lists, and the parse of a growing draft per keystroke (goal: under 2 ms each),
 // so typing and the 30 s re-announce never stall the notch. Medians.
-#include "Platform/Calendars.h"
-#include "Platform/ICalEdit.h"
+#include "Platform/Calendar/Calendars.h"
+#include "Platform/Calendar/ICalEdit.h"
 #include "Support/AtomicFile.h"
 #include "Views/Reminders/RemindersViewModel.h"
 #include "Widgets/RemindersStore.h"

@@ -70,7 +70,7 @@ function(halvane_unity target)
     get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     # Generated sources (the Wayland protocols' glue) don't exist yet and include neither.
     if(source MATCHES "\\.(cpp|c)$" AND EXISTS "${path}")
-      file(STRINGS "${path}" clashing REGEX "^#include (<(X11/|xcb/|glib|gio/)|\"Platform/X11PointerMonitor.h\")")
+      file(STRINGS "${path}" clashing REGEX "^#include (<(X11/|xcb/|glib|gio/)|\"Platform/X11/X11PointerMonitor.h\")")
       if(clashing)
         set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()

@@ -4,6 +4,7 @@
 set(HALVANE_BENCHES_bench
   actions.cmake
   agents.cmake
+  clipburst.cmake
   command.cmake
   custom.cmake
   editor.cmake
@@ -294,130 +295,130 @@ set(HALVANE_SOURCES_src_Onboarding
   WelcomeBeats.h
 )
 set(HALVANE_SOURCES_src_Platform
-  Apertium.cpp
-  Apertium.h
-  AppIds.cpp
-  AppIds.h
-  AppWindows.cpp
-  AppWindows.h
-  CalendarRecurrence.cpp
-  CalendarRecurrence.h
-  CalendarWatcher.cpp
-  CalendarWatcher.h
-  Calendars.cpp
-  Calendars.h
+  Apps/AppIds.cpp
+  Apps/AppIds.h
+  Apps/AppWindows.cpp
+  Apps/AppWindows.h
+  Apps/DesktopApps.cpp
+  Apps/DesktopApps.h
+  Apps/DesktopEntries.cpp
+  Apps/DesktopEntries.h
+  Apps/DesktopEntryExec.cpp
+  Apps/DesktopEntryExec.h
+  Apps/LoginItem.cpp
+  Apps/LoginItem.h
+  Apps/ShortcutScripts.cpp
+  Apps/ShortcutScripts.h
+  Apps/TerminalLauncher.cpp
+  Apps/TerminalLauncher.h
+  Calendar/CalendarRecurrence.cpp
+  Calendar/CalendarRecurrence.h
+  Calendar/CalendarWatcher.cpp
+  Calendar/CalendarWatcher.h
+  Calendar/Calendars.cpp
+  Calendar/Calendars.h
+  Calendar/ICalEdit.cpp
+  Calendar/ICalEdit.h
+  Calendar/ICalLines.cpp
+  Calendar/ICalLines.h
+  Calendar/ICalRead.cpp
+  Calendar/ICalRead.h
+  Calendar/ICalTime.cpp
+  Calendar/ICalTime.h
+  Clipboard/DesktopClipboard.cpp
+  Clipboard/FrontApplication.cpp
+  Clipboard/FrontApplication.h
+  Clipboard/X11ClipboardWatch.cpp
+  Clipboard/X11ClipboardWatch.h
   ClipboardCopy.cpp
   ClipboardCopy.h
   ClipboardService.h
-  ColorSampler.cpp
-  ColorSampler.h
-  CompositorFocus.cpp
-  CompositorFocus.h
-  DesktopApps.cpp
-  DesktopApps.h
-  DesktopClipboard.cpp
-  DesktopEntries.cpp
-  DesktopEntries.h
-  DesktopEntryExec.cpp
-  DesktopEntryExec.h
-  DesktopOffers.cpp
-  DesktopOffers.h
-  DesktopShortcut.cpp
-  DesktopShortcut.h
+  Compositors/CompositorFocus.cpp
+  Compositors/CompositorFocus.h
+  Compositors/KWinFocus.cpp
+  Compositors/KWinFocus.h
   DesktopWindows.h
   EngineModule.cpp
   EngineModule.h
-  FileManager.cpp
-  FileManager.h
-  FrontApplication.cpp
-  FrontApplication.h
+  Files/FileManager.cpp
+  Files/FileManager.h
+  Files/Trash.cpp
+  Files/Trash.h
   GlobalKeys.h
-  ICalEdit.cpp
-  ICalEdit.h
-  ICalLines.cpp
-  ICalLines.h
-  ICalRead.cpp
-  ICalRead.h
-  ICalTime.cpp
-  ICalTime.h
-  KWinFocus.cpp
-  KWinFocus.h
-  Keychain.cpp
-  Keychain.h
-  LayerShellConnection.cpp
-  LayerShellConnection.h
-  LayerShellOutsideClick.cpp
-  LayerShellOutsideClick.h
-  LayerShellPanel.cpp
-  LayerShellPanel.h
-  LayerShellPointerProbe.cpp
-  LayerShellPointerProbe.h
-  LoginItem.cpp
-  LoginItem.h
+  Keys/DesktopOffers.cpp
+  Keys/DesktopOffers.h
+  Keys/DesktopShortcut.cpp
+  Keys/DesktopShortcut.h
+  Keys/PortalGlobalKeys.cpp
+  Keys/PortalGlobalKeys.h
+  Keys/X11GlobalKeys.cpp
+  Keys/X11GlobalKeys.h
+  Media/MprisPlayers.cpp
+  Media/MprisPlayers.h
+  Media/SystemSound.cpp
+  Media/SystemSound.h
   MediaPlayers.h
-  MprisPlayers.cpp
-  MprisPlayers.h
-  NotchSurface.cpp
-  NotchSurface.h
-  NotchWindowLayer.cpp
-  NotchWindowLayer.h
+  Panel/LayerShellConnection.cpp
+  Panel/LayerShellConnection.h
+  Panel/LayerShellOutsideClick.cpp
+  Panel/LayerShellOutsideClick.h
+  Panel/LayerShellPanel.cpp
+  Panel/LayerShellPanel.h
+  Panel/LayerShellPointerProbe.cpp
+  Panel/LayerShellPointerProbe.h
+  Panel/NotchSurface.cpp
+  Panel/NotchSurface.h
+  Panel/NotchWindowLayer.cpp
+  Panel/NotchWindowLayer.h
+  Panel/ScreenInfo.cpp
+  Panel/ScreenInfo.h
+  Panel/SurfacePointerMonitor.cpp
+  Panel/SurfacePointerMonitor.h
+  Paste/PortalPasteKeyboard.cpp
+  Paste/PortalPasteKeyboard.h
+  Paste/X11PasteKeyboard.cpp
   PasteKeyboard.h
   PasteKeys.cpp
   PasteKeys.h
   PlatformInfo.cpp
   PlatformInfo.h
   PointerMonitor.h
-  PortalGlobalKeys.cpp
-  PortalGlobalKeys.h
-  PortalPasteKeyboard.cpp
-  PortalPasteKeyboard.h
-  PortalRequest.cpp
-  PortalRequest.h
-  Processes.cpp
-  Processes.h
-  RegionCapture.cpp
-  RegionCapture.h
-  ScreenInfo.cpp
-  ScreenInfo.h
+  Portal/PortalRequest.cpp
+  Portal/PortalRequest.h
+  Screen/ColorSampler.cpp
+  Screen/ColorSampler.h
+  Screen/RegionCapture.cpp
+  Screen/RegionCapture.h
+  Screen/ShownImage.cpp
+  Screen/ShownImage.h
   SecretEngine.h
-  SecretStore.cpp
-  SecretStore.h
-  ShortcutScripts.cpp
-  ShortcutScripts.h
-  ShownImage.cpp
-  ShownImage.h
-  SleepWatcher.cpp
-  SleepWatcher.h
-  SurfacePointerMonitor.cpp
-  SurfacePointerMonitor.h
-  SystemInfo.cpp
-  SystemInfo.h
-  SystemSound.cpp
-  SystemSound.h
-  SystemStats.cpp
-  SystemStats.h
-  TerminalLauncher.cpp
-  TerminalLauncher.h
-  TextRecognition.cpp
-  TextRecognition.h
-  Trash.cpp
-  Trash.h
+  Secrets/Keychain.cpp
+  Secrets/Keychain.h
+  Secrets/SecretStore.cpp
+  Secrets/SecretStore.h
+  System/Processes.cpp
+  System/Processes.h
+  System/SleepWatcher.cpp
+  System/SleepWatcher.h
+  System/SystemInfo.cpp
+  System/SystemInfo.h
+  System/SystemStats.cpp
+  System/SystemStats.h
+  Text/Apertium.cpp
+  Text/Apertium.h
+  Text/TextRecognition.cpp
+  Text/TextRecognition.h
   TrashEngine.h
-  WaylandDesktop.cpp
-  WaylandDesktop.h
-  WaylandSession.cpp
-  WaylandSession.h
-  X11.cpp
-  X11.h
-  X11ClipboardWatch.cpp
-  X11ClipboardWatch.h
-  X11Ewmh.cpp
-  X11Ewmh.h
-  X11GlobalKeys.cpp
-  X11GlobalKeys.h
-  X11PasteKeyboard.cpp
-  X11PointerMonitor.cpp
-  X11PointerMonitor.h
+  Wayland/WaylandDesktop.cpp
+  Wayland/WaylandDesktop.h
+  Wayland/WaylandSession.cpp
+  Wayland/WaylandSession.h
+  X11/X11.cpp
+  X11/X11.h
+  X11/X11Ewmh.cpp
+  X11/X11Ewmh.h
+  X11/X11PointerMonitor.cpp
+  X11/X11PointerMonitor.h
 )
 set(HALVANE_SOURCES_src_Settings
   AboutPaneModel.cpp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/X11.h"
+#include "Platform/X11/X11.h"
 
 #include <xcb/xcb.h>
 

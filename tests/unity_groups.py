@@ -30,7 +30,7 @@ def clashes(first, second):
 
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CLASHING = re.compile(r'^#include (<(X11/|xcb/|glib|gio/)|"Platform/X11PointerMonitor.h")', re.M)
+CLASHING = re.compile(r'^#include (<(X11/|xcb/|glib|gio/)|"Platform/X11/X11PointerMonitor.h")', re.M)
 QUOTED = re.compile(r'^#include "([^"]+)"', re.M)
 
 

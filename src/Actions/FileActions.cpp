@@ -4,7 +4,7 @@
 #include "Actions/FileActionText.h"
 #include "Actions/FileKind.h"
 #include "Actions/VideoOps.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "Actions/Engines/ImageEngine.h"
 #include "Actions/OutputClaim.h"
-#include "Platform/TextRecognition.h"
+#include "Platform/Text/TextRecognition.h"
 #include "Support/AtomicFile.h"
 
 #include <QBuffer>

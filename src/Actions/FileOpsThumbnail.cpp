@@ -4,7 +4,7 @@
 #include "Actions/FileKind.h"
 #include "Actions/FileOps.h"
 #include "Actions/VideoOps.h"
-#include "Platform/ShownImage.h"
+#include "Platform/Screen/ShownImage.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,8 +1,8 @@
 #include "Agents/AgentLogos.h"
 
-#include "Platform/AppIds.h"
-#include "Platform/DesktopEntries.h"
-#include "Platform/ShownImage.h"
+#include "Platform/Apps/AppIds.h"
+#include "Platform/Apps/DesktopEntries.h"
+#include "Platform/Screen/ShownImage.h"
 
 #include <QFileInfo>
 #include <QHash>

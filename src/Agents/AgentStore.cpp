@@ -2,7 +2,7 @@
 
 #include "Agents/AgentSessionList.h"
 #include "Agents/ClaudeRegistryWatch.h"
-#include "Platform/AppWindows.h"
+#include "Platform/Apps/AppWindows.h"
 #include "Support/Paths.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "Agents/FocusRunner.h"
 #include "Agents/ProcessMerge.h"
 #include "Agents/ProcessScanner.h"
-#include "Platform/AppIds.h"
-#include "Platform/AppWindows.h"
-#include "Platform/Processes.h"
+#include "Platform/Apps/AppIds.h"
+#include "Platform/Apps/AppWindows.h"
+#include "Platform/System/Processes.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "Agents/FocusRunner.h"
 
-#include "Platform/Keychain.h"
+#include "Platform/Secrets/Keychain.h"
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"
 #include "Support/WorkPool.h"

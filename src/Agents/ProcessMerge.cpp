@@ -3,7 +3,7 @@
 #include "Agents/AgentStore.h"
 #include "Agents/ClaudeRegistryWatch.h"
 #include "Agents/FocusRunner.h"
-#include "Platform/Processes.h"
+#include "Platform/System/Processes.h"
 #include "Support/AtomicFile.h"
 #include "Support/Fmt.h"
 #include "Support/Paths.h"

@@ -1,6 +1,6 @@
 #include "Agents/ProcessScanner.h"
 
-#include "Platform/Processes.h"
+#include "Platform/System/Processes.h"
 #include "Support/Paths.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Support/AgentKind.h"
 #include "Agents/FocusTarget.h"
-#include "Platform/Processes.h"
+#include "Platform/System/Processes.h"
 #include "Usage/IncrementalJSONL.h"
 
 #include <QByteArrayView>

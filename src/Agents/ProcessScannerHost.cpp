@@ -1,8 +1,8 @@
 #include "Agents/ProcessScanner.h"
 
-#include "Platform/AppIds.h"
-#include "Platform/DesktopEntries.h"
-#include "Platform/Processes.h"
+#include "Platform/Apps/AppIds.h"
+#include "Platform/Apps/DesktopEntries.h"
+#include "Platform/System/Processes.h"
 
 #include <QDir>
 #include <QFile>

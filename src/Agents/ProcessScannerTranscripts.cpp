@@ -4,7 +4,7 @@
 #include "Agents/TranscriptLine.h"
 
 #include "Agents/AgentText.h"
-#include "Platform/Processes.h"
+#include "Platform/System/Processes.h"
 #include "Support/Fmt.h"
 #include "Support/Paths.h"
 

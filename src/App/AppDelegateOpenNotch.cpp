@@ -3,7 +3,7 @@
 #include "App/AppDelegate.h"
 
 #include "App/ClipCyclerLinks.h"
-#include "Platform/DesktopShortcut.h"
+#include "Platform/Keys/DesktopShortcut.h"
 #include "Platform/GlobalKeys.h"
 #include "Platform/PasteKeyboard.h"
 #include "Support/Defaults.h"
@@ -29,7 +29,7 @@
 #include "Notch/NotchTabKind.h"
 #include "Notch/NotchUrl.h"
 #include "Notch/NotchWindowController.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 #include "Support/Paths.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/FocusStore.h"

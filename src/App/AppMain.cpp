@@ -9,9 +9,9 @@
 #ifdef HALVANE_WITH_TEST_PROBE
 #include "App/TestProbe.h"
 #endif
-#include "Platform/SecretStore.h"
-#include "Platform/WaylandSession.h"
-#include "Platform/X11Ewmh.h"
+#include "Platform/Secrets/SecretStore.h"
+#include "Platform/Wayland/WaylandSession.h"
+#include "Platform/X11/X11Ewmh.h"
 #include "Support/Log.h"
 #include "Support/Paths.h"
 

@@ -1,6 +1,6 @@
 #include "App/DesktopEntry.h"
 
-#include "Platform/DesktopEntryExec.h"
+#include "Platform/Apps/DesktopEntryExec.h"
 #include "Support/AtomicFile.h"
 #include "Support/AtomicFileRead.h"
 #include "Support/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SystemInfo.h"
+#include "Platform/System/SystemInfo.h"
 
 #include <QObject>
 #include <QString>

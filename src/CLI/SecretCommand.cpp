@@ -2,7 +2,7 @@
 
 #include "Custom/CommandRunner.h"
 #include "Custom/WidgetSecrets.h"
-#include "Platform/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "Custom/ScriptProcess.h"
 #include "Custom/WidgetManifest.h"
-#include "Platform/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 #include "Support/Paths.h"
 #include "Support/WorkPool.h"
 

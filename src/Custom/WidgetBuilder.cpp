@@ -4,7 +4,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetManifest.h"
 #include "Custom/WidgetSecrets.h"
-#include "Platform/TerminalLauncher.h"
+#include "Platform/Apps/TerminalLauncher.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"

@@ -3,7 +3,7 @@
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetManifest.h"
-#include "Platform/Trash.h"
+#include "Platform/Files/Trash.h"
 #include "Support/Paths.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Custom/WidgetEditing.h"
 
 #include "Custom/CustomWidget.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/Apps/DesktopApps.h"
 
 #include <QDir>
 #include <QFileInfo>

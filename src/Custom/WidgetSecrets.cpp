@@ -1,7 +1,7 @@
 #include "Custom/WidgetSecrets.h"
 
 #include "Custom/CommandRunner.h"
-#include "Platform/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 
 namespace WidgetSecrets {
 

@@ -1,7 +1,7 @@
 #include "Editor/ScreenshotStore.h"
 
 #include "Actions/FileOps.h"
-#include "Platform/RegionCapture.h"
+#include "Platform/Screen/RegionCapture.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/ScreenshotSettings.h"
 #include "Support/WorkPool.h"

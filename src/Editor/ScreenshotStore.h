@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/RegionCapture.h"
+#include "Platform/Screen/RegionCapture.h"
 #include "Support/VisibleText.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "Editor/ScreenshotsTab.h"
 
 #include "Editor/ScreenshotStore.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
 #include "Support/Settings/ScreenshotSettings.h"

@@ -2,7 +2,7 @@
 
 #include "Actions/FileOps.h"
 #include "Editor/ImageFilters.h"
-#include "Platform/ShownImage.h"
+#include "Platform/Screen/ShownImage.h"
 #include "Support/Defaults.h"
 #include "Support/Log.h"
 

@@ -1,7 +1,7 @@
 #include "Editor/ShotShare.h"
 
-#include "Platform/FileManager.h"
-#include "Platform/PortalRequest.h"
+#include "Platform/Files/FileManager.h"
+#include "Platform/Portal/PortalRequest.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

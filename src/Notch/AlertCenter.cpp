@@ -1,6 +1,6 @@
 #include "Notch/AlertCenter.h"
 
-#include "Platform/SystemSound.h"
+#include "Platform/Media/SystemSound.h"
 #include "Support/Fmt.h"
 
 #include <QDesktopServices>

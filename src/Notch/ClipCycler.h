@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DesktopShortcut.h"
+#include "Platform/Keys/DesktopShortcut.h"
 #include "Platform/PasteKeys.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "Platform/DesktopWindows.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/NotchSettings.h"
-#include "Platform/NotchWindowLayer.h"
+#include "Platform/Panel/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
 
 #include <QTimer>

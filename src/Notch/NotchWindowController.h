@@ -2,7 +2,7 @@
 
 #include "Notch/DelayedJob.h"
 #include "Notch/NotchTab.h"
-#include "Platform/ScreenInfo.h"
+#include "Platform/Panel/ScreenInfo.h"
 
 #include <QObject>
 #include <QPointer>

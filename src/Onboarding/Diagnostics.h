@@ -2,7 +2,7 @@
 
 #include "Agents/Hooks/HookInstaller.h"
 #include "Onboarding/Pack.h"
-#include "Platform/SystemInfo.h"
+#include "Platform/System/SystemInfo.h"
 
 #include <QDateTime>
 #include <QString>

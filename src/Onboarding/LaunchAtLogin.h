@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 
 #include <QObject>
 #include <QPointer>

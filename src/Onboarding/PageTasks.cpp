@@ -3,7 +3,7 @@
 #include "Command/CommandStore.h"
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingSession.h"
-#include "Platform/SystemSound.h"
+#include "Platform/Media/SystemSound.h"
 
 namespace {
 

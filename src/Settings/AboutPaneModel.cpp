@@ -1,8 +1,8 @@
 #include "Settings/AboutPaneModel.h"
 
 #include "Onboarding/Diagnostics.h"
-#include "Platform/FileManager.h"
-#include "Platform/SystemInfo.h"
+#include "Platform/Files/FileManager.h"
+#include "Platform/System/SystemInfo.h"
 #include "Support/Fmt.h"
 #include "Support/Paths.h"
 #include "Support/VisibleText.h"

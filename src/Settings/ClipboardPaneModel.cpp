@@ -2,7 +2,7 @@
 
 #include "Notch/ClipCycler.h"
 #include "Platform/ClipboardService.h"
-#include "Platform/DesktopOffers.h"
+#include "Platform/Keys/DesktopOffers.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"

@@ -1,13 +1,13 @@
 #include "Settings/GeneralPaneModel.h"
 
-#include "Platform/DesktopOffers.h"
-#include "Platform/DesktopShortcut.h"
+#include "Platform/Keys/DesktopOffers.h"
+#include "Platform/Keys/DesktopShortcut.h"
 
 #include "Notch/ClipCycler.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchStyle.h"
-#include "Platform/DesktopShortcut.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Keys/DesktopShortcut.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsServices.h"

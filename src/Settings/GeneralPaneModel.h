@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Notch/NotchModel.h"
-#include "Platform/DesktopOffers.h"
-#include "Platform/WaylandSession.h"
+#include "Platform/Keys/DesktopOffers.h"
+#include "Platform/Wayland/WaylandSession.h"
 #include "Settings/SettingsColor.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"

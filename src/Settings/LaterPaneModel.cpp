@@ -1,7 +1,7 @@
 #include "Settings/LaterPaneModel.h"
 
 #include "Notch/NotchModel.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 #include "Settings/PaneHost.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"

@@ -2,7 +2,7 @@
 
 #include "Custom/CommandRunner.h"
 #include "Custom/WidgetSecrets.h"
-#include "Platform/Keychain.h"
+#include "Platform/Secrets/Keychain.h"
 
 namespace {
 

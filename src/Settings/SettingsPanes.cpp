@@ -4,7 +4,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Notch/NotchModel.h"
 #include "Platform/ClipboardService.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Platform/PasteKeyboard.h"
 #include "Settings/PaneSecrets.h"
 #include "Settings/SettingsServices.h"

@@ -5,7 +5,7 @@
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetEditing.h"
 #include "Notch/NotchModel.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 #include "Support/WorkPool.h"
 #include "Settings/MarkdownText.h"
 #include "Support/VisibleText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Calendars.h"
+#include "Platform/Calendar/Calendars.h"
 
 #include <QList>
 #include <QThreadPool>

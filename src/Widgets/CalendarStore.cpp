@@ -1,8 +1,8 @@
 #include "Widgets/CalendarStore.h"
 
-#include "Platform/CalendarWatcher.h"
-#include "Platform/Calendars.h"
-#include "Platform/ICalRead.h"
+#include "Platform/Calendar/CalendarWatcher.h"
+#include "Platform/Calendar/Calendars.h"
+#include "Platform/Calendar/ICalRead.h"
 #include "Widgets/CalendarFiles.h"
 #include "Widgets/CalendarColor.h"
 #include "Support/WallClock.h"

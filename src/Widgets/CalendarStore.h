@@ -11,7 +11,7 @@
 
 class CalendarWatcher;
 
-// The coming events of the user's calendars (Platform/Calendars.h): from an hour ago to noon
+// The coming events of the user's calendars (Platform/Calendar/Calendars.h): from an hour ago to noon
 // tomorrow, at most 12 that haven't ended, each with its video-meeting join link. Read only.
 // Lives on the main thread; files are read off it and the newest load wins.
 class CalendarStore final : public QObject {

@@ -1,6 +1,6 @@
 #include "Widgets/ClipHistoryModel.h"
 
-#include "Platform/DesktopShortcut.h"
+#include "Platform/Keys/DesktopShortcut.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
 #include "Support/VisibleText.h"

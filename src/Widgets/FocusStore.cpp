@@ -1,7 +1,7 @@
 #include "Widgets/FocusStore.h"
 
-#include "Platform/ShortcutScripts.h"
-#include "Platform/SystemSound.h"
+#include "Platform/Apps/ShortcutScripts.h"
+#include "Platform/Media/SystemSound.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/Settings/FocusSettings.h"

@@ -1,6 +1,6 @@
 #include "Widgets/MediaStore.h"
 
-#include "Platform/MprisPlayers.h"
+#include "Platform/Media/MprisPlayers.h"
 
 #include <QIcon>
 

@@ -1,7 +1,7 @@
 // The artwork of MediaStore: read from a local file off the main thread, or downloaded, both
 // bounded in size; applied only while the track it was asked for is still the current one.
 #include "Widgets/MediaStore.h"
-#include "Platform/ShownImage.h"
+#include "Platform/Screen/ShownImage.h"
 #include "Support/WorkPool.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Widgets/RemindersLoad.h"
 
-#include "Platform/ICalRead.h"
+#include "Platform/Calendar/ICalRead.h"
 #include "Widgets/CalendarFiles.h"
 #include "Widgets/CalendarColor.h"
 

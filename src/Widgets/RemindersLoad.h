@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Calendars.h"
+#include "Platform/Calendar/Calendars.h"
 #include "Widgets/RemindersStore.h"
 
 // What one reading of the reminder files finds; made off the main thread.

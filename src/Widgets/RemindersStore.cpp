@@ -1,7 +1,7 @@
 #include "Widgets/RemindersStore.h"
 
-#include "Platform/CalendarWatcher.h"
-#include "Platform/Calendars.h"
+#include "Platform/Calendar/CalendarWatcher.h"
+#include "Platform/Calendar/Calendars.h"
 #include "Support/AtomicFile.h"
 #include "Support/Fmt.h"
 #include "Widgets/CalendarColor.h"

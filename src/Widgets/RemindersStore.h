@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ICalEdit.h"
+#include "Platform/Calendar/ICalEdit.h"
 #include "Widgets/ReminderParse/ReminderParser.h"
 
 #include <QColor>
@@ -17,7 +17,7 @@
 class CalendarWatcher;
 struct RemindersLoad;
 
-// The user's open reminders from the iCalendar collections (Platform/Calendars.h): every
+// The user's open reminders from the iCalendar collections (Platform/Calendar/Calendars.h): every
 // incomplete to-do of every list in one order, grouped into sections by due date, with the
 // overdue count, the reminder due right now, complete with a short undo window, snooze and open.
 // Lives on the main thread; files are read off it and the newest load wins.

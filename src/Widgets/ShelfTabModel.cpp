@@ -2,7 +2,7 @@
 
 #include "Actions/FileAction.h"
 #include "Actions/FileActions.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 #include "Support/ModelHelpers.h"
 #include "Support/VisibleText.h"
 #include "Widgets/ShelfStore.h"

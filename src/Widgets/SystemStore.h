@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SystemStats.h"
+#include "Platform/System/SystemStats.h"
 #include "Support/Status.h"
 
 #include <QColor>

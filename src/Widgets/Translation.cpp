@@ -1,6 +1,6 @@
 #include "Widgets/Translation.h"
 
-#include "Platform/Apertium.h"
+#include "Platform/Text/Apertium.h"
 #include "Support/WorkPool.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Apertium.h"
+#include "Platform/Text/Apertium.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Actions/FileOps.h"
 #include "ActionsFixture.h"
-#include "Platform/TextRecognition.h"
+#include "Platform/Text/TextRecognition.h"
 #include "SmallDisk.h"
 
 #include <QDir>

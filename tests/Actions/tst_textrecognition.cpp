@@ -1,5 +1,5 @@
 #include "ActionsFixture.h"
-#include "Platform/TextRecognition.h"
+#include "Platform/Text/TextRecognition.h"
 
 #include <QtConcurrent>
 

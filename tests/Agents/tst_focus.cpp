@@ -3,8 +3,8 @@
 // 4-second limit, the debug log, and the jump's choice of window on a fake window list.
 #include "Agents/AgentStore.h"
 #include "Agents/FocusRunner.h"
-#include "Platform/AppWindows.h"
-#include "Platform/Keychain.h"
+#include "Platform/Apps/AppWindows.h"
+#include "Platform/Secrets/Keychain.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
 

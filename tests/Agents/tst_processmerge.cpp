@@ -2,7 +2,7 @@
 // its age, re-keying, hook-driven sessions, dismissal, ended processes and the debug record.
 #include "Agents/AgentStore.h"
 #include "Agents/ProcessMerge.h"
-#include "Platform/AppWindows.h"
+#include "Platform/Apps/AppWindows.h"
 #include "SpoolFixture.h"
 #include "Support/Fmt.h"
 #include "TestHome.h"

@@ -5,8 +5,8 @@
 #include "Agents/Hooks/OpenCodePlugin.h"
 #include "Agents/ProcessScanner.h"
 #include "HookFixture.h"
-#include "Platform/AppWindows.h"
-#include "Platform/Processes.h"
+#include "Platform/Apps/AppWindows.h"
+#include "Platform/System/Processes.h"
 #include "ProcessLookup.h"
 #include "TestHome.h"
 

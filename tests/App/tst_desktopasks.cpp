@@ -12,7 +12,7 @@
 #include "Notch/NotchTabKind.h"
 #include "Notch/NotchWindowController.h"
 #include "Openbox.h"
-#include "Platform/X11.h"
+#include "Platform/X11/X11.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"

@@ -4,7 +4,7 @@
 // so it refuses any entry whose program path holds a percent sign: those are only validated.
 
 #include "App/DesktopEntry.h"
-#include "Platform/DesktopEntryExec.h"
+#include "Platform/Apps/DesktopEntryExec.h"
 #include "TestHome.h"
 
 #include <QImage>

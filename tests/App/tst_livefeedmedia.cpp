@@ -5,7 +5,7 @@
 #include "Custom/WidgetBuilder.h"
 #include "Notch/LiveActivitySource.h"
 #include "Notch/NotchModel.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsFakes.h"
 #include "Support/Defaults.h"

@@ -2,8 +2,8 @@
 
 #include "Command/CommandRanking.h"
 #include "Editor/ShotDocument.h"
-#include "Platform/DesktopEntries.h"
-#include "Platform/MprisPlayers.h"
+#include "Platform/Apps/DesktopEntries.h"
+#include "Platform/Media/MprisPlayers.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/ScreenshotSettings.h"
 #include "Support/Settings/ShelfSettings.h"

@@ -1,7 +1,7 @@
 #include "Custom/CustomWidget.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/WidgetEditing.h"
-#include "Platform/DesktopApps.h"
+#include "Platform/Apps/DesktopApps.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"

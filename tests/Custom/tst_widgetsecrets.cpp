@@ -1,6 +1,6 @@
 #include "Custom/CommandRunner.h"
 #include "Custom/WidgetSecrets.h"
-#include "Platform/SecretStore.h"
+#include "Platform/Secrets/SecretStore.h"
 #include "TestHome.h"
 
 #include <QProcess>

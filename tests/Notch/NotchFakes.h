@@ -5,9 +5,9 @@
 #include "Notch/NotchModel.h"
 #include "Notch/NotchWindowController.h"
 #include "Platform/DesktopWindows.h"
-#include "Platform/NotchWindowLayer.h"
+#include "Platform/Panel/NotchWindowLayer.h"
 #include "Platform/PointerMonitor.h"
-#include "Platform/ScreenInfo.h"
+#include "Platform/Panel/ScreenInfo.h"
 #include "Support/Defaults.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingSession.h"
 #include "Onboarding/PermissionsModel.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Support/Defaults.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"

@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "Platform/DesktopEntries.h"
+#include "Platform/Apps/DesktopEntries.h"
 #include "Support/AtomicFile.h"
 
 // Entries read from the user's applications folder, as the app finds them by id.

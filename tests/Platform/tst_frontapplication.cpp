@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "Platform/FrontApplication.h"
+#include "Platform/Clipboard/FrontApplication.h"
 
 using FrontApplication::Desktop;
 

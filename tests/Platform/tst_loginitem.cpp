@@ -2,8 +2,8 @@
 // unregistering for real in a temporary HOME, and executable paths that need the Desktop Entry
 // quoting, read back by those rules and accepted by desktop-file-validate.
 
-#include "Platform/DesktopEntryExec.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/DesktopEntryExec.h"
+#include "Platform/Apps/LoginItem.h"
 #include "TestHome.h"
 
 #include <QProcess>

@@ -5,8 +5,8 @@
 // the real compositor, for the keys; its focus watch talks to a stand-in of sway's IPC, which
 // sends a focus event exactly when the case says. It needs a Wayland session with a layer shell
 // (tests/Wayland/panel_close_on_sway.py runs it in a headless sway) and skips elsewhere.
-#include "Platform/CompositorFocus.h"
-#include "Platform/LayerShellPanel.h"
+#include "Platform/Compositors/CompositorFocus.h"
+#include "Platform/Panel/LayerShellPanel.h"
 #include "TestHome.h"
 
 #include <QGuiApplication>

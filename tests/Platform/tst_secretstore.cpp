@@ -1,5 +1,5 @@
-#include "Platform/Keychain.h"
-#include "Platform/SecretStore.h"
+#include "Platform/Secrets/Keychain.h"
+#include "Platform/Secrets/SecretStore.h"
 #include "TestHome.h"
 
 #include <QDBusArgument>

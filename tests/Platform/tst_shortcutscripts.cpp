@@ -1,6 +1,6 @@
 #include "TestHome.h"
 
-#include "Platform/ShortcutScripts.h"
+#include "Platform/Apps/ShortcutScripts.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "Platform/SleepWatcher.h"
+#include "Platform/System/SleepWatcher.h"
 
 #include <unistd.h>
 

@@ -3,13 +3,13 @@
 // answer as grim gets it, the pixel of grim's copy of the screen at the point picked in slurp,
 // and the messages that ask sway to focus a process's window.
 
-#include "Platform/ColorSampler.h"
-#include "Platform/CompositorFocus.h"
-#include "Platform/KWinFocus.h"
+#include "Platform/Screen/ColorSampler.h"
+#include "Platform/Compositors/CompositorFocus.h"
+#include "Platform/Compositors/KWinFocus.h"
 #include "Platform/PasteKeyboard.h"
 #include "Platform/PasteKeys.h"
-#include "Platform/RegionCapture.h"
-#include "Platform/WaylandDesktop.h"
+#include "Platform/Screen/RegionCapture.h"
+#include "Platform/Wayland/WaylandDesktop.h"
 #include "TestHome.h"
 #include "TestPaths.h"
 

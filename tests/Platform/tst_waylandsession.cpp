@@ -1,8 +1,8 @@
 // The start-up's choice of where the notch lives, from what the session offers, and what the
 // keys page tells the user of each desktop about global keys.
 
-#include "Platform/DesktopShortcut.h"
-#include "Platform/WaylandSession.h"
+#include "Platform/Keys/DesktopShortcut.h"
+#include "Platform/Wayland/WaylandSession.h"
 #include "TestHome.h"
 
 #include <utility>

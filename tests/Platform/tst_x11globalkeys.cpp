@@ -1,7 +1,7 @@
 // Global keys on a private X server, fed the key events a held key produces.
 
-#include "Platform/X11.h"
-#include "Platform/X11GlobalKeys.h"
+#include "Platform/X11/X11.h"
+#include "Platform/Keys/X11GlobalKeys.h"
 #include "XvfbTest.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // window receives while the user still holds Super and Shift.
 
 #include "Platform/PasteKeyboard.h"
-#include "Platform/X11.h"
+#include "Platform/X11/X11.h"
 #include "Support/Defaults.h"
 #include "XvfbTest.h"
 

@@ -1,7 +1,7 @@
 // The settings' About page: the version text, the update row's sentence, and the file rows with
 // the home folder written as "~" only where it is the path's own beginning.
 
-#include "Platform/SystemInfo.h"
+#include "Platform/System/SystemInfo.h"
 #include "Settings/AboutPaneModel.h"
 #include "Support/Paths.h"
 #include "TestHome.h"

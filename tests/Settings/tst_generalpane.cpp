@@ -3,7 +3,7 @@
 // follow their settings.
 
 #include "Notch/NotchModel.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsHost.h"

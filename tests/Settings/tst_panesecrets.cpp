@@ -1,7 +1,7 @@
 // The panes' keyring through a real Secret Service (scripts/with-keyring starts gnome-keyring in
 // a private D-Bus session); without one the cases skip.
 
-#include "Platform/Keychain.h"
+#include "Platform/Secrets/Keychain.h"
 #include "Settings/PaneSecrets.h"
 #include "TestHome.h"
 

@@ -5,7 +5,7 @@
 
 #include "Notch/NotchFakes.h"
 #include "Notch/NotchStyle.h"
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsController.h"
 #include "Settings/SettingsPanes.h"

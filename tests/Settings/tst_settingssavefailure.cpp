@@ -2,7 +2,7 @@
 // settings window says so and why, once; the changes hold in memory and reach the file as soon
 // as the cause goes away.
 
-#include "Platform/LoginItem.h"
+#include "Platform/Apps/LoginItem.h"
 #include "Settings/GeneralPaneModel.h"
 #include "Settings/SettingsController.h"
 #include "SettingsFakes.h"

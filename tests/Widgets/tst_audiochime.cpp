@@ -2,7 +2,7 @@
 // the focus timer's end-of-phase chime as the app plays it, saying so where no device exists.
 #include "TestHome.h"
 
-#include "Platform/SystemSound.h"
+#include "Platform/Media/SystemSound.h"
 #include "Widgets/FocusStore.h"
 #include "Widgets/ToolEngines/AudioChime.h"
 

@@ -1,8 +1,8 @@
 #include "TestHome.h"
 
-#include "Platform/Calendars.h"
-#include "Platform/ICalEdit.h"
-#include "Platform/ICalRead.h"
+#include "Platform/Calendar/Calendars.h"
+#include "Platform/Calendar/ICalEdit.h"
+#include "Platform/Calendar/ICalRead.h"
 #include "Support/AtomicFile.h"
 #include "Support/WorkPool.h"
 #include "Widgets/CalendarStore.h"

@@ -4,9 +4,9 @@
 // the change alone (its instant and the offsets either side), never from the code under test.
 #include "TestHome.h"
 
-#include "Platform/Calendars.h"
-#include "Platform/ICalEdit.h"
-#include "Platform/ICalRead.h"
+#include "Platform/Calendar/Calendars.h"
+#include "Platform/Calendar/ICalEdit.h"
+#include "Platform/Calendar/ICalRead.h"
 #include "Widgets/CalendarStore.h"
 #include "Widgets/RemindersLoad.h"
 #include "Widgets/RemindersStore.h"

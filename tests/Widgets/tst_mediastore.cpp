@@ -2,7 +2,7 @@
 #include "Widgets/FakeMprisPlayer.h"
 #include "Widgets/PrivateBus.h"
 
-#include "Platform/MprisPlayers.h"
+#include "Platform/Media/MprisPlayers.h"
 #include "Widgets/MediaStore.h"
 
 #include <QBuffer>

@@ -2,9 +2,9 @@
 // a window shows where xdotool clicks, and Grab text reads what maim captures of a region xdotool
 // drags over, with no desktop portal and with one that has no screenshot backend.
 
-#include "Platform/ColorSampler.h"
-#include "Platform/RegionCapture.h"
-#include "Platform/X11.h"
+#include "Platform/Screen/ColorSampler.h"
+#include "Platform/Screen/RegionCapture.h"
+#include "Platform/X11/X11.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Widgets/QuickToolsStore.h"

@@ -1,7 +1,7 @@
 #include "DiskOrder.h"
 #include "TestHome.h"
 
-#include "Platform/Calendars.h"
+#include "Platform/Calendar/Calendars.h"
 #include "Support/AtomicFile.h"
 #include "Widgets/RemindersStore.h"
 

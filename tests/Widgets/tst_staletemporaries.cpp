@@ -4,7 +4,7 @@
 
 #include "TestHome.h"
 
-#include "Platform/Calendars.h"
+#include "Platform/Calendar/Calendars.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "Support/WorkPool.h"

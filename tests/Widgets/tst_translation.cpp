@@ -2,7 +2,7 @@
 // times out or returns nothing, and that the user's locale can't blank the answer.
 #include "TestHome.h"
 
-#include "Platform/Apertium.h"
+#include "Platform/Text/Apertium.h"
 #include "Widgets/Translation.h"
 
 #include <QStandardPaths>

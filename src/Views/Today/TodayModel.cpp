@@ -1,6 +1,6 @@
 #include "Views/Today/TodayModel.h"
 
-#include "Platform/Calendars.h"
+#include "Platform/Calendar/Calendars.h"
 #include "Support/Fmt.h"
 #include "Support/ModelHelpers.h"
 #include "Support/VisibleText.h"

@@ -5,7 +5,7 @@
 #include "Custom/WidgetEditing.h"
 #include "Custom/WidgetFormat.h"
 #include "Custom/WidgetSecrets.h"
-#include "Platform/FileManager.h"
+#include "Platform/Files/FileManager.h"
 #include "Support/Fmt.h"
 #include "Support/VisibleText.h"
 #include "Support/WorkPool.h"

@@ -1,6 +1,6 @@
 #include "Widgets/ToolEngines/AudioChime.h"
 
-#include "Platform/SystemSound.h"
+#include "Platform/Media/SystemSound.h"
 #include "Support/Log.h"
 
 #include <QAudioSink>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SystemSound.h"
+#include "Platform/Media/SystemSound.h"
 
 #include <QByteArray>
 #include <QString>

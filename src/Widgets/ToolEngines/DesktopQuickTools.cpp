@@ -1,8 +1,8 @@
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 
-#include "Platform/ColorSampler.h"
-#include "Platform/FileManager.h"
-#include "Platform/RegionCapture.h"
+#include "Platform/Screen/ColorSampler.h"
+#include "Platform/Files/FileManager.h"
+#include "Platform/Screen/RegionCapture.h"
 #include "Widgets/ToolEngines/QrCodes.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // Module halvane_engine_ocr: text recognition with Tesseract, one recogniser per thread.
-#include "Platform/TextRecognition.h"
+#include "Platform/Text/TextRecognition.h"
 
 #include <tesseract/baseapi.h>
 
