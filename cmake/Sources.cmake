@@ -801,6 +801,7 @@ set(HALVANE_TESTS_tests_Widgets
   tst_calendar.cpp
   tst_clipboard.cpp
   tst_clipboardonscreen.cpp
+  tst_clipboardonwayland.cpp
   tst_clipsavefailure.cpp
   tst_cliptext.cpp
   tst_clockchanges.cpp

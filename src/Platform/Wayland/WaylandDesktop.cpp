@@ -8,19 +8,24 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSocketNotifier>
-#include <QTimer>
+#include <QThread>
 
 #include <wayland-client.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 struct WaylandDesktop::Toplevel {
@@ -107,8 +112,8 @@ struct WaylandDesktopListeners {
     static void selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* id)
     {
         auto* d = static_cast<D*>(data);
+        // The watch's own connection fetches the copies; this one only sets the clipboard.
         destroyOffer(d, std::exchange(d->m_selection, id));
-        d->offerSelection(id);
     }
     static void finished(void* data, zwlr_data_control_device_v1* device)
     {
@@ -214,6 +219,260 @@ struct WaylandDesktopListeners {
     static constexpr zwlr_foreign_toplevel_manager_v1_listener manager{toplevel, managerFinished};
 };
 
+// The clipboard of every application, followed over a connection and on a thread of their own: a
+// copy lives only as long as its source keeps the selection (the next copy ends it, and a program
+// like wl-copy then exits), so each one is fetched as soon as it is announced, however long the
+// main thread is busy, and queued for the main thread in the order the copies were made.
+struct WaylandDesktop::Watch {
+    using Wanted = std::function<bool(const QStringList&, const QByteArray&)>;
+
+    WaylandDesktop* owner = nullptr;
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_seat* seat = nullptr;
+    zwlr_data_control_manager_v1* manager = nullptr;
+    zwlr_data_control_device_v1* device = nullptr;
+    zwlr_data_control_offer_v1* selection = nullptr;
+    zwlr_data_control_offer_v1* primary = nullptr;
+    QList<Offer*> offers; // announced and not yet destroyed, with their types
+    bool started = false; // the selection that was there before us is never announced
+    int stop = -1; // an eventfd the main thread writes to end the thread
+    QThread* thread = nullptr;
+
+    QMutex lock; // guards what follows, which the main thread shares
+    Wanted wanted;
+    std::deque<Copy> pending; // fetched, not yet handed over
+    qsizetype dropped = 0; // the oldest left out of a full queue since the last hand-over
+
+    static std::unique_ptr<Watch> start(WaylandDesktop* owner);
+    ~Watch();
+
+    void run();
+    void take(zwlr_data_control_offer_v1* id);
+    QByteArray read(zwlr_data_control_offer_v1* id, const QString& type);
+    void queue(Copy copy);
+    void destroyOffer(zwlr_data_control_offer_v1* id)
+    {
+        if (!id)
+            return;
+        for (qsizetype i = 0; i < offers.size(); ++i)
+            if (offers[i]->offer == id)
+                delete offers.takeAt(i);
+        zwlr_data_control_offer_v1_destroy(id);
+    }
+
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+    {
+        auto* w = static_cast<Watch*>(data);
+        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !w->seat)
+            w->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
+            w->manager = static_cast<zwlr_data_control_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, std::min(version, 2u)));
+    }
+    static void globalRemove(void*, wl_registry*, uint32_t) { }
+    static constexpr wl_registry_listener registryListener{global, globalRemove};
+
+    static void offerType(void* data, zwlr_data_control_offer_v1*, const char* type)
+    {
+        static_cast<Offer*>(data)->types << QString::fromUtf8(type);
+    }
+    static constexpr zwlr_data_control_offer_v1_listener offerListener{offerType};
+
+    static void dataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* id)
+    {
+        auto* o = new Offer{id, {}};
+        static_cast<Watch*>(data)->offers << o;
+        zwlr_data_control_offer_v1_add_listener(id, &offerListener, o);
+    }
+    static void selectionChanged(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* id)
+    {
+        auto* w = static_cast<Watch*>(data);
+        w->destroyOffer(std::exchange(w->selection, id));
+        if (w->started && id)
+            w->take(id);
+    }
+    static void finished(void* data, zwlr_data_control_device_v1* device)
+    {
+        zwlr_data_control_device_v1_destroy(device);
+        static_cast<Watch*>(data)->device = nullptr;
+    }
+    static void primaryChanged(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* id)
+    {
+        auto* w = static_cast<Watch*>(data);
+        w->destroyOffer(std::exchange(w->primary, id)); // only the clipboard is looked at
+    }
+    static constexpr zwlr_data_control_device_v1_listener deviceListener{dataOffer, selectionChanged, finished,
+                                                                         primaryChanged};
+};
+
+std::unique_ptr<WaylandDesktop::Watch> WaylandDesktop::Watch::start(WaylandDesktop* owner)
+{
+    auto w = std::make_unique<Watch>();
+    w->owner = owner;
+    w->display = wl_display_connect(nullptr);
+    if (!w->display) {
+        Log::line(QStringLiteral("Wayland: no second connection to the compositor to watch the clipboard on"));
+        return nullptr;
+    }
+    w->registry = wl_display_get_registry(w->display);
+    wl_registry_add_listener(w->registry, &registryListener, w.get());
+    if (wl_display_roundtrip(w->display) < 0 || !w->manager || !w->seat)
+        return nullptr;
+    w->device = zwlr_data_control_manager_v1_get_data_device(w->manager, w->seat);
+    zwlr_data_control_device_v1_add_listener(w->device, &deviceListener, w.get());
+    // The current selection arrives now, and isn't a copy made while we watched.
+    if (wl_display_roundtrip(w->display) < 0)
+        return nullptr;
+    w->started = true;
+    w->stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (w->stop < 0)
+        return nullptr;
+    w->thread = QThread::create([watch = w.get()] { watch->run(); });
+    w->thread->setObjectName(QStringLiteral("Wayland clipboard"));
+    w->thread->start();
+    return w;
+}
+
+WaylandDesktop::Watch::~Watch()
+{
+    if (thread) {
+        const uint64_t one = 1;
+        if (::write(stop, &one, sizeof one) < 0)
+            Log::line(QStringLiteral("Wayland: the clipboard's thread couldn't be told to end"));
+        thread->wait();
+        delete thread;
+    }
+    if (stop >= 0)
+        ::close(stop);
+    qDeleteAll(offers);
+    if (display)
+        wl_display_disconnect(display);
+}
+
+void WaylandDesktop::Watch::run()
+{
+    const auto lost = [this] {
+        Log::line(QStringLiteral("Wayland: the clipboard's connection to the compositor ended"));
+    };
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            if (wl_display_dispatch_pending(display) < 0)
+                return lost();
+        wl_display_flush(display);
+        pollfd fds[2]{{wl_display_get_fd(display), POLLIN, 0}, {stop, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            wl_display_cancel_read(display);
+            if (errno == EINTR)
+                continue;
+            return lost();
+        }
+        if (fds[1].revents) {
+            wl_display_cancel_read(display);
+            return;
+        }
+        if (fds[0].revents & POLLIN) {
+            if (wl_display_read_events(display) < 0)
+                return lost();
+        } else {
+            wl_display_cancel_read(display);
+            if (fds[0].revents & (POLLERR | POLLHUP))
+                return lost();
+        }
+        if (wl_display_dispatch_pending(display) < 0 || !device)
+            return lost();
+    }
+}
+
+void WaylandDesktop::Watch::take(zwlr_data_control_offer_v1* id)
+{
+    QStringList types;
+    for (const Offer* o : std::as_const(offers))
+        if (o->offer == id)
+            types = o->types;
+    if (types.contains(ownType()))
+        return;
+    Copy copy{types, {}, {}};
+    if (types.contains(Copy::hintType()))
+        copy.passwordHint = read(id, Copy::hintType());
+    const QString type = Copy::textType(types);
+    Wanted textWanted;
+    {
+        QMutexLocker locked(&lock);
+        textWanted = wanted;
+    }
+    if (!type.isEmpty() && (!textWanted || textWanted(types, copy.passwordHint)))
+        copy.text = Copy::decode(read(id, type), type);
+    queue(std::move(copy));
+}
+
+QByteArray WaylandDesktop::Watch::read(zwlr_data_control_offer_v1* id, const QString& type)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    zwlr_data_control_offer_v1_receive(id, type.toUtf8().constData(), fds[1]);
+    wl_display_flush(display);
+    ::close(fds[1]);
+    // Up to its end, its limit or the time running out (then nothing).
+    QByteArray bytes;
+    const QDeadlineTimer deadline(kReadTimeoutMs);
+    char chunk[8192];
+    while (bytes.size() < kReadLimit) {
+        pollfd ready{fds[0], POLLIN, 0};
+        const int n = ::poll(&ready, 1, int(deadline.remainingTime()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            bytes.clear();
+            break;
+        }
+        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break; // the end of the data, or an error: what came so far
+        bytes.append(chunk, got);
+    }
+    ::close(fds[0]);
+    return bytes;
+}
+
+void WaylandDesktop::Watch::queue(Copy copy)
+{
+    bool first = false;
+    {
+        QMutexLocker locked(&lock);
+        first = pending.empty();
+        if (qsizetype(pending.size()) >= PendingLimit) {
+            pending.pop_front();
+            ++dropped;
+        }
+        pending.push_back(std::move(copy));
+    }
+    // One hand-over takes all that are queued by then; the next copy asks for the next one.
+    if (first)
+        QMetaObject::invokeMethod(owner, &WaylandDesktop::handOver, Qt::QueuedConnection);
+}
+
+void WaylandDesktop::handOver()
+{
+    if (!m_watch)
+        return;
+    std::deque<Copy> copies;
+    qsizetype dropped = 0;
+    {
+        QMutexLocker locked(&m_watch->lock);
+        copies.swap(m_watch->pending);
+        dropped = std::exchange(m_watch->dropped, 0);
+    }
+    if (dropped > 0)
+        Log::line(QStringLiteral("Wayland: %1 copies came faster than the app took them; the oldest were left out")
+                      .arg(dropped));
+    for (const Copy& copy : copies)
+        emit copied(copy);
+}
+
 WaylandDesktop* WaylandDesktop::shared()
 {
     static bool tried = false;
@@ -247,7 +506,8 @@ WaylandDesktop::WaylandDesktop(wl_display* display)
     wl_display_roundtrip(m_display);
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandDesktop::dispatch);
-    m_copies = 1; // the first selection event was the one that was there
+    if (m_dataControl && m_dataDevice)
+        m_watch = Watch::start(this);
     // Without data control the app still sees the clipboard of the X server it draws on through
     // XWayland (the copies there, and those the compositor passes on to it); drawn natively, it
     // sees no other app's copies.
@@ -265,6 +525,7 @@ WaylandDesktop::~WaylandDesktop()
 {
     if (g_shared == this)
         g_shared = nullptr;
+    m_watch.reset();
     delete m_notifier;
     qDeleteAll(m_windows);
     qDeleteAll(m_offers);
@@ -290,92 +551,13 @@ void WaylandDesktop::flush() { wl_display_flush(m_display); }
 
 void WaylandDesktop::setTextWanted(std::function<bool(const QStringList&, const QByteArray&)> wanted)
 {
-    m_textWanted = std::move(wanted);
+    if (m_watch) {
+        QMutexLocker lock(&m_watch->lock);
+        m_watch->wanted = std::move(wanted);
+    }
 }
 
 QString WaylandDesktop::ownType() { return QStringLiteral("application/x-halvane-copy"); }
-
-void WaylandDesktop::offerSelection(zwlr_data_control_offer_v1* id)
-{
-    const quint64 copy = ++m_copies;
-    if (copy == 1 || !id)
-        return;
-    QStringList types;
-    for (const Offer* o : std::as_const(m_offers))
-        if (o->offer == id)
-            types = o->types;
-    if (types.contains(ownType()))
-        return;
-    const QString hintType = Copy::hintType();
-    auto withHint = [this, id, copy, types](QByteArray hint) {
-        if (copy != m_copies)
-            return;
-        const QString type = Copy::textType(types);
-        if (type.isEmpty() || (m_textWanted && !m_textWanted(types, hint))) {
-            emit copied(Copy{types, hint, {}});
-            return;
-        }
-        read(id, type, [this, copy, types, hint, type](QByteArray text) {
-            if (copy == m_copies)
-                emit copied(Copy{types, hint, Copy::decode(std::move(text), type)});
-        });
-    };
-    if (types.contains(hintType))
-        read(id, hintType, withHint);
-    else
-        withHint({});
-}
-
-void WaylandDesktop::read(zwlr_data_control_offer_v1* offer, const QString& type, std::function<void(QByteArray)> done)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        done({});
-        return;
-    }
-    zwlr_data_control_offer_v1_receive(offer, type.toUtf8().constData(), fds[1]);
-    flush();
-    ::close(fds[1]);
-    struct Transfer {
-        int fd;
-        QByteArray bytes;
-        std::function<void(QByteArray)> done;
-        QSocketNotifier* notifier = nullptr;
-    };
-    auto t = std::make_shared<Transfer>(Transfer{fds[0], {}, std::move(done)});
-    t->notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
-    // Ends the transfer once, by its end, its limit or the time running out.
-    const auto finish = [t](bool complete) {
-        if (!t->done)
-            return;
-        t->notifier->setEnabled(false);
-        t->notifier->deleteLater();
-        ::close(t->fd);
-        const auto done = std::exchange(t->done, nullptr);
-        done(complete ? t->bytes : QByteArray());
-    };
-    connect(t->notifier, &QSocketNotifier::activated, t->notifier, [t, finish] {
-        char chunk[8192];
-        for (;;) {
-            const ssize_t n = ::read(t->fd, chunk, sizeof chunk);
-            if (n > 0) {
-                t->bytes.append(chunk, n);
-                if (t->bytes.size() >= kReadLimit) {
-                    finish(true);
-                    return;
-                }
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno == EAGAIN)
-                return;
-            finish(true); // the end of the data, or an error: what came so far
-            return;
-        }
-    });
-    QTimer::singleShot(kReadTimeoutMs, t->notifier, [finish] { finish(false); });
-}
 
 void WaylandDesktop::setText(const QString& text, bool primaryToo)
 {

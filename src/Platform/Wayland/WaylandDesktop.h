@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct wl_display;
@@ -26,8 +27,9 @@ class QSocketNotifier;
 
 // What a Wayland compositor offers a desktop helper beyond the core protocol, over a connection of
 // our own, whichever Qt platform the app runs on (natively or through XWayland):
-// - data control: every copy of every application, whatever has focus, and setting the clipboard
-//   without having focus;
+// - data control: every copy of every application, whatever has focus (watched and fetched over a
+//   second connection, on a thread of its own, so that a busy main thread loses none), and setting
+//   the clipboard without having focus;
 // - foreign toplevels: the windows and the one that is active, by application id;
 // - a virtual keyboard: keys typed into the focused window.
 // Each part exists only where the compositor offers its global; without WAYLAND_DISPLAY there is
@@ -41,7 +43,7 @@ public:
     // The app's one connection; none without a compositor.
     static WaylandDesktop* shared();
 
-    bool hasDataControl() const { return m_dataControl != nullptr && m_dataDevice != nullptr; }
+    bool hasDataControl() const { return m_dataControl != nullptr && m_dataDevice != nullptr && m_watch != nullptr; }
     bool hasToplevels() const { return m_toplevels != nullptr; }
     bool hasVirtualKeyboard() const { return m_keyboards != nullptr && m_seat != nullptr; }
 
@@ -72,8 +74,11 @@ public:
     // 0 for a key that is no modifier.
     static uint32_t modifierMask(uint32_t evdevKey);
 
+    // The copies fetched and not yet handed over that are kept at most: past it the oldest go.
+    static constexpr qsizetype PendingLimit = 500;
+
 signals:
-    // A copy was made by another application.
+    // A copy was made by another application; a burst's copies come one by one, in order.
     void copied(const WaylandDesktop::Copy& copy);
     // Another window became active.
     void activeChanged();
@@ -82,13 +87,14 @@ private:
     struct Toplevel;
     struct Source;
     struct Offer;
+    struct Watch;
 
     explicit WaylandDesktop(wl_display* display);
     ~WaylandDesktop() override;
     void dispatch();
     void flush();
-    void offerSelection(zwlr_data_control_offer_v1* offer);
-    void read(zwlr_data_control_offer_v1* offer, const QString& type, std::function<void(QByteArray)> done);
+    // Takes the copies the watch fetched, oldest first (on the main thread).
+    void handOver();
 
     friend struct WaylandDesktopListeners;
 
@@ -105,6 +111,5 @@ private:
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     QList<Toplevel*> m_windows;
     QList<Offer*> m_offers; // offers announced and not yet destroyed, with their types
-    std::function<bool(const QStringList&, const QByteArray&)> m_textWanted;
-    quint64 m_copies = 0; // selections seen, so that a slow read of an older one is dropped
+    std::unique_ptr<Watch> m_watch; // the copies of other applications, fetched on a thread
 };
