@@ -3,7 +3,7 @@
 // headless compositor that tests/Wayland/clipboard_burst_on_wayland.py starts (and says so with
 // HALVANE_TEST_COMPOSITOR), never on the desktop of whoever runs the tests.
 
-#include "Platform/WaylandDesktop.h"
+#include "Platform/Wayland/WaylandDesktop.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
 #include "TestHome.h"
