@@ -16,7 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTest>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -147,6 +147,21 @@ public:
         return QJsonDocument::fromJson(m_link.readLine()).object();
     }
 
+    // Asks `holds` until it is true or `timeoutMs` have passed, turning this process's event loop in
+    // between (the benchmarks use this class too, without Qt Test). Whether it came true.
+    template <typename Holds>
+    static bool waitUntil(Holds holds, int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!holds()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
     // What input the app's windows have taken so far (the probe's "input"): counts of "presses",
     // "releases", "moves", "wheels" and "keys", the "pointer" where the last found it, and the
     // "keys window".
@@ -159,14 +174,14 @@ public:
     {
         const QString key = QString::fromLatin1(kind);
         const int from = before.value(key).toInt();
-        return QTest::qWaitFor([&] { return input().value(key).toInt() >= from + more; }, timeoutMs);
+        return waitUntil([&] { return input().value(key).toInt() >= from + more; }, timeoutMs);
     }
 
     // Waits until the app has seen the pointer at `at` (a move over one of its windows), at most
     // `timeoutMs`. Whether it did.
     bool sawPointerAt(QPoint at, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 const QJsonArray p = input().value(QStringLiteral("pointer")).toArray();
                 return QPoint(p.at(0).toInt(), p.at(1).toInt()) == at;
@@ -177,7 +192,7 @@ public:
     // Waits until the window of that id has the keyboard, at most `timeoutMs`. Whether it has.
     bool hasKeys(const QString& window, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return input().value(QStringLiteral("keys window")).toString() == window; }, timeoutMs);
+        return waitUntil([&] { return input().value(QStringLiteral("keys window")).toString() == window; }, timeoutMs);
     }
 
     // How long the UI thread took to answer a ping: on the clock, and of that its own, the time it
