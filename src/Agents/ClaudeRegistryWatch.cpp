@@ -2,20 +2,20 @@
 
 #include "Agents/AgentStore.h"
 #include "Agents/ProcessMerge.h"
+#include "Support/FolderWatch.h"
 #include "Support/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 
 ClaudeRegistryWatch::ClaudeRegistryWatch(AgentStore& store)
     : QObject(&store)
     , m_store(store)
-    , m_watcher(new QFileSystemWatcher(this))
+    , m_watcher(new PathWatcher(this))
 {
     // Claude Code writes a registry anew (a new file in the folder) or in place (the file).
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { follow(); });
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { follow(); });
+    connect(m_watcher, &PathWatcher::directoryChanged, this, [this] { follow(); });
+    connect(m_watcher, &PathWatcher::fileChanged, this, [this] { follow(); });
 }
 
 void ClaudeRegistryWatch::scanned(const QList<ProcessScanner::Item>& items)

@@ -7,7 +7,7 @@
 #include <QObject>
 
 class AgentStore;
-class QFileSystemWatcher;
+class PathWatcher;
 
 // Follows Claude Code's session registries between process scans. A scan can be held up for
 // many seconds (a long transcript read on a loaded machine), while Claude Code writes whether it
@@ -28,6 +28,6 @@ private:
     void watch();
 
     AgentStore& m_store;
-    QFileSystemWatcher* m_watcher = nullptr;
+    PathWatcher* m_watcher = nullptr;
     QList<ProcessScanner::Item> m_items;
 };

@@ -12,6 +12,7 @@
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/PushStore.h"
 #include "Widgets/SystemStore.h"
+#include "InotifyCount.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -105,6 +106,14 @@ private slots:
         QVERIFY2(wakesOf(wakes, "PushStore") == 0, qPrintable(report));
         QVERIFY2(wakesOf(wakes, "CustomWidgetStore") <= 2, qPrintable(report));
         QTRY_VERIFY2_WITH_TIMEOUT(runs >= 1, "the memory-pressure widget runs every 5 s", 10000);
+    }
+
+    // Everything the running app watches (settings, logs, widgets, the agents' registries) goes
+    // through one inotify instance: the user's 128 are shared by every program they run.
+    void everyWatchSharesOneInotifyInstance()
+    {
+        QCOMPARE(inotifyNow().instances, 1);
+        QVERIFY(inotifyNow().watches > 0);
     }
 
     // Another program's copy is recorded as the X server announces it, with no poll running.
