@@ -14,6 +14,9 @@ struct ClipboardCopy {
     // back so.
     bool ours = false;
 
+    // The most of a copy's text the watches read: more than the history keeps of any copy.
+    static constexpr qsizetype readLimit = 64 * 1024;
+
     // Pure: the type a copy's text is read as, from the offered ones; empty when none is text.
     static QString textType(const QStringList& formats);
     // The type that carries the password managers' hint ("secret" for a password).

@@ -26,10 +26,13 @@
 namespace {
 
 constexpr quint32 kSubscribe = 2;
+constexpr quint32 kGetVersion = 7;
 constexpr quint32 kWindowEvent = 0x80000003;
 
 // sway's IPC as the focus watch uses it: a subscription to window events, answered, then the
-// window events it is told to send. It counts the watches that hold a connection.
+// window events it is told to send, and an answer to the version question the watch asks after a
+// focus event (sway answers it once every event of the change has gone). It counts the watches
+// that hold a connection.
 class SwayIpcStandIn final : public QObject {
 public:
     explicit SwayIpcStandIn(const QString& path)
@@ -68,6 +71,11 @@ private:
         QByteArray& buffer = m_buffers[client];
         buffer += client->readAll();
         while (const auto message = CompositorFocus::takeMessage(buffer)) {
+            if (message->type == kGetVersion) {
+                client->write(CompositorFocus::message(kGetVersion, R"({"major":1,"minor":7,"patch":0})"));
+                client->flush();
+                continue;
+            }
             if (message->type != kSubscribe)
                 continue;
             client->write(CompositorFocus::message(kSubscribe, R"({"success":true})"));

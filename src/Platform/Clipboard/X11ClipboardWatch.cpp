@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr qsizetype kReadLimit = 64 * 1024; // more than the history keeps of any copy
 constexpr int kAnswerTimeoutMs = 2000; // an owner that never answers is given up on
 
 // Types every owner offers beside its data, which say nothing about the copy (Qt leaves them out
@@ -159,7 +158,7 @@ struct X11ClipboardWatch::Connection {
             return std::nullopt;
 
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(kReadLimit / 4)),
+            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(ClipboardCopy::readLimit / 4)),
             nullptr));
         if (!reply)
             return std::nullopt;
@@ -200,9 +199,9 @@ struct X11ClipboardWatch::Connection {
             xcb_flush(c); // the deletion asks for the next piece
             if (length == 0)
                 return bytes;
-            if (bytes.size() < kReadLimit)
+            if (bytes.size() < ClipboardCopy::readLimit)
                 bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                             qMin<qsizetype>(length, kReadLimit - bytes.size()));
+                             qMin<qsizetype>(length, ClipboardCopy::readLimit - bytes.size()));
         }
     }
 };

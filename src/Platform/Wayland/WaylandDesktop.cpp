@@ -50,7 +50,6 @@ struct WaylandDesktop::Offer {
 
 namespace {
 
-constexpr qsizetype kReadLimit = 64 * 1024; // more than the history keeps of any copy
 constexpr int kReadTimeoutMs = 2000; // a source that never finishes writing is given up on
 
 WaylandDesktop* g_shared = nullptr;
@@ -418,7 +417,7 @@ QByteArray WaylandDesktop::Watch::read(zwlr_data_control_offer_v1* id, const QSt
     QByteArray bytes;
     const QDeadlineTimer deadline(kReadTimeoutMs);
     char chunk[8192];
-    while (bytes.size() < kReadLimit) {
+    while (bytes.size() < ClipboardCopy::readLimit) {
         pollfd ready{fds[0], POLLIN, 0};
         const int n = ::poll(&ready, 1, int(deadline.remainingTime()));
         if (n < 0 && errno == EINTR)
