@@ -92,6 +92,7 @@ protected:
                     std::printf("    pressed again in the area opened afresh\n");
                 a.before = seenAtRest(a.menuItem);
                 activate(*fresh);
+                wait(100);
                 changes(5000);
             }
         }

@@ -40,26 +40,6 @@ protected:
 
     QJsonObject items() { return m_app.ask("items"); }
 
-    // How long the walk waits for the app to take a move, click or key it sent, beyond which it
-    // goes on and the judges find what the app did: a window closed by the press takes no
-    // release, and a key goes nowhere while no window has the keyboard.
-    static constexpr int kTakeMs = 3000;
-
-    // The pointer rests at x, y: moved there, and the app has seen it there.
-    void restAt(int x, int y)
-    {
-        m_hand->move(x, y);
-        (void)m_app.sawPointerAt({x, y}, kTakeMs);
-    }
-
-    // A click at x, y that the app has taken, its release too.
-    void clickTaken(int x, int y, unsigned int which = 1)
-    {
-        const QJsonObject before = m_app.input();
-        m_hand->click(x, y, which);
-        (void)m_app.took(before, "releases", 1, kTakeMs);
-    }
-
     // What the app logged since the last look: a warning fails the walk, named by what it did.
     void checkLog(const QString& during)
     {
@@ -83,8 +63,7 @@ protected:
         return out;
     }
 
-    // The controls once what a change set moving has come to rest (two readings 100 ms apart
-    // agree, at most 4 s): rows that slide to their new
+    // The controls once what a change set moving has come to rest: rows that slide to their new
     // places or fade out (a reminder completed, a note deleted) are listed where they end, so a
     // row on its way out isn't taken for one still to walk.
     QList<Control> restingControls()
@@ -217,8 +196,7 @@ protected:
                     && std::none_of(kWindows.begin(), kWindows.end(), [&](const QString& id) { return shown.contains(id); });
             }(),
             5000);
-        // The closing notch at rest, its controls where the next opening finds them.
-        (void)restingControls();
+        wait(150);
     }
 
     bool waitForWindow(const QString& id)

@@ -9,18 +9,17 @@ namespace {
 
 class WalkJobs : public WalkStock {
 protected:
-    // Types the text key by key, its stops and commas too, each key taken before the next.
+    // Types the text key by key, its stops and commas too.
     void typeText(const QString& text)
     {
         for (const QChar c : text) {
-            const QJsonObject before = m_app.input();
             if (c == QLatin1Char('.'))
                 m_hand->key(QStringLiteral("period"));
             else if (c == QLatin1Char(','))
                 m_hand->key(QStringLiteral("comma"));
             else
                 m_hand->type(QString(c));
-            (void)m_app.took(before, "keys", 1, kTakeMs);
+            wait(10);
         }
     }
 
@@ -62,15 +61,15 @@ protected:
             fault(label + step + QStringLiteral(": not shown where a press reaches it"));
             return step;
         }
-        restAt(control->at->x(), control->at->y());
+        m_hand->move(control->at->x(), control->at->y());
+        wait(100);
         QJsonValue wanted = pick.value;
         if (pick.kind == Pick::Slider) {
             m_hand->click(control->rect.x() + int(control->rect.width() * pick.at), control->at->y());
         } else if (pick.kind == Pick::Field) {
-            clickTaken(control->at->x(), control->at->y());
-            const QJsonObject before = m_app.input();
+            m_hand->click(control->at->x(), control->at->y());
+            wait(100);
             m_hand->key(QStringLiteral("ctrl+a"));
-            (void)m_app.took(before, "keys", 1, kTakeMs);
             typeText(text);
         } else {
             m_hand->click(control->at->x(), control->at->y());
@@ -148,7 +147,8 @@ protected:
             fault(label + QStringLiteral(": its job shows no Run a press reaches"));
             return;
         } else {
-            restAt(runButton->at->x(), runButton->at->y());
+            m_hand->move(runButton->at->x(), runButton->at->y());
+            wait(100);
             m_hand->click(runButton->at->x(), runButton->at->y());
         }
         (void)QTest::qWaitFor(
@@ -241,7 +241,8 @@ protected:
             std::optional<Control> p;
             if (!QTest::qWaitFor([&] { p = pill(); return p.has_value(); }, 5000))
                 return false;
-            restAt(p->at->x(), p->at->y());
+            m_hand->move(p->at->x(), p->at->y());
+            wait(100);
             m_hand->click(p->at->x(), p->at->y());
             return QTest::qWaitFor([&] { return !items().isEmpty(); }, 3000);
         };
@@ -264,7 +265,8 @@ protected:
                 continue;
             }
             const QString label = QStringLiteral("the shelf's Actions pill › \"") + text + QLatin1Char('"');
-            restAt(item->at->x(), item->at->y());
+            m_hand->move(item->at->x(), item->at->y());
+            wait(100);
             m_hand->click(item->at->x(), item->at->y());
             activated += 2;
             if (!QTest::qWaitFor([&] { return !values().value(QStringLiteral("job")).toObject().value(QStringLiteral("action")).toString().isEmpty(); }, 5000)) {

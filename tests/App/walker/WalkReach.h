@@ -55,7 +55,8 @@ protected:
                             if (c.path.contains(QLatin1String("/SidebarRow")) && c.text == area.paneTitle && c.at) {
                                 if (c.chosen)
                                     return true;
-                                clickTaken(c.at->x(), c.at->y());
+                                m_hand->click(c.at->x(), c.at->y());
+                                wait(200);
                             }
                         return false;
                     },
@@ -80,7 +81,8 @@ protected:
             return false;
         // The pointer over the open notch keeps it open.
         const QRect r = windowRect(notchWindow());
-        restAt(r.center().x(), r.top() + 60);
+        m_hand->move(r.center().x(), r.top() + 60);
+        wait(300);
         if (area.kind == Area::Command) {
             m_hand->key(QStringLiteral("ctrl+k"));
         } else if ((area.kind == Area::Studio || area.kind == Area::Gallery) && !QTest::qWaitFor([&] { return showing(area); }, 1500)) {
@@ -130,13 +132,14 @@ protected:
             if (!c || !c->at)
                 continue;
             // The pointer rests on it first, as in the walk.
-            restAt(c->at->x(), c->at->y());
+            m_hand->move(c->at->x(), c->at->y());
+            wait(100);
             if (!hover)
                 activate(*c);
-            // Until what it shows is there, and at rest (what moves in slides a moment more).
+            // Until what it shows is there (what moves in settles a moment more).
             const QString next = i + 1 < route.size() ? route.at(i + 1) : target;
             if (QTest::qWaitFor([&] { return ready(findStep(next)) || ready(findStep(target)); }, 1500))
-                (void)restingControls();
+                wait(100);
         }
         return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1000);
     }
@@ -179,7 +182,8 @@ protected:
         if (!best)
             return false;
         // Moved onto from beside it, so the window sees the pointer arrive.
-        restAt(best->at->x() + 3, best->at->y());
+        m_hand->move(best->at->x() + 3, best->at->y());
+        wait(50);
         m_hand->move(best->at->x(), best->at->y());
         return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1500);
     }
@@ -241,7 +245,7 @@ protected:
             if (!opener || !opener->at)
                 continue;
             activate(*opener);
-            (void)restingControls();
+            wait(400);
             if (replay(step.route, target)) {
                 m_openers.move(i, 0);
                 return findStep(target);
@@ -260,39 +264,31 @@ protected:
         return std::nullopt;
     }
 
-    // Acts on the control as a user does, and returns once the app has taken what the hand
-    // sent: the key, the click's release, the text typed and its Return.
     void activate(const Control& c)
     {
-        const QJsonObject before = m_app.input();
         if (c.kind == QLatin1String("key")) {
             m_hand->key(xKeys(c.keys));
-            (void)m_app.took(before, "keys", 1, kTakeMs);
             return;
         }
         const QPoint at = *c.at;
         if (c.kind == QLatin1String("double")) {
             m_hand->click(at.x(), at.y());
-            // The second click follows within the double-click interval: that makes it a double.
             wait(60);
             m_hand->click(at.x(), at.y());
-            (void)m_app.took(before, "releases", 2, kTakeMs);
         } else if (c.kind == QLatin1String("menuarea")) {
-            clickTaken(at.x(), at.y(), 3);
+            m_hand->click(at.x(), at.y(), 3);
         } else if (c.kind == QLatin1String("slider")) {
             // Away from the handle, so the value moves: the middle, or off it when the handle is
             // there.
             const QPoint off = std::abs(c.position - 0.5) > 0.15 ? at : QPoint(c.rect.x() + c.rect.width() * 4 / 5, at.y());
-            clickTaken(off.x(), off.y());
+            m_hand->click(off.x(), off.y());
         } else if (c.kind == QLatin1String("field")) {
-            clickTaken(at.x(), at.y());
-            const QString text = m_area == QLatin1String("reminders") && c.path.contains(QLatin1String("/addField")) ? kReminderTyped : kTyped;
-            const QJsonObject typing = m_app.input();
-            m_hand->type(text);
+            m_hand->click(at.x(), at.y());
+            wait(80);
+            m_hand->type(m_area == QLatin1String("reminders") && c.path.contains(QLatin1String("/addField")) ? kReminderTyped : kTyped);
             m_hand->key(QStringLiteral("Return"));
-            (void)m_app.took(typing, "keys", int(text.size()) + 1, kTakeMs);
         } else {
-            clickTaken(at.x(), at.y());
+            m_hand->click(at.x(), at.y());
         }
     }
 
@@ -334,19 +330,15 @@ protected:
                     over = *o.at;
                 }
             }
-            restAt(over.x(), over.y());
+            m_hand->move(over.x(), over.y());
+            wait(50);
             const int notches = (c.rect.center().y() > window.center().y() ? 1 : -1) * (now->scrolledAway ? 3 : 1);
-            const auto turn = [&](int by) {
-                const QJsonObject before = m_app.input();
-                m_hand->wheel(by);
-                // Each notch taken, and the list at rest where it glided to.
-                (void)m_app.took(before, "wheels", std::abs(by), kTakeMs);
-                (void)restingControls();
-            };
-            turn(notches);
+            m_hand->wheel(notches);
+            wait(250);
             // Brought under something that covers it (a bar over the list's edge): back as it was.
             if (const auto moved = find(c.path); now->at && moved && !moved->scrolledAway && !moved->at) {
-                turn(-notches);
+                m_hand->wheel(-notches);
+                wait(250);
                 return find(c.path);
             }
         }
