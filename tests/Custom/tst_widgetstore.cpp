@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Custom/CommandRunner.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/Examples.h"
@@ -322,15 +323,14 @@ void WidgetStoreTest::toastIsCutAndClearedOnlyIfUnchanged()
     w->perform(QStringLiteral("t"), QString(200, u'b'));
     settle(w);
     QCOMPARE(w->toast()->text, QString(120, u'b'));
-    QTest::qWait(2000);
+    // Read just after the first toast's timer has fired: the second toast keeps its own time.
+    const auto afterFirst = Settle::atTimer<QString>(CustomWidget::ToastMs, [&] { return w->toast() ? w->toast()->text : QString(); });
     w->perform(QStringLiteral("t"), QStringLiteral("a"));
     settle(w);
     QCOMPARE(w->toast()->text, QStringLiteral("a"));
-    // Watched past the first toast's timer: the second toast keeps its own time.
-    (void)QTest::qWaitFor([&] { return !w->toast() || w->toast()->text != QStringLiteral("a"); }, 2000);
-    QVERIFY(w->toast());
-    QCOMPARE(w->toast()->text, QStringLiteral("a"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w->toast(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(afterFirst->has_value(), CustomWidget::ToastMs + Settle::limitMs);
+    QCOMPARE(**afterFirst, QStringLiteral("a"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->toast(), CustomWidget::ToastMs + Settle::limitMs);
 }
 
 void WidgetStoreTest::examplesSeedOnceAndRun()

@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Editor/EditorControls.h"
 #include "EditorFixture.h"
 
@@ -370,24 +371,23 @@ private slots:
     void toasts()
     {
         DocFixture f(false);
-        // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
-        EditorControls controls(*f.doc, nullptr, 2000);
-        // Two different toasts: the second keeps its full time.
+        const int toastMs = 300;
+        EditorControls controls(*f.doc, nullptr, toastMs);
+        // Two different toasts: the second keeps its full time. The toast is read just after the
+        // first one's timer has fired.
         controls.flash(QStringLiteral("one"));
-        QTest::qWait(1200);
+        const auto afterFirst = Settle::atTimer<QString>(toastMs, [&] { return controls.toast(); });
         controls.flash(QStringLiteral("two"));
-        QTest::qWait(1200); // the first timer has fired
-        QCOMPARE(controls.toast(), QStringLiteral("two"));
+        QTRY_VERIFY_WITH_TIMEOUT(afterFirst->has_value(), Settle::limitMs);
+        QCOMPARE(**afterFirst, QStringLiteral("two"));
         QTRY_COMPARE_WITH_TIMEOUT(controls.toast(), QString(), 10000);
 
         // The same text twice: gone with the first timer.
-        QElapsedTimer clock;
-        clock.start();
         controls.flash(QStringLiteral("same"));
-        QTest::qWait(1200);
+        const auto afterSame = Settle::atTimer<QString>(toastMs, [&] { return controls.toast(); });
         controls.flash(QStringLiteral("same"));
-        QTRY_COMPARE_WITH_TIMEOUT(controls.toast(), QString(), 10000);
-        QVERIFY(clock.elapsed() < 3000); // the second flash's own timer would end at 3.2 s
+        QTRY_VERIFY_WITH_TIMEOUT(afterSame->has_value(), Settle::limitMs);
+        QCOMPARE(**afterSame, QString()); // the second flash's own timer is still to come
     }
 
     void drops()

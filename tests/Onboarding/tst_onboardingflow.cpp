@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Notch/NotchModel.h"
 #include "Onboarding/OnboardingFlow.h"
 #include "Onboarding/OnboardingSession.h"
@@ -140,8 +141,9 @@ private slots:
         // The window that asked is gone before the notch opens.
         delete flow;
         QCOMPARE(opener.expansions, 0);
-        QTest::qWait(OnboardingSession::kOpenDelayMs / 2);
-        QCOMPARE(opener.expansions, 0);
+        const auto halfway = Settle::atTimer<int>(OnboardingSession::kOpenDelayMs / 2, [&] { return opener.expansions; });
+        QTRY_VERIFY_WITH_TIMEOUT(halfway->has_value(), Settle::limitMs);
+        QCOMPARE(**halfway, 0);
         QTRY_COMPARE_WITH_TIMEOUT(opener.expansions, 1, 2000);
     }
 
@@ -154,15 +156,17 @@ private slots:
             OnboardingFlow flow(*m_defaults);
             flow.setSession(&session);
             flow.finish(false);
-            // Watched for twice the delay the notch opens after.
-            (void)QTest::qWaitFor([&] { return opener.expansions > 0; }, OnboardingSession::kOpenDelayMs * 2);
-            QCOMPARE(opener.expansions, 0);
+            // Read once a timer of the delay the notch opens after, started by the finish, would have fired.
+            const auto after = Settle::atTimer<int>(OnboardingSession::kOpenDelayMs, [&] { return opener.expansions; });
+            QTRY_VERIFY_WITH_TIMEOUT(after->has_value(), Settle::limitMs);
+            QCOMPARE(**after, 0);
         }
         OnboardingSession noNotch(model, *m_defaults, nullptr);
         OnboardingFlow flow(*m_defaults);
         flow.setSession(&noNotch);
         flow.finish(true);
-        QTest::qWait(OnboardingSession::kOpenDelayMs * 2);
+        const auto opened = Settle::atTimer<bool>(OnboardingSession::kOpenDelayMs, [] { return true; });
+        QTRY_VERIFY_WITH_TIMEOUT(opened->has_value(), Settle::limitMs); // the timer with no notch to open has fired
         QVERIFY(m_defaults->get(Settings::onboarded));
     }
 

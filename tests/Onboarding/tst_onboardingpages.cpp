@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Command/CommandStore.h"
 #include "Notch/NotchModel.h"
 #include "Onboarding/LaunchAtLogin.h"
@@ -96,7 +97,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             beats->advance();
         delete beats;
-        QTest::qWait(WelcomeBeats::kDropMs + 200);
+        // Past the latest follow-up's time, its timer's coarse slack included.
+        const auto past = Settle::atTimer<bool>(WelcomeBeats::kDropMs * 11 / 10, [] { return true; });
+        QTRY_VERIFY_WITH_TIMEOUT(past->has_value(), Settle::limitMs);
         QVERIFY(beats.isNull());
     }
 
@@ -107,8 +110,11 @@ private slots:
         QCOMPARE(beats.stage(), Stage::Idle);
         QTRY_COMPARE_WITH_TIMEOUT(beats.stage(), Stage::Music, 2000);
         beats.setRunning(false);
-        (void)QTest::qWaitFor([&] { return beats.beat() != 1; }, WelcomeBeats::kLoopMs + 200);
-        QCOMPARE(beats.beat(), 1);
+        // Read when the stopped loop's next beat would have come.
+        const auto next = Settle::atTimer<int>(
+            WelcomeBeats::kLoopMs, [&] { return beats.beat(); }, Qt::PreciseTimer);
+        QTRY_VERIFY_WITH_TIMEOUT(next->has_value(), WelcomeBeats::kLoopMs + Settle::limitMs);
+        QCOMPARE(**next, 1);
     }
 
     void launchAtLoginCallsOnlyOnChanges()

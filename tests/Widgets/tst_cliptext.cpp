@@ -1,6 +1,7 @@
 // The Clipboard tab's texts and rows, and the clip-cycle overlay's strip: what a history entry
 // reads like, which entries a filter shows with the counts of its chips, and which cards the
 // strip keeps around the selected entry.
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Support/Defaults.h"
@@ -157,19 +158,19 @@ private slots:
         model.setStore(store.get());
         QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
-        model.setCopiedLife(1500);
+        model.setCopiedLife(300);
         model.copy(items[2].idText());
         QCOMPARE(texts(model), QStringList({"c", "a", "b"}));
         QCOMPARE(moves.size(), 1);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(model.copied(), items[2].idText());
-        // The timers themselves are under test: a second copy within the first's life.
-        QTest::qWait(1000);
+        // The timers themselves are under test: a second copy within the first's life, the mark
+        // read just after the first copy's timer has fired.
+        const auto afterFirst = Settle::atTimer<QString>(300, [&] { return model.copied(); });
         model.copy(items[1].idText());
         QCOMPARE(model.copied(), items[1].idText());
-        QTest::qWait(800); // the first timer has fired
-        QCOMPARE(model.copied(), items[1].idText());
+        QTRY_VERIFY_WITH_TIMEOUT(afterFirst->has_value(), Settle::limitMs);
+        QCOMPARE(**afterFirst, items[1].idText());
         QTRY_COMPARE(model.copied(), QString());
     }
 

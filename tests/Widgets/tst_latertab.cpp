@@ -1,6 +1,7 @@
 // The Later tab's model: saving the draft, the exclusive kind and tag chips, what an empty list
 // says, the one expanded note, the status message and its timer, and the rows' texts and tile
 // colours.
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Support/Paths.h"
@@ -330,20 +331,21 @@ private slots:
     // is cleared by the earlier timer.
     void statusTimer()
     {
-        // Times long enough that a busy machine's late wake-ups can't reorder the two timers.
-        TransientText status(1500);
+        TransientText status(300);
         status.show(QStringLiteral("Saved"));
-        // The timers themselves are under test: a second text within the first's life.
-        QTest::qWait(1000);
+        // The timers themselves are under test: a second text within the first's life, the text
+        // read just after the first one's timer has fired.
+        const auto afterFirst = Settle::atTimer<QString>(300, [&] { return status.text(); });
         status.show(QStringLiteral("Saved link"));
-        QTest::qWait(800);
-        QCOMPARE(status.text(), "Saved link");
+        QTRY_VERIFY_WITH_TIMEOUT(afterFirst->has_value(), Settle::limitMs);
+        QCOMPARE(**afterFirst, "Saved link");
         QTRY_COMPARE(status.text(), QString());
 
         status.show(QStringLiteral("Saved"));
-        QTest::qWait(1000);
+        const auto afterSame = Settle::atTimer<QString>(300, [&] { return status.text(); });
         status.show(QStringLiteral("Saved"));
-        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QString(), 1200);
+        QTRY_VERIFY_WITH_TIMEOUT(afterSame->has_value(), Settle::limitMs);
+        QCOMPARE(**afterSame, QString()); // cleared by the first timer, not the second
     }
 
     void capture()

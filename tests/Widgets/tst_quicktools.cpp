@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Widgets/RateServer.h"
@@ -192,12 +193,13 @@ private slots:
     {
         QuickToolsStore& store = fresh();
         store.flash("one");
-        // The timers themselves are under test: the same words again within the first's life.
-        QTest::qWait(1200);
+        // The timers themselves are under test: the same words again within the first's life, the
+        // status read just after the first one's timer has fired.
+        const auto afterFirst = Settle::atTimer<QString>(QuickToolsStore::statusMs, [&] { return store.status(); });
         store.flash("one"); // the same words again: the first expiry must not cut it short
-        QTest::qWait(1300);
-        QCOMPARE(store.status(), QStringLiteral("one"));
-        QTRY_COMPARE_WITH_TIMEOUT(store.status(), QString(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(afterFirst->has_value(), QuickToolsStore::statusMs + Settle::limitMs);
+        QCOMPARE(**afterFirst, QStringLiteral("one"));
+        QTRY_COMPARE_WITH_TIMEOUT(store.status(), QString(), QuickToolsStore::statusMs + Settle::limitMs);
     }
 
     void evaluatesCurrencyLines()
@@ -233,7 +235,7 @@ private slots:
         store.evaluate();
         QCOMPARE(store.answer(), QStringLiteral("4"));
         server.answerStalled();
-        QTest::qWait(300); // what must not come: the stalled answer taken
+        Settle::nothingFollows(300); // what must not come: the stalled answer taken
         QCOMPARE(store.answer(), QStringLiteral("4"));
 
         // A failed rate commits nothing.
@@ -275,7 +277,7 @@ private slots:
         m_services.picked = std::nullopt; // cancelled
         m_notch.steps.clear();
         store.pickColor();
-        QTest::qWait(400); // what must not come: a step after the collapse
+        Settle::nothingFollows(400); // what must not come: a step after the collapse
         QCOMPARE(m_notch.steps, QStringList({"collapse"}));
 
         QuickToolsStore& again = fresh(true);
@@ -377,7 +379,7 @@ private slots:
         QTRY_COMPARE(m_services.capturePaths.size(), 1);
         QVERIFY(lastCapture().startsWith(Paths::tmp() + "/halvane-grab-"));
         QTRY_COMPARE_WITH_TIMEOUT(m_notch.steps, steps, 20000);
-        QTest::qWait(100); // what must not come: a further step
+        Settle::nothingFollows(100); // what must not come: a further step
         QCOMPARE(m_notch.steps, steps);
         QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
         QCOMPARE(store.scanned(), scan ? clipboard : QString());
@@ -427,7 +429,7 @@ private slots:
                                                             : store.grabText();
         QTRY_COMPARE(m_services.picks + m_services.capturePaths.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_notch.steps, steps, 20000);
-        QTest::qWait(100); // what must not come: a further step
+        Settle::nothingFollows(100); // what must not come: a further step
         QCOMPARE(m_notch.steps, steps);
         QCOMPARE(m_services.clipboard.value_or(QString()).trimmed(), clipboard);
         if (tool != "pick")
@@ -442,7 +444,7 @@ private slots:
         store.grabText();
         QTRY_COMPARE(m_services.capturePaths.size(), 1);
         QTRY_VERIFY(!QFile::exists(lastCapture()));
-        QTest::qWait(100); // what must not come: a step after the collapse
+        Settle::nothingFollows(100); // what must not come: a step after the collapse
         QCOMPARE(m_notch.steps, QStringList({"collapse"}));
         QCOMPARE(m_services.clipboard, std::nullopt);
     }

@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "DiskOrder.h"
 #include "TestHome.h"
 
@@ -260,12 +261,14 @@ private slots:
         store.setUndoWindow(300);
         loadInto(store);
         store.complete(store.items().first());
-        // The undo window's timer itself is under test: B completed within A's window.
-        QTest::qWait(200);
+        // The undo window's timer itself is under test: B completed within A's window, the last
+        // completion read just when A's window would have closed.
+        const auto whenAsCloses = Settle::atTimer<QString>(
+            300, [&] { return store.justCompleted() ? store.justCompleted()->title : QString(); }, Qt::CoarseTimer);
         store.complete(store.items().first());
         QCOMPARE(store.justCompleted()->title, QStringLiteral("B"));
-        QTest::qWait(200); // A's window would have closed by now
-        QCOMPARE(store.justCompleted()->title, QStringLiteral("B"));
+        QTRY_VERIFY_WITH_TIMEOUT(whenAsCloses->has_value(), Settle::limitMs);
+        QCOMPARE(**whenAsCloses, QStringLiteral("B"));
         QTRY_COMPARE(store.justCompleted(), std::nullopt);
         store.undoComplete(); // nothing to undo any more
         QVERIFY(AtomicFile::read(file("home", "b.ics"))->contains("STATUS:COMPLETED"));
