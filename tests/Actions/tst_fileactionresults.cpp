@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Actions/FileActions.h"
 #include "ActionsFixture.h"
 
@@ -168,7 +169,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(called.exists() && called.size() > 0, 10000);
             QVERIFY(called.open(QIODevice::ReadOnly));
             QCOMPARE(QString::fromUtf8(called.readAll()), QFileInfo(store.results().front()).absolutePath());
-            QTest::qWait(200);
+            Settle::nothingFollows(200); // what must not come: a note for a reveal that worked
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(store.note(), note, 10000);
         }

@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Actions/FileActions.h"
 #include "Actions/VideoOps.h"
 #include "ActionsFixture.h"
@@ -158,7 +159,7 @@ private slots:
         // A probe that returns after another job started is dropped.
         store.start(A::Trim, {clip});
         store.start(A::Rotate, {"/x/a.pdf"});
-        QTest::qWait(500);
+        Settle::nothingFollows(500); // what must not come: the dropped probe's duration
         QCOMPARE(store.options().videoDuration, 0.0);
     }
 
@@ -321,7 +322,7 @@ private slots:
         store.run();
         store.start(A::Rotate, {"/x/a.pdf"}); // replaces the job while the first one works
         store.waitForRuns();
-        QTest::qWait(200);
+        QVERIFY(Settle::drained()); // the finished run's results, queued to this thread, handled
         QCOMPARE(store.phase(), Phase::Options);
         QVERIFY(store.results().isEmpty());
         QCOMPARE(store.progress(), 0.0);

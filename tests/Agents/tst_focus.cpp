@@ -1,6 +1,7 @@
 // Terminal focus and the session jump: multiplexer plans run against fake cmux and Orca tools
 // that record their arguments and environment, the socket password's trusted-tool rule, the
 // 4-second limit, the debug log, and the jump's choice of window on a fake window list.
+#include "Settle.h"
 #include "Agents/AgentStore.h"
 #include "Agents/FocusRunner.h"
 #include "Platform/Apps/AppWindows.h"
@@ -192,7 +193,7 @@ private slots:
         QTRY_COMPARE(denied, 1);
         const QStringList lines = FocusRunner::perform(FocusTarget{FocusTarget::Orca{m_orca, "h1"}}, onDenied);
         QCOMPARE(lines.last(), QString("FAIL orca terminal switch --terminal h1"));
-        QTest::qWait(50);
+        QVERIFY(Settle::drained()); // a denial is queued to this thread as the step fails
         QCOMPARE(denied, 1);
     }
 

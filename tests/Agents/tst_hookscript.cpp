@@ -39,13 +39,56 @@ int modeOf(const QString& path)
 // it under a hidden temporary name first, which doesn't count until it is renamed into place.
 QString awaitEvent()
 {
-    for (int i = 0; i < 200; ++i) {
-        for (const QString& file : events())
-            if (!file.startsWith(QLatin1Char('.')) && file.endsWith(QLatin1String(".json")))
-                return file.chopped(5);
-        QTest::qWait(25);
-    }
-    return {};
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const QString& file : events())
+                if (!file.startsWith(QLatin1Char('.')) && file.endsWith(QLatin1String(".json"))) {
+                    found = file.chopped(5);
+                    return true;
+                }
+            return false;
+        },
+        5000);
+    return found;
+}
+
+// Whether the script is asleep in its wait for the answer (the one select of its loop), and how
+// often it has gone to sleep so far, as /proc tells of the process.
+struct Asleep {
+    bool waiting = false;
+    long sleeps = -1;
+};
+Asleep asleep(const QProcess& hook)
+{
+    const QString proc = QStringLiteral("/proc/%1/").arg(hook.processId());
+    QFile wchan(proc + "wchan");
+    QFile status(proc + "status");
+    if (!wchan.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        return {};
+    Asleep out;
+    out.waiting = wchan.readAll().startsWith("poll_schedule_timeout");
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            out.sleeps = line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    return out;
+}
+
+// Waits until the script has been round its wait at least once: asleep in it again after a sleep
+// that ended, so every check of a round (is the app running, is the agent) has passed.
+bool waitedARound(const QProcess& hook)
+{
+    long first = -1;
+    return QTest::qWaitFor(
+        [&] {
+            const Asleep now = asleep(hook);
+            if (!now.waiting)
+                return false;
+            if (first < 0)
+                first = now.sleeps;
+            return now.sleeps > first;
+        },
+        20000);
 }
 
 void writeAnswer(const QString& name, const QByteArray& bytes)
@@ -266,7 +309,7 @@ private slots:
         start(hook, {agent}, agent == "codex" ? codexRequest() : permissionRequest);
         const QString name = awaitEvent();
         QVERIFY(!name.isEmpty());
-        QTest::qWait(300); // at least one round of the wait
+        QVERIFY(waitedARound(hook));
         QCOMPARE(hook.state(), QProcess::Running);
 
         writeAnswer(name, answer);
@@ -292,7 +335,7 @@ private slots:
         QProcess hook;
         start(hook, {agent}, agent == "codex" ? codexRequest() : permissionRequest, Env{{"HALVANE_ANSWER_WAIT", "2"}});
         QVERIFY(!awaitEvent().isEmpty());
-        QTest::qWait(300); // at least one round of the wait
+        QVERIFY(waitedARound(hook));
         QCOMPARE(hook.state(), QProcess::Running);
         QVERIFY(hook.waitForFinished(20000));
         QCOMPARE(hook.exitCode(), 0);
@@ -345,7 +388,7 @@ private slots:
         QProcess hook;
         start(hook, {"claude"}, permissionRequest);
         QVERIFY(!awaitEvent().isEmpty());
-        QTest::qWait(300);
+        QVERIFY(waitedARound(hook));
         QCOMPARE(hook.state(), QProcess::Running);
         app.kill();
         app.waitForFinished();

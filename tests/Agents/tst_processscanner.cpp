@@ -196,6 +196,21 @@ class TestProcessScanner : public QObject {
         return false;
     }
 
+    // Waits until a process whose first argument is `name` runs in `cwd`.
+    static bool runsIn(const QString& name, const QString& cwd)
+    {
+        const QString folder = QFileInfo(cwd).canonicalFilePath();
+        return QTest::qWaitFor(
+            [&] {
+                for (qint32 pid : Processes::allPids())
+                    if (Processes::arguments(pid).value(0) == name
+                        && QFileInfo(Processes::cwd(pid).value_or(QString())).canonicalFilePath() == folder)
+                        return true;
+                return false;
+            },
+            5000);
+    }
+
     // Scans until an item with `cwd` shows (or `tries` scans passed).
     static std::optional<Item> find(ProcessScanner& scanner, const QString& cwd, int tries = 50)
     {
@@ -838,7 +853,7 @@ setInterval(() => {}, 60000);
         // Under a plain shell: not a session.
         start("(exec -a claude sleep 300) & wait", cwd, false);
         ProcessScanner scanner;
-        QTest::qWait(300);
+        QVERIFY(runsIn("claude", cwd)); // there to be found
         QCOMPARE(find(scanner, cwd, 3), std::nullopt);
         cleanup();
 

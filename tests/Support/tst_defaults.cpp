@@ -1,6 +1,8 @@
+#include "Settle.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/DefaultsFileReads.h"
+#include "Support/FolderWatch.h"
 #include "Support/Settings/AgentSettings.h"
 #include "Support/Settings/ClipboardSettings.h"
 #include "Support/Settings/FocusSettings.h"
@@ -169,7 +171,10 @@ private slots:
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("notchStyle"));
         QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("openOnHover"));
-        QTest::qWait(200); // the folder watch has nothing left to say
+        // Every notice the kernel queued for those writes handed out, and delivered: the folder
+        // watch has nothing left to say.
+        FolderWatch::drain();
+        QVERIFY(Settle::drained());
         QCOMPARE(spy.count(), 2);
     }
 

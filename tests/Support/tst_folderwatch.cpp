@@ -1,6 +1,7 @@
 // Everything that watches files shares the process's one inotify instance: a per-user limit of
 // 128 instances was used up by a handful of running apps, each holding one per store. Owners of
 // one path share its kernel watch, each told of its own changes, and the watch goes with its last.
+#include "Settle.h"
 #include "Support/Defaults.h"
 #include "Support/FolderWatch.h"
 #include "InotifyCount.h"
@@ -74,7 +75,10 @@ private slots:
         QVERIFY(second.removePath(file));
         QCOMPARE(inotifyNow().watches, watchesBefore);
         write(file, "d");
-        QTest::qWait(100); // nothing may come for a path no longer watched
+        // Every notice the kernel queued for the write handed out, and delivered: nothing may come
+        // for a path no longer watched.
+        FolderWatch::drain();
+        QVERIFY(Settle::drained());
         QCOMPARE(secondTold.size(), 2);
     }
 

@@ -1,5 +1,6 @@
 // The items that move on their own (the spinner, the working shimmer, the equalizer, the pulse of
 // a live activity) move while they show, and stand still while they or their window are hidden.
+#include "Settle.h"
 #include "QmlWarnings.h"
 #include "Notch/LiveActivity.h"
 #include "Notch/SymbolImageProvider.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <QQmlComponent>
@@ -44,15 +46,24 @@ class TestAnimations : public QObject {
         return item;
     }
 
-    // True when `what` stays the same for half a second, read four times in it: a value that
-    // moves on a period (a pulse's sine) can read the same at two moments of its cycle, never at
-    // all four.
+    // True when `what` changes within the limit.
+    static bool moves(QQuickItem* view, const QString& what)
+    {
+        const QVariant before = moving(view, what);
+        return QTest::qWaitFor([&] { return moving(view, what) != before; }, Settle::limitMs);
+    }
+
+    // True when the one view's clock has stopped and `what` then stays the same, read four times
+    // over a few of its steps: a value that moves on a period (a pulse's sine) can read the same at
+    // two moments of its cycle, never at all four. The clock steps the view in its own call, so
+    // nothing is left under way once it stops; the reads after catch whatever else might move it.
     static bool stays(QQuickItem* view, const QString& what)
     {
-        QTest::qWait(150); // a step already under way lands
+        if (!QTest::qWaitFor([] { return AnimationClock::tickInterval() == 0; }, Settle::limitMs) || !Settle::drained())
+            return false;
         const QVariant before = moving(view, what);
         for (int i = 0; i < 4; ++i) {
-            QTest::qWait(125);
+            Settle::nothingFollows(40);
             if (moving(view, what) != before)
                 return false;
         }
@@ -96,12 +107,12 @@ private slots:
         item->setParentItem(window.contentItem());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!stays(item, what));
+        QVERIFY(moves(item, what));
 
         window.hide();
         QVERIFY(stays(item, what));
         window.show();
-        QVERIFY(!stays(item, what));
+        QVERIFY(moves(item, what));
 
         item->setVisible(false);
         QVERIFY(stays(item, what));
@@ -145,8 +156,9 @@ private slots:
         std::unique_ptr<QQuickItem> spinner(create(QStringLiteral("SpinnerRing"), {}, window.contentItem()));
         QVERIFY(spinner);
         window.show();
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, Settle::limitMs); // past the first frames, stepping
         int wakes = 0;
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &window, [&] { ++wakes; });
         // A plain event loop: QTest::qWait itself wakes every few milliseconds.

@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "Actions/FileActions.h"
 #include "Actions/MediaProbe.h"
 #include "Notch/DropTarget.h"
@@ -41,7 +42,8 @@ QStringList typeInto(QQuickWindow* window, QQuickItem* field, const QString& key
     QStringList seen;
     for (const QChar key : keys) {
         QTest::keyClick(window, key.toLatin1());
-        QTest::qWait(10);
+        if (!Settle::drained()) // whatever the key set off on the loop has run
+            return seen;
         seen << field->property("text").toString();
     }
     return seen;

@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "TestHome.h"
 #include "Widgets/FakeMprisPlayer.h"
 #include "Widgets/PrivateBus.h"
@@ -67,6 +68,7 @@ class ImageServer : public QTcpServer {
 public:
     QByteArray body;
     int delayMs = 0;
+    int served = 0;
     ImageServer()
     {
         listen(QHostAddress::LocalHost);
@@ -79,6 +81,7 @@ public:
                         s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
                         s->disconnectFromHost();
+                        ++served;
                     });
                 });
             }
@@ -314,7 +317,7 @@ private slots:
         store.refreshFromPlayers();
         store.refreshFromPlayers(); // joins the first
         QVERIFY(refreshed.wait(3000));
-        QTest::qWait(100); // what must not come: a second refresh
+        Settle::nothingFollows(100); // what must not come: a second refresh
         QCOMPARE(refreshed.count(), 1);
         QTEST(store.title(), "title");
         QTEST(!other.reads.isEmpty(), "otherAsked");
@@ -347,13 +350,23 @@ private slots:
                               {"PlaybackStatus", "Playing"}}
                << QStringList();
         intruder.send(forged);
-        QTest::qWait(300); // what must not come: the forged track taken
+        // The bus hands this process the intruder's messages in the order sent: once a ping from
+        // it is answered, the forged signal has reached this process, and a drained event loop
+        // has handled it.
+        QVERIFY(intruder
+                    .call(QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(), "/",
+                                                         "org.freedesktop.DBus.Peer", "Ping"))
+                    .type()
+                == QDBusMessage::ReplyMessage);
+        QVERIFY(Settle::drained()); // what must not come: the forged track taken
         QCOMPARE(store.title(), "A song");
         QDBusConnection::disconnectFromBus("intruder");
 
         // Another player quitting leaves the track; its owner quitting ends it.
         b.quit();
-        QTest::qWait(300); // what must not come: the track ended with the other player
+        // The bus tells of a name's new owner before it answers any later question about it.
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(b.service()));
+        QVERIFY(Settle::drained()); // what must not come: the track ended with the other player
         QCOMPARE(store.title(), "A song");
         a.quit();
         QTRY_VERIFY(!store.hasTrack());
@@ -457,7 +470,7 @@ private slots:
             store.handle(report("Stopped"), spotify);
             QVERIFY(!store.hasArtwork() && !store.hasAccent());
         } else {
-            QTest::qWait(300); // what must not come: a picture fetched
+            Settle::nothingFollows(300); // what must not come: a picture fetched
             QVERIFY(!store.hasArtwork());
             QCOMPARE(changed.count(), 0);
         }
@@ -473,7 +486,8 @@ private slots:
         first.insert("Artwork URL", server.url());
         store.handle(first, spotify);
         store.handle(report("Playing", "Second"), spotify); // no artwork of its own
-        QTest::qWait(900); // what must not come: the first track's late picture on the second
+        QTRY_COMPARE_WITH_TIMEOUT(server.served, 1, Settle::limitMs);
+        Settle::nothingFollows(300); // what must not come: the first track's late picture on the second
         QVERIFY(!store.hasArtwork());
     }
 
@@ -489,7 +503,7 @@ private slots:
         QVariantMap u = report("Playing", "Song");
         u.insert("Artwork URL", QUrl::fromLocalFile(file).toString());
         store.handle(u, spotify);
-        QTest::qWait(300); // what must not come: the oversized picture read
+        Settle::nothingFollows(300); // what must not come: the oversized picture read
         QVERIFY(!store.hasArtwork());
     }
     // --- a real player: mpv with its MPRIS plug-in, on a null audio output ---

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +57,18 @@ QString run(const QString& program, const QStringList& args)
     process.start(program, args);
     process.waitForFinished(10000);
     return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The user and system time a process has used, in clock ticks, from /proc/<pid>/stat.
+long cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : 0;
 }
 
 } // namespace
@@ -311,7 +324,9 @@ private slots:
         QProcess spinner;
         spinner.start("sh", {"-c", "while :; do :; done"});
         QVERIFY(spinner.waitForStarted());
-        QTest::qWait(SystemStore::intervalMs); // the span a reading measures, with a core busy
+        // The span a reading measures lasts until the child has kept a core busy for a third of a
+        // second, however long the machine takes to give it that.
+        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(spinner.processId()) >= sysconf(_SC_CLK_TCK) / 3, 60000);
         store.update();
         spinner.kill();
         spinner.waitForFinished();
