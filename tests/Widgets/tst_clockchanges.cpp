@@ -33,14 +33,16 @@ struct Change {
 
 constexpr qint64 minuteMs = 60'000;
 
-// The next two changes of every zone that has any after the first of January 2027.
+// The instant the changes are counted from.
+QDateTime reference() { return QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC); }
+
+// The next two changes of every zone that has any after the reference.
 QList<Change> nextChanges()
 {
-    const QDateTime reference(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
     QList<Change> out;
     for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
         const QTimeZone zone(id);
-        QDateTime from = reference;
+        QDateTime from = reference();
         for (int k = 0; k < 2; ++k) {
             const QTimeZone::OffsetData next = zone.nextTransition(from);
             if (!next.atUtc.isValid())
@@ -186,7 +188,7 @@ private slots:
         QVERIFY(m_changes.size() > 400);
         // Santiago's, whatever the zone data of the day says its next one is.
         const QTimeZone santiago("America/Santiago");
-        const QDateTime santiagoNext = santiago.nextTransition(QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC)).atUtc;
+        const QDateTime santiagoNext = santiago.nextTransition(reference()).atUtc;
         QVERIFY(!santiagoNext.isValid() || any([&](const Change& c) { return c.zone == "America/Santiago" && utc(c.at) == santiagoNext; }));
         QVERIFY(any([](const Change& c) { return c.after > c.before && asWall(c.at + c.before).time() == QTime(0, 0); }));
         QVERIFY(any([](const Change& c) { return c.after < c.before && asWall(c.at + c.after).time() == QTime(23, 0); }));
@@ -323,18 +325,27 @@ private slots:
         }
 
         useZone("America/Santiago");
-        now = QDateTime(QDate(2023, 9, 2), QTime(21, 0));
+        // The day of 2023 whose midnight Santiago's clocks skipped, as the zone's rules have it.
+        const QTimeZone santiago("America/Santiago");
+        QDate skipped;
+        for (const QTimeZone::OffsetData& change : santiago.transitions(QDateTime(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC),
+                                                                        QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)))
+            if (change.offsetFromUtc > santiago.offsetFromUtc(change.atUtc.addSecs(-1))
+                && change.atUtc.toTimeZone(santiago).time() == QTime(1, 0))
+                skipped = change.atUtc.toTimeZone(santiago).date();
+        QVERIFY(skipped.isValid());
+        now = QDateTime(skipped.addDays(-1), QTime(21, 0));
         items = load();
         const RemindersStore::Item passport = items.value("Renew passport");
         QVERIFY(passport.due);
         QCOMPARE(RemindersStore::section(passport, now), Section::upcoming);
         QCOMPARE(label(passport, now), QStringLiteral("Tomorrow 9:00 AM"));
-        const QList<CalendarStore::Event> events = CalendarStore::read(root, QDateTime(QDate(2023, 9, 3), QTime(10, 0)));
+        const QList<CalendarStore::Event> events = CalendarStore::read(root, QDateTime(skipped, QTime(10, 0)));
         const auto holiday = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.title == "Family lunch"; });
         QVERIFY(holiday != events.end());
         QVERIFY(holiday->allDay);
-        QCOMPARE(holiday->start.date(), QDate(2023, 9, 3));
-        QCOMPARE(TodayText::timeText(*holiday, QDateTime(QDate(2023, 9, 3), QTime(10, 0)), QTimeZone::systemTimeZone(), english), QStringLiteral("All day"));
+        QCOMPARE(holiday->start.date(), skipped);
+        QCOMPARE(TodayText::timeText(*holiday, QDateTime(skipped, QTime(10, 0)), QTimeZone::systemTimeZone(), english), QStringLiteral("All day"));
     }
 };
 
