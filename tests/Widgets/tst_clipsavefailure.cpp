@@ -2,6 +2,7 @@
 // tells the user why, once; the copies after it say nothing more until a save lands again, and a
 // disk that fills up again is told again.
 
+#include "Settle.h"
 #include "SmallDisk.h"
 
 #include "Support/Defaults.h"
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("Couldn't save clipboard.json: the disk is full."));
         for (const char* text : {"second", "third"})
             copy(store, QString::fromLatin1(text));
-        QTest::qWait(100); // what must not come: a second message for the saves that failed too
+        Settle::nothingFollows(100); // what must not come: a second message for the saves that failed too
         QCOMPARE(told.count(), 1);
         QVERIFY(!fileBytes().contains("third"));
 

@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Widgets/Currency.h"
@@ -149,14 +150,14 @@ private slots:
         first->cancel();
         CurrencyConversion::start(4, "USD", "EUR", &context, [&](const QString& a) { answers << "second " + a; });
         QTRY_COMPARE(answers, QStringList({"second 2 EUR"}));
-        QTest::qWait(100); // what must not come: the cancelled one's answer
+        Settle::nothingFollows(100); // what must not come: the cancelled one's answer
         QCOMPARE(answers, QStringList({"second 2 EUR"}));
 
         // A context that goes away takes its conversion with it.
         auto* gone = new QObject;
         CurrencyConversion::start(1, "USD", "EUR", gone, [&](const QString& a) { answers << "gone " + a; });
         delete gone;
-        QTest::qWait(200); // what must not come: an answer to the context gone
+        Settle::nothingFollows(200); // what must not come: an answer to the context gone
         QCOMPARE(answers.size(), 1);
     }
 };

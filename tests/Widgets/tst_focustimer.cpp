@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Support/Defaults.h"
@@ -348,7 +349,7 @@ private slots:
         store.pause();
         store.start(); // resuming runs nothing
         store.pause();
-        QTest::qWait(300); // what must not come: the shortcut run again
+        Settle::nothingFollows(300); // what must not come: the shortcut run again
         QFile ran(marker);
         QVERIFY(ran.open(QIODevice::ReadOnly));
         QCOMPARE(ran.readAll(), QByteArray("ran\n"));

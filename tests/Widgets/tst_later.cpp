@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Support/Paths.h"
@@ -318,7 +319,7 @@ private slots:
         server.page = "<title>Late</title>";
         const LaterItem other = store.addLink(server.url() + QStringLiteral("?2"), std::nullopt, {}, QStringLiteral("drop"));
         store.addLink(other.url.value(), QStringLiteral("Mine"), {}, QStringLiteral("drop"));
-        QTest::qWait(300); // what must not come: the late title taken
+        Settle::nothingFollows(300); // what must not come: the late title taken
         QCOMPARE(store.items().first().title, QStringLiteral("Mine"));
 
         // The status isn't looked at: a page sent with an error still names itself.

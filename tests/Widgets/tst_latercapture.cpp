@@ -1,5 +1,6 @@
 // Saving browser tabs into Later through a fake of the browser layer, and the system's layer.
 
+#include "Settle.h"
 #include "TestHome.h"
 
 #include "Support/Defaults.h"
@@ -116,7 +117,7 @@ private slots:
         LaterStore kept(Defaults::shared(), {}, keep);
         QCOMPARE(capture(kept, false).count, 1);
         QCOMPARE(urls(kept), QStringList{"https://a.example/"});
-        QTest::qWait(50); // what must not come: a tab closed
+        Settle::nothingFollows(50); // what must not come: a tab closed
         QVERIFY(keep.closedTabs().isEmpty());
         Defaults::shared().remove(QStringLiteral("laterCloseTabs"));
 
@@ -128,7 +129,7 @@ private slots:
         const LaterStore::Capture result = capture(store, false);
         QCOMPARE(result.count, 0);
         QVERIFY(result.error.startsWith("Later couldn't be saved: "));
-        QTest::qWait(50); // what must not come: a tab closed
+        Settle::nothingFollows(50); // what must not come: a tab closed
         QVERIFY(readOnly.closedTabs().isEmpty());
     }
 
@@ -166,7 +167,7 @@ private slots:
         const LaterStore::Capture result = capture(store, false, LaterStore::CaptureTimeoutMs + 2000);
         QCOMPARE(result.error, QString("Firefox didn't answer."));
         browser.gate.release();
-        QTest::qWait(100); // what must not come: the late answer taken, its tabs closed
+        Settle::nothingFollows(100); // what must not come: the late answer taken, its tabs closed
         QVERIFY(store.items().isEmpty());
         QVERIFY(browser.closedTabs().isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "Widgets/QuickToolsStore.h"
 #include "Widgets/ToolEngines/DesktopQuickTools.h"
 #include "PointerGrab.h"
+#include "Settle.h"
 #include "XvfbTest.h"
 
 #include <QClipboard>
@@ -76,14 +77,14 @@ bool overlayShown(const QWindow* canvas)
 void drag(QPoint from, QPoint to)
 {
     QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
-    QTest::qWait(100);
+    Settle::anotherProgramsPace(100);
     QVERIFY(xdotool({"mousedown", "1"}));
     for (int step = 1; step <= 4; ++step) {
-        QTest::qWait(100);
+        Settle::anotherProgramsPace(100);
         const QPoint at = from + (to - from) * step / 4;
         QVERIFY(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
     }
-    QTest::qWait(100);
+    Settle::anotherProgramsPace(100);
     QVERIFY(xdotool({"mouseup", "1"}));
 }
 
