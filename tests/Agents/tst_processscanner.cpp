@@ -183,17 +183,18 @@ class TestProcessScanner : public QObject {
     static bool waitForCodex(const QString& parent, const QString& marker)
     {
         const QString exe = QFileInfo(parent).canonicalFilePath();
-        for (int i = 0; i < 125; ++i) {
-            for (qint32 pid : Processes::allPids()) {
-                const QStringList args = Processes::arguments(pid);
-                const auto info = Processes::info(pid);
-                if (args.value(0) == "codex" && args.contains(marker) && info
-                    && Processes::executablePath(info->parent) == exe)
-                    return true;
-            }
-            QThread::msleep(40);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                for (qint32 pid : Processes::allPids()) {
+                    const QStringList args = Processes::arguments(pid);
+                    const auto info = Processes::info(pid);
+                    if (args.value(0) == "codex" && args.contains(marker) && info
+                        && Processes::executablePath(info->parent) == exe)
+                        return true;
+                }
+                return false;
+            },
+            5000);
     }
 
     // Waits until a process whose first argument is `name` runs in `cwd`.
@@ -938,10 +939,7 @@ setInterval(() => {}, 60000);
         // Under a desktop application: one item per fresh rollout, the stale one left out.
         startUnder(desktopApp("fake-codex-app"), server);
         QList<Item> found;
-        for (int i = 0; i < 125 && found.size() < 2; ++i) {
-            QThread::msleep(40);
-            found = scanOurs(scanner, base);
-        }
+        (void)QTest::qWaitFor([&] { return (found = scanOurs(scanner, base)).size() >= 2; }, 5000);
         std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) { return a.cwd < b.cwd; });
         QCOMPARE(found.size(), 2);
         QCOMPARE(found.at(0).transcript, fresh);
