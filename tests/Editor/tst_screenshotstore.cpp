@@ -1,9 +1,10 @@
+#include "Settle.h"
 #include "Editor/ScreenshotStore.h"
 #include "Support/Defaults.h"
+#include "Support/FolderWatch.h"
 #include "Support/Settings/ScreenshotSettings.h"
 #include "TestHome.h"
 
-#include "Support/FolderWatch.h"
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,13 +55,15 @@ class ScreenshotStoreTest : public QObject {
         enum class Layer { fake,
                            desktop };
 
+        static constexpr int reloadDelayMs = 5;
+
         explicit Fixture(int freshMs = 8000, Layer layer = Layer::fake)
         {
             QDir().mkpath(folder);
             ScreenshotStore::Options options;
             options.folder = folder;
             options.capture = layer == Layer::fake ? &capture : nullptr;
-            options.reloadDelayMs = 5;
+            options.reloadDelayMs = reloadDelayMs;
             options.freshMs = freshMs;
             options.captureDelayMs = 0;
             store = std::make_unique<ScreenshotStore>(defaults, options);
@@ -201,8 +204,13 @@ private slots:
         const QString target = editor.first().first().toString();
         QVERIFY(QFileInfo(target).fileName().startsWith(QStringLiteral("Screenshot ")));
         QVERIFY(f.names().contains(QFileInfo(target).fileName()));
-        // The watcher's own look at the new file comes within a moment: watched for that long.
-        (void)QTest::qWaitFor([&] { return f.store->hasFresh(); }, 100);
+        // The watcher's own look at the new file: every notice the kernel queued handed out and
+        // delivered, then read once the delayed looks they set off have run.
+        FolderWatch::drain();
+        QVERIFY(Settle::drained());
+        const auto looked = Settle::atTimer<bool>(Fixture::reloadDelayMs, [&] { return f.store->hasFresh(); });
+        QTRY_VERIFY_WITH_TIMEOUT(looked->has_value(), Settle::limitMs);
+        QVERIFY(!**looked);
         QVERIFY(!f.store->hasFresh());
     }
 
