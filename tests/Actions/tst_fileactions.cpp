@@ -282,18 +282,21 @@ private slots:
 
     void textActions()
     {
+        // Text recognition is slow on a loaded machine (a minute at load 90 on 8 cores), so the
+        // limit is generous: it only bounds a hung run.
+        constexpr int ocrLimit = 180000;
         const QString folder = ActionsFixture::fresh("text");
         ActionsFixture::textImage("Quarterly report").save(folder + "/words.png");
         const QString broken = ActionsFixture::junk(folder + "/broken.png");
         FileActions store;
         store.start(A::Ocr, {folder + "/words.png"});
         QCOMPARE(store.phase(), Phase::Running); // no options: it runs at once
-        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, ocrLimit);
         QCOMPARE(store.text().trimmed(), QStringLiteral("Quarterly report"));
         QVERIFY(store.results().isEmpty());
 
         store.start(A::Ocr, {folder + "/words.png", broken});
-        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, ocrLimit);
         QCOMPARE(store.phase(), Phase::Failed);
         QCOMPARE(store.failure(), QStringLiteral("Can't read broken.png."));
         QVERIFY(store.extractedText() == std::nullopt);
@@ -302,13 +305,13 @@ private slots:
         blank.fill(Qt::white);
         blank.save(folder + "/blank.png");
         store.start(A::Ocr, {folder + "/blank.png"});
-        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, ocrLimit);
         QCOMPARE(store.failure(), QStringLiteral("No text found."));
 
         const QString one = ActionsFixture::pdf(folder + "/one.pdf", 1);
         const QString two = ActionsFixture::pdf(folder + "/two.pdf", 1);
         store.start(A::PdfText, {one, two});
-        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(store.phase() != Phase::Running, ocrLimit);
         QCOMPARE(store.text(), QStringLiteral("Page 1 text\n\nPage 1 text"));
         QVERIFY(store.note().isEmpty());
     }
