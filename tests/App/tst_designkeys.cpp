@@ -752,12 +752,12 @@ private slots:
         QVERIFY2(r.prepare(m_bench), "the row's preparation failed");
         for (const QString& step : r.steps)
             QVERIFY2(Bench::press(step), qPrintable(QStringLiteral("%1 (the keys are with %2)").arg(step, Bench::keyHolder())));
-        // Every key has arrived once a Shift sent after them has (where the keys went to another
-        // program, the wait ends at its limit); then the short span in which a key that acts late
+        // Every key has arrived once a Shift sent after them has (or no window of this process has
+        // the keys any more: a key closed it); then the short span in which a key that acts late
         // or twice shows too.
         ShiftsSeen shifts;
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("shift")}));
-        (void)waitFor([&shifts] { return shifts.count() > 0; });
+        (void)waitFor([&shifts] { return shifts.count() > 0 || !QGuiApplication::focusWindow(); });
         QuietSpan::hold();
         QString verdict;
         waitFor([&] { return (verdict = r.judge(m_bench)).isEmpty(); }, 5000);
