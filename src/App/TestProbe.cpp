@@ -13,6 +13,7 @@
 #include "Platform/Apps/LoginItem.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchTab.h"
+#include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/AppSettings.h"
 #include "Views/AppWindow.h"
@@ -1010,12 +1011,15 @@ const QList<TestProbe::Request>& TestProbe::requests()
         {"input", T::Nothing,
          [](TestProbe& p, const QString&) {
              const QWindow* keys = QGuiApplication::focusWindow();
+             // Where the notch's pointer monitor last found the pointer, over any window.
+             const QPoint desktop = p.m_app && p.m_app->notch() ? p.m_app->notch()->pointer() : QPoint();
              return QJsonObject{{"presses", p.m_input.presses},
                                 {"releases", p.m_input.releases},
                                 {"moves", p.m_input.moves},
                                 {"wheels", p.m_input.wheels},
                                 {"keys", p.m_input.keys},
                                 {"pointer", QJsonArray{p.m_input.pointer.x(), p.m_input.pointer.y()}},
+                                {"desktop pointer", QJsonArray{desktop.x(), desktop.y()}},
                                 {"keys window", keys ? windowId(keys) : QString()}};
          }},
         {"dismiss", T::Nothing,

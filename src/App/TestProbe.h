@@ -62,7 +62,9 @@ class QLocalSocket;
 //                       "releases", "moves", "wheels" and "keys" (each key let go), the
 //                       "pointer" where the last of them found it on screen, and the window
 //                       with the keyboard ("keys window", its id; empty for none), so a check
-//                       that presses or moves from outside waits until the app has it
+//                       that presses or moves from outside waits until the app has it; and
+//                       where the notch last found the pointer over any window ("desktop
+//                       pointer"), which a check that rests it outside the app waits for
 // With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
 // at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,
 // and what would open in another program (a link, mail, a file shown in the file manager) is only

@@ -151,6 +151,8 @@ void NotchWindowController::setLiveShowing(bool showing)
 
 bool NotchWindowController::pointerInside(const QRectF& area) const { return area.contains(m_pointer.position()); }
 
+QPoint NotchWindowController::pointer() const { return m_pointer.position(); }
+
 void NotchWindowController::updateInputRegion()
 {
     QRegion input;

@@ -73,6 +73,8 @@ public:
     // The black surface as drawn: the closed notch with its wings, or the open panel.
     QRectF surfaceRect() const;
     bool pointerInside(const QRectF& area) const;
+    // Where the pointer was last found on the desktop, over any window.
+    QPoint pointer() const;
 
     const DelayedJob& hoverWork() const { return m_hoverWork; }
     const DelayedJob& collapseWork() const { return m_collapseWork; }

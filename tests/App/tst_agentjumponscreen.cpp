@@ -38,6 +38,7 @@ class TestAgentJumpOnScreen : public QObject {
     qint32 m_agent = 0;
     int m_events = 0;
     QPoint m_pill;
+    std::optional<QPoint> m_lastReview; // where restingReview() last found the row's "Review"
 
     QString typedFile(const QString& name) const { return m_folder.path() + QLatin1Char('/') + name + QStringLiteral(".txt"); }
 
@@ -83,11 +84,20 @@ class TestAgentJumpOnScreen : public QObject {
         return std::nullopt;
     }
 
+    // The row's "Review" where two looks in a row (a poll's interval apart) found it: at rest.
     std::optional<QPoint> restingReview()
     {
-        const auto first = review();
-        QTest::qWait(100);
-        return first && first == review() ? first : std::nullopt;
+        const auto now = review();
+        const bool rests = now && now == m_lastReview;
+        m_lastReview = now;
+        return rests ? now : std::nullopt;
+    }
+
+    // Whether the app has found the pointer at `at`, outside its windows too.
+    bool appFoundPointerAt(QPoint at)
+    {
+        const QJsonArray p = m_app.input().value(QStringLiteral("desktop pointer")).toArray();
+        return QPoint(p.at(0).toInt(), p.at(1).toInt()) == at;
     }
 
     bool notchOpen() { return ProbedControls::notchOpen(m_app.ask("items")); }
@@ -118,8 +128,9 @@ private slots:
 
         // Where the row's "Review" comes to rest when the notch peeks.
         ask();
+        m_lastReview.reset();
         QTRY_VERIFY_WITH_TIMEOUT(restingReview().has_value(), 30000);
-        m_pill = *restingReview();
+        m_pill = *m_lastReview;
         settle();
     }
 
@@ -151,16 +162,21 @@ private slots:
             if (heldUnderThePeek) {
                 // The app sees the pointer come to rest there before the notch opens under it.
                 hand.move(m_pill.x(), m_pill.y());
-                QTest::qWait(500);
+                QTRY_VERIFY_WITH_TIMEOUT(appFoundPointerAt(m_pill), 10000);
             }
             ask();
             QTRY_VERIFY_WITH_TIMEOUT(notchOpen(), 30000);
             QElapsedTimer open;
             open.start();
+            m_lastReview.reset();
             QTRY_VERIFY_WITH_TIMEOUT(restingReview() == m_pill, 30000);
             if (heldUnderThePeek) {
                 hand.button(1, true);
+                // Held past the peek's end (a timer of the app's that the hand lets run out), then
+                // let go.
                 QTest::qWait(int(std::max<qint64>(0, NotchPeek::kPeekMs + 1000 - open.elapsed())));
+                // A loaded app runs that timer late: it has once its loop answers after its time.
+                QVERIFY(m_app.ask("ping").value(QStringLiteral("pong")).toBool());
                 hand.button(1, false);
             } else {
                 hand.click(m_pill.x(), m_pill.y());

@@ -340,16 +340,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(!window->frameMargins().isNull());
         // Where the frame is once the window manager has placed it and the app has had its say:
-        // read until it holds still.
-        const auto placed = [window] { return std::pair(X11::rootGeometry(quint32(window->winId())), window->frameMargins()); };
-        auto last = placed();
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(50);
-            const auto now = placed();
-            if (now == last && i > 2)
-                break;
-            last = now;
-        }
+        // the app places a window once more as it is first exposed (which it has been), and the
+        // place it asked for is where the X server holds the window once the window manager has
+        // carried it out, or the window manager's own choice once the app has heard of it.
+        QTRY_VERIFY_WITH_TIMEOUT(X11::rootGeometry(quint32(window->winId())) == window->geometry(), 10000);
         const QRect available = window->screen()->availableGeometry();
         const QMargins frame = window->frameMargins();
         const std::optional<QRect> client = X11::rootGeometry(quint32(window->winId()));

@@ -8,6 +8,7 @@
 #include "Onboarding/Diagnostics.h"
 #include "Onboarding/FeedbackState.h"
 #include "QmlWarnings.h"
+#include "QuietSpan.h"
 #include "Support/Defaults.h"
 #include "Support/Settings/OnboardingSettings.h"
 #include "TestHome.h"
@@ -138,12 +139,15 @@ private slots:
     {
         AppDelegate other;
         other.store<FeedbackState>().requestOpen(true);
-        // What must not come: a window from the other delegate, in the moment one takes to open.
-        QTest::qWait(50);
         QCOMPARE(feedbackWindows().size(), 0);
 
+        // What must not come: a window from the other delegate. It was asked first, so the
+        // running app's window showing tells that its request has had the time one takes to open;
+        // then the short span, in which a second would show.
         m_app->store<FeedbackState>().requestOpen(true);
-        QTRY_COMPARE(feedbackWindows().size(), 1);
+        QTRY_VERIFY(!feedbackWindows().isEmpty());
+        QuietSpan::hold();
+        QCOMPARE(feedbackWindows().size(), 1);
         QCOMPARE(m_app->store<FeedbackState>().kind(), FeedbackState::Kind::Bug);
         feedbackWindows().first()->close();
         QTRY_COMPARE(feedbackWindows().size(), 0);

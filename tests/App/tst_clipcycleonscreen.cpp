@@ -136,8 +136,11 @@ private slots:
         QCOMPARE(m_app->store<ClipboardStore>().items().first().text, third);
         QVERIFY(xdo("keyup super"));
         QTRY_VERIFY(!m_app->store<NotchModel>().expanded());
-        QTest::qWait(300);
-        QCOMPARE(arrived(), third); // exactly one paste
+        // Exactly one paste: a key typed after the notch closed, which lands behind any paste the
+        // app sent before it, arrives after the one paste and nothing else.
+        QVERIFY(xdo("key z"));
+        QTRY_VERIFY_WITH_TIMEOUT(arrived().endsWith(QLatin1Char('z')), 5000);
+        QCOMPARE(arrived(), third + QLatin1Char('z'));
 
         if (program.state() != QProcess::NotRunning) {
             program.terminate();

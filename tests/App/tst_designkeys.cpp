@@ -17,6 +17,7 @@
 #include "Support/Paths.h"
 #include "Widgets/LaterStore.h"
 #include "QuickItems.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -46,6 +47,28 @@ QQuickWindow* shownWindow(QStringView name)
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// Counts the Shift keys the windows of this process let go of: a Shift typed after a row's keys,
+// which does nothing by itself, reaches the window with the keys behind every one of them.
+class ShiftsSeen final : public QObject {
+public:
+    ShiftsSeen() { QCoreApplication::instance()->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Shift && !key->isAutoRepeat())
+                ++m_count;
+        }
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
 
 QString tabName(const NotchTab& tab) { return tab.key(); }
 
@@ -729,8 +752,13 @@ private slots:
         QVERIFY2(r.prepare(m_bench), "the row's preparation failed");
         for (const QString& step : r.steps)
             QVERIFY2(Bench::press(step), qPrintable(QStringLiteral("%1 (the keys are with %2)").arg(step, Bench::keyHolder())));
-        // Time for every key to arrive, so a key that acts late or twice shows too.
-        QTest::qWait(300);
+        // Every key has arrived once a Shift sent after them has (or no window of this process has
+        // the keys any more: a key closed it); then the short span in which a key that acts late
+        // or twice shows too.
+        ShiftsSeen shifts;
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("shift")}));
+        (void)waitFor([&shifts] { return shifts.count() > 0 || !QGuiApplication::focusWindow(); });
+        QuietSpan::hold();
         QString verdict;
         waitFor([&] { return (verdict = r.judge(m_bench)).isEmpty(); }, 5000);
         QVERIFY2(verdict.isEmpty(), qPrintable(verdict));

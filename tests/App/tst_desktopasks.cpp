@@ -19,6 +19,7 @@
 #include "DesktopStandIns.h"
 #include "FakeQuickScreen.h"
 #include "QuickItems.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "Widgets/ClipboardStore.h"
 #include "Widgets/LaterStore.h"
@@ -404,8 +405,10 @@ private slots:
         const Control control = controls().at(row);
         QVERIFY(control.act());
         QTRY_VERIFY_WITH_TIMEOUT(!m_desktop.asks().isEmpty(), 5000);
-        // A second ask, or a fallback after a refusal, would come by now.
-        QTest::qWait(500);
+        // What must not come: a second ask, or a fallback once the first was answered. The
+        // answer goes back over the bus or as the command ends, which tells the test nothing: the
+        // span.
+        QuietSpan::hold(500);
         QList<DesktopAsk> asks = m_desktop.asks();
         std::transform(asks.begin(), asks.end(), asks.begin(), normalised);
         const QList<DesktopAsk> expected{control.asks()};

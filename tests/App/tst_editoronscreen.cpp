@@ -15,6 +15,7 @@
 #include "Support/Paths.h"
 #include "PointerGrab.h"
 #include "QuickItems.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -331,7 +332,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::overrideCursor() == nullptr, 5000);
         // The user's next click lands on whatever is there, and no pick is left to end.
         QVERIFY(movePointerTo(300, 300) && xdo(QStringLiteral("click 1")));
-        QTest::qWait(300);
+        // What must not come: a pick ended by that click, which lands outside this process's
+        // windows and so tells nothing when it has been handled: the span.
+        QuietSpan::hold();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 

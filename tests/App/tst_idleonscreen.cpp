@@ -13,6 +13,7 @@
 #include "Widgets/PushStore.h"
 #include "Widgets/SystemStore.h"
 #include "InotifyCount.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
 
@@ -81,8 +82,10 @@ private slots:
         m_app->launch();
         QVERIFY(m_app->notch());
         QVERIFY(!m_app->store<NotchModel>().expanded());
-        // The launch's own work (its first scans and reads), which the wake counts below leave out.
-        QTest::qWait(2000);
+        // The launch's own work (its first scans and reads), which the wake counts below leave out:
+        // a span, as nothing tells when the last of it has run. Counted in runs of a slow timer of
+        // the test's, which the counts name apart from the stores'.
+        QuietSpan::ticks(500, 4);
     }
 
     void init() { QmlWarnings::failTest(); }
@@ -99,7 +102,7 @@ private slots:
         QObject counting; // the count ends with this test
         connect(memory, &CustomWidget::lastRunChanged, &counting, [&runs] { ++runs; });
         WakeCounter wakes;
-        QTest::qWait(6000); // the rest whose wakes are counted
+        QuietSpan::ticks(500, 12); // the rest whose wakes are counted
         const QString report = wakes.report();
         QVERIFY2(wakesOf(wakes, "ClipboardStore") == 0, qPrintable(report));
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(report));
@@ -151,7 +154,7 @@ private slots:
         notch.collapse();
         QVERIFY(!m_app->store<SystemStore>().shown());
         WakeCounter wakes;
-        QTest::qWait(SystemStore::intervalMs + 500); // a reading's interval of rest, which must see none
+        QuietSpan::ticks(SystemStore::intervalMs + 500, 1); // a reading's interval of rest, which must see none
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(wakes.report()));
     }
 
@@ -164,7 +167,7 @@ private slots:
         QCOMPARE(pushes.pushes().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(pushes.pushes().isEmpty(), 4000);
         WakeCounter wakes;
-        QTest::qWait(2500); // the rest that must see no expiry run
+        QuietSpan::ticks(500, 5); // the rest that must see no expiry run
         QVERIFY2(wakesOf(wakes, "PushStore") == 0, qPrintable(wakes.report()));
     }
 

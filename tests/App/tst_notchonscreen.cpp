@@ -18,6 +18,7 @@
 #include "Support/Paths.h"
 #include "DropGesture.h"
 #include "QuickItems.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "Widgets/LaterStore.h"
 #include "Widgets/ShelfStore.h"
@@ -222,8 +223,9 @@ private slots:
         monitor.setClose(true);
         const QPoint warp = device({160, 360});
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y())}));
-        // What must not come: a look that finds the warp, over many of the close pace's intervals.
-        QTest::qWait(X11PointerMonitor::kCloseIntervalMs * 8);
+        // What must not come: a look that finds the warp, over many of the close pace's intervals
+        // (a timer's, which nothing tells of having run).
+        QuietSpan::ticks(X11PointerMonitor::kCloseIntervalMs, 8);
         QCOMPARE(monitor.position(), QPoint(150, 350));
         QVERIFY(movePointer({180, 380}));
         QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(180, 380), X11PointerMonitor::kSafetyIntervalMs / 2);
@@ -273,7 +275,7 @@ private slots:
         QSignalSpy pressed(&monitor, &PointerMonitor::pressed);
         // What must not come: a second report of the press, over several quiet spans of the raw
         // events.
-        const auto settle = [] { QTest::qWait(X11PointerMonitor::kRawQuietMs * 4); };
+        const auto settle = [] { QuietSpan::ticks(X11PointerMonitor::kRawQuietMs, 4); };
 
         for (const char* button : {"1", "3", "2"}) {
             pressed.clear();
@@ -308,8 +310,9 @@ private slots:
         // Moving within the open panel keeps it open.
         QVERIFY(movePointer(m_app->notch()->expandedRect().center().toPoint()));
         QTRY_VERIFY(m_app->notch()->pointerInside(m_app->notch()->expandedRect()));
-        // What must not come: the panel closing, over longer than its close waits.
-        QTest::qWait(700);
+        // What must not come: the panel closing, over twice the close's wait (a timer's, which
+        // nothing tells of having been started).
+        QuietSpan::hold(700);
         QVERIFY(model().expanded());
         QVERIFY(movePointer(away()));
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 3000);
@@ -433,8 +436,9 @@ private slots:
                 QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray(R"(_NET_WM_NAME(UTF8_STRING) = "Halvane Settings")"));
             }
         m_app->openSettings();
-        // What must not come: a second window, in the moment the first took to open.
-        QTest::qWait(200);
+        // What must not come: a second window. The first was made before openSettings() returned;
+        // the short span covers anything the second call queued.
+        QuietSpan::hold();
         QCOMPARE(settingsWindows(), 1);
         for (QWindow* w : QGuiApplication::topLevelWindows())
             if (w->objectName() == QLatin1String("settings"))

@@ -45,17 +45,7 @@ bool clickTab(const QString& tabKey)
         if (button->property("tabKey").toString() == tabKey) {
             // The bar scrolls the selection towards its middle: a press while it still moves
             // only stops the scroll, so the click waits until the button rests.
-            const auto centre = [button] {
-                return button->mapToGlobal(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-            };
-            QPoint at = centre();
-            for (int i = 0; i < 40; ++i) {
-                QTest::qWait(50);
-                const QPoint now = centre();
-                if (now == at)
-                    break;
-                at = now;
-            }
+            const QPoint at = restingCentre(button);
             return movePointerTo(at.x(), at.y()) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
         }
     return false;
@@ -224,29 +214,15 @@ private slots:
         QVERIFY(key(QStringLiteral("ctrl+alt+space")));
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 3000);
         QTRY_COMPARE(shownItems(QStringLiteral("shelfTile")).size(), 2);
-        const auto centre = [](QQuickItem* item) {
-            return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        };
-        // Where an item rests once its opening movement is over.
-        const auto resting = [&centre](QQuickItem* item) {
-            QPoint at = centre(item);
-            for (int i = 0; i < 40; ++i) {
-                QTest::qWait(50);
-                const QPoint now = centre(item);
-                if (now == at && i > 4)
-                    break;
-                at = now;
-            }
-            return at;
-        };
         QQuickItem* first = shownItems(QStringLiteral("shelfTile")).first();
-        const QPoint stood = resting(first);
+        // Where it rests once its opening movement is over.
+        const QPoint stood = restingCentre(first);
         const QUrl kept = QUrl::fromLocalFile(paths[first->property("path").toString() == paths[0] ? 1 : 0]);
 
         QVERIFY(movePointerTo(stood.x(), stood.y()));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
         QTRY_COMPARE(shownItems(QStringLiteral("shelfRemove")).size(), 1);
-        const QPoint remove = resting(shownItems(QStringLiteral("shelfRemove")).first());
+        const QPoint remove = restingCentre(shownItems(QStringLiteral("shelfRemove")).first());
         QVERIFY(movePointerTo(remove.x(), remove.y()));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE(m_app->store<ShelfStore>().files(), QList<QUrl>{kept});

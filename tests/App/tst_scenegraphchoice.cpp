@@ -5,6 +5,7 @@
 #include "App/SceneGraphChoice.h"
 #include "CLI/RunBinary.h"
 #include "Platform/PlatformInfo.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "Xvfb.h"
 
@@ -164,7 +165,9 @@ private Q_SLOTS:
         if (driverMapped) {
             QTRY_VERIFY_WITH_TIMEOUT(mapsGlDriver(maps = mapsOf(app.processId())), 10000);
         } else {
-            QTest::qWait(500);
+            // What must not come: the driver mapped. Nothing outside the app tells of its first
+            // frame: the span.
+            QuietSpan::hold(500);
             maps = mapsOf(app.processId());
         }
         ::kill(pid_t(app.processId()), SIGTERM);

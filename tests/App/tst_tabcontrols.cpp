@@ -11,6 +11,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Widgets/LaterStore.h"
+#include "QuietSpan.h"
 #include "XvfbTest.h"
 
 #include <QDirIterator>
@@ -385,8 +386,11 @@ private slots:
             break;
         }
         }
-        // A second write, to another setting, would land within a moment: watch for it that long.
-        (void)QTest::qWaitFor([&] { return Defaults::changedKeys(settingsBefore, readJson(settingsFile())).size() > (row.key.isEmpty() ? 0 : 1); }, 300);
+        // What must not come: a second write, to another setting, which would land within a
+        // moment of the first (a view's change handler, a queued save): the span, and the app's
+        // answer to a question asked after it, which it gives once what it had queued has run.
+        QuietSpan::hold();
+        QVERIFY(m_app.ask("ping").value(QStringLiteral("pong")).toBool());
         const QJsonObject after = readJson(settingsFile());
         QCOMPARE(Defaults::changedKeys(settingsBefore, after), row.key.isEmpty() ? QStringList() : QStringList{row.key});
         if (row.value.isDouble() && !row.key.isEmpty())

@@ -8,6 +8,7 @@
 #include "Onboarding/Pack.h"
 #include "Support/Defaults.h"
 #include "QuickItems.h"
+#include "QuietSpan.h"
 #include "TestHome.h"
 #include "TestPaths.h"
 #include "XvfbTest.h"
@@ -291,8 +292,9 @@ private slots:
         m_app.reset();
         m_app = std::make_unique<AppDelegate>();
         m_app->launch();
-        // What must not come: the window, in the moment a first launch takes to show it.
-        QTest::qWait(500);
+        // What must not come: the window. A first launch shows it before launch() returns; the
+        // short span covers anything the launch queued.
+        QuietSpan::hold();
         QVERIFY(!welcomeWindow());
     }
 };

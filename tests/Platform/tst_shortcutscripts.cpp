@@ -111,9 +111,23 @@ private slots:
                 message << start;
                 return message;
             };
+            // A call's answer on a connection comes after the bus has passed on what that
+            // connection sent before it, and what reached the watcher's is handed to the watcher
+            // by events posted before a later one.
+            const auto roundTrip = [](const QDBusConnection& bus) {
+                return bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                               "org.freedesktop.DBus", "GetId"))
+                           .type()
+                    == QDBusMessage::ReplyMessage;
+            };
             QVERIFY(impostor.send(signal(true)));
             QVERIFY(logind.send(signal(false))); // waking up isn't sleeping
-            QTest::qWait(300);
+            // What must not come: a sleep for either, by the time both have reached the watcher.
+            QVERIFY(roundTrip(impostor) && roundTrip(logind) && roundTrip(watcherBus));
+            bool delivered = false;
+            QMetaObject::invokeMethod(
+                &watcher, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY(delivered);
             QCOMPARE(spy.count(), 0);
             QVERIFY(logind.send(signal(true)));
             QTRY_COMPARE(spy.count(), 1);

@@ -24,7 +24,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SwaySession, read_png, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import (SwaySession, at_rest, quiet_span, read_png, read_text, run_tests,  # noqa: E402
+                             start_for_class)
 
 HALVANE = None
 CENTRE = 960  # the notch's middle on the session's output
@@ -63,14 +64,21 @@ class CaptureOnSway:
     def log_text(cls):
         return read_text(cls.app_log)
 
-    def window(self, command, title):
-        """Starts `command` (its window titled `title`), waits until it has the focus and has drawn,
-        and closes it when the test ends."""
+    def window(self, command, title, drawn):
+        """Starts `command` (its window titled `title`), waits until it has the focus and the screen
+        shows what `drawn(picture)` looks for, the same in two looks in a row, and closes it when the
+        test ends. Gives that picture of the screen."""
         process = self.sway.spawn(command)
         self.addCleanup(lambda: os.killpg(process.pid, signal.SIGTERM))
         self.assertTrue(self.sway.wait_for(lambda: (self.sway.focused_node() or {}).get("name") == title, timeout=15),
                         f"{title} didn't start with the focus")
-        time.sleep(1)
+
+        def shown():
+            shot = self.sway.screenshot()
+            return shot if drawn(shot) else None
+        screen = self.sway.wait_for(at_rest(shown), timeout=15)
+        self.assertTrue(screen, f"{title} didn't draw what it prints")
+        return screen
 
     def top_centre(self):
         """The pixels where the notch opens (every second one each way)."""
@@ -111,7 +119,9 @@ class CaptureOnSway:
 
     def wait_for_slurp(self):
         self.assertTrue(self.sway.wait_for(self.slurp_running, timeout=10), "slurp didn't start: " + self.log_text())
-        # slurp's surface is mapped a moment after it starts.
+        # slurp's surface is mapped a moment after it starts. The pause paces the hand for another
+        # program, which tells nothing of its surface (sway lists no layer surface, and on the
+        # output's white background its tint changes nothing to see).
         time.sleep(0.5)
 
     def clipboard(self):
@@ -136,9 +146,11 @@ class GrimAndSlurp(CaptureOnSway, unittest.TestCase):
     def test_picked_colour_is_the_pixel_clicked(self):
         cells = ((200, 30, 40), (37, 150, 190), (250, 200, 20))
         text = "".join(f"\\033[48;2;{r};{g};{b}m    " for r, g, b in cells)
-        self.window(["foot", "-T", "colours", "-o", "font=monospace:size=40", "sh", "-c",
-                     f"printf '\\n {text}\\033[0m'; sleep 600"], "colours")
-        screen = self.sway.screenshot()
+        def cells_drawn(shot):
+            found = {shot.pixel(x, y) for y in range(0, 300, 4) for x in range(0, 800, 4)}
+            return all(cell in found for cell in cells)
+        screen = self.window(["foot", "-T", "colours", "-o", "font=monospace:size=40", "sh", "-c",
+                              f"printf '\\n {text}\\033[0m'; sleep 600"], "colours", cells_drawn)
         middle = [(x, y) for y in range(0, 300, 2) for x in range(0, 800) if screen.pixel(x, y) == cells[1]]
         self.assertTrue(middle, "foot drew no cell of the middle colour")
         x, y = max(x for x, _ in middle), (min(y for _, y in middle) + max(y for _, y in middle)) // 2
@@ -155,9 +167,10 @@ class GrimAndSlurp(CaptureOnSway, unittest.TestCase):
 
     # A large line of text in a terminal, dragged over in slurp: the recognised words are copied.
     def test_grabbed_text_is_copied(self):
-        self.window(["foot", "-T", "words", "-o", "font=monospace:size=36", "sh", "-c",
-                     "printf '\\033[?25l\\n  HELLO WORLD'; sleep 600"], "words")
-        screen = self.sway.screenshot()
+        def text_drawn(shot):
+            return any(shot.is_dark(x, y) for y in range(0, 300, 2) for x in range(0, 900, 2))
+        screen = self.window(["foot", "-T", "words", "-o", "font=monospace:size=36", "sh", "-c",
+                              "printf '\\033[?25l\\n  HELLO WORLD'; sleep 600"], "words", text_drawn)
         dark = [(x, y) for y in range(0, 300, 2) for x in range(0, 900, 2) if screen.is_dark(x, y)]
         self.assertTrue(dark, "foot drew no text")
         left, top = min(x for x, _ in dark), min(y for _, y in dark)
@@ -231,7 +244,10 @@ class ThroughThePortal(CaptureOnSway, unittest.TestCase):
                 self.refuse_next(code)
                 self.run_and_wait_for_request("Capture screenshot", "Screenshot")
                 if code == 1:
-                    time.sleep(2)  # what must not come: slurp started, a picture taken
+                    # What must not come: slurp started, a picture taken. The portal's answer went
+                    # out once it was asked (the fake answers at once), and the app's taking it in
+                    # shows nowhere: the span.
+                    quiet_span(2)
                     self.assertFalse(self.slurp_running())
                     self.assertEqual(self.pictures() - before, set())
                 else:
@@ -246,7 +262,7 @@ class ThroughThePortal(CaptureOnSway, unittest.TestCase):
                 self.refuse_next(code)
                 self.run_and_wait_for_request("Pick a colour from the screen", "PickColor")
                 if code == 1:
-                    time.sleep(2)  # what must not come: slurp started, a colour copied
+                    quiet_span(2)  # what must not come: slurp started, a colour copied (as above)
                     self.assertFalse(self.slurp_running())
                     self.assertEqual(self.clipboard(), "before the pick")
                 else:

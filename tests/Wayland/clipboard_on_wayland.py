@@ -18,7 +18,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import SwaySession, agent_pid, read_png, read_text, run_tests, start_for_class  # noqa: E402
+from wayland_session import (SwaySession, agent_pid, at_rest, read_png, read_text, run_tests,  # noqa: E402
+                             start_for_class)
 
 HALVANE = None
 
@@ -154,18 +155,31 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         self.assertEqual(self.sway.run([HALVANE, "halvane://toggle"]).returncode, 0)
         self.assertTrue(self.sway.wait_for(lambda: self.focused_app() != "foot"),
                         "the open panel didn't take the keyboard")
+
+        # Each step waits for the panel (at the top centre) to show the one before it at rest.
+        def top_centre():
+            shot = self.sway.screenshot()
+            return [shot.pixel(x, y) for y in range(0, 220, 2) for x in range(960 - 330, 960 + 330, 2)]
+
+        def changed_from(before):
+            return lambda: top_centre() != before
+        opened = self.sway.wait_for(at_rest(top_centre))
         # Each wtype is a new keyboard, whose first key the window can lose while it takes the
         # keymap: the session's helpers wait before typing.
         self.assertEqual(self.sway.run(["wtype", "-s", "300", "-M", "ctrl", "-k", "k", "-m", "ctrl"]).returncode, 0)
-        time.sleep(0.5)
+        self.assertTrue(self.sway.wait_for(changed_from(opened)), "the command bar didn't show")
+        bar = self.sway.wait_for(at_rest(top_centre))
         self.assertTrue(self.sway.type_text("Capture screenshot"))
-        time.sleep(0.5)
+        self.assertTrue(self.sway.wait_for(changed_from(bar)), "the command bar didn't show the typing")
+        self.assertTrue(self.sway.wait_for(at_rest(top_centre)), "the command bar doesn't settle")
         before = set(glob.glob(os.path.join(self.sway.home, "**", "*.png"), recursive=True))
         # The screen as it is before slurp tints it while the region is chosen.
         screen = self.sway.screenshot()
         self.assertTrue(self.sway.press_key("Return"))
         self.assertTrue(self.sway.wait_for(lambda: "slurp" in self.sway.run(["ps", "-eo", "comm"]).stdout, timeout=60),
                         "no region to choose: " + self.log_text())
+        # slurp's surface is mapped a moment after it starts: a pause that paces the hand for
+        # another program, which tells nothing of its surface (sway lists no layer surface).
         time.sleep(0.5)
         self.sway.drag((0, 0), (300, 120))
 
@@ -201,10 +215,10 @@ class NativeApp(ClipboardOnSway, unittest.TestCase):
         self.sway.spawn(["foot", "-T", "other-terminal", "sleep", "600"])
         self.assertTrue(self.sway.wait_for(lambda: self.focused_title() == "other-terminal", timeout=60))
         # The app finds the agent on its next scan; until then the link has no session to jump to.
-        deadline = time.monotonic() + 120
-        while time.monotonic() < deadline and self.focused_title() != "agent-terminal":
+        def jumped():
             self.assertEqual(self.sway.run([HALVANE, f"halvane://jump?pid={pid}"]).returncode, 0)
-            time.sleep(1)
+            return self.focused_title() == "agent-terminal"
+        self.sway.wait_for(jumped, timeout=120, interval=1)
         self.assertEqual(self.focused_title(), "agent-terminal", self.log_text())
 
 

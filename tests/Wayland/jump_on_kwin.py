@@ -21,7 +21,6 @@ import os
 import re
 import shutil
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -55,7 +54,14 @@ class JumpOnKWin(unittest.TestCase):
         cls.monitor_log = os.path.join(sway.root, "monitor.log")
         sway.spawn(["dbus-monitor", "--session", "destination='org.kde.KWin'",
                     "type='method_call',member='NameHasOwner'"], log=cls.monitor_log)
-        time.sleep(0.5)
+        # The monitor listens once it has logged a question of the test's own (of a name no one
+        # asks for, which the lookups counted below leave out).
+        def monitor_heard():
+            sway.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                      "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                      "halvane.test.MonitorListens"])
+            return "halvane.test.MonitorListens" in read_text(cls.monitor_log)
+        assert sway.wait_for(monitor_heard, timeout=60), "dbus-monitor didn't start: " + read_text(cls.monitor_log)
 
         sway.make_file(".config/halvane/settings.json", '{"onboarded": true, "approvalSound": false}\n')
         cls.app_log = os.path.join(sway.root, "halvane.log")
@@ -100,10 +106,10 @@ class JumpOnKWin(unittest.TestCase):
     # Named for their order: the first runs before the fake takes KWin's name.
     def test_1_without_kwin_nothing_is_asked(self):
         # The app finds the agent on its next scan; until then the link has no session to jump to.
-        deadline = time.monotonic() + 120
-        while time.monotonic() < deadline and self.kwin_lookups() == 0:
+        def jumped_and_looked():
             self.jump()
-            time.sleep(1)
+            return self.kwin_lookups() > 0
+        self.sway.wait_for(jumped_and_looked, timeout=120, interval=1)
         self.assertGreater(self.kwin_lookups(), 0, "the jump didn't look for KWin: " + read_text(self.app_log))
         self.assertNotIn("destination=org.kde.KWin", read_text(self.monitor_log))
         self.assertEqual(self.calls(), [])

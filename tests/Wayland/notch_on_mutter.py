@@ -57,17 +57,20 @@ class MutterHand:
         answer = self.process.stdout.readline().strip()
         assert answer == "ok", f"{command}: {answer}"
 
+    # The pauses below pace the hand as a user's moves: they decide no result. Mutter tells nothing
+    # of where its pointer is or which window took a key, and each check waits for what the click
+    # or the keys did (a window's focus, a word in a file, the notch's state).
     def click(self, x, y):
         self.send("home")
         self.send(f"move {x} {y}")
-        time.sleep(0.2)
+        time.sleep(0.2)  # the pointer at rest before the press
         self.send("button 1")
         self.send("button 0")
 
     def key(self, keysym):
         self.send(f"key {keysym:#x} 1")
         self.send(f"key {keysym:#x} 0")
-        time.sleep(0.02)
+        time.sleep(0.02)  # a typist's pace, key by key
 
     def type(self, text):
         for c in text:

@@ -24,8 +24,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import (MutterSession, SwaySession, ask_probe, cannot_run, compositor_warnings,  # noqa: E402
-                             read_text, run_tests, start_for_class, x_screen_pixels)
+from wayland_session import (MutterSession, SwaySession, ask_probe, at_rest, cannot_run,  # noqa: E402
+                             compositor_warnings, read_text, run_tests, start_for_class, x_screen_pixels)
 
 HALVANE = None
 DRAG_SOURCE = None  # the tests' drag source (tests/App), from HALVANE_DRAG_SOURCE or beside the build's app
@@ -149,11 +149,7 @@ class SwayNotch:
             found = [i.get("at") for i in self.probe("items")["items"] if name in i["path"]]
             return found[0] if found else None
 
-        def settled():
-            first = at()
-            time.sleep(0.1)
-            return first is not None and first == at() and first
-        point = self.sway.wait_for(settled)
+        point = self.sway.wait_for(at_rest(at))
         self.assertTrue(point, f"no {name} in the open panel")
         return point[0] + left, point[1]
 
@@ -188,11 +184,7 @@ class NotchOnSway(SwayNotch):
             found = [i.get("at") for i in self.probe("items")["items"] if i["path"].endswith("openHeader/Row/headerMenuButton")]
             return found[0] if found else None
         # The panel's spring has come to rest when the button stays where it is.
-        def settled():
-            first = button()
-            time.sleep(0.1)
-            return first is not None and first == button() and first
-        at = self.sway.wait_for(settled)
+        at = self.sway.wait_for(at_rest(button))
         self.assertTrue(at, "no menu button in the open panel")
         self.sway.click(*point({"at": at}))
         entries = self.sway.wait_for(lambda: [i for i in self.probe("items")["items"]

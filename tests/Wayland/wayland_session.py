@@ -130,6 +130,10 @@ class Picture:
     def __init__(self, width, height, data):
         self.width, self.height, self.data = width, height, data
 
+    def __eq__(self, other):
+        return isinstance(other, Picture) and (self.width, self.height, self.data) == (other.width, other.height,
+                                                                                      other.data)
+
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
@@ -151,6 +155,27 @@ class Picture:
 
     def light_share(self, left, top, right, bottom):
         return self.share(self.is_light, left, top, right, bottom)
+
+
+def at_rest(look):
+    """A condition for wait_for: what `look()` gives once two looks in a row (a poll's interval
+    apart) agree on something, an item come to rest, a window drawn; None until then."""
+    last = [None]
+
+    def same():
+        now = look()
+        rests = now is not None and now is not False and now == last[0]
+        last[0] = now
+        return now if rests else None
+    return same
+
+
+def quiet_span(seconds):
+    """The one wait a check gives to prove that something does NOT happen. A check first waits for
+    a marker that what came before was handled (a request answered, a later key taken); the span
+    stays only where nothing the app or the desktop does can show that what must not come has had
+    its chance (a program it mustn't start, a copy it mustn't make), and each caller says why."""
+    time.sleep(seconds)
 
 
 def read_text(path):
@@ -545,11 +570,16 @@ class SwaySession:
         self.hold(x, y)
         self.let_go()
 
+    # The pauses of the hand below pace the virtual pointer as a hand moves it: they decide no
+    # result. A window may be another program's (a terminal, slurp), which says nothing of when it
+    # has taken a move; where the app's own window must have it, the check waits for its probe.
+    rest = 0.2  # the pointer resting before a press or the wheel, as a hand's does
+
     def scroll(self, x, y, clicks):
         """Comes to rest at x, y and turns the wheel there by `clicks` notches (up where negative)."""
         self.move_pointer(x - 2, y)
         self.move_pointer(x, y)
-        time.sleep(0.2)
+        time.sleep(self.rest)
         self.pointer.scroll(clicks)
 
     def drag(self, start, end, steps=8, pause=0.05):
@@ -567,7 +597,7 @@ class SwaySession:
         """Comes to rest at x, y and presses the left button there."""
         self.move_pointer(x - 2, y)
         self.move_pointer(x, y)
-        time.sleep(0.2)
+        time.sleep(self.rest)
         self.pointer.button(True)
 
     def carry(self, start, end, steps=8, pause=0.05):

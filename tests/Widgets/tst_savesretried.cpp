@@ -75,7 +75,12 @@ private slots:
         SmallDisk::fill(folder);
 
         const auto kept = store.change(defaults);
-        QTest::qWait(50); // the failed save has had its answer
+        // The failed save has had its answer: a store tells its retry on its own thread, in a
+        // queued call, which has run once a call queued after it has.
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(answered);
         QVERIFY(!fileBytes(store.file).contains(store.mark));
         QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
         if (byQuit) {
