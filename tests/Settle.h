@@ -4,6 +4,8 @@
 // cover what a plain QTRY can't: the moment a timer of the code under test has fired, the work
 // already queued having run, and the few checks that something does NOT happen.
 
+#include "QuietSpan.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -53,8 +55,9 @@ std::shared_ptr<std::optional<T>> atTimer(int ms, std::function<T()> read)
 // that the event in question was processed (a signal from another process that would be dropped,
 // a reply that would be thrown away, a timer that must not fire). Every test that calls this first
 // waits for whatever marker it has; the span only covers what no marker can show. Kept short: a
-// fault that would let the event through shows on a fast machine in far less.
-inline void nothingFollows(int ms) { QTest::qWait(ms); }
+// fault that would let the event through shows on a fast machine in far less. Counted as the
+// on-screen checks count theirs, so a loaded machine lengthens it.
+inline void nothingFollows(int ms) { QuietSpan::hold(ms); }
 
 // The pace of a hand's steps (a press, a move, a release) over another program's window: a
 // region chooser that reads the pointer itself and tells this process nothing of it until it
