@@ -110,8 +110,20 @@ private:
         std::optional<QString> plan;
     };
 
+    // A record as read from a line, its model not yet given an index.
+    struct ReadRecord {
+        ClaudeRecord record;
+        std::optional<QByteArrayView> model; // valid until the reader's next line
+    };
+    struct ClaudeBatch;
+    struct SharedRead;
+
     static Key keyOf(QByteArrayView text);
+    static std::optional<ReadRecord> readClaude(ClaudeLine& reader, std::string& keyText, QByteArrayView line);
     void parseClaudeLine(QByteArrayView line);
+    void readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes);
+    static void readClaudeBatch(SharedRead& read, size_t at, ClaudeLine& reader, std::string& keyText, QByteArray& buffer);
+    void takeClaudeBatch(SharedRead& read, ClaudeBatch& batch);
     void parseCodexLine(QByteArrayView line, qint64 nowMs);
     void queueClaude(const ClaudeRecord& record);
     void flushClaude();
