@@ -35,8 +35,10 @@ qint64 daysMs(qint64 seconds) { return seconds * 1000; }
 constexpr qint64 sharedReadBytes = 2 << 20;
 // The logs are read in batches of about this much (a larger log is a batch of its own).
 constexpr qint64 batchBytes = 1 << 20;
-// Threads of the pool that read beside the usage thread.
-constexpr size_t helpersMost = 3;
+// Threads of the pool that read beside the usage thread. One halves the parsing's wall time on an
+// idle machine; each more costs its own buffers and parser (about half a megabyte) and more CPU in
+// all (measured), and buys little on a busy machine.
+constexpr size_t helpersMost = 1;
 
 // Fresh memory is paid for a page at a time when first written, which costs more than the
 // records written there (most of all under a hypervisor): the large tables of a first read

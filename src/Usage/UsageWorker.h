@@ -24,8 +24,10 @@
 
 // Reads the coding agents' session logs and sums their token usage. All its state lives on its
 // own serial queue, the thread "halvane.usage": records build up over the process's life and
-// each pass reads only what was appended since the last one. Nothing is written or logged;
-// unreadable files and lines are skipped.
+// each pass reads only what was appended since the last one. A pass with much to read (the first)
+// has threads of the work pool parse batches of logs beside it, and takes their records in on the
+// queue in the order it would have read them. Nothing is written or logged; unreadable files and
+// lines are skipped.
 class ClaudeLine;
 
 class UsageWorker final {
