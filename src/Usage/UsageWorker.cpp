@@ -182,9 +182,7 @@ ClaudeUsage UsageWorker::computeClaude()
         preferHugePages(m_claudeNew);
         reserveSlots(m_slotsUsed + size_t(pending / 2048));
     }
-    if (pending >= sharedReadBytes) {
-        readClaudeShared(found, unreadBytes);
-    } else {
+    if (pending < sharedReadBytes || !readClaudeShared(found, unreadBytes)) {
         const IncrementalJSONL::LineHandler parse = [this](QByteArrayView line) { parseClaudeLine(line); };
         for (size_t i = 0; i < found.size(); ++i)
             if (unreadBytes[i] > 0)
@@ -273,8 +271,8 @@ struct UsageWorker::SharedRead {
 // batches of logs while this one takes in their records in the order a lone reader would, so the
 // records kept, the copy of a response that counts and the order models are first named all come
 // out the same. This thread reads batches too while the next one isn't ready, so the pass goes on
-// when the pool is busy with other work.
-void UsageWorker::readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes)
+// when the pool is busy with other work. False, having read nothing, when a log is listed twice.
+bool UsageWorker::readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes)
 {
     auto read = std::make_shared<SharedRead>();
     std::unordered_set<std::string_view> paths;
@@ -282,11 +280,8 @@ void UsageWorker::readClaudeShared(const std::vector<LogListing::File>& found, c
     for (size_t i = 0; i < found.size(); ++i) {
         if (unreadBytes[i] <= 0)
             continue;
-        if (!paths.insert(found[i].path).second) {
-            // A log listed twice is read on to its second size by the second read: read alone.
-            read->files.clear();
-            break;
-        }
+        if (!paths.insert(found[i].path).second)
+            return false; // a log listed twice is read on to its second size by the second read
         if (read->batches.empty() || filled >= batchBytes) {
             read->batches.push_back(ClaudeBatch{read->files.size(), read->files.size(), {}, {}, {}, false});
             filled = 0;
@@ -296,13 +291,8 @@ void UsageWorker::readClaudeShared(const std::vector<LogListing::File>& found, c
         read->batches.back().end = read->files.size();
         filled += unreadBytes[i];
     }
-    if (read->files.empty()) {
-        const IncrementalJSONL::LineHandler parse = [this](QByteArrayView line) { parseClaudeLine(line); };
-        for (size_t i = 0; i < found.size(); ++i)
-            if (unreadBytes[i] > 0)
-                m_claudeReader.readNewLines(found[i].path, found[i].size, parse);
-        return;
-    }
+    if (read->batches.empty())
+        return true;
     for (ClaudeBatch& batch : read->batches)
         batch.offsets.resize(batch.end - batch.first);
     const size_t helpers = std::min(read->batches.size() - 1, helpersMost);
@@ -349,6 +339,7 @@ void UsageWorker::readClaudeShared(const std::vector<LogListing::File>& found, c
         read->taken = n + 1;
         read->changed.notify_all();
     }
+    return true;
 }
 
 void UsageWorker::readClaudeBatch(SharedRead& read, size_t at, ClaudeLine& reader, std::string& keyText, QByteArray& buffer)

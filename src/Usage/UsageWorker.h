@@ -123,7 +123,7 @@ private:
     static Key keyOf(QByteArrayView text);
     static std::optional<ReadRecord> readClaude(ClaudeLine& reader, std::string& keyText, QByteArrayView line);
     void parseClaudeLine(QByteArrayView line);
-    void readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes);
+    bool readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes);
     static void readClaudeBatch(SharedRead& read, size_t at, ClaudeLine& reader, std::string& keyText, QByteArray& buffer);
     void takeClaudeBatch(SharedRead& read, ClaudeBatch& batch);
     void parseCodexLine(QByteArrayView line, qint64 nowMs);
