@@ -89,14 +89,15 @@ QByteArray text(const std::optional<QString>& value) { return value ? value->toU
 
 struct Read {
     double seconds = 0;
-    double cpuSeconds = 0; // of this thread: the figure that counts when the machine is busy
+    double cpuSeconds = 0; // of the process (a first read has the work pool parse beside it): the
+                           // figure that counts when the machine is busy
     double peakMb = 0;
 };
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec at{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &at);
     return double(at.tv_sec) + double(at.tv_nsec) / 1e9;
 }
 
@@ -107,9 +108,9 @@ Read measure(Compute compute)
     resetPeak();
     QElapsedTimer timer;
     timer.start();
-    const double cpuStart = threadCpuSeconds();
+    const double cpuStart = processCpuSeconds();
     compute();
-    Read read{double(timer.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuStart, 0};
+    Read read{double(timer.nsecsElapsed()) / 1e9, processCpuSeconds() - cpuStart, 0};
     read.peakMb = double(statusKb("VmHWM:") - baseline) / 1024.0;
     return read;
 }

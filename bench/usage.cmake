@@ -6,3 +6,8 @@ add_executable(bench_usage "${CMAKE_CURRENT_LIST_DIR}/bench_usage.cpp" "${CMAKE_
 target_include_directories(bench_usage PRIVATE "${CMAKE_CURRENT_LIST_DIR}")
 target_link_libraries(bench_usage PRIVATE halvane_usage)
 halvane_warnings(bench_usage)
+# Linked as the app's executable is (src/CMakeLists.txt): only the code the reader reaches, and
+# only the libraries that code calls, so the process --peer measures loads Qt Core and not the
+# drawing libraries the usage library's neighbours need.
+target_link_options(bench_usage PRIVATE -fuse-ld=lld LINKER:--gc-sections LINKER:--as-needed)
+set_target_properties(bench_usage PROPERTIES HALVANE_OWN_LINKER ON)

@@ -67,25 +67,44 @@ void IncrementalJSONL::readNewLines(const std::string& path, qint64 size, const 
     ::close(fd);
 }
 
+quint64 IncrementalJSONL::startOf(const std::string& path, qint64 size) const
+{
+    const quint64 start = offset(path);
+    return size >= 0 && start > quint64(size) ? 0 : start; // truncated or replaced by a shorter file
+}
+
+void IncrementalJSONL::setOffset(const std::string& path, quint64 offset) { m_offsets[path] = offset; }
+
+std::optional<quint64> IncrementalJSONL::readLines(const std::string& path, quint64 start, qint64 size,
+                                                   QByteArray& buffer, const LineHandler& handler)
+{
+    const int fd = openForReading(path.c_str());
+    if (fd < 0)
+        return std::nullopt;
+    const quint64 consumed = readOpenFrom(fd, start, size, buffer, handler);
+    ::close(fd);
+    return consumed;
+}
+
 void IncrementalJSONL::readOpen(int fd, const std::string& path, qint64 size, const LineHandler& handler)
 {
     if (size < 0)
         return;
-    const auto known = m_offsets.find(path);
-    quint64 start = known == m_offsets.end() ? 0 : known->second;
-    if (start > quint64(size))
-        start = 0; // truncated or replaced by a shorter file: read it again from the start
+    const quint64 start = startOf(path, size);
     if (start == quint64(size))
         return;
+    setOffset(path, readOpenFrom(fd, start, size, m_buffer, handler));
+}
 
+quint64 IncrementalJSONL::readOpenFrom(int fd, quint64 start, qint64 size, QByteArray& buffer, const LineHandler& handler)
+{
     // Reads go straight into one buffer kept from call to call; only an unfinished last line
     // is moved to its front for the next read to complete. Reading stops at `size`: what was
     // appended since is read by the next call.
-    QByteArray& buffer = m_buffer;
     qsizetype kept = 0;
     quint64 consumed = start;
     quint64 position = start;
-    while (position < quint64(size)) {
+    while (size >= 0 && position < quint64(size)) {
         if (buffer.size() < kept + readSize)
             buffer.resize(kept + readSize);
         const size_t want = size_t(qMin<quint64>(quint64(readSize), quint64(size) - position));
@@ -107,10 +126,7 @@ void IncrementalJSONL::readOpen(int fd, const std::string& path, qint64 size, co
         kept += got - takenSize;
         std::memmove(buffer.data(), buffer.constData() + takenSize, size_t(kept));
     }
-    if (known != m_offsets.end())
-        known->second = consumed;
-    else
-        m_offsets.emplace(path, consumed);
     if (buffer.size() > 2 * readSize)
         buffer = QByteArray(); // don't hold on to the room a very long line took
+    return consumed;
 }

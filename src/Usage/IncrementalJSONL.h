@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -33,8 +34,22 @@ public:
     quint64 offset(const std::string& path) const;
     bool hasOffset(const QString& path) const;
 
+    // For a reader that hands the reading of many logs to other threads: where the next read of
+    // `path`, now `size` bytes long, starts (0 again for a log that shrank), and the offset it
+    // reached, set once its lines were handled in order.
+    quint64 startOf(const std::string& path, qint64 size) const;
+    void setOffset(const std::string& path, quint64 offset);
+
+    // Reads the complete lines of `path` from `start` (the start of a line) up to `size` into
+    // `handler`, with `buffer` as the room to read into; touches no reader, so any thread may
+    // call it with a buffer of its own. The offset after the last line handed out; nothing when
+    // the file can't be opened.
+    static std::optional<quint64> readLines(const std::string& path, quint64 start, qint64 size, QByteArray& buffer,
+                                            const LineHandler& handler);
+
 private:
     void readOpen(int fd, const std::string& path, qint64 size, const LineHandler& handler);
+    static quint64 readOpenFrom(int fd, quint64 start, qint64 size, QByteArray& buffer, const LineHandler& handler);
 
     std::unordered_map<std::string, quint64> m_offsets;
     QByteArray m_buffer;

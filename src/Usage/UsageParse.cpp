@@ -4,22 +4,31 @@
 #include "Usage/CodexLine.h"
 #include "Usage/UsageWorker.h"
 
-void UsageWorker::parseClaudeLine(QByteArrayView line)
+std::optional<UsageWorker::ReadRecord> UsageWorker::readClaude(ClaudeLine& reader, std::string& keyText, QByteArrayView line)
 {
-    const std::optional<ClaudeLine::Record> record = m_claudeLine->read(line);
+    const std::optional<ClaudeLine::Record> record = reader.read(line);
     if (!record)
-        return;
+        return std::nullopt;
     // A record without a message id is never merged with another: it has no key.
     Key key;
     if (record->id) {
-        m_keyText.assign(record->id->data(), size_t(record->id->size()));
-        m_keyText += ':';
+        keyText.assign(record->id->data(), size_t(record->id->size()));
+        keyText += ':';
         if (record->requestId)
-            m_keyText.append(record->requestId->data(), size_t(record->requestId->size()));
-        key = keyOf(m_keyText);
+            keyText.append(record->requestId->data(), size_t(record->requestId->size()));
+        key = keyOf(keyText);
     }
-    queueClaude(ClaudeRecord{record->ms, record->tokens, key.high, key.low,
-                             record->model ? modelIndex(*record->model) : -1});
+    return ReadRecord{ClaudeRecord{record->ms, record->tokens, key.high, key.low, -1}, record->model};
+}
+
+void UsageWorker::parseClaudeLine(QByteArrayView line)
+{
+    std::optional<ReadRecord> read = readClaude(*m_claudeLine, m_keyText, line);
+    if (!read)
+        return;
+    if (read->model)
+        read->record.model = modelIndex(*read->model);
+    queueClaude(read->record);
 }
 
 UsageWorker::Key UsageWorker::keyOf(QByteArrayView text)

@@ -12,16 +12,33 @@
 #include <QHash>
 #include <QPointer>
 
+#include "Support/WorkPool.h"
+
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <unordered_set>
 
 #include <sys/mman.h>
 
 namespace {
 
 qint64 daysMs(qint64 seconds) { return seconds * 1000; }
+
+// A pass with this much to read (a first read, above all) shares the reading of its logs out to
+// the work pool; a refresh reads what was appended on its own thread.
+constexpr qint64 sharedReadBytes = 2 << 20;
+// The logs are read in batches of about this much (a larger log is a batch of its own).
+constexpr qint64 batchBytes = 1 << 20;
+// Threads of the pool that read beside the usage thread. One halves the parsing's wall time on an
+// idle machine; each more costs its own buffers and parser (about half a megabyte) and more CPU in
+// all (measured), and buys little on a busy machine.
+constexpr size_t helpersMost = 1;
 
 // Fresh memory is paid for a page at a time when first written, which costs more than the
 // records written there (most of all under a hypervisor): the large tables of a first read
@@ -165,10 +182,12 @@ ClaudeUsage UsageWorker::computeClaude()
         preferHugePages(m_claudeNew);
         reserveSlots(m_slotsUsed + size_t(pending / 2048));
     }
-    const IncrementalJSONL::LineHandler parse = [this](QByteArrayView line) { parseClaudeLine(line); };
-    for (size_t i = 0; i < found.size(); ++i)
-        if (unreadBytes[i] > 0)
-            m_claudeReader.readNewLines(found[i].path, found[i].size, parse);
+    if (pending < sharedReadBytes || !readClaudeShared(found, unreadBytes)) {
+        const IncrementalJSONL::LineHandler parse = [this](QByteArrayView line) { parseClaudeLine(line); };
+        for (size_t i = 0; i < found.size(); ++i)
+            if (unreadBytes[i] > 0)
+                m_claudeReader.readNewLines(found[i].path, found[i].size, parse);
+    }
     flushClaude();
     mergeClaude(readMs - daysMs(keepSeconds));
 
@@ -216,6 +235,150 @@ ClaudeUsage UsageWorker::computeClaude()
     if (top >= 0)
         usage.topModel = QString(m_models.at(top)).remove(QStringLiteral("claude-"));
     return usage;
+}
+
+// ---- The shared first read ------------------------------------------------------------------
+
+// A run of logs read on one thread: their records in reading order (a model by its index in
+// `models`), and the offset each log was read to (nothing when it couldn't be opened).
+struct UsageWorker::ClaudeBatch {
+    size_t first = 0; // into SharedRead::files
+    size_t end = 0;
+    std::vector<ClaudeRecord> records;
+    std::vector<QByteArray> models;
+    std::vector<std::optional<quint64>> offsets;
+    bool done = false;
+};
+
+// What the usage thread and its helpers share while they read. Batches are taken in order, and
+// none further than `window` past the first one the usage thread hasn't taken in yet, so what
+// waits in memory stays bounded whatever the folder holds. The helpers hold it too: one the pool
+// starts late finds nothing left and ends, after the pass has gone on.
+struct UsageWorker::SharedRead {
+    std::vector<LogListing::File> files;
+    std::vector<quint64> starts;
+    std::vector<ClaudeBatch> batches;
+    size_t window = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t next = 0; // the next batch to read
+    size_t taken = 0; // the batches the usage thread has taken in
+
+    bool mayRead() const { return next < batches.size() && next < taken + window; }
+};
+
+// Parsing is most of a first read's time, and the logs' lines stand alone: other threads parse
+// batches of logs while this one takes in their records in the order a lone reader would, so the
+// records kept, the copy of a response that counts and the order models are first named all come
+// out the same. This thread reads batches too while the next one isn't ready, so the pass goes on
+// when the pool is busy with other work. False, having read nothing, when a log is listed twice.
+bool UsageWorker::readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes)
+{
+    auto read = std::make_shared<SharedRead>();
+    std::unordered_set<std::string_view> paths;
+    qint64 filled = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (unreadBytes[i] <= 0)
+            continue;
+        if (!paths.insert(found[i].path).second)
+            return false; // a log listed twice is read on to its second size by the second read
+        if (read->batches.empty() || filled >= batchBytes) {
+            read->batches.push_back(ClaudeBatch{read->files.size(), read->files.size(), {}, {}, {}, false});
+            filled = 0;
+        }
+        read->files.push_back(found[i]);
+        read->starts.push_back(m_claudeReader.startOf(found[i].path, found[i].size));
+        read->batches.back().end = read->files.size();
+        filled += unreadBytes[i];
+    }
+    if (read->batches.empty())
+        return true;
+    for (ClaudeBatch& batch : read->batches)
+        batch.offsets.resize(batch.end - batch.first);
+    const size_t helpers = std::min(read->batches.size() - 1, helpersMost);
+    read->window = 2 * (helpers + 1);
+    for (size_t i = 0; i < helpers; ++i)
+        WorkPool::shared()->start([read] {
+            std::unique_ptr<ClaudeLine> reader;
+            std::string keyText;
+            QByteArray buffer;
+            std::unique_lock hold(read->lock);
+            for (;;) {
+                read->changed.wait(hold, [&] { return read->next >= read->batches.size() || read->mayRead(); });
+                if (read->next >= read->batches.size())
+                    return;
+                const size_t at = read->next++;
+                hold.unlock();
+                if (!reader)
+                    reader = std::make_unique<ClaudeLine>();
+                readClaudeBatch(*read, at, *reader, keyText, buffer);
+                hold.lock();
+                read->batches[at].done = true;
+                read->changed.notify_all();
+            }
+        });
+
+    QByteArray buffer;
+    std::unique_lock hold(read->lock);
+    for (size_t n = 0; n < read->batches.size(); ++n) {
+        while (!read->batches[n].done) {
+            if (!read->mayRead()) {
+                read->changed.wait(hold);
+                continue;
+            }
+            const size_t at = read->next++;
+            hold.unlock();
+            readClaudeBatch(*read, at, *m_claudeLine, m_keyText, buffer);
+            hold.lock();
+            read->batches[at].done = true;
+        }
+        ClaudeBatch batch = std::move(read->batches[n]);
+        hold.unlock();
+        takeClaudeBatch(*read, batch);
+        hold.lock();
+        read->taken = n + 1;
+        read->changed.notify_all();
+    }
+    return true;
+}
+
+void UsageWorker::readClaudeBatch(SharedRead& read, size_t at, ClaudeLine& reader, std::string& keyText, QByteArray& buffer)
+{
+    ClaudeBatch& batch = read.batches[at];
+    const IncrementalJSONL::LineHandler parse = [&](QByteArrayView line) {
+        std::optional<ReadRecord> record = readClaude(reader, keyText, line);
+        if (!record)
+            return;
+        if (record->model) {
+            const auto known = std::find_if(batch.models.begin(), batch.models.end(),
+                                            [&](const QByteArray& name) { return QByteArrayView(name) == *record->model; });
+            record->record.model = qint32(known - batch.models.begin());
+            if (known == batch.models.end())
+                batch.models.push_back(record->model->toByteArray());
+        }
+        batch.records.push_back(record->record);
+    };
+    for (size_t i = batch.first; i < batch.end; ++i)
+        batch.offsets[i - batch.first]
+            = IncrementalJSONL::readLines(read.files[i].path, read.starts[i], read.files[i].size, buffer, parse);
+}
+
+// Takes in a batch's records as if its logs had been read here.
+void UsageWorker::takeClaudeBatch(SharedRead& read, ClaudeBatch& batch)
+{
+    std::vector<int> models(batch.models.size(), -1);
+    for (ClaudeRecord record : batch.records) {
+        if (record.model >= 0) {
+            int& model = models[size_t(record.model)];
+            if (model < 0)
+                model = modelIndex(batch.models[size_t(record.model)]);
+            record.model = model;
+        }
+        queueClaude(record);
+    }
+    for (size_t i = batch.first; i < batch.end; ++i)
+        if (const std::optional<quint64> offset = batch.offsets[i - batch.first])
+            m_claudeReader.setOffset(read.files[i].path, *offset);
 }
 
 // Stores `record` a few records later, in the order read. The copies of one response mostly

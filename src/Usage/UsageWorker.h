@@ -24,8 +24,10 @@
 
 // Reads the coding agents' session logs and sums their token usage. All its state lives on its
 // own serial queue, the thread "halvane.usage": records build up over the process's life and
-// each pass reads only what was appended since the last one. Nothing is written or logged;
-// unreadable files and lines are skipped.
+// each pass reads only what was appended since the last one. A pass with much to read (the first)
+// has threads of the work pool parse batches of logs beside it, and takes their records in on the
+// queue in the order it would have read them. Nothing is written or logged; unreadable files and
+// lines are skipped.
 class ClaudeLine;
 
 class UsageWorker final {
@@ -110,8 +112,20 @@ private:
         std::optional<QString> plan;
     };
 
+    // A record as read from a line, its model not yet given an index.
+    struct ReadRecord {
+        ClaudeRecord record;
+        std::optional<QByteArrayView> model; // valid until the reader's next line
+    };
+    struct ClaudeBatch;
+    struct SharedRead;
+
     static Key keyOf(QByteArrayView text);
+    static std::optional<ReadRecord> readClaude(ClaudeLine& reader, std::string& keyText, QByteArrayView line);
     void parseClaudeLine(QByteArrayView line);
+    bool readClaudeShared(const std::vector<LogListing::File>& found, const std::vector<qint64>& unreadBytes);
+    static void readClaudeBatch(SharedRead& read, size_t at, ClaudeLine& reader, std::string& keyText, QByteArray& buffer);
+    void takeClaudeBatch(SharedRead& read, ClaudeBatch& batch);
     void parseCodexLine(QByteArrayView line, qint64 nowMs);
     void queueClaude(const ClaudeRecord& record);
     void flushClaude();

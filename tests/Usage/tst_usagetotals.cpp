@@ -230,8 +230,10 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<QString>("zone");
         QTest::addColumn<double>("share"); // read first up to this share of each file, then the rest
-        QTest::newRow("one read") << 1u << "America/New_York" << 1.0;
-        QTest::newRow("two reads") << 2u << "Asia/Kolkata" << 0.6;
+        QTest::addColumn<int>("files"); // 0: long sessions; else that many, read in batches of many files
+        QTest::newRow("one read") << 1u << "America/New_York" << 1.0 << 0;
+        QTest::newRow("two reads") << 2u << "Asia/Kolkata" << 0.6 << 0;
+        QTest::newRow("many small sessions") << 3u << "Europe/London" << 1.0 << 400;
     }
 
     void claude()
@@ -239,8 +241,10 @@ private slots:
         QFETCH(quint32, seed);
         QFETCH(QString, zone);
         QFETCH(double, share);
+        QFETCH(int, files);
         const QTimeZone timeZone(zone.toUtf8());
-        const UsageLogs::Written written = UsageLogs::writeClaude(TestHome::path() + "/.claude", 6 << 20, m_written, seed);
+        const UsageLogs::Written written
+            = UsageLogs::writeClaude(TestHome::path() + "/.claude", 6 << 20, m_written, seed, 9 * 86400, files);
         QVERIFY(written.records > 1000);
 
         ClaudeReference all;
