@@ -72,7 +72,11 @@ QImage render(const QString& name, const QSize& size, const QColor& color)
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
-    return image;
+    painter.end();
+    // The views keep a symbol as long as it shows, and a picture once painted on keeps its paint
+    // engine (the rasterizer, the outlines' buffers: several times the pixels of a small symbol)
+    // until it goes. The copy holds the pixels alone.
+    return image.copy();
 }
 
 } // namespace Symbols

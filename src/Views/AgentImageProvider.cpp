@@ -12,7 +12,9 @@ QImage tinted(const QImage& mask, const QColor& color)
     QPainter painter(&out);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(out.rect(), color);
-    return out;
+    painter.end();
+    // Without the paint engine the painted picture keeps while the views hold it.
+    return out.copy();
 }
 
 } // namespace
