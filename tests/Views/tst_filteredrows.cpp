@@ -9,6 +9,7 @@
 #include "Agents/SpoolFixture.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
+#include "Custom/Gallery.h"
 #include "Custom/WidgetBuilder.h"
 #include "Notch/NotchModel.h"
 #include "Support/AtomicFile.h"
@@ -604,7 +605,7 @@ public:
     QStringList filters() const override { return {"All", "Everyday", "Money", "Work", "Money > Work"}; }
     QStringList actions() const override { return {"click", "Add"}; }
     QString titleName() const override { return QStringLiteral("galleryTitle"); }
-    int total() const override { return int(m_builder ? m_builder->galleryEntries().size() : std::numeric_limits<int>::max()); }
+    int total() const override { return int(Gallery::all().size()); }
 
     std::unique_ptr<QQuickView> show() override
     {
@@ -772,11 +773,13 @@ public:
         m_jumped.clear();
         // The list's order (by state) is not the tab's (by group), and the old idle sessions
         // sit among the others in it.
+        send("wait-a", "UserPromptSubmit", 250);
         send("wait-a", "Notification", 200, {{"message", "Claude is waiting for your input"}});
         send("done-a", "Stop", 100);
         send("busy-a", "UserPromptSubmit", 20);
         send("old-a", "SessionStart", 5 * 3600);
         send("fresh-a", "SessionStart", 3600);
+        send("wait-b", "UserPromptSubmit", 350);
         send("wait-b", "Notification", 300, {{"message", "Claude is waiting for your input"}});
         send("old-b", "SessionStart", 4 * 3600);
         send("fresh-b", "SessionStart", 1800);
