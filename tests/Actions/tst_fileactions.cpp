@@ -1,13 +1,15 @@
-#include "Settle.h"
+#include "Actions/FileActionOptions.h"
 #include "Actions/FileActions.h"
 #include "Actions/VideoOps.h"
 #include "ActionsFixture.h"
 #include "MediaProbe.h"
+#include "Settle.h"
 #include "../App/walker/MadeFiles.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -238,6 +240,53 @@ private slots:
             QFile::remove(made);
         }
         QCOMPARE(tables.size(), 3);
+    }
+
+    // Each level of Resize and of Make GIF, as its segment sets it, on an input every level
+    // changes: a picture wider than every width and a clip wider than every GIF width and faster
+    // than every frame rate. What is made is read against the number the segment shows, so that
+    // two levels giving one result, or a label on another level's value, show.
+    void levelsEachChangeTheResult_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("shown"); // the number on the segment
+        for (const char* property : {"resizePercent", "resizeWidth", "gifWidth", "gifFPS"})
+            for (const FileActionOptions::Choice& c : FileActionOptions::choices(QString::fromLatin1(property)))
+                QTest::addRow("%s %s", property, qPrintable(c.label))
+                    << QString::fromLatin1(property) << c.value << c.label.section(QRegularExpression("[^0-9]"), 0, 0).toInt();
+    }
+    void levelsEachChangeTheResult()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(int, shown);
+        const bool gif = property.startsWith(QLatin1String("gif"));
+        const QString source = gif ? dir + "/wide.mp4" : dir + "/wide.png";
+        if (!QFileInfo::exists(source))
+            QVERIFY(gif ? !ActionsFixture::video(source, 2, false, "960x540").isEmpty()
+                        : !ActionsFixture::image(source, 3000, 2000).isEmpty());
+        FileActions store;
+        store.start(gif ? A::Gif : A::Resize, {source});
+        if (gif)
+            QTRY_VERIFY(store.videoDuration() > 1.9);
+        else
+            QVERIFY(store.setProperty("resizeMode", property == QLatin1String("resizeWidth") ? 1 : 0));
+        QVERIFY(store.setProperty(qPrintable(property), value));
+        runToEnd(store);
+        QVERIFY2(store.phase() == Phase::Done, qPrintable(store.failure()));
+        const QString made = store.results().value(0);
+        const auto facts = gif ? MediaProbe::read(made, property == QLatin1String("gifFPS")) : MediaProbe::Facts();
+        const QSize size = gif ? QSize(facts.width, facts.height) : QImageReader(made).size();
+        QFile::remove(made);
+        if (property == QLatin1String("gifFPS")) {
+            QCOMPARE(facts.frames, 2 * shown);
+            return;
+        }
+        const int width = property == QLatin1String("resizePercent") ? 3000 * shown / 100 : shown;
+        QCOMPARE(size.width(), width);
+        const double aspect = gif ? 540.0 / 960 : 2000.0 / 3000;
+        QVERIFY2(qAbs(size.height() - width * aspect) <= 1, qPrintable(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())));
     }
 
     void compressSkipsAndFails()

@@ -1,3 +1,4 @@
+#include "Actions/FileActionOptions.h"
 #include "Actions/FileOps.h"
 #include "ActionsFixture.h"
 #include "Platform/Text/TextRecognition.h"
@@ -169,6 +170,44 @@ private slots:
         const QSize sideways = QImageReader(turned->front()).size();
         QVERIFY(upright.height() > upright.width());
         QCOMPARE(sideways, upright.transposed());
+    }
+
+    // Each turn the Rotate segment offers, on a page whose text sits in its top left corner, so
+    // that every turn puts the text in another corner: the one its label names.
+    void rotateLevelsEachTurnThePage_data()
+    {
+        QTest::addColumn<int>("degrees");
+        QTest::addColumn<QString>("label");
+        for (const FileActionOptions::Choice& c : FileActionOptions::choices(QStringLiteral("rotation")))
+            QTest::addRow("%s", qPrintable(c.label)) << c.value.toInt() << c.label;
+    }
+    void rotateLevelsEachTurnThePage()
+    {
+        QFETCH(int, degrees);
+        QFETCH(QString, label);
+        const QString folder = ActionsFixture::fresh("turns");
+        const QString src = ActionsFixture::pdf(folder + "/turn.pdf", 1);
+        const auto turned = FileOps::rotate(src, degrees);
+        QVERIFY2(turned, qPrintable(turned ? QString() : turned.error().message));
+        const auto pages = FileOps::pdfToImages(*turned, 0.5);
+        QVERIFY(pages && !pages->isEmpty());
+        const QImage page = QImage(pages->front()).convertToFormat(QImage::Format_ARGB32);
+        // The corner that holds the ink: right of the middle, below the middle.
+        qint64 x = 0, y = 0, ink = 0;
+        for (int row = 0; row < page.height(); ++row)
+            for (int col = 0; col < page.width(); ++col)
+                if (const QRgb p = page.pixel(col, row); qAlpha(p) > 128 && qGray(p) < 128) {
+                    x += col;
+                    y += row;
+                    ++ink;
+                }
+        QVERIFY(ink > 0);
+        const bool right = x / ink > page.width() / 2, below = y / ink > page.height() / 2;
+        const QString corner = QString::fromLatin1(below ? "bottom " : "top ") + QString::fromLatin1(right ? "right" : "left");
+        const QHash<QString, QString> expected{
+            {QString::fromUtf8("90° right"), "top right"}, {QString::fromUtf8("180°"), "bottom right"}, {QString::fromUtf8("90° left"), "bottom left"}};
+        QVERIFY2(expected.contains(label), qPrintable(label));
+        QCOMPARE(corner, expected.value(label));
     }
 
     void pagesToImages()

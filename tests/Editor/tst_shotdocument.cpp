@@ -17,6 +17,13 @@ private slots:
         QTest::newRow("frame adds to the height only") << QSize(5120, 2880) << "auto" << true << QSizeF(3595, 2307);
         QTest::newRow("unknown preset fits") << QSize(2880, 1800) << "poster" << false << QSizeF(3275, 2195);
         QTest::newRow("fixed preset") << QSize(2880, 1800) << "story" << true << QSizeF(1080, 1920);
+        // Every other size preset, each its own canvas.
+        QTest::newRow("x") << QSize(2880, 1800) << "x" << false << QSizeF(1600, 900);
+        QTest::newRow("square") << QSize(2880, 1800) << "square" << false << QSizeF(1080, 1080);
+        QTest::newRow("portrait") << QSize(2880, 1800) << "portrait" << false << QSizeF(1080, 1350);
+        QTest::newRow("linkedin") << QSize(2880, 1800) << "linkedin" << false << QSizeF(1200, 627);
+        QTest::newRow("producthunt") << QSize(2880, 1800) << "producthunt" << false << QSizeF(1270, 760);
+        QTest::newRow("og") << QSize(2880, 1800) << "og" << false << QSizeF(1200, 630);
     }
     void fitAndPresetSizes()
     {

@@ -1,14 +1,24 @@
-// Every list of the notch that offers a filter, a search or chips, under each filter it offers:
+// Every list that offers a filter, a search, chips or a fold, under each filter it offers:
 // every row action reaches the entry of the row the user clicked (the one whose title is read
 // there), never the one at the same place in the unfiltered list, and no other entry. One table
 // goes over lists × filters × actions; each case takes every row the filter shows in turn, on a
 // fresh fixture, and a list-wide action ("Open all") reaches exactly the rows shown. A filter
 // chosen after another brings rows back that the view makes anew under it.
+#include "Agents/AgentSetup.h"
+#include "Agents/AgentStore.h"
+#include "Agents/SpoolFixture.h"
 #include "Command/CommandStore.h"
+#include "Custom/CustomWidgetStore.h"
+#include "Custom/Gallery.h"
+#include "Custom/WidgetBuilder.h"
 #include "Notch/NotchModel.h"
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "Support/Settings/AppSettings.h"
+#include "Settings/SettingsHost.h"
+#include "Settings/SettingsPanes.h"
+#include "Usage/UsageStore.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Widgets/ClipboardStore.h"
@@ -164,6 +174,8 @@ public:
     virtual int total() const = 0; // the rows with no filter
     // Whether the row offers the action (a link's button, …).
     virtual bool offers(QQuickItem*, const QString&) const { return true; }
+    // Whether some rows go without the action, so that not every row shown is acted on.
+    virtual bool partial(const QString&) const { return false; }
     // An action on the whole list of shown rows rather than on one.
     virtual bool wholeList(const QString&) const { return false; }
     // Whether the list offers that whole-list action for the rows it shows (by their titles).
@@ -263,6 +275,7 @@ public:
     {
         return action != QLatin1String("Open link") || upTo(title, "openable")->property("openable").toBool();
     }
+    bool partial(const QString& action) const override { return action == QLatin1String("Open link"); }
 
     void act(QQuickView* window, QQuickItem* title, const QString& action) override
     {
@@ -576,6 +589,252 @@ public:
     }
 };
 
+// ---- The widget gallery: the category chips; a card opens its form, whose button adds it.
+
+class GalleryList final : public FilteredList {
+    // The running app as far as adding goes: the flash names the entry added.
+    struct Host final : WidgetBuilder::Host {
+        QStringList added;
+        void flash(const QString&, const QString& text, const QString&, double) override { added << text; }
+    } m_host;
+    NotchModel m_model{Defaults::shared()};
+    std::unique_ptr<CustomWidgetStore> m_widgets;
+    std::unique_ptr<WidgetBuilder> m_builder;
+
+public:
+    QStringList filters() const override { return {"All", "Everyday", "Money", "Work", "Money > Work"}; }
+    QStringList actions() const override { return {"click", "Add"}; }
+    QString titleName() const override { return QStringLiteral("galleryTitle"); }
+    int total() const override { return int(Gallery::all().size()); }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        m_builder.reset();
+        m_widgets.reset();
+        QDir(Paths::widgets()).removeRecursively();
+        m_widgets = std::make_unique<CustomWidgetStore>(Defaults::shared());
+        m_builder = std::make_unique<WidgetBuilder>(Defaults::shared(), m_host);
+        m_host.added.clear();
+        ViewHarness::stores() = {m_builder.get(), m_widgets.get(), &m_model};
+        return ViewHarness::show("Gallery/GalleryView", QSize(656, 480));
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        if (filter == QLatin1String("All"))
+            return;
+        // A chip is known by its label.
+        QQuickItem* chip = nullptr;
+        const std::function<void(QQuickItem*)> find = [&](QQuickItem* i) {
+            if (i->property("selected").isValid() && i->property("modelData").toString() == filter)
+                chip = i;
+            for (QQuickItem* child : i->childItems())
+                find(child);
+        };
+        find(window->contentItem());
+        QVERIFY2(chip, qPrintable(filter));
+        ViewHarness::click(window, chip);
+        QTRY_VERIFY(chip->property("selected").toBool());
+    }
+
+    void act(QQuickView* window, QQuickItem* title, const QString& action) override
+    {
+        ViewHarness::click(window, title);
+        if (action == QLatin1String("Add")) {
+            QQuickItem* add = nullptr;
+            QTRY_VERIFY((add = ViewHarness::item(window->contentItem(), "addToNotch")) && add->opacity() > 0.99);
+            QTRY_VERIFY(qAbs(add->parentItem()->parentItem()->x()) < 1); // the form in place
+            ViewHarness::click(window, add);
+        }
+    }
+
+    std::optional<QString> reached(QQuickView* window, const QString& action) override
+    {
+        if (action == QLatin1String("Add"))
+            return m_host.added.isEmpty() ? std::nullopt : std::optional(m_host.added.join(" | "));
+        // The form open, headed by the entry's title.
+        if (!window->rootObject()->property("hasPicked").toBool())
+            return std::nullopt;
+        QQuickItem* picked = ViewHarness::item(window->contentItem(), "pickedTitle");
+        return picked ? std::optional(picked->property("text").toString()) : std::nullopt;
+    }
+};
+
+// ---- The settings sidebar: the typed search; a click on a page's row, and Return on it once
+// Tab has reached it from the search field.
+
+class SettingsList final : public FilteredList {
+    CustomWidgetStore m_custom{Defaults::shared()};
+    NotchModel m_model{Defaults::shared()};
+    UsageStore m_usage{Defaults::shared()};
+    SettingsHost m_host;
+    std::unique_ptr<SettingsPanes> m_panes{SettingsPanes::withoutApp(Defaults::shared(), &m_model, &m_custom, &m_usage, nullptr)};
+    // The page the window opens on, which no search below finds.
+    static constexpr const char* start = "about";
+
+public:
+    QStringList filters() const override { return {"search: agent", "search: tabs", "search: cl", "search: paste"}; }
+    QStringList actions() const override { return {"click", "Return"}; }
+    QString titleName() const override { return QStringLiteral("sidebarTitle"); }
+    int total() const override { return 7; }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        Defaults::shared().set(Settings::settingsPage, QString::fromLatin1(start));
+        ViewHarness::stores() = {&m_custom, &m_model, &m_usage, &m_host, m_panes.get()};
+        auto window = ViewHarness::show("Settings/SettingsView", {942, 704});
+        if (window) {
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window.get()))
+                return nullptr;
+        }
+        return window;
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        type(window, ViewHarness::item(window->contentItem(), "settingsSearch"), filter.mid(8));
+    }
+
+    void act(QQuickView* window, QQuickItem* title, const QString& action) override
+    {
+        if (action == QLatin1String("click")) {
+            ViewHarness::click(window, title);
+            return;
+        }
+        QQuickItem* button = up(title, QStringLiteral("sidebarRow"));
+        for (int press = 0; press < 20 && window->activeFocusItem() != button; ++press)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), button);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+    std::optional<QString> reached(QQuickView* window, const QString&) override
+    {
+        // Another page, its header and its pane shown.
+        const auto* controller = window->rootObject()->property("controller").value<QObject*>();
+        QQuickItem* header = ViewHarness::item(window->contentItem(), "paneHeader");
+        if (!controller || !header || controller->property("page").toString() == QLatin1String(start))
+            return std::nullopt;
+        const QUrl source = controller->property("paneSource").toUrl();
+        const QList<QQuickItem*> all = window->contentItem()->findChildren<QQuickItem*>();
+        const bool loaded = source.isEmpty() || std::any_of(all.begin(), all.end(), [&](const QQuickItem* item) {
+                                return item->inherits("QQuickLoader") && item->property("source").toUrl() == source
+                                    && item->property("item").value<QQuickItem*>() != nullptr;
+                            });
+        return loaded ? std::optional(header->property("title").toString()) : std::nullopt;
+    }
+};
+
+// ---- Agents: the sessions in their groups, old idle ones folded away or shown; a click on a
+// row, and its Reply, Open and hide buttons.
+
+class AgentsList final : public FilteredList {
+    // Every hook in place: no bar under the list.
+    struct Hooks final : AgentSetup {
+        bool claudeHooks() const override { return true; }
+        QString codexStatus() const override { return QStringLiteral("installed"); }
+        bool openCodeInstalled() const override { return true; }
+        bool openCodeFolderExists() const override { return false; }
+        bool claudeNeedsUpgrade() const override { return false; }
+    } m_hooks;
+    std::unique_ptr<AgentStore> m_store;
+    QStringList m_jumped;
+    // A row's title as the tab reads it.
+    static QString titleOf(const AgentSession& s) { return s.titleText().isEmpty() ? s.shownProject() : s.titleText(); }
+    QStringList m_laid;
+    int m_micros = 0;
+
+    void send(const QString& session, const QString& event, qint64 ageSeconds, QJsonObject extra = {})
+    {
+        extra.insert("session_id", session);
+        extra.insert("hook_event_name", event);
+        extra.insert("cwd", "/home/me/src/" + session);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        SpoolFixture::write(SpoolFixture::claude(extra), now.addSecs(-ageSeconds), SpoolFixture::livePid(), ++m_micros % 1000000);
+        m_store->processEvents(AgentStore::noLimit, now);
+    }
+
+public:
+    // "All" unfolds the old idle sessions; "Folded" is how the tab opens.
+    QStringList filters() const override { return {"Folded", "All", "All > Folded"}; }
+    QStringList actions() const override { return {"click", "Reply", "Open", "Hide"}; }
+    QString titleName() const override { return QStringLiteral("title"); }
+    int total() const override { return 8; }
+    bool partial(const QString& action) const override { return action != QLatin1String("click"); }
+
+    std::unique_ptr<QQuickView> show() override
+    {
+        m_store.reset();
+        Paths::prepare();
+        SpoolFixture::clearFolders();
+        m_store = std::make_unique<AgentStore>();
+        m_store->setJump([this](const AgentSession& s) { m_jumped << titleOf(s); });
+        m_jumped.clear();
+        // The list's order (by state) is not the tab's (by group), and the old idle sessions
+        // sit among the others in it.
+        send("wait-a", "UserPromptSubmit", 250);
+        send("wait-a", "Notification", 200, {{"message", "Claude is waiting for your input"}});
+        send("done-a", "Stop", 100);
+        send("busy-a", "UserPromptSubmit", 20);
+        send("old-a", "SessionStart", 5 * 3600);
+        send("fresh-a", "SessionStart", 3600);
+        send("wait-b", "UserPromptSubmit", 350);
+        send("wait-b", "Notification", 300, {{"message", "Claude is waiting for your input"}});
+        send("old-b", "SessionStart", 4 * 3600);
+        send("fresh-b", "SessionStart", 1800);
+        m_laid.clear();
+        for (const AgentSession& s : m_store->sessions())
+            m_laid << titleOf(s);
+        if (m_laid.size() != total())
+            return nullptr;
+        ViewHarness::stores() = {m_store.get(), static_cast<AgentSetup*>(&m_hooks)};
+        return ViewHarness::show("Agents/AgentsView", QSize(640, 900));
+    }
+
+    void filter(QQuickView* window, const QString& filter) override
+    {
+        const bool unfolded = ViewHarness::texts(window->contentItem(), "olderText") == QStringList{"Hide older sessions"};
+        if (unfolded == (filter == QLatin1String("All")))
+            return;
+        ViewHarness::click(window, ViewHarness::item(window->contentItem(), "olderButton"));
+        QTRY_COMPARE(window->rootObject()->property("showOlder").toBool(), filter == QLatin1String("All"));
+    }
+
+    bool offers(QQuickItem* title, const QString& action) const override
+    {
+        // A session that needs the user offers Reply in place of Open and hide.
+        const bool needsYou = upTo(title, "needsYou")->property("needsYou").toBool();
+        return action == QLatin1String("click") || needsYou == (action == QLatin1String("Reply"));
+    }
+
+    void act(QQuickView* window, QQuickItem* title, const QString& action) override
+    {
+        QQuickItem* row = upTo(title, "needsYou");
+        if (action == QLatin1String("click")) {
+            ViewHarness::click(window, title);
+            return;
+        }
+        const QString name = action == QLatin1String("Reply") ? QStringLiteral("needsPill")
+            : action == QLatin1String("Open")                 ? QStringLiteral("open")
+                                                              : QStringLiteral("close");
+        hover(window, row);
+        QQuickItem* button = nullptr;
+        QTRY_VERIFY2((button = ViewHarness::item(row, name)) && button->opacity() > 0.99, qPrintable(action));
+        ViewHarness::click(window, button);
+    }
+
+    std::optional<QString> reached(QQuickView*, const QString& action) override
+    {
+        if (action != QLatin1String("Hide"))
+            return m_jumped.isEmpty() ? std::nullopt : std::optional(m_jumped.join(" | "));
+        QStringList gone = m_laid;
+        for (const AgentSession& s : m_store->sessions())
+            gone.removeOne(titleOf(s));
+        return gone.isEmpty() ? std::nullopt : std::optional(gone.join(" | "));
+    }
+};
+
 std::unique_ptr<FilteredList> makeList(const QString& name)
 {
     if (name == QLatin1String("Clipboard"))
@@ -586,10 +845,16 @@ std::unique_ptr<FilteredList> makeList(const QString& name)
         return std::make_unique<RemindersList>();
     if (name == QLatin1String("Command bar"))
         return std::make_unique<CommandList>();
+    if (name == QLatin1String("Widget gallery"))
+        return std::make_unique<GalleryList>();
+    if (name == QLatin1String("Settings"))
+        return std::make_unique<SettingsList>();
+    if (name == QLatin1String("Agents"))
+        return std::make_unique<AgentsList>();
     return nullptr;
 }
 
-const QStringList listNames{"Clipboard", "Later", "Reminders", "Command bar"};
+const QStringList listNames{"Clipboard", "Later", "Reminders", "Command bar", "Widget gallery", "Settings", "Agents"};
 
 } // namespace
 
@@ -674,8 +939,10 @@ private slots:
             QCOMPARE(*got, read);
             ++acted;
         }
-        if (action != QLatin1String("Open link"))
+        if (!under->partial(action))
             QCOMPARE(acted, shown.size());
+        else if (action != QLatin1String("Open link")) // a filter may show no link
+            QVERIFY2(acted > 0, "no row shown offers the action");
     }
 };
 

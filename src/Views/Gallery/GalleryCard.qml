@@ -47,6 +47,7 @@ Item {
             }
         }
         Text {
+            objectName: "galleryTitle"
             width: parent.width
             text: card.entry.title
             color: "white"

@@ -185,6 +185,7 @@ Item {
                 width: head.width - 72
                 spacing: 1
                 Text {
+                    objectName: "pickedTitle"
                     text: detail.entry.title
                     color: "white"
                     font.pixelSize: 14

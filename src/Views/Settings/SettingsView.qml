@@ -198,6 +198,7 @@ SplitView {
                     spacing: 22
 
                     SettingsPaneHeader {
+                        objectName: "paneHeader"
                         title: view.controller.title
                         subtitle: view.controller.subtitle
                         pillText: view.controller.pillText

@@ -63,6 +63,7 @@ Item {
                 tint: row.selected ? "white" : SettingsColor.accent
             }
             Text {
+                objectName: "sidebarTitle"
                 Layout.fillWidth: true
                 text: row.header ? "" : row.controller.pageTitle(row.modelData)
                 textFormat: Text.PlainText
