@@ -25,6 +25,8 @@ WALKS = ROOT / "tests" / "Build" / "walkthroughs"
 
 # Each walk-through: its patch, what it adds, and the CTest entries that check it.
 STEPS = [
+    ("tab", "a tab fed by a new store", "tab.patch",
+     "^(tst_notesstore|tst_notesview|tst_notchmodel|tst_tabrecord|tst_viewsymbols|tst_everycontrol|qmllint_views|walker_notes)$"),
     ("setting", "a setting shown in Settings", "setting.patch",
      "^(tst_clipboard|tst_smallpanes|tst_settingvalues|tst_settingsfile|tst_usersettings|qmllint_views)$"),
     ("command", "a brask command", "command.patch", "^(tst_brask)$"),

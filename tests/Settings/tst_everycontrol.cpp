@@ -3,6 +3,7 @@
 // exactly the one setting its row names changed, to the row's value. The controls are found by
 // walking each built page, so a control without a row fails until it has one.
 
+#include "Notch/NotchTab.h"
 #include "QmlWarnings.h"
 #include "Settings/SettingsController.h"
 #include "SettingsViewParts.h"
@@ -65,11 +66,11 @@ const QList<Row>& table()
             {"clipboard", "Cycle with Super+Shift+V", "clipCycleEnabled", false},
             {"later", "Close tabs after saving", "laterCloseTabs", false},
         };
-        // The notch's tabs, in their first order, each with its switch.
-        const QList<std::pair<QString, QString>> tabs{
-            {"Agents", "agents"}, {"AI Usage", "usage"}, {"Clipboard", "clipboard"}, {"Later", "later"}, {"Reminders", "reminders"}, {"Now Playing", "media"}, {"Shelf", "shelf"}, {"Screenshots", "screenshots"}, {"Quick Tools", "tools"}, {"Focus", "focus"}, {"Today", "today"}, {"System", "system"}, {"Weather", "custom:weather"}};
-        for (const auto& [title, key] : tabs)
-            r.append({"tabs", title, "hiddenTabs", QJsonArray{key}});
+        // The notch's tabs, in their first order (the registry's, then the custom widget the
+        // test adds), each with its switch.
+        for (const NotchTab& tab : NotchTab::builtIns())
+            r.append({"tabs", tab.title(), "hiddenTabs", QJsonArray{tab.key()}});
+        r.append({"tabs", "Weather", "hiddenTabs", QJsonArray{"custom:weather"}});
         return r;
     }();
     return rows;
