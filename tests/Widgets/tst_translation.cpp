@@ -5,6 +5,7 @@
 #include "Platform/Text/Apertium.h"
 #include "Widgets/Translation.h"
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using Kind = Apertium::Outcome::Kind;
@@ -54,6 +55,19 @@ private slots:
         QCOMPARE(int(outcome->kind), kind);
         QCOMPARE(Translation::noteFor(*outcome, pair), note);
         QCOMPARE(outcome->text, kind == int(Kind::translated) ? QStringLiteral("Hola") : QString());
+    }
+
+    // The owner gone while the program still runs (the notch closed mid-translation): the run
+    // stops with it, with no warning, and its answer goes nowhere.
+    void anOwnerGoneStopsTheRun()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        bool answered = false;
+        auto context = std::make_unique<QObject>();
+        Apertium::translate(
+            QStringLiteral("eng-spa"), QStringLiteral("Hello"), context.get(), [&](Apertium::Outcome) { answered = true; }, 10'000);
+        context.reset();
+        QVERIFY(!answered);
     }
 
     void nothingBackIsSaid()

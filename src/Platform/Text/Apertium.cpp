@@ -114,6 +114,18 @@ void translate(const QString& pair, const QString& text, QObject* context, std::
         if (error == QProcess::FailedToStart)
             finish({});
     });
+    // The owner going while the program runs (the notch closed mid-translation) stops the run
+    // with it, its answer going nowhere: a QProcess destroyed with its program running warns.
+    QObject::connect(context, &QObject::destroyed, process, [process] {
+        process->setProperty("finished", true);
+        if (process->state() == QProcess::Starting)
+            process->waitForStarted(1000);
+        if (process->state() == QProcess::Running) {
+            if (process->processId() > 0)
+                ::kill(-pid_t(process->processId()), SIGKILL);
+            process->waitForFinished(1000);
+        }
+    });
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, process, [process, finish] {
         if (process->processId() > 0)
