@@ -1058,10 +1058,15 @@ QJsonObject TestProbe::settle()
     QStringList busy;
     int endless = 0;
     QList<QQuickWindow*> windows;
+    // Every window's endless animations run, a hidden one's too; what is on its way counts in the
+    // shown ones.
     for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && shown(window) && window->isExposed()) {
-            windows << quick;
-            pending(quick, busy, endless);
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+            QStringList hidden;
+            const bool showing = shown(window) && window->isExposed();
+            pending(quick, showing ? busy : hidden, endless);
+            if (showing)
+                windows << quick;
         }
     // Qt's animation timer counts the animations and transitions running, a Behavior's too.
     if (const int running = QUnifiedTimer::instance()->runningAnimationCount() - endless; running > 0)
