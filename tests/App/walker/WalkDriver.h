@@ -57,12 +57,12 @@ protected:
         // The first answer may speak of a frame asked for before the call: this one asks anew.
         (void)m_app.ask("settle");
         QJsonArray busy;
-        // What holds steady for a second while frames are drawn and the scene reads the same is
-        // at rest too: an animation without end the probe can't tell from one that ends (a
-        // Behavior a ticking clock sets off), work on the pool that outlasts the step (a lookup
-        // that waits on another program). Never a frame, timer or load still to come.
+        // What holds steady for a second while frames are drawn is at rest too: an animation
+        // without end the probe can't tell from one that ends (a Behavior a ticking clock sets
+        // off, a list that glides on), work on the pool that outlasts the step (a lookup that
+        // waits on another program). Never a frame, timer or load still to come; what the walk
+        // judges it reads again until it holds still (seenAtRest).
         QJsonArray steadyBusy;
-        QByteArray steadyScene;
         QElapsedTimer steady;
         const bool rested = ProbedApp::waitUntil(
             [&] {
@@ -73,10 +73,8 @@ protected:
                 const bool lasting = std::all_of(busy.begin(), busy.end(), [](const QJsonValue& v) {
                     return v.toString().endsWith(QLatin1String(" animations")) || v.toString().endsWith(QLatin1String(" on the work pool"));
                 });
-                const QByteArray scene = lasting ? QJsonDocument(m_app.ask("digest")).toJson(QJsonDocument::Compact) : QByteArray();
-                if (!lasting || busy != steadyBusy || scene != steadyScene) {
+                if (!lasting || busy != steadyBusy) {
                     steadyBusy = busy;
-                    steadyScene = scene;
                     steady.start();
                     return false;
                 }
