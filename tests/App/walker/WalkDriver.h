@@ -70,11 +70,16 @@ protected:
                 busy = answer.value(QStringLiteral("busy")).toArray();
                 if (answer.isEmpty() || busy.isEmpty())
                     return true;
-                const bool lasting = std::all_of(busy.begin(), busy.end(), [](const QJsonValue& v) {
+                // A frame still to come while something moves is the next of its frames.
+                QJsonArray moving;
+                for (const QJsonValue& v : std::as_const(busy))
+                    if (v.toString() != QLatin1String("frame"))
+                        moving << v;
+                const bool lasting = !moving.isEmpty() && std::all_of(moving.begin(), moving.end(), [](const QJsonValue& v) {
                     return v.toString().endsWith(QLatin1String(" animations")) || v.toString().endsWith(QLatin1String(" on the work pool"));
                 });
-                if (!lasting || busy != steadyBusy) {
-                    steadyBusy = busy;
+                if (!lasting || moving != steadyBusy) {
+                    steadyBusy = moving;
                     steady.start();
                     return false;
                 }
