@@ -28,6 +28,8 @@ protected:
     int m_stocked = 0; // the rows the area's list held as its walk began
     QStringList m_openers; // the area's controls of its first listing that were clicked, which may lead to a page
     const bool m_trace = qEnvironmentVariableIsSet("HALVANE_WALK_TRACE"); // prints each activation
+    // What moved on without end at the last rest (an animation or pool count steady for a second).
+    QJsonArray m_lasting;
     QStringList m_startFaults; // what the app logged as it started
     std::vector<std::unique_ptr<QProcess>> m_clips; // the other program's copies, kept while it owns the clipboard
     std::unique_ptr<FakeMprisPlayer> m_player; // a player on the session bus, for the media tab
@@ -78,14 +80,23 @@ protected:
                 const bool lasting = !moving.isEmpty() && std::all_of(moving.begin(), moving.end(), [](const QJsonValue& v) {
                     return v.toString().endsWith(QLatin1String(" animations")) || v.toString().endsWith(QLatin1String(" on the work pool"));
                 });
+                // What held steady at the last rest and still does, with the frame asked for
+                // drawn, is the same lasting motion: it is waited out once, not at every step.
+                if (lasting && moving == m_lasting && busy.size() == moving.size())
+                    return true;
                 if (!lasting || moving != steadyBusy) {
                     steadyBusy = moving;
                     steady.start();
                     return false;
                 }
-                return steady.elapsed() >= 1000;
+                if (steady.elapsed() < 1000)
+                    return false;
+                m_lasting = moving;
+                return true;
             },
             ms);
+        if (rested && busy.isEmpty())
+            m_lasting = {};
         if (!rested && m_trace)
             std::printf("    not at rest: %s\n", QJsonDocument(busy).toJson(QJsonDocument::Compact).constData());
         return rested;
