@@ -15,6 +15,7 @@
 #include "Notch/NotchTab.h"
 #include "Notch/NotchWindowController.h"
 #include "Support/Defaults.h"
+#include "Support/WorkPool.h"
 #include "Support/Settings/AppSettings.h"
 #include "Views/AppWindow.h"
 #include "Widgets/ClipboardStore.h"
@@ -44,6 +45,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <QThreadPool>
+
+#include <private/qabstractanimation_p.h>
 #include <QDir>
 #include <QFileInfo>
 
@@ -714,6 +718,25 @@ QJsonObject storeValues(AppDelegate& app)
             {"job", job}};
 }
 
+// What in the object's tree is still on its way: a one-shot timer pending, a Loader or an image
+// loading; and the animations running that never end (a spinner, a pulse), which the count of
+// running animations leaves out.
+void pending(const QObject* object, QStringList& busy, int& endless)
+{
+    const char* type = object->metaObject()->className();
+    if (object->inherits("QQmlTimer") && object->property("running").toBool() && !object->property("repeat").toBool())
+        busy << QStringLiteral("timer ") + QString::fromLatin1(type) + QLatin1Char(' ') + object->objectName();
+    // A Loader's and an image's status: 2 is Loading.
+    if ((object->inherits("QQuickLoader") || object->inherits("QQuickImageBase")) && object->property("status").toInt() == 2)
+        busy << QStringLiteral("loading ") + typeName(object);
+    // Animation.Infinite is -2; a group's parts run within it.
+    if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool() && !object->property("paused").toBool()
+        && object->property("loops").toInt() == -2 && !(object->parent() && object->parent()->inherits("QQuickAbstractAnimation")))
+        ++endless;
+    for (const QObject* child : object->children())
+        pending(child, busy, endless);
+}
+
 } // namespace
 
 namespace {
@@ -1022,6 +1045,7 @@ const QList<TestProbe::Request>& TestProbe::requests()
                                 {"desktop pointer", QJsonArray{desktop.x(), desktop.y()}},
                                 {"keys window", keys ? windowId(keys) : QString()}};
          }},
+        {"settle", T::Nothing, [](TestProbe& p, const QString&) { return p.settle(); }},
         {"dismiss", T::Nothing,
          [](TestProbe&, const QString&) {
              QWidget* modal = QApplication::activeModalWidget();
@@ -1031,6 +1055,48 @@ const QList<TestProbe::Request>& TestProbe::requests()
          }},
     };
     return table;
+}
+
+QJsonObject TestProbe::settle()
+{
+    QStringList busy;
+    int endless = 0;
+    QList<QQuickWindow*> windows;
+    // Every window's endless animations run, a hidden one's too; what is on its way counts in the
+    // shown ones.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+            QStringList hidden;
+            const bool showing = shown(window) && window->isExposed();
+            pending(quick, showing ? busy : hidden, endless);
+            if (showing)
+                windows << quick;
+        }
+    // Qt's animation timer counts the animations and transitions running, a Behavior's too.
+    if (const int running = QUnifiedTimer::instance()->runningAnimationCount() - endless; running > 0)
+        busy << QStringLiteral("%1 animations").arg(running);
+    if (const int working = WorkPool::shared()->activeThreadCount(); working > 0)
+        busy << QStringLiteral("%1 on the work pool").arg(working);
+    // A window gone or hidden since draws no frame.
+    m_unframed.removeIf([](const QPointer<QQuickWindow>& w) { return !w || !shown(w) || !w->isExposed(); });
+    if (!m_frameAsked || !m_unframed.isEmpty())
+        busy << QStringLiteral("frame");
+    // A frame from each shown window, drawn once what is queued before it has been handled:
+    // the next settle says whether it came.
+    m_unframed.clear();
+    for (QQuickWindow* quick : std::as_const(windows)) {
+        if (!m_framing.contains(quick)) {
+            m_framing.insert(quick);
+            connect(quick, &QObject::destroyed, this, [this, quick] { m_framing.remove(quick); });
+            connect(quick, &QQuickWindow::frameSwapped, this, [this, quick] {
+                m_unframed.removeIf([quick](const QPointer<QQuickWindow>& w) { return w == quick; });
+            });
+        }
+        m_unframed << quick;
+        quick->update();
+    }
+    m_frameAsked = true;
+    return {{"busy", QJsonArray::fromStringList(busy)}};
 }
 
 QByteArray TestProbe::answer(const QByteArray& line)

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -12,6 +14,7 @@
 class QJsonObject;
 class QLocalServer;
 class QLocalSocket;
+class QQuickWindow;
 
 // A test-only view into the running app for the tests and benches that drive it from outside as
 // its own process. Off unless HALVANE_TEST_PROBE names a local socket; then the app listens
@@ -65,6 +68,12 @@ class QLocalSocket;
 //                       that presses or moves from outside waits until the app has it; and
 //                       where the notch last found the pointer over any window ("desktop
 //                       pointer"), which a check that rests it outside the app waits for
+//   settle            → {"busy": […]}: what still moves or is on its way since the last settle
+//                       (an animation or transition running that ends, a one-shot QML timer
+//                       pending, a Loader or image loading, work on the work pool, or "frame":
+//                       the shown windows haven't drawn a frame since the last settle asked for
+//                       one); asks each shown window for a frame. Empty: the effects of what came
+//                       before the last settle have shown, and the scenes hold still
 // With the probe on, the desktop's region capture, colour picker, file manager and mail are fakes
 // at the seams the stores take: a capture writes a drawn picture, the picker gives one colour,
 // and what would open in another program (a link, mail, a file shown in the file manager) is only
@@ -118,4 +127,9 @@ private:
         int keys = 0;
         QPoint pointer{-1, -1};
     } m_input;
+    // The windows a settle asked to draw that haven't drawn since, and whether one asked yet.
+    QList<QPointer<QQuickWindow>> m_unframed;
+    QSet<QQuickWindow*> m_framing;
+    bool m_frameAsked = false;
+    QJsonObject settle();
 };

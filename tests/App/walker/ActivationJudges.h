@@ -92,7 +92,6 @@ protected:
                     std::printf("    pressed again in the area opened afresh\n");
                 a.before = seenAtRest(a.menuItem);
                 activate(*fresh);
-                wait(100);
                 changes(5000);
             }
         }

@@ -28,6 +28,8 @@ protected:
     int m_stocked = 0; // the rows the area's list held as its walk began
     QStringList m_openers; // the area's controls of its first listing that were clicked, which may lead to a page
     const bool m_trace = qEnvironmentVariableIsSet("HALVANE_WALK_TRACE"); // prints each activation
+    // What moved on without end at the last rest (an animation or pool count steady for a second).
+    QJsonArray m_lasting;
     QStringList m_startFaults; // what the app logged as it started
     std::vector<std::unique_ptr<QProcess>> m_clips; // the other program's copies, kept while it owns the clipboard
     std::unique_ptr<FakeMprisPlayer> m_player; // a player on the session bus, for the media tab
@@ -39,6 +41,83 @@ protected:
     }
 
     QJsonObject items() { return m_app.ask("items"); }
+
+    // How long the walk waits for the app to take a move, click or key it sent, or to come to
+    // rest, beyond which it goes on and the judges find what the app did: a window closed by the
+    // press takes no release, a key goes nowhere while no window has the keyboard, and what moves
+    // without end never rests.
+    static constexpr int kTakeMs = 3000;
+    static constexpr int kRestMs = 5000;
+
+    // The app at rest: what came before has taken effect and nothing moves or is on its way (the
+    // probe's "settle": no animation or transition running but endless ones, no one-shot timer
+    // pending, no Loader or picture loading, the work pool idle, and every shown window has
+    // drawn a frame asked for after the call, so what was queued before it has been handled).
+    // Whether it came to rest within the limit.
+    bool atRest(int ms = kRestMs)
+    {
+        // The first answer may speak of a frame asked for before the call: this one asks anew.
+        (void)m_app.ask("settle");
+        QJsonArray busy;
+        // What holds steady for a second while frames are drawn is at rest too: an animation
+        // without end the probe can't tell from one that ends (a Behavior a ticking clock sets
+        // off, a list that glides on), work on the pool that outlasts the step (a lookup that
+        // waits on another program). Never a frame, timer or load still to come; what the walk
+        // judges it reads again until it holds still (seenAtRest).
+        QJsonArray steadyBusy;
+        QElapsedTimer steady;
+        const bool rested = ProbedApp::waitUntil(
+            [&] {
+                const QJsonObject answer = m_app.ask("settle");
+                busy = answer.value(QStringLiteral("busy")).toArray();
+                if (answer.isEmpty() || busy.isEmpty())
+                    return true;
+                // A frame still to come while something moves is the next of its frames.
+                QJsonArray moving;
+                for (const QJsonValue& v : std::as_const(busy))
+                    if (v.toString() != QLatin1String("frame"))
+                        moving << v;
+                const bool lasting = !moving.isEmpty() && std::all_of(moving.begin(), moving.end(), [](const QJsonValue& v) {
+                    return v.toString().endsWith(QLatin1String(" animations")) || v.toString().endsWith(QLatin1String(" on the work pool"));
+                });
+                // What held steady at the last rest and still does, with the frame asked for
+                // drawn, is the same lasting motion: it is waited out once, not at every step.
+                if (lasting && moving == m_lasting && busy.size() == moving.size())
+                    return true;
+                if (!lasting || moving != steadyBusy) {
+                    steadyBusy = moving;
+                    steady.start();
+                    return false;
+                }
+                if (steady.elapsed() < 1000)
+                    return false;
+                m_lasting = moving;
+                return true;
+            },
+            ms);
+        if (rested && busy.isEmpty())
+            m_lasting = {};
+        if (!rested && m_trace)
+            std::printf("    not at rest: %s\n", QJsonDocument(busy).toJson(QJsonDocument::Compact).constData());
+        return rested;
+    }
+
+    // The pointer rests at x, y: moved there, the app has seen it there (over one of its windows),
+    // and what the pointer shows there (a hover's fade, a row's buttons) has come to rest.
+    void restAt(int x, int y)
+    {
+        m_hand->move(x, y);
+        (void)m_app.sawPointerAt({x, y}, kTakeMs);
+        (void)atRest();
+    }
+
+    // A click at x, y that the app has taken, its release too.
+    void clickTaken(int x, int y, unsigned int which = 1)
+    {
+        const QJsonObject before = m_app.input();
+        m_hand->click(x, y, which);
+        (void)m_app.took(before, "releases", 1, kTakeMs);
+    }
 
     // What the app logged since the last look: a warning fails the walk, named by what it did.
     void checkLog(const QString& during)
@@ -65,7 +144,8 @@ protected:
 
     // The controls once what a change set moving has come to rest: rows that slide to their new
     // places or fade out (a reminder completed, a note deleted) are listed where they end, so a
-    // row on its way out isn't taken for one still to walk.
+    // row on its way out isn't taken for one still to walk. Read with the app at rest, until two
+    // readings a frame apart agree, at most 4 s.
     QList<Control> restingControls()
     {
         const auto places = [](const QList<Control>& list) {
@@ -74,11 +154,12 @@ protected:
                 out << QStringLiteral("%1\t%2\t%3,%4,%5,%6\t%7").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height()).arg(c.at ? 1 : 0);
             return out;
         };
+        (void)atRest();
         QList<Control> last = controls();
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 4000) {
-            wait(100);
+            (void)atRest(1000);
             QList<Control> now = controls();
             if (places(now) == places(last))
                 return now;
@@ -136,16 +217,18 @@ protected:
         return QJsonDocument(d).toJson(QJsonDocument::Compact) + files();
     }
 
-    // What the user sees once it holds still: read until two readings 100 ms apart agree, so a
-    // button's press spring, a hover's fade or a list's glide, which only answer the pointer, end
-    // before a control's effect is judged. At most 3 s: what never rests is read as it stands.
+    // What the user sees once it holds still: read with the app at rest, until two readings a
+    // frame apart agree, so a button's press spring, a hover's fade or a list's glide, which only
+    // answer the pointer, end before a control's effect is judged. At most 3 s: what never rests
+    // is read as it stands.
     QByteArray seenAtRest(bool beneath = false)
     {
+        (void)atRest();
         QByteArray last = seen(beneath);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 3000) {
-            wait(100);
+            (void)atRest(1000);
             QByteArray now = seen(beneath);
             if (now == last)
                 return now;
@@ -196,7 +279,8 @@ protected:
                     && std::none_of(kWindows.begin(), kWindows.end(), [&](const QString& id) { return shown.contains(id); });
             }(),
             5000);
-        wait(150);
+        // The notch closed and at rest, its controls where the next opening finds them.
+        (void)atRest();
     }
 
     bool waitForWindow(const QString& id)

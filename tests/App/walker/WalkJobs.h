@@ -9,17 +9,18 @@ namespace {
 
 class WalkJobs : public WalkStock {
 protected:
-    // Types the text key by key, its stops and commas too.
+    // Types the text key by key, its stops and commas too, each key taken before the next.
     void typeText(const QString& text)
     {
         for (const QChar c : text) {
+            const QJsonObject before = m_app.input();
             if (c == QLatin1Char('.'))
                 m_hand->key(QStringLiteral("period"));
             else if (c == QLatin1Char(','))
                 m_hand->key(QStringLiteral("comma"));
             else
                 m_hand->type(QString(c));
-            wait(10);
+            (void)m_app.took(before, "keys", 1, kTakeMs);
         }
     }
 
@@ -61,15 +62,16 @@ protected:
             fault(label + step + QStringLiteral(": not shown where a press reaches it"));
             return step;
         }
-        m_hand->move(control->at->x(), control->at->y());
-        wait(100);
+        restAt(control->at->x(), control->at->y());
         QJsonValue wanted = pick.value;
         if (pick.kind == Pick::Slider) {
             m_hand->click(control->rect.x() + int(control->rect.width() * pick.at), control->at->y());
         } else if (pick.kind == Pick::Field) {
-            m_hand->click(control->at->x(), control->at->y());
-            wait(100);
+            clickTaken(control->at->x(), control->at->y());
+            (void)atRest();
+            const QJsonObject before = m_app.input();
             m_hand->key(QStringLiteral("ctrl+a"));
+            (void)m_app.took(before, "keys", 1, kTakeMs);
             typeText(text);
         } else {
             m_hand->click(control->at->x(), control->at->y());
@@ -147,8 +149,7 @@ protected:
             fault(label + QStringLiteral(": its job shows no Run a press reaches"));
             return;
         } else {
-            m_hand->move(runButton->at->x(), runButton->at->y());
-            wait(100);
+            restAt(runButton->at->x(), runButton->at->y());
             m_hand->click(runButton->at->x(), runButton->at->y());
         }
         (void)QTest::qWaitFor(
@@ -241,8 +242,7 @@ protected:
             std::optional<Control> p;
             if (!QTest::qWaitFor([&] { p = pill(); return p.has_value(); }, 5000))
                 return false;
-            m_hand->move(p->at->x(), p->at->y());
-            wait(100);
+            restAt(p->at->x(), p->at->y());
             m_hand->click(p->at->x(), p->at->y());
             return QTest::qWaitFor([&] { return !items().isEmpty(); }, 3000);
         };
@@ -265,8 +265,7 @@ protected:
                 continue;
             }
             const QString label = QStringLiteral("the shelf's Actions pill › \"") + text + QLatin1Char('"');
-            m_hand->move(item->at->x(), item->at->y());
-            wait(100);
+            restAt(item->at->x(), item->at->y());
             m_hand->click(item->at->x(), item->at->y());
             activated += 2;
             if (!QTest::qWaitFor([&] { return !values().value(QStringLiteral("job")).toObject().value(QStringLiteral("action")).toString().isEmpty(); }, 5000)) {

@@ -44,8 +44,9 @@ protected:
                 return c.path.startsWith(QLatin1String("feedback/")) && c.kind == QLatin1String("field") && c.at;
             });
             if (field != shown.end()) {
-                m_hand->click(field->at->x(), field->at->y());
-                wait(200);
+                clickTaken(field->at->x(), field->at->y());
+                (void)m_app.hasKeys(QStringLiteral("feedback"), kTakeMs);
+                (void)atRest();
             }
             m_hand->key(QStringLiteral("Escape"));
             judgeKey(QStringLiteral("feedback window: the Escape key"), "the feedback window closed", [&](const QJsonObject&) {
@@ -174,11 +175,13 @@ protected:
         // A rectangle drawn on the canvas, selected as it is made, so Escape has a selection to clear.
         const QJsonObject canvas = m_app.ask("text canvas");
         if (const QRect r = ProbedControls::rectFrom(canvas.value(QStringLiteral("rect"))); !r.isEmpty()) {
-            m_hand->move(r.center().x() - 60, r.center().y() - 40);
+            restAt(r.center().x() - 60, r.center().y() - 40);
             m_hand->button(1, true);
+            // Each step of the drag seen before the next, as a hand's motion comes.
             for (int i = 1; i <= 6; ++i) {
-                wait(30);
-                m_hand->move(r.center().x() - 60 + i * 20, r.center().y() - 40 + i * 13);
+                const QPoint to(r.center().x() - 60 + i * 20, r.center().y() - 40 + i * 13);
+                m_hand->move(to.x(), to.y());
+                (void)m_app.sawPointerAt(to, kTakeMs);
             }
             m_hand->button(1, false);
             (void)QTest::qWaitFor([&] { return !shot(values()).value(QStringLiteral("selection")).toString().isEmpty(); }, 3000);

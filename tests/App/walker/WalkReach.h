@@ -55,8 +55,8 @@ protected:
                             if (c.path.contains(QLatin1String("/SidebarRow")) && c.text == area.paneTitle && c.at) {
                                 if (c.chosen)
                                     return true;
-                                m_hand->click(c.at->x(), c.at->y());
-                                wait(200);
+                                clickTaken(c.at->x(), c.at->y());
+                                (void)atRest();
                             }
                         return false;
                     },
@@ -79,10 +79,10 @@ protected:
             link(QStringLiteral("halvane://open?tab=") + (area.kind == Area::Chrome ? kTabs.last() : area.key));
         if (!QTest::qWaitFor([&] { return notchOpen(); }, 8000))
             return false;
-        // The pointer over the open notch keeps it open.
+        // The pointer over the open notch keeps it open; the notch grown to its full size and at
+        // rest before its controls are read, so a press lands where they end, not where they pass.
         const QRect r = windowRect(notchWindow());
-        m_hand->move(r.center().x(), r.top() + 60);
-        wait(300);
+        restAt(r.center().x(), r.top() + 60);
         if (area.kind == Area::Command) {
             m_hand->key(QStringLiteral("ctrl+k"));
         } else if ((area.kind == Area::Studio || area.kind == Area::Gallery) && !QTest::qWaitFor([&] { return showing(area); }, 1500)) {
@@ -132,14 +132,13 @@ protected:
             if (!c || !c->at)
                 continue;
             // The pointer rests on it first, as in the walk.
-            m_hand->move(c->at->x(), c->at->y());
-            wait(100);
+            restAt(c->at->x(), c->at->y());
             if (!hover)
                 activate(*c);
-            // Until what it shows is there (what moves in settles a moment more).
+            // Until what it shows is there, and at rest (what moves in slides a moment more).
             const QString next = i + 1 < route.size() ? route.at(i + 1) : target;
             if (QTest::qWaitFor([&] { return ready(findStep(next)) || ready(findStep(target)); }, 1500))
-                wait(100);
+                (void)atRest();
         }
         return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1000);
     }
@@ -182,8 +181,7 @@ protected:
         if (!best)
             return false;
         // Moved onto from beside it, so the window sees the pointer arrive.
-        m_hand->move(best->at->x() + 3, best->at->y());
-        wait(50);
+        restAt(best->at->x() + 3, best->at->y());
         m_hand->move(best->at->x(), best->at->y());
         return QTest::qWaitFor([&] { return ready(findStep(target)); }, 1500);
     }
@@ -245,7 +243,6 @@ protected:
             if (!opener || !opener->at)
                 continue;
             activate(*opener);
-            wait(400);
             if (replay(step.route, target)) {
                 m_openers.move(i, 0);
                 return findStep(target);
@@ -264,32 +261,48 @@ protected:
         return std::nullopt;
     }
 
+    // Acts on the control as a user does, and returns once the app has taken what the hand sent
+    // (the key, the click's release, the text typed and its Return) and come to rest: what the
+    // control does that goes through a queued signal, a timer, a Loader, the work pool or an
+    // animation has shown.
     void activate(const Control& c)
     {
+        const QJsonObject before = m_app.input();
         if (c.kind == QLatin1String("key")) {
             m_hand->key(xKeys(c.keys));
+            (void)m_app.took(before, "keys", 1, kTakeMs);
+            (void)atRest();
             return;
         }
         const QPoint at = *c.at;
         if (c.kind == QLatin1String("double")) {
             m_hand->click(at.x(), at.y());
+            // The one fixed pause of the walk's own: it paces the hand, not a judgement. The
+            // second click must follow within the double-click interval to make a double, so
+            // it can't wait for the first click's effect.
             wait(60);
             m_hand->click(at.x(), at.y());
+            (void)m_app.took(before, "releases", 2, kTakeMs);
         } else if (c.kind == QLatin1String("menuarea")) {
-            m_hand->click(at.x(), at.y(), 3);
+            clickTaken(at.x(), at.y(), 3);
         } else if (c.kind == QLatin1String("slider")) {
             // Away from the handle, so the value moves: the middle, or off it when the handle is
             // there.
             const QPoint off = std::abs(c.position - 0.5) > 0.15 ? at : QPoint(c.rect.x() + c.rect.width() * 4 / 5, at.y());
-            m_hand->click(off.x(), off.y());
+            clickTaken(off.x(), off.y());
         } else if (c.kind == QLatin1String("field")) {
-            m_hand->click(at.x(), at.y());
-            wait(80);
-            m_hand->type(m_area == QLatin1String("reminders") && c.path.contains(QLatin1String("/addField")) ? kReminderTyped : kTyped);
+            clickTaken(at.x(), at.y());
+            // The field has the keys before they are typed.
+            (void)atRest();
+            const QString text = m_area == QLatin1String("reminders") && c.path.contains(QLatin1String("/addField")) ? kReminderTyped : kTyped;
+            const QJsonObject typing = m_app.input();
+            m_hand->type(text);
             m_hand->key(QStringLiteral("Return"));
+            (void)m_app.took(typing, "keys", int(text.size()) + 1, kTakeMs);
         } else {
-            m_hand->click(at.x(), at.y());
+            clickTaken(at.x(), at.y());
         }
+        (void)atRest();
     }
 
     // A control scrolled out of its list, or shown in part at its edge: the wheel over the list's
@@ -330,15 +343,19 @@ protected:
                     over = *o.at;
                 }
             }
-            m_hand->move(over.x(), over.y());
-            wait(50);
+            restAt(over.x(), over.y());
             const int notches = (c.rect.center().y() > window.center().y() ? 1 : -1) * (now->scrolledAway ? 3 : 1);
-            m_hand->wheel(notches);
-            wait(250);
+            // Each notch taken, and the list at rest where it glided to.
+            const auto turn = [&](int by) {
+                const QJsonObject before = m_app.input();
+                m_hand->wheel(by);
+                (void)m_app.took(before, "wheels", std::abs(by), kTakeMs);
+                (void)atRest();
+            };
+            turn(notches);
             // Brought under something that covers it (a bar over the list's edge): back as it was.
             if (const auto moved = find(c.path); now->at && moved && !moved->scrolledAway && !moved->at) {
-                m_hand->wheel(-notches);
-                wait(250);
+                turn(-notches);
                 return find(c.path);
             }
         }

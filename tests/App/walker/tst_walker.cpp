@@ -338,7 +338,6 @@ class TestWalker : public QObject, public ActivationJudges {
         if (step.route.isEmpty() && c->kind != QLatin1String("field") && c->kind != QLatin1String("switch") && !key)
             m_openers << c->path;
         ++q.activated;
-        wait(100);
         // Judged by each rule in turn, until one ends the step.
         if (!std::all_of(std::begin(kAfterwards), std::end(kAfterwards), [&](const Afterwards& judge) { return (this->*judge.judge)(act); })) {
             QVERIFY(m_app.alive());
@@ -350,8 +349,11 @@ class TestWalker : public QObject, public ActivationJudges {
         // A dialog of the desktop's kind (a file chooser, a question) is closed as a user would,
         // and so is a window of the app the click opened over the area (the welcome shown
         // from the settings), which would take the clicks meant for the area.
-        if (m_app.ask("dismiss").value(QStringLiteral("ok")).toBool())
-            wait(200);
+        // Asked again until none is left to close (it closes as the app's event loop turns).
+        if (m_app.ask("dismiss").value(QStringLiteral("ok")).toBool()) {
+            (void)QTest::qWaitFor([&] { return !m_app.ask("dismiss").value(QStringLiteral("ok")).toBool(); }, 3000);
+            (void)atRest();
+        }
         const QStringList over = windowsOverArea(q.area);
         for (const QString& id : over)
             m_app.ask("close " + id.toUtf8());
