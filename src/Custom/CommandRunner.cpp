@@ -162,19 +162,21 @@ void execute(const Request& request, const QMap<QString, QString>& extra, Script
         return run->failEarly(notFound);
     if (!WidgetPaths::isPlainName(request.widgetId))
         return run->failEarly(QStringLiteral("Couldn't start: the widget has no folder name."));
-    const QFileInfo file(QDir(request.dir).absoluteFilePath(request.entry));
-    if (!file.exists())
+    const QDir dir(request.dir);
+    const QString path = QDir::cleanPath(dir.absoluteFilePath(request.entry));
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0)
         return run->failEarly(notFound);
 
     // An executable honours its own "#!" line; anything else runs as a zsh script.
-    QString program = file.absoluteFilePath();
+    QString program = path;
     QStringList arguments;
-    if (!file.isExecutable() || file.isDir()) {
+    if (S_ISDIR(info.st_mode) || ::access(name.constData(), X_OK) != 0) {
         program = QStringLiteral("/bin/zsh");
-        arguments << file.absoluteFilePath();
+        arguments << path;
     }
-    run->start(program, arguments, QDir(request.dir).absolutePath(), widgetEnvironment(request, extra),
-               request.timeout);
+    run->start(program, arguments, dir.absolutePath(), widgetEnvironment(request, extra), request.timeout);
 }
 
 } // namespace

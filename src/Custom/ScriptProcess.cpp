@@ -83,14 +83,16 @@ int openPidfd(pid_t pid)
 #endif
 }
 
-// A null-terminated array of C strings over its own copies.
+// A null-terminated array of C strings over its own references to the bytes (shared, not
+// copied: the exec only reads them).
 class CStrings {
 public:
     explicit CStrings(QList<QByteArray> items)
         : m_items(std::move(items))
     {
-        for (QByteArray& item : m_items)
-            m_pointers.push_back(item.data());
+        m_pointers.reserve(size_t(m_items.size()) + 1);
+        for (const QByteArray& item : std::as_const(m_items))
+            m_pointers.push_back(const_cast<char*>(item.constData()));
         m_pointers.push_back(nullptr);
     }
     char* const* get() const { return m_pointers.data(); }
