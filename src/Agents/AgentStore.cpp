@@ -6,11 +6,13 @@
 #include "Support/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include "Support/FolderWatch.h"
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,9 +73,13 @@ void AgentStore::tick(const QDateTime& now)
 {
     if (!m_lookOnly)
         Paths::ensurePid();
-    if (m_timer && (!m_watcher || m_watcher->directories().isEmpty()))
+    const bool watched = m_watcher && !m_watcher->directories().isEmpty();
+    if (m_timer && !watched)
         watchEventsDir(); // the folder was missing at start, or was removed and made again
-    processEvents(noLimit, now);
+    // The watcher reads what arrives; the tick reads the spool again only when it changed since
+    // (a write the watcher missed), or while names it couldn't delete stay there.
+    if (!watched || !m_spoolRead || !m_undeletable.isEmpty() || folderStamp(Paths::events()) != m_spoolRead)
+        processEvents(noLimit, now);
     prune(now);
     if (!m_lookOnly)
         sweepAnswers(now);
@@ -82,6 +88,15 @@ void AgentStore::tick(const QDateTime& now)
     if (m_claudeRegistries)
         m_claudeRegistries->follow(now);
     startScan();
+}
+
+std::optional<AgentStore::FolderStamp> AgentStore::folderStamp(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FolderStamp{quint64(info.st_dev), quint64(info.st_ino),
+                       qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 ClaudeRegistryWatch& AgentStore::claudeRegistries()

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <limits>
 
 class AgentSessionList;
@@ -131,7 +132,7 @@ public:
 
     // Removes the answers no hook will read: those whose hook is gone, and any older than the
     // longest wait. Run on the tick; the start removes every answer (clearAnswers).
-    static void sweepAnswers(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void sweepAnswers(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // Claude Code's permission decision for an answer, compact with sorted keys; empty when it
     // can't be written (an empty answer leaves the decision to the terminal).
@@ -191,6 +192,15 @@ private:
 
     QList<AgentSession> unseenDoneNow() const;
 
+    // A folder as its last change left it: a file made, renamed in or removed changes the time.
+    struct FolderStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FolderStamp&) const = default;
+    };
+    static std::optional<FolderStamp> folderStamp(const QString& path);
+
     AgentSessionList* m_model = nullptr;
     QHash<QString, AgentSession> m_dict; // the only truth; the published list derives from it
     PathWatcher* m_watcher = nullptr;
@@ -198,6 +208,11 @@ private:
     bool m_scanning = false;
     QSet<QString> m_dismissed; // dismissed sessions with a process id
     QSet<QString> m_undeletable; // spool names already applied whose file couldn't be deleted
+    // The spool as the last read found it (taken before listing): while the watcher follows it
+    // and it hasn't changed since, the tick has nothing to read there.
+    std::optional<FolderStamp> m_spoolRead;
+    // The answers folder as the last sweep found it empty: unchanged, there is nothing to sweep.
+    std::optional<FolderStamp> m_answersSwept;
     bool m_lookOnly = false;
     JumpFunction m_jump;
     ScanFunction m_scan;

@@ -152,7 +152,11 @@ bool AgentStore::processGone(qint32 pid) { return pid > 1 && ::kill(pid_t(pid), 
 void AgentStore::sweepAnswers(const QDateTime& now)
 {
     const QDir folder(Paths::answers());
+    const auto stamp = folderStamp(folder.path());
+    if (stamp && stamp == m_answersSwept)
+        return;
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    m_answersSwept = files.isEmpty() ? stamp : std::nullopt;
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
         if (!isAnswerFileName(name))

@@ -156,7 +156,8 @@ QDateTime AgentStore::date(QStringView eventName, const QDateTime& now)
 void AgentStore::processEvents(double maxAge, const QDateTime& now)
 {
     const QDir dir(Paths::events());
-    if (!dir.exists())
+    m_spoolRead = folderStamp(dir.path()); // before the listing: a later write changes it
+    if (!m_spoolRead)
         return;
     const QStringList names = spoolNames(dir);
     // Forget the undeletable names whose file is gone.

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMutex>
 #include <QtConcurrent>
 
@@ -79,15 +80,21 @@ SecretsOutcome lookUpAll(const QStringList& names, const SecretLookup& lookup)
 
 // The app's own environment with the widget PATH, as "NAME=value" entries. Made again only when
 // the environment changed since the last run, which it hardly ever does.
-const QList<QByteArray>& baseEnvironment()
+// `generation` tells which making of it the caller got.
+const QList<QByteArray>& baseEnvironment(quint64* generation = nullptr)
 {
     static size_t madeFor = 0;
+    static quint64 made = 0;
     static QList<QByteArray> base;
     size_t fingerprint = 0;
     for (char** entry = environ; entry && *entry; ++entry)
         fingerprint = qHash(QByteArrayView(*entry), fingerprint);
+    if (generation)
+        *generation = made;
     if (fingerprint == madeFor && !base.isEmpty())
         return base;
+    if (generation)
+        *generation = ++made;
     base.clear();
     QByteArray inherited;
     for (char** entry = environ; entry && *entry; ++entry) {
@@ -104,6 +111,27 @@ const QList<QByteArray>& baseEnvironment()
 
 QList<QByteArray> widgetEnvironment(const Request& request, const QMap<QString, QString>& extra)
 {
+    // A refresh sets nothing of its own (no action, no secret): its environment is kept per
+    // widget and made again only when the app's environment changed. The state folder is made
+    // again when it went.
+    struct Kept {
+        quint64 generation = 0;
+        QByteArray state;
+        QList<QByteArray> environment;
+    };
+    static QHash<QString, Kept> kept;
+    quint64 generation = 0;
+    const QList<QByteArray>& base = baseEnvironment(&generation);
+    const QString key = request.widgetId + QChar(0) + request.dir;
+    if (extra.isEmpty()) {
+        const auto found = kept.constFind(key);
+        if (found != kept.cend() && found->generation == generation) {
+            struct stat info { };
+            if (::stat(found->state.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+                Paths::makePrivateFolder(QFile::decodeName(found->state));
+            return found->environment;
+        }
+    }
     const QString state = Paths::widgetState() + QLatin1Char('/') + request.widgetId;
     Paths::makePrivateFolder(state);
     QMap<QByteArray, QByteArray> set{{"BRASK_WIDGET_DIR", QDir(request.dir).absolutePath().toLocal8Bit()},
@@ -111,11 +139,17 @@ QList<QByteArray> widgetEnvironment(const Request& request, const QMap<QString, 
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         set.insert(it.key().toLocal8Bit(), it.value().toLocal8Bit());
     QList<QByteArray> environment;
-    for (const QByteArray& item : baseEnvironment())
+    environment.reserve(base.size() + set.size());
+    for (const QByteArray& item : base)
         if (!set.contains(item.left(item.indexOf('='))))
             environment << item;
     for (auto it = set.cbegin(); it != set.cend(); ++it)
         environment << it.key() + '=' + it.value();
+    if (extra.isEmpty()) {
+        if (kept.size() >= 256) // widgets come and go: the folders no longer there leave with the rest
+            kept.clear();
+        kept.insert(key, {generation, QFile::encodeName(state), environment});
+    }
     return environment;
 }
 
@@ -128,19 +162,21 @@ void execute(const Request& request, const QMap<QString, QString>& extra, Script
         return run->failEarly(notFound);
     if (!WidgetPaths::isPlainName(request.widgetId))
         return run->failEarly(QStringLiteral("Couldn't start: the widget has no folder name."));
-    const QFileInfo file(QDir(request.dir).absoluteFilePath(request.entry));
-    if (!file.exists())
+    const QDir dir(request.dir);
+    const QString path = QDir::cleanPath(dir.absoluteFilePath(request.entry));
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (::stat(name.constData(), &info) != 0)
         return run->failEarly(notFound);
 
     // An executable honours its own "#!" line; anything else runs as a zsh script.
-    QString program = file.absoluteFilePath();
+    QString program = path;
     QStringList arguments;
-    if (!file.isExecutable() || file.isDir()) {
+    if (S_ISDIR(info.st_mode) || ::access(name.constData(), X_OK) != 0) {
         program = QStringLiteral("/bin/zsh");
-        arguments << file.absoluteFilePath();
+        arguments << path;
     }
-    run->start(program, arguments, QDir(request.dir).absolutePath(), widgetEnvironment(request, extra),
-               request.timeout);
+    run->start(program, arguments, dir.absolutePath(), widgetEnvironment(request, extra), request.timeout);
 }
 
 } // namespace

@@ -91,6 +91,7 @@ void CustomWidget::setManifest(const WidgetManifest& manifest, const QDateTime& 
 
 void CustomWidget::setContent(const WidgetContent& content)
 {
+    m_shownOutput.reset(); // set from elsewhere: the next output is parsed again
     WidgetContent fitted = WidgetFit::content(content);
     if (fitted == m_content)
         return;
@@ -100,6 +101,7 @@ void CustomWidget::setContent(const WidgetContent& content)
 
 void CustomWidget::setLive(const std::optional<WidgetLive>& live)
 {
+    m_shownOutput.reset(); // set from elsewhere: the next output is parsed again
     const std::optional<WidgetLive> fitted = live ? std::optional(WidgetFit::live(*live)) : std::nullopt;
     if (fitted == m_live)
         return;
@@ -127,6 +129,7 @@ void CustomWidget::setLastRun(const std::optional<QDateTime>& when)
 
 void CustomWidget::setActions(const QList<WidgetAction>& actions)
 {
+    m_shownOutput.reset(); // set from elsewhere: the next output is parsed again
     QList<WidgetAction> fitted = WidgetFit::actions(actions);
     if (fitted == m_actions)
         return;
@@ -194,22 +197,34 @@ void CustomWidget::run()
                                    // A megabyte of output takes a while to parse: not on the UI thread. The
                                    // few lines most scripts print cost less here than a hand-over to a worker.
                                    const QString& output = timed.result.text;
+                                   // The same output as the last one shown shows the same: nothing to parse.
+                                   if (m_shownOutput && output == *m_shownOutput && serial == m_runs) {
+                                       setRunning(false);
+                                       setLastRun(now());
+                                       if (!m_live && m_liveDismissed)
+                                           setLiveDismissed(false);
+                                       return;
+                                   }
                                    if (output.size() <= InlineParseLimit) {
                                        const Shown result = shown(output);
-                                       apply(serial, result.content, result.live, result.actions);
+                                       if (apply(serial, result.content, result.live, result.actions))
+                                           m_shownOutput = output;
                                        return;
                                    }
                                    WorkPool::inBackground(
                                        this, [output] { return shown(output); },
-                                       [this, serial](const Shown& result) { apply(serial, result.content, result.live, result.actions); });
+                                       [this, serial, output](const Shown& result) {
+                                           if (apply(serial, result.content, result.live, result.actions))
+                                               m_shownOutput = output;
+                                       });
                                });
 }
 
-void CustomWidget::apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
+bool CustomWidget::apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
                          const QList<WidgetAction>& actions)
 {
     if (serial != m_runs) // a later run is under way; its output will follow
-        return;
+        return false;
     setRunning(false);
     setLastRun(now());
     setContent(content);
@@ -217,6 +232,7 @@ void CustomWidget::apply(quint64 serial, const WidgetContent& content, const std
     if (!live && m_liveDismissed)
         setLiveDismissed(false); // the next live activity shows again
     setActions(actions);
+    return true;
 }
 
 QString CustomWidget::busyKey(const QString& actionId, const std::optional<QString>& item)

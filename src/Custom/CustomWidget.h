@@ -128,7 +128,8 @@ private:
     void setRunning(bool running);
     // Takes whether the stored list dismisses this widget's live activity, announcing a change.
     void takeLiveDismissed();
-    void apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
+    // Shows a run's parsed output; false when a later run was started meanwhile.
+    bool apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
                const QList<WidgetAction>& actions);
     void setBusyAction(const QString& key);
     void show(const QString& text, bool ok);
@@ -151,6 +152,8 @@ private:
     bool m_running = false;
     quint64 m_runs = 0; // runs started; only the latest one's output is shown
     QList<WidgetAction> m_actions;
+    // The output of the run shown, while nothing else has set what shows since.
+    std::optional<QString> m_shownOutput;
     QString m_busyAction;
     std::optional<Toast> m_toast;
     QDateTime m_manifestModified;

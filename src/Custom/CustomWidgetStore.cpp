@@ -128,6 +128,10 @@ void CustomWidgetStore::watch()
             added << path;
     if (!added.isEmpty())
         m_watcher->addPaths(added);
+    // Where every path is watched, a change rescans by itself and the tick need not look; where
+    // one couldn't be (the user's watches used up), the tick's rescan still finds it.
+    watched = m_watcher->files() + m_watcher->directories();
+    m_watchingAll = std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString& path) { return watched.contains(path); });
 }
 
 void CustomWidgetStore::folderChanged()
@@ -242,7 +246,7 @@ void CustomWidgetStore::scan()
 
 void CustomWidgetStore::tick(const QDateTime& now)
 {
-    if (m_lastScan.msecsTo(now) > 2000)
+    if (!m_watchingAll && m_lastScan.msecsTo(now) > 2000)
         scan();
     for (CustomWidget* w : std::as_const(m_widgets)) {
         if (w->running())

@@ -35,8 +35,9 @@ public:
     // identity changed. Unchanged folders keep their objects.
     Q_INVOKABLE void scan();
 
-    // One scheduler step: a rescan when the last one is over 2 s old, then every due widget
-    // that isn't running is run.
+    // One scheduler step: a rescan when the last one is over 2 s old (unless the folders are all
+    // watched, whose changes rescan by themselves), then every due widget that isn't running is
+    // run.
     void tick(const QDateTime& now);
     void tick() { tick(now()); }
 
@@ -60,6 +61,7 @@ private:
     QTimer m_timer{this}; // the next tick
     QTimer m_rescan{this}; // a rescan after a change in the folders
     PathWatcher* m_watcher = nullptr;
+    bool m_watchingAll = false; // every path watch() wants is watched
     QDateTime m_lastScan;
     CustomWidget::Clock m_clock;
 };

@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -82,14 +83,16 @@ int openPidfd(pid_t pid)
 #endif
 }
 
-// A null-terminated array of C strings over its own copies.
+// A null-terminated array of C strings over its own references to the bytes (shared, not
+// copied: the exec only reads them).
 class CStrings {
 public:
     explicit CStrings(QList<QByteArray> items)
         : m_items(std::move(items))
     {
-        for (QByteArray& item : m_items)
-            m_pointers.push_back(item.data());
+        m_pointers.reserve(size_t(m_items.size()) + 1);
+        for (const QByteArray& item : std::as_const(m_items))
+            m_pointers.push_back(const_cast<char*>(item.constData()));
         m_pointers.push_back(nullptr);
     }
     char* const* get() const { return m_pointers.data(); }
@@ -198,6 +201,11 @@ ScriptProcess::ScriptProcess(QObject* context, QElapsedTimer started, Done done)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &ScriptProcess::onDeadline);
+    m_streamWatch.setSingleShot(true);
+    connect(&m_streamWatch, &QTimer::timeout, this, [this] {
+        watchStream(m_out);
+        watchStream(m_err);
+    });
     connect(&m_exitPoll, &QTimer::timeout, this, &ScriptProcess::onExited);
 }
 
@@ -251,8 +259,14 @@ void ScriptProcess::start(const QString& program, const QStringList& arguments, 
         return failEarly(QStringLiteral("Couldn't start: ") + errnoText(error));
     }
     m_pid = pid;
-    watchStream(m_out, out[0]);
-    watchStream(m_err, err[0]);
+    // Most scripts print a few lines and end within moments: their output is read in one go
+    // once they ended. One still running a moment later has its pipes read as they fill, so
+    // that a long output never stalls it.
+    for (const auto& [stream, fd] : {std::pair{&m_out, out[0]}, std::pair{&m_err, err[0]}}) {
+        ::fcntl(fd, F_SETFL, O_RDONLY | O_NONBLOCK); // a pipe's read end: no other status flag is set
+        stream->fd = fd;
+    }
+    m_streamWatch.start(StreamWatchMs);
     if (m_pidfd < 0)
         m_pidfd = openPidfd(pid);
     if (m_pidfd >= 0) {
@@ -280,11 +294,11 @@ void ScriptProcess::failEarly(const QString& message)
         Qt::QueuedConnection);
 }
 
-void ScriptProcess::watchStream(Stream& stream, int fd)
+void ScriptProcess::watchStream(Stream& stream)
 {
-    ::fcntl(fd, F_SETFL, O_RDONLY | O_NONBLOCK); // a pipe's read end: no other status flag is set
-    stream.fd = fd;
-    stream.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    if (stream.fd < 0 || stream.notifier)
+        return;
+    stream.notifier = new QSocketNotifier(stream.fd, QSocketNotifier::Read, this);
     connect(stream.notifier, &QSocketNotifier::activated, this, [this, &stream] { readStream(stream); });
 }
 
@@ -365,6 +379,7 @@ void ScriptProcess::onExited()
     if (m_exited || !reap(false))
         return;
     m_deadline.stop();
+    m_streamWatch.stop();
     // What the script wrote before it ended is all in the pipes by now; anything later from a
     // child it left behind is not waited for.
     for (Stream* stream : {&m_out, &m_err}) {

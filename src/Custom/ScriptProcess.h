@@ -14,9 +14,10 @@ class QSocketNotifier;
 // output streams read as they arrive (each capped), stopped as a group at the deadline. It
 // deletes itself once the result is delivered (a timed-out group first gets its SIGKILL).
 //
-// The child is made with posix_spawn, which glibc runs as a vfork: the app's page tables are
-// never copied, so a start costs the same however large the app has grown. Its end is seen
-// through a pidfd, its output through non-blocking pipes, all on the event loop.
+// The child is made as a vfork would: the app's page tables are never copied, so a start costs
+// the same however large the app has grown. Its end is seen through a pidfd, its output through
+// non-blocking pipes read at its end (or as they fill, once it has run for a moment), all on the
+// event loop.
 class ScriptProcess final : public QObject {
     Q_OBJECT
 
@@ -46,7 +47,10 @@ private:
         bool capped = false;
     };
 
-    void watchStream(Stream& stream, int fd);
+    // How long a run may go before its pipes are read as they fill rather than at its end.
+    static constexpr int StreamWatchMs = 200;
+
+    void watchStream(Stream& stream);
     void readStream(Stream& stream);
     void closeStream(Stream& stream);
     bool reap(bool block);
@@ -59,6 +63,7 @@ private:
     QElapsedTimer m_started;
     Done m_done;
     QTimer m_deadline;
+    QTimer m_streamWatch;
     QTimer m_exitPoll; // only where the kernel has no pidfd
     Stream m_out;
     Stream m_err;

@@ -9,8 +9,10 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ftw.h>
@@ -285,8 +287,24 @@ void prepare()
 
 void ensurePid()
 {
-    if (!fileHoldsExactly(pidFile(), ownPid().toUtf8()))
-        writePid();
+    // The file is read again only when something replaced or wrote it since it last held this
+    // pid: checked every few seconds, it is otherwise one stat.
+    static const QByteArray name = QFile::encodeName(pidFile());
+    static std::optional<std::array<qint64, 5>> confirmed;
+    struct stat info { };
+    std::optional<std::array<qint64, 5>> now;
+    if (::stat(name.constData(), &info) == 0)
+        now = std::array<qint64, 5>{qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                                    qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                                    qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+    if (now && now == confirmed)
+        return;
+    // Confirmed as the file stood before the read: a write during it shows at the next check.
+    confirmed.reset();
+    if (fileHoldsExactly(pidFile(), ownPid().toUtf8()))
+        confirmed = now;
+    else
+        writePid(); // read once more at the next check, then confirmed
 }
 
 void clearPid()

@@ -69,6 +69,10 @@ int stackingPlace(WId window)
     return -1;
 }
 
+// How long a look prompted by an event may take to be seen (a loaded machine's), never a pace
+// that the monitor keeps.
+constexpr int kLookMs = 500;
+
 // A point of Qt's (the screen's corner is at the origin) in the X server's pixels.
 QPoint device(QPoint logical)
 {
@@ -199,27 +203,43 @@ private slots:
         QCOMPARE(colourAt(centre - 300, 2), QColor(Qt::white));
     }
 
-    // Far from the notch the pointer is followed by its own motion (no polling at a fast rate),
-    // and a warp that sends no motion is still seen by the slow look.
-    void pointerFollowedByMotionAndSlowLook()
+    // The pointer is followed by its own motion, never by polling: a warp, which sends no motion,
+    // is seen as it crosses into or out of one of the app's windows (onto the closed notch, off
+    // the open panel), and anywhere else once an opening by a key or a link looks for it.
+    void pointerFollowedByMotionCrossingsAndLocate()
     {
         X11PointerMonitor monitor;
         QVERIFY(monitor.followsRawEvents());
         QVERIFY(movePointer({150, 350}));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
-        const QPoint warp = device({160, 360});
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y())}));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), X11PointerMonitor::kSafetyIntervalMs * 3);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), kLookMs);
+
+        QWindow window;
+        window.setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        window.setGeometry(400, 300, 100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto warpTo = [](QPoint to) {
+            const QPoint at = device(to);
+            return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        };
+        QVERIFY(warpTo({450, 350}));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(450, 350), kLookMs);
+        QVERIFY(warpTo({160, 360}));
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(160, 360), kLookMs);
+
+        QVERIFY(warpTo({170, 370}));
+        monitor.locate();
+        QCOMPARE(monitor.position(), QPoint(170, 370));
     }
 
     // Close to the notch too (the pointer resting on the open panel) only motion prompts a look:
-    // a warp, which sends none, stays unseen until the slow look, a real move is seen at once.
+    // a warp, which sends none, stays unseen (it crosses no window of the app), a real move is seen at once.
     void pointerCloseToTheNotchIsNotPolledFast()
     {
         X11PointerMonitor monitor;
         QVERIFY(monitor.followsRawEvents());
         QVERIFY(movePointer({150, 350}));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), kLookMs);
         monitor.setClose(true);
         const QPoint warp = device({160, 360});
         QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(warp.x()), QString::number(warp.y())}));
@@ -228,7 +248,7 @@ private slots:
         QuietSpan::ticks(X11PointerMonitor::kCloseIntervalMs, 8);
         QCOMPARE(monitor.position(), QPoint(150, 350));
         QVERIFY(movePointer({180, 380}));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(180, 380), X11PointerMonitor::kSafetyIntervalMs / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(180, 380), kLookMs);
     }
 
     // A raw event prompts a look at once, not after a timer; the events that follow within the
@@ -260,7 +280,7 @@ private slots:
         monitor.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(monitor.position(), QPoint(150, 350));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(170, 370), X11PointerMonitor::kSafetyIntervalMs / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(170, 370), kLookMs);
     }
 
     // Each press is reported once, where the pointer is: a tap whose button is up again before
@@ -271,7 +291,7 @@ private slots:
         X11PointerMonitor monitor;
         QVERIFY(monitor.followsRawEvents());
         QVERIFY(movePointer({150, 350}));
-        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), X11PointerMonitor::kSafetyIntervalMs / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.position(), QPoint(150, 350), kLookMs);
         QSignalSpy pressed(&monitor, &PointerMonitor::pressed);
         // What must not come: a second report of the press, over several quiet spans of the raw
         // events.
@@ -280,7 +300,7 @@ private slots:
         for (const char* button : {"1", "3", "2"}) {
             pressed.clear();
             QVERIFY(xdotool({QStringLiteral("click"), QLatin1String(button)}));
-            QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, X11PointerMonitor::kSafetyIntervalMs / 2);
+            QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, kLookMs);
             settle();
             QCOMPARE(pressed.size(), 1);
             QCOMPARE(pressed.first().first().toPoint(), QPoint(150, 350));
@@ -288,7 +308,7 @@ private slots:
 
         pressed.clear();
         QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, X11PointerMonitor::kSafetyIntervalMs / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, kLookMs);
         settle();
         QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
         settle();

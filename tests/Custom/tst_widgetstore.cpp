@@ -27,6 +27,7 @@ private slots:
     void schedulerFollowsIntervals();
     void runAppliesOutputAndClearsDismissal();
     void failedRunShowsTheError();
+    void sameOutputAppliesNothingNew();
     void actionReplies_data();
     void actionReplies();
     void oneActionAtATime();
@@ -236,6 +237,40 @@ void WidgetStoreTest::runAppliesOutputAndClearsDismissal()
     QVERIFY(!w->liveDismissed());
     QVERIFY(!Defaults::shared().get(Settings::dismissedLive).contains(QStringLiteral("live")));
     QVERIFY(w->actions().isEmpty());
+}
+
+void WidgetStoreTest::sameOutputAppliesNothingNew()
+{
+    // The script says whether its state folder is there: a refresh with the environment of the
+    // runs before must still find it after the user removed it.
+    widget(QStringLiteral("same"), R"(if [ -d "$BRASK_STATE_DIR" ]; then echo 3; else echo gone; fi
+)");
+    CustomWidgetStore store(Defaults::shared(), fakeClock);
+    store.scan();
+    CustomWidget* w = store.widgets().first();
+    w->run();
+    settle(w);
+    QCOMPARE(w->content().text, QStringLiteral("3"));
+
+    QSignalSpy content(w, &CustomWidget::contentChanged);
+    QSignalSpy live(w, &CustomWidget::liveChanged);
+    QSignalSpy actions(w, &CustomWidget::actionsChanged);
+    fakeNow = t0.addSecs(5);
+    w->run();
+    settle(w);
+    QCOMPARE(w->lastRun(), std::optional(fakeNow));
+    QCOMPARE(content.size() + live.size() + actions.size(), 0);
+
+    // What was set from elsewhere since is replaced by the same output again.
+    w->setContent(WidgetContent::makeError(QStringLiteral("stale")));
+    w->run();
+    settle(w);
+    QCOMPARE(w->content().text, QStringLiteral("3"));
+
+    QVERIFY(QDir(Paths::widgetState() + QStringLiteral("/same")).removeRecursively());
+    w->run();
+    settle(w);
+    QCOMPARE(w->content().text, QStringLiteral("3"));
 }
 
 void WidgetStoreTest::failedRunShowsTheError()

@@ -164,6 +164,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(Paths::pidFile()));
         Paths::ensurePid();
         QCOMPARE(bytesOf(Paths::pidFile()), ownPid);
+
+        // Checked and found right, then replaced by a pid of the same length: still rewritten.
+        Paths::ensurePid();
+        Paths::ensurePid();
+        QByteArray other = ownPid;
+        other[0] = other[0] == '9' ? '8' : '9';
+        QVERIFY(AtomicFile::write(Paths::pidFile(), other));
+        Paths::ensurePid();
+        QCOMPARE(bytesOf(Paths::pidFile()), ownPid);
     }
 
     void skillIsNotRewrittenWhenUnchanged()

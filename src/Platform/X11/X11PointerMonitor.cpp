@@ -71,8 +71,10 @@ void X11PointerMonitor::reschedule()
     const bool often = (m_close && m_xinputOpcode < 0) || m_buttons;
     if (often)
         m_timer.start(kCloseIntervalMs);
+    else if (m_xinputOpcode < 0)
+        m_timer.start(kFarIntervalMs);
     else
-        m_timer.start(m_xinputOpcode < 0 ? kFarIntervalMs : kSafetyIntervalMs);
+        m_timer.stop();
 }
 
 bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -80,7 +82,14 @@ bool X11PointerMonitor::nativeEventFilter(const QByteArray& eventType, void* mes
     if (m_xinputOpcode < 0 || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+    const uint8_t type = event->response_type & 0x7f;
+    // The pointer entered or left a window of the app: also when it was warped there, which
+    // sends no raw event.
+    if (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY) {
+        rawEvent();
+        return false;
+    }
+    if (type != XCB_GE_GENERIC)
         return false;
     const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
     if (generic->extension != m_xinputOpcode)

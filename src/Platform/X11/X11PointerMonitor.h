@@ -8,9 +8,10 @@
 #include <xcb/xcb.h>
 
 // Follows the pointer by asking the X server where it is, and only reports when something changed.
-// It asks when the pointer moved or a button changed (XInput2 raw events on the root window), often
-// while a button is held, and once a second besides, so an idle desktop and an open panel the
-// pointer rests on cost next to nothing; without XInput2 it asks seldom far from the notch and
+// It asks when the pointer moved or a button changed (XInput2 raw events on the root window), when
+// it crossed into or out of one of the app's windows (a warp sends no raw event, but does cross),
+// and often while a button is held; otherwise never, so an idle desktop and an open panel the
+// pointer rests on wake the app for nothing. Without XInput2 it asks seldom far from the notch and
 // often close to it.
 // A raw event is answered at once, so the pointer reaching the notch is seen without waiting for
 // a timer; the events of a quick move share one look per quiet span. A press is reported even
@@ -24,6 +25,8 @@ public:
     QPoint position() const override { return m_position; }
     bool dragInProgress() const override { return m_dragging; }
     void setClose(bool close) override;
+    // Looks now: a warp elsewhere on the desktop crosses none of the app's windows.
+    void locate() override { poll(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // Whether the X server sends this monitor raw pointer events (else it polls seldom).
@@ -34,8 +37,6 @@ public:
     // After a look prompted by a raw event, the span in which further events prompt only one
     // more look, taken at its end.
     static constexpr int kRawQuietMs = 30;
-    // With raw events, still a look now and then: a warped pointer sends none.
-    static constexpr int kSafetyIntervalMs = 1000;
 
 private:
     void poll();
