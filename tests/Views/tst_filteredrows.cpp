@@ -7,6 +7,7 @@
 #include "Agents/AgentSetup.h"
 #include "Agents/AgentStore.h"
 #include "Agents/SpoolFixture.h"
+#include "SetUpAgents.h"
 #include "Command/CommandStore.h"
 #include "Custom/CustomWidgetStore.h"
 #include "Custom/Gallery.h"
@@ -730,14 +731,7 @@ public:
 // row, and its Reply, Open and hide buttons.
 
 class AgentsList final : public FilteredList {
-    // Every hook in place: no bar under the list.
-    struct Hooks final : AgentSetup {
-        bool claudeHooks() const override { return true; }
-        QString codexStatus() const override { return QStringLiteral("installed"); }
-        bool openCodeInstalled() const override { return true; }
-        bool openCodeFolderExists() const override { return false; }
-        bool claudeNeedsUpgrade() const override { return false; }
-    } m_hooks;
+    SetUpAgents m_hooks; // every hook in place: no bar under the list
     std::unique_ptr<AgentStore> m_store;
     QStringList m_jumped;
     // A row's title as the tab reads it.
