@@ -199,10 +199,7 @@ void CustomWidget::run()
                                    const QString& output = timed.result.text;
                                    // The same output as the last one shown shows the same: nothing to parse.
                                    if (m_shownOutput && output == *m_shownOutput && serial == m_runs) {
-                                       setRunning(false);
-                                       setLastRun(now());
-                                       if (!m_live && m_liveDismissed)
-                                           setLiveDismissed(false);
+                                       finishRun();
                                        return;
                                    }
                                    if (output.size() <= InlineParseLimit) {
@@ -225,14 +222,19 @@ bool CustomWidget::apply(quint64 serial, const WidgetContent& content, const std
 {
     if (serial != m_runs) // a later run is under way; its output will follow
         return false;
-    setRunning(false);
-    setLastRun(now());
     setContent(content);
     setLive(live);
-    if (!live && m_liveDismissed)
-        setLiveDismissed(false); // the next live activity shows again
     setActions(actions);
+    finishRun();
     return true;
+}
+
+void CustomWidget::finishRun()
+{
+    setRunning(false);
+    setLastRun(now());
+    if (!m_live && m_liveDismissed)
+        setLiveDismissed(false); // the next live activity shows again
 }
 
 QString CustomWidget::busyKey(const QString& actionId, const std::optional<QString>& item)

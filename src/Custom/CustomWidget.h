@@ -131,6 +131,9 @@ private:
     // Shows a run's parsed output; false when a later run was started meanwhile.
     bool apply(quint64 serial, const WidgetContent& content, const std::optional<WidgetLive>& live,
                const QList<WidgetAction>& actions);
+    // The end of a run whose output shows: running off, the time it ran, and a dismissed live
+    // activity forgotten once the output has none.
+    void finishRun();
     void setBusyAction(const QString& key);
     void show(const QString& text, bool ok);
     void applyReply(const QString& output, const WidgetAction& action);
