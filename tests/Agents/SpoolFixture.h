@@ -2,6 +2,7 @@
 
 // Writing spool events and reading answers the way the hook script and the tool do.
 
+#include "Agents/AgentStore.h"
 #include "Support/Paths.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,31 @@ inline QString write(const QJsonObject& event, const QDateTime& at, qint64 pid =
 inline QJsonObject claude(const QJsonObject& payload)
 {
     return {{QStringLiteral("agent"), QStringLiteral("claude")}, {QStringLiteral("payload"), payload}};
+}
+
+// A microsecond for the next event a test sends, one after the last: the events sent within one
+// second keep their order.
+inline int nextMicros()
+{
+    static int micros = 0;
+    return ++micros % 1000000;
+}
+
+// Hands `event` to `store` as the hook script would: in the spool, dated `ageSeconds` ago.
+inline void deliver(AgentStore& store, const QJsonObject& event, qint64 ageSeconds)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    write(event, now.addSecs(-ageSeconds), livePid(), nextMicros());
+    store.processEvents(AgentStore::noLimit, now);
+}
+
+// One Claude Code hook event of `session`, working in /home/me/src/<session>, `ageSeconds` ago.
+inline void send(AgentStore& store, const QString& session, const QString& event, qint64 ageSeconds, QJsonObject extra = {})
+{
+    extra.insert(QStringLiteral("session_id"), session);
+    extra.insert(QStringLiteral("hook_event_name"), event);
+    extra.insert(QStringLiteral("cwd"), QStringLiteral("/home/me/src/") + session);
+    deliver(store, claude(extra), ageSeconds);
 }
 
 // Every entry but folders: FIFOs and dangling links too.

@@ -22,18 +22,6 @@ class TestAgentsView : public QObject {
 
     std::unique_ptr<AgentStore> m_store;
     SetUpAgents m_setUp;
-    int m_micros = 0;
-
-    void send(const QString& session, const QString& event, qint64 ageSeconds, QJsonObject extra = {})
-    {
-        extra.insert("session_id", session);
-        extra.insert("hook_event_name", event);
-        extra.insert("cwd", "/home/me/src/" + session);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        write(claude(extra), now.addSecs(-ageSeconds), livePid(), ++m_micros % 1000000);
-        m_store->processEvents(AgentStore::noLimit, now);
-    }
-
     void request(const QString& session, const QString& tool, const QJsonObject& input, bool always = false)
     {
         const QJsonObject rule{{"type", "addRules"}, {"behavior", "allow"}, {"destination", "session"}, {"rules", QJsonArray{QJsonObject{{"toolName", tool}, {"ruleContent", "npm test"}}}}};
@@ -46,20 +34,17 @@ class TestAgentsView : public QObject {
         QJsonObject extra{{"tool_name", tool}, {"tool_input", input}};
         if (!suggestion.isEmpty())
             extra.insert("permission_suggestions", QJsonArray{suggestion});
-        send(session, "PermissionRequest", 1, extra);
+        send(*m_store, session, "PermissionRequest", 1, extra);
     }
 
     void endAll()
     {
         for (const AgentSession& s : QList<AgentSession>(m_store->sessions())) {
             if (s.kind != AgentKind::codex) {
-                send(s.sessionId, "SessionEnd", 0);
+                send(*m_store, s.sessionId, "SessionEnd", 0);
                 continue;
             }
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            write({{"agent", "codex"}, {"payload", QJsonObject{{"session_id", s.sessionId}, {"hook_event_name", "SessionEnd"}, {"cwd", s.cwd}}}},
-                  now, livePid(), ++m_micros % 1000000);
-            m_store->processEvents(AgentStore::noLimit, now);
+            deliver(*m_store, {{"agent", "codex"}, {"payload", QJsonObject{{"session_id", s.sessionId}, {"hook_event_name", "SessionEnd"}, {"cwd", s.cwd}}}}, 0);
         }
     }
 
@@ -86,9 +71,7 @@ class TestAgentsView : public QObject {
                                   {"cwd", "/home/me/src/" + session},
                                   {"tool_name", "Bash"},
                                   {"tool_input", QJsonObject{{"command", command}, {"description", "Do you want to let me run " + command + " in the workspace, which changes files you have open?"}}}};
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        write({{"agent", "codex"}, {"payload", payload}}, now.addSecs(-1), livePid(), ++m_micros % 1000000);
-        m_store->processEvents(AgentStore::noLimit, now);
+        deliver(*m_store, {{"agent", "codex"}, {"payload", payload}}, 1);
     }
 
     // The session's row around a part of its card.
@@ -157,13 +140,13 @@ private slots:
     void everyState()
     {
         request("ask", "Bash", {{"command", "npm test"}});
-        send("wait", "UserPromptSubmit", 300);
-        send("wait", "Notification", 200, {{"message", "Claude is waiting for your input"}});
-        send("done", "Stop", 100);
-        send("busy", "UserPromptSubmit", 20);
-        send("fresh", "SessionStart", 3600);
-        send("old1", "SessionStart", 4 * 3600);
-        send("old2", "SessionStart", 5 * 3600);
+        send(*m_store, "wait", "UserPromptSubmit", 300);
+        send(*m_store, "wait", "Notification", 200, {{"message", "Claude is waiting for your input"}});
+        send(*m_store, "done", "Stop", 100);
+        send(*m_store, "busy", "UserPromptSubmit", 20);
+        send(*m_store, "fresh", "SessionStart", 3600);
+        send(*m_store, "old1", "SessionStart", 4 * 3600);
+        send(*m_store, "old2", "SessionStart", 5 * 3600);
         QCOMPARE(m_store->sessions().size(), 7);
 
         auto window = show("Agents/AgentsView", QSize(640, 900));
@@ -197,7 +180,7 @@ private slots:
 
     void onlyOldIdle()
     {
-        send("old1", "SessionStart", 4 * 3600);
+        send(*m_store, "old1", "SessionStart", 4 * 3600);
         auto window = show("Agents/AgentsView", QSize(640, 300));
         QVERIFY(window);
         QQuickItem* root = window->rootObject();
@@ -365,7 +348,7 @@ private slots:
         QFETCH(QString, tool);
         QFETCH(QJsonObject, input);
         QFETCH(bool, showAll);
-        send("older", "UserPromptSubmit", 50);
+        send(*m_store, "older", "UserPromptSubmit", 50);
         request("ask", tool, input);
         const QSize size(644, 218);
         auto window = show("Agents/AgentsView", size);
@@ -493,7 +476,7 @@ private slots:
     // view whole.
     void approvalButtonsShowWithWhatTheyAnswer()
     {
-        send("older", "UserPromptSubmit", 50);
+        send(*m_store, "older", "UserPromptSubmit", 50);
         codexRequest("first", "git push --force origin main");
         codexRequest("second", "rm -rf ~/src/second/build");
         QCOMPARE(m_store->sessions().size(), 3);

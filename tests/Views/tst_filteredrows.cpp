@@ -737,17 +737,6 @@ class AgentsList final : public FilteredList {
     // A row's title as the tab reads it.
     static QString titleOf(const AgentSession& s) { return s.titleText().isEmpty() ? s.shownProject() : s.titleText(); }
     QStringList m_laid;
-    int m_micros = 0;
-
-    void send(const QString& session, const QString& event, qint64 ageSeconds, QJsonObject extra = {})
-    {
-        extra.insert("session_id", session);
-        extra.insert("hook_event_name", event);
-        extra.insert("cwd", "/home/me/src/" + session);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        SpoolFixture::write(SpoolFixture::claude(extra), now.addSecs(-ageSeconds), SpoolFixture::livePid(), ++m_micros % 1000000);
-        m_store->processEvents(AgentStore::noLimit, now);
-    }
 
 public:
     // "All" unfolds the old idle sessions; "Folded" is how the tab opens.
@@ -767,16 +756,16 @@ public:
         m_jumped.clear();
         // The list's order (by state) is not the tab's (by group), and the old idle sessions
         // sit among the others in it.
-        send("wait-a", "UserPromptSubmit", 250);
-        send("wait-a", "Notification", 200, {{"message", "Claude is waiting for your input"}});
-        send("done-a", "Stop", 100);
-        send("busy-a", "UserPromptSubmit", 20);
-        send("old-a", "SessionStart", 5 * 3600);
-        send("fresh-a", "SessionStart", 3600);
-        send("wait-b", "UserPromptSubmit", 350);
-        send("wait-b", "Notification", 300, {{"message", "Claude is waiting for your input"}});
-        send("old-b", "SessionStart", 4 * 3600);
-        send("fresh-b", "SessionStart", 1800);
+        SpoolFixture::send(*m_store, "wait-a", "UserPromptSubmit", 250);
+        SpoolFixture::send(*m_store, "wait-a", "Notification", 200, {{"message", "Claude is waiting for your input"}});
+        SpoolFixture::send(*m_store, "done-a", "Stop", 100);
+        SpoolFixture::send(*m_store, "busy-a", "UserPromptSubmit", 20);
+        SpoolFixture::send(*m_store, "old-a", "SessionStart", 5 * 3600);
+        SpoolFixture::send(*m_store, "fresh-a", "SessionStart", 3600);
+        SpoolFixture::send(*m_store, "wait-b", "UserPromptSubmit", 350);
+        SpoolFixture::send(*m_store, "wait-b", "Notification", 300, {{"message", "Claude is waiting for your input"}});
+        SpoolFixture::send(*m_store, "old-b", "SessionStart", 4 * 3600);
+        SpoolFixture::send(*m_store, "fresh-b", "SessionStart", 1800);
         m_laid.clear();
         for (const AgentSession& s : m_store->sessions())
             m_laid << titleOf(s);
