@@ -15,6 +15,7 @@
 #include "OutsideProcess.h"
 #include "PrivateDisplay.h"
 #include "PrivateHome.h"
+#include "ProcessCpu.h"
 #include "ProbedApp.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -43,16 +43,6 @@ int reportXError(Display* display, XErrorEvent* error)
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
     return 0;
-}
-
-double cpuSeconds(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = file.readAll();
-    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return (f.value(11).toDouble() + f.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Target {
@@ -310,7 +300,7 @@ int main(int argc, char** argv)
     QStringList recent;
     QStringList sinceSample; // what the steps since the last sample did, for a jump in RSS
     int steps = 0, crashes = 0, quits = 0, stalls = 0;
-    double worstMs = 0, worstOwnMs = 0, cpuStart = cpuSeconds(app.pid()), rssPeak = 0, rssFirst = 0, rssLast = 0;
+    double worstMs = 0, worstOwnMs = 0, cpuStart = processCpu(app.pid()).own, rssPeak = 0, rssFirst = 0, rssLast = 0;
     qint64 cpuWall = 0;
     double cpuSum = 0;
     QElapsedTimer clock, sample, wall;
@@ -340,7 +330,7 @@ int main(int argc, char** argv)
                 std::printf("  log: %s\n", qPrintable(line));
             if (!startApp())
                 return 1;
-            cpuStart = cpuSeconds(app.pid());
+            cpuStart = processCpu(app.pid()).own;
             wall.restart();
             continue;
         }
@@ -365,7 +355,7 @@ int main(int argc, char** argv)
             app.ask("dismiss");
         if (sample.elapsed() >= 10000) {
             const Memory m = memory(app.pid());
-            const double cpu = cpuSeconds(app.pid());
+            const double cpu = processCpu(app.pid()).own;
             const double pct = (cpu - cpuStart) / (double(wall.elapsed()) / 1000.0) * 100.0;
             cpuSum += pct * double(sample.elapsed());
             cpuWall += sample.elapsed();

@@ -19,6 +19,7 @@
 #include "Notch/NotchTab.h"
 #include "OutsideProcess.h"
 #include "PrivateDisplay.h"
+#include "ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -47,26 +48,6 @@
 
 namespace {
 
-struct Stat {
-    double own = 0; // utime + stime, seconds
-    double children = 0; // cutime + cstime, seconds
-};
-
-Stat stat(qint64 pid)
-{
-    Stat s;
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return s;
-    const QByteArray line = file.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    s.own = (f.value(11).toDouble() + f.value(12).toDouble()) / tick;
-    s.children = (f.value(13).toDouble() + f.value(14).toDouble()) / tick;
-    return s;
-}
-
 struct Cpu {
     double own = 0; // % of one core
     double children = 0;
@@ -74,12 +55,12 @@ struct Cpu {
 
 Cpu cpuOver(qint64 pid, int seconds)
 {
-    const Stat start = stat(pid);
+    const ProcessCpu start = processCpu(pid);
     QElapsedTimer clock;
     clock.start();
     sleepMs(seconds * 1000);
     const double wall = double(clock.elapsed()) / 1000.0;
-    const Stat end = stat(pid);
+    const ProcessCpu end = processCpu(pid);
     return {(end.own - start.own) / wall * 100.0, (end.children - start.children) / wall * 100.0};
 }
 
@@ -209,14 +190,14 @@ void workingSession(qint64 pid, const QString& home, int seconds)
     ClaudeSession session(home);
     session.step();
     sleepMs(4000); // the first step starts the session; its reading is no part of the steady cost
-    const Stat start = stat(pid);
+    const double start = processCpu(pid).own;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(seconds) * 1000) {
         session.step();
         sleepMs(4000);
     }
-    const double cpu = (stat(pid).own - start.own) / (double(clock.elapsed()) / 1000.0) * 100.0;
+    const double cpu = (processCpu(pid).own - start) / (double(clock.elapsed()) / 1000.0) * 100.0;
     const Memory m = memory(pid);
     std::printf("one Claude session working (Bash every 4 s): own %5.2f %% (goal < 1 %%) %s, RSS %5.1f MB   load %s\n",
                 cpu, verdict(cpu < 1), m.rssMB, qPrintable(load()));

@@ -11,6 +11,7 @@
 #include "Widgets/FakeMprisPlayer.h"
 #include "Widgets/MediaStore.h"
 #include "Widgets/PrivateBus.h"
+#include "ProcessCpu.h"
 #include "Xvfb.h"
 
 #include <QElapsedTimer>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,23 +36,13 @@ void wait(int ms)
     loop.exec();
 }
 
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return (f.value(11).toDouble() + f.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
 double cpuOver(qint64 pid, int seconds)
 {
-    const double before = cpuSeconds(pid);
+    const double before = processCpu(pid).own;
     QElapsedTimer clock;
     clock.start();
     wait(seconds * 1000);
-    return (cpuSeconds(pid) - before) / (double(clock.elapsed()) / 1000.0) * 100.0;
+    return (processCpu(pid).own - before) / (double(clock.elapsed()) / 1000.0) * 100.0;
 }
 
 double percentile(std::vector<double> v, double p)

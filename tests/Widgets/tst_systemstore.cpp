@@ -1,3 +1,4 @@
+#include "ProcessCpu.h"
 #include "TestHome.h"
 
 #include "Widgets/SystemStore.h"
@@ -7,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -57,18 +57,6 @@ QString run(const QString& program, const QStringList& args)
     process.start(program, args);
     process.waitForFinished(10000);
     return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// The user and system time a process has used, in clock ticks, from /proc/<pid>/stat.
-long cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The fields after the command's name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : 0;
 }
 
 } // namespace
@@ -326,7 +314,7 @@ private slots:
         QVERIFY(spinner.waitForStarted());
         // The span a reading measures lasts until the child has kept a core busy for a third of a
         // second, however long the machine takes to give it that.
-        QTRY_VERIFY_WITH_TIMEOUT(cpuTicks(spinner.processId()) >= sysconf(_SC_CLK_TCK) / 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(processCpu(spinner.processId()).own >= 1.0 / 3, 60000);
         store.update();
         spinner.kill();
         spinner.waitForFinished();
