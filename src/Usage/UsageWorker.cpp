@@ -2,6 +2,7 @@
 
 #include "Support/Paths.h"
 #include "Support/WallClock.h"
+#include "Support/WorkPool.h"
 #include "Usage/ClaudeLine.h"
 #include "Usage/CodexLine.h"
 #include "Usage/IsoDate.h"
@@ -11,9 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-
-#include "Support/WorkPool.h"
-
 #include <QThreadPool>
 
 #include <algorithm>
