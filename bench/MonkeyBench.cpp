@@ -246,16 +246,10 @@ int main(int argc, char** argv)
     std::printf("seed %u (replay: bench_monkey %g %u)\n", seed, minutes, seed);
 
     QTemporaryDir home, folder;
-    usePrivateHome(home);
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()) + "/.cache");
-    qputenv("XDG_STATE_HOME", QFile::encodeName(home.path()) + "/.local/state");
-    QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));
+    useWholePrivateHome(home);
     QDir().mkpath(home.filePath(QStringLiteral("Pictures/Screenshots")));
-    {
-        QFile settings(home.filePath(QStringLiteral(".config/halvane/settings.json")));
-        if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"onboarded": true, "peekOnApproval": false})") < 0)
-            return 1;
-    }
+    if (!writeSettings(home, R"({"onboarded": true, "peekOnApproval": false})"))
+        return 1;
     Xvfb xvfb;
     if (!usePrivateDisplay(xvfb))
         return 1;

@@ -20,6 +20,7 @@
 #include "Support/Settings/OnboardingSettings.h"
 #include "Support/Paths.h"
 #include "PrivateDisplay.h"
+#include "PrivateHome.h"
 
 #include <QApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -274,11 +275,7 @@ int pointerToFrame()
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    // The app scans only this benchmark's processes, not the agents running on the machine.
-    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qunsetenv(name);
+    useWholePrivateHome(home);
     Xvfb xvfb;
     if (!usePrivateDisplay(xvfb))
         return 1;

@@ -22,6 +22,7 @@
 #include "Notch/NotchTab.h"
 #include "OutsideProcess.h"
 #include "PrivateDisplay.h"
+#include "PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -411,18 +412,10 @@ int main(int argc, char** argv)
     Started::endWithTheBench();
 
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    // The app scans only this benchmark's processes, not the agents running on the machine.
-    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_PICTURES_DIR"})
-        qunsetenv(name);
-    QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));
-    {
-        QFile settings(home.filePath(QStringLiteral(".config/halvane/settings.json")));
-        if (!settings.open(QIODevice::WriteOnly) || settings.write(R"({"onboarded": true, "screenshotsEnabled": true})") < 0)
-            return 1;
-    }
+    useWholePrivateHome(home);
+    qunsetenv("XDG_PICTURES_DIR");
+    if (!writeSettings(home, R"({"onboarded": true, "screenshotsEnabled": true})"))
+        return 1;
     const QString shots = home.filePath(QStringLiteral("Pictures/Screenshots"));
     QDir().mkpath(shots);
     const QString shot = shots + QStringLiteral("/Screenshot bench.png");

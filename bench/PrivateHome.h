@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,4 +18,22 @@ inline void usePrivateHome(const QTemporaryDir& home)
     qputenv("XDG_CONFIG_HOME", h + "/.config");
     qputenv("XDG_DATA_HOME", h + "/.local/share");
     usePrivateProcesses();
+}
+
+// For an app the benchmark starts as its own process: HOME is `home` and no XDG folder leads
+// elsewhere, so the app finds its config, data, cache and state all under it.
+inline void useWholePrivateHome(const QTemporaryDir& home)
+{
+    qputenv("HOME", QFile::encodeName(home.path()));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(name);
+    usePrivateProcesses();
+}
+
+// Writes `json` as the app's settings file in `home`; false when it can't.
+inline bool writeSettings(const QTemporaryDir& home, const QByteArray& json)
+{
+    QDir().mkpath(home.filePath(QStringLiteral(".config/halvane")));
+    QFile settings(home.filePath(QStringLiteral(".config/halvane/settings.json")));
+    return settings.open(QIODevice::WriteOnly) && settings.write(json) >= 0;
 }

@@ -11,6 +11,7 @@
 #include "Widgets/FakeMprisPlayer.h"
 #include "Widgets/MediaStore.h"
 #include "Widgets/PrivateBus.h"
+#include "PrivateHome.h"
 #include "ProcessCpu.h"
 #include "Xvfb.h"
 
@@ -177,12 +178,7 @@ int main(int argc, char** argv)
         return hostPlayers(atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    // The app scans only this benchmark's processes, not the agents running on the machine.
-    qputenv("HALVANE_PROCESS_TREE", QByteArray::number(QCoreApplication::applicationPid()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qunsetenv(name);
+    useWholePrivateHome(home);
     PrivateBus bus;
     if (!bus.ok()) {
         std::fprintf(stderr, "couldn't start a session bus (dbus-daemon)\n");
