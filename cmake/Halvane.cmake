@@ -351,26 +351,24 @@ function(halvane_keyring_tests)
   endforeach()
 endfunction()
 
-# halvane_stable_qmlcache(<target>)
-# qmlcachegen orders the variables it declares in each compiled function differently on every
-# run, so the C++ it writes for unchanged QML differed from build to build and its objects
-# missed the compiler cache in every new clone. Each of <target>'s qmlcachegen steps then puts
-# its output into one order (stable-qmlcache.py), which leaves what the code does as it was.
+# halvane_bytecode_views(<target>)
+# The views are compiled to the engine's byte code alone, not ahead into C++: qmlcachegen's C++
+# for every binding and function was a third of the app's cold build and over 2 MB of code
+# resident once every tab had been shown, for views whose bindings run rarely and briefly. The
+# engine runs the byte code, and compiles what runs often itself. The same QML gives the same
+# file, so a view's object comes from the compiler cache in any clone. (The `compiler` lint in
+# qmllint_views still keeps every view typed.)
 #
-# Each of those files parses the same Qt headers for a few hundred lines of its own, so the files
-# of one view folder are compiled as one (a unity build grouped by folder): the module costs well
-# under half the compiler's time it took file by file, and a changed or added view recompiles its
-# folder's group only. The module's hand-written C++ is left out of the groups (it has options of its own).
-# Call it in the folder of the QML module, after its QML files were added.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-function(halvane_stable_qmlcache target)
+# Each of those files parses the same Qt headers for a few lines of its own, so the files of one
+# view folder are compiled as one (a unity build grouped by folder), and a changed or added view
+# recompiles its folder's group only. The module's hand-written C++ is left out of the groups
+# (it has options of its own). Call it in the folder of the QML module, after its QML files were added.
+function(halvane_bytecode_views target)
+  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
   set(found FALSE)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     if(source MATCHES "/\\.rcc/qmlcache/${target}_(.*)_(qml|js|mjs)\\.cpp$")
-      add_custom_command(OUTPUT "${source}" APPEND
-        COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/stable-qmlcache.py" "${source}"
-        DEPENDS "${PROJECT_SOURCE_DIR}/cmake/stable-qmlcache.py")
       # "Settings/Panes/GeneralPane" is grouped as "Settings_Panes", a view at the top as "top".
       get_filename_component(group "${CMAKE_MATCH_1}" DIRECTORY)
       string(REPLACE "/" "_" group "${group}")
@@ -385,7 +383,7 @@ function(halvane_stable_qmlcache target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   endif()
   if(NOT found)
-    message(FATAL_ERROR "halvane_stable_qmlcache(${target}): no qmlcachegen output among its sources")
+    message(FATAL_ERROR "halvane_bytecode_views(${target}): no qmlcachegen output among its sources")
   endif()
 endfunction()
 
