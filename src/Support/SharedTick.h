@@ -22,8 +22,6 @@ public:
     // The application's tick, made on first use (and again after the application it belonged to
     // is gone).
     static SharedTick& shared();
-    bool running() const { return m_timer.isActive(); }
-    qsizetype rides() const { return m_rides.size(); }
 
 private:
     friend class TickRide;
@@ -48,7 +46,6 @@ public:
     void start();
     void stop();
     bool isActive() const { return m_tick != nullptr; }
-    int intervalMs() const { return m_beats * SharedTick::BeatMs; }
 
 private:
     friend class SharedTick;

@@ -97,9 +97,8 @@ public:
     // future finishes on this store's thread.
     QFuture<Capture> captureFromBrowser(bool allTabs);
 
-    // The 2-second check: reload when another process replaced the file.
+    // The file's check: reload when another process replaced or wrote it.
     void checkFile();
-    void watchFile();
 
 signals:
     void itemsChanged();
@@ -109,6 +108,10 @@ signals:
     void keyHeldChanged();
 
 private:
+    // The watch of the file and its folder (the process's one inotify instance), kept on what
+    // is there now: a replaced file is another file to watch.
+    void watchFile();
+
     QDateTime now() const;
     template <typename Change>
     void edit(Change change);
