@@ -2,21 +2,21 @@
 
 #include "Agents/AgentSessionList.h"
 #include "Agents/ClaudeRegistryWatch.h"
+#include "Agents/ProcessScanner.h"
 #include "Platform/Apps/AppWindows.h"
 #include "Support/Paths.h"
+#include "Support/SharedTick.h"
 
 #include <QDir>
 #include <QFile>
 #include "Support/FolderWatch.h"
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <sys/stat.h>
 
 namespace {
 
-constexpr int tickMs = 3000;
 constexpr double launchMaxAge = 6 * 3600;
 constexpr double needsUserAlertAge = 30;
 constexpr double unseenAge = 60;
@@ -49,10 +49,9 @@ void AgentStore::start()
 {
     processEvents(launchMaxAge);
     watchEventsDir();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(tickMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { tick(); });
-    m_timer->start();
+    // On the shared tick, with the other stores' checks: one wake-up of the loop for all of them.
+    m_tick = std::make_unique<TickRide>([this] { tick(); });
+    m_tick->start();
     tick();
 }
 
@@ -71,10 +70,13 @@ void AgentStore::watchEventsDir()
 
 void AgentStore::tick(const QDateTime& now)
 {
+    // The last scan's empty finding, if it waited for this tick.
+    if (m_scanner)
+        m_scanner->deliverHeld();
     if (!m_lookOnly)
         Paths::ensurePid();
     const bool watched = m_watcher && !m_watcher->directories().isEmpty();
-    if (m_timer && !watched)
+    if (m_tick && !watched)
         watchEventsDir(); // the folder was missing at start, or was removed and made again
     // The watcher reads what arrives; the tick reads the spool again only when it changed since
     // (a write the watcher missed), or while names it couldn't delete stay there.

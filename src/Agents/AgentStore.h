@@ -19,7 +19,7 @@ class AppWindows;
 class ClaudeRegistryWatch;
 class ProcessScanner;
 class PathWatcher;
-class QTimer;
+class TickRide;
 
 // The agent monitor's store: one record per coding-agent session, fed by the event spool and
 // the process scan, published as a sorted list. Lives on the main thread.
@@ -204,7 +204,7 @@ private:
     AgentSessionList* m_model = nullptr;
     QHash<QString, AgentSession> m_dict; // the only truth; the published list derives from it
     PathWatcher* m_watcher = nullptr;
-    QTimer* m_timer = nullptr;
+    std::unique_ptr<TickRide> m_tick;
     bool m_scanning = false;
     QSet<QString> m_dismissed; // dismissed sessions with a process id
     QSet<QString> m_undeletable; // spool names already applied whose file couldn't be deleted

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 const QHash<QString, QString>& AgentStore::terminalBundles()
 {
     static const QHash<QString, QString> table{
@@ -34,10 +36,11 @@ void AgentStore::connectSystem(std::shared_ptr<AppWindows> apps)
     setAppWindows(std::move(apps));
     if (!m_scanner)
         m_scanner = new ProcessScanner(this);
-    setProcessScan([scanner = m_scanner](ScanDone done) {
-        scanner->scan([done = std::move(done)](const QList<ProcessScanner::Item>& items) {
-            done([items](AgentStore& store) { ProcessMerge::merge(store, items); });
-        });
+    setProcessScan([this, scanner = m_scanner](ScanDone done) {
+        // While no session follows a process, a scan that finds none changes nothing: it waits
+        // for the next tick instead of waking the loop a second time.
+        const bool mayHoldEmpty = std::none_of(m_dict.cbegin(), m_dict.cend(), [](const AgentSession& s) { return s.pid.has_value(); });
+        scanner->scan([done = std::move(done)](const QList<ProcessScanner::Item>& items) { done([items](AgentStore& store) { ProcessMerge::merge(store, items); }); }, mayHoldEmpty);
     });
 }
 

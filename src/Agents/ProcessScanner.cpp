@@ -126,14 +126,32 @@ ProcessScanner::ProcessScanner(QObject* parent)
 
 ProcessScanner::~ProcessScanner() { m_queue.waitForDone(); }
 
-void ProcessScanner::scan(Completion completion)
+void ProcessScanner::scan(Completion completion, bool mayHoldEmpty)
 {
-    m_queue.start([this, completion = std::move(completion)] {
+    m_queue.start([this, completion = std::move(completion), mayHoldEmpty] {
         const QList<Item> items = scanNow();
+        if (mayHoldEmpty && items.isEmpty()) {
+            const QMutexLocker lock(&m_heldLock);
+            m_held = completion;
+            return;
+        }
         // Delivered on this object's thread; dropped when the scanner is gone by then.
         QMetaObject::invokeMethod(
             this, [completion, items] { completion(items); }, Qt::QueuedConnection);
     });
+}
+
+bool ProcessScanner::deliverHeld()
+{
+    Completion held;
+    {
+        const QMutexLocker lock(&m_heldLock);
+        held = std::exchange(m_held, nullptr);
+    }
+    if (!held)
+        return false;
+    held({});
+    return true;
 }
 
 bool ProcessScanner::mayBeAgent(const QString& exe, const QByteArray& commandLine)

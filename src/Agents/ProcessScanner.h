@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -116,8 +117,12 @@ public:
     void setForkCount(std::function<std::optional<quint64>()> count) { m_forkCount = std::move(count); }
 
     // Queues one scan; `completion` runs on this object's thread with the items. Scans run one
-    // after the other in the order they were asked for.
-    void scan(Completion completion);
+    // after the other in the order they were asked for. With `mayHoldEmpty`, a scan that finds
+    // no agent doesn't wake the loop to say so: its completion waits for deliverHeld(), which
+    // the caller's next periodic check runs (for a caller to whom "nothing" changes nothing).
+    void scan(Completion completion, bool mayHoldEmpty = false);
+    // Runs a completion held back by an empty scan, now and on this thread; false when none is.
+    bool deliverHeld();
     // One whole scan, synchronously; for the queue, tests and the benchmark. A process found to
     // be no agent is passed over by later scans: each reads only the processes that are new
     // since the last, those younger than a few seconds (a starting shell or wrapper runs its
@@ -253,6 +258,8 @@ private:
     };
 
     QThreadPool m_queue;
+    QMutex m_heldLock;
+    Completion m_held; // under m_heldLock
     QHash<qint32, PassedOver> m_passedOver;
     quint64 m_scans = 0;
     // Brings the listing of /proc up to date: again whole now and then, else by reading only the

@@ -260,13 +260,17 @@ void ScriptProcess::start(const QString& program, const QStringList& arguments, 
     }
     m_pid = pid;
     // Most scripts print a few lines and end within moments: their output is read in one go
-    // once they ended. One still running a moment later has its pipes read as they fill, so
-    // that a long output never stalls it.
+    // once they ended, the loop woken once for the run's end. One still running a moment later
+    // has its pipes read as they fill, so that a long output never stalls it. Pipes that hold
+    // all the output a run keeps let that moment be longer: a script slowed by a busy machine
+    // isn't read piece by piece, waking the loop for each.
+    bool roomy = true;
     for (const auto& [stream, fd] : {std::pair{&m_out, out[0]}, std::pair{&m_err, err[0]}}) {
         ::fcntl(fd, F_SETFL, O_RDONLY | O_NONBLOCK); // a pipe's read end: no other status flag is set
+        roomy = roomy && ::fcntl(fd, F_SETPIPE_SZ, int(CommandRunner::OutputCap)) >= CommandRunner::OutputCap;
         stream->fd = fd;
     }
-    m_streamWatch.start(StreamWatchMs);
+    m_streamWatch.start(roomy ? RoomyStreamWatchMs : StreamWatchMs);
     if (m_pidfd < 0)
         m_pidfd = openPidfd(pid);
     if (m_pidfd >= 0) {

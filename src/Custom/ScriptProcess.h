@@ -47,8 +47,11 @@ private:
         bool capped = false;
     };
 
-    // How long a run may go before its pipes are read as they fill rather than at its end.
+    // How long a run may go before its pipes are read as they fill rather than at its end: a
+    // moment where the pipes hold no more than the system's default, a second where they hold
+    // the whole output a run keeps.
     static constexpr int StreamWatchMs = 200;
+    static constexpr int RoomyStreamWatchMs = 1000;
 
     void watchStream(Stream& stream);
     void readStream(Stream& stream);

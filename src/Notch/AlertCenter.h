@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/SharedTick.h"
 #include "Support/VisibleText.h"
 
 #include <QColor>
@@ -122,7 +123,8 @@ class AlertCenter final : public QObject {
     Q_PROPERTY(int count READ count NOTIFY queueChanged FINAL)
 
 public:
-    static constexpr int CheckMs = 10000;
+    // Every third beat of the shared tick (9 s), with the other stores' checks.
+    static constexpr int CheckBeats = 3;
     static constexpr int FirstCheckMs = 3000;
 
     // `host` outlives the center; without one the center has no sources.
@@ -159,5 +161,5 @@ private:
     AlertHost& m_host;
     QList<Alert> m_queue;
     QSet<QString> m_handled;
-    QTimer m_timer;
+    TickRide m_check{[this] { check(); }, CheckBeats};
 };

@@ -18,9 +18,8 @@ LaterPaneModel::LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* 
 {
     if (m_notch)
         connect(m_notch, &NotchModel::heldKeysChanged, this, &LaterPaneModel::closeTabsSubtitleChanged);
-    m_timer.setInterval(pollMs);
-    connect(&m_timer, &QTimer::timeout, this, &LaterPaneModel::poll);
-    m_timer.start();
+    // On the shared tick: the open settings window wakes the loop no more often than the app.
+    m_poll.start();
 }
 
 QString LaterPaneModel::storedIn()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Support/SharedTick.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 class BrowserTabs;
 class Defaults;
@@ -37,8 +38,6 @@ public:
                           allow };
     Q_ENUM(Trailing)
 
-    static constexpr int pollMs = 2000;
-
     // `notch` tells which global keys the app holds; none is named without it.
     LaterPaneModel(BrowserTabs& tabs, Defaults& defaults, PaneHost* host, NotchModel* notch = nullptr,
                    QObject* parent = nullptr);
@@ -71,5 +70,5 @@ private:
     QPointer<NotchModel> m_notch;
     bool m_showCloseTabs;
     Access m_access;
-    QTimer m_timer;
+    TickRide m_poll{[this] { poll(); }};
 };

@@ -35,8 +35,7 @@ SettingsController::SettingsController(Defaults& defaults, SettingsProbe& probe,
     m_agents = m_probe.connectedAgents();
     m_cursorAvailable = m_probe.cursorAvailable();
     m_canPaste = m_probe.canPaste();
-    m_tick.setInterval(3000);
-    connect(&m_tick, &QTimer::timeout, this, &SettingsController::refresh);
+    // Only while the window is open (it goes with the window), on the shared tick.
     m_tick.start();
 }
 

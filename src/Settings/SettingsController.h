@@ -4,12 +4,12 @@
 #include "Settings/SettingsPage.h"
 
 #include "Custom/CustomWidgetStore.h"
+#include "Support/SharedTick.h"
 
 #include <QList>
 #include <QPointer>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 
 class Defaults;
@@ -84,7 +84,7 @@ public:
     QString version() const;
 
 public slots:
-    // Counts the connected agents again (every 3 s while the window is open).
+    // Counts the connected agents again (on the shared tick while the window is open).
     void refresh();
 
 signals:
@@ -118,5 +118,5 @@ private:
     int m_agents = 0;
     bool m_cursorAvailable = false;
     bool m_canPaste = false;
-    QTimer m_tick;
+    TickRide m_tick{[this] { refresh(); }};
 };

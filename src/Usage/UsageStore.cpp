@@ -54,13 +54,10 @@ bool UsageStore::liveLimits() const { return m_defaults.get(Settings::claudeLive
 
 void UsageStore::start()
 {
-    if (m_timer)
+    if (m_refresh.isActive())
         return;
     refresh(false);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(refreshMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { refresh(false); });
-    m_timer->start();
+    m_refresh.start();
 }
 
 void UsageStore::refresh(bool force)

@@ -4,6 +4,7 @@
 #include "Usage/ClaudeUsage.h"
 #include "Usage/CodexUsage.h"
 #include "Usage/UsageWorker.h"
+#include "Support/SharedTick.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,7 +32,7 @@ class UsageStore final : public QObject {
     // they move on even when no figure changes.
     Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
 public:
-    static constexpr int refreshMs = 45000;
+    static constexpr int refreshMs = 45000; // a whole number of the shared tick's beats
     static constexpr int clockMs = 30000;
     static constexpr qint64 limitsEverySeconds = 300;
 
@@ -88,7 +89,9 @@ private:
     Options m_options;
     std::unique_ptr<UsageWorker> m_worker;
     QNetworkAccessManager* m_network = nullptr;
-    QTimer* m_timer = nullptr;
+    // Every fifteenth beat of the shared tick (45 s), once started.
+    static_assert(refreshMs % SharedTick::BeatMs == 0);
+    TickRide m_refresh{[this] { refresh(false); }, refreshMs / SharedTick::BeatMs};
     QTimer* m_clock = nullptr;
     QHash<QObject*, QMetaObject::Connection> m_shownBy; // the views on screen, until each goes
     ClaudeUsage m_claude;

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QRegularExpression>
@@ -64,8 +65,6 @@ LaterStore::LaterStore(Defaults& defaults, Clock clock, BrowserTabs& browsers, Q
     , m_browsers(browsers)
     , m_defaults(defaults)
 {
-    m_timer.setInterval(CheckMs);
-    connect(&m_timer, &QTimer::timeout, this, &LaterStore::checkFile);
 }
 
 QDateTime LaterStore::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }

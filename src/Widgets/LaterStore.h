@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/SaveRetry.h"
+#include "Support/SharedTick.h"
 #include "Widgets/BrowserTabs.h"
 #include "Widgets/LaterFile.h"
 #include "Widgets/LaterItem.h"
@@ -8,12 +9,12 @@
 #include <QFuture>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 class Defaults;
+class PathWatcher;
 class QNetworkAccessManager;
 
 // The Later list of notes and links, kept in later.json. The app and `brask later` each run
@@ -25,7 +26,6 @@ class LaterStore final : public QObject {
     Q_PROPERTY(QStringList tags READ tags NOTIFY itemsChanged)
 
 public:
-    static constexpr int CheckMs = 2000;
     static constexpr int TitleCharacters = 120;
 
     // The time items are stamped with; the wall clock when none is given.
@@ -46,7 +46,8 @@ public:
     const QList<LaterItem>& items() const { return m_items; }
     QStringList tags() const;
 
-    // Load, fetch missing titles, then check the file every 2 s (application only). Only a
+    // Load, fetch missing titles, then follow the file (application only): its folder's watch
+    // tells of a change at once, and the shared tick's check catches one the watch missed. Only a
     // started store fetches page titles: the command-line tool's store never runs an event loop,
     // and the app fetches the titles of the links it added when its check picks them up.
     void start();
@@ -96,7 +97,7 @@ public:
     // future finishes on this store's thread.
     QFuture<Capture> captureFromBrowser(bool allTabs);
 
-    // The 2-second check: reload when another process replaced the file.
+    // The file's check: reload when another process replaced or wrote it.
     void checkFile();
 
 signals:
@@ -107,6 +108,10 @@ signals:
     void keyHeldChanged();
 
 private:
+    // The watch of the file and its folder (the process's one inotify instance), kept on what
+    // is there now: a replaced file is another file to watch.
+    void watchFile();
+
     QDateTime now() const;
     template <typename Change>
     void edit(Change change);
@@ -141,7 +146,8 @@ private:
     // next save writes it without them.
     QByteArray m_unreadElements;
     QString m_keptAside;
-    QTimer m_timer;
+    TickRide m_check{[this] { checkFile(); }};
+    PathWatcher* m_watch = nullptr;
     bool m_fetchesTitles = false; // only a started store fetches
     Clock m_clock;
     QNetworkAccessManager* m_network = nullptr;

@@ -3,8 +3,10 @@
 #include "Widgets/LaterStore.h"
 
 #include "Support/AtomicFile.h"
+#include "Support/FolderWatch.h"
 #include "Widgets/LaterTitle.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,7 +22,27 @@ void LaterStore::start()
     m_fetchesTitles = true;
     load();
     fetchMissingTitles();
-    m_timer.start();
+    watchFile();
+    m_check.start();
+}
+
+void LaterStore::watchFile()
+{
+    if (!m_watch) {
+        m_watch = new PathWatcher(this);
+        const auto changed = [this] {
+            checkFile();
+            watchFile(); // a file replaced or made anew is another file to watch
+        };
+        connect(m_watch, &PathWatcher::directoryChanged, this, changed);
+        connect(m_watch, &PathWatcher::fileChanged, this, changed);
+    }
+    // The folder tells of the file replaced, made or removed; the file of a write in place.
+    const QString folder = QFileInfo(file()).absolutePath();
+    if (m_watch->directories().isEmpty())
+        m_watch->addPath(folder);
+    if (m_watch->files().isEmpty() && QFileInfo::exists(file()))
+        m_watch->addPath(file());
 }
 
 void LaterStore::fetchTitleNow(const LaterItem& item)

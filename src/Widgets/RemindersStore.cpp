@@ -17,9 +17,6 @@ RemindersStore::RemindersStore(QString root, QObject* parent)
     m_undoTimer.setSingleShot(true);
     m_undoTimer.setInterval(5000);
     connect(&m_undoTimer, &QTimer::timeout, this, [this] { setJustCompleted(std::nullopt); });
-    // Time passing moves reminders between sections without any file changing.
-    m_tick.setInterval(30'000);
-    connect(&m_tick, &QTimer::timeout, this, &RemindersStore::changed);
 }
 
 RemindersStore::RemindersStore()
@@ -40,6 +37,7 @@ void RemindersStore::start()
     requestAccess();
     m_watcher = std::make_unique<CalendarWatcher>(m_root);
     connect(m_watcher.get(), &CalendarWatcher::changed, this, &RemindersStore::load);
+    // Time passing moves reminders between sections without any file changing.
     m_tick.start();
 }
 

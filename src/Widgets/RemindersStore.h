@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Calendar/ICalEdit.h"
+#include "Support/SharedTick.h"
 #include "Widgets/ReminderParse/ReminderParser.h"
 
 #include <QColor>
@@ -135,6 +136,7 @@ private:
     QStringList m_todoLists; // ids of the lists that hold to-dos, by title
     quint64 m_generation = 0;
     QTimer m_undoTimer;
-    QTimer m_tick;
+    // Every tenth beat of the shared tick (30 s).
+    TickRide m_tick{[this] { emit changed(); }, 10};
     std::unique_ptr<CalendarWatcher> m_watcher;
 };

@@ -309,6 +309,30 @@ private slots:
         m_running.clear();
     }
 
+    // A scan that may hold back finding nothing leaves its completion to the caller's next
+    // check instead of waking the loop; one that finds an agent comes through the loop.
+    void emptyFindingWaitsForTheNextCheck()
+    {
+        ProcessScanner scanner;
+        std::optional<qsizetype> found;
+        const auto record = [&](const QList<ProcessScanner::Item>& items) { found = items.size(); };
+        scanner.scan(record, true);
+        // Only the call below brings it: the loop, turning meanwhile, never does.
+        QVERIFY(QTest::qWaitFor([&] { return scanner.deliverHeld(); }, 10000));
+        QCOMPARE(found, 0);
+
+        start("exec -a claude @idle@ --resume held", folder("held"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                found.reset();
+                scanner.scan(record, true);
+                // Nothing found yet (the agent still starting) is held back, and asked for here.
+                return QTest::qWaitFor([&] { return found.has_value() || scanner.deliverHeld(); }, 10000) && *found > 0;
+            },
+            30000));
+        QVERIFY(!scanner.deliverHeld());
+    }
+
     void terminalAgentsByNameAndArguments_data()
     {
         QTest::addColumn<QString>("command");

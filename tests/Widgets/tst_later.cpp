@@ -260,6 +260,28 @@ private slots:
         QCOMPARE(check.items().size(), 4);
     }
 
+    // A started store follows the file by itself: another writer's replace, a write in place,
+    // and the file removed and made again (a watch on a file that is gone watches nothing).
+    void startedStoreFollowsTheFile()
+    {
+        LaterStore app{Defaults::shared()};
+        app.start();
+        LaterStore cli{Defaults::shared()};
+        cli.load();
+        cli.add(QStringLiteral("from the tool"), QStringLiteral("cli"));
+        QTRY_COMPARE(app.items().size(), 1);
+
+        const QByteArray item = R"({"id":"0b1c2d3e-0000-4000-8000-000000000009","kind":"note","title":"in place","tags":[],"pinned":false,"created":"2024-01-02T03:04:05Z"})";
+        writeFile("[" + item + "]");
+        QTRY_COMPARE(app.items().value(0).title, QStringLiteral("in place"));
+
+        QVERIFY(QFile::remove(LaterStore::file()));
+        writeFile("[" + QByteArray(item).replace("in place", "made again") + "]");
+        QTRY_COMPARE(app.items().value(0).title, QStringLiteral("made again"));
+        writeFile("[" + QByteArray(item).replace("in place", "written again") + "]");
+        QTRY_COMPARE(app.items().value(0).title, QStringLiteral("written again"));
+    }
+
     void concurrentWritersLoseNothing()
     {
         constexpr int perWriter = 150;
