@@ -34,11 +34,13 @@ AlertCenter::AlertCenter(AlertHost& host, QObject* parent)
     : QObject(parent)
     , m_host(host)
 {
+    m_timer.setInterval(CheckMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
 }
 
 void AlertCenter::start()
 {
-    m_check.start();
+    m_timer.start();
     QTimer::singleShot(FirstCheckMs, this, [this] { check(); });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Support/SharedTick.h"
 #include "Support/VisibleText.h"
 
 #include <QColor>
@@ -123,8 +122,7 @@ class AlertCenter final : public QObject {
     Q_PROPERTY(int count READ count NOTIFY queueChanged FINAL)
 
 public:
-    // Every third beat of the shared tick (9 s), with the other stores' checks.
-    static constexpr int CheckBeats = 3;
+    static constexpr int CheckMs = 10000;
     static constexpr int FirstCheckMs = 3000;
 
     // `host` outlives the center; without one the center has no sources.
@@ -161,5 +159,5 @@ private:
     AlertHost& m_host;
     QList<Alert> m_queue;
     QSet<QString> m_handled;
-    TickRide m_check{[this] { check(); }, CheckBeats};
+    QTimer m_timer;
 };

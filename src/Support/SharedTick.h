@@ -12,7 +12,8 @@ class TickRide;
 // The one timer the app's periodic checks ride: every few seconds the event loop wakes once
 // and each check that is due runs, instead of one wake-up per store, each on its own phase.
 // It runs only while some ride is started, on the main thread. A check that needs its own
-// moment (a widget's manifest interval, an animation) keeps a timer of its own.
+// moment (a widget's manifest interval, the alert check's 10 s, an animation) keeps a timer of
+// its own.
 class SharedTick final : public QObject {
     Q_OBJECT
 
