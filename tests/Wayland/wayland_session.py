@@ -415,6 +415,10 @@ class SwaySession:
             f.write(f"output HEADLESS-1 resolution {width}x{height} position 0 0 bg #ffffff solid_color\n")
             f.write("xwayland force\n" if self.xwayland else "xwayland disable\n")
             f.write("default_border none\nfocus_follows_mouse no\n")
+            # A key's press and release are as far apart as a starved machine lets the virtual
+            # keyboard send them: with the usual repeat delay, a loaded run typed "toooooggle".
+            # The checks hold no key on purpose, so nothing repeats.
+            f.write("input type:keyboard repeat_delay 60000\n")
             f.writelines(line + "\n" for line in self.config)
         self.log = os.path.join(self.root, "sway.log")
         env = {
