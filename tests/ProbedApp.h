@@ -162,6 +162,41 @@ public:
         return true;
     }
 
+    // What `look` finds once it holds still, at most `timeoutMs`: looks with a frame drawn between
+    // each two agree for `steadyMs`. The probe's "settle" asks each shown window for a frame after
+    // every look and says before the next whether it came: on a loaded machine an item on its way
+    // stands still between two looks for want of a frame. `look` gives a std::optional, empty
+    // while there is nothing to wait on (the item not shown, or not where it should be). Each
+    // look is judged once: a Qt Test wait macro asks its condition again after it held, and that
+    // second look may find the item moved since.
+    template <typename Look>
+    auto atRest(Look look, int steadyMs, int timeoutMs) -> decltype(look())
+    {
+        decltype(look()) last;
+        QElapsedTimer steady;
+        const QDeadlineTimer deadline(timeoutMs);
+        (void)ask("settle"); // the first frame
+        while (!deadline.hasExpired()) {
+            const QDeadlineTimer poll(50);
+            while (!poll.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(10);
+            }
+            const QJsonObject answer = ask("settle");
+            if (answer.isEmpty() || answer.value(QStringLiteral("busy")).toArray().contains(QStringLiteral("frame")))
+                continue;
+            auto now = look();
+            (void)ask("settle"); // a frame after this look, for the next one
+            if (!now || now != last) {
+                last = std::move(now);
+                steady.start();
+            } else if (steady.elapsed() >= steadyMs) {
+                return last;
+            }
+        }
+        return {};
+    }
+
     // What input the app's windows have taken so far (the probe's "input"): counts of "presses",
     // "releases", "moves", "wheels" and "keys", the "pointer" where the last found it, and the
     // "keys window".

@@ -150,26 +150,18 @@ protected:
         QVERIFY2(m_app.took(before, "releases"), qPrintable(c.path));
     }
 
-    // Until what the windows show holds still (two readings of their controls 100 ms apart
-    // agree), at most 3 s: a hover's reveal, a panel's spring.
+    // Until what the windows show holds still (readings of their controls with a frame drawn
+    // between them agree for 100 ms), at most 3 s: a hover's reveal, a panel's spring.
     void atRest()
     {
-        const auto places = [this] {
-            QStringList out;
-            for (const Control& c : controls())
-                out << QStringLiteral("%1 %2 %3,%4,%5,%6").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height());
-            return out;
-        };
-        QStringList last = places();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 3000) {
-            QTest::qWait(100);
-            QStringList now = places();
-            if (now == last)
-                return;
-            last = std::move(now);
-        }
+        (void)m_app.atRest(
+            [this] {
+                QStringList out;
+                for (const Control& c : controls())
+                    out << QStringLiteral("%1 %2 %3,%4,%5,%6").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height());
+                return std::optional(out);
+            },
+            100, 3000);
     }
 
     // The notch closed, no other window, no menu, the pointer away; the log read to its end.

@@ -38,7 +38,7 @@ class TestAgentJumpOnScreen : public QObject {
     qint32 m_agent = 0;
     int m_events = 0;
     QPoint m_pill;
-    std::optional<QPoint> m_lastReview; // where restingReview() last found the row's "Review"
+    std::optional<QPoint> m_lastSeen; // where reviewAtRest() last found the row's "Review"
 
     QString typedFile(const QString& name) const { return m_folder.path() + QLatin1Char('/') + name + QStringLiteral(".txt"); }
 
@@ -84,13 +84,27 @@ class TestAgentJumpOnScreen : public QObject {
         return std::nullopt;
     }
 
-    // The row's "Review" where two looks in a row (a poll's interval apart) found it: at rest.
-    std::optional<QPoint> restingReview()
+    // Where the row's "Review" comes to rest (at `at`, where given): in one place for half a
+    // second, longer than the open notch's spring takes to turn at the end of its overshoot. An
+    // animation runs all the while the row waits, so the probe's count of them can't tell.
+    // `m_lastSeen` keeps the last look for the failure's message.
+    std::optional<QPoint> reviewAtRest(std::optional<QPoint> at = std::nullopt)
     {
-        const auto now = review();
-        const bool rests = now && now == m_lastReview;
-        m_lastReview = now;
-        return rests ? now : std::nullopt;
+        return m_app.atRest(
+            [&]() -> std::optional<QPoint> {
+                const auto now = review();
+                if (now)
+                    m_lastSeen = now;
+                return now && (!at || now == at) ? now : std::nullopt;
+            },
+            500, 30000);
+    }
+
+    QString restFault(const char* what) const
+    {
+        return QStringLiteral("%1 (last seen at rest: %2)")
+            .arg(QLatin1String(what),
+                 m_lastSeen ? QStringLiteral("%1,%2").arg(m_lastSeen->x()).arg(m_lastSeen->y()) : QStringLiteral("never"));
     }
 
     // Whether the app has found the pointer at `at`, outside its windows too.
@@ -128,9 +142,9 @@ private slots:
 
         // Where the row's "Review" comes to rest when the notch peeks.
         ask();
-        m_lastReview.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(restingReview().has_value(), 30000);
-        m_pill = *m_lastReview;
+        const auto rest = reviewAtRest();
+        QVERIFY2(rest, qPrintable(restFault("the row's \"Review\" didn't come to rest in 30 s")));
+        m_pill = *rest;
         settle();
     }
 
@@ -168,8 +182,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(notchOpen(), 30000);
             QElapsedTimer open;
             open.start();
-            m_lastReview.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(restingReview() == m_pill, 30000);
+            QVERIFY2(reviewAtRest(m_pill),
+                     qPrintable(restFault("the row's \"Review\" didn't come to rest where it did before")
+                                + QStringLiteral(", before at %1,%2").arg(m_pill.x()).arg(m_pill.y())));
             if (heldUnderThePeek) {
                 hand.button(1, true);
                 // Held past the peek's end (a timer of the app's that the hand lets run out), then

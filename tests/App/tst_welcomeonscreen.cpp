@@ -130,27 +130,19 @@ void pageSettles(QWindow* window)
     }
 }
 
-// Until what the launched app's welcome window shows holds still (two readings 100 ms apart
-// agree), at most 5 s.
+// Until what the launched app's welcome window shows holds still (readings with a frame drawn
+// between them agree for 100 ms), at most 5 s.
 void welcomeSettlesIn(ProbedApp& app)
 {
-    const auto shown = [&app] {
-        QStringList out;
-        for (const Control& c : ProbedControls::controls(app.ask("items")))
-            if (c.path.startsWith(QLatin1String("welcome/")))
-                out << QStringLiteral("%1 %2 %3,%4").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y());
-        return out;
-    };
-    QStringList last = shown();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        QTest::qWait(100);
-        QStringList now = shown();
-        if (now == last)
-            return;
-        last = std::move(now);
-    }
+    (void)app.atRest(
+        [&app] {
+            QStringList out;
+            for (const Control& c : ProbedControls::controls(app.ask("items")))
+                if (c.path.startsWith(QLatin1String("welcome/")))
+                    out << QStringLiteral("%1 %2 %3,%4").arg(c.path, c.text).arg(c.rect.x()).arg(c.rect.y());
+            return std::optional(out);
+        },
+        100, 5000);
 }
 
 bool welcomeShownIn(ProbedApp& app)
@@ -206,9 +198,14 @@ private slots:
         case WayOut::finished:
             // Get started, Continue, Next, Next, Continue, Open my notch: each page once it shows.
             for (int press = 0; press < 12 && welcomeShownIn(app); ++press) {
-                const QJsonObject before = app.input();
+                const int before = app.input().value(QStringLiteral("keys")).toInt();
                 desktop.hand().key(QStringLiteral("Return"));
-                QVERIFY(app.took(before, "keys"));
+                // The window takes the key, or it was already on its way out after the last page,
+                // still listed while it faded, with no page left to take it.
+                QVERIFY2(ProbedApp::waitUntil(
+                             [&] { return app.input().value(QStringLiteral("keys")).toInt() > before || !welcomeShownIn(app); },
+                             5000),
+                         "Return didn't reach the welcome window");
                 welcomeSettlesIn(app);
             }
             QTRY_VERIFY_WITH_TIMEOUT(!welcomeShownIn(app), 10000);
