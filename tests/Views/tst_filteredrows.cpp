@@ -853,7 +853,13 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("action");
+        // CTest runs each list as an entry of its own, side by side: HALVANE_FILTERED_LIST names it.
+        const QString only = qEnvironmentVariable("HALVANE_FILTERED_LIST");
+        if (!only.isEmpty() && !listNames.contains(only))
+            QFAIL(qPrintable(QStringLiteral("HALVANE_FILTERED_LIST names no list: ") + only));
         for (const QString& name : listNames) {
+            if (!only.isEmpty() && name != only)
+                continue;
             const auto list = makeList(name);
             for (const QString& filter : list->filters())
                 for (const QString& action : list->actions())
