@@ -84,10 +84,12 @@ class TestAgentJumpOnScreen : public QObject {
         return std::nullopt;
     }
 
-    // Where the row's "Review" comes to rest (at `at`, where given): in one place for half a
-    // second, longer than the open notch's spring takes to turn at the end of its overshoot. An
-    // animation runs all the while the row waits, so the probe's count of them can't tell.
-    // `m_lastSeen` keeps the last look for the failure's message.
+    // Where the row's "Review" comes to rest (at `at`, where given). Found first, it must hold one
+    // place for half a second, longer than the open notch's spring takes to turn at the end of
+    // its overshoot (an animation runs all the while the row waits, so the probe's count of them
+    // can't tell). Where it rested before is known, reaching it again is enough: the peek lasts a
+    // few seconds only, and the quick click must come within them. `m_lastSeen` keeps the last
+    // look for the failure's message.
     std::optional<QPoint> reviewAtRest(std::optional<QPoint> at = std::nullopt)
     {
         return m_app.atRest(
@@ -97,7 +99,7 @@ class TestAgentJumpOnScreen : public QObject {
                     m_lastSeen = now;
                 return now && (!at || now == at) ? now : std::nullopt;
             },
-            500, 30000);
+            at ? 0 : 500, 30000);
     }
 
     QString restFault(const char* what) const
