@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -52,14 +53,40 @@ inline QList<QQuickItem*> shownItems(const QString& name)
     return out;
 }
 
+// Turns the event loop for `ms`, then on until each of the application's exposed Qt Quick windows
+// has drawn a frame asked for before the wait (at most 5 s more), so that what a look at their
+// items finds next is what is on screen. On a loaded machine a short wait can pass with no frame,
+// and two looks then agree on an item still on its way.
+inline void waitWithFrame(int ms)
+{
+    QList<QPointer<QQuickWindow>> waiting;
+    QList<QMetaObject::Connection> links;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isExposed()) {
+            waiting << quick;
+            links << QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [&waiting, quick] { waiting.removeAll(quick); });
+            quick->update();
+        }
+    QTest::qWait(ms);
+    (void)QTest::qWaitFor(
+        [&waiting] {
+            waiting.removeIf([](const QPointer<QQuickWindow>& w) { return !w || !w->isExposed(); });
+            return waiting.isEmpty();
+        },
+        5000);
+    for (const QMetaObject::Connection& link : std::as_const(links))
+        QObject::disconnect(link);
+}
+
 // Where `item`'s middle is on screen once it has stopped moving (a row sliding into place, a menu
-// opening): read every 50 ms until it holds still, at most 2 s.
+// opening): read every 50 ms, with a frame drawn between two readings, until it holds still, at
+// most 40 readings.
 inline QPoint restingCentre(QQuickItem* item)
 {
     const auto centre = [item] { return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
     QPoint at = centre();
     for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
+        waitWithFrame(50);
         const QPoint now = centre();
         if (now == at && i > 4)
             break;

@@ -20,6 +20,7 @@
 #include "Settings/SettingsHost.h"
 #include "Settings/SettingsPanes.h"
 #include "Usage/UsageStore.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Widgets/ClipboardStore.h"
@@ -186,14 +187,14 @@ public:
     virtual QString plainTitle(QQuickItem* title) const { return plain(title->property("text").toString()); }
 };
 
-// The rows shown from the top, once none of them moves any more: their titles' items, those
-// whose middle is inside the window.
+// The rows shown from the top, once none of them moves any more (two readings with a frame drawn
+// between them agree): their titles' items, those whose middle is inside the window.
 QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
 {
     QList<QQuickItem*> rows;
     QList<qreal> last;
     for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
+        waitWithFrame(50);
         rows.clear();
         QList<qreal> places;
         for (QQuickItem* title : ViewHarness::items(window->contentItem(), titleName)) {

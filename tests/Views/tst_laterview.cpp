@@ -3,6 +3,7 @@
 #include "Notch/NotchModel.h"
 #include "Support/Defaults.h"
 #include "Support/Paths.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "Usage/ViewHarness.h"
 #include "Widgets/BrowserTabs.h"
@@ -29,13 +30,13 @@ QStringList chipTitles(QQuickItem* root)
 }
 
 // The list's rows from the top, each as the item its delegate made, once none of them is sliding
-// any more.
+// any more (two readings with a frame drawn between them agree).
 QList<QQuickItem*> restingRows(QQuickItem* root)
 {
     QList<QQuickItem*> rows;
     QList<qreal> last;
     for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
+        waitWithFrame(50);
         rows.clear();
         QList<qreal> places;
         QQuickItem* list = ViewHarness::item(root, QStringLiteral("laterList"));
