@@ -497,17 +497,26 @@ private slots:
     void permissionRequestPeeksTheAgentsTab()
     {
         model().setTab(NotchTab::Kind::Clipboard);
+        // Timed from the model's own changes: a poll that notices the opening late on a loaded
+        // machine would shorten the peek it measures.
+        QElapsedTimer open;
+        qint64 openFor = -1;
+        const auto timing = connect(&model(), &NotchModel::modeChanged, this, [&] {
+            if (model().expanded())
+                open.start();
+            else if (open.isValid() && openFor < 0)
+                openFor = open.elapsed();
+        });
         QVERIFY(!SpoolFixture::write(SpoolFixture::claude(permissionRequest(QStringLiteral("peek"))),
                                      QDateTime::currentDateTimeUtc())
                      .isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(model().expanded(), 5000);
-        QElapsedTimer open;
-        open.start();
         QCOMPARE(model().tab(), NotchTab(NotchTab::Kind::Agents));
         QVERIFY(!notchWindow()->isActive());
         // The pointer stays still and away, so the peek ends after its four seconds.
         QTRY_VERIFY_WITH_TIMEOUT(!model().expanded(), 8000);
-        QVERIFY2(open.elapsed() > 3500, qPrintable(QString::number(open.elapsed())));
+        disconnect(timing);
+        QVERIFY2(openFor > 3500, qPrintable(QString::number(openFor)));
     }
 };
 
