@@ -22,6 +22,10 @@ bool RemindersStore::rewrite(const QString& path, const std::function<Result<QBy
         error = QStringLiteral("could not write %1").arg(path);
     if (!error.isEmpty() && what)
         Log::line(QStringLiteral("%1 failed: %2").arg(QLatin1String(what), error));
+    // A load under way read the files before this edit, and would put the old reminder back on
+    // screen when it comes in: one read after the edit takes its place.
+    if (error.isEmpty() && m_published != m_generation)
+        load();
     return error.isEmpty();
 }
 

@@ -60,8 +60,10 @@ void RemindersStore::load()
     WorkPool::inBackground(
         this, [collections] { return RemindersLoading::read(collections); },
         [this, generation](const RemindersLoad& load) {
-            if (generation == m_generation) // an older load finishing late is dropped
-                publish(load);
+            if (generation != m_generation) // an older load finishing late is dropped
+                return;
+            m_published = generation;
+            publish(load);
         });
 }
 

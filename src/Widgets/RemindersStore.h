@@ -135,6 +135,7 @@ private:
     QHash<QString, QString> m_files; // item id → its .ics file
     QStringList m_todoLists; // ids of the lists that hold to-dos, by title
     quint64 m_generation = 0;
+    quint64 m_published = 0; // the generation of the load last published
     QTimer m_undoTimer;
     // Every tenth beat of the shared tick (30 s).
     TickRide m_tick{[this] { emit changed(); }, 10};

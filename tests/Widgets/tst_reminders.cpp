@@ -253,6 +253,36 @@ private slots:
         QVERIFY(!AtomicFile::read(file("home", "b.ics"))->contains("STATUS:COMPLETED"));
     }
 
+    // A reload already under way when a reminder is completed or snoozed (set off by another
+    // program's edit a moment before) read the files before this edit: what it brings back must
+    // not undo the edit on screen.
+    void anEditOutlivesTheReloadUnderWay()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
+        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
+        write("home", "c.ics", todo("c", "SUMMARY:C\r\n"));
+        RemindersStore store(m_root.path());
+        loadInto(store);
+        for (int round = 0; round < 3; ++round) {
+            QSignalSpy loaded(&store, &RemindersStore::loaded);
+            store.load();
+            const Item first = store.items().first();
+            QVERIFY(store.complete(first, fixedNow()));
+            QVERIFY(loaded.wait(5000));
+            QTest::qWait(50); // a later publication, had there been one
+            QVERIFY2(!titles(store.items()).contains(first.title), qPrintable(titles(store.items()).join(", ")));
+            store.undoComplete(fixedNow());
+            QTRY_COMPARE(store.items().size(), 3);
+        }
+        QSignalSpy loaded(&store, &RemindersStore::loaded);
+        store.load();
+        store.snooze(store.items().first(), 10, fixedNow());
+        QVERIFY(loaded.wait(5000));
+        QTest::qWait(50);
+        QVERIFY(std::any_of(store.items().cbegin(), store.items().cend(),
+                            [](const Item& i) { return i.due == fixedNow().addSecs(600); }));
+    }
+
     void undoWindowIsForTheLastCompletionOnly()
     {
         write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
