@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <memory>
+
 // The first item under `root`, depth first, whose objectName is `name`; nullptr when none is.
 inline QQuickItem* namedItem(QQuickItem* root, const QString& name)
 {
@@ -59,19 +61,21 @@ inline QList<QQuickItem*> shownItems(const QString& name)
 // and two looks then agree on an item still on its way.
 inline void waitWithFrame(int ms)
 {
-    QList<QPointer<QQuickWindow>> waiting;
+    // Shared with the connections: a frame signalled from a render thread arrives queued, and may
+    // come in after this returns.
+    const auto waiting = std::make_shared<QList<QPointer<QQuickWindow>>>();
     QList<QMetaObject::Connection> links;
     for (QWindow* window : QGuiApplication::topLevelWindows())
         if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isExposed()) {
-            waiting << quick;
-            links << QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [&waiting, quick] { waiting.removeAll(quick); });
+            *waiting << quick;
+            links << QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [waiting, quick] { waiting->removeAll(quick); });
             quick->update();
         }
     QTest::qWait(ms);
     (void)QTest::qWaitFor(
         [&waiting] {
-            waiting.removeIf([](const QPointer<QQuickWindow>& w) { return !w || !w->isExposed(); });
-            return waiting.isEmpty();
+            waiting->removeIf([](const QPointer<QQuickWindow>& w) { return !w || !w->isExposed(); });
+            return waiting->isEmpty();
         },
         5000);
     for (const QMetaObject::Connection& link : std::as_const(links))
