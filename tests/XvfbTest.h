@@ -91,5 +91,10 @@ inline bool dragPointer(QPoint from, QPoint to, DragOver over = DragOver::ownWin
         if (!movePointerTo(at.x(), at.y()) || !taken(at))
             return false;
     }
+    // A region chooser reads where the pointer is on its own clock, and takes the release where
+    // it last looked: the hand comes to rest at the end before letting go, as a hand does. After
+    // the steps' 30 ms alone, a chooser slowed by a loaded machine ended a step short.
+    if (over == DragOver::anotherProgram)
+        QTest::qWait(300);
     return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }

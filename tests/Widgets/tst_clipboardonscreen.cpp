@@ -169,7 +169,8 @@ private slots:
         QByteArray big(6 * 1024 * 1024, 'b');
         big.prepend("big ");
         QVERIFY(xclip(big));
-        QTRY_COMPARE(store.items().first().text.left(4), QStringLiteral("big "));
+        // Piece by piece, each one an answer of the other program's: a loaded machine takes seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(store.items().first().text.left(4), QStringLiteral("big "), 30000);
         QCOMPARE(store.items().first().text.size(), ClipboardStore::MaxCharacters);
     }
 };
