@@ -104,6 +104,14 @@ class TestReminders : public QObject {
         QVERIFY(AtomicFile::write(file(list, name), bytes));
     }
 
+    // A, B and C, each in a file of its own in the list "home".
+    void writeThreeToDos()
+    {
+        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
+        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
+        write("home", "c.ics", todo("c", "SUMMARY:C\r\n"));
+    }
+
     void loadInto(RemindersStore& store)
     {
         QSignalSpy loaded(&store, &RemindersStore::loaded);
@@ -237,9 +245,7 @@ private slots:
     // Callers hand in a row of items() itself, which the completion removes from the list.
     void completeTakesARowOfTheList()
     {
-        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
-        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
-        write("home", "c.ics", todo("c", "SUMMARY:C\r\n"));
+        writeThreeToDos();
         RemindersStore store(m_root.path());
         loadInto(store);
         // The finished load lets go of its copy, as it does once the event loop goes on: the
@@ -258,9 +264,7 @@ private slots:
     // not undo the edit on screen.
     void anEditOutlivesTheReloadUnderWay()
     {
-        write("home", "a.ics", todo("a", "SUMMARY:A\r\n"));
-        write("home", "b.ics", todo("b", "SUMMARY:B\r\n"));
-        write("home", "c.ics", todo("c", "SUMMARY:C\r\n"));
+        writeThreeToDos();
         RemindersStore store(m_root.path());
         loadInto(store);
         for (int round = 0; round < 3; ++round) {
