@@ -174,27 +174,28 @@ public:
     {
         decltype(look()) last;
         QElapsedTimer steady;
-        const QDeadlineTimer deadline(timeoutMs);
+        QElapsedTimer sinceLook;
+        sinceLook.start();
         (void)ask("settle"); // the first frame
-        while (!deadline.hasExpired()) {
-            const QDeadlineTimer poll(50);
-            while (!poll.hasExpired()) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(10);
-            }
-            const QJsonObject answer = ask("settle");
-            if (answer.isEmpty() || answer.value(QStringLiteral("busy")).toArray().contains(QStringLiteral("frame")))
-                continue;
-            auto now = look();
-            (void)ask("settle"); // a frame after this look, for the next one
-            if (!now || now != last) {
-                last = std::move(now);
-                steady.start();
-            } else if (steady.elapsed() >= steadyMs) {
-                return last;
-            }
-        }
-        return {};
+        const bool rested = waitUntil(
+            [&] {
+                if (sinceLook.elapsed() < 50)
+                    return false;
+                sinceLook.restart();
+                const QJsonObject answer = ask("settle");
+                if (answer.isEmpty() || answer.value(QStringLiteral("busy")).toArray().contains(QStringLiteral("frame")))
+                    return false;
+                auto now = look();
+                (void)ask("settle"); // a frame after this look, for the next one
+                if (!now || now != last) {
+                    last = std::move(now);
+                    steady.start();
+                    return false;
+                }
+                return steady.elapsed() >= steadyMs;
+            },
+            timeoutMs);
+        return rested ? last : decltype(look())();
     }
 
     // What input the app's windows have taken so far (the probe's "input"): counts of "presses",
