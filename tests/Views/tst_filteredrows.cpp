@@ -858,6 +858,9 @@ private slots:
         const QString only = qEnvironmentVariable("HALVANE_FILTERED_LIST");
         if (!only.isEmpty() && !listNames.contains(only))
             QFAIL(qPrintable(QStringLiteral("HALVANE_FILTERED_LIST names no list: ") + only));
+        const QString entries = qEnvironmentVariable("HALVANE_FILTERED_ENTRIES");
+        if (!entries.isEmpty() && entries.split(QLatin1Char(',')) != listNames)
+            QFAIL(qPrintable(QStringLiteral("CTest's entries (tests/Views/CMakeLists.txt) name other lists than the table: ") + entries));
         for (const QString& name : listNames) {
             if (!only.isEmpty() && name != only)
                 continue;
