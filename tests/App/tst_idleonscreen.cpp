@@ -13,6 +13,7 @@
 #include "Widgets/PushStore.h"
 #include "Widgets/SystemStore.h"
 #include "InotifyCount.h"
+#include "QuickItems.h"
 #include "QuietSpan.h"
 #include "TestHome.h"
 #include "XvfbTest.h"
@@ -56,6 +57,13 @@ protected:
         return false;
     }
 };
+
+// What this process has mapped: its libraries among them.
+QByteArray ownMaps()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -156,6 +164,21 @@ private slots:
         WakeCounter wakes;
         QuietSpan::ticks(SystemStore::intervalMs + 500, 1); // a reading's interval of rest, which must see none
         QVERIFY2(wakesOf(wakes, "SystemStore") == 0, qPrintable(wakes.report()));
+    }
+
+    // The open notch draws its pictures through the app's own image providers: no tab reads a
+    // picture file, whose first read would load the library of every image format there is
+    // (a megabyte or more the closed notch keeps for good).
+    void noTabLoadsTheImageFormatLibraries()
+    {
+        NotchWindowController& notch = *m_app->notch();
+        for (const NotchTab& tab : NotchTab::builtIns()) {
+            notch.expand(tab, false);
+            QCOMPARE(m_app->store<NotchModel>().tab(), tab);
+            waitWithFrame(100);
+            QVERIFY2(!ownMaps().contains("/imageformats/"), tab.record()->key);
+        }
+        notch.collapse();
     }
 
     // A push's expiry runs while it waits, and stops once nothing is left to expire.

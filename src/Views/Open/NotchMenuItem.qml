@@ -9,6 +9,10 @@ MenuItem {
     property string shortcut
     implicitHeight: 24
     readonly property color textColor: item.enabled ? "white" : Qt.rgba(1, 1, 1, 0.35)
+    // No entry has a check mark or a submenu: the style's pictures for them aren't made, so the
+    // notch reads no picture file (the first would load every image format's library).
+    indicator: null
+    arrow: null
     contentItem: Row {
         leftPadding: 6
         spacing: 7

@@ -436,13 +436,20 @@ Item {
             return
         }
         QuickToolsStore.translation.start(text)
-        translation.open()
+        if (!view.translation)
+            view.translation = translationPopup.createObject(view) as TranslatePopup
+        view.translation.open()
     }
 
-    TranslatePopup {
-        id: translation
-        objectName: "translation"
-        anchor: translateButton
-        bounds: view
+    // Made on the first translation: its language menu is the tab's one stock control, whose
+    // picture would be the open notch's only one read from a file.
+    property TranslatePopup translation: null
+    Component {
+        id: translationPopup
+        TranslatePopup {
+            objectName: "translation"
+            anchor: translateButton
+            bounds: view
+        }
     }
 }
