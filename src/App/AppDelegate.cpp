@@ -35,6 +35,7 @@
 #include "Platform/Panel/ScreenInfo.h"
 #include "Platform/Media/SystemSound.h"
 #include "Support/Defaults.h"
+#include "Support/HeapTrim.h"
 #include "Support/Settings/AgentSettings.h"
 #include "Support/Settings/AppSettings.h"
 #include "Support/Settings/OnboardingSettings.h"
@@ -58,8 +59,6 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
-
-#include <malloc.h>
 
 // What the notch's controller asks of the running app: the tab its live activities prefer, the
 // drag over the notch window, its menus, and the app's other windows.
@@ -317,7 +316,7 @@ void AppDelegate::giveBackMemory(QQuickWindow* window)
     m_engine->trimComponentCache();
     if (window)
         window->releaseResources();
-    ::malloc_trim(0);
+    HeapTrim::now();
 }
 
 void AppDelegate::openWindow(AppWindow which)

@@ -4,6 +4,7 @@
 #include "Editor/EditorText.h"
 #include "Editor/ShotCanvas.h"
 #include "Support/AtomicFile.h"
+#include "Support/HeapTrim.h"
 #include "Support/Paths.h"
 #include "Support/WorkPool.h"
 
@@ -19,7 +20,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -62,7 +62,7 @@ struct GiveBackHeap {
     GiveBackHeap() = default;
     GiveBackHeap(const GiveBackHeap&) = delete;
     GiveBackHeap& operator=(const GiveBackHeap&) = delete;
-    ~GiveBackHeap() { ::malloc_trim(0); }
+    ~GiveBackHeap() { HeapTrim::now(); }
 };
 
 QString extensionOf(Shot::Format format) { return format == Shot::Format::jpeg ? QStringLiteral("jpg") : QStringLiteral("png"); }

@@ -3,6 +3,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Defaults.h"
 #include "Support/Fmt.h"
+#include "Support/HeapTrim.h"
 #include "Support/StoredList.h"
 #include "Support/Settings/LaterSettings.h"
 #include "Support/WorkPool.h"
@@ -92,6 +93,9 @@ void LaterStore::load()
     } else if (auto decoded = decodeLaterItems(snapshot->bytes, file(), &m_unreadElements)) {
         m_unreadable.reset();
         setItems(std::move(*decoded));
+        // The list read before is freed in the middle of the heap: a burst of notes added from
+        // outside, each read whole, would leave its pages there.
+        HeapTrim::soon();
     } else {
         m_unreadable.emplace(snapshot->bytes); // a copy is kept before the next save replaces it
     }
