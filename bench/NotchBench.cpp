@@ -20,6 +20,7 @@
 #include "Support/Settings/OnboardingSettings.h"
 #include "Support/Paths.h"
 #include "PrivateDisplay.h"
+#include "ProcessMaps.h"
 #include "PrivateHome.h"
 
 #include <QApplication>
@@ -123,8 +124,7 @@ bool dark(QPoint at) { return qGray(QGuiApplication::primaryScreen()->grabWindow
 
 bool mapsGlDriver(qint64 pid)
 {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libLLVM");
+    return mapsOf(pid).contains("libLLVM");
 }
 
 // Runs the installed hook script as an agent would at the start of a prompt.

@@ -13,6 +13,7 @@
 #include "Widgets/PushStore.h"
 #include "Widgets/SystemStore.h"
 #include "InotifyCount.h"
+#include "ProcessMaps.h"
 #include "QuickItems.h"
 #include "QuietSpan.h"
 #include "TestHome.h"
@@ -57,13 +58,6 @@ protected:
         return false;
     }
 };
-
-// What this process has mapped: its libraries among them.
-QByteArray ownMaps()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -176,7 +170,7 @@ private slots:
             notch.expand(tab, false);
             QCOMPARE(m_app->store<NotchModel>().tab(), tab);
             waitWithFrame(100);
-            QVERIFY2(!ownMaps().contains("/imageformats/"), tab.record()->key);
+            QVERIFY2(!mapsOf(QCoreApplication::applicationPid()).contains("/imageformats/"), tab.record()->key);
         }
         notch.collapse();
     }

@@ -5,6 +5,7 @@
 #include "App/SceneGraphChoice.h"
 #include "CLI/RunBinary.h"
 #include "Platform/PlatformInfo.h"
+#include "ProcessMaps.h"
 #include "QuietSpan.h"
 #include "TestHome.h"
 #include "Xvfb.h"
@@ -23,12 +24,6 @@ QByteArray readPid(const QString& home)
 {
     QFile file(home + QStringLiteral("/.halvane/app.pid"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray mapsOf(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
 // The parts of Mesa that the GL stack maps once a display's driver is loaded.
