@@ -7,6 +7,7 @@
 // reaches them before one is clicked. A test class derives from it beside QObject and seeds its
 // HOME between startDesktop() and startApp().
 
+#include "Notch/NotchGeometry.h"
 #include "ProbedApp.h"
 #include "ProbedControls.h"
 #include "TestPaths.h"
@@ -89,13 +90,16 @@ protected:
 
     bool notchOpen() { return ProbedControls::notchOpen(m_app.ask("items")); }
 
-    // Where a menu of the window must lie: the open panel, which is the notch window less the room
-    // for its shadow on three sides, or all of another window.
+    // Where a menu of the window must lie: the open panel, or all of another window. The panel is
+    // the notch window less the room for its shadow on three sides, and at its sides less the
+    // flare of its top corners too: below them, the window shows and takes nothing.
     QRect panel(const QString& window = QStringLiteral("notch"))
     {
+        const int side = int(NotchGeometry::windowMarginWidth / 2 + NotchGeometry::openTopRadius());
+        const int below = int(NotchGeometry::windowMarginHeight);
         for (const auto& [id, rect] : ProbedControls::windows(m_app.ask("items")))
             if (id == window)
-                return window == QLatin1String("notch") ? rect.adjusted(40, 0, -40, -50) : rect;
+                return window == QLatin1String("notch") ? rect.adjusted(side, 0, -side, -below) : rect;
         return {};
     }
 
