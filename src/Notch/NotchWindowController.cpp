@@ -299,6 +299,8 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
         followPointer();
     }
     m_releaseWork.cancel();
+    // The pointer already in the open panel has engaged it, for this opening too: leaving closes it.
+    const bool engagedHere = m_model.expanded() && m_model.engaged() && pointerInside(expandedRect());
     const bool hidden = !m_panel.isVisible();
     if (hidden)
         m_panel.showWithoutFocus();
@@ -306,7 +308,10 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
         tab = m_host->preferredTab();
     if (tab)
         m_model.setTab(*tab);
-    m_model.setOpenedByHotkey(byHotkey);
+    m_model.setOpenedByHotkey(byHotkey && !engagedHere);
+    // It stays open until the pointer has engaged and left, also when a closing was on its way.
+    if (byHotkey)
+        m_collapseWork.cancel();
     if (!m_model.expanded()) {
         m_model.setEngaged(false);
         m_model.setMode(NotchModel::Mode::Expanded);

@@ -278,6 +278,42 @@ private slots:
         QCOMPARE(rig.panel.focusReturns, 1);
     }
 
+    // A hot-key or link opening that reaches the open notch: the pointer resting in the panel has
+    // engaged it, so leaving closes it; a closing already on its way gives way to the opening.
+    void hotkeyOpeningOfTheOpenNotch_data()
+    {
+        QTest::addColumn<bool>("pointerIn");
+        QTest::addColumn<bool>("leftFirst");
+        QTest::addColumn<bool>("leavingCloses");
+        QTest::newRow("pointer resting in the panel") << true << false << true;
+        QTest::newRow("while the closing is on its way") << false << true << false;
+        QTest::newRow("pointer away from the panel") << false << false << false;
+    }
+
+    void hotkeyOpeningOfTheOpenNotch()
+    {
+        QFETCH(bool, pointerIn);
+        QFETCH(bool, leftFirst);
+        QFETCH(bool, leavingCloses);
+        Rig rig;
+        rig.controller->expand(NotchTab(Kind::Agents), true);
+        rig.pointer.moveTo(rig.notchCentre());
+        if (!pointerIn)
+            rig.pointer.moveTo({100, 900});
+        if (!leftFirst)
+            rig.controller->runCollapseWork();
+        QCOMPARE(rig.model.expanded(), pointerIn || leftFirst);
+        rig.controller->expand(NotchTab(Kind::Usage), true);
+        QVERIFY(!rig.controller->collapseWork().isPending());
+        rig.controller->runCollapseWork();
+        QVERIFY(rig.model.expanded());
+        QCOMPARE(rig.model.tabKey(), QStringLiteral("usage"));
+        rig.pointer.moveTo({120, 900});
+        QCOMPARE(rig.controller->collapseWork().isPending(), leavingCloses);
+        rig.controller->runCollapseWork();
+        QCOMPARE(rig.model.expanded(), !leavingCloses);
+    }
+
     void expandChoosesTab()
     {
         Rig rig;
