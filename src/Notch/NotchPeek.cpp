@@ -14,6 +14,12 @@ NotchPeek::NotchPeek(NotchModel& model, NotchWindowController& notch, QObject* p
         if (!m_model.expanded())
             m_collapse.cancel();
     });
+    // An opening by hot key or link during the peek is the user's: it stays open as such an
+    // opening does, until the pointer has engaged and left.
+    connect(&m_notch, &NotchWindowController::opened, this, [this] {
+        if (m_model.openedByHotkey())
+            m_collapse.cancel();
+    });
 }
 
 void NotchPeek::peek()

@@ -50,6 +50,17 @@ private slots:
         QCOMPARE(rig.peek.pendingCollapse().schedules(), 0);
     }
 
+    void openingByHotkeyOrLinkDuringThePeekEndsIt()
+    {
+        Rig rig;
+        rig.peek.peek();
+        rig.controller->expand(NotchTab(Kind::Later), true);
+        QVERIFY(!rig.peek.pendingCollapse().isPending());
+        rig.peek.runCollapseNow();
+        QVERIFY(rig.model.expanded());
+        QCOMPARE(rig.model.tab(), NotchTab(Kind::Later));
+    }
+
     void endOfPeek_data()
     {
         QTest::addColumn<bool>("engaged");
