@@ -313,6 +313,10 @@ void AppDelegate::releaseWithEditor(QWindow* window)
 void AppDelegate::giveBackMemory(QQuickWindow* window)
 {
     m_engine->collectGarbage();
+    // What the collection found unreachable goes by deferred deletion, the components the views
+    // made among it, each holding its file's compiled type: they go first, so the trim finds those
+    // types unused.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_engine->trimComponentCache();
     if (window)
         window->releaseResources();
