@@ -167,6 +167,18 @@ class NotchOnSway(SwayNotch):
         self.link("halvane://close")
         self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "the link didn't close the notch")
 
+    # A link that reaches the open notch while the pointer rests in it changes the tab and leaves
+    # it engaged: leaving closes it, as it did before the link.
+    def test_link_to_the_open_notch_under_the_pointer(self):
+        self.link("halvane://open?tab=later")
+        self.assertTrue(self.sway.wait_for(self.open_panel_shown), "the link didn't open the notch")
+        self.engage()
+        self.link("halvane://open?tab=clipboard")
+        self.assertTrue(self.sway.wait_for(lambda: self.probe("values")["notch"]["tab"] == "clipboard"),
+                        "the second link didn't change the tab")
+        self.sway.move_pointer(CENTRE, 900)
+        self.assertTrue(self.sway.wait_for(self.closed_notch_shown), "leaving didn't close the notch")
+
     # The open panel's menu opens inside the panel's own surface (no popup surface of its own,
     # which a layer surface's parent would have to place): it is drawn there, and a click on an
     # entry reaches it. Items report points in the window; natively the window's place on the
