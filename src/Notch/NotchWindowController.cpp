@@ -299,6 +299,9 @@ void NotchWindowController::expand(std::optional<NotchTab> tab, bool byHotkey, s
         followPointer();
     }
     m_releaseWork.cancel();
+    // A hover opening on its way is moot: run after this one, it would open the notch again and
+    // could change the tab this opening chose.
+    m_hoverWork.cancel();
     // The pointer already in the open panel has engaged it, for this opening too: leaving closes it.
     const bool engagedHere = m_model.expanded() && m_model.engaged() && pointerInside(expandedRect());
     const bool hidden = !m_panel.isVisible();

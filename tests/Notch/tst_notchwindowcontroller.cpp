@@ -314,6 +314,20 @@ private slots:
         QCOMPARE(rig.model.expanded(), !leavingCloses);
     }
 
+    // A link that opens the notch while a hover opening is on its way: the hover's opening doesn't
+    // follow, to change the tab the link chose or lift its hold.
+    void openingEndsAHoverOpeningOnItsWay()
+    {
+        Rig rig;
+        rig.host.preferred = NotchTab(Kind::Agents);
+        rig.pointer.moveTo(rig.notchCentre());
+        QVERIFY(rig.controller->hoverWork().isPending());
+        rig.controller->expand(NotchTab(Kind::Later), true);
+        rig.controller->runHoverWork();
+        QCOMPARE(rig.model.tabKey(), QStringLiteral("later"));
+        QVERIFY(rig.model.openedByHotkey());
+    }
+
     void expandChoosesTab()
     {
         Rig rig;
