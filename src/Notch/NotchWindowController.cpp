@@ -248,7 +248,8 @@ void NotchWindowController::mouseMoved(bool dragging)
         if (m_model.openedByHotkey() || m_collapseWork.isPending() || popupOpen())
             return;
         m_collapseWork.schedule(dragging ? kCollapseWhileDraggingMs : kCollapseMs, [this] {
-            if (!pointerInside(expandedRect()) && !popupOpen())
+            // A text field that took the keys meanwhile holds it open as a hot-key opening does.
+            if (!pointerInside(expandedRect()) && !popupOpen() && !m_model.openedByHotkey())
                 collapse();
         });
         return;

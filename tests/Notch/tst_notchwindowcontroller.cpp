@@ -251,6 +251,20 @@ private slots:
         QVERIFY(!rig.model.expanded());
     }
 
+    // A text field of the panel that takes the keys while the closing is on its way holds the
+    // notch open, as it does when it takes them before the pointer leaves.
+    void fieldTakingTheKeysHoldsAClosingOnItsWay()
+    {
+        Rig rig;
+        rig.controller->expand(std::nullopt, false);
+        rig.pointer.moveTo(rig.notchCentre());
+        rig.pointer.moveTo({100, 900});
+        QVERIFY(rig.controller->collapseWork().isPending());
+        rig.model.setOpenedByHotkey(true);
+        rig.controller->runCollapseWork();
+        QVERIFY(rig.model.expanded());
+    }
+
     void returningWithinDelayKeepsItOpen()
     {
         Rig rig;
