@@ -31,6 +31,9 @@ void NotchPeek::peek()
     m_collapse.schedule(kPeekMs, [this] {
         if (!m_model.expanded())
             return;
+        // A text field that took the keys holds the notch open, as it does when no peek is on.
+        if (m_model.openedByHotkey())
+            return;
         if (m_model.engaged() && m_notch.pointerInside(m_notch.expandedRect()))
             return;
         m_notch.collapse();

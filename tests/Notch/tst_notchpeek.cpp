@@ -50,15 +50,28 @@ private slots:
         QCOMPARE(rig.peek.pendingCollapse().schedules(), 0);
     }
 
-    void openingByHotkeyOrLinkDuringThePeekEndsIt()
+    // What the user does during the peek outlasts it: an opening by hot key or link ends it, and
+    // a text field that took the keys holds the notch open at its end.
+    void userHoldOutlastsThePeek_data()
     {
+        QTest::addColumn<bool>("byLink");
+        QTest::newRow("a link opens Later") << true;
+        QTest::newRow("a text field takes the keys") << false;
+    }
+
+    void userHoldOutlastsThePeek()
+    {
+        QFETCH(bool, byLink);
         Rig rig;
         rig.peek.peek();
-        rig.controller->expand(NotchTab(Kind::Later), true);
-        QVERIFY(!rig.peek.pendingCollapse().isPending());
+        if (byLink)
+            rig.controller->expand(NotchTab(Kind::Later), true);
+        else
+            rig.model.setOpenedByHotkey(true);
+        QCOMPARE(rig.peek.pendingCollapse().isPending(), !byLink);
         rig.peek.runCollapseNow();
         QVERIFY(rig.model.expanded());
-        QCOMPARE(rig.model.tab(), NotchTab(Kind::Later));
+        QCOMPARE(rig.model.tab(), NotchTab(byLink ? Kind::Later : Kind::Agents));
     }
 
     void endOfPeek_data()
