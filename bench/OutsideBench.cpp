@@ -38,6 +38,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include "ScreenPixels.h"
 
 #include <algorithm>
 #include <csignal>
@@ -210,17 +211,9 @@ void pointerTo(Display* display, int x, int y)
     XFlush(display);
 }
 
-// Whether the screen pixel at x, y is dark (the notch) rather than the white root window.
-bool dark(Display* display, int x, int y)
-{
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    const int r = int((pixel >> 16) & 0xff), g = int((pixel >> 8) & 0xff), b = int(pixel & 0xff);
-    return (r + g + b) / 3 < 60;
-}
+// What a figure of the closed notch adds when the notch is in fact still open there: the figure is
+// then of the open notch.
+const char* stillOpen(Display* display) { return darkAt(display, 960, 200) ? "   (the notch was still open)" : ""; }
 
 // The app measured: this build's, or another build's named by HALVANE_APP, for a figure before
 // and after a change measured the same way in one run.
@@ -337,16 +330,16 @@ int main(int argc, char** argv)
     QList<double> toFrame, toGrown;
     for (int i = 0; i < 10; ++i) {
         pointerTo(display, away[0], away[1]);
-        for (int waited = 0; dark(display, below[0], below[1]) && waited < 5000; waited += 20)
+        for (int waited = 0; darkAt(display, below[0], below[1]) && waited < 5000; waited += 20)
             sleepMs(20);
         sleepMs(1500);
         QElapsedTimer clock;
         clock.start();
         pointerTo(display, hot[0], hot[1]);
-        while (!dark(display, below[0], below[1]) && clock.elapsed() < 5000)
+        while (!darkAt(display, below[0], below[1]) && clock.elapsed() < 5000)
             sleepMs(1);
         toFrame << double(clock.nsecsElapsed()) / 1e6;
-        while (!dark(display, inPanel[0], inPanel[1]) && clock.elapsed() < 5000)
+        while (!darkAt(display, inPanel[0], inPanel[1]) && clock.elapsed() < 5000)
             sleepMs(1);
         toGrown << double(clock.nsecsElapsed()) / 1e6;
     }
@@ -376,7 +369,7 @@ int main(int argc, char** argv)
     for (const char* key : {"later", "today"}) {
         openTab(key);
         sleepMs(3000);
-        const bool open = dark(display, inPanel[0], inPanel[1]);
+        const bool open = darkAt(display, inPanel[0], inPanel[1]);
         const Cpu cpu = cpuOver(pid, seconds);
         std::printf("%-27sown %5.2f %% (goal < 0.5 %%) %s; its scripts %5.2f %%%s\n",
                     qPrintable(QStringLiteral("open on %1, idle:").arg(QLatin1String(key))), cpu.own,
@@ -385,8 +378,8 @@ int main(int argc, char** argv)
     pointerTo(display, away[0], away[1]);
     sleepMs(3000);
     const Memory closed = memory(pid);
-    std::printf("after two tabs, closed:    RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", closed.rssMB,
-                verdict(closed.rssMB < 90), closed.pssMB);
+    std::printf("after two tabs, closed:    RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB%s\n", closed.rssMB,
+                verdict(closed.rssMB < 90), closed.pssMB, stillOpen(display));
 
     for (const NotchTab& tab : NotchTab::builtIns()) {
         openTab(tab.record()->key);
@@ -395,8 +388,8 @@ int main(int argc, char** argv)
     pointerTo(display, away[0], away[1]);
     sleepMs(3000);
     const Memory everyTab = memory(pid);
-    std::printf("after every tab, closed:   RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB\n", everyTab.rssMB,
-                verdict(everyTab.rssMB < 90), everyTab.pssMB);
+    std::printf("after every tab, closed:   RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB%s\n", everyTab.rssMB,
+                verdict(everyTab.rssMB < 90), everyTab.pssMB, stillOpen(display));
     std::printf("load at end: %s\n", qPrintable(load()));
 
     stop(app);

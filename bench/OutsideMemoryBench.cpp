@@ -42,6 +42,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "ScreenPixels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -249,13 +250,15 @@ public:
         pointerTo(m_display, 960, 200);
     }
 
-    // Every tab once, then the pointer leaves and the notch closes.
-    void everyTab(int settleMs, int closedMs)
+    // Every tab once, then the pointer leaves and the notch closes. What the figure taken next
+    // adds when the notch is in fact still open: the figure is then of the open notch.
+    const char* everyTab(int settleMs, int closedMs)
     {
         for (const NotchTab& tab : NotchTab::builtIns())
             openTab(tab.record()->key, settleMs);
         pointerTo(m_display, 200, 900);
         sleepMs(closedMs);
+        return darkAt(m_display, 960, 200) ? "   (the notch was still open)" : "";
     }
 
 private:
@@ -459,21 +462,21 @@ int main(int argc, char** argv)
     }
 
     // Resident after visiting every tab, then the growth over the cycles.
-    app.everyTab(1500, 3000);
+    const char* open = app.everyTab(1500, 3000);
     const Memory first = app.mem();
-    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 75 MB) %s, PSS %6.1f MB   load %s\n", first.rssMB,
-                verdict(first.rssMB < 75), first.pssMB, qPrintable(load()));
+    std::printf("after every tab, closed:           RSS %6.1f MB (goal < 75 MB) %s, PSS %6.1f MB   load %s%s\n", first.rssMB,
+                verdict(first.rssMB < 75), first.pssMB, qPrintable(load()), open);
     if (smaps)
         printSmaps(app.pid());
     QElapsedTimer cyclesClock;
     cyclesClock.start();
     for (int cycle = 2; cycle <= cycles; ++cycle) {
         const bool measured = cycle == 5 || cycle % 10 == 0 || cycle == cycles;
-        app.everyTab(400, measured ? 3000 : 1500);
+        const char* stillOpen = app.everyTab(400, measured ? 3000 : 1500);
         if (!measured)
             continue;
         const Memory m = app.mem();
-        std::printf("  cycle %2d, closed:                RSS %6.1f MB, PSS %6.1f MB\n", cycle, m.rssMB, m.pssMB);
+        std::printf("  cycle %2d, closed:                RSS %6.1f MB, PSS %6.1f MB%s\n", cycle, m.rssMB, m.pssMB, stillOpen);
     }
     const Memory last = app.mem();
     const double growth = last.rssMB - first.rssMB;
