@@ -211,10 +211,6 @@ void pointerTo(Display* display, int x, int y)
     XFlush(display);
 }
 
-// What a figure of the closed notch adds when the notch is in fact still open there: the figure is
-// then of the open notch.
-const char* stillOpen(Display* display) { return darkAt(display, 960, 200) ? "   (the notch was still open)" : ""; }
-
 // The app measured: this build's, or another build's named by HALVANE_APP, for a figure before
 // and after a change measured the same way in one run.
 QString appBinary() { return qEnvironmentVariable("HALVANE_APP", QStringLiteral(HALVANE_BINARY)); }
@@ -379,7 +375,7 @@ int main(int argc, char** argv)
     sleepMs(3000);
     const Memory closed = memory(pid);
     std::printf("after two tabs, closed:    RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB%s\n", closed.rssMB,
-                verdict(closed.rssMB < 90), closed.pssMB, stillOpen(display));
+                verdict(closed.rssMB < 90), closed.pssMB, stillOpenNote(display));
 
     for (const NotchTab& tab : NotchTab::builtIns()) {
         openTab(tab.record()->key);
@@ -389,7 +385,7 @@ int main(int argc, char** argv)
     sleepMs(3000);
     const Memory everyTab = memory(pid);
     std::printf("after every tab, closed:   RSS %5.1f MB (goal < 90 MB) %s, PSS %5.1f MB%s\n", everyTab.rssMB,
-                verdict(everyTab.rssMB < 90), everyTab.pssMB, stillOpen(display));
+                verdict(everyTab.rssMB < 90), everyTab.pssMB, stillOpenNote(display));
     std::printf("load at end: %s\n", qPrintable(load()));
 
     stop(app);

@@ -258,7 +258,7 @@ public:
             openTab(tab.record()->key, settleMs);
         pointerTo(m_display, 200, 900);
         sleepMs(closedMs);
-        return darkAt(m_display, 960, 200) ? "   (the notch was still open)" : "";
+        return stillOpenNote(m_display);
     }
 
 private:

@@ -17,3 +17,10 @@ inline bool darkAt(Display* display, int x, int y)
     const int r = int((pixel >> 16) & 0xff), g = int((pixel >> 8) & 0xff), b = int(pixel & 0xff);
     return (r + g + b) / 3 < 60;
 }
+
+// What a figure of the closed notch adds when the open panel still shows at (960, 200), where it
+// lies on the bench's 1920-wide screen: the figure is then of the open notch.
+inline const char* stillOpenNote(Display* display)
+{
+    return darkAt(display, 960, 200) ? "   (the notch was still open)" : "";
+}
