@@ -197,6 +197,8 @@ QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
         waitWithFrame(50);
         rows.clear();
         QList<qreal> places;
+        // A row fading in or out is on its way: the rows are not at rest while one is.
+        bool fading = false;
         for (QQuickItem* title : ViewHarness::items(window->contentItem(), titleName)) {
             const QPointF middle = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
             if (title->width() <= 0 || middle.y() < 0 || middle.y() >= window->height())
@@ -205,12 +207,14 @@ QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
             qreal opacity = 1;
             for (QQuickItem* i = title; i; i = i->parentItem())
                 opacity *= i->opacity();
-            if (opacity < 0.99)
+            if (opacity < 0.99) {
+                fading = fading || (opacity > 0.01 && title->isVisible());
                 continue;
+            }
             rows << row;
             places << middle.x() << middle.y();
         }
-        if (!rows.isEmpty() && places == last)
+        if (!rows.isEmpty() && !fading && places == last)
             break;
         last = places;
     }
