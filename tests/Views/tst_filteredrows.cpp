@@ -196,9 +196,8 @@ QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
     for (int i = 0; i < 40; ++i) {
         waitWithFrame(50);
         rows.clear();
+        // A row half shown is left out but read too: two readings agree only once its fade ends.
         QList<qreal> places;
-        // A row fading in or out is on its way: the rows are not at rest while one is.
-        bool fading = false;
         for (QQuickItem* title : ViewHarness::items(window->contentItem(), titleName)) {
             const QPointF middle = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
             if (title->width() <= 0 || middle.y() < 0 || middle.y() >= window->height())
@@ -208,13 +207,14 @@ QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
             for (QQuickItem* i = title; i; i = i->parentItem())
                 opacity *= i->opacity();
             if (opacity < 0.99) {
-                fading = fading || (opacity > 0.01 && title->isVisible());
+                if (opacity > 0.01 && title->isVisible())
+                    places << -1 << middle.y() << opacity;
                 continue;
             }
             rows << row;
             places << middle.x() << middle.y();
         }
-        if (!rows.isEmpty() && !fading && places == last)
+        if (!rows.isEmpty() && places == last)
             break;
         last = places;
     }
