@@ -187,8 +187,8 @@ public:
     virtual QString plainTitle(QQuickItem* title) const { return plain(title->property("text").toString()); }
 };
 
-// The rows shown from the top, once none of them moves any more (two readings with a frame drawn
-// between them agree): their titles' items, those whose middle is inside the window.
+// The rows shown from the top, once none of them moves or fades any more (two readings with a
+// frame drawn between them agree): their titles' items, those whose middle is inside the window.
 QList<QQuickItem*> restingRows(QQuickView* window, const QString& titleName)
 {
     QList<QQuickItem*> rows;
